@@ -101,6 +101,23 @@ protected:
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+i")});
         return waitForWindowOfSize(QSize(120, 120));
     }
+
+    /// A click with the loupe over another program's window takes its colour into the next stroke.
+    void pickAnotherProgramsColourAndDraw()
+    {
+        ColouredWindow other(QColor(0, 160, 80));
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        writeSettings(QString());
+        ASSERT_TRUE(startAndShowOverlay());
+
+        const QPoint inside = other.mapToGlobal(other.rect().center());
+        ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
+        QTest::qWait(300);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
+        EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));
+    }
 };
 
 #ifndef INKORA_DESKTOP_TESTS
@@ -146,6 +163,11 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 }
 
+TEST_F(ColorChoosersX11Test, ClickTakesAnotherProgramsColourIntoTheNextStroke)
+{
+    pickAnotherProgramsColourAndDraw();
+}
+
 // The "#" of the hexadecimal field copies "#" and the field's text to the clipboard that other programs read.
 class HexSignX11Test : public InkoraFixture
 {
@@ -182,21 +204,9 @@ class ColorChoosersDesktopTest : public ColorChoosersX11Test
 {
 };
 
-// Disabled while the stroke after a pick is drawn in the previous colour since the tool bar runs the picker.
-TEST_F(ColorChoosersDesktopTest, DISABLED_ClickTakesAnotherProgramsColourIntoTheNextStroke)
+TEST_F(ColorChoosersDesktopTest, ClickTakesAnotherProgramsColourIntoTheNextStroke)
 {
-    ColouredWindow other(QColor(0, 160, 80));
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    writeSettings(QString());
-    ASSERT_TRUE(startAndShowOverlay());
-
-    const QPoint inside = other.mapToGlobal(other.rect().center());
-    ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
-    QTest::qWait(300);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
-    EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));
+    pickAnotherProgramsColourAndDraw();
 }
 
 #endif
