@@ -33,15 +33,17 @@ constexpr quint64 kWatched = platform::eventMask(platform::EventType::LeftMouseD
                              platform::eventMask(platform::EventType::KeyDown);
 
 // Our windows' latest changes (the colour ball hidden as the loupe starts) reach the screen before the one capture:
-// what waits is painted now, then the overlay's shape follows it.
+// what waits is painted now, then the overlay's shape follows it, then the windows it uncovers repaint.
 void settleOurWindows()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible())
             widget->repaint();
     }
+    // What our shape uncovers is repainted by its owners in their own time: the same moment the screen grabber gives
+    // windows it uncovers.
     QEventLoop settle;
-    QTimer::singleShot(0, &settle, &QEventLoop::quit);
+    QTimer::singleShot(150, &settle, &QEventLoop::quit);
     settle.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -20,7 +20,7 @@ std::optional<QRect> mappedWindowOfSize(QSize size)
 {
     QProcess tree;
     tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!tree.waitForFinished(10000))
+    if (!QTest::qWaitFor([&] { return tree.state() == QProcess::NotRunning; }, 10000))
         return std::nullopt;
     const QString text = QString::fromLocal8Bit(tree.readAllStandardOutput());
     static const QRegularExpression geometry(
@@ -33,7 +33,8 @@ std::optional<QRect> mappedWindowOfSize(QSize size)
         QProcess query;
         const QString id = text.mid(text.lastIndexOf(QStringLiteral("0x"), m.capturedStart()), 10).section(' ', 0, 0);
         query.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        if (query.waitForFinished(10000) && query.readAllStandardOutput().contains("IsViewable"))
+        if (QTest::qWaitFor([&] { return query.state() == QProcess::NotRunning; }, 10000) &&
+            query.readAllStandardOutput().contains("IsViewable"))
             return frame;
     }
     return std::nullopt;
@@ -61,9 +62,12 @@ bool waitUntilNoWindowOfSize(QSize size, int milliseconds = 20000)
     return false;
 }
 
+// The test's own windows stand for another program's: they keep repainting while xdotool runs.
 void xdotool(const QStringList &arguments)
 {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
 }
 
 [[maybe_unused]] bool near(const QColor &a, const QColor &b, int tolerance)
