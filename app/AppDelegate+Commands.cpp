@@ -7,6 +7,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
 #include "objects/MRKOLowerThirdSettings.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -15,7 +16,6 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
 
-#include <QApplication>
 #include <QPointer>
 
 void AppDelegate::registerCommandActions()
@@ -80,7 +80,7 @@ void AppDelegate::undoWithEvent(const platform::Event *sender)
         return; // undo during a multiple move only ends it
     auto &manager = undoManager();
     if (!manager.canUndo()) {
-        QApplication::beep();
+        platform::beep();
     } else {
         if (!shouldRegisterUndoForAction(manager.undoActionName()))
             manager.disableUndoRegistration();
@@ -99,7 +99,7 @@ void AppDelegate::redoWithEvent(const platform::Event *sender)
         manager.redo();
         highlightStatusBarButtonWithEvent(sender);
     } else {
-        QApplication::beep();
+        platform::beep();
     }
     postUpdateUndoRedo();
 }
@@ -179,7 +179,7 @@ void AppDelegate::takeASnapshotWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas || !canvas->layerContainerHasLayers() || canvas->screenDisabled()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshot());
@@ -190,7 +190,7 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())
