@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <vector>
-
 #include <sys/mman.h>
+#include <vector>
 
 namespace platform {
 

@@ -12,17 +12,13 @@ void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
 
 /// Buffers of 2 MiB and more come from allocateLargeBuffer. A display-sized float image otherwise costs thousands
 /// of page faults each time it is made, which was most of a filter's time.
-template<typename T>
-struct LargeBufferAllocator
+template <typename T> struct LargeBufferAllocator
 {
     using value_type = T;
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
     LargeBufferAllocator() = default;
-    template<typename U>
-    LargeBufferAllocator(const LargeBufferAllocator<U> &) noexcept
-    {
-    }
+    template <typename U> LargeBufferAllocator(const LargeBufferAllocator<U> &) noexcept {}
 
     T *allocate(std::size_t n)
     {
@@ -40,11 +36,7 @@ struct LargeBufferAllocator
             freeLargeBuffer(p, n * sizeof(T));
     }
 
-    template<typename U>
-    bool operator==(const LargeBufferAllocator<U> &) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const LargeBufferAllocator<U> &) const noexcept { return true; }
 };
 
 } // namespace platform
