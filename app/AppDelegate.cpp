@@ -12,6 +12,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PreferencesNeighbours.h"
 #include "shortcuts/KQShortCutMonitor.h"
@@ -180,7 +181,7 @@ void AppDelegate::updateAllSettings()
     MRKOGreenStatusImageView::updateWantsGreenStatus();
     MRKOAppLevel::appLevel().updateLevel();
     MRKOToolColor::toolColor().updateToolColorFormat();
-    inkora::updateBadgeNumeralFormat();
+    MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
 }
 
 bool AppDelegate::respondsToAction(const QString &action) const

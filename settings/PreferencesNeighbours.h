@@ -13,15 +13,6 @@ class QComboBox;
 // the presets before those classes exist. Each function names the operation it stands for; the owners replace them.
 namespace inkora {
 
-/// `-[MRKOTextBadgeController updateNumeralFormat]`: re-reads both badge numeral formats.
-void updateBadgeNumeralFormat();
-/// `numeralFormat` / `staticNumeralFormat` of the badge controller: 0 decimal, 1 roman, 2 alphabet.
-[[nodiscard]] qint64 badgeNumeralFormat();
-[[nodiscard]] qint64 badgeStaticNumeralFormat();
-/// `setNumeralFormat:` / `setStaticNumeralFormat:`: stores "BadgeNumeralFormat" / "BadgeStaticNumeralFormat".
-void setBadgeNumeralFormat(qint64 format);
-void setBadgeStaticNumeralFormat(qint64 format);
-
 /// `-[MRKOShortcutsViewController shortcutsPresetDict]` of the active tool bar's shortcuts pane.
 [[nodiscard]] std::optional<QVariantMap> shortcutsPresetDict();
 /// Whether the shortcuts pane's own preset check accepts the dictionary.
