@@ -73,6 +73,37 @@ std::optional<QFont> defaultTextFont()
     return MRKOFontController::sharedFontController().defaultFont();
 }
 
+void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers);
+
+// Timers live outside the drawings, so they are removed and put back here rather than by the layer order: an undo
+// brings them back as timers, running again from their full time, not as drawings.
+void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
+{
+    platform::UndoManager &manager = AppDelegate::undoManager();
+    manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { addTimersUndoably(canvas, timers); });
+    manager.setActionName(QStringLiteral("Remove Layers"));
+    canvas.updateRedoFlag();
+    for (const platform::LayerPtr &timer : timers)
+        timer->removeFromSuperlayer();
+    canvas.removeTimersContainerIfNeeded();
+}
+
+void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
+{
+    platform::UndoManager &manager = AppDelegate::undoManager();
+    manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { removeTimersUndoably(canvas, timers); });
+    manager.setActionName(QStringLiteral("Add Layers"));
+    canvas.updateRedoFlag();
+    {
+        platform::TransactionScope noAnimation(true);
+        for (const platform::LayerPtr &timer : timers)
+            canvas.timersContainer()->addSublayer(timer);
+    }
+    for (const platform::LayerPtr &layer : timers)
+        if (const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(layer))
+            timer->start();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -507,10 +538,8 @@ void MRKODraw::removeTimersContainer()
 
 void MRKODraw::removeAllTimersIfNeeded()
 {
-    if (!m_timersContainer)
-        return;
-    undoRemoveLayers(m_timersContainer->sublayers());
-    removeTimersContainerIfNeeded();
+    if (m_timersContainer)
+        removeTimersUndoably(*this, m_timersContainer->sublayers());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -139,12 +139,13 @@ TextLayout::TextLayout(const AttributedString &string, double width)
     m_document->setTextWidth(width > 0 ? width : -1);
     string.writeToDocument(*m_document);
     // Font fallback would give emoji the first font that has them, often one without colour: they take the colour
-    // emoji font explicitly.
+    // emoji font explicitly. One edit block, so that the document is laid out once and not after every stretch.
+    QTextCursor cursor(m_document.get());
+    cursor.beginEditBlock();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         for (const Stretch &stretch : stretchesOfText(block.text())) {
             if (!stretch.emoji)
                 continue;
-            QTextCursor cursor(m_document.get());
             cursor.setPosition(block.position() + stretch.start);
             cursor.setPosition(block.position() + stretch.end, QTextCursor::KeepAnchor);
             QTextCharFormat format;
@@ -152,6 +153,7 @@ TextLayout::TextLayout(const AttributedString &string, double width)
             cursor.mergeCharFormat(format);
         }
     }
+    cursor.endEditBlock();
 }
 
 TextLayout::~TextLayout() = default;

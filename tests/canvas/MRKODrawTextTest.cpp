@@ -255,6 +255,7 @@ TEST_F(MRKODrawTextTest, PastingRichTextInsertsThePlainStringAndTheClipboardKeep
 TEST_F(MRKODrawTextTest, ALetterAfterAnEmojiKeepsTheTextFont)
 {
     clickText(QPointF(100, 300));
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path.")); // the emoji alone
     QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
     QApplication::sendEvent(editor(), &emoji);
     type(QStringLiteral("b"));
@@ -356,6 +357,12 @@ TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
             undo().undo();
             drainMainQueue();
             EXPECT_EQ(m_canvas->layers().size(), 3u);
+            // The timer comes back as a running timer, not as a drawing.
+            const std::vector<LayerPtr> timers = m_canvas->timersContainer()->sublayers();
+            ASSERT_EQ(timers.size(), 1u);
+            const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(timers.front());
+            ASSERT_TRUE(timer);
+            EXPECT_TRUE(timer->isRunning());
         }
     }
 }
