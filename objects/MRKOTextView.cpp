@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOEmojiHighlighter.h"
 #include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -132,6 +134,15 @@ MRKOTextView::MRKOTextView(MRKOTextViewClient *client, QWidget *parent) : QTextE
     setUndoRedoEnabled(true);
     document()->setDocumentMargin(0);
     document()->documentLayout()->setPaintDevice(inkora::textPaintDevice());
+    new MRKOEmojiHighlighter(document()); // owned by the document
+    // The frame grows with the text, so the view never scrolls: a caret at the right edge would otherwise move the
+    // editor's glyphs away from the layer's.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, bar, [bar](int value) {
+            if (value != 0)
+                bar->setValue(0);
+        });
+    }
     connect(this, &QTextEdit::textChanged, this, &MRKOTextView::didChangeText);
     connect(this, &QTextEdit::selectionChanged, this, [this] {
         if (m_client)
@@ -823,6 +834,7 @@ void MRKOTextView::inputMethodEvent(QInputMethodEvent *event)
 {
     if (event->preeditString().isEmpty()) {
         QTextEdit::inputMethodEvent(event);
+        rehighlightEmojiAtCaret();
         return;
     }
     // The text's own glyphs are clear: the composition shows in the text colour, underlined.
@@ -841,6 +853,14 @@ void MRKOTextView::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent recoloured(event->preeditString(), attributes);
     recoloured.setCommitString(event->commitString(), event->replacementStart(), event->replacementLength());
     QTextEdit::inputMethodEvent(&recoloured);
+    rehighlightEmojiAtCaret();
+}
+
+void MRKOTextView::rehighlightEmojiAtCaret()
+{
+    // A composition replaces the display formats of its line; the emoji of the line get theirs back.
+    if (auto *highlighter = document()->findChild<MRKOEmojiHighlighter *>())
+        highlighter->rehighlightBlock(textCursor().block());
 }
 
 void MRKOTextView::contextMenuEvent(QContextMenuEvent *event)

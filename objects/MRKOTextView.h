@@ -29,9 +29,9 @@ public:
 };
 
 /// The one in-place text editor. It lies over the edited text object's layer, exactly where the text is rendered;
-/// its own glyphs are clear (colour emoji excepted), so what shows is the layer, re-rendered after every change.
-/// Frames are in the canvas's points, y up. Its document lays out on the 72-dpi text device, so a point of type is
-/// one unit as on the layer. Document edits become steps of the application's undo manager.
+/// its own glyphs are clear (colour emoji excepted, see MRKOEmojiHighlighter), so what shows is the layer, re-rendered
+/// after every change. Frames are in the canvas's points, y up. Its document lays out on the 72-dpi text device, so a
+/// point of type is one unit as on the layer. Document edits become steps of the application's undo manager.
 class MRKOTextView final : public QTextEdit
 {
     Q_OBJECT
@@ -143,6 +143,7 @@ protected:
 
 private:
     MRKOTextView(MRKOTextViewClient *client, QWidget *parent);
+    void rehighlightEmojiAtCaret();
     void registerDocumentUndo();
     void registerDocumentRedo();
     void didChangeText();

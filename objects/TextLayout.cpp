@@ -233,6 +233,15 @@ void TextLayout::drawEmoji(QPainter &painter) const
     }
 }
 
+std::vector<std::pair<int, int>> emojiRangesOfText(const QString &text)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const Stretch &stretch : stretchesOfText(text))
+        if (stretch.emoji)
+            ranges.emplace_back(stretch.start, stretch.end);
+    return ranges;
+}
+
 QString TextLayout::wrappedString() const
 {
     return wrappedStringOfDocument(*m_document);

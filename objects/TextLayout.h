@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -75,6 +77,9 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     bool m_empty = true;
 };
+
+/// The [start, end) ranges of a text that are emoji, whole grapheme clusters; neighbouring emoji make one range.
+[[nodiscard]] std::vector<std::pair<int, int>> emojiRangesOfText(const QString &text);
 
 /// Soft wraps of a laid-out document turned into line breaks (see TextLayout::wrappedString).
 [[nodiscard]] QString wrappedStringOfDocument(const QTextDocument &document);

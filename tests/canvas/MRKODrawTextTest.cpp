@@ -18,6 +18,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -262,6 +263,34 @@ TEST_F(MRKODrawTextTest, ALetterAfterAnEmojiKeepsTheTextFont)
     const inkora::AttributedString text = editor()->attributedString();
     EXPECT_EQ(text.fontAtIndex(text.length() - 1)->family(), text.fontAtIndex(0)->family());
     EXPECT_EQ(editor()->effectiveFont().pointSizeF(), 48.0);
+}
+
+TEST_F(MRKODrawTextTest, EmojiShowInColourInTheEditorWhileItsLettersStayClear)
+{
+    clickText(QPointF(100, 300));
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path.")); // the emoji alone
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+    QApplication::sendEvent(editor(), &emoji);
+    type(QStringLiteral("b"));
+    editor()->setCursorWidth(0); // no caret in the picture
+    // A caret at the right edge does not scroll the editor's glyphs away from the layer's.
+    EXPECT_EQ(editor()->horizontalScrollBar()->value(), 0);
+    const QImage shot = editor()->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int coloured = 0, other = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.hsvSaturation() > 100)
+                ++coloured;
+            else if (pixel.alpha() > 0)
+                ++other;
+        }
+    }
+    EXPECT_GT(coloured, 300) << "the emoji";
+    EXPECT_LT(other, coloured) << "the letter is clear";
+    // The emoji font is for display only: the model keeps the text font.
+    const inkora::AttributedString text = editor()->attributedString();
+    EXPECT_EQ(text.fontAtIndex(0)->family(), text.fontAtIndex(text.length() - 1)->family());
 }
 
 TEST_F(MRKODrawTextTest, WrappedTextEndsWithHardBreaks)
