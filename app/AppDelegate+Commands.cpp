@@ -2,9 +2,11 @@
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -35,8 +37,11 @@ void AppDelegate::registerCommandActions()
     bind("clearCanvasExlusionWithEvent:", &AppDelegate::clearCanvasExlusionWithEvent);
     bind("takeASnapshotWithEvent:", &AppDelegate::takeASnapshotWithEvent);
     bind("takeADazadUdizWithEvent:", &AppDelegate::takeADazadUdizWithEvent);
+    bind("showSnapshotsWithEvent:", &AppDelegate::showSnapshotsWithEvent);
+    bind("openSnapshots:", &AppDelegate::openSnapshots);
     bind("colorWheelWithEvent:", &AppDelegate::colorWheelWithEvent);
     bind("colorPickerWithEvent:", &AppDelegate::colorPickerWithEvent);
+    bind("lowerThirdWithEvent:", &AppDelegate::lowerThirdWithEvent);
     registerTextCommandActions();
 }
 
@@ -241,6 +246,17 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
     highlightStatusBarButtonWithEvent(sender);
 }
 
+void AppDelegate::showSnapshotsWithEvent(const platform::Event *sender)
+{
+    highlightStatusBarButtonWithEvent(sender);
+    MRKOSnapshotManager::togglePanel();
+}
+
+void AppDelegate::openSnapshots(const platform::Event *)
+{
+    MRKOSnapshotManager::showPanel();
+}
+
 void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     if (!snapshot)
@@ -265,4 +281,18 @@ void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
     moved->setWhiteboardCustomColor(snapshot->whiteboardCustomColor());
     moved->setOverallShadow(snapshot->overallShadow());
     active->loadSnapshot(moved);
+}
+
+// Lower third
+
+void AppDelegate::lowerThirdWithEvent(const platform::Event *)
+{
+    if (MRKOLowerThirdSettings::isShown()) {
+        MRKOLowerThirdSettings::sharedController().playAnimation();
+        return;
+    }
+    for (const auto &controller : m_windowControllers) {
+        if (MRKODraw *canvas = controller->drawView())
+            canvas->showLowerThird();
+    }
 }

@@ -2,9 +2,12 @@
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -34,32 +37,12 @@ void storeFont(const QString &family, const QString &face)
 
 } // namespace
 
-std::optional<QVariantMap> shortcutsPresetDict()
-{
-    return std::nullopt; // no shortcuts pane yet
-}
-
-bool shortcutsPresetIsAcceptable(const QVariantMap &)
-{
-    return true; // the shortcuts pane brings its own check
-}
-
-void applyShortcutsFromPreset(const QVariantMap &) {}
-
 void updateCursorHalo(MRKODraw &canvas)
 {
     canvas.updateBigBallIfNeeded();
 }
 
 void setCanvasOverallShadow(MRKODraw &, bool) {}
-
-void dropLowerThirdCaption(MRKODraw &) {}
-
-void showLowerThirdSettings() {}
-
-void setPresetsPopUp(QComboBox *) {}
-
-void savePresetAs() {}
 
 QStringList fontFamilies()
 {
