@@ -55,13 +55,12 @@ TEST_F(MRKOToolPanelTest, ADropSticksToAnEdgeWithinTwentyPoints)
         double expected;
     };
     const Row rows[] = {
-        {"NineteenFromTheLeft", 19, 0},    {"TwentyFromTheLeft", 20, 20},       {"PastTheLeft", -19, 0},
+        {"NineteenFromTheLeft", 19, 0},       {"TwentyFromTheLeft", 20, 20},      {"PastTheLeft", -19, 0},
         {"NineteenFromTheRight", 1521, 1540}, {"TwentyFromTheRight", 1520, 1520}, {"Middle", 700, 700},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QPointF origin =
-            MRKOToolPanel::snappedOrigin(frame, screen, QPointF(row.x, 333) + grab, grab);
+        const QPointF origin = MRKOToolPanel::snappedOrigin(frame, screen, QPointF(row.x, 333) + grab, grab);
         EXPECT_EQ(origin, QPointF(row.expected, 333)) << "y is never snapped";
     }
     EXPECT_EQ(MRKOToolPanel::snappedOrigin(frame, QRectF(1600, 0, 1280, 800), QPointF(1619, 100) + grab, grab),
