@@ -33,15 +33,17 @@ public:
                 free << QString::fromLatin1(words.at(1));
         }
         for (qsizetype i = 0; i < keysyms.size() && i < free.size(); ++i) {
-            if (QProcess::execute(QStringLiteral("xmodmap"),
-                                  {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(free.at(i), keysyms.at(i))}) == 0)
+            if (QProcess::execute(
+                    QStringLiteral("xmodmap"),
+                    {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(free.at(i), keysyms.at(i))}) == 0)
                 m_bound << free.at(i);
         }
     }
     ~SpareKeys()
     {
         for (const QString &keycode : m_bound)
-            QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(keycode)});
+            QProcess::execute(QStringLiteral("xmodmap"),
+                              {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(keycode)});
     }
     [[nodiscard]] qsizetype bound() const { return m_bound.size(); }
 
@@ -101,8 +103,8 @@ protected:
     }
     void moveTo(QPoint p)
     {
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                             QString::number(p.y())}));
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())}));
         settle();
     }
     /// The first screenshot for which `holds` is true, or the last one once 20 seconds passed.
@@ -133,8 +135,8 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
     settle();
     moveTo({300, 300});
     keys("alt+t");
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
-                         QStringLiteral("Привет 😀")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Привет 😀")}));
     settle();
     keys("Return");
     moveTo({60, 840}); // the colour ball goes where nothing is looked at
@@ -161,8 +163,7 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
     shot = screenWhere([&](const QImage &image) { return badgesShown(image) && textShown(image); });
     ASSERT_TRUE(badgesShown(shot)) << "two badges";
     EXPECT_GT(count(shot, first, isRed), 50) << "a numeral on the first";
-    EXPECT_NE(shot.copy(first), shot.copy(second))
-        << "two different numerals";
+    EXPECT_NE(shot.copy(first), shot.copy(second)) << "two different numerals";
     const QImage withAll = shot;
 
     // Alt+Backspace clears all but the badges.
