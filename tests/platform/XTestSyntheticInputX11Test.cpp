@@ -36,9 +36,9 @@ protected:
     quint64 startXev()
     {
         // Line-buffered: xev names its window before any event would flush its output.
-        m_xev.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
-                                               QStringLiteral("300x300+50+50"), QStringLiteral("-event"),
-                                               QStringLiteral("keyboard")});
+        m_xev.start(QStringLiteral("stdbuf"),
+                    {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
+                     QStringLiteral("300x300+50+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
         if (!m_xev.waitForStarted(10000))
             return 0;
         QObject::connect(&m_xev, &QProcess::readyReadStandardOutput,
@@ -77,8 +77,7 @@ TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOur
     m_output.clear();
 
     EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyRelease event"); }, 10000))
-        << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyRelease event"); }, 10000)) << m_output.constData();
     EXPECT_EQ(m_output.count("KeyPress event"), 1);
     EXPECT_TRUE(m_output.contains("(keysym 0x6a, j)")) << m_output.constData();
 
