@@ -109,9 +109,8 @@ void keystrokeToLayer(benchmark::State &state)
     platform::drainMainQueue();
     state.counters["per_keystroke"] =
         benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["layer_pixels"] = layer && layer->contents() ? double(layer->contents()->width()) *
-                                                                      double(layer->contents()->height())
-                                                                : 0;
+    state.counters["layer_pixels"] =
+        layer && layer->contents() ? double(layer->contents()->width()) * double(layer->contents()->height()) : 0;
     state.counters["text_units"] = double(OpaqueContent::textPill(*layer)->attributedString().length());
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     platform::drainMainQueue();
@@ -127,10 +126,10 @@ void timerTick(benchmark::State &state)
     auto text = platform::Layer::create();
     text->setContentsScale(2);
     text->setFrame(QRectF(100, 100, 160, 70));
-    OpaqueContent::setTextPill(*text, std::make_shared<MRKOTextPill>(
-                                          inkora::AttributedString(QStringLiteral("59:00"), font, 0),
-                                          inkora::SrgbColor(1, 0, 0, 1), inkora::SrgbColor(1, 0, 0, 1), 1, 12,
-                                          inkora::SrgbColor(0, 0, 0, 0.5)));
+    OpaqueContent::setTextPill(
+        *text, std::make_shared<MRKOTextPill>(inkora::AttributedString(QStringLiteral("59:00"), font, 0),
+                                              inkora::SrgbColor(1, 0, 0, 1), inkora::SrgbColor(1, 0, 0, 1), 1, 12,
+                                              inkora::SrgbColor(0, 0, 0, 0.5)));
     auto timer = std::static_pointer_cast<MRKOTimerLayer>(OpaqueContent::timerLayer(*text));
     timer->setTimeInterval(MRKOTimerLayer::intervalOfTimerString(QStringLiteral("59:00")));
     root->addSublayer(timer);

@@ -36,12 +36,12 @@ protected:
 
     [[nodiscard]] qint64 storedToolType() const
     {
-        const PythonResult result = runPythonOnData(
-            QByteArray(), home() + QStringLiteral("/read.py"),
-            QStringLiteral("import plistlib\n"
-                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
-                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+        const PythonResult result =
+            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
+                            QStringLiteral("import plistlib\n"
+                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
+                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
+                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
         return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
     }
 
@@ -67,9 +67,9 @@ protected:
         // Rectangle button's centre lies 124 pixels below its top.
         const int x = 30;
         const int y = 900 - 341 - 446 + 124;
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                      QString::number(x), QString::number(y),
-                                                      QStringLiteral("click"), QStringLiteral("1")});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
+                           QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return storedToolType() == expected; }, 30000))
             << "ToolTypeKey " << storedToolType() << "\n"
             << m_output.constData();
@@ -93,8 +93,7 @@ TEST_F(ToolNotificationsX11Test, AChosenToolReachesTheHelperOnlyWithNotification
     writeSettings(QStringLiteral("'ShowNotificationsKey': 1"));
     chooseTool(2);
     static const QRegularExpression rectangle(QStringLiteral("member=showToolForToolType\\s*\\n\\s*uint64 2\\b"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return rectangle.match(QString::fromLatin1(watched())).hasMatch(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rectangle.match(QString::fromLatin1(watched())).hasMatch(); }, 20000))
         << watched().constData();
 
     // Again with the tool bar shown and notifications off ("ShowNotificationsKey" 0): the same click on the selected
