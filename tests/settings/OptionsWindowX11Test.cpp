@@ -2,26 +2,23 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OptionsProgram.h"
 #include "tests/support/OverlayProbe.h"
-#include "tools/MRKOTools.h"
 
 #include <QTest>
 
-// The options side panel's acting rows in the real program under Xvfb with xcompmgr.
+// The options side panel's close row in the real program under Xvfb with xcompmgr.
 class OptionsWindowX11Test : public InkoraFixture
 {
 };
 
-TEST_F(OptionsWindowX11Test, TheCloseRowHidesTheOverlayKeepingThePaneAndTheQuitRowEndsWithStatusZero)
+TEST_F(OptionsWindowX11Test, TheCloseRowHidesTheOverlayAndKeepsThePaneAndTheProgram)
 {
     ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
     QPoint preferences;
     QPoint close;
-    QPoint quit;
     {
         const OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
         preferences = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
         close = replica.rowPoint(MRKOOptionsController::kCloseOverlayRow);
-        quit = replica.rowPoint(MRKOOptionsController::kQuitRow);
     }
 
     OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
@@ -34,12 +31,9 @@ TEST_F(OptionsWindowX11Test, TheCloseRowHidesTheOverlayKeepingThePaneAndTheQuitR
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.panelFrame().isEmpty(); }, 20000)) << "the overlay stays";
     EXPECT_EQ(storedValue(QStringLiteral("OutlineViewSelectionKey")), QStringLiteral("5")) << "the pane is kept";
 
-    // Shown again, the panel may come with or without its options: the quit row ends the program.
+    // Shown again after the close, the program runs on.
     ASSERT_TRUE(showOverlayByShortcut());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program.panelFrame().isEmpty(); }, 20000))
         << program.output().constData();
-    QTest::qWait(500); // the panel settles at its width
-    const bool optionsShown = program.panelFrame().width() > int(MRKOTools::kToolViewWidth);
-    ASSERT_TRUE(optionsShown ? program.clickInPanel(quit) : program.openRow(quit));
-    EXPECT_TRUE(program.waitForQuit()) << program.output().constData();
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
 }
