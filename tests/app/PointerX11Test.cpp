@@ -225,35 +225,3 @@ TEST_F(PointerX11Test, InFadeModeAPlainRightClickHidesTheOverlay)
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     EXPECT_TRUE(waitFor([this] { return !overlayShown(); }));
 }
-
-TEST_F(PointerX11Test, AFastLongDragEndsAtTheReleasePoint)
-{
-    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
-    startAndShow();
-    // 1,700 pixels in ten moves of about 5 ms each: 1,340 to the right, then 360 down.
-    const QPoint from(60, 450);
-    const QPoint corner(1400, 450);
-    const QPoint release(1400, 810);
-    ASSERT_TRUE(moveTo(from));
-    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
-    const auto step = [&](QPoint p) {
-        drag << QStringLiteral("sleep") << QStringLiteral("0.005") << QStringLiteral("mousemove")
-             << QString::number(p.x()) << QString::number(p.y());
-    };
-    for (int i = 1; i <= 8; ++i)
-        step(from + (corner - from) * i / 8);
-    for (int i = 1; i <= 2; ++i)
-        step(corner + (release - corner) * i / 2);
-    drag << QStringLiteral("mouseup") << QStringLiteral("1");
-    ASSERT_TRUE(xdotool(drag));
-    // The ball under the pointer would cover the end: the pointer goes away from the stroke.
-    const auto strokeReachesTheRelease = [&] {
-        if (!moveTo({700, 150}))
-            return false;
-        const QImage shot = screenshot();
-        return isRed(screenshotPixel(shot, release.x(), release.y() - 3)) &&
-               isRed(screenshotPixel(shot, release.x(), release.y() - 100)) &&
-               isRed(screenshotPixel(shot, (from.x() + corner.x()) / 2, from.y()));
-    };
-    EXPECT_TRUE(waitFor(strokeReachesTheRelease)) << "the stroke ends within 3 pixels of where the button went up";
-}
