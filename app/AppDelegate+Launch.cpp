@@ -260,6 +260,9 @@ void AppDelegate::setBecomeActiveAppNotifications()
             [this](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive)
                     return;
+                // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the overlay.
+                if (QApplication::activePopupWidget())
+                    return;
                 if (m_becomeActiveObserved)
                     inkoraAppBecomeActive();
                 if (m_unhideObserved)

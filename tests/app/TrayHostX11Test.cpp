@@ -1,0 +1,186 @@
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "tests/helper/XcbWindowProbe.h"
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/Screenshot.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <optional>
+
+// The real program and a tray host of the desktop (trayer, an XEmbed system tray at the top right of the screen).
+namespace {
+
+constexpr int kTrayWidth = 100;
+constexpr int kTrayHeight = 30;
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+} // namespace
+
+class TrayHostX11Test : public InkoraFixture
+{
+protected:
+    void SetUp() override
+    {
+        InkoraFixture::SetUp();
+        MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().synchronize();
+        m_screen = QGuiApplication::primaryScreen()->geometry();
+    }
+    void TearDown() override
+    {
+        (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")});
+        for (QProcess *process : {&m_inkora, &m_tray}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(10000);
+            }
+        }
+        InkoraFixture::TearDown();
+    }
+
+    /// Starts the program on a bus of its own (another copy on the shared bus would take this start over).
+    void start()
+    {
+        ASSERT_TRUE(m_bus.isRunning());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_inkora.setProcessEnvironment(env);
+        m_inkora.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_inkora, &QProcess::readyRead, [this] { m_output += m_inkora.readAll(); });
+        m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(m_inkora.waitForStarted(10000));
+    }
+    void startTray()
+    {
+        m_tray.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                      QStringLiteral("--width"), QString::number(kTrayWidth), QStringLiteral("--heighttype"),
+                      QStringLiteral("pixel"), QStringLiteral("--height"), QString::number(kTrayHeight)});
+        ASSERT_TRUE(m_tray.waitForStarted(10000));
+    }
+    bool waitForLine(const char *line, int ms = 60000)
+    {
+        return QTest::qWaitFor([&] { return m_output.contains(line); }, ms);
+    }
+
+    /// The tray's part of the screen.
+    [[nodiscard]] QImage trayArea() const
+    {
+        const QImage shot = screenshot();
+        return shot.isNull() ? shot : shot.copy(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight);
+    }
+    /// The bounds of what is drawn on the tray's plain background, in screen coordinates; none while it is empty.
+    [[nodiscard]] std::optional<QRect> iconInTray() const
+    {
+        const QImage area = trayArea();
+        if (area.isNull())
+            return std::nullopt;
+        const QRgb background = area.pixel(1, 1);
+        QRect bounds;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                if (area.pixel(x, y) != background)
+                    bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        if (bounds.width() < 4 || bounds.height() < 4)
+            return std::nullopt;
+        return bounds.translated(m_screen.right() + 1 - kTrayWidth, 0);
+    }
+
+    [[nodiscard]] bool overlayShown()
+    {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry == m_screen)
+                return true;
+        }
+        return false;
+    }
+    /// A mapped pop-up of the program: a small override-redirect window.
+    [[nodiscard]] bool menuShown()
+    {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.overrideRedirect && w.geometry != m_screen && w.geometry.width() > 50 && w.geometry.height() > 50)
+                return true;
+        }
+        return false;
+    }
+
+    PrivateBus m_bus;
+    QProcess m_inkora;
+    QProcess m_tray;
+    QByteArray m_output;
+    XcbWindowProbe m_probe;
+    QRect m_screen;
+};
+
+TEST_F(TrayHostX11Test, ATrayHostThatStartsLaterGetsTheItemWhosePressOpensTheStatusMenu)
+{
+    ASSERT_TRUE(m_probe.isConnected());
+    start();
+    ASSERT_TRUE(waitForLine("finishAppLaunching")) << m_output.constData();
+    ASSERT_TRUE(m_output.contains("no system tray")) << m_output.constData();
+    ASSERT_FALSE(iconInTray().has_value());
+
+    startTray();
+    ASSERT_TRUE(waitForLine("a system tray appeared")) << m_output.constData();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = iconInTray()).has_value(); }, 20000)) << "the icon shows";
+
+    // A press on the item opens the status menu, and only the menu: the overlay stays hidden.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(icon->center().x()),
+                         QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, 20000)) << m_output.constData();
+    QTest::qWait(1000);
+    EXPECT_TRUE(menuShown()) << "the menu stays open";
+    EXPECT_FALSE(overlayShown()) << "the press did not show the overlay";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 10000));
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(TrayHostX11Test, WhileTheMenuKeyIsHeldTheItemShowsTheOverlayLetsClicksThrough)
+{
+    ASSERT_TRUE(m_probe.isConnected());
+    startTray();
+    start();
+    ASSERT_TRUE(waitForLine("finishAppLaunching")) << m_output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconInTray().has_value(); }, 20000));
+    // The colour ball follows the pointer over the overlay: it is kept away from the tray.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(m_screen.center().x()),
+                         QString::number(m_screen.center().y())}));
+    const QImage hidden = trayArea();
+    // Typed again only after a generous wait: a second press would hide an overlay that was merely slow.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            (void)xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
+            return QTest::qWaitFor([&] { return overlayShown(); }, 6000);
+        },
+        60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trayArea() != hidden; }, 20000)) << "the item shows the overlay is up";
+    const QImage shown = trayArea();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage now = trayArea();
+            return now != shown && now != hidden;
+        },
+        20000))
+        << "a third look while the clicks go through";
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trayArea() == shown; }, 20000)) << "back once Menu is up";
+}
