@@ -67,7 +67,8 @@ TEST_F(MRKOThicknessButtonTest, OnlyANewPresetIsStoredAnnouncedAndSent)
     EXPECT_EQ(m_button->thickness(), 5u);
     EXPECT_EQ(m_notes, 1);
     EXPECT_EQ(m_actions, 1);
-    MRKOUtils::userDefaults().reload(); // written and synchronised
+    writeScheduledSettings();
+    MRKOUtils::userDefaults().reload(); // synchronised
     EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("AllToolsThicknessKey")), 5);
 
     m_button->setThickness(1); // mirrors a change made elsewhere: no announcement

@@ -74,7 +74,8 @@ TEST_F(MRKOToolColorTest, PerGroupColourIsSharedByTheGroupsTools)
     setTool(0); // the brush group was never set: red, and red is written for it
     EXPECT_EQ(model.color(), kRed);
     EXPECT_EQ(stored(QStringLiteral("GroupBrushColorSavedKey")), QStringLiteral("1.000000+0.000000+0.000000+1.000000"));
-    // Written at once: a restart finds it.
+    // Synchronised at once: a restart finds it once the scheduled write is made.
+    writeScheduledSettings();
     defaults().reload();
     EXPECT_EQ(stored(QStringLiteral("GroupArrowColorSavedKey")), QStringLiteral("0.000000+1.000000+0.000000+1.000000"));
 }
