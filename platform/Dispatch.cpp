@@ -139,6 +139,7 @@ public:
 
     void async(Block block) override
     {
+        waitWhenTheApplicationGoes();
         m_pool.start([this, block = std::move(block)] {
             QueueScope scope(this);
             block();
@@ -154,7 +155,25 @@ public:
     [[nodiscard]] bool isCurrent() const override { return t_currentQueue == this; }
 
 private:
+    // A background block may be inside Qt (the font database, say) when the application is destroyed; it must end
+    // before the application's services go. Post routines run first in the application's destructor, once per
+    // application, so each new application gets its own.
+    void waitWhenTheApplicationGoes()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || !isMainThread())
+            return;
+        if (m_waitingFor.exchange(app) == app)
+            return;
+        qAddPostRoutine([] {
+            auto &queue = static_cast<GlobalQueue &>(DispatchQueue::global());
+            queue.m_pool.waitForDone();
+            queue.m_waitingFor = nullptr;
+        });
+    }
+
     QThreadPool m_pool;
+    std::atomic<QCoreApplication *> m_waitingFor = nullptr;
 };
 
 class SerialQueue final : public DispatchQueue
