@@ -271,7 +271,7 @@ void updateTextLayer(platform::Layer &layer)
     context->restoreGState();
 
     const platform::TransactionScope noAnimation(true);
-    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setContents(std::make_shared<const QImage>(context->takeImage()));
     layer.setFrame(frame);
     layer.setBorderColor(model->color1().toQColor());
 }
@@ -311,7 +311,7 @@ void appendEmojiIfNeeded(platform::Layer &layer)
         layout.drawEmoji(painter);
     });
     const platform::TransactionScope noAnimation(true);
-    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setContents(std::make_shared<const QImage>(context->takeImage()));
     layer.setFrame(frame);
 }
 
@@ -410,7 +410,7 @@ void updateGraphicLayer(platform::Layer &layer)
     context->restoreGState();
 
     const platform::TransactionScope noAnimation(true);
-    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setContents(std::make_shared<const QImage>(context->takeImage()));
     layer.setFrame(bounds);
     layer.setBorderColor(model->color1().toQColor());
 }
