@@ -188,6 +188,7 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
         QApplication::beep();
         return;
     }
+    MRKODraw::cancelMultipleMoveIfNeeded();
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())
         MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
     highlightStatusBarButtonWithEvent(sender);

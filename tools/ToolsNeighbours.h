@@ -7,7 +7,7 @@
 class MRKODraw;
 
 // What the tool bar's key routing and the numbered command actions ask of the quick tour, the snapshot panel, the
-// text editor, the selected drawing's order and colour, and the pointer decorations before those exist. Each function
+// text editor and the pointer decorations before those exist. Each function
 // names the operation it stands for; the owners replace them.
 namespace inkora {
 
@@ -30,17 +30,8 @@ void snapshotManagerToggleQuickLook();
 /// `-[AppDelegate isMouseOverSnapshotsPanel]`.
 [[nodiscard]] bool isMouseOverSnapshotsPanel();
 
-/// `-[MRKODraw moveStaticSelectionLayerDown]`, `moveStaticSelectionLayerUp`.
-[[nodiscard]] bool moveStaticSelectionLayerDown(MRKODraw &canvas);
-[[nodiscard]] bool moveStaticSelectionLayerUp(MRKODraw &canvas);
-
-/// `+[MRKODraw becomeTextViewAsFirstResponder]`; the canvas's `applyTextColor:` and `currentTextColor`.
+/// `+[MRKODraw becomeTextViewAsFirstResponder]`.
 void becomeTextViewAsFirstResponder();
-void applyTextColor(MRKODraw &canvas, const SrgbColor &color);
-[[nodiscard]] SrgbColor currentTextColor(const MRKODraw &canvas);
-
-/// The canvas's `applySelectedLayerColor:`.
-void applySelectedLayerColor(MRKODraw &canvas, const SrgbColor &color);
 
 /// `-[AppDelegate showColorBallIfHiddenForDrawView:]`.
 void showColorBallIfHiddenForDrawView(MRKODraw &canvas);
