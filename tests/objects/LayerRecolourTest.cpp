@@ -46,8 +46,9 @@ TEST(LayerRecolourTest, HueSumsOutsideTheCircleWrapAndOneStaysOne)
         QImage image = pixelsOfHue(0.5);
         inkora::rotateHue(image, row.delta, 1.0);
         const double hue = hueOfFirstPixel(image);
-        // Hue 1.0 and 0.0 are both red.
-        EXPECT_NEAR(std::fmod(hue, 1.0), std::fmod(row.hue, 1.0), 0.01);
+        // Hue 1.0 and 0.0 are both red: the distance goes round the circle.
+        const double apart = std::abs(hue - row.hue);
+        EXPECT_LT(std::min(apart, 1.0 - apart), 0.01) << hue;
         EXPECT_EQ(image.constScanLine(0)[3], 255);
     }
 }
