@@ -10,6 +10,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Event.h"
@@ -17,6 +18,7 @@
 #include "platform/Screens.h"
 #include "platform/UndoManager.h"
 #include "remote/MRKOPositionController.h"
+#include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
 
 #include <QApplication>
@@ -140,10 +142,10 @@ void AppDelegate::activateWithGhostMode()
     m_keepTouchBarWOToolbar = false;
     m_keepTouchBarWToolbar = false;
     m_notifications = 2;
-    m_ghostModePopoverDisabled = true;
+    MRKOGhostModePopover::disableGhostModePopover();
     activateInkoraNoToolbar(true);
     setPinOnTop(true);
-    m_ghostModePopoverDisabled = false;
+    MRKOGhostModePopover::enableGhostModePopover();
     m_keepTouchBarWOToolbar = keepWO;
     m_keepTouchBarWToolbar = keepW;
     m_notifications = notifications;
@@ -214,7 +216,7 @@ void AppDelegate::makeScreenDrawableShow(const platform::ScreenInfo &screen, boo
     const QRectF rect(QPointF(0, 0), screen.frame.size());
     auto window = std::make_unique<MRKOWindow>(rect, screen);
     window->setLevel(MRKOAppLevel::appLevel().level());
-    if (m_ghostModePopoverDisabled)
+    if (MRKOGhostModePopover::ghostModePopoverDisabled())
         window->setIgnoresMouseEvents(true);
     MRKOWindow *windowPointer = window.get();
     auto controller = std::make_unique<MRKOWindowController>(std::move(window));
@@ -244,6 +246,8 @@ void AppDelegate::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
+    if (m_resetBadgeCountWhenAppHides)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 QList<platform::ScreenInfo> AppDelegate::overlayScreens() const
@@ -257,10 +261,12 @@ QList<platform::ScreenInfo> AppDelegate::overlayScreens() const
 void AppDelegate::setPinOnTop(bool pinOnTop)
 {
     m_isPinOnTop = pinOnTop;
-    if (pinOnTop)
-        startPinOnTop(); // the one-time explanation at the status item comes with the preferences
-    else
+    if (pinOnTop) {
+        startPinOnTop();
+        MRKOGhostModePopover::showIfNeeded();
+    } else {
         endPinOnTop();
+    }
 }
 
 void AppDelegate::togglePinOnTop()
@@ -560,10 +566,17 @@ std::vector<MRKODraw *> AppDelegate::drawViews() const
 
 void AppDelegate::clearDrawViews(bool exclusion)
 {
-    // No kind of drawing is kept yet (badges and texts come with the text tool), so both clears are whole.
-    Q_UNUSED(exclusion)
-    for (MRKODraw *view : drawViews())
-        view->clearCanvas();
+    for (MRKODraw *view : drawViews()) {
+        if (exclusion) {
+            view->clearCanvasExclusion();
+            view->clearCanvasExclusionAuxillary();
+        } else {
+            view->clearCanvas();
+            view->clearCanvasAuxillary();
+        }
+    }
+    if (m_resetBadgeCountWhenClearCanvas)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 void AppDelegate::registerActivationActions()

@@ -2,9 +2,12 @@
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOLowerThirdSettings.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -34,8 +37,58 @@ void AppDelegate::registerCommandActions()
     bind("clearCanvasExlusionWithEvent:", &AppDelegate::clearCanvasExlusionWithEvent);
     bind("takeASnapshotWithEvent:", &AppDelegate::takeASnapshotWithEvent);
     bind("takeADazadUdizWithEvent:", &AppDelegate::takeADazadUdizWithEvent);
+    bind("showSnapshotsWithEvent:", &AppDelegate::showSnapshotsWithEvent);
+    bind("openSnapshots:", &AppDelegate::openSnapshots);
     bind("colorWheelWithEvent:", &AppDelegate::colorWheelWithEvent);
     bind("colorPickerWithEvent:", &AppDelegate::colorPickerWithEvent);
+    bind("lowerThirdWithEvent:", &AppDelegate::lowerThirdWithEvent);
+    registerTextCommandActions();
+}
+
+// Text and badges
+
+void AppDelegate::registerTextCommandActions()
+{
+    const auto onCanvas = [this](const char *action, std::function<void(MRKODraw &)> perform) {
+        setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
+            MRKODraw *canvas = drawViewForMouseLocation();
+            if (!canvas) {
+                QApplication::beep();
+                return;
+            }
+            perform(*canvas);
+            highlightStatusBarButtonWithEvent(sender);
+        });
+    };
+    onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.forceStartTextTyping(); });
+    onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.showEmojiAndSymbols(); });
+    for (qint64 index = 0; index < 10; ++index) {
+        const QByteArray action = QStringLiteral("badge%1WithEvent:").arg(index + 1).toLatin1();
+        setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
+            textBadgeWithString(
+                MRKOTextBadgeController::textBadgeController().effectiveStringWithTextBadgeIndex(index));
+        });
+    }
+    setActionHandler(QStringLiteral("resetBadgeWithEvent:"), [this](const platform::Event *sender) {
+        MRKOTextBadgeController::textBadgeController().resetCounter();
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("minusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByDecrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("plusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+}
+
+void AppDelegate::textBadgeWithString(const QString &string)
+{
+    if (MRKODraw *canvas = drawViewForMouseLocation())
+        canvas->showTextBadgeWithString(string);
+    else
+        QApplication::beep();
 }
 
 // Undo
@@ -194,6 +247,17 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
     highlightStatusBarButtonWithEvent(sender);
 }
 
+void AppDelegate::showSnapshotsWithEvent(const platform::Event *sender)
+{
+    highlightStatusBarButtonWithEvent(sender);
+    MRKOSnapshotManager::togglePanel();
+}
+
+void AppDelegate::openSnapshots(const platform::Event *)
+{
+    MRKOSnapshotManager::showPanel();
+}
+
 void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     if (!snapshot)
@@ -218,4 +282,18 @@ void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
     moved->setWhiteboardCustomColor(snapshot->whiteboardCustomColor());
     moved->setOverallShadow(snapshot->overallShadow());
     active->loadSnapshot(moved);
+}
+
+// Lower third
+
+void AppDelegate::lowerThirdWithEvent(const platform::Event *)
+{
+    if (MRKOLowerThirdSettings::isShown()) {
+        MRKOLowerThirdSettings::sharedController().playAnimation();
+        return;
+    }
+    for (const auto &controller : m_windowControllers) {
+        if (MRKODraw *canvas = controller->drawView())
+            canvas->showLowerThird();
+    }
 }

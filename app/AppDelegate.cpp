@@ -12,7 +12,9 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
+#include "settings/MRKOGhostModePopover.h"
 #include "settings/PreferencesNeighbours.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tools/MRKOToolColor.h"
@@ -49,6 +51,7 @@ AppDelegate::~AppDelegate()
 {
     AppDelegate *self = this;
     s_shared.compare_exchange_strong(self, nullptr);
+    MRKOGhostModePopover::releaseSharedPopover();
 }
 
 AppDelegate *AppDelegate::shared()
@@ -180,7 +183,7 @@ void AppDelegate::updateAllSettings()
     MRKOGreenStatusImageView::updateWantsGreenStatus();
     MRKOAppLevel::appLevel().updateLevel();
     MRKOToolColor::toolColor().updateToolColorFormat();
-    inkora::updateBadgeNumeralFormat();
+    MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
 }
 
 bool AppDelegate::respondsToAction(const QString &action) const

@@ -197,11 +197,19 @@ public:
     void clearCanvasWithEvent(const platform::Event *sender);
     void colorWheelWithEvent(const platform::Event *sender);
     void colorPickerWithEvent(const platform::Event *sender);
+    /// Replays the settings window's preview while it is open; otherwise every canvas shows its lower third.
+    void lowerThirdWithEvent(const platform::Event *sender);
     void clearCanvasExlusionWithEvent(const platform::Event *sender);
+    /// A numeral badge with the text on the canvas under the pointer.
+    void textBadgeWithString(const QString &string);
     /// A snapshot of the canvas under the pointer into the roll; a beep when it has no drawings or is disabled.
     void takeASnapshotWithEvent(const platform::Event *sender);
     /// A DazadUdiz of the canvas under the pointer into the roll; a beep without a canvas there.
     void takeADazadUdizWithEvent(const platform::Event *sender);
+    /// Slides the snapshot panel up, or away when it is up.
+    void showSnapshotsWithEvent(const platform::Event *sender);
+    /// Slides the snapshot panel up.
+    void openSnapshots(const platform::Event *sender);
     /// The canvas of the snapshot's display loads it; the active canvas when that display is gone.
     void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
     /// Whether the quick tour is showing; it never is until the tour exists.
@@ -218,6 +226,7 @@ public:
     [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const;
     /// Clears every canvas, with or without the kept kinds of drawings.
     virtual void clearDrawViews(bool exclusion);
+    void registerTextCommandActions();
     // ---- end of command bindings and handlers ----
 
     // ---- Selection commands and the hand and scissors switches (AppDelegate+Selection.cpp) ----

@@ -21,6 +21,7 @@
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
 #include "objects/MRKOBallLayer.h"
+#include "objects/MRKOLowerThird.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOPillHandlesView.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -260,6 +261,8 @@ void MRKODraw::updateFrameIfNeededWithNewFrame(const QRectF &frame)
 void MRKODraw::drawViewDidAppear()
 {
     dispatchDummyDrawAfterDelay();
+    if (inkora::liveSettings().lowerThirdOnAppear)
+        showLowerThird();
 }
 
 void MRKODraw::cleanUpMonitorsAndQuit(const std::function<void()> &block)
@@ -269,6 +272,7 @@ void MRKODraw::cleanUpMonitorsAndQuit(const std::function<void()> &block)
     if (block)
         block();
     MRKOLowpassFilter::sharedFilter().stopFilter();
+    lowerThirdAnimationDidFinished(nullptr);
 }
 
 void MRKODraw::dispatchDummyDrawAfterDelay()
@@ -808,6 +812,8 @@ void MRKODraw::mouseDown(const platform::Event &event)
     const platform::LayerPtr staticSelection = staticSelectionLayer();
     if (!staticSelection || staticSelection != m_selectedLayer || !staticSelection->frame().contains(pressPoint))
         removeStaticSelectionIfNeeded();
+    // A press elsewhere ends the edit as the editor's own keys do, then the editor goes.
+    endTextEditingIfNeeded();
     removeTextViewAndUndoActionsIfNeeded();
     inkora::resetSnapshotPanelFirstResponderIfNeeded();
     removeCircleMenuIfNeeded();

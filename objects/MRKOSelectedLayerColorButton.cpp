@@ -117,7 +117,7 @@ void MRKOSelectedLayerColorButton::colorPopoverChangesAColor(KVPopover &popover)
 void MRKOSelectedLayerColorButton::popoverWillClose()
 {
     if (MRKODraw::isTextEditing())
-        inkora::becomeTextViewAsFirstResponder();
+        MRKODraw::becomeTextViewAsFirstResponder();
 }
 
 inkora::SrgbColor MRKOSelectedLayerColorButton::effectiveColor() const

@@ -7,12 +7,15 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
 #include "settings/PreferencesNeighbours.h"
+#include "shortcuts/MRKOShortcutsViewController.h"
+#include "shortcuts/ShortcutPreset.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
@@ -120,8 +123,9 @@ std::optional<QByteArray> MRKOPreferencesViewController::collectAllPreferences()
         if (value.isValid())
             preset.insert(key, value);
     }
-    if (const std::optional<QVariantMap> shortcuts = inkora::shortcutsPresetDict())
-        preset.insert(kShortcutsPresetKey, *shortcuts);
+    // The shortcuts of the active tool bar's pane; none while no overlay is shown.
+    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
+        preset.insert(kShortcutsPresetKey, MRKOShortcutsViewController::sharedController().shortcutsPresetDict());
     return platform::PropertyList::toBinary(preset);
 }
 
@@ -153,7 +157,8 @@ bool MRKOPreferencesViewController::presetIsAcceptable(const QVariantMap &preset
     }
     const auto shortcuts = preset.constFind(kShortcutsPresetKey);
     if (shortcuts != preset.constEnd() && loadType != MRKOPresetLoadTypeSettings) {
-        if (shortcuts->typeId() != QMetaType::QVariantMap || !inkora::shortcutsPresetIsAcceptable(shortcuts->toMap()))
+        if (shortcuts->typeId() != QMetaType::QVariantMap ||
+            (!shortcuts->toMap().isEmpty() && !inkora::checkedShortcutPreset(*shortcuts)))
             return refuse(kShortcutsPresetKey, *shortcuts, "a shortcuts preset");
     }
     return true;
@@ -178,7 +183,8 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
     const auto shortcuts = settings.constFind(kShortcutsPresetKey);
     if (shortcuts != settings.constEnd()) {
         if (loadType == MRKOPresetLoadTypeSettingsAndShortcuts || loadType == MRKOPresetLoadTypeShortcuts) {
-            inkora::applyShortcutsFromPreset(shortcuts->toMap());
+            MRKOShortcutsViewController::sharedController().applyShortcutsFromPreset(*shortcuts,
+                                                                                     MRKOShortcutPresetLoadTypeFull);
             settings.remove(kShortcutsPresetKey);
             if (loadType == MRKOPresetLoadTypeShortcuts)
                 return true;
@@ -280,8 +286,10 @@ void MRKOPreferencesViewController::reloadAllPreferences()
     for (const char *group : {"SplashMethod", "ToolSwitchingMethod", "MagnifyMethod", "MagnifyMode", "WhiteBoardColor"})
         reloadRadioGroup(QLatin1String(group), integer(group));
     reloadRadioGroup(QStringLiteral("ToolColorFormat"), qint64(MRKOToolColor::toolColor().toolColorFormat()));
-    reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"), inkora::badgeNumeralFormat());
-    reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"), inkora::badgeStaticNumeralFormat());
+    reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"),
+                     MRKOTextBadgeController::textBadgeController().numeralFormat());
+    reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"),
+                     MRKOTextBadgeController::textBadgeController().staticNumeralFormat());
     reloadRadioGroup(QStringLiteral("KeepTouchBarWithToolbarKey"), integer("KeepTouchBarWithToolbarKey"));
     reloadRadioGroup(QStringLiteral("KeepTouchBarKey"), integer("KeepTouchBarKey"));
 

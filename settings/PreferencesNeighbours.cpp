@@ -2,17 +2,17 @@
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace inkora {
 namespace {
-
-qint64 s_numeralFormat = 0;
-qint64 s_staticNumeralFormat = 0;
 
 const QString kDefaultFontKey = QStringLiteral("DefaultFont");
 
@@ -37,63 +37,12 @@ void storeFont(const QString &family, const QString &face)
 
 } // namespace
 
-void updateBadgeNumeralFormat()
-{
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    s_numeralFormat = defaults.integerForKey(QStringLiteral("BadgeNumeralFormat"));
-    s_staticNumeralFormat = defaults.integerForKey(QStringLiteral("BadgeStaticNumeralFormat"));
-}
-
-qint64 badgeNumeralFormat()
-{
-    return s_numeralFormat;
-}
-
-qint64 badgeStaticNumeralFormat()
-{
-    return s_staticNumeralFormat;
-}
-
-void setBadgeNumeralFormat(qint64 format)
-{
-    s_numeralFormat = format;
-    MRKOUtils::userDefaults().setInteger(format, QStringLiteral("BadgeNumeralFormat"));
-    MRKOUtils::userDefaults().synchronize();
-}
-
-void setBadgeStaticNumeralFormat(qint64 format)
-{
-    s_staticNumeralFormat = format;
-    MRKOUtils::userDefaults().setInteger(format, QStringLiteral("BadgeStaticNumeralFormat"));
-    MRKOUtils::userDefaults().synchronize();
-}
-
-std::optional<QVariantMap> shortcutsPresetDict()
-{
-    return std::nullopt; // no shortcuts pane yet
-}
-
-bool shortcutsPresetIsAcceptable(const QVariantMap &)
-{
-    return true; // the shortcuts pane brings its own check
-}
-
-void applyShortcutsFromPreset(const QVariantMap &) {}
-
 void updateCursorHalo(MRKODraw &canvas)
 {
     canvas.updateBigBallIfNeeded();
 }
 
 void setCanvasOverallShadow(MRKODraw &, bool) {}
-
-void dropLowerThirdCaption(MRKODraw &) {}
-
-void showLowerThirdSettings() {}
-
-void setPresetsPopUp(QComboBox *) {}
-
-void savePresetAs() {}
 
 QStringList fontFamilies()
 {

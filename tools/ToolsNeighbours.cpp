@@ -19,41 +19,6 @@ void quickTourNext() {}
 
 void quickTourSkip() {}
 
-// No snapshot panel exists yet.
-bool snapshotPanelIsShown()
-{
-    return false;
-}
-
-bool snapshotPanelIsShownAndHasSelection()
-{
-    return false;
-}
-
-void snapshotPanelMoveLeft() {}
-
-void snapshotPanelMoveRight() {}
-
-bool snapshotManagerWantsToShowQuickLook()
-{
-    return false;
-}
-
-void snapshotManagerToggleQuickLook() {}
-
-bool hideSnapshotPanelAnimated()
-{
-    return false;
-}
-
-bool isMouseOverSnapshotsPanel()
-{
-    return false;
-}
-
-// No text editor exists yet.
-void becomeTextViewAsFirstResponder() {}
-
 void showColorBallIfHiddenForDrawView(MRKODraw &)
 {
     // The colour ball at the pointer comes with the pointer decorations.
