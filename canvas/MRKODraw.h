@@ -865,7 +865,7 @@ private:
     std::optional<QCursor> m_auxCursor;       // the current action's cursor
     double m_colorEventDate = -1e300;         // media time of the last colour change of a text or selected drawing
     const void *m_colorEventTarget = nullptr; // identity only: the text or drawing that change went to
-    platform::LayerPtr m_timersContainer; // none until a timer runs
+    platform::LayerPtr m_timersContainer;     // none until a timer runs
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews
