@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWindow>
 
@@ -188,12 +189,31 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
 {
     const xcb_window_t top = topLevelOf(m_connection, m_root, window);
     const std::vector<xcb_window_t> stack = childrenOf(m_connection, m_root); // bottom first
-    if (top == XCB_NONE || std::find(stack.begin(), stack.end(), top) == stack.end())
+    const auto target = std::find(stack.begin(), stack.end(), top);
+    if (top == XCB_NONE || target == stack.end())
         return {};
+
+    // Where nothing that is left out covers it, the screen shows just what is asked for, the desktop as the
+    // compositing manager paints it included; only the covered part is composed from the windows' own pictures.
+    QRegion covered;
+    for (auto it = includeWindow ? target + 1 : target; it != stack.end(); ++it) {
+        if (isShown(m_connection, *it))
+            covered += geometryOf(m_connection, *it) & area;
+    }
+    if (covered.isEmpty())
+        return grabArea(area);
 
     QImage result(area.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::black);
     QPainter painter(&result);
+    if (!(QRegion(area) - covered).isEmpty()) {
+        const QImage screen = grabArea(area);
+        if (screen.isNull())
+            return {};
+        painter.drawImage(0, 0, screen);
+        painter.setClipRegion(covered.translated(-area.topLeft()));
+        painter.fillRect(result.rect(), Qt::black);
+    }
     // The desktop background, where the desktop publishes it.
     const xcb_atom_t background = atomOf(m_connection, "_XROOTPMAP_ID");
     if (background != XCB_ATOM_NONE) {
@@ -207,28 +227,25 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
                 painter.drawImage(part.topLeft() - area.topLeft(), pixels);
         }
     }
-    for (const xcb_window_t child : stack) {
-        if (child == top && !includeWindow)
-            break;
-        if (isShown(m_connection, child)) {
-            int depth = 0;
-            const QRect frame = geometryOf(m_connection, child, &depth);
-            const QRect part = frame & area;
-            if (!part.isEmpty()) {
-                // The window's own picture, kept off screen by the compositing manager.
-                const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-                const Reply<xcb_generic_error_t> error(xcb_request_check(
-                    m_connection, xcb_composite_name_window_pixmap_checked(m_connection, child, pixmap)));
-                if (!error) {
-                    const QImage pixels = imageOf(m_connection, pixmap, part.translated(-frame.topLeft()), depth == 32);
-                    xcb_free_pixmap(m_connection, pixmap);
-                    if (!pixels.isNull())
-                        painter.drawImage(part.topLeft() - area.topLeft(), pixels);
-                }
-            }
-        }
-        if (child == top)
-            break;
+    for (auto it = stack.begin(); it != (includeWindow ? target + 1 : target); ++it) {
+        const xcb_window_t child = *it;
+        if (!isShown(m_connection, child))
+            continue;
+        int depth = 0;
+        const QRect frame = geometryOf(m_connection, child, &depth);
+        const QRect part = frame & covered.boundingRect();
+        if (part.isEmpty())
+            continue;
+        // The window's own picture, kept off screen by the compositing manager.
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        const Reply<xcb_generic_error_t> error(
+            xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, child, pixmap)));
+        if (error)
+            continue;
+        const QImage pixels = imageOf(m_connection, pixmap, part.translated(-frame.topLeft()), depth == 32);
+        xcb_free_pixmap(m_connection, pixmap);
+        if (!pixels.isNull())
+            painter.drawImage(part.topLeft() - area.topLeft(), pixels);
     }
     painter.end();
     return result.convertToFormat(QImage::Format_RGB32);
