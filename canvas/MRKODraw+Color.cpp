@@ -128,6 +128,8 @@ void MRKODraw::applySelectedLayerColor(const inkora::SrgbColor &color)
     if (!selected || !m_selectedLayerControls || !inkora::isFiniteColor(color))
         return;
     if (OpaqueContent::textPill(*selected)) {
+        if (!isTextEditing())
+            makeTextViewWithLayer(selected);
         applyTextColor(color);
         m_selectedLayerControls->updateUI();
         return;
