@@ -10,8 +10,9 @@ namespace platform {
 
 /// Screen images from the X server: the root window's pixels for everything shown. For what lies below a window,
 /// when a compositing manager runs: the root's pixels where no window left out covers them, elsewhere the named
-/// pixmaps of the windows stacked below composed over the published desktop background; when none runs, the root's
-/// pixels with our own windows from that one up unmapped for the moment.
+/// pixmaps of the windows stacked below composed over the published desktop background (or the plain colour the
+/// screen shows where no window covers the desktop); when none runs, the root's pixels with our own windows from
+/// that one up unmapped for the moment.
 class XcbScreenGrabber final : public ScreenGrabber
 {
 public:

@@ -135,8 +135,9 @@ TEST_F(XcbScreenGrabberTest, WithTheWindowTheDesktopIsAsShownAndWindowsAboveAreL
     above.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&above));
 
-    // In the area: (100, 100) on the stroke, (10, 280) the bare desktop, (250, 250) under the window above, off
-    // the stroke. The compositing manager paints a desktop that publishes no background in a colour of its own.
+    // In the area: (100, 100) on the stroke, (10, 280) the bare desktop, (250, 250) on the stroke under the window
+    // above and (290, 210) off it. The compositing manager paints a desktop that publishes no background in a colour
+    // of its own.
     const QRect area(50, 50, 300, 300);
     QImage screen, including;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -149,8 +150,8 @@ TEST_F(XcbScreenGrabberTest, WithTheWindowTheDesktopIsAsShownAndWindowsAboveAreL
         10000));
     ASSERT_EQ(including.size(), area.size());
     EXPECT_EQ(including.pixel(10, 280), screen.pixel(10, 280)) << "the desktop as the screen shows it";
-    EXPECT_FALSE(isBlue(including.pixelColor(250, 250))) << "the window above is left out";
-    EXPECT_FALSE(isBlue(including.pixelColor(290, 290)));
+    EXPECT_TRUE(isRed(including.pixelColor(250, 250))) << "the window above is left out";
+    EXPECT_EQ(including.pixel(290, 210), screen.pixel(10, 280)) << "the desktop under the window above";
 }
 
 TEST_F(XcbScreenGrabberTest, AreaOffTheScreenGivesNothing)
