@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace inkora {
 
@@ -52,6 +54,31 @@ void rotateHue(QImage &image, double hueDelta, double colorAlpha)
         return;
     if (image.format() != QImage::Format_RGBA8888_Premultiplied)
         image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    const auto rotated = [hueDelta, colorAlpha](const uchar *in, uchar *out) {
+        const float a = in[3] / 255.0f;
+        const float r = in[0] / 255.0f / a;
+        const float g = in[1] / 255.0f / a;
+        const float b = in[2] / 255.0f / a;
+        float h = 0, s = 0, l = 0;
+        rgbToHsl(r, g, b, &h, &s, &l);
+        h = float(wrapHue(double(h) + hueDelta));
+        float r2 = 0, g2 = 0, b2 = 0;
+        hslToRgb(h, s, l, &r2, &g2, &b2);
+        const float a2 = float(double(a) * colorAlpha);
+        out[0] = toByte(r2 * a2);
+        out[1] = toByte(g2 * a2);
+        out[2] = toByte(b2 * a2);
+        out[3] = toByte(a2);
+    };
+    // A drawing repeats a few colours over many pixels: each result is kept by the pixel's bytes. A clear pixel
+    // (the only one whose bytes may be all zero) is never looked up, so zero marks an empty slot.
+    constexpr int kCacheBits = 12;
+    struct Slot
+    {
+        quint32 key = 0;
+        quint32 value = 0;
+    };
+    std::vector<Slot> cache(size_t(1) << kCacheBits);
     const int width = image.width();
     const int height = image.height();
     for (int y = 0; y < height; ++y) {
@@ -59,20 +86,16 @@ void rotateHue(QImage &image, double hueDelta, double colorAlpha)
         for (int x = 0; x < width; ++x, pixel += 4) {
             if (pixel[3] == 0)
                 continue;
-            const float a = pixel[3] / 255.0f;
-            const float r = pixel[0] / 255.0f / a;
-            const float g = pixel[1] / 255.0f / a;
-            const float b = pixel[2] / 255.0f / a;
-            float h = 0, s = 0, l = 0;
-            rgbToHsl(r, g, b, &h, &s, &l);
-            h = float(wrapHue(double(h) + hueDelta));
-            float r2 = 0, g2 = 0, b2 = 0;
-            hslToRgb(h, s, l, &r2, &g2, &b2);
-            const float a2 = float(double(a) * colorAlpha);
-            pixel[0] = toByte(r2 * a2);
-            pixel[1] = toByte(g2 * a2);
-            pixel[2] = toByte(b2 * a2);
-            pixel[3] = toByte(a2);
+            quint32 key = 0;
+            std::memcpy(&key, pixel, 4);
+            Slot &slot = cache[(key * 2654435761u) >> (32 - kCacheBits)];
+            if (slot.key != key) {
+                uchar out[4];
+                rotated(pixel, out);
+                slot.key = key;
+                std::memcpy(&slot.value, out, 4);
+            }
+            std::memcpy(pixel, &slot.value, 4);
         }
     }
 }

@@ -13,13 +13,15 @@
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,11 +51,37 @@ struct Canvas
     ~Canvas() { canvas.reset(); }
 };
 
-// One colour change of a bitmap drawing in rainbow mode: the hue of every pixel turned from the selected image.
+// One colour change of a bitmap drawing in rainbow mode: the hue of every pixel turned from the selected image. The
+// drawing is thick soft-edged strokes in a rainbow gradient over a clear background; with a third argument of 1 every
+// pixel has a colour of its own instead, the worst case.
+QImage drawingOfSize(int width, int height, bool everyPixelDiffers)
+{
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (everyPixelDiffers) {
+        QRandomGenerator random(3);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+        return image;
+    }
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, width, height);
+    for (int i = 0; i <= 6; ++i)
+        gradient.setColorAt(i / 6.0, QColor::fromHslF(i / 6.0 * 0.9, 1.0, 0.5, 0.9));
+    painter.setPen(QPen(QBrush(gradient), std::max(4, width / 40), Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 12; ++i)
+        painter.drawLine(QPointF(width * (i % 4) / 4.0, 0),
+                         QPointF(width * (1 + i % 4) / 4.0, height * (i + 1) / 12.0));
+    return image;
+}
+
 void hueRotationPerColourChange(benchmark::State &state)
 {
-    QImage initial(int(state.range(0)), int(state.range(1)), QImage::Format_RGBA8888_Premultiplied);
-    initial.fill(QColor(255, 40, 0, 200));
+    const QImage initial = drawingOfSize(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     double hue = 0;
     for (auto _ : state) {
         QImage context = initial.copy();
@@ -63,9 +91,10 @@ void hueRotationPerColourChange(benchmark::State &state)
     }
 }
 BENCHMARK(hueRotationPerColourChange)
-    ->Args({500, 500})
-    ->Args({1000, 1000})
-    ->Args({2880, 1800})
+    ->Args({500, 500, 0})
+    ->Args({1000, 1000, 0})
+    ->Args({2880, 1800, 0})
+    ->Args({1000, 1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // One drag event on the right-middle handle of a selected 1000 x 600 point rectangle at scale 2: the resize, the
@@ -120,28 +149,27 @@ void applyAndUndoSnapshotOf500(benchmark::State &state)
         layer->setFrame(QRectF(random.bounded(1380), random.bounded(840), 60, 60));
         layer->setContentsScale(2);
         layer->setContents(image);
-        stored.push_back(OpaqueContent::layerCopyWithPill(*layer));
+        // The snapshot holds other drawings than the canvas: an equal one would change nothing.
+        const platform::LayerPtr other = OpaqueContent::layerCopyWithPill(*layer);
+        other->setFrame(layer->frame().translated(3, 3));
+        stored.push_back(other);
         canvas.finalizeDrawWithLayerOrNil(layer);
     }
     QImage screen(2880, 1800, QImage::Format_RGBA8888_Premultiplied);
     screen.fill(Qt::white);
     const auto shot = MRKOSnapshot::snapshotWithLayers(stored, screen, canvas.bounds(), canvas.index());
     AppDelegate::undoManager().removeAllActions();
+    canvas.loadSnapshot(shot);
+    if (!AppDelegate::undoManager().canUndo()) {
+        state.SkipWithError("the snapshot was not applied");
+        return;
+    }
+    AppDelegate::undoManager().undo();
     for (auto _ : state) {
         canvas.loadSnapshot(shot);
         AppDelegate::undoManager().undo();
     }
 }
 BENCHMARK(applyAndUndoSnapshotOf500)->Unit(benchmark::kMillisecond);
-
-// A flash shot of a 1440 x 900 point display at scale 2 (2880 x 1800 pixels) onto the cleared clipboard.
-void flashShotToClipboard(benchmark::State &state)
-{
-    Canvas scene(QSizeF(1440, 900), 2);
-    inkora::liveSettings().takeCopyDazadUdizToClipboard = true;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scene.canvas->dazadUdiz());
-}
-BENCHMARK(flashShotToClipboard)->Unit(benchmark::kMillisecond);
 
 } // namespace

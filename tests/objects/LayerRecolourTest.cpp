@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -61,6 +62,31 @@ TEST(LayerRecolourTest, ClearPixelsStayAsTheyAreAndAlphaTakesTheColoursAlpha)
     EXPECT_EQ(p[0], 127) << "red at half its alpha, premultiplied";
     EXPECT_EQ(p[3], 127);
     EXPECT_EQ(p[4], 7) << "a pixel of alpha 0 keeps even its stray bytes";
+}
+
+TEST(LayerRecolourTest, EveryPixelTurnsAsItWouldAloneAmongManyRepeatedColours)
+{
+    // Thousands of colours, each on several pixels far apart, so that kept results are both reused and displaced.
+    QImage image(96, 96, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const int n = (x * 7 + y * 13) % 5000;
+            p[3] = uchar(1 + n % 255);
+            p[0] = uchar((n * 31) % (p[3] + 1));
+            p[1] = uchar((n * 17) % (p[3] + 1));
+            p[2] = uchar((n / 3) % (p[3] + 1));
+        }
+    }
+    const QImage original = image.copy();
+    inkora::rotateHue(image, 0.37, 0.8);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QImage alone = original.copy(x, y, 1, 1);
+            inkora::rotateHue(alone, 0.37, 0.8);
+            ASSERT_EQ(std::memcmp(image.constScanLine(y) + 4 * x, alone.constScanLine(0), 4), 0) << x << "," << y;
+        }
+    }
 }
 
 TEST(LayerRecolourTest, AFillThroughTheMaskKeepsTheShapeAtTheColoursAlpha)
