@@ -4,6 +4,8 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOFontController.h"
+#include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PrefSlider.h"
@@ -12,13 +14,17 @@
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -168,6 +174,25 @@ TEST_F(MRKOPreferencesViewControllerTest, SlidersWriteTheirKeyAndTheLiveCopyFoll
     EXPECT_EQ(control<QLabel>("magnifyField")->text(), QStringLiteral("3.0x"));
 }
 
+TEST_F(MRKOPreferencesViewControllerTest, ASliderMovedJustBeforeQuittingIsInTheSettingsFile)
+{
+    showOverlay();
+    const auto inFile = [] {
+        return platform::Defaults(MRKOUtils::userDefaults().filePath()).objectForKey(QStringLiteral("EraserSize"));
+    };
+    auto *eraser = control<PrefSlider>("eraserSizeSlider");
+    ASSERT_NE(eraser, nullptr);
+    pressAt(*eraser, 100);
+    dragTo(*eraser, 110);
+    dragTo(*eraser, 120);
+    release(*eraser);
+    ASSERT_TRUE(MRKOUtils::userDefaults().hasScheduledWrite());
+    EXPECT_FALSE(inFile().isValid()) << "the write waits a moment";
+
+    delegate().applicationWillTerminate();
+    EXPECT_EQ(inFile(), QVariant(qint64(120)));
+}
+
 TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValue)
 {
     struct Row
@@ -235,6 +260,45 @@ TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValu
     emit sizes->activated(index);
     EXPECT_EQ(stored(QStringLiteral("DefaultFontSize")), QVariant(qint64(32)));
     EXPECT_EQ(liveSettings().fontSize, 32);
+}
+
+TEST_F(MRKOPreferencesViewControllerTest, FontPopUpsStoreTheDefaultFontChosenFromTheFontControllersMenus)
+{
+    MRKOFontController &fonts = MRKOFontController::sharedFontController();
+    for (int i = 0; i < 10000 && !fonts.isPopulated(); ++i) {
+        drainMainQueue();
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(fonts.isPopulated());
+    drainMainQueue();
+    auto *families = control<QPushButton>("fontsButton");
+    auto *faces = control<QPushButton>("fontFacesButton");
+    ASSERT_TRUE(families && families->menu() && faces && faces->menu());
+    const auto item = [](QPushButton *popUp, const QString &title) -> QAction * {
+        for (QAction *action : popUp->menu()->actions())
+            if (action->text() == title)
+                return action;
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return nullptr;
+    };
+    EXPECT_EQ(families->menu()->actions().size(), fonts.fontFamiliesMenu()->actions().size());
+    EXPECT_EQ(families->menu()->actions().front()->text(), QStringLiteral("System"));
+    EXPECT_EQ(families->text(), QStringLiteral("System")) << families->text().toStdString();
+
+    item(families, QStringLiteral("DejaVu Sans"))->trigger();
+    EXPECT_EQ(stored(QStringLiteral("DefaultFont")), QVariant(QStringLiteral("DejaVuSans")));
+    EXPECT_EQ(families->text(), QStringLiteral("DejaVu Sans"));
+    item(faces, QStringLiteral("Bold"))->trigger();
+    EXPECT_EQ(stored(QStringLiteral("DefaultFont")), QVariant(QStringLiteral("DejaVuSans-Bold")));
+    EXPECT_EQ(faces->text(), QStringLiteral("Bold"));
+    const std::optional<QFont> font = MRKOFontUtils::defaultFont();
+    ASSERT_TRUE(font) << "new text reads the stored name back";
+    EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(font->bold());
+
+    click(*control<QPushButton>("setDefaultFontButton"));
+    EXPECT_FALSE(stored(QStringLiteral("DefaultFont")).isValid());
+    EXPECT_EQ(families->text(), QStringLiteral("System"));
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, FadeSliderStoresCodesByPositionAndShowsCodesBack)
@@ -342,6 +406,7 @@ TEST_F(MRKOPreferencesViewControllerTest, SetDefaultButtonsPutTheRegisteredValue
 {
     clickAt(*control<PrefSlider>("flashlightSlider"), 300);
     clickAt(*control<PrefSlider>("arrowHeadSlider"), 0.5);
+    writeScheduledSettings();
     control<QPushButton>("setDefaultFlashlightRadiusButton")->click();
     control<QPushButton>("setDefaultArrowHeadButton")->click();
     EXPECT_EQ(liveSettings().flashlightRadius, 100.0);
