@@ -241,6 +241,7 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
         platform::beep();
         return;
     }
+    MRKODraw::cancelMultipleMoveIfNeeded();
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())
         MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
     highlightStatusBarButtonWithEvent(sender);

@@ -165,42 +165,18 @@ void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
         OnOffColor::rainbowColorWithHueSaturationBrightness(hue, live.colorWheelSaturation, live.colorWheelBrightness);
     // The swatches have no colours of their own yet: each gives its hue.
     if (MRKODraw::isTextEditing()) {
-        inkora::applyTextColor(*canvas, hueColor);
+        canvas->applyTextColor(hueColor);
         return;
     }
     if (MRKODraw *selected = drawViewWithStaticSelection()) {
-        inkora::applySelectedLayerColor(*selected, hueColor);
+        selected->applySelectedLayerColor(hueColor);
         return;
     }
     if (canvas->colorType() == 1 && OnOffColor::monochromeType(MRKOToolColor::toolColor().color()) != 0)
-        applyColor(*canvas, hueColor);
+        canvas->applyColor(hueColor);
     else
-        applyHue(*canvas, hue);
+        canvas->applyHue(hue);
     inkora::showColorBallIfHiddenForDrawView(*canvas);
-}
-
-void AppDelegate::applyColor(MRKODraw &canvas, const inkora::SrgbColor &color)
-{
-    // The custom colour: the tool bar shows it and the tool colour keeps it.
-    if (MRKOTools *toolBar = activeToolBar(); toolBar && canvas.colorType() == 1)
-        toolBar->makeNewColor(color);
-    else
-        changeColor(color);
-}
-
-void AppDelegate::applyHue(MRKODraw &canvas, double hue)
-{
-    if (canvas.colorType() != 0) {
-        double unused = 0;
-        double saturation = 0;
-        double brightness = 0;
-        inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &unused, &saturation, &brightness);
-        applyColor(canvas, OnOffColor::rainbowColorWithHueSaturationBrightness(hue, saturation, brightness));
-        return;
-    }
-    MRKODraw::setHue(hue);
-    for (MRKODraw *each : drawViews())
-        each->colorBallNeedUpdate();
 }
 
 void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
@@ -212,8 +188,7 @@ void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
     const bool wasRainbow = canvas->colorType() == 0;
     if (!editing && wasRainbow)
         nextColorType(nullptr);
-    const inkora::SrgbColor reference =
-        editing ? inkora::currentTextColor(*canvas) : MRKOToolColor::toolColor().color();
+    const inkora::SrgbColor reference = editing ? canvas->currentTextColor() : MRKOToolColor::toolColor().color();
     double hue = 0;
     double saturation = 0;
     double brightness = 0;
@@ -236,9 +211,9 @@ void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
         live.blackAndWhite = 2;
     const inkora::SrgbColor choice = chooseWhite ? white : black;
     if (editing) {
-        inkora::applyTextColor(*canvas, choice);
+        canvas->applyTextColorForceCustom(choice);
     } else {
-        applyColor(*canvas, choice);
+        canvas->applyColor(choice);
         inkora::showColorBallIfHiddenForDrawView(*canvas);
     }
     platform::Defaults &defaults = MRKOUtils::userDefaults();
@@ -269,7 +244,7 @@ void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     bool moved = false;
     if (canvas && (canvas->hasStaticSelectionLayer() || MRKODraw::isTextEditing()))
-        moved = up ? inkora::moveStaticSelectionLayerUp(*canvas) : inkora::moveStaticSelectionLayerDown(*canvas);
+        moved = up ? canvas->moveStaticSelectionLayerUp() : canvas->moveStaticSelectionLayerDown();
     if (moved)
         highlightStatusBarButtonWithEvent(sender);
     else

@@ -114,7 +114,12 @@ void AppDelegate::changeColor(const inkora::SrgbColor &color)
     }
     MRKOToolColor::toolColor().setColor(color);
     updateColorBallColorInAllDrawViews();
-    // The text being edited and a selected drawing take the colour once the text editor and the selection exist.
+    if (MRKODraw::isTextEditing()) {
+        if (MRKODraw *canvas = drawViewForMouseLocation())
+            canvas->applyTextColor(color);
+    } else if (MRKODraw *selected = drawViewWithStaticSelection()) {
+        selected->applySelectedLayerColor(color);
+    }
 }
 
 void AppDelegate::toolColorFormatChanged()

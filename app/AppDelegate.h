@@ -627,10 +627,6 @@ public:
 private:
     void selectToolFromGroup(quint64 plain, quint64 other, const platform::Event *sender);
     void moveSelectedLayer(bool up, const platform::Event *sender);
-    /// The custom colour of the canvas's tool, through the tool bar when it shows it.
-    void applyColor(MRKODraw &canvas, const inkora::SrgbColor &color);
-    /// Rainbow: the shared hue; a custom colour takes the hue and keeps its saturation and brightness.
-    void applyHue(MRKODraw &canvas, double hue);
 
     platform::ObserverToken m_toolColorFormatObserver;
     // ---- end of tool and colour state changes ----

@@ -5,6 +5,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/MRKOMagnifyG.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
 #include "foundation/InkoraLog.h"
@@ -12,8 +13,6 @@
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "platform/Defaults.h"
-#include "platform/Screens.h"
-#include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
@@ -43,30 +42,19 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::semiSnapshot() const
 
 namespace {
 
-/// The display of the canvas's window as the screen captures need it; none without a window.
-std::optional<inkora::CaptureDisplay> captureDisplayOf(const QWidget &canvas, double scale)
-{
-    const auto *window = qobject_cast<const MRKOWindow *>(canvas.window());
-    if (!window)
-        return std::nullopt;
-    const QList<platform::ScreenInfo> screens = platform::services().screens->screens();
-    const QRectF frame = window->currentScreenFrame();
-    return inkora::CaptureDisplay{frame, screens.isEmpty() ? frame : screens.first().frame, scale};
-}
-
+/// The canvas's window as the screen captures name it.
 quint64 windowNumberOf(const QWidget &canvas)
 {
-    const auto *window = qobject_cast<const MRKOWindow *>(canvas.window());
-    return window ? quint64(window->windowNumber()) : 0;
+    if (const auto *window = qobject_cast<const MRKOWindow *>(canvas.window()))
+        return quint64(window->windowNumber());
+    return quint64(canvas.window()->winId());
 }
 
 } // namespace
 
 std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
 {
-    QImage screen;
-    if (const auto display = captureDisplayOf(*this, m_displayScale))
-        screen = inkora::fullScreenRepWithWindowID(windowNumberOf(*this), *display, false);
+    const QImage screen = inkora::fullScreenRepWithWindowID(windowNumberOf(*this), captureDisplay(), false);
     std::shared_ptr<MRKOSnapshot> shot =
         MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, bounds(), m_index);
     if (screen.isNull()) {
@@ -87,19 +75,45 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
     return shot;
 }
 
+std::shared_ptr<MRKOSnapshot> MRKODraw::quickTourSnapshot() const
+{
+    const QImage bitmap = inkora::bitmapWithSize(bounds().size() * m_displayScale, QColor());
+    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), bitmap, bounds(), m_index);
+}
+
 std::shared_ptr<MRKOSnapshot> MRKODraw::dazadUdiz()
 {
-    // The flashlight's portion is taken by the flashlight itself; here the whole screen with the drawings.
-    const auto display = captureDisplayOf(*this, m_displayScale);
-    QImage screen = display ? inkora::fullScreenRepWithWindowID(windowNumberOf(*this), *display, true) : QImage();
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    // A magnifier in a window of its own is part of the shot.
+    quint64 window = windowNumberOf(*this);
+    if (hasMagnifyGWithWidnow()) {
+        if (QWidget *magnifier = m_magnifyG->magnifyWindow())
+            window = quint64(magnifier->winId());
+    }
+    QImage screen;
+    QRectF rect = bounds();
+    if (!m_selectiveFlashlightFlag || m_fullScreenDazadUdizByShortcut) {
+        screen = inkora::fullScreenRepWithWindowID(window, captureDisplay(), true);
+    } else {
+        const QRectF portion = bounds().intersected(m_circleRect);
+        if (portion.width() <= 1.0 || portion.height() <= 1.0)
+            return nullptr;
+        screen = inkora::screenPortionWithRect(portion, window, captureDisplay(), live.cutOutFlashlightShape,
+                                               live.flashLightCircleSelection, m_circleRect);
+        rect = QRectF(QPointF(0, 0), portion.size());
+    }
     if (screen.isNull()) {
         qCWarning(lcCanvas) << "dazadUdiz: the screen could not be captured; no DazadUdiz";
         return nullptr;
     }
+    // Its size in points is its pixels over the display's scale.
     screen.setDevicePixelRatio(m_displayScale > 0 ? m_displayScale : 1.0);
-    if (inkora::liveSettings().takeCopyDazadUdizToClipboard)
-        QGuiApplication::clipboard()->setImage(screen);
-    return MRKOSnapshot::snapshotWithLayers({}, screen, bounds(), m_index);
+    if (live.takeCopyDazadUdizToClipboard) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setImage(screen);
+    }
+    return MRKOSnapshot::snapshotWithLayers({}, screen, rect, m_index);
 }
 
 void MRKODraw::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
@@ -197,14 +211,19 @@ void MRKODraw::fillHolderWithLastLayer()
     holder.setLayer(layers().empty() ? nullptr : layers().back());
 }
 
-void MRKODraw::enableShadowOnLayerScale(platform::Layer &layer, double scale)
+void MRKODraw::enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale)
 {
     if (!(scale > 0))
         scale = 1.0;
     layer.setShadowColor(QColor(0, 0, 0));
     layer.setShadowOpacity(1.0);
-    layer.setShadowRadius(2 * scale);
-    layer.setShadowOffset(QPointF(0, -scale));
+    if (shadow) {
+        layer.setShadowRadius(shadow->blurRadius * scale);
+        layer.setShadowOffset(shadow->offset * scale);
+    } else {
+        layer.setShadowRadius(2 * scale);
+        layer.setShadowOffset(QPointF(0, -scale));
+    }
 }
 
 void MRKODraw::disableShadowOnLayer(platform::Layer &layer)

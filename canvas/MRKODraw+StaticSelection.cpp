@@ -5,8 +5,12 @@
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/MRKOSelectedLayerControls.h"
+#include "platform/EventQueue.h"
+#include "platform/Keys.h"
 #include "platform/Transaction.h"
 #include "platform/UndoManager.h"
+
+#include <QGuiApplication>
 
 using platform::LayerPtr;
 
@@ -32,6 +36,7 @@ void MRKODraw::setStaticSelectionLayer(const LayerPtr &layer)
         makeSelectedLayerContentUndoIfNeeded();
     }
     m_staticSelectionLayer = layer;
+    m_colorEventTarget = nullptr; // the first colour change of a new selection is a step of its own
     if (!layer) {
         setStaticSelectionBoundingBox(nullptr);
         setSelectedLayerControls(nullptr);
@@ -110,4 +115,63 @@ void MRKODraw::makeSelectedLayerContentUndoIfNeeded()
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
     AppDelegate::postUpdateUndoRedo();
+}
+
+namespace {
+
+/// Alt held now, by the event being handled or by the keyboard (a click on the panel comes from Qt directly).
+bool optionIsDown()
+{
+    const quint64 flags = platform::EventQueue::shared().currentModifierFlags() |
+                          platform::modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers());
+    return flags & platform::kOptionFlag;
+}
+
+} // namespace
+
+platform::LayerPtr MRKODraw::staticSelectionOrEditedTextLayer() const
+{
+    if (const LayerPtr layer = staticSelectionLayer())
+        return layer;
+    return isTextEditing() ? editedTextLayerHere() : nullptr;
+}
+
+bool MRKODraw::moveStaticSelectionLayerUp()
+{
+    if (optionIsDown())
+        return moveStaticSelectionLayerFront();
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !undoLayerUp(target))
+        return false;
+    AppDelegate::postUpdateUndoRedo();
+    return true;
+}
+
+bool MRKODraw::moveStaticSelectionLayerDown()
+{
+    if (optionIsDown())
+        return moveStaticSelectionLayerBack();
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !undoLayerDown(target))
+        return false;
+    AppDelegate::postUpdateUndoRedo();
+    return true;
+}
+
+bool MRKODraw::moveStaticSelectionLayerFront()
+{
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !bringLayerFront(target))
+        return false;
+    AppDelegate::postUpdateUndoRedo();
+    return true;
+}
+
+bool MRKODraw::moveStaticSelectionLayerBack()
+{
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !bringLayerBack(target))
+        return false;
+    AppDelegate::postUpdateUndoRedo();
+    return true;
 }

@@ -180,6 +180,18 @@ bool MRKODraw::textViewFrameContainsPointer() const
     return s_editor && s_editor->parentDrawView() == this && s_editor->frame().contains(mouseLocation());
 }
 
+platform::LayerPtr MRKODraw::editedTextLayerHere() const
+{
+    return s_editor && s_editor->parentDrawView() == this ? s_editor->currentTextLayer() : nullptr;
+}
+
+void MRKODraw::applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
+                                       bool registerUndo)
+{
+    if (s_editor && s_editor->parentDrawView() == this)
+        s_editor->undoColorsRegisterUndo(color1, color2, registerUndo);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Starting text
 

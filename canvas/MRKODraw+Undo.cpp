@@ -7,6 +7,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
+#include "objects/MRKOSelectedLayerControls.h"
 #include "platform/EventQueue.h"
 #include "platform/Transaction.h"
 #include "platform/UndoManager.h"
@@ -20,6 +21,8 @@ void MRKODraw::makeLayerOrder()
         removeTextViewAndUndoActionsIfNeeded();
         if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
             selectWithEvent(*current);
+        if (m_selectedLayerControls)
+            m_selectedLayerControls->validateUI();
     };
     hooks.willRemove = [this](const platform::Layer *) { removeStaticSelectionIfNeeded(); };
     hooks.holdLayer = [this](const platform::LayerPtr &layer) {
@@ -139,6 +142,8 @@ void MRKODraw::undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target
     target->setContents(capsule->contents());
     target->setFrame(capsule->frame());
     target->setBorderColor(capsule->borderColor());
+    if (m_selectedLayerControls && target == staticSelectionLayer())
+        m_selectedLayerControls->updateUI();
 }
 
 void MRKODraw::undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer)
@@ -150,5 +155,8 @@ void MRKODraw::undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, co
     registerCanvasUndo(QStringLiteral("Change Graphic Object"),
                        [this, previous, layer] { undoGraphicPillForLayer(previous, layer); });
     OpaqueContent::setPill(*layer, pill);
-    OpaqueContent::updateGraphicLayer(*layer);
+    // A text model is rendered by the text renderer; the shape renderer would leave the old picture over it.
+    OpaqueContent::updatePillLayer(*layer);
+    if (m_selectedLayerControls && layer == staticSelectionLayer())
+        m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
 }

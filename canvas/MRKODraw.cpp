@@ -23,6 +23,7 @@
 #include "objects/MRKOBallLayer.h"
 #include "objects/MRKOLowerThird.h"
 #include "objects/MRKOPill.h"
+#include "objects/MRKOPillHandlesView.h"
 #include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextPill.h"
 #include "platform/Animation.h"
@@ -38,6 +39,8 @@
 #include "platform/SystemCursor.h"
 #include "platform/Transaction.h"
 #include "remote/MRKOPositionController.h"
+#include "snapshots/MRKOSnapshot.h"
+#include "snapshots/MRKOSnapshotManager.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOCircleMenuProtocol.h"
 #include "tools/MRKOColorType.h"
@@ -753,9 +756,18 @@ void MRKODraw::adoptMoveLayerToPixelGrid(const QRectF &frame, const platform::La
     moveLayer->setFrame(QRectF(fx, fy, frame.width(), frame.height()));
 }
 
-void MRKODraw::turnOffSelectiveFlashlightWithDazadUdiz(bool, bool)
+void MRKODraw::turnOffSelectiveFlashlightWithDazadUdiz(bool withShot, bool isClick)
 {
-    // Taking a DazadUdiz of the flashlight's area comes with the flashlight; here the flag only ends.
+    if (!m_selectiveFlashlightFlag)
+        return;
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    const bool wanted = live.takeDazadUdizBySelecting || live.takeCopyDazadUdizToClipboard || live.takeDazadUdizByClick;
+    if (hasDarkOverlay() && wanted) {
+        const bool byClick = isClick && live.takeDazadUdizByClick;
+        const std::shared_ptr<MRKOSnapshot> shot = dazadUdiz();
+        if (shot && ((withShot && (live.takeDazadUdizBySelecting || byClick)) || (!withShot && byClick)))
+            MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
+    }
     m_selectiveFlashlightFlag = false;
 }
 
@@ -800,6 +812,14 @@ void MRKODraw::mouseDown(const platform::Event &event)
 {
     platform::EventQueue::shared().setCurrentEvent(event);
     const QPointF pressPoint = convertPointFromWindow(event.locationInWindow);
+    // A press on a handle of the selected drawing is the handles' drag.
+    if (m_selectedLayerControls) {
+        if (MRKOPillHandlesView *handles = m_selectedLayerControls->pillHandlesView();
+            handles && handles->hitTest(pressPoint)) {
+            handles->mouseDown(event);
+            return;
+        }
+    }
 
     // A press inside the selected drawing keeps its static selection; any other press ends it.
     const platform::LayerPtr staticSelection = staticSelectionLayer();

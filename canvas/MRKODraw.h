@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class MRKOArrowPill;
@@ -36,6 +37,7 @@ class MRKOMagnifyG;
 class MRKOWhiteBackController;
 class MRKOLayerOrder;
 class MRKOPill;
+class MRKOPillHandlesView;
 class MRKOSelectedLayerControls;
 class MRKOTextPill;
 class MRKOWindowController;
@@ -409,7 +411,11 @@ public:
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const { return semiSnapshot(); }
     /// Copies of the drawings over the screen below the canvas's window, with the whiteboard's state when one shows.
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot();
-    /// The whole screen with the drawings, named as the next DazadUdiz; null when the screen cannot be captured.
+    /// Copies of the drawings over a plain bitmap of the canvas's size in pixels.
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const;
+    /// The whole screen with the drawings, or the selective flashlight's portion of it; a copy goes to the
+    /// clipboard when the settings ask. Null when the portion is at most a point wide or high, or when the screen
+    /// cannot be captured.
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz();
     /// Puts a stored snapshot's drawings on this canvas when it was taken here: undoable as "Apply Snapshot" in
     /// freeze mode, fading like fresh drawings in fade mode.
@@ -425,11 +431,44 @@ public:
     void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot);
     /// The top drawing and this canvas become the repeat command's.
     void fillHolderWithLastLayer();
-    /// The drawings' drop shadow: black, opacity 1, radius 2 x scale, offset (0, -scale) (y up); a scale not above
-    /// 0 counts as 1.
-    static void enableShadowOnLayerScale(platform::Layer &layer, double scale);
+    /// A drop shadow's blur radius and offset (points, y up).
+    struct Shadow
+    {
+        double blurRadius = 0;
+        QPointF offset;
+    };
+    /// The drawings' drop shadow: black, opacity 1, the shadow's radius and offset times the scale, or without
+    /// one radius 2 x scale and offset (0, -scale); a scale not above 0 counts as 1.
+    static void enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale);
     static void disableShadowOnLayer(platform::Layer &layer);
     // ---- end of snapshots
+
+    // ---- Colour application (MRKODraw+Color.cpp) ----
+    /// The two colours a drawing carries.
+    using ColorPair = std::pair<inkora::SrgbColor, inkora::SrgbColor>;
+    /// The rainbow pair of a hue: the hue and the hue + 0.1, each brought back into 0...1.
+    [[nodiscard]] static ColorPair rainbowPairWithHue(double hue);
+    /// The rainbow hue (clamped to 0...1, NaN 0); on a custom-colour canvas the tool colour turned to that hue.
+    void applyHue(double hue);
+    /// The colour of the next stroke: the custom colour, or its hue on a rainbow canvas. Nothing for no colour or
+    /// a colour that is not finite.
+    void applyColor(const inkora::SrgbColor &color);
+    /// The text being edited takes the colour (or its rainbow pair), undoable as "Change Text Color".
+    void applyTextColor(const inkora::SrgbColor &color);
+    void applyTextColorForceCustom(const inkora::SrgbColor &color);
+    /// The statically selected drawing takes the colour, undoable as "Change Layer Color".
+    void applySelectedLayerColor(const inkora::SrgbColor &color);
+    /// The drawing's model takes the colours and colour type and is rendered again; the reverse is registered when
+    /// asked.
+    void undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
+                                                    const platform::LayerPtr &layer, qint64 colorType,
+                                                    bool registerUndo);
+    /// The first colour of the text being edited; no colour when none is.
+    [[nodiscard]] inkora::SrgbColor currentTextColor() const;
+    /// Whether a colour change of `target` makes a step of its own: a change of another target does, and so does
+    /// one that is no drag and comes at least a double-click interval after the last change.
+    bool shouldRegisterColorUndo(const void *target);
+    // ---- end of colour application
 
     // --- Shape tools and animated previews (MRKODraw+Shapes.cpp) ---
     /// The shape of the drag from the press point to the newest pointer position, replacing the last picture.
@@ -619,6 +658,13 @@ public:
     void prepareColorPopoverForStaticSelection();
     /// A pending change of the selected drawing's pixels becomes one "Change Layer" step.
     void makeSelectedLayerContentUndoIfNeeded();
+    /// One step up or down the z-order for the static selection, or else the text being edited on this canvas;
+    /// with Alt held, to the front or the back. False when the order did not change.
+    bool moveStaticSelectionLayerUp();
+    bool moveStaticSelectionLayerDown();
+    bool moveStaticSelectionLayerFront();
+    bool moveStaticSelectionLayerBack();
+    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
 
     // --- Eraser and scissors (MRKODraw+Eraser.cpp) ---
     /// One erasing stroke to its release: every drawing its rectangle meets is flattened, the painted area cut out.
@@ -691,11 +737,16 @@ protected:
 
 private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
+    friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
     void installViewLayer(platform::LayerPtr layer);
     void makeBallLayer();
     /// Whether the pointer lies over the text being edited.
     [[nodiscard]] bool textViewFrameContainsPointer() const;
+    /// The drawing whose text is being edited on this canvas; null when none is.
+    [[nodiscard]] platform::LayerPtr editedTextLayerHere() const;
+    /// The text editor gives the edited text both colours.
+    void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo);
     void dispatchEvent(const platform::Event &event);
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
     /// burns the drawing opacity into the pixels when drawings are semitransparent.
@@ -815,8 +866,10 @@ private:
     std::weak_ptr<platform::Layer> m_staticSelectionLayer;
     std::weak_ptr<platform::Layer> m_staticSelectionBoundingBox;
     std::unique_ptr<MRKOSelectedLayerControls> m_selectedLayerControls;
-    std::optional<QCursor> m_auxCursor;   // the current action's cursor
-    platform::LayerPtr m_timersContainer; // none until a timer runs
+    std::optional<QCursor> m_auxCursor;       // the current action's cursor
+    double m_colorEventDate = -1e300;         // media time of the last colour change of a text or selected drawing
+    const void *m_colorEventTarget = nullptr; // identity only: the text or drawing that change went to
+    platform::LayerPtr m_timersContainer;     // none until a timer runs
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews

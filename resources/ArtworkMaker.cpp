@@ -370,6 +370,29 @@ std::map<std::string, Artwork> artworks()
             fill(p, arrowHead(QPointF(16, 40), kPi + 0.15, 28, 0.6));
         };
     };
+    // Z-order of a selected drawing: a stack of two sheets with an arrow out of it.
+    auto layerArrow = [](bool up) {
+        return [up](QPainter &p) {
+            if (!up) {
+                p.translate(0, 100);
+                p.scale(1, -1);
+            }
+            QPainterPath sheets;
+            sheets.moveTo(QPointF(18, 62));
+            sheets.lineTo(QPointF(50, 78));
+            sheets.lineTo(QPointF(82, 62));
+            sheets.moveTo(QPointF(18, 76));
+            sheets.lineTo(QPointF(50, 92));
+            sheets.lineTo(QPointF(82, 76));
+            stroke(p, sheets, 7);
+            QPainterPath shaft(QPointF(50, 60));
+            shaft.lineTo(QPointF(50, 22));
+            stroke(p, shaft, 8);
+            fill(p, arrowHead(QPointF(50, 6), -kPi / 2, 24, 0.6));
+        };
+    };
+    all["MRKOLayerUp"] = {small, layerArrow(true)};
+    all["MRKOLayerDown"] = {small, layerArrow(false)};
     all["MRKOUndo"] = {small, curvedArrow(false)};
     all["MRKORedo"] = {small, curvedArrow(true)};
     all["MRKOFlashlight"] = {

@@ -122,5 +122,5 @@ void MRKOTools::closePopoverIfShown()
 void MRKOTools::popoverWillClose()
 {
     if (MRKODraw::isTextEditing())
-        inkora::becomeTextViewAsFirstResponder();
+        MRKODraw::becomeTextViewAsFirstResponder();
 }

@@ -70,11 +70,11 @@ bool MRKOTools::keyDown(const platform::Event &event)
             return true;
         break;
     case platform::kKeyDownArrow:
-        if (canvas && canvas->hasStaticSelectionLayer() && inkora::moveStaticSelectionLayerDown(*canvas))
+        if (canvas && canvas->hasStaticSelectionLayer() && canvas->moveStaticSelectionLayerDown())
             return true;
         break;
     case platform::kKeyUpArrow:
-        if (canvas && canvas->hasStaticSelectionLayer() && inkora::moveStaticSelectionLayerUp(*canvas))
+        if (canvas && canvas->hasStaticSelectionLayer() && canvas->moveStaticSelectionLayerUp())
             return true;
         break;
     case platform::kKeyReturn:

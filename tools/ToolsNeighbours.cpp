@@ -1,7 +1,5 @@
 #include "tools/ToolsNeighbours.h"
 
-#include "tools/MRKOToolColor.h"
-
 namespace inkora {
 
 // No quick tour exists yet.
@@ -20,30 +18,6 @@ void quickTourPrev() {}
 void quickTourNext() {}
 
 void quickTourSkip() {}
-
-// The selected drawing's order does not change yet.
-bool moveStaticSelectionLayerDown(MRKODraw &)
-{
-    return false;
-}
-
-bool moveStaticSelectionLayerUp(MRKODraw &)
-{
-    return false;
-}
-
-// No text editor exists yet.
-void becomeTextViewAsFirstResponder() {}
-
-void applyTextColor(MRKODraw &, const SrgbColor &) {}
-
-SrgbColor currentTextColor(const MRKODraw &)
-{
-    return MRKOToolColor::toolColor().color();
-}
-
-// The selected drawing keeps its colour until the selected-object controls exist.
-void applySelectedLayerColor(MRKODraw &, const SrgbColor &) {}
 
 void showColorBallIfHiddenForDrawView(MRKODraw &)
 {

@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/ScreenGrabber.h"
 #include "platform/Services.h"
+#include "snapshots/MRKOSnapshot.h"
 
 #include <QApplication>
 #include <QImage>
@@ -133,6 +134,23 @@ void wholeDisplayCapture(benchmark::State &state)
     }
 }
 BENCHMARK(wholeDisplayCapture)->Unit(benchmark::kMillisecond);
+
+// A flash shot of the whole display, the canvas included, onto the cleared clipboard (at 2880 x 1800 on a display
+// of that size).
+void flashShotToClipboard(benchmark::State &state)
+{
+    MRKODraw &canvas = *scene().canvas;
+    inkora::liveSettings().takeCopyDazadUdizToClipboard = true;
+    for (auto _ : state) {
+        if (!canvas.dazadUdiz()) {
+            state.SkipWithError("no flash shot");
+            return;
+        }
+    }
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    state.SetLabel(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+}
+BENCHMARK(flashShotToClipboard)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWindow>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -25,8 +27,9 @@ struct FreeDeleter
 };
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
-constexpr int kMaxTreeDepth = 64; // parents walked up to the root
-constexpr int kSettleMs = 150;    // milliseconds for uncovered windows to repaint without a compositing manager
+constexpr int kMaxTreeDepth = 64;  // parents walked up to the root
+constexpr int kSettleMs = 150;     // milliseconds for uncovered windows to repaint without a compositing manager
+constexpr int kDesktopSamples = 8; // per side of the grid where the desktop's plain colour is looked for
 
 // The pixels of a rectangle of a drawable (in its own coordinates), 32 bits per pixel; null when the server gives
 // none. A depth-32 drawable carries premultiplied alpha, any other is opaque.
@@ -192,19 +195,86 @@ bool isShown(xcb_connection_t *c, xcb_window_t window)
            attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
 }
 
+// The colour the screen shows at a point of the area where nothing lies over the desktop but `window`, clear there;
+// none when no sample of a grid over the area is such a point.
+std::optional<QRgb> plainDesktopColour(xcb_connection_t *c, xcb_window_t root, const std::vector<xcb_window_t> &stack,
+                                       xcb_window_t window, const QRect &area)
+{
+    QRegion others;
+    QRect frame;
+    int depth = 0;
+    for (const xcb_window_t child : stack) {
+        if (!isShown(c, child))
+            continue;
+        if (child == window)
+            frame = geometryOf(c, child, &depth);
+        else
+            others += geometryOf(c, child);
+    }
+    xcb_pixmap_t own = XCB_NONE;
+    if (depth == 32) {
+        own = xcb_generate_id(c);
+        const Reply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, own)));
+        if (error)
+            own = XCB_NONE;
+    }
+    std::optional<QRgb> colour;
+    for (int i = 0; i < kDesktopSamples * kDesktopSamples && !colour; ++i) {
+        const QPoint p(area.x() + (2 * (i % kDesktopSamples) + 1) * area.width() / (2 * kDesktopSamples),
+                       area.y() + (2 * (i / kDesktopSamples) + 1) * area.height() / (2 * kDesktopSamples));
+        if (others.contains(p))
+            continue;
+        if (frame.contains(p)) {
+            if (own == XCB_NONE)
+                continue;
+            const QImage pixel = imageOf(c, own, QRect(p - frame.topLeft(), QSize(1, 1)), true);
+            if (pixel.isNull() || qAlpha(pixel.pixel(0, 0)) != 0)
+                continue;
+        }
+        const QImage shown = imageOf(c, root, QRect(p, QSize(1, 1)), false);
+        if (!shown.isNull())
+            colour = shown.pixel(0, 0);
+    }
+    if (own != XCB_NONE)
+        xcb_free_pixmap(c, own);
+    return colour;
+}
+
 } // namespace
 
 QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const QRect &area)
 {
     const xcb_window_t top = topLevelOf(m_connection, m_root, window);
     const std::vector<xcb_window_t> stack = childrenOf(m_connection, m_root); // bottom first
-    if (top == XCB_NONE || std::find(stack.begin(), stack.end(), top) == stack.end())
+    const auto target = std::find(stack.begin(), stack.end(), top);
+    if (top == XCB_NONE || target == stack.end())
         return {};
+
+    // Where nothing that is left out covers it, the screen shows just what is asked for, the desktop as the
+    // compositing manager paints it included; only the covered part is composed from the windows' own pictures.
+    QRegion covered;
+    for (auto it = includeWindow ? target + 1 : target; it != stack.end(); ++it) {
+        if (isShown(m_connection, *it))
+            covered += geometryOf(m_connection, *it) & area;
+    }
+    if (covered.isEmpty())
+        return grabArea(area);
 
     QImage result(area.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::black);
     QPainter painter(&result);
-    // The desktop background, where the desktop publishes it.
+    if (!(QRegion(area) - covered).isEmpty()) {
+        const QImage screen = grabArea(area);
+        if (screen.isNull())
+            return {};
+        painter.drawImage(0, 0, screen);
+        painter.setClipRegion(covered.translated(-area.topLeft()));
+        painter.fillRect(result.rect(), Qt::black);
+    }
+    // The desktop background: the picture the desktop publishes or, without one, the plain colour the compositing
+    // manager paints in its place.
+    bool published = false;
     const xcb_atom_t background = atomOf(m_connection, "_XROOTPMAP_ID");
     if (background != XCB_ATOM_NONE) {
         const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
@@ -213,32 +283,35 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
             const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t *>(xcb_get_property_value(property.get()));
             const QRect part = area & geometryOf(m_connection, pixmap);
             const QImage pixels = imageOf(m_connection, pixmap, part, false);
-            if (!pixels.isNull())
+            if (!pixels.isNull()) {
                 painter.drawImage(part.topLeft() - area.topLeft(), pixels);
-        }
-    }
-    for (const xcb_window_t child : stack) {
-        if (child == top && !includeWindow)
-            break;
-        if (isShown(m_connection, child)) {
-            int depth = 0;
-            const QRect frame = geometryOf(m_connection, child, &depth);
-            const QRect part = frame & area;
-            if (!part.isEmpty()) {
-                // The window's own picture, kept off screen by the compositing manager.
-                const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-                const Reply<xcb_generic_error_t> error(xcb_request_check(
-                    m_connection, xcb_composite_name_window_pixmap_checked(m_connection, child, pixmap)));
-                if (!error) {
-                    const QImage pixels = imageOf(m_connection, pixmap, part.translated(-frame.topLeft()), depth == 32);
-                    xcb_free_pixmap(m_connection, pixmap);
-                    if (!pixels.isNull())
-                        painter.drawImage(part.topLeft() - area.topLeft(), pixels);
-                }
+                published = true;
             }
         }
-        if (child == top)
-            break;
+    }
+    if (!published) {
+        if (const std::optional<QRgb> plain = plainDesktopColour(m_connection, m_root, stack, top, area))
+            painter.fillRect(result.rect(), QColor::fromRgb(*plain));
+    }
+    for (auto it = stack.begin(); it != (includeWindow ? target + 1 : target); ++it) {
+        const xcb_window_t child = *it;
+        if (!isShown(m_connection, child))
+            continue;
+        int depth = 0;
+        const QRect frame = geometryOf(m_connection, child, &depth);
+        const QRect part = frame & covered.boundingRect();
+        if (part.isEmpty())
+            continue;
+        // The window's own picture, kept off screen by the compositing manager.
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        const Reply<xcb_generic_error_t> error(
+            xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, child, pixmap)));
+        if (error)
+            continue;
+        const QImage pixels = imageOf(m_connection, pixmap, part.translated(-frame.topLeft()), depth == 32);
+        xcb_free_pixmap(m_connection, pixmap);
+        if (!pixels.isNull())
+            painter.drawImage(part.topLeft() - area.topLeft(), pixels);
     }
     painter.end();
     return result.convertToFormat(QImage::Format_RGB32);

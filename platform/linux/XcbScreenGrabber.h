@@ -8,9 +8,11 @@ struct xcb_connection_t;
 
 namespace platform {
 
-/// Screen images from the X server: the root window's pixels for everything shown; for what lies below a window,
-/// the named pixmaps of the windows stacked below it composed over the desktop background when a compositing
-/// manager runs, or the root's pixels with our own windows from that one up unmapped for the moment when none does.
+/// Screen images from the X server: the root window's pixels for everything shown. For what lies below a window,
+/// when a compositing manager runs: the root's pixels where no window left out covers them, elsewhere the named
+/// pixmaps of the windows stacked below composed over the published desktop background (or the plain colour the
+/// screen shows where no window covers the desktop); when none runs, the root's pixels with our own windows from
+/// that one up unmapped for the moment.
 class XcbScreenGrabber final : public ScreenGrabber
 {
 public:

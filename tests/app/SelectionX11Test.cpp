@@ -235,3 +235,54 @@ TEST_F(SelectionX11Test, DrawingsAreMovedGatheredAndErasedAndUndoPutsThemBack)
     keys("ctrl+z");
     EXPECT_TRUE(becomes({{470, 400}, {565, 400}, {660, 400}}, {})) << "whole again";
 }
+
+TEST_F(SelectionX11Test, TheSelectedStrokeShowsItsPanelAndChangesPlaceWithCtrlUpAndAFlashShotReachesTheClipboard)
+{
+    startAndShow();
+    const QPoint lower(360, 300), upper(450, 240), crossing(450, 300);
+    draw({300, 300}, {600, 300});
+    keys("alt+4"); // another colour for the stroke on top
+    draw({450, 180}, {450, 420});
+    const auto pixelAt = [](QPoint p) { return screenshot().pixel(p); };
+    ASSERT_NE(pixelAt(lower), pixelAt(upper)) << "two colours";
+    ASSERT_EQ(pixelAt(crossing), pixelAt(upper)) << "the later stroke on top";
+    const QRgb lowerColour = pixelAt(lower);
+    const QRgb upperColour = pixelAt(upper);
+
+    // Ctrl+` over the lower stroke: its box and, above it, its panel.
+    ASSERT_TRUE(hoverAt(lower));
+    settle();
+    keys("ctrl+grave");
+    const auto panelShows = [&] {
+        const QImage now = screenshot();
+        for (int y = 220; y < 290; ++y)
+            if (now.pixel(320, y) != m_before.pixel(320, y))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(panelShows)) << "the panel above the stroke";
+
+    keys("ctrl+Up");
+    EXPECT_TRUE(waitFor([&] { return pixelAt(crossing) == lowerColour; })) << "on top after Ctrl+Up";
+    keys("ctrl+z");
+    EXPECT_TRUE(waitFor([&] { return pixelAt(crossing) == upperColour; })) << "below again after Ctrl+Z";
+
+    // Alt+S: the display with the strokes over the desktop, as a PNG on the clipboard.
+    ASSERT_TRUE(hoverAt({60, 840}));
+    keys("alt+s");
+    QImage shot;
+    waitFor([&] {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+        if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0)
+            return false;
+        shot = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+        return !shot.isNull();
+    });
+    ASSERT_FALSE(shot.isNull()) << "a PNG on the clipboard";
+    EXPECT_EQ(shot.size(), QGuiApplication::primaryScreen()->geometry().size());
+    const auto rgb = [](QRgb pixel) { return pixel & 0xffffff; };
+    EXPECT_EQ(rgb(shot.pixel(lower)), rgb(lowerColour)) << "the stroke";
+    EXPECT_EQ(rgb(shot.pixel(QPoint(700, 700))), rgb(m_before.pixel(QPoint(700, 700)))) << "over the desktop";
+}

@@ -7,6 +7,9 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tests/canvas/CanvasFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 using platform::LayerPtr;
 
 namespace {
@@ -108,19 +111,74 @@ TEST_F(MRKODrawSnapshotsTest, InFadeModeLoadedDrawingsFadeLikeFreshOnesWithoutAn
     EXPECT_TRUE(sublayers(canvas).empty()) << "faded out";
 }
 
-TEST_F(MRKODrawSnapshotsTest, TheDrawingsShadowTreatsAScaleNotAboveZeroAsOne)
+TEST_F(MRKODrawSnapshotsTest, TheDrawingsShadowTreatsAScaleNotAboveZeroAsOneAndScalesAGivenShadow)
 {
-    for (const double scale : {0.0, -2.0, 1.0}) {
+    for (const double scale : {0.0, -1.0, 1.0}) {
         SCOPED_TRACE(scale);
         platform::Layer layer;
-        MRKODraw::enableShadowOnLayerScale(layer, scale);
+        MRKODraw::enableShadowOnLayerScale(std::nullopt, layer, scale);
         EXPECT_EQ(layer.shadowRadius(), 2);
         EXPECT_EQ(layer.shadowOffset(), QPointF(0, -1));
         EXPECT_EQ(layer.shadowOpacity(), 1);
+        EXPECT_EQ(layer.shadowColor(), QColor(0, 0, 0));
     }
     platform::Layer layer;
-    MRKODraw::enableShadowOnLayerScale(layer, 2);
-    EXPECT_EQ(layer.shadowRadius(), 4);
+    MRKODraw::enableShadowOnLayerScale(MRKODraw::Shadow{4, QPointF(2, -3)}, layer, 2);
+    EXPECT_EQ(layer.shadowRadius(), 8);
+    EXPECT_EQ(layer.shadowOffset(), QPointF(4, -6));
     MRKODraw::disableShadowOnLayer(layer);
     EXPECT_EQ(layer.shadowOpacity(), 0);
+    EXPECT_FALSE(layer.shadowColor().isValid());
+}
+
+TEST_F(MRKODrawSnapshotsTest, ASnapshotHoldsTheScreenBelowAtTheDisplaysPixels)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(400, 300), 2.0);
+    canvas.setDissolveMode(MRKODissolveModeFreeze);
+    finishSquare(canvas, QPointF(10, 10), red());
+
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshot();
+
+    EXPECT_EQ(shot->screenBitmap().size(), QSize(800, 600));
+    EXPECT_EQ(shot->layers().size(), 1u);
+}
+
+TEST_F(MRKODrawSnapshotsTest, AQuickTourSnapshotHoldsAPlainBitmapOfTheCanvasPixels)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(1440, 900), 2.0);
+    canvas.setDissolveMode(MRKODissolveModeFreeze);
+    const LayerPtr drawn = finishSquare(canvas, QPointF(10, 10), red());
+
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.quickTourSnapshot();
+
+    EXPECT_EQ(shot->screenBitmap().size(), QSize(2880, 1800));
+    ASSERT_EQ(shot->layers().size(), 1u);
+    EXPECT_NE(shot->layers().front(), drawn);
+    EXPECT_EQ(shot->bounds(), QRectF(0, 0, 1440, 900));
+}
+
+TEST_F(MRKODrawSnapshotsTest, AFlashShotGoesToTheClearedClipboardAndATinySelectiveOneIsNone)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(400, 300), 2.0);
+    inkora::liveSettings().takeCopyDazadUdizToClipboard = true;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.dazadUdiz();
+
+    ASSERT_NE(shot, nullptr);
+    EXPECT_FALSE(shot->hasLayers());
+    EXPECT_EQ(shot->bounds(), QRectF(0, 0, 400, 300));
+    EXPECT_EQ(shot->screenBitmap().size(), QSize(800, 600));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(800, 600));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the clipboard was cleared first";
+
+    // The selective flashlight's portion: at most a point wide gives none.
+    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
+    canvas.setSelectiveFlashlightFlag(true);
+    canvas.showCircleAtPoint(QPointF(100, 100), QPointF(101, 200), false);
+    EXPECT_EQ(canvas.dazadUdiz(), nullptr);
+    canvas.showCircleAtPoint(QPointF(100, 100), QPointF(150, 200), false);
+    const std::shared_ptr<MRKOSnapshot> portion = canvas.dazadUdiz();
+    ASSERT_NE(portion, nullptr);
+    EXPECT_EQ(portion->bounds(), QRectF(0, 0, 50, 100));
 }

@@ -3,6 +3,8 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOPillHandlesView.h"
+#include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"
@@ -128,6 +130,47 @@ TEST_F(MRKODrawTextTest, ALaterChangeIsOneChangeTextStepAndNoChangeIsNone)
     EXPECT_EQ(modelText(layer), QStringLiteral("Hi"));
     undo().redo();
     EXPECT_EQ(modelText(layer), QStringLiteral("Hi!"));
+}
+
+TEST_F(MRKODrawTextTest, ASelectedTextTakesAColourInTheEditorAndAHandleDragIsUndoneToItsPicture)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("Hello"));
+    key(Qt::Key_Escape);
+    m_canvas->setStaticSelectionLayer(layer);
+    ASSERT_FALSE(MRKODraw::isTextEditing());
+
+    // The colour opens the editor on the selected text.
+    m_canvas->applySelectedLayerColor(inkora::srgbColorWithHsb(0.6, 1, 1, 1));
+    ASSERT_TRUE(MRKODraw::isTextEditing());
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Text Color"));
+    double hue = 0, saturation = 0, brightness = 0;
+    inkora::srgbToHsb(OpaqueContent::textPill(*layer)->color1(), &hue, &saturation, &brightness);
+    EXPECT_NEAR(hue, 0.6, 1e-6);
+    undo().removeAllActions();
+
+    // The bottom-right handle makes the letters larger; the undo brings back the picture of the smaller ones.
+    const QRectF frame = layer->frame();
+    const QImage picture = *layer->contents();
+    MRKOPillHandlesView *handles = m_canvas->selectedLayerControls()->pillHandlesView();
+    ASSERT_TRUE(handles);
+    const QPointF corner = MRKOPill::handlePoint(MRKOPillHandleBottomRight,
+                                                 MRKOPill::handlesFrameFromHandlesViewFrame(handles->frameInCanvas()));
+    for (int i = 1; i <= 6; ++i) {
+        platform::Event e = pointerEvent(EventType::LeftMouseDragged, corner + QPointF(8 * i, 8 * i));
+        e.deltaX = e.deltaY = 8;
+        post(e);
+    }
+    post(pointerEvent(EventType::LeftMouseUp, corner + QPointF(48, 48)));
+    press(*m_canvas, corner);
+    drainMainQueue();
+    ASSERT_GT(layer->frame().width(), frame.width() + 10) << "larger letters";
+    ASSERT_EQ(undo().undoActionName(), QStringLiteral("Change Graphic Object"));
+
+    undo().undo();
+    EXPECT_EQ(layer->frame(), frame);
+    ASSERT_TRUE(layer->contents());
+    EXPECT_EQ(*layer->contents(), picture);
 }
 
 TEST_F(MRKODrawTextTest, EmptyingAnOldTextRemovesItUndoablyInFreezeMode)

@@ -153,6 +153,46 @@ TEST_F(XcbScreenGrabberTest, AWindowDrawnWithoutAlphaKeepsItsColourBelowAnOverla
     EXPECT_EQ(below.pixelColor(20, 150).green(), 0) << "beside the window";
 }
 
+TEST_F(XcbScreenGrabberTest, WithTheWindowTheDesktopIsAsShownAndWindowsAboveAreLeftOut)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasCompositingManager());
+
+    StrokeWindow overlay;
+    overlay.setGeometry(50, 50, 300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    // Mapped later, so stacked above the overlay.
+    QWidget above;
+    above.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::blue);
+    above.setPalette(palette);
+    above.setAutoFillBackground(true);
+    above.setGeometry(250, 250, 100, 100);
+    above.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&above));
+
+    // In the area: (100, 100) on the stroke, (10, 280) the bare desktop, (250, 250) on the stroke under the window
+    // above and (290, 210) off it. The compositing manager paints a desktop that publishes no background in a colour
+    // of its own.
+    const QRect area(50, 50, 300, 300);
+    QImage screen, including;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = grabber->grabArea(area);
+            including = grabber->grabBelowWindow(overlay.winId(), true, area);
+            return !screen.isNull() && !including.isNull() && isRed(screen.pixelColor(100, 100)) &&
+                   isBlue(screen.pixelColor(250, 250)) && isRed(including.pixelColor(100, 100));
+        },
+        10000));
+    ASSERT_EQ(including.size(), area.size());
+    EXPECT_EQ(including.pixel(10, 280), screen.pixel(10, 280)) << "the desktop as the screen shows it";
+    EXPECT_TRUE(isRed(including.pixelColor(250, 250))) << "the window above is left out";
+    EXPECT_EQ(including.pixel(290, 210), screen.pixel(10, 280)) << "the desktop under the window above";
+}
+
 TEST_F(XcbScreenGrabberTest, AreaOffTheScreenGivesNothing)
 {
     const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
