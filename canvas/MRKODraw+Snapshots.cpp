@@ -87,6 +87,16 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
     return shot;
 }
 
+std::shared_ptr<MRKOSnapshot> MRKODraw::quickTourSnapshot()
+{
+    // The demo canvas has no screen of its own: an empty bitmap of its size stands for the screen image.
+    const double scale = m_displayScale > 0 ? m_displayScale : 1.0;
+    QImage plain((bounds().size() * scale).toSize(), QImage::Format_RGBA8888_Premultiplied);
+    plain.fill(Qt::transparent);
+    plain.setDevicePixelRatio(scale);
+    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), plain, bounds(), m_index);
+}
+
 std::shared_ptr<MRKOSnapshot> MRKODraw::dazadUdiz()
 {
     // The flashlight's portion is taken by the flashlight itself; here the whole screen with the drawings.

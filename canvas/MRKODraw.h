@@ -199,7 +199,7 @@ public:
     // ---- Circle menus and the right button (MRKODraw+CircleMenus.cpp) ----
     void rightMouseDown(const platform::Event &event);
     void rightMouseDragged(const platform::Event &event);
-    void rightMouseUp(const platform::Event &event);
+    virtual void rightMouseUp(const platform::Event &event);
     void invokeMouseDownExtraAction(quint64 action);
     void invokeOpenMenuAction();
     void invokeCircleMenuAction();
@@ -220,7 +220,7 @@ public:
     [[nodiscard]] QPointF convertPointFromWindow(QPointF point) const;
 
     /// Runs a press: the nested loop until the button goes up, then the end of the stroke.
-    void mouseDown(const platform::Event &event);
+    virtual void mouseDown(const platform::Event &event);
     void mouseUp(const platform::Event &event);
     void mouseDragged(const platform::Event &event);
     virtual void mouseMoved(const platform::Event &event);
@@ -232,7 +232,7 @@ public:
     void stopDrawingByPostingMouseUp();
     [[nodiscard]] bool screenDisabled() const { return m_screenDisabled; }
     void setScreenDisabled(bool disabled) { m_screenDisabled = disabled; }
-    [[nodiscard]] bool shouldDraw() const;
+    [[nodiscard]] virtual bool shouldDraw() const;
     [[nodiscard]] inkora::SrgbColor colorForCurrentType() const;
     void makeColorsAccordingType();
     void resetPointsAndRectsWithCurrentLocation(QPointF point);
@@ -363,6 +363,9 @@ public:
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const { return semiSnapshot(); }
     /// Copies of the drawings over the screen below the canvas's window, with the whiteboard's state when one shows.
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot();
+    /// A snapshot of copies of the drawings over a plain bitmap of the canvas's size (no screen image): what the
+    /// quick tour keeps of its demo canvas.
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot();
     /// The whole screen with the drawings, named as the next DazadUdiz; null when the screen cannot be captured.
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz();
     /// Puts a stored snapshot's drawings on this canvas when it was taken here: undoable as "Apply Snapshot" in

@@ -1,25 +1,36 @@
 #include "tools/ToolsNeighbours.h"
 
+#include "app/MRKOQuickTour.h"
 #include "tools/MRKOToolColor.h"
 
 namespace inkora {
 
-// No quick tour exists yet.
 bool quickTourIsShown()
 {
-    return false;
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    return tour && tour->isTourShown();
 }
 
 bool quickTourHasPrevStep()
 {
-    return false;
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    return tour && tour->isTourShownAndHasPrev();
 }
 
-void quickTourPrev() {}
+void quickTourPrev()
+{
+    MRKOQuickTour::sharedQuickTour().prev();
+}
 
-void quickTourNext() {}
+void quickTourNext()
+{
+    MRKOQuickTour::sharedQuickTour().next();
+}
 
-void quickTourSkip() {}
+void quickTourSkip()
+{
+    MRKOQuickTour::sharedQuickTour().skip();
+}
 
 // No snapshot panel exists yet.
 bool snapshotPanelIsShown()

@@ -14,6 +14,8 @@ protected:
     void start(QProcess &program)
     {
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().setBool(true,
+                                          QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         MRKOUtils::userDefaults().synchronize();
         program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&program, &QProcess::readyRead, [&] { m_output += program.readAll(); });

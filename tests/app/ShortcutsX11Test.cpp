@@ -173,6 +173,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
 {
     // Freeze mode, so the drawing stays until it is undone instead of fading by itself.
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
     MRKOUtils::userDefaults().synchronize();
     KeyWindow window;

@@ -1,0 +1,231 @@
+#include "app/MRKOQuickTour.h"
+
+#include "app/KYSocialButton.h"
+#include "app/MRKOQuickTourView.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindow.h"
+#include "platform/Event.h"
+#include "platform/EventQueue.h"
+#include "platform/Keys.h"
+#include "platform/UndoManager.h"
+#include "platform/WindowStack.h"
+#include "platform/fake/FakeScreens.h"
+#include "snapshots/MRKOSnapshotManager.h"
+#include "tests/snapshots/RecordingSnapshotViews.h"
+#include "tests/tools/ToolBarFixture.h"
+#include "tools/MRKODrawMan.h"
+#include "tools/MRKOToolChoseButton.h"
+#include "tools/MRKOToolPanel.h"
+#include "tools/MRKOTools.h"
+
+#include <cmath>
+
+namespace {
+
+platform::Event pointer(platform::EventType type, QPointF at)
+{
+    platform::Event event;
+    event.type = type;
+    event.locationInWindow = at;
+    event.clickCount = 1;
+    event.pressure = 1;
+    return event;
+}
+
+platform::Event key(quint16 code)
+{
+    platform::Event event;
+    event.type = platform::EventType::KeyDown;
+    event.keyCode = code;
+    return event;
+}
+
+/// A stroke on a canvas, 60 points to the right of `from`, through the press's own loop.
+void stroke(MRKODraw &canvas, QPointF from)
+{
+    platform::EventQueue &queue = platform::EventQueue::shared();
+    queue.postEvent(pointer(platform::EventType::LeftMouseDragged, from + QPointF(30, 8)));
+    queue.postEvent(pointer(platform::EventType::LeftMouseUp, from + QPointF(60, 16)));
+    canvas.mouseDown(pointer(platform::EventType::LeftMouseDown, from));
+}
+
+} // namespace
+
+class MRKOQuickTourTest : public ToolBarFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolBarFixture::SetUp();
+        defaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip over the tour
+        launchAndShow();
+    }
+    static MRKOQuickTour &tour() { return MRKOQuickTour::sharedQuickTour(); }
+    void press(quint16 code)
+    {
+        ASSERT_NE(toolBar(), nullptr);
+        (void)toolBar()->keyDown(key(code));
+        drainMainQueue();
+    }
+    quint64 snapshotCount() { return MRKOSnapshotManager::sharedSnapshotManager().snapshots().size(); }
+};
+
+TEST_F(MRKOQuickTourTest, StartCoversTheFirstDisplayAndPutsThePanelAtItsDefaultPlace)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    ASSERT_TRUE(tour().isTourShown());
+    EXPECT_EQ(tour().index(), 1);
+    MRKOWindow *window = tour().quickTourWindow();
+    ASSERT_NE(window, nullptr);
+    const platform::ScreenInfo first = MRKOScreensController::screens().first();
+    EXPECT_EQ(window->frame(), first.frame);
+    EXPECT_EQ(platform::WindowStack::shared().level(*window), 2147483631);
+    EXPECT_FALSE(window->isActiveWindow());
+
+    const double h = first.frame.height();
+    const QRectF panelFrame = panel()->frame();
+    EXPECT_EQ(panelFrame.x(), first.frame.x());
+    EXPECT_EQ(panelFrame.y(), first.frame.y() + h - std::ceil(0.125 * h + 446));
+
+    MRKODrawMan *demo = tour().drawMan();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->tour());
+    EXPECT_EQ(demo->dissolveMode(), 1);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Toolbar"));
+    EXPECT_TRUE(AppDelegate::quickTourIsShown());
+    EXPECT_EQ(delegate().drawViewForMouseLocationRespectingQuickTour(), demo);
+}
+
+TEST_F(MRKOQuickTourTest, KeysStepThroughTheTwentyStepsAndBackButNotBelowTheFirst)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    press(platform::kKeyLeftArrow);
+    EXPECT_EQ(tour().index(), 1) << "nothing before step 0";
+    for (const quint16 code : {platform::kKeyRightArrow, platform::kKeySpace})
+        press(code);
+    EXPECT_EQ(tour().index(), 3);
+    press(platform::kKeyLeftArrow);
+    EXPECT_EQ(tour().index(), 2);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Brush & Quick Arrow Tool"));
+    while (tour().index() < 20) {
+        tour().next();
+        advance(0.1);
+    }
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Settings"));
+    EXPECT_FALSE(tour().quickTourView()->skipButton()->isVisibleTo(tour().quickTourView()));
+    EXPECT_EQ(tour().quickTourView()->nextButton()->imageName(), QStringLiteral("MRKOQuickTourOk"));
+
+    // Going back keeps the texts at the right edge; Next on the last step ends the tour.
+    tour().prev();
+    EXPECT_EQ(tour().index(), 19);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->alignmentMode(), platform::TextLayer::Alignment::Right);
+    tour().next();
+    tour().quickTourView()->nextButton()->click();
+    drainMainQueue();
+    EXPECT_FALSE(tour().isTourShown());
+    EXPECT_EQ(tour().quickTourWindow(), nullptr);
+}
+
+TEST_F(MRKOQuickTourTest, SecondStartOnlyLogs)
+{
+    MRKOQuickTour::startIfNeeded();
+    tour().next();
+    tour().start();
+    EXPECT_TRUE(log().contains(QStringLiteral("Quick Tour is already shown. return;")));
+    EXPECT_EQ(tour().index(), 2);
+}
+
+TEST_F(MRKOQuickTourTest, DrawingOnTheToolStepsAddsOneSnapshotEach)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    tour().next(); // step 1, the brush
+    const quint64 before = snapshotCount();
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        stroke(*tour().drawMan(), QPointF(300, 300));
+        drainMainQueue();
+        tour().next();
+        advance(0.3); // the demo canvas is in freeze mode again
+        EXPECT_EQ(snapshotCount(), before + quint64(step));
+    }
+    tour().next(); // step 6, nothing drawn
+    EXPECT_EQ(snapshotCount(), before + 4);
+}
+
+TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Skip");
+        MRKOQuickTour::startIfNeeded();
+        drainMainQueue();
+        for (int i = 0; i < 7; ++i)
+            tour().next(); // step 7 waits 0.05 s for the colour popover
+        toolBar()->changeToolForced(2, true);
+        stroke(*canvas(0), QPointF(100, 100));
+        ASSERT_TRUE(AppDelegate::undoManager().canUndo());
+        if (escape)
+            press(platform::kKeyEscape);
+        else
+            tour().quickTourView()->skipButton()->click();
+        advance(0.5); // the step's wait finds no tour
+        EXPECT_FALSE(tour().isTourShown());
+        EXPECT_EQ(toolBar()->toolType(), 0u);
+        EXPECT_EQ(toolBar()->brushButton()->state(), 1);
+        EXPECT_FALSE(AppDelegate::undoManager().canUndo());
+    }
+}
+
+TEST_F(MRKOQuickTourTest, StartKeepsTheBrowsersSelectionAndSkipBringsFreezeDrawingsBack)
+{
+    // A roll with a snapshot, selected in a shown browser: the clear before the tour must not bin it.
+    auto views = std::make_unique<RecordingSnapshotViews>();
+    views->selection = {0};
+    RecordingSnapshotViews *recorded = views.get();
+    MRKOSnapshotManager &manager = MRKOSnapshotManager::sharedSnapshotManager();
+    manager.setViews(std::move(views));
+    delegate().changeDissolveMode(1);
+    stroke(*canvas(0), QPointF(100, 100));
+    manager.addSnapshot(canvas(0)->snapshot());
+    drainMainQueue();
+    recorded->selection = {0};
+    const quint64 roll = snapshotCount();
+    ASSERT_GE(roll, 1u);
+    stroke(*canvas(0), QPointF(200, 200));
+    ASSERT_TRUE(canvas(0)->layerContainerHasLayers());
+
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    EXPECT_EQ(snapshotCount(), roll);
+    EXPECT_FALSE(canvas(0)->layerContainerHasLayers());
+
+    tour().skip();
+    drainMainQueue();
+    EXPECT_TRUE(canvas(0)->layerContainerHasLayers());
+    EXPECT_EQ(snapshotCount(), roll);
+}
+
+TEST_F(MRKOQuickTourTest, HoleFollowsTheScaleOfTheHighlight)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    QWidget *toolView = toolBar();
+    const QRectF r = MRKOQuickTour::rectOfView(toolView);
+    const QRectF centre = MRKOQuickTour::pointWithRadiusOfView(toolView);
+    EXPECT_EQ(centre.topLeft(), r.center());
+    EXPECT_EQ(centre.width(), 1.2 * toolView->height());
+
+    // Scale 0.5: a circle of 0.6 × the view's height; -1.18: the rectangle grown by 18 % on every side.
+    const QRectF circle = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+    EXPECT_NEAR(circle.width(), 2 * 0.6 * toolView->height(), 1);
+    tour().showForView(toolView, QStringLiteral("T"), QStringLiteral("D"), -1.18);
+    const QRectF ellipse = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+    EXPECT_NEAR(ellipse.width(), r.width() * 1.36, 1);
+    EXPECT_NEAR(ellipse.height(), r.height() * 1.36, 1);
+
+    // A missing view shrinks the hole to a point at the origin and still shows the texts.
+    tour().showForView(nullptr, QStringLiteral("Nothing"), QStringLiteral("here"), 1.0);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Nothing"));
+}
