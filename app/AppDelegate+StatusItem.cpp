@@ -17,8 +17,8 @@
 #include "platform/StatusItem.h"
 #include "platform/UndoManager.h"
 #include "remote/RemoteNeighbours.h"
-#include "settings/MRKOPreferencesViewController.h"
 #include "settings/PreferencesNeighbours.h"
+#include "shortcuts/MRKOShortcutsViewController.h"
 #include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
 
@@ -431,7 +431,15 @@ void AppDelegate::registerMenuActions()
                 (toolBar->*open)();
         };
     };
-    setActionHandler(QStringLiteral("openShortcuts:"), pane(&MRKOTools::openShortcuts));
+    setActionHandler(QStringLiteral("openShortcuts:"), [this](const platform::Event *) {
+        // The overlay comes first: its command shortcuts exist once it has been shown, and the fields edit them.
+        // No options window exists yet: the pane shows in a window of its own.
+        activateInkoraWithToolbarIfNeeded();
+        MRKOShortcutsViewController &shortcuts = MRKOShortcutsViewController::sharedController();
+        shortcuts.show();
+        shortcuts.raise();
+        shortcuts.activateWindow();
+    });
     setActionHandler(QStringLiteral("openFeedback:"), pane(&MRKOTools::openFeedback));
     setActionHandler(QStringLiteral("openFirstView:"), pane(&MRKOTools::openFirstView));
     setActionHandler(QStringLiteral("openRemote:"),
@@ -458,9 +466,8 @@ void AppDelegate::quickTour()
 
 void AppDelegate::openPreferences(const platform::Event *)
 {
-    // No options window exists yet: the pane shows in a window of its own, above the overlay's level.
-    MRKOPreferencesViewController &pane = MRKOPreferencesViewController::sharedController();
-    pane.show();
-    pane.raise();
-    pane.activateWindow();
+    // The pane opens on the tool bar's side panel, the overlay shown with its tool bar first.
+    activateInkoraWithToolbarIfNeeded();
+    if (MRKOTools *toolBar = activeToolBar())
+        toolBar->openPreferences();
 }

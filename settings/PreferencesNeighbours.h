@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,7 +10,7 @@
 class MRKODraw;
 class QComboBox;
 
-// What the settings call in the text objects, the cursors, the shortcuts pane, the lower third and
+// What the settings call in the text objects, the cursors, the lower third and
 // the presets before those classes exist. Each function names the operation it stands for; the owners replace them.
 namespace inkora {
 
@@ -22,13 +23,6 @@ void updateBadgeNumeralFormat();
 void setBadgeNumeralFormat(qint64 format);
 void setBadgeStaticNumeralFormat(qint64 format);
 
-/// `-[MRKOShortcutsViewController shortcutsPresetDict]` of the active tool bar's shortcuts pane.
-[[nodiscard]] std::optional<QVariantMap> shortcutsPresetDict();
-/// Whether the shortcuts pane's own preset check accepts the dictionary.
-[[nodiscard]] bool shortcutsPresetIsAcceptable(const QVariantMap &preset);
-/// `loadShortcutsViewIfNeeded`, then `applyShortcutsFromPreset:loadType:` with shortcut load type 0.
-void applyShortcutsFromPreset(const QVariantMap &preset);
-
 /// `-[MRKODraw updateBigBallIfNeeded]`: the canvas refreshes its cursor halo.
 void updateCursorHalo(MRKODraw &canvas);
 /// `enableOverallShadow` / `disableOverallShadow` of a canvas.
@@ -38,10 +32,9 @@ void dropLowerThirdCaption(MRKODraw &canvas);
 /// `showWindow:` of the lower-third settings window.
 void showLowerThirdSettings();
 
-/// The presets controller takes the pane's presets pop-up (`setPrefPreset:`).
-void setPresetsPopUp(QComboBox *popUp);
-/// `-[MRKOPresetController savePresetAs]`.
-void savePresetAs();
+/// `-[MRKOShortcutPresetController addPresetWithData:name:]`: stores a shortcut preset document's bytes as they
+/// came under the first free name in the shortcut presets folder.
+void addShortcutPresetWithData(const QByteArray &data, const QString &name);
 
 /// The font families and the faces of one family that the font pop-ups list.
 [[nodiscard]] QStringList fontFamilies();
