@@ -13,6 +13,7 @@
 #include "platform/Popover.h"
 #include "platform/Screens.h"
 #include "platform/WindowStack.h"
+#include "settings/MRKOOptionsController.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/SnapshotViews.h"
 #include "tools/KVPopover.h"
@@ -137,11 +138,10 @@ const QStringList &descriptions()
     return texts;
 }
 
-/// The options side panel's page, once the tool bar has one; null until then.
+/// The options side panel, whose open page the last three steps point at.
 QWidget *optionsView(MRKOTools *toolBar)
 {
-    Q_UNUSED(toolBar)
-    return nullptr;
+    return toolBar ? toolBar->optionsController() : nullptr;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The panes of the sidebar's rows. Each row's pane is made here the first time the row is chosen; a pane the
 // process shares is lent with MRKOOptionsPane::shared, any other is owned with MRKOOptionsPane::owned.
 
+#include "app/MRKOAboutViewController.h"
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
+#include "tools/MRKOFirstViewController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,8 +30,12 @@ std::unique_ptr<QWidget> pendingPane(const QString &title)
 MRKOOptionsPane MRKOOptionsController::makePane(int row)
 {
     switch (row) {
-    case kFirstRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The welcome page")));
+    case kFirstRow: {
+        MRKOOptionsPane pane = MRKOOptionsPane::owned(std::make_unique<MRKOFirstViewController>());
+        auto *page = static_cast<MRKOFirstViewController *>(pane.view());
+        pane.willShow = [this, page] { page->setToolsViewController(toolsViewController()); };
+        return pane;
+    }
 
     case kRemoteRow:
         return MRKOOptionsPane::shared(*MRKOUDPController::sharedController().view());
@@ -41,10 +47,10 @@ MRKOOptionsPane MRKOOptionsController::makePane(int row)
         return MRKOOptionsPane::shared(MRKOPreferencesViewController::sharedController());
 
     case kFeedbackRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The Feedback pane")));
+        return MRKOOptionsPane::owned(std::make_unique<MRKOFeedbackViewController>());
 
     case kAboutRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The About pane")));
+        return MRKOOptionsPane::owned(std::make_unique<MRKOAboutViewController>());
 
     default:
         return {};

@@ -125,6 +125,8 @@ MRKODrawMan *MRKOFirstViewController::drawView() const
 void MRKOFirstViewController::setToolsViewController(MRKOTools *toolBar)
 {
     m_toolsViewController = toolBar;
+    if (toolBar)
+        toolBar->setFirstController(this);
     if (m_container)
         return; // the demo canvas keeps the tool bar it was first given
     const double scale = toolBar && toolBar->window() ? toolBar->window()->devicePixelRatioF() : 1.0;
