@@ -79,10 +79,6 @@ void updateCursorHalo(MRKODraw &canvas)
 
 void setCanvasOverallShadow(MRKODraw &, bool) {}
 
-void dropLowerThirdCaption(MRKODraw &) {}
-
-void showLowerThirdSettings() {}
-
 void addShortcutPresetWithData(const QByteArray &data, const QString &name)
 {
     const QString folder = MRKOUtils::presetsDir().isEmpty() ? QString() : MRKOUtils::shortcutPresetsDir();

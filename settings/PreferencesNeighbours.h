@@ -10,7 +10,7 @@
 class MRKODraw;
 class QComboBox;
 
-// What the settings call in the text objects, the cursors, the lower third and
+// What the settings call in the text objects, the cursors, the shortcuts pane and
 // the presets before those classes exist. Each function names the operation it stands for; the owners replace them.
 namespace inkora {
 
@@ -27,10 +27,6 @@ void setBadgeStaticNumeralFormat(qint64 format);
 void updateCursorHalo(MRKODraw &canvas);
 /// `enableOverallShadow` / `disableOverallShadow` of a canvas.
 void setCanvasOverallShadow(MRKODraw &canvas, bool enabled);
-/// `lowerThirdAnimationDidFinished:` with nil: the canvas drops its lower-third caption.
-void dropLowerThirdCaption(MRKODraw &canvas);
-/// `showWindow:` of the lower-third settings window.
-void showLowerThirdSettings();
 
 /// `-[MRKOShortcutPresetController addPresetWithData:name:]`: stores a shortcut preset document's bytes as they
 /// came under the first free name in the shortcut presets folder.
