@@ -17,6 +17,7 @@
 #include "platform/StatusItem.h"
 #include "platform/UndoManager.h"
 #include "remote/RemoteNeighbours.h"
+#include "settings/MRKOPreferencesViewController.h"
 #include "settings/PreferencesNeighbours.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "tools/MRKOToolType.h"

@@ -111,8 +111,12 @@ QRectF MRKOAboutViewController::closeMessageRect() const
 
 void MRKOAboutViewController::openMessage()
 {
-    if (m_overlay)
+    if (m_overlay) {
+        // Out of the pane at once; its deletion may wait for the event loop.
+        m_overlay->hide();
+        m_overlay->setParent(nullptr);
         m_overlay->deleteLater();
+    }
     auto *overlay = new MRKOOverlay(this); // child until the question closes
     overlay->setGeometry(rect());
     overlay->setTarget(this);

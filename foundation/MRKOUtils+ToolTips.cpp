@@ -46,7 +46,11 @@ platform::Popover *makeTipPopover()
     auto *popover = new platform::Popover; // released on close or by the post routine
     s_tipPopovers.removeAll(nullptr);
     s_tipPopovers << popover;
-    QObject::connect(popover, &platform::Popover::didClose, popover, &QObject::deleteLater);
+    QObject::connect(popover, &platform::Popover::didClose, popover, [popover] {
+        if (s_currentToolTipPopover == popover)
+            s_currentToolTipPopover.clear(); // a closed tip is no longer current, though its deletion waits
+        popover->deleteLater();
+    });
     return popover;
 }
 

@@ -6,6 +6,7 @@
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "tools/MRKOFirstViewController.h"
+#include "tools/MRKOTools.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

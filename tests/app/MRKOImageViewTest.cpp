@@ -2,6 +2,7 @@
 
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
+#include "platform/Popover.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QTest>
@@ -47,9 +48,11 @@ TEST_F(MRKOImageViewTest, HoverShorterThanTheDelayShowsNothing)
     m_logo.mouseEntered();
     advance(0.5);
     m_logo.mouseExited();
-    advance(2.0);
-    EXPECT_FALSE(m_logo.elementsIsShown());
+    advance(0.5); // past the show delay, before the hide's
     EXPECT_EQ(m_logo.element(0)->animationForKey(QStringLiteral("element1Appear")), nullptr);
+    advance(2.0); // the hide runs over elements that never came out
+    EXPECT_FALSE(m_logo.elementsIsShown());
+    EXPECT_EQ(m_logo.element(0)->opacity(), 0);
 }
 
 TEST_F(MRKOImageViewTest, ElementsComeOutAfterSixTenthsOfHoverAndGoBackAfterLeaving)

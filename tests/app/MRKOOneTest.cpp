@@ -1,6 +1,7 @@
 #include "app/MRKOOne.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOAppLevel.h"
 #include "app/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -32,6 +33,7 @@ protected:
         InkoraFixture::SetUp();
         m_delegate = std::make_unique<WelcomeDelegate>();
         m_delegate->prepareUserDefaults();
+        MRKOAppLevel::appLevel().updateLevel(); // as a launch reads it before the welcome shows
     }
     void TearDown() override
     {
@@ -136,7 +138,8 @@ TEST_F(MRKOOneTest, TouchBarOffersContinueThenDoneAndTheTour)
     MRKOOne *welcome = launchWelcome();
     ASSERT_NE(welcome, nullptr);
     platform::TouchBar *bar = welcome->touchBar();
-    ASSERT_EQ(bar->items().size(), 1);
+    EXPECT_EQ(bar->defaultItemIdentifiers(),
+              (QStringList{MRKOOne::kContinueIdentifier, QString::fromLatin1(platform::TouchBar::kOtherItemsProxy)}));
     platform::TouchBarItem *button = bar->itemForIdentifier(QString::fromLatin1(MRKOOne::kContinueIdentifier));
     EXPECT_EQ(button->title(), QStringLiteral("Continue"));
     for (int i = 0; i < 4; ++i)

@@ -3,13 +3,19 @@
 #include "app/KYSocialButton.h"
 #include "app/MRKOQuickTourView.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
 #include "platform/Keys.h"
+#include "platform/ShapeLayer.h"
+#include "platform/TextLayer.h"
 #include "platform/UndoManager.h"
 #include "platform/WindowStack.h"
 #include "platform/fake/FakeScreens.h"
+#include "settings/MRKOOptionsController.h"
+#include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tests/snapshots/RecordingSnapshotViews.h"
 #include "tests/tools/ToolBarFixture.h"
@@ -60,6 +66,11 @@ protected:
         defaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip over the tour
         launchAndShow();
     }
+    void TearDown() override
+    {
+        MRKOPersistentData::sharedData().settlePendingWrites(); // the tour's snapshots are written in the background
+        ToolBarFixture::TearDown();
+    }
     static MRKOQuickTour &tour() { return MRKOQuickTour::sharedQuickTour(); }
     void press(quint16 code)
     {
@@ -91,6 +102,8 @@ TEST_F(MRKOQuickTourTest, StartCoversTheFirstDisplayAndPutsThePanelAtItsDefaultP
     MRKODrawMan *demo = tour().drawMan();
     ASSERT_NE(demo, nullptr);
     EXPECT_TRUE(demo->tour());
+    EXPECT_EQ(demo->dissolveMode(), 0) << "what the last step drew fades";
+    advance(0.3);
     EXPECT_EQ(demo->dissolveMode(), 1);
     EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Toolbar"));
     EXPECT_TRUE(AppDelegate::quickTourIsShown());
@@ -126,6 +139,37 @@ TEST_F(MRKOQuickTourTest, KeysStepThroughTheTwentyStepsAndBackButNotBelowTheFirs
     drainMainQueue();
     EXPECT_FALSE(tour().isTourShown());
     EXPECT_EQ(tour().quickTourWindow(), nullptr);
+}
+
+TEST_F(MRKOQuickTourTest, TheLastThreeStepsCircleTheOptionsPanelOpenAtTheirRows)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    while (tour().index() < 17) {
+        tour().next();
+        advance(0.1);
+    }
+    const struct
+    {
+        int row;
+        QString title;
+    } steps[] = {
+        {MRKOOptionsController::kRemoteRow, QStringLiteral("Remote")},
+        {MRKOOptionsController::kShortcutsRow, QStringLiteral("Shortcuts")},
+        {MRKOOptionsController::kPreferencesRow, QStringLiteral("Settings")},
+    };
+    for (const auto &step : steps) {
+        tour().next();
+        advance(0.1);
+        MRKOOptionsController *options = toolBar()->optionsController();
+        ASSERT_TRUE(options->isVisibleTo(toolBar())) << step.title.toStdString();
+        EXPECT_EQ(options->selectedRow(), step.row);
+        EXPECT_EQ(tour().quickTourView()->textLayer()->string(), step.title);
+        const QRectF circle = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+        EXPECT_NEAR(circle.width(), 2 * 0.68 * 1.2 * options->height(), 1) << step.title.toStdString();
+        EXPECT_NEAR(circle.center().x(), MRKOQuickTour::rectOfView(options).center().x(), 1);
+    }
+    tour().skip();
 }
 
 TEST_F(MRKOQuickTourTest, SecondStartOnlyLogs)

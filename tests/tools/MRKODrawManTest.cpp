@@ -1,5 +1,6 @@
 #include "tools/MRKODrawMan.h"
 
+#include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
 #include "platform/TextLayer.h"

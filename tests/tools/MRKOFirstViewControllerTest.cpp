@@ -2,9 +2,12 @@
 
 #include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOQuickTour.h"
+#include "platform/Defaults.h"
+#include "settings/MRKOOptionsController.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOMessageView.h"
+#include "tools/MRKOTools.h"
 
 #include <QTest>
 
@@ -57,6 +60,39 @@ TEST_F(MRKOFirstViewControllerTest, TheLinkStartsTheTourOnce)
     m_page.bottomButton()->click();
     EXPECT_EQ(MRKOQuickTour::sharedQuickTour().index(), 2);
     MRKOQuickTour::sharedQuickTour().skip();
+}
+
+TEST_F(MRKOFirstViewControllerTest, TheOptionsWindowShowsTheFirstPageAboutAndFeedbackPanes)
+{
+    toolBar()->openFirstView();
+    MRKOOptionsController *options = toolBar()->optionsController();
+    auto *page = qobject_cast<MRKOFirstViewController *>(options->shownPane());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(toolBar()->firstController(), page);
+    ASSERT_NE(page->drawView(), nullptr);
+    EXPECT_EQ(page->drawView()->toolsViewController(), toolBar());
+
+    const struct
+    {
+        int row;
+        const char *className;
+    } panes[] = {
+        {MRKOOptionsController::kFeedbackRow, "MRKOFeedbackViewController"},
+        {MRKOOptionsController::kAboutRow, "MRKOAboutViewController"},
+    };
+    for (const auto &pane : panes) {
+        options->selectRow(pane.row);
+        ASSERT_NE(options->shownPane(), nullptr) << pane.className;
+        EXPECT_STREQ(options->shownPane()->metaObject()->className(), pane.className);
+        EXPECT_EQ(options->shownPane()->parentWidget(), options->contentView()) << pane.className;
+    }
+
+    // Back on the first row: the same page and its one demo canvas.
+    MRKODrawMan *demo = page->drawView();
+    options->selectRow(MRKOOptionsController::kFirstRow);
+    EXPECT_EQ(options->shownPane(), page);
+    EXPECT_EQ(page->drawView(), demo);
+    EXPECT_EQ(page->findChildren<MRKODrawMan *>().size(), 1);
 }
 
 namespace {
