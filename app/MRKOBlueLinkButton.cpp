@@ -39,7 +39,7 @@ void MRKOBlueLinkButton::openTheLink()
 {
     if (!m_link)
         return;
-    const QString address = m_link->url().toString();
+    const QString &address = m_link->address();
     const QString scheme = QString::fromLatin1(kActionScheme);
     if (!address.startsWith(scheme)) {
         if (!QDesktopServices::openUrl(m_link->url()))

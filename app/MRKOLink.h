@@ -9,12 +9,14 @@ class MRKOLink final
 {
 public:
     MRKOLink() = default;
-    MRKOLink(const QUrl &url, const QString &title) : m_url(url), m_title(title) {}
+    MRKOLink(const QString &address, const QString &title) : m_address(address), m_title(title) {}
 
-    [[nodiscard]] const QUrl &url() const { return m_url; }
+    [[nodiscard]] QUrl url() const { return QUrl(m_address); }
+    /// The address as written: a URL's host is lower-cased, an operation's name keeps its case.
+    [[nodiscard]] const QString &address() const { return m_address; }
     [[nodiscard]] const QString &title() const { return m_title; }
 
 private:
-    QUrl m_url;
+    QString m_address;
     QString m_title;
 };

@@ -194,7 +194,7 @@ void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
     if (!canRecordScreen()) {
         text += QStringLiteral("\n \n⚠️ To use Magnifying Flashlight\nyou should allow to record the content of "
                                "your screen.");
-        link = MRKOLink(QUrl(QStringLiteral("inkra://openPrivacyScreenRecPreferences:")), screenRecordingPrefString());
+        link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
     }
     (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Magnifying Flashlight"), text, link);

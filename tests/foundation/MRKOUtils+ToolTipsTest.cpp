@@ -99,7 +99,7 @@ TEST_F(MRKOUtilsToolTipsTest, ContentIsFourteenPointsTallerWithALink)
     const auto plain =
         MRKOUtils::toolTipViewControllerWithTitle(QString(), QStringLiteral("One line"), std::nullopt, &popover);
     const auto linked = MRKOUtils::toolTipViewControllerWithTitle(
-        QString(), QStringLiteral("One line"), MRKOLink(QUrl(QStringLiteral("inkra://quickTour:")), "Tour"), &popover);
+        QString(), QStringLiteral("One line"), MRKOLink(QStringLiteral("inkra://quickTour:"), "Tour"), &popover);
     const QLabel *text = plain->findChildren<QLabel *>().first();
     EXPECT_EQ(plain->width(), text->width() + 32);
     EXPECT_EQ(plain->height(), text->height() + 86);
@@ -121,7 +121,7 @@ TEST_F(MRKOUtilsToolTipsTest, ActionLinksRunThroughTheDelegateAndCloseTheTip)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.url);
         m_delegate.performed.clear();
-        showTip(QStringLiteral("LinkKey%1").arg(n++), MRKOLink(QUrl(QString::fromLatin1(row.url)), "Go"));
+        showTip(QStringLiteral("LinkKey%1").arg(n++), MRKOLink(QString::fromLatin1(row.url), "Go"));
         ASSERT_NE(linkButton(), nullptr);
         linkButton()->click();
         drainMainQueue();
@@ -134,7 +134,7 @@ TEST_F(MRKOUtilsToolTipsTest, OutsideLinkOpensThroughTheDesktopAndHidesTheOverla
 {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    showTip(QStringLiteral("OutsideKey"), MRKOLink(QUrl(QStringLiteral("https://example.org/x")), "Read"));
+    showTip(QStringLiteral("OutsideKey"), MRKOLink(QStringLiteral("https://example.org/x"), "Read"));
     ASSERT_NE(linkButton(), nullptr);
     linkButton()->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
