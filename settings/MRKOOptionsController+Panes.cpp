@@ -5,28 +5,9 @@
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
+#include "shortcuts/MRKOShortcutsViewController.h"
 #include "tools/MRKOFirstViewController.h"
 #include "tools/MRKOTools.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-// A page whose own pane is not part of the program yet says so in one line.
-std::unique_ptr<QWidget> pendingPane(const QString &title)
-{
-    auto pane = std::make_unique<QWidget>();
-    pane->setObjectName(title);
-    auto *layout = new QVBoxLayout(pane.get());
-    auto *label = new QLabel(QStringLiteral("%1 is not available in this version.").arg(title), pane.get());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return pane;
-}
-
-} // namespace
 
 MRKOOptionsPane MRKOOptionsController::makePane(int row)
 {
@@ -42,7 +23,7 @@ MRKOOptionsPane MRKOOptionsController::makePane(int row)
         return MRKOOptionsPane::shared(*MRKOUDPController::sharedController().view());
 
     case kShortcutsRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The Shortcuts pane")));
+        return MRKOOptionsPane::shared(MRKOShortcutsViewController::sharedController());
 
     case kPreferencesRow:
         return MRKOOptionsPane::shared(MRKOPreferencesViewController::sharedController());
