@@ -4,14 +4,14 @@
 #include "foundation/ActionTarget.h"
 #include "tools/MRKOMessageView.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
 
 class MRKORatingView;
-class QLabel;
-class QPushButton;
 
 /// The About pane of the options side panel: the version, the copyright line and the user's star rating of this
 /// version; it asks before it sends the user to write feedback or to rate the version. Asking: the message panel

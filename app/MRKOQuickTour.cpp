@@ -15,7 +15,7 @@
 #include "platform/WindowStack.h"
 #include "settings/MRKOOptionsController.h"
 #include "snapshots/MRKOSnapshotManager.h"
-#include "snapshots/SnapshotViews.h"
+#include "snapshots/MRKOSnapshotPanel.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKODrawMan.h"
@@ -367,9 +367,9 @@ bool MRKOQuickTour::performStep(qint64 step)
         forceOpenSnapshots();
         if (view)
             view->snapTextToRightEdge();
-        // A stand-in of the panel's size at the display's lower left corner, where the panel slides up.
-        const inkora::SnapshotViews *views = MRKOSnapshotManager::sharedSnapshotManager().views();
-        const QSizeF size = views && views->panelHasInit() ? views->panelFrame().size() : QSizeF();
+        // A stand-in of the open panel's size at the display's lower left corner, where the panel slides up.
+        const QSizeF size =
+            MRKOSnapshotPanel::openedFrameWithFrame(MRKOSnapshotPanel::firstScreenFrame()).size();
         auto placeholder = std::make_unique<QWidget>(m_window.get());
         const int height = m_window ? m_window->height() : 0;
         placeholder->setGeometry(0, height - int(size.height()), int(size.width()), int(size.height()));

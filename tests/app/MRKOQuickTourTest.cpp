@@ -16,8 +16,9 @@
 #include "platform/fake/FakeScreens.h"
 #include "settings/MRKOOptionsController.h"
 #include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotManager.h"
-#include "tests/snapshots/RecordingSnapshotViews.h"
+#include "snapshots/MRKOSnapshotPanel.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolChoseButton.h"
@@ -224,17 +225,17 @@ TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
 
 TEST_F(MRKOQuickTourTest, StartKeepsTheBrowsersSelectionAndSkipBringsFreezeDrawingsBack)
 {
-    // A roll with a snapshot, selected in a shown browser: the clear before the tour must not bin it.
-    auto views = std::make_unique<RecordingSnapshotViews>();
-    views->selection = {0};
-    RecordingSnapshotViews *recorded = views.get();
+    // A roll with a snapshot, selected in the shown browser: the clear before the tour must not bin it.
+    log().expectWarning(QStringLiteral("This plugin does not support setting window masks")); // the rounded panel
     MRKOSnapshotManager &manager = MRKOSnapshotManager::sharedSnapshotManager();
-    manager.setViews(std::move(views));
+    MRKOSnapshotManager::showPanel();
+    advance(0.3);
     delegate().changeDissolveMode(1);
     stroke(*canvas(0), QPointF(100, 100));
     manager.addSnapshot(canvas(0)->snapshot());
     drainMainQueue();
-    recorded->selection = {0};
+    MRKOSnapshotPanel::sharedSnapshotPanel().collectionView()->setSelectionIndexes({0});
+    ASSERT_TRUE(manager.isShownAndHasSelection());
     const quint64 roll = snapshotCount();
     ASSERT_GE(roll, 1u);
     stroke(*canvas(0), QPointF(200, 200));
