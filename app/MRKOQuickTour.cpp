@@ -368,8 +368,7 @@ bool MRKOQuickTour::performStep(qint64 step)
         if (view)
             view->snapTextToRightEdge();
         // A stand-in of the open panel's size at the display's lower left corner, where the panel slides up.
-        const QSizeF size =
-            MRKOSnapshotPanel::openedFrameWithFrame(MRKOSnapshotPanel::firstScreenFrame()).size();
+        const QSizeF size = MRKOSnapshotPanel::openedFrameWithFrame(MRKOSnapshotPanel::firstScreenFrame()).size();
         auto placeholder = std::make_unique<QWidget>(m_window.get());
         const int height = m_window ? m_window->height() : 0;
         placeholder->setGeometry(0, height - int(size.height()), int(size.width()), int(size.height()));
