@@ -116,7 +116,9 @@ protected:
 
 TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBack)
 {
-    // The shown tool panel leaves the keyboard with this window.
+    // The shown tool panel leaves the keyboard with this window; no welcome window or tip takes it either.
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
     MRKOUtils::userDefaults().setInteger(0, QStringLiteral("KeepTouchBarWithToolbarKey"));
     MRKOUtils::userDefaults().synchronize();
     KeyWindow window;
