@@ -8,6 +8,8 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
 #include "objects/MRKOLowerThirdSettings.h"
+#include "objects/MRKOTextBadgeController.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -16,7 +18,6 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
 
-#include <QApplication>
 #include <QPointer>
 
 void AppDelegate::registerCommandActions()
@@ -42,6 +43,53 @@ void AppDelegate::registerCommandActions()
     bind("colorWheelWithEvent:", &AppDelegate::colorWheelWithEvent);
     bind("colorPickerWithEvent:", &AppDelegate::colorPickerWithEvent);
     bind("lowerThirdWithEvent:", &AppDelegate::lowerThirdWithEvent);
+    registerTextCommandActions();
+}
+
+// Text and badges
+
+void AppDelegate::registerTextCommandActions()
+{
+    const auto onCanvas = [this](const char *action, std::function<void(MRKODraw &)> perform) {
+        setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
+            MRKODraw *canvas = drawViewForMouseLocation();
+            if (!canvas) {
+                platform::beep();
+                return;
+            }
+            perform(*canvas);
+            highlightStatusBarButtonWithEvent(sender);
+        });
+    };
+    onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.forceStartTextTyping(); });
+    onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.showEmojiAndSymbols(); });
+    for (qint64 index = 0; index < 10; ++index) {
+        const QByteArray action = QStringLiteral("badge%1WithEvent:").arg(index + 1).toLatin1();
+        setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
+            textBadgeWithString(
+                MRKOTextBadgeController::textBadgeController().effectiveStringWithTextBadgeIndex(index));
+        });
+    }
+    setActionHandler(QStringLiteral("resetBadgeWithEvent:"), [this](const platform::Event *sender) {
+        MRKOTextBadgeController::textBadgeController().resetCounter();
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("minusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByDecrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("plusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+}
+
+void AppDelegate::textBadgeWithString(const QString &string)
+{
+    if (MRKODraw *canvas = drawViewForMouseLocation())
+        canvas->showTextBadgeWithString(string);
+    else
+        platform::beep();
 }
 
 // Undo
@@ -81,7 +129,7 @@ void AppDelegate::undoWithEvent(const platform::Event *sender)
         return; // undo during a multiple move only ends it
     auto &manager = undoManager();
     if (!manager.canUndo()) {
-        QApplication::beep();
+        platform::beep();
     } else {
         if (!shouldRegisterUndoForAction(manager.undoActionName()))
             manager.disableUndoRegistration();
@@ -100,7 +148,7 @@ void AppDelegate::redoWithEvent(const platform::Event *sender)
         manager.redo();
         highlightStatusBarButtonWithEvent(sender);
     } else {
-        QApplication::beep();
+        platform::beep();
     }
     postUpdateUndoRedo();
 }
@@ -192,7 +240,7 @@ void AppDelegate::takeASnapshotWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas || !canvas->layerContainerHasLayers() || canvas->screenDisabled()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshot());
@@ -203,7 +251,7 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())

@@ -10,6 +10,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/NotificationCenter.h"
@@ -20,8 +21,6 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolsNeighbours.h"
-
-#include <QApplication>
 
 #include <array>
 
@@ -268,7 +267,7 @@ void AppDelegate::repeatLayer()
     if (MRKODraw *canvas = holder.draw())
         canvas->repeatLayer(holder.layer());
     else
-        QApplication::beep();
+        platform::beep();
 }
 
 void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
@@ -280,7 +279,7 @@ void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
     if (moved)
         highlightStatusBarButtonWithEvent(sender);
     else
-        QApplication::beep();
+        platform::beep();
 }
 
 void AppDelegate::levelUpWithEvent(const platform::Event *sender)
@@ -300,9 +299,11 @@ void AppDelegate::colorPickerWithEvent(const platform::Event *)
         popover.killPicker();
         return;
     }
+    // A global shortcut comes without a current event; the colour ball must leave the pointer all the same, or the
+    // loupe samples it.
     const platform::Event *current = platform::EventQueue::shared().currentEvent();
-    if (MRKODraw *canvas = drawViewForMouseLocation(); canvas && current)
-        canvas->mouseExited(*current);
+    if (MRKODraw *canvas = drawViewForMouseLocation())
+        canvas->mouseExited(current ? *current : platform::Event{});
     if (!popover.isShown()) {
         if (MRKODraw *selected = drawViewWithStaticSelection())
             selected->prepareColorPopoverForStaticSelection();

@@ -13,6 +13,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "settings/PreferencesNeighbours.h"
@@ -183,7 +184,7 @@ void AppDelegate::updateAllSettings()
     MRKOGreenStatusImageView::updateWantsGreenStatus();
     MRKOAppLevel::appLevel().updateLevel();
     MRKOToolColor::toolColor().updateToolColorFormat();
-    inkora::updateBadgeNumeralFormat();
+    MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
 }
 
 bool AppDelegate::respondsToAction(const QString &action) const
