@@ -3,15 +3,22 @@
 #include "app/KYSocialButton.h"
 #include "app/MRKOQuickTour.h"
 #include "platform/Animation.h"
+#include "platform/AnimationValue.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/Geometry.h"
+#include "platform/Services.h"
 #include "platform/ShapeLayer.h"
 #include "platform/TextLayer.h"
 #include "platform/TimingFunction.h"
 #include "platform/Transaction.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kVeilAlpha = 0.6;
+constexpr double kFrameInterval = 1.0 / 60; // seconds
 
 void styleText(platform::TextLayer &layer, double fontSize, double shadowRadius)
 {
@@ -35,7 +42,10 @@ MRKOQuickTourView::MRKOQuickTourView(const QRectF &frame, QWidget *parent) : pla
     setUpView();
 }
 
-MRKOQuickTourView::~MRKOQuickTourView() = default;
+MRKOQuickTourView::~MRKOQuickTourView()
+{
+    stopHoleMove();
+}
 
 void MRKOQuickTourView::setUpView()
 {
@@ -111,17 +121,42 @@ void MRKOQuickTourView::setHolePath(const QPainterPath &hole, bool animated)
     path.setFillRule(Qt::OddEvenFill);
     path.addRect(bounds());
     path.addPath(hole);
-    platform::TransactionScope transaction(true);
+    stopHoleMove();
     if (animated && !m_currentPath.isEmpty()) {
-        platform::KeyframeAnimation move(QStringLiteral("path"));
-        move.setValues({QVariant::fromValue(m_currentPath), QVariant::fromValue(path)});
-        move.setKeyTimes({0, 1});
-        move.setDuration(kHoleDuration);
-        move.setTimingFunction(platform::TimingFunction::named(platform::TimingFunction::EaseOut));
-        m_circleLayer->addAnimation(move, QStringLiteral("move"));
+        // The move is stepped here frame by frame instead of by a path animation: a path set without one repaints
+        // only where the hole was and is, not the whole display-sized veil.
+        m_holeMoveFrom = m_circleLayer->path(); // also midway through a move
+        m_holeMoveBegin = platform::services().clock->now();
+        m_holeMove = platform::RunLoop::main().schedule(
+            kFrameInterval, [this] { stepHoleMove(); }, platform::RunLoop::CommonModes, kFrameInterval);
+    } else {
+        platform::TransactionScope transaction(true);
+        m_circleLayer->setPath(path);
     }
-    m_circleLayer->setPath(path);
     m_currentPath = path;
+}
+
+void MRKOQuickTourView::stepHoleMove()
+{
+    const double progress = std::min(1.0, (platform::services().clock->now() - m_holeMoveBegin) / kHoleDuration);
+    const double fraction = platform::TimingFunction::named(platform::TimingFunction::EaseOut).valueAt(progress);
+    const QPainterPath path = progress < 1 ? platform::interpolateValues(QVariant::fromValue(m_holeMoveFrom),
+                                                                         QVariant::fromValue(m_currentPath), fraction)
+                                                 .value<QPainterPath>()
+                                           : m_currentPath;
+    {
+        platform::TransactionScope transaction(true);
+        m_circleLayer->setPath(path);
+    }
+    if (progress >= 1)
+        stopHoleMove();
+}
+
+void MRKOQuickTourView::stopHoleMove()
+{
+    if (m_holeMove)
+        platform::RunLoop::main().cancel(m_holeMove);
+    m_holeMove = 0;
 }
 
 void MRKOQuickTourView::showText(const QString &text, const QString &description)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KYSocialButton.h"
+#include "platform/Dispatch.h"
 #include "platform/LayerWidget.h"
 
 #include <QPainterPath>
@@ -52,6 +53,8 @@ protected:
 private:
     void setUpView();
     void setHolePath(const QPainterPath &hole, bool animated);
+    void stepHoleMove();
+    void stopHoleMove();
     [[nodiscard]] QRectF bounds() const { return QRectF(0, 0, width(), height()); }
 
     platform::LayerPtr m_container;
@@ -59,7 +62,10 @@ private:
     std::shared_ptr<platform::ShapeLayer> m_circleLayer;
     std::shared_ptr<platform::TextLayer> m_textLayer;
     std::shared_ptr<platform::TextLayer> m_descriptionLayer;
-    QPainterPath m_currentPath;
+    QPainterPath m_currentPath;  // where the hole is or moves to
+    QPainterPath m_holeMoveFrom; // where the hole was when the move began
+    double m_holeMoveBegin = 0;
+    platform::RunLoop::TimerId m_holeMove = 0;
     QPointer<KYSocialButton> m_nextButton; // child
     QPointer<KYSocialButton> m_skipButton; // child
 };

@@ -56,8 +56,7 @@ void LayerWidget::startTicking()
 
 void LayerWidget::tick()
 {
-    QRectF area;
-    collectAnimatedAreas(*m_root, QTransform(), area);
+    const QRectF area = animatedArea();
     const QRectF repaint = area | m_lastAnimatedArea;
     if (!repaint.isEmpty())
         update(toWidget(repaint.adjusted(-1, -1, 1, 1)));
@@ -66,6 +65,13 @@ void LayerWidget::tick()
         RunLoop::main().cancel(m_ticker);
         m_ticker = 0;
     }
+}
+
+QRectF LayerWidget::animatedArea() const
+{
+    QRectF area;
+    collectAnimatedAreas(*m_root, QTransform(), area);
+    return area;
 }
 
 void LayerWidget::paintEvent(QPaintEvent *event)

@@ -161,7 +161,7 @@ TEST_F(MRKOQuickTourTest, TheLastThreeStepsCircleTheOptionsPanelOpenAtTheirRows)
     };
     for (const auto &step : steps) {
         tour().next();
-        advance(0.1);
+        advance(0.3); // the hole has moved
         MRKOOptionsController *options = toolBar()->optionsController();
         ASSERT_TRUE(options->isVisibleTo(toolBar())) << step.title.toStdString();
         EXPECT_EQ(options->selectedRow(), step.row);
@@ -256,6 +256,7 @@ TEST_F(MRKOQuickTourTest, HoleFollowsTheScaleOfTheHighlight)
 {
     MRKOQuickTour::startIfNeeded();
     drainMainQueue();
+    advance(0.3); // the hole has moved
     QWidget *toolView = toolBar();
     const QRectF r = MRKOQuickTour::rectOfView(toolView);
     const QRectF centre = MRKOQuickTour::pointWithRadiusOfView(toolView);
@@ -266,6 +267,7 @@ TEST_F(MRKOQuickTourTest, HoleFollowsTheScaleOfTheHighlight)
     const QRectF circle = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
     EXPECT_NEAR(circle.width(), 2 * 0.6 * toolView->height(), 1);
     tour().showForView(toolView, QStringLiteral("T"), QStringLiteral("D"), -1.18);
+    advance(0.3);
     const QRectF ellipse = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
     EXPECT_NEAR(ellipse.width(), r.width() * 1.36, 1);
     EXPECT_NEAR(ellipse.height(), r.height() * 1.36, 1);
@@ -273,4 +275,28 @@ TEST_F(MRKOQuickTourTest, HoleFollowsTheScaleOfTheHighlight)
     // A missing view shrinks the hole to a point at the origin and still shows the texts.
     tour().showForView(nullptr, QStringLiteral("Nothing"), QStringLiteral("here"), 1.0);
     EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Nothing"));
+}
+
+TEST_F(MRKOQuickTourTest, AHoleMoveRepaintsOnlyWhereTheHoleWasAndGoes)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    advance(0.6); // the fade-in and the first move are over
+    MRKOQuickTourView *view = tour().quickTourView();
+    const auto hole = [view] { return view->circleLayer()->path().toSubpathPolygons().last().boundingRect(); };
+    const QRectF from = hole();
+    const QRectF to(400, 300, 120, 80);
+    QRectF asked;
+    view->rootLayer()->setDisplayObserver([&asked](const QRectF &area) { asked |= area; });
+
+    view->showCircleWithRect(to, true);
+    advance(0.1);
+    const QRectF midway = hole();
+    EXPECT_TRUE(midway != from && midway != to) << "the hole moves over a quarter second";
+    advance(0.2);
+    EXPECT_NEAR(hole().left(), to.left(), 0.5);
+    EXPECT_NEAR(hole().width(), to.width(), 0.5);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE((from | to).adjusted(-3, -3, 3, 3).contains(asked)) << "not the whole veil";
+    EXPECT_TRUE(view->animatedArea().isEmpty());
 }
