@@ -26,6 +26,7 @@
 #include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextPill.h"
 #include "platform/Animation.h"
+#include "platform/AnimationTicker.h"
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
 #include "platform/Defaults.h"
@@ -86,6 +87,12 @@ MRKODraw::MRKODraw(const QRectF &frame, double scale, QWidget *parent) : QWidget
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true); // the hover follows the pointer without a button
     setAutoFillBackground(false);
+    m_animationTicker = std::make_unique<platform::AnimationTicker>(
+        [this] {
+            return std::vector<const platform::Layer *>{m_viewLayer.get(), m_drawingsRoot.get(), m_backRoot.get(),
+                                                        m_overlayRoot.get()};
+        },
+        [this](const QRectF &area) { update(widgetRectForRect(area)); });
     if (parent)
         move(int(frame.x()), int(parent->height() - (frame.y() + frame.height())));
     resize(int(frame.width()), int(frame.height()));
@@ -149,7 +156,7 @@ void MRKODraw::setUpView()
         *root = platform::Layer::create();
         platform::TransactionScope transaction(true);
         (*root)->setFrame(bounds());
-        (*root)->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+        (*root)->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     }
     setUpGestureMonitorsIfNeeded();
     updateTrackingAreas();
@@ -201,7 +208,7 @@ void MRKODraw::installViewLayer(platform::LayerPtr layer)
     m_viewLayer = std::move(layer);
     platform::TransactionScope transaction(true);
     m_viewLayer->setFrame(bounds());
-    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
 }
 
 void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
@@ -218,7 +225,7 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
         m_layersContainer->setFrame(bounds());
         m_drawingsRoot->addSublayer(m_layersContainer);
     }
-    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     makeLayerOrder();
 }
 
@@ -362,6 +369,12 @@ void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
 double MRKODraw::backingScale() const
 {
     return screen() ? m_displayScale : 0.0;
+}
+
+void MRKODraw::rootAreaChanged(const QRectF &rect)
+{
+    update(widgetRectForRect(rect));
+    m_animationTicker->treesChanged();
 }
 
 QRect MRKODraw::widgetRectForRect(const QRectF &rect) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dispatch.h"
+#include "platform/AnimationTicker.h"
 #include "platform/Layer.h"
 
 #include <QWidget>
@@ -19,7 +19,7 @@ public:
 
     [[nodiscard]] const LayerPtr &rootLayer() const { return m_root; }
     /// What the running animations cover now (root space, y up); a frame repaints it with the last frame's.
-    [[nodiscard]] QRectF animatedArea() const;
+    [[nodiscard]] QRectF animatedArea() const { return m_ticker.animatedArea(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,13 +27,10 @@ protected:
 
 private:
     void areaChanged(const QRectF &rootArea);
-    void startTicking();
-    void tick();
     [[nodiscard]] QRect toWidget(const QRectF &rootArea) const;
 
     LayerPtr m_root;
-    RunLoop::TimerId m_ticker = 0;
-    QRectF m_lastAnimatedArea; // root space; repainted once more after the animations move on
+    AnimationTicker m_ticker;
 };
 
 } // namespace platform
