@@ -23,8 +23,8 @@ const QSize kPixels(3840, 2160);
 struct Veil
 {
     explicit Veil(double scale)
-        : scale(scale), points(kPixels.width() / scale, kPixels.height() / scale),
-          view(QRectF(QPointF(0, 0), points)), screen(kPixels, QImage::Format_ARGB32_Premultiplied)
+        : scale(scale), points(kPixels.width() / scale, kPixels.height() / scale), view(QRectF(QPointF(0, 0), points)),
+          screen(kPixels, QImage::Format_ARGB32_Premultiplied)
     {
         screen.setDevicePixelRatio(scale);
         screen.fill(Qt::transparent);
