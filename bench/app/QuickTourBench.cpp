@@ -1,4 +1,5 @@
 #include "app/MRKOQuickTourView.h"
+#include "platform/Geometry.h"
 #include "platform/ShapeLayer.h"
 #include "platform/TextLayer.h"
 
@@ -11,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -28,10 +31,24 @@ struct Veil
     {
         screen.setDevicePixelRatio(scale);
         screen.fill(Qt::transparent);
-        view.circleLayer()->setContentsScale(scale);
-        view.textLayer()->setContentsScale(scale);
-        view.textLayer()->setString(QStringLiteral("Brush & Quick Arrow Tool"));
+        for (const platform::LayerPtr &layer :
+             {platform::LayerPtr(view.circleLayer()), platform::LayerPtr(view.textLayer()),
+              platform::LayerPtr(view.descriptionLayer()), view.container()})
+            layer->setContentsScale(scale);
         view.rootLayer()->setDisplayObserver([this](const QRectF &area) { asked |= area; });
+    }
+
+    // What the tour's first step shows while the veil fades in: the hole moves onto the tool bar at the left edge,
+    // title and description appear.
+    void showFirstStep()
+    {
+        const double barHeight = 446;
+        view.showCircleAtPoint(30, points.height() - std::ceil(0.125 * points.height()) - barHeight / 2,
+                               0.6 * barHeight, true);
+        view.showText(QStringLiteral("Toolbar"),
+                      QStringLiteral("Let's get started!\nThis is toolbar containing all essential tools.\nDuring this "
+                                     "tour you can draw with enabled Freeze Mode\nusing all tools that will randomly "
+                                     "switch from one to another."));
     }
 
     // Paints one frame the way the widget does and answers its time in milliseconds.
@@ -41,20 +58,19 @@ struct Veil
         const QRectF dirty = (animated | lastAnimated | asked).adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), points);
         lastAnimated = animated;
         asked = QRectF();
+        const QRect widgetDirty = platform::flipY(dirty, points.height()).toAlignedRect();
         const auto start = std::chrono::steady_clock::now();
         {
             QPainter painter(&screen);
-            painter.translate(0, points.height());
-            painter.scale(1, -1);
-            painter.setClipRect(dirty);
             painter.setCompositionMode(QPainter::CompositionMode_Source); // the backing store clears what it repaints
-            painter.fillRect(dirty, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            view.rootLayer()->renderPresentationInContext(painter, dirty);
+            painter.fillRect(widgetDirty, Qt::transparent);
         }
+        view.render(&screen, widgetDirty.topLeft(), QRegion(widgetDirty), {});
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        slowest = std::max(slowest, ms);
         dirtyPoints += dirty.width() * dirty.height();
         ++frames;
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return ms;
     }
 
     double scale;
@@ -65,32 +81,39 @@ struct Veil
     QRectF lastAnimated;
     double dirtyPoints = 0;
     qint64 frames = 0;
+    double slowest = 0; // milliseconds
 };
 
 void report(benchmark::State &state, const Veil &veil)
 {
     state.counters["dirty_share"] =
         veil.frames ? veil.dirtyPoints / double(veil.frames) / (veil.points.width() * veil.points.height()) : 0;
+    state.counters["slowest_ms"] = veil.slowest;
 }
 
-// Frames of the 0.5 s fade-in that opens the tour. Argument: scale.
+// Frames of the 0.5 s fade-in that opens the tour, with the first step's hole move. Argument: scale.
 void veilFadeIn(benchmark::State &state)
 {
     const double scale = double(state.range(0));
     auto veil = std::make_unique<Veil>(scale);
+    veil->showFirstStep();
     double dirtyPoints = 0;
     qint64 frames = 0;
+    double slowest = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents(); // the run loop ends finished animations
         if (!veil->view.rootLayer()->hasRunningAnimationsInTree()) {
             dirtyPoints += veil->dirtyPoints;
             frames += veil->frames;
+            slowest = std::max(slowest, veil->slowest);
             veil = std::make_unique<Veil>(scale); // a new view fades in again
+            veil->showFirstStep();
         }
         state.SetIterationTime(veil->frame() / 1000);
     }
     veil->dirtyPoints += dirtyPoints;
     veil->frames += frames;
+    veil->slowest = std::max(veil->slowest, slowest);
     report(state, *veil);
 }
 BENCHMARK(veilFadeIn)->Arg(1)->Arg(2)->ArgName("scale")->UseManualTime()->Unit(benchmark::kMillisecond);

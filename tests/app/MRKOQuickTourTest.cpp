@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
+#include "platform/Geometry.h"
 #include "platform/Keys.h"
 #include "platform/ShapeLayer.h"
 #include "platform/TextLayer.h"
@@ -25,6 +26,9 @@
 #include "tools/MRKOToolPanel.h"
 #include "tools/MRKOTools.h"
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -299,4 +303,67 @@ TEST_F(MRKOQuickTourTest, AHoleMoveRepaintsOnlyWhereTheHoleWasAndGoes)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE((from | to).adjusted(-3, -3, 3, 3).contains(asked)) << "not the whole veil";
     EXPECT_TRUE(view->animatedArea().isEmpty());
+}
+
+TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    MRKOQuickTourView *view = tour().quickTourView();
+    ASSERT_NE(view, nullptr);
+    // Paints the view as the screen gets it, and as its layers compose it.
+    const auto painted = [view] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), {}); // neither background nor buttons
+        return image;
+    };
+    const auto composed = [view] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(0, view->height());
+        painter.scale(1, -1);
+        view->rootLayer()->renderPresentationInContext(painter);
+        return image;
+    };
+    const auto worstDifference = [](const QImage &a, const QImage &b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                worst = std::max({worst, std::abs(qAlpha(pa[x]) - qAlpha(pb[x])), std::abs(qRed(pa[x]) - qRed(pb[x])),
+                                  std::abs(qGreen(pa[x]) - qGreen(pb[x])), std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+        }
+        return worst;
+    };
+
+    advance(0.1); // the hole is on its way to the tool bar, the title is set
+    const QImage early = painted();
+    EXPECT_LE(worstDifference(early, composed()), 2);
+    advance(0.2); // the hole is at the tool bar; the texts were drawn with a fainter alpha before
+    const double fade = view->container()->presentationState().opacity;
+    ASSERT_GT(fade, 0.2);
+    ASSERT_LT(fade, 0.9);
+    const QImage later = painted();
+    EXPECT_LE(worstDifference(later, composed()), 2);
+
+    // It is the veil at the frame's alpha, with the title over it.
+    EXPECT_NEAR(qAlpha(later.pixel(view->width() - 20, 20)), 0.6 * fade * 255, 2);
+    const QRect title = platform::flipY(view->textLayer()->frame(), view->height()).toRect();
+    int brightest = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            brightest = std::max(brightest, qRed(later.pixel(x, y)));
+    EXPECT_GT(brightest, 100) << "the title is drawn, not only the black veil";
+
+    // What changes during the fade shows in the next frame: new texts, a hole over the title.
+    view->showText(QStringLiteral("Another title"), QStringLiteral("Another description"));
+    EXPECT_LE(worstDifference(painted(), composed()), 2);
+    view->showCircleWithRect(view->textLayer()->frame(), false);
+    EXPECT_LE(worstDifference(painted(), composed()), 2);
+
+    advance(0.3); // faded in: the layers are drawn as they are
+    EXPECT_EQ(painted(), composed());
 }
