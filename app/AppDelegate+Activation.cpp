@@ -126,6 +126,7 @@ void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
         startPinOnTop();
     else
         updateStatusBarPhase();
+    MRKOUtils::statusBarIndicationToolTip();
     // Only a manager that exists can hold drawings to put back; the stores stay closed until shots are taken.
     if (MRKOSnapshotManager::isMade())
         MRKOSnapshotManager::sharedSnapshotManager().loadBackedUpSnapshotsToCanvasIfNeeded();
@@ -585,7 +586,11 @@ void AppDelegate::registerActivationActions()
     setActionHandler(QStringLiteral("runInkoraWithoutToolbar:"),
                      [this](const platform::Event *e) { runInkoraWithoutToolbar(e); });
     setActionHandler(QStringLiteral("togglePinOnTop:"), [this](const platform::Event *) { togglePinOnTop(); });
-    setActionHandler(QStringLiteral("pinOnTopWithEvent:"), [this](const platform::Event *) { togglePinOnTop(); });
+    setActionHandler(QStringLiteral("pinOnTopWithEvent:"), [this](const platform::Event *sender) {
+        highlightStatusBarButtonWithEvent(sender);
+        if (!quickTourIsShown()) // no ghost mode while the tour shows
+            togglePinOnTop();
+    });
     QPointer<AppDelegate> self(this);
     setActionHandler(QStringLiteral("quitWithEvent:"), [self](const platform::Event *) {
         platform::DispatchQueue::main().async([self] {

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -156,8 +157,20 @@ void AppDelegate::redoWithEvent(const platform::Event *sender)
 
 // Showing, hiding and quitting
 
+bool AppDelegate::quickTourIsShown()
+{
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    return tour && tour->isTourShown();
+}
+
 void AppDelegate::closeWithEvent(const platform::Event *sender)
 {
+    if (quickTourIsShown()) {
+        // The tour ends; the overlay stays.
+        MRKOQuickTour::sharedQuickTour().skip();
+        highlightStatusBarButtonWithEvent(sender);
+        return;
+    }
     if (isActiveAndShown())
         closeAllDrawableScreens();
     highlightStatusBarButtonWithEvent(sender);

@@ -99,8 +99,8 @@ void AppDelegate::magnifyGWithEvent(const platform::Event *)
 
 void AppDelegate::whiteboardWithEvent(const platform::Event *sender)
 {
-    // Refused while the quick tour is shown, once the tour exists.
-    toggleWhiteboard(sender);
+    if (!quickTourIsShown())
+        toggleWhiteboard(sender);
 }
 
 void AppDelegate::toggleWhiteboard(const platform::Event *)

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
+#include "app/MRKOOne.h"
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODraw.h"
@@ -238,8 +239,9 @@ bool AppDelegate::showWelcomeWindowIfNeeded()
 
 void AppDelegate::showWelcomeWindow()
 {
-    // Until the welcome window exists, its closing happens at once: re-activation is observed from here on.
-    setBecomeActiveAppNotifications();
+    // Its closing arms re-activation, unless the tour was chosen.
+    m_welcome = std::make_unique<MRKOOne>();
+    m_welcome->showWindow();
 }
 
 bool AppDelegate::isStartedByHelper()

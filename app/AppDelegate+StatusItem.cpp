@@ -2,6 +2,7 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "app/MRKOMenuPlaceholder.h"
+#include "app/MRKOQuickTour.h"
 #include "app/StatusBarImages.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
@@ -438,6 +439,8 @@ void AppDelegate::registerMenuActions()
     setActionHandler(QStringLiteral("openLowerThirdSettings"),
                      [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
     setActionHandler(QStringLiteral("quickTour:"), [this](const platform::Event *) { quickTour(); });
+    setActionHandler(QStringLiteral("openPrivacyScreenRecPreferences:"),
+                     [](const platform::Event *) { MRKOUtils::openPrivacyScreenRecPreferences(); });
 }
 
 void AppDelegate::quickTour()
@@ -449,7 +452,7 @@ void AppDelegate::quickTour()
         self->activateInkoraWithToolbarIfNeeded();
         self->removeAllDarkOverlaysIfNeeded();
         self->removeAuxActionIfNeeded();
-        qCInfo(lcApp) << "quickTour: no quick tour exists yet";
+        MRKOQuickTour::startIfNeeded();
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
+#include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -16,6 +17,7 @@
 #include "tools/KVPopover.h"
 #include "tools/MRKOButton.h"
 #include "tools/MRKOColorButton.h"
+#include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolsNeighbours.h"
@@ -60,7 +62,11 @@ void AppDelegate::registerToolCommandActions()
 
 MRKODraw *AppDelegate::drawViewForMouseLocationRespectingQuickTour() const
 {
-    // The quick tour's demo canvas takes the commands while the tour is shown, once the tour exists.
+    // The quick tour's demo canvas takes the commands while the tour is shown.
+    if (quickTourIsShown()) {
+        if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
+            return demo;
+    }
     return drawViewForMouseLocation();
 }
 

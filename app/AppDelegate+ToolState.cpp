@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
+#include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKOAuxAction.h"
@@ -10,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
+#include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
@@ -131,6 +133,10 @@ void AppDelegate::updateColorBallColorInAllDrawViews()
 {
     for (MRKODraw *canvas : drawViews())
         canvas->colorBallNeedUpdate();
+    if (quickTourIsShown()) {
+        if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
+            demo->updateColorBallColor();
+    }
     updateColorInUIElementsIfNeeded();
 }
 

@@ -4,6 +4,7 @@
 #include "app/MRKOEventTap.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "app/MRKOMenuPlaceholder.h"
+#include "app/MRKOOne.h"
 #include "app/MRKORecentTools.h"
 #include "app/MRKOXPCController.h"
 #include "app/RegisteredDefaults.h"

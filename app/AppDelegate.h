@@ -25,6 +25,7 @@ class KQShortCut;
 class MRKODraw;
 class MRKOEventTap;
 class MRKOMenuPlaceholder;
+class MRKOOne;
 class MRKOProxyDoc;
 class MRKOSnapshot;
 class MRKOToolPanel;
@@ -212,8 +213,8 @@ public:
     void openSnapshots(const platform::Event *sender);
     /// The canvas of the snapshot's display loads it; the active canvas when that display is gone.
     void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Whether the quick tour is showing; it never is until the tour exists.
-    [[nodiscard]] static bool quickTourIsShown() { return false; }
+    /// Whether the quick tour is showing.
+    [[nodiscard]] static bool quickTourIsShown();
     /// Sets freeze (1) or fade (0) on every canvas; fade forgets the undo history.
     void changeDissolveMode(qint64 mode);
     [[nodiscard]] bool needToShowNotification() const;
@@ -322,6 +323,8 @@ public:
     void loadUDPController();
     [[nodiscard]] bool showWelcomeWindowIfNeeded();
     void showWelcomeWindow();
+    /// The welcome window of this launch; null when none was shown.
+    [[nodiscard]] MRKOOne *welcome() const { return m_welcome.get(); }
     [[nodiscard]] static bool isStartedByHelper();
     void setBecomeActiveAppNotifications();
     void removeBecomeActiveAppNotifications();
@@ -419,6 +422,7 @@ private:
     std::unique_ptr<QObject> m_initialLocalMonitor;
     std::unique_ptr<QObject> m_appStateObserver;
     std::unique_ptr<QObject> m_ghostModeObserver;
+    std::unique_ptr<MRKOOne> m_welcome;
     mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
     quint64 m_colorType = 0;
     int m_savedNotifications = 0;

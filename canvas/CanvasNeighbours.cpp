@@ -1,8 +1,14 @@
 #include "canvas/CanvasNeighbours.h"
 
+#include "app/AppDelegate.h"
+#include "app/MRKOQuickTour.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/MRKOUtils.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKODrawMan.h"
+#include "tools/MRKOSmallButton.h"
+#include "tools/MRKOTools.h"
 
 #include <QGuiApplication>
 
@@ -35,14 +41,19 @@ bool makeFrontmostIfNeeded()
     return false;
 }
 
-void setQuickTourFlashlight(bool)
+void setQuickTourFlashlight(bool on)
 {
-    // No quick tour exists yet.
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    MRKODrawMan *demo = tour && tour->isTourShown() ? tour->drawMan() : nullptr;
+    if (demo && demo->flashlight() != on)
+        demo->setFlashlight(on);
 }
 
 void showMagnifyFlashlightToolTip()
 {
-    // No first-time tips exist yet.
+    AppDelegate *delegate = AppDelegate::shared();
+    MRKOTools *toolBar = delegate ? delegate->activeToolBar() : nullptr;
+    MRKOUtils::magnifyFlashLightToolTipWithView(toolBar ? toolBar->flashlightButton() : nullptr);
 }
 
 } // namespace inkora

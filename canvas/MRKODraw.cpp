@@ -443,14 +443,11 @@ void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
 
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    const QTransform flip(1, 0, 0, -1, 0, height());
-    for (const QRect &area : event->region()) {
-        painter.save();
-        painter.setClipRect(area);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
+    const auto paintArea = [this](QPainter &painter, const QRect &area, const QTransform &toDevice) {
+        const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
+        painter.setTransform(toDevice);
+        painter.setClipRect(area, Qt::IntersectClip);
         painter.setTransform(flip);
         const QRectF dirty = platform::flipY(QRectF(area), height());
         m_viewLayer->renderPresentationInContext(painter, dirty);
@@ -465,22 +462,47 @@ void MRKODraw::paintEvent(QPaintEvent *event)
             below.fill(Qt::transparent);
             {
                 QPainter drawings(&below);
-                drawings.setTransform(flip * QTransform::fromTranslate(-area.x(), -area.y()));
+                drawings.setTransform(QTransform(1, 0, 0, -1, 0, height()) *
+                                      QTransform::fromTranslate(-area.x(), -area.y()));
                 m_backRoot->renderPresentationInContext(drawings, dirty);
                 if (m_drawingsRoot)
                     m_drawingsRoot->renderPresentationInContext(drawings, dirty);
             }
-            painter.resetTransform();
+            painter.setTransform(toDevice);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
             painter.drawImage(area.topLeft(), below);
         }
         if (!m_overlayRoot->sublayers().empty()) {
-            painter.resetTransform();
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.setTransform(flip);
             m_overlayRoot->renderPresentationInContext(painter, dirty);
         }
-        painter.restore();
+    };
+
+    QPainter painter(this);
+    // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas
+    // over the tour's veil or the first page) composes its area apart and lays it over the view's pixels.
+    const bool overParent = parentWidget() && !parentWidget()->isWindow();
+    for (const QRect &area : event->region()) {
+        if (!overParent) {
+            painter.save();
+            painter.setClipRect(area);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(area, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            paintArea(painter, area, QTransform());
+            painter.restore();
+            continue;
+        }
+        const qreal ratio = devicePixelRatioF();
+        QImage canvas(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter apart(&canvas);
+            paintArea(apart, area, QTransform::fromTranslate(-area.x(), -area.y()));
+        }
+        painter.drawImage(area.topLeft(), canvas);
     }
 }
 

@@ -247,7 +247,7 @@ public:
     // ---- Circle menus and the right button (MRKODraw+CircleMenus.cpp) ----
     void rightMouseDown(const platform::Event &event);
     void rightMouseDragged(const platform::Event &event);
-    void rightMouseUp(const platform::Event &event);
+    virtual void rightMouseUp(const platform::Event &event);
     void invokeMouseDownExtraAction(quint64 action);
     void invokeOpenMenuAction();
     void invokeCircleMenuAction();
@@ -268,7 +268,7 @@ public:
     [[nodiscard]] QPointF convertPointFromWindow(QPointF point) const;
 
     /// Runs a press: the nested loop until the button goes up, then the end of the stroke.
-    void mouseDown(const platform::Event &event);
+    virtual void mouseDown(const platform::Event &event);
     void mouseUp(const platform::Event &event);
     void mouseDragged(const platform::Event &event);
     virtual void mouseMoved(const platform::Event &event);
@@ -280,7 +280,7 @@ public:
     void stopDrawingByPostingMouseUp();
     [[nodiscard]] bool screenDisabled() const { return m_screenDisabled; }
     void setScreenDisabled(bool disabled) { m_screenDisabled = disabled; }
-    [[nodiscard]] bool shouldDraw() const;
+    [[nodiscard]] virtual bool shouldDraw() const;
     [[nodiscard]] inkora::SrgbColor colorForCurrentType() const;
     void makeColorsAccordingType();
     void resetPointsAndRectsWithCurrentLocation(QPointF point);

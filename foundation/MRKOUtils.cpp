@@ -21,6 +21,7 @@
 #include "platform/SystemProfile.h"
 #include "shortcuts/KQShortCutMonitor.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,10 +34,6 @@
 #include <QWindow>
 
 #include <cmath>
-
-#ifndef INKORA_VERSION
-#define INKORA_VERSION "0"
-#endif
 
 namespace {
 
@@ -680,13 +677,8 @@ platform::Event MRKOUtils::mouseUpCenteredInView(const QWidget &view)
 
 namespace {
 
-// The program's own addresses; the stores named by the link methods have no Linux counterpart, so they lead to
-// the product's pages.
-const QString kMakerWebPage = QStringLiteral("https://inkora.app/about");
-const QString kProductWebPage = QStringLiteral("https://inkora.app");
-const QString kProductStorePage = QStringLiteral("https://inkora.app/download");
-const QString kRemoteStorePage = QStringLiteral("https://inkora.app/remote");
-const QString kSupportAddress = QStringLiteral("support@inkora.app");
+// The feedback mail's address, chosen when the program is built; empty leaves it to the user.
+const QString kFeedbackAddress = QStringLiteral(INKORA_FEEDBACK_ADDRESS);
 
 QPointF globalPointerLocation()
 {
@@ -698,10 +690,16 @@ QRectF contentFrameOfWindow(const QWidget *window)
     return window ? QRectF(0, 0, window->width(), window->height()) : QRectF();
 }
 
-void openAddress(const QString &address)
+void openPage(const QString &name)
 {
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        qCWarning(lcFoundation).noquote() << "openUrl: no handler opened" << address;
+    const QString path = MRKOUtils::pagePath(name);
+    if (path.isEmpty()) {
+        qCWarning(lcFoundation).noquote()
+            << "openPage: the page" << name << "is missing from the bundle; nothing opened";
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        qCWarning(lcFoundation).noquote() << "openPage: no program opened" << path;
 }
 
 } // namespace
@@ -784,24 +782,37 @@ QScreen *MRKOUtils::screenForMouseLocation()
     return found ? found : screens.first();
 }
 
+QString MRKOUtils::pagePath(const QString &name)
+{
+    // The bundle beside the program first; a program run from the build tree (the tests) finds the build's bundle.
+    const QStringList folders = {QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/pages"),
+                                 QStringLiteral(INKORA_PAGES_DIR)};
+    for (const QString &folder : folders) {
+        const QFileInfo page(QDir(folder).filePath(name));
+        if (page.isFile())
+            return page.canonicalFilePath();
+    }
+    return QString();
+}
+
 void MRKOUtils::openWebPage()
 {
-    openAddress(kMakerWebPage);
+    openPage(QStringLiteral("about.html"));
 }
 
 void MRKOUtils::openInkoraWebPage()
 {
-    openAddress(kProductWebPage);
+    openPage(QStringLiteral("index.html"));
 }
 
 void MRKOUtils::openAppStore()
 {
-    openAddress(kProductStorePage);
+    openPage(QStringLiteral("feedback.html"));
 }
 
 void MRKOUtils::openAppStoreGetInkroaRemote()
 {
-    openAddress(kRemoteStorePage);
+    openPage(QStringLiteral("remote.html"));
 }
 
 QUrl MRKOUtils::feedbackMailURL()
@@ -809,7 +820,7 @@ QUrl MRKOUtils::feedbackMailURL()
     auto encoded = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
     const QString subject = QStringLiteral("SUBJECT=%1").arg(encoded(QStringLiteral("Inkora Feedback")));
     const QString body = QStringLiteral("BODY=%1").arg(encoded(QString()));
-    return QUrl(QStringLiteral("mailto:%1?%2&%3").arg(kSupportAddress, subject, body));
+    return QUrl(QStringLiteral("mailto:%1?%2&%3").arg(kFeedbackAddress, subject, body));
 }
 
 void MRKOUtils::openMail()

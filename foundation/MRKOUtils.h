@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MRKOLink.h"
 #include "foundation/SrgbColor.h"
 #include "tools/MRKOToolType.h"
 
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KQShortCut;
@@ -21,6 +24,8 @@ class QWidget;
 namespace platform {
 class Defaults;
 class Layer;
+class Popover;
+enum class RectEdge : int;
 struct Event;
 } // namespace platform
 
@@ -188,12 +193,46 @@ public:
     [[nodiscard]] static bool fnPressed();
     /// The screen whose frame holds the pointer (a later screen wins a tie); the first screen when none does.
     [[nodiscard]] static QScreen *screenForMouseLocation();
+    /// The page of the program's own pages (index.html, about.html, feedback.html, remote.html) in the bundle;
+    /// empty when it is missing.
+    [[nodiscard]] static QString pagePath(const QString &name);
+    /// The project and its licence (about.html).
     static void openWebPage();
+    /// What the program does and how to use it (index.html).
     static void openInkoraWebPage();
+    /// How to send feedback or rate a version (feedback.html).
     static void openAppStore();
+    /// How a phone remote connects (remote.html).
     static void openAppStoreGetInkroaRemote();
     static void openMail();
-    /// The feedback mail's address: "mailto:" with the subject "Inkora Feedback" and an empty body.
+    /// The feedback mail: "mailto:" with the address chosen at build time (empty by default), the subject "Inkora
+    /// Feedback" and an empty body.
     [[nodiscard]] static QUrl feedbackMailURL();
     // --- end of events, screens and links ---
+
+    // --- First-time tips (MRKOUtils+ToolTips.cpp) ---
+    /// Whether the tip remembered under the key was shown.
+    [[nodiscard]] static bool isShownForKey(const QString &key);
+    /// Shows a tip beside the view's bounds (at the pointer without a view) unless its key says it was shown: YES
+    /// when shown now. The current tip closes first. Without a content maker the tip shows the title, the text,
+    /// the link and "Got it".
+    static bool firstTimeToolTip(const QString &key, QWidget *view, platform::RectEdge edge, const QString &title,
+                                 const QString &string, const std::optional<MRKOLink> &link,
+                                 std::function<std::unique_ptr<QWidget>()> viewController = {});
+    /// The tip's content; "Got it" closes the popover.
+    [[nodiscard]] static std::unique_ptr<QWidget> toolTipViewControllerWithTitle(const QString &title,
+                                                                                 const QString &string,
+                                                                                 const std::optional<MRKOLink> &link,
+                                                                                 platform::Popover *popover);
+    /// The tip shown last while it is open; null once it is gone.
+    [[nodiscard]] static platform::Popover *currentToolTipPopover();
+    static void flashLightToolTipWithView(QWidget *view);
+    static void magnifyFlashLightToolTipWithView(QWidget *view);
+    static void scissorsToolTipWithView(QWidget *view);
+    static void handToolTipWithView(QWidget *view);
+    /// The full tip for a new user (who then never sees the update note), else the update note once.
+    static void snapshotsToolTipWithView(QWidget *view);
+    /// 0.3 s later, unless the quick tour shows then: what the status icon's pictures mean, at the tray icon.
+    static void statusBarIndicationToolTip();
+    // --- end of first-time tips ---
 };

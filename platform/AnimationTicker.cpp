@@ -44,13 +44,19 @@ void AnimationTicker::treesChanged()
     }
 }
 
-void AnimationTicker::tick()
+QRectF AnimationTicker::animatedArea() const
 {
     QRectF area;
     for (const Layer *root : m_roots()) {
         if (root)
             collectAnimatedAreas(*root, QTransform(), area);
     }
+    return area;
+}
+
+void AnimationTicker::tick()
+{
+    const QRectF area = animatedArea();
     const QRectF repaint = area | m_lastAnimatedArea;
     if (!repaint.isEmpty())
         m_repaint(repaint);

@@ -27,6 +27,8 @@ public:
     /// Starts ticking when an animation runs in one of the trees.
     void treesChanged();
     [[nodiscard]] bool isTicking() const { return m_ticker != 0; }
+    /// What the running animations cover now; a frame repaints it with the last frame's.
+    [[nodiscard]] QRectF animatedArea() const;
 
 private:
     void tick();

@@ -18,6 +18,8 @@ public:
     ~LayerWidget() override;
 
     [[nodiscard]] const LayerPtr &rootLayer() const { return m_root; }
+    /// What the running animations cover now (root space, y up); a frame repaints it with the last frame's.
+    [[nodiscard]] QRectF animatedArea() const { return m_ticker.animatedArea(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -111,6 +111,8 @@ QString TouchBarItem::describe() const
                          m_imageName.isEmpty() ? QStringLiteral("-") : m_imageName)
                     .arg(m_tag)
                     .arg(m_state);
+        if (!m_title.isEmpty())
+            line += QStringLiteral(" title \"%1\"").arg(m_title);
         break;
     case ControlKind::SegmentedControl: {
         QStringList names;

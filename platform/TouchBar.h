@@ -41,6 +41,9 @@ public:
 
     // The control the item shows.
     [[nodiscard]] ControlKind controlKind() const { return m_controlKind; }
+    /// A button's text; "" for an image button.
+    [[nodiscard]] const QString &title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
     void setControlKind(ControlKind kind) { m_controlKind = kind; }
     [[nodiscard]] const QString &imageName() const { return m_imageName; }
     [[nodiscard]] const QImage &image() const { return m_image; }
@@ -92,6 +95,7 @@ private:
     QString m_label;
     int m_priority = 0;
     ControlKind m_controlKind = ControlKind::None;
+    QString m_title;
     QString m_imageName;
     QString m_alternateImageName;
     QImage m_image;

@@ -714,6 +714,42 @@ std::map<std::string, Artwork> artworks()
                                      stand.lineTo(QPointF(70, 90));
                                      stroke(p, stand, 6);
                                  }};
+    // The quick tour's buttons, 160 x 100 points, drawn in a 160 x 100 space: a rounded frame with a sign, one
+    // chevron for Next, two for Skip, a check mark for the last page.
+    const auto tourButton = [](std::function<void(QPainterPath &)> sign) {
+        return Artwork{QSizeF(160, 100), [sign](QPainter &p) {
+                           p.scale(100.0 / 160.0, 1.0);
+                           QPainterPath frame;
+                           frame.addRoundedRect(QRectF(8, 24, 144, 52), 26, 26);
+                           stroke(p, frame, 5);
+                           QPainterPath mark;
+                           sign(mark);
+                           stroke(p, mark, 7);
+                       }};
+    };
+    all["MRKONext"] = tourButton([](QPainterPath &m) {
+        m.moveTo(70, 36);
+        m.lineTo(86, 50);
+        m.lineTo(70, 64);
+    });
+    all["MRKOSkip"] = tourButton([](QPainterPath &m) {
+        for (double x : {60.0, 80.0}) {
+            m.moveTo(x, 36);
+            m.lineTo(x + 16, 50);
+            m.lineTo(x, 64);
+        }
+    });
+    all["MRKOQuickTourOk"] = tourButton([](QPainterPath &m) {
+        m.moveTo(64, 50);
+        m.lineTo(76, 62);
+        m.lineTo(98, 38);
+    });
+
+    // The tour's demo canvas announces its tools with the same icons at 100 points.
+    for (const char *tool : {"Brush", "Arrow", "Rectangle", "Text", "QuickArrow", "Line", "Ellipse"}) {
+        const Artwork medium = all.at(std::string(tool) + "Medium");
+        all[std::string(tool) + "Medium100"] = {QSizeF(100, 100), medium.draw};
+    }
     addOptionsArtworks(all);
     return all;
 }

@@ -1,36 +1,23 @@
 // The panes of the sidebar's rows. Each row's pane is made here the first time the row is chosen; a pane the
 // process shares is lent with MRKOOptionsPane::shared, any other is owned with MRKOOptionsPane::owned.
 
+#include "app/MRKOAboutViewController.h"
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-// A page whose own pane is not part of the program yet says so in one line.
-std::unique_ptr<QWidget> pendingPane(const QString &title)
-{
-    auto pane = std::make_unique<QWidget>();
-    pane->setObjectName(title);
-    auto *layout = new QVBoxLayout(pane.get());
-    auto *label = new QLabel(QStringLiteral("%1 is not available in this version.").arg(title), pane.get());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return pane;
-}
-
-} // namespace
+#include "tools/MRKOFirstViewController.h"
+#include "tools/MRKOTools.h"
 
 MRKOOptionsPane MRKOOptionsController::makePane(int row)
 {
     switch (row) {
-    case kFirstRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The welcome page")));
+    case kFirstRow: {
+        MRKOOptionsPane pane = MRKOOptionsPane::owned(std::make_unique<MRKOFirstViewController>());
+        auto *page = static_cast<MRKOFirstViewController *>(pane.view());
+        pane.willShow = [this, page] { page->setToolsViewController(toolsViewController()); };
+        return pane;
+    }
 
     case kRemoteRow:
         return MRKOOptionsPane::shared(*MRKOUDPController::sharedController().view());
@@ -42,10 +29,10 @@ MRKOOptionsPane MRKOOptionsController::makePane(int row)
         return MRKOOptionsPane::shared(MRKOPreferencesViewController::sharedController());
 
     case kFeedbackRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The Feedback pane")));
+        return MRKOOptionsPane::owned(std::make_unique<MRKOFeedbackViewController>());
 
     case kAboutRow:
-        return MRKOOptionsPane::owned(pendingPane(QStringLiteral("The About pane")));
+        return MRKOOptionsPane::owned(std::make_unique<MRKOAboutViewController>());
 
     default:
         return {};

@@ -438,18 +438,21 @@ void MRKOTools::toggleSpot(MRKOSmallButton *sender)
     if (sender && sender->state() == 0 && delegate->isPinnedOnTop())
         (void)MRKOFrontmostApp::makeFrontmostIfNeeded();
     delegate->performAction(QStringLiteral("flashlightWithEvent:"), nullptr);
+    MRKOUtils::flashLightToolTipWithView(sender);
 }
 
-void MRKOTools::toggleScissors(MRKOSmallButton *)
+void MRKOTools::toggleScissors(MRKOSmallButton *sender)
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->toggleScissors();
+    MRKOUtils::scissorsToolTipWithView(sender);
 }
 
-void MRKOTools::toggleHand(MRKOSmallButton *)
+void MRKOTools::toggleHand(MRKOSmallButton *sender)
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->toggleHand();
+    MRKOUtils::handToolTipWithView(sender);
 }
 
 void MRKOTools::undoAction()

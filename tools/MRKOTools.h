@@ -60,6 +60,9 @@ public:
     /// The options side area; in the split view only while open.
     [[nodiscard]] QWidget *optionsView() const;
     [[nodiscard]] MRKOOptionsController *optionsController() const { return m_optionsController.get(); }
+    /// The options side panel's first page, once it has been shown.
+    [[nodiscard]] QWidget *firstController() const { return m_firstController; }
+    void setFirstController(QWidget *controller) { m_firstController = controller; }
 
     // Buttons
     [[nodiscard]] MRKOToolChoseButton *brushButton() const { return m_brushButton; }
@@ -222,6 +225,7 @@ private:
     MRKOVESplitView *m_splitView = nullptr;                     // child
     MRKOVEView *m_toolView = nullptr;                           // child of the split view
     std::unique_ptr<MRKOOptionsController> m_optionsController; // in the split view only while open
+    QPointer<QWidget> m_firstController;
     QPointer<platform::LayerWidget> m_spotImageView;
     QPointer<MRKOPrefOpacityButton> m_prefOpacityButton;
     QPointer<MRKOPreventOrderingView> m_preventOrderingOverlay;

@@ -1,23 +1,35 @@
 #include "tools/ToolsNeighbours.h"
 
+#include "app/MRKOQuickTour.h"
+
 namespace inkora {
 
-// No quick tour exists yet.
 bool quickTourIsShown()
 {
-    return false;
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    return tour && tour->isTourShown();
 }
 
 bool quickTourHasPrevStep()
 {
-    return false;
+    const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
+    return tour && tour->isTourShownAndHasPrev();
 }
 
-void quickTourPrev() {}
+void quickTourPrev()
+{
+    MRKOQuickTour::sharedQuickTour().prev();
+}
 
-void quickTourNext() {}
+void quickTourNext()
+{
+    MRKOQuickTour::sharedQuickTour().next();
+}
 
-void quickTourSkip() {}
+void quickTourSkip()
+{
+    MRKOQuickTour::sharedQuickTour().skip();
+}
 
 void showColorBallIfHiddenForDrawView(MRKODraw &)
 {

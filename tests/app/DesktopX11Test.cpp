@@ -46,6 +46,8 @@ protected:
         InkoraFixture::SetUp();
         // Freeze mode, so that a stroke stays for the screenshots.
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().setBool(true,
+                                          QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
         (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         m_screen = QGuiApplication::primaryScreen()->geometry();

@@ -83,6 +83,8 @@ protected:
     {
         InkoraFixture::SetUp();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().setBool(true,
+                                          QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         m_backdrop.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         m_backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     }

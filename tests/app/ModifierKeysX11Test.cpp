@@ -70,6 +70,7 @@ protected:
         InkoraFixture::SetUp();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         defaults.setInteger(MRKOToolTypeBrush, QStringLiteral("ToolTypeKey"));
         defaults.setInteger(MRKOColorTypeCustom, QStringLiteral("ColorTypeKey")); // red
         defaults.setInteger(2, QStringLiteral("AllToolsThicknessKey"));

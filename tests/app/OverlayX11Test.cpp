@@ -50,6 +50,7 @@ protected:
         m_delegate->prepareUserDefaults();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         defaults.setInteger(MRKOToolTypeBrush, QStringLiteral("ToolTypeKey"));
         defaults.setInteger(MRKOColorTypeCustom, QStringLiteral("ColorTypeKey"));
         defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));

@@ -19,6 +19,8 @@ protected:
     void start(QProcess &program, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().setBool(true,
+                                          QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);

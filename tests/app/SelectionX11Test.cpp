@@ -107,6 +107,7 @@ protected:
         InkoraFixture::SetUp();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         defaults.setInteger(1, QStringLiteral("DissolveModeKey"));
         defaults.setInteger(MRKOToolTypeBrush, QStringLiteral("ToolTypeKey"));
         defaults.setInteger(MRKOColorTypeCustom, QStringLiteral("ColorTypeKey"));

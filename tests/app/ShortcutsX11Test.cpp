@@ -116,7 +116,9 @@ protected:
 
 TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBack)
 {
-    // The shown tool panel leaves the keyboard with this window.
+    // The shown tool panel leaves the keyboard with this window; no welcome window or tip takes it either.
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
     MRKOUtils::userDefaults().setInteger(0, QStringLiteral("KeepTouchBarWithToolbarKey"));
     (void)MRKOUtils::userDefaults().flush(); // the program reads the file
     KeyWindow window;
@@ -173,6 +175,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
 {
     // Freeze mode, so the drawing stays until it is undone instead of fading by itself.
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
     (void)MRKOUtils::userDefaults().flush(); // the program reads the file
     KeyWindow window;

@@ -101,7 +101,7 @@ TEST_F(MRKOUtilsTest, LaunchFlagsReadTheirSettings)
     EXPECT_TRUE(MRKOUtils::shouldHighlightClicksGhostMode());
 
     EXPECT_EQ(MRKOUtils::ratingNameKey(), QStringLiteral("RateSavedKey_") + MRKOUtils::appVersion());
-    EXPECT_FALSE(MRKOUtils::appVersion().isEmpty());
+    EXPECT_EQ(MRKOUtils::appVersion(), QStringLiteral("1.0.0"));
 }
 
 TEST_F(MRKOUtilsTest, TouchBarDefaultIsSetOnlyOnTheFirstRun)
@@ -248,25 +248,35 @@ TEST(MRKOUtilsFadeTest, FadeTimesInSeconds)
     EXPECT_EQ(MRKOUtils::secondsWithFadeoutTime(-1), 1.5);
 }
 
-TEST_F(MRKOUtilsTest, LinksOpenThroughTheDesktopAndTheMailIsEncoded)
+TEST_F(MRKOUtilsTest, LinksOpenTheBundlesOwnPagesAndTheMailIsEncoded)
 {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
     MRKOUtils::openWebPage();
     MRKOUtils::openInkoraWebPage();
     MRKOUtils::openAppStore();
     MRKOUtils::openAppStoreGetInkroaRemote();
     MRKOUtils::openMail();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 
     ASSERT_EQ(recorder.urls.size(), 5);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(recorder.urls[i].scheme(), QStringLiteral("https")) << i;
-    EXPECT_EQ(recorder.urls[4].toString(QUrl::FullyEncoded).section(QLatin1Char('?'), 1),
-              QStringLiteral("SUBJECT=Inkora%20Feedback&BODY="));
-    EXPECT_EQ(recorder.urls[4].scheme(), QStringLiteral("mailto"));
+    const QStringList pages = {"about.html", "index.html", "feedback.html", "remote.html"};
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].toStdString());
+        ASSERT_TRUE(recorder.urls[i].isLocalFile());
+        const QString path = recorder.urls[i].toLocalFile();
+        EXPECT_TRUE(path.endsWith("/Contents/Resources/pages/" + pages[i]));
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    EXPECT_EQ(recorder.urls[4].toString(QUrl::FullyEncoded), QStringLiteral("mailto:?SUBJECT=Inkora%20Feedback&BODY="));
+}
+
+TEST_F(MRKOUtilsTest, PageOutsideTheBundleHasNoPath)
+{
+    EXPECT_TRUE(MRKOUtils::pagePath(QStringLiteral("nowhere.html")).isEmpty());
+    EXPECT_FALSE(MRKOUtils::pagePath(QStringLiteral("index.html")).isEmpty());
 }
 
 TEST_F(MRKOUtilsTest, SyntheticEventsForTheToolbarAndTheQueue)

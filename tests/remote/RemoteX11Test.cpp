@@ -85,6 +85,7 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+    defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
     defaults.setObject(QStringLiteral("Test Phone"), QStringLiteral("CurrentServiceName"));
     defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
     defaults.setInteger(1, QStringLiteral("WantsMouseTracking"));

@@ -65,7 +65,8 @@ protected:
         SnapshotsFixture::SetUp();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
-        defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // drawings stay until they are shot
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+        defaults.setInteger(1, QStringLiteral("DissolveModeKey"));              // drawings stay until they are shot
         // Super+Alt+D shows the overlay: key 2 with the Control and Option flags.
         defaults.setObject(Bezier::base64EncodedString(QStringLiteral("runInkora:,786432,2,0")),
                            QStringLiteral("ShortcutActivate"));

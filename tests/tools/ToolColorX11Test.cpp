@@ -28,16 +28,15 @@ protected:
         const QString folder =
             QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/com.Inkora.Inkora");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QString script =
-            QStringLiteral(
-                "import plistlib, sys\n"
-                "settings = {'FirstTimeRun': True, 'ColorTypeKey': 1, 'ToolTypeKey': 5, 'AllToolsThicknessKey': 5,\n"
-                "            # Super+Alt+D, whatever the default of the day\n"
-                "            'ShortcutActivate': 'cnVuSW5rb3JhOiw3ODY0MzIsMiww', %1}\n"
-                "with open(sys.argv[1], 'wb') as f:\n"
-                "    plistlib.dump(settings, f, fmt=plistlib.FMT_BINARY)\n"
-                "print('written')\n")
-                .arg(entries);
+        const QString script = QStringLiteral("import plistlib, sys\n"
+                                              "settings = {'FirstTimeRun': True, 'StatusBarIndicationFirstTime': True, "
+                                              "'ColorTypeKey': 1, 'ToolTypeKey': 5, 'AllToolsThicknessKey': 5,\n"
+                                              "            # Super+Alt+D, whatever the default of the day\n"
+                                              "            'ShortcutActivate': 'cnVuSW5rb3JhOiw3ODY0MzIsMiww', %1}\n"
+                                              "with open(sys.argv[1], 'wb') as f:\n"
+                                              "    plistlib.dump(settings, f, fmt=plistlib.FMT_BINARY)\n"
+                                              "print('written')\n")
+                                   .arg(entries);
         const PythonResult result =
             runPythonOnData(QByteArray(), folder + QStringLiteral("/com.Inkora.Inkora.plist"), script);
         ASSERT_TRUE(result.ok) << qPrintable(result.error);

@@ -51,7 +51,8 @@ protected:
             QByteArray(), settingsFile(),
             QStringLiteral(
                 "import plistlib, sys\n"
-                "settings = {'FirstTimeRun': True, 'ToolTypeKey': 0, 'DissolveModeKey': 1,\n"
+                "settings = {'FirstTimeRun': True, 'StatusBarIndicationFirstTime': True, 'ToolTypeKey': 0, "
+                "'DissolveModeKey': 1,\n"
                 "            'AllToolsThicknessKey': 5, 'ShortcutActivate': 'cnVuSW5rb3JhOiw3ODY0MzIsMiww'}\n"
                 "with open(sys.argv[1], 'wb') as f:\n"
                 "    plistlib.dump(settings, f, fmt=plistlib.FMT_BINARY)\n"

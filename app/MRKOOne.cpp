@@ -1,0 +1,281 @@
+#include "app/MRKOOne.h"
+
+#include "app/AppDelegate.h"
+#include "app/MRKOAppLevel.h"
+#include "app/MRKOBlueLinkButton.h"
+#include "app/WelcomeArtwork.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/WindowStack.h"
+#include "shortcuts/KQShortCut.h"
+#include "shortcuts/KeyNames.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+const QString kFirstTimeRun = QStringLiteral("FirstTimeRun");
+constexpr QSize kWindowSize(560, 540);   // points
+constexpr QSizeF kPictureSize(500, 300); // points
+
+} // namespace
+
+MRKOOne::MRKOOne(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
+      m_touchBarHost([this] { return makeTouchBar(); })
+{
+    setWindowTitle(QStringLiteral("Welcome to Inkora"));
+    setFixedSize(kWindowSize);
+
+    auto *heading = new QLabel(QStringLiteral("Welcome to Inkora"), this); // child
+    QFont big = heading->font();
+    big.setPixelSize(24);
+    big.setBold(true);
+    heading->setFont(big);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setGeometry(0, 14, kWindowSize.width(), 32);
+
+    m_imageView = new QLabel(this);
+    m_imageView->setGeometry(30, 54, int(kPictureSize.width()), int(kPictureSize.height()));
+    m_imageView->setAlignment(Qt::AlignCenter);
+
+    m_topLabel = new QLabel(this);
+    QFont title = m_topLabel->font();
+    title.setPixelSize(17);
+    title.setBold(true);
+    m_topLabel->setFont(title);
+    m_topLabel->setAlignment(Qt::AlignCenter);
+    m_topLabel->setGeometry(20, 364, kWindowSize.width() - 40, 26);
+
+    m_secondaryLabel = new QLabel(this);
+    m_secondaryLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_secondaryLabel->setWordWrap(true);
+    m_secondaryLabel->setGeometry(40, 396, kWindowSize.width() - 80, 44);
+
+    m_linkButton = new MRKOBlueLinkButton(this);
+    m_linkButton->setText(QStringLiteral("How to connect Inkora Remote"));
+    m_linkButton->setGeometry(0, 444, kWindowSize.width(), 17);
+    connect(m_linkButton, &QPushButton::clicked, this, [this] { inkoraiOS(); });
+
+    m_tourButton = new QPushButton(this);
+    m_tourButton->setGeometry(30, 484, 320, 32);
+    m_tourButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_tourButton, &QPushButton::clicked, this, [this] { takeAQuickTour(); });
+
+    m_continueButton = new QPushButton(QStringLiteral("Continue"), this);
+    m_continueButton->setGeometry(kWindowSize.width() - 30 - 140, 484, 140, 32);
+    m_continueButton->setDefault(true);
+    m_continueButton->setFocusPolicy(Qt::NoFocus); // Space stays with the tour button on the last page
+    connect(m_continueButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(key, this); // child
+        connect(shortcut, &QShortcut::activated, m_continueButton, &QPushButton::click);
+    }
+
+    // Page 1.
+    m_linkButton->hide();
+    m_tourButton->hide();
+    showPage(QStringLiteral("Draw over everything on your screen"),
+             QStringLiteral("Point, circle and write over any program while you present, teach or record."),
+             welcomeImageWithName(QStringLiteral("MRKOFirst")));
+}
+
+MRKOOne::~MRKOOne()
+{
+    platform::WindowStack::shared().remove(*this);
+}
+
+void MRKOOne::showWindow()
+{
+    show();
+    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+    platform::WindowStack::shared().orderFront(*this);
+    raise();
+    activateWindow();
+}
+
+void MRKOOne::closeWindow()
+{
+    switch (m_state) {
+    case 0:
+        showSecond();
+        break;
+    case 1:
+        showThird();
+        break;
+    case 2:
+        showFourth();
+        break;
+    case 3:
+        showFifth();
+        break;
+    case 4:
+        MRKOUtils::userDefaults().setBool(true, kFirstTimeRun);
+        MRKOUtils::userDefaults().synchronize();
+        close();
+        break;
+    default:
+        break;
+    }
+    ++m_state;
+}
+
+void MRKOOne::takeAQuickTour()
+{
+    m_shouldOpenQuickTour = true;
+    MRKOUtils::userDefaults().setBool(true, kFirstTimeRun);
+    MRKOUtils::userDefaults().synchronize();
+    close();
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->performAction(QStringLiteral("quickTour:"), nullptr);
+}
+
+void MRKOOne::inkoraiOS()
+{
+    MRKOUtils::openAppStoreGetInkroaRemote();
+}
+
+QImage MRKOOne::welcomeImageWithName(const QString &name)
+{
+    const QImage picture = inkora::welcomeArtwork(name);
+    const double scale = 2;
+    QImage image((kPictureSize * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        // At its own size in the lower left corner (y up), that is at the bottom of the y-down image.
+        const QSizeF size = picture.deviceIndependentSize();
+        QPainter painter(&image);
+        painter.drawImage(QRectF(QPointF(0, kPictureSize.height() - size.height()), size), picture);
+    }
+    return image;
+}
+
+std::unique_ptr<platform::TouchBar> MRKOOne::makeTouchBar()
+{
+    auto bar = std::make_unique<platform::TouchBar>(this);
+    bar->setDefaultItemIdentifiers(
+        {QString::fromLatin1(kContinueIdentifier), QString::fromLatin1(platform::TouchBar::kOtherItemsProxy)});
+    bar->setPrincipalItemIdentifier(QString::fromLatin1(kContinueIdentifier));
+    return bar;
+}
+
+std::shared_ptr<platform::TouchBarItem> MRKOOne::makeItemForIdentifier(platform::TouchBar &, const QString &identifier)
+{
+    using Item = platform::TouchBarItem;
+    std::shared_ptr<Item> item;
+    if (identifier == QLatin1String(kContinueIdentifier)) {
+        item = std::make_shared<Item>(identifier, Item::Kind::Custom);
+        item->setTitle(m_state >= 4 ? QStringLiteral("Done") : QStringLiteral("Continue"));
+        item->setCustomizationLabel(QStringLiteral("Continue"));
+        item->setAction([this](Item &) { closeWindow(); });
+        m_touchBarButton = item;
+    } else if (identifier == QLatin1String(kDiscoverIdentifier)) {
+        item = std::make_shared<Item>(identifier, Item::Kind::Custom);
+        item->setTitle(QStringLiteral("Discover features in a Quick Tour"));
+        item->setCustomizationLabel(QStringLiteral("Quick Tour"));
+        item->setAction([this](Item &) { takeAQuickTour(); });
+    } else {
+        return nullptr;
+    }
+    item->setControlKind(Item::ControlKind::Button);
+    return item;
+}
+
+void MRKOOne::showPage(const QString &title, const QString &text, const QImage &image)
+{
+    m_topLabel->setText(title);
+    m_secondaryLabel->setText(text);
+    m_secondaryLabel->show();
+    m_imageView->setPixmap(QPixmap::fromImage(image));
+}
+
+QString MRKOOne::activationHint()
+{
+    const std::shared_ptr<KQShortCut> shortCut =
+        MRKOUtils::effectiveShortCutForKeyAction(QStringLiteral("ShortcutActivate"), QStringLiteral("runInkora:"));
+    if (!shortCut)
+        return QString();
+    return QStringLiteral(" or by shortcut %1")
+        .arg(shortcutSymbolString(shortCut->keyCode(), shortCut->modifierFlags()));
+}
+
+void MRKOOne::showSecond()
+{
+    m_linkButton->hide();
+    showPage(QStringLiteral("How to Start?"),
+             QStringLiteral("Click on Inkora icon in status bar%1").arg(activationHint()),
+             welcomeImageWithName(QStringLiteral("MRKOSecond")));
+}
+
+void MRKOOne::showThird()
+{
+    m_linkButton->hide();
+    showPage(QStringLiteral("How to Hide?"),
+             QStringLiteral("By right mouse click on the screen%1").arg(activationHint()),
+             welcomeImageWithName(QStringLiteral("MRKOThird")));
+}
+
+void MRKOOne::showFourth()
+{
+    m_linkButton->hide();
+    // The Menu key stands in for the Function key here; it has no globe sign.
+    showPage(QStringLiteral("How to click and scroll through drawings?"),
+             QStringLiteral("Access another app by holding Menu key or using Ghost Mode by F1 key"),
+             welcomeImageWithName(QStringLiteral("MRKOFourth")));
+}
+
+void MRKOOne::showFifth()
+{
+    showPage(QStringLiteral("Change Slides of Presentations"),
+             QStringLiteral("Using Inkora Remote with Keynote or Microsoft PowerPoint"),
+             inkora::welcomeArtwork(QStringLiteral("MRKOOneSlides")));
+    m_linkButton->show();
+    m_tourButton->show();
+    m_continueButton->setText(QStringLiteral("Done"));
+    m_tourButton->setText(QStringLiteral("Discover features in a Quick Tour"));
+    m_tourButton->setFocus(); // Space chooses the tour; Return stays Done
+    if (const std::shared_ptr<platform::TouchBarItem> button = m_touchBarButton.lock()) {
+        button->setTitle(QStringLiteral("Done"));
+        touchBar()->setDefaultItemIdentifiers({QString::fromLatin1(kContinueIdentifier),
+                                               QString::fromLatin1(kDiscoverIdentifier),
+                                               QString::fromLatin1(platform::TouchBar::kOtherItemsProxy)});
+    }
+}
+
+void MRKOOne::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window that comes up behind another is brought forward and made key once it is on screen.
+    QPointer<MRKOOne> self(this);
+    platform::DispatchQueue::main().after(kReactivationDelay, [self] {
+        if (!self || !self->isVisible() || self->isActiveWindow())
+            return;
+        MRKOUtils::activateAppDecide(false);
+        self->raise();
+        self->activateWindow();
+        platform::WindowStack::shared().orderFront(*self);
+    });
+}
+
+void MRKOOne::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    windowWillClose();
+}
+
+void MRKOOne::windowWillClose()
+{
+    AppDelegate *delegate = AppDelegate::shared();
+    if (m_shouldOpenQuickTour || !delegate || delegate->isActiveAndShown())
+        return;
+    delegate->setBecomeActiveAppNotifications();
+}

@@ -1,0 +1,533 @@
+#include "app/MRKOQuickTour.h"
+
+#include "app/AppDelegate.h"
+#include "app/MRKOQuickTourView.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOScreensController.h"
+#include "canvas/MRKOWindow.h"
+#include "canvas/MRKOWindowController.h"
+#include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Dispatch.h"
+#include "platform/Geometry.h"
+#include "platform/Popover.h"
+#include "platform/Screens.h"
+#include "platform/WindowStack.h"
+#include "settings/MRKOOptionsController.h"
+#include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/MRKOSnapshotPanel.h"
+#include "tools/KVPopover.h"
+#include "tools/MRKOColorButton.h"
+#include "tools/MRKODrawMan.h"
+#include "tools/MRKOSmallButton.h"
+#include "tools/MRKOSmallToggleButton.h"
+#include "tools/MRKOThicknessButton.h"
+#include "tools/MRKOToolButton.h"
+#include "tools/MRKOToolChoseButton.h"
+#include "tools/MRKOToolPanel.h"
+#include "tools/MRKOTools.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace {
+
+MRKOQuickTour *s_shared = nullptr;
+
+constexpr double kFreezeAgainDelay = 0.3; // seconds after a highlight
+constexpr double kColorWheelDelay = 0.05; // seconds from opening the popover to its highlight
+constexpr double kResignKeyDelay = 0.1;   // seconds after that highlight
+constexpr int kDemoCanvasZPosition = 200; // above the veil
+
+AppDelegate *delegate()
+{
+    return AppDelegate::shared();
+}
+
+MRKOTools *activeToolBar()
+{
+    AppDelegate *app = delegate();
+    return app ? app->activeToolBar() : nullptr;
+}
+
+/// Highlight states of the tool buttons; the tool bar's own tool does not change.
+void setToolButtons(MRKOTools *toolBar, int brush, int arrow, int rectangle, int text)
+{
+    if (!toolBar)
+        return;
+    const auto set = [](MRKOButton *button, int state) {
+        if (button && state >= 0)
+            button->setState(state);
+    };
+    set(toolBar->brushButton(), brush);
+    set(toolBar->arrowButton(), arrow);
+    set(toolBar->rectangleButton(), rectangle);
+    set(toolBar->lineButton(), text);
+}
+
+QString stepFourDescription()
+{
+    // The key that starts a new line of text while typing.
+    const QString newLine =
+        MRKOUtils::sequoiaOrLater() ? QStringLiteral("Option-Return") : QStringLiteral("Ctrl-Return");
+    return QStringLiteral("Create and edit text using this tool.\nTo finish text editing press Return (↵).\n"
+                          "Create new line by pressing %1.\nAdjust text size using scroll.\n"
+                          "Create text by click with fixed size.\nChange a color during edit by Option-Scroll\n"
+                          "or by Fn-1... Fn-9, Fn-0 shortcuts.\nStart typing while using any tool by pressing Fn-T.\n"
+                          " \nCreate Dynamic Numeral Badges by clicking with Option key.\n"
+                          "(Create Text by Click should be enabled in Settings)\n"
+                          "Create badges while using any tool by shortcuts (e.g. using Ctrl-=).")
+        .arg(newLine);
+}
+
+const QStringList &descriptions()
+{
+    static const QStringList texts = {
+        QStringLiteral("Let's get started!\nThis is toolbar containing all essential tools.\nDuring this tour you can "
+                       "draw with enabled Freeze Mode\nusing all tools that will randomly switch from one to another."),
+        QStringLiteral("Main tool of Inkora.\nThis tool can draw with size depending on pressure\nwith Touch & Pen "
+                       "Pressure option when you use devices\nthat support variable pressure.\n \nBy pressing Option "
+                       "key while draw you can\nenable and disable Quick Arrow on the fly.\nEvery press of the Option "
+                       "key creating a unique arrowhead.\nSlow movements will cause slight changes in arrow angle."),
+        QStringLiteral("Create arrow or line by stretching it from point to point.\nTo switch from one shape to "
+                       "another press the icon\nwhen the tool is already selected.\nYou can adjust an arrow style in "
+                       "Settings."),
+        QStringLiteral("Extra tool that can help you to show something\nwith rectangle or ellipse by dragging from "
+                       "point to point.\nTo switch from one shape to another you need to press\non the icon when the "
+                       "tool is already selected.\nTo fill the shape hold Control key after the draw has started."),
+        QString(), // step 4 is built when shown
+        QStringLiteral("Adjust thickness of a tool.\nAlso the option will limit size of brush for drawing\nusing "
+                       "Touch & Pen Pressure option."),
+        QStringLiteral("In this color mode hue of colors will change\nsmoothly from one hue to another during "
+                       "drawing.\nSwitch color mode by Cmd-E shortcut.\nChange a color hue using Fn-1... Fn-9, Fn-0 "
+                       "shortcuts."),
+        QStringLiteral("Adjust color like you want with color wheel.\nOr you can pick a color from a certain place on "
+                       "your screen.\nSwitch color mode by Cmd-E shortcut.\nChange a color hue using Fn-1... Fn-9, "
+                       "Fn-0 shortcuts.\nFn-W shortcut for Black/White color."),
+        QStringLiteral("When you turn on this option all your drawings\nwill stay on the screen until the option will "
+                       "turned off.\nMove and delete figures with Hand and Scissors tools.\nClear screen using "
+                       "Cmd-Delete shortcut"),
+        QStringLiteral("Undo last drawing action in Freeze Mode\nor using Cmd-Z shortcut"),
+        QStringLiteral("Redo drawing action in Freeze Mode.\nor using Cmd-Shift-Z shortcut"),
+        QStringLiteral("Move your drawings using that auxiliary tool.\nTurn it on while holding Cmd(⌘) or by Cmd-M "
+                       "shortcut.\nCopy multiple drawings by selecting it with Cmd-Option.\nMultiple selected "
+                       "drawings could be glued by Cmd-G shortcut.\nSelect single drawing layer by holding Cmd and "
+                       "double click on it.\nEdit selected layer by choosing a color or changing a layer order."),
+        QStringLiteral("Remove your drawings selectively using that tool.\nDelete multiple drawings by selecting a "
+                       "part of the screen.\nActivate it while holding Ctrl(⌃) or by Cmd-X shortcut.\nErase drawings "
+                       "using Eraser by holding Ctrl-Option."),
+        QStringLiteral("You can repeat last drawing easily\nor using Cmd-R shortcut"),
+        QStringLiteral("Create a snapshot of drawings on the screen by Cmd-S.\nApply the snapshot to canvas by double "
+                       "clicking on it.\nExport snapshots as PDF, PSD or PNG.\nOpen this panel using Ctrl-S "
+                       "shortcut.\nSnapshots will keep even after you quit Inkora.\nDrag and drop to export selected "
+                       "snapshots."),
+        QStringLiteral("Use this tool to highlight limited area of the screen.\nAlso you can activate it using "
+                       "Shift(⇧) key.\nAdjust area size using scroll.\n \nUse magnifying to enlarge the area "
+                       "highlighted by Flashlight.\nDouble-tap with two fingers or press Fn-Z to turn on/off zoom.\n"
+                       "Pinch with two fingers or Option-Scroll to zoom in and zoom out."),
+        QStringLiteral("Menu with extra options of Inkora\n such as Remote, Shortcuts, Settings, About,\nFeedback."),
+        QStringLiteral("Use iPhone as a remote to control\n Inkora and change slides of Keynote\n or Microsoft "
+                       "PowerPoint presentations."),
+        QStringLiteral("Use shortcuts to faster your workflow.\nFor instance you can use it to activate\nInkora or to "
+                       "change tools."),
+        QStringLiteral("Additional options and adjustments\nthat can be useful in certain situations.\nScroll down to "
+                       "see all options."),
+    };
+    return texts;
+}
+
+/// The options side panel, whose open page the last three steps point at.
+QWidget *optionsView(MRKOTools *toolBar)
+{
+    return toolBar ? toolBar->optionsController() : nullptr;
+}
+
+} // namespace
+
+MRKOQuickTour::MRKOQuickTour() = default;
+
+MRKOQuickTour::~MRKOQuickTour() = default;
+
+MRKODrawMan *MRKOQuickTour::drawMan() const
+{
+    return m_drawMan;
+}
+
+MRKOQuickTourView *MRKOQuickTour::quickTourView() const
+{
+    return m_quickTourView;
+}
+
+MRKOQuickTour &MRKOQuickTour::sharedQuickTour()
+{
+    if (!s_shared) {
+        s_shared = new MRKOQuickTour; // released by the post routine below, while the application still exists
+        qAddPostRoutine([] {
+            delete s_shared;
+            s_shared = nullptr;
+        });
+    }
+    return *s_shared;
+}
+
+MRKOQuickTour *MRKOQuickTour::existingQuickTour()
+{
+    return s_shared;
+}
+
+void MRKOQuickTour::startIfNeeded()
+{
+    MRKOQuickTour &tour = sharedQuickTour();
+    if (!tour.isTourShown())
+        tour.start();
+}
+
+void MRKOQuickTour::start()
+{
+    if (isTourShown()) {
+        qCInfo(lcApp) << "Quick Tour is already shown. return;";
+        return;
+    }
+    AppDelegate *app = delegate();
+    MRKOSnapshotManager::sharedSnapshotManager().createSnapshotsBackupIfNeeded();
+    // The canvases are cleared directly: a shown snapshot browser with a selection must not take the clear as a
+    // request to bin its snapshots.
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    if (app)
+        app->clearDrawViews(false);
+    m_index = 0;
+
+    const QList<platform::ScreenInfo> screens = MRKOScreensController::screens();
+    const platform::ScreenInfo screen = screens.isEmpty() ? platform::ScreenInfo() : screens.first();
+    const QRectF frame = screens.isEmpty() ? QRectF() : screen.frame;
+    MRKOTools *toolBar = activeToolBar();
+    MRKOToolPanel *panel = app ? app->activeToolPanel() : nullptr;
+    if (toolBar)
+        toolBar->changeToolForced(0, false);
+    if (m_drawMan)
+        m_drawMan->setUpGestureMonitorsIfNeeded();
+    if (!m_window) {
+        const double scale = panel ? panel->devicePixelRatioF() : screen.backingScale;
+        m_window = std::make_unique<MRKOWindow>(QRectF(QPointF(0, 0), frame.size()), screen);
+        m_window->setLevel(kWindowLevel);
+        m_window->setWindowTitle(QStringLiteral("Inkora Quick Tour"));
+        buildWindow(QRectF(QPointF(0, 0), frame.size()), scale);
+    }
+    m_window->orderFront(); // it never takes the keyboard: the tool panel keeps it
+    if (panel) {
+        const QRectF defaultFrame = MRKOWindowController::defaultToolPanelFrame(frame.height());
+        panel->setFrameOrigin(frame.topLeft() + defaultFrame.topLeft());
+    }
+    if (toolBar && toolBar->menuIsOpen())
+        toolBar->closeMenu();
+    next();
+}
+
+void MRKOQuickTour::buildWindow(const QRectF &bounds, double scale)
+{
+    auto *view = new MRKOQuickTourView(bounds, m_window.get()); // child
+    m_quickTourView = view;
+    auto *demo = new MRKODrawMan(bounds, scale, view); // child, below the buttons
+    MRKOTools *toolBar = activeToolBar();
+    demo->setToolType(1);
+    demo->setThickness(3);
+    demo->setDissolveMode(1);
+    demo->setToolsViewController(toolBar);
+    if (toolBar)
+        demo->setWindowController(dynamic_cast<MRKOWindowController *>(toolBar->delegate()));
+    demo->setStartTool(0);
+    demo->setTour(true);
+    demo->viewLayer().setZPosition(kDemoCanvasZPosition);
+    demo->stackUnder(view->nextButton());
+    view->skipButton()->raise();
+    view->nextButton()->raise();
+    demo->show();
+    m_drawMan = demo;
+}
+
+void MRKOQuickTour::next()
+{
+    const qint64 step = m_index;
+    const bool continues = performStep(step);
+    if (continues && step >= 5 && m_drawMan)
+        m_drawMan->updateNextTool();
+    if (m_drawMan)
+        m_drawMan->updateToolIcon();
+    if (continues)
+        m_index = step + 1;
+}
+
+void MRKOQuickTour::prev()
+{
+    if (m_index < 2)
+        return;
+    m_index -= 2;
+    next();
+}
+
+bool MRKOQuickTour::performStep(qint64 step)
+{
+    MRKOTools *t = activeToolBar();
+    MRKOQuickTourView *view = m_quickTourView;
+    const auto show = [&](QWidget *target, const QString &title, double scale) {
+        showForView(target, title, step == 4 ? stepFourDescription() : descriptions().value(int(step)), scale);
+    };
+    switch (step) {
+    case 0:
+        show(t, QStringLiteral("Toolbar"), 0.5);
+        break;
+    case 1:
+        show(t ? t->brushButton() : nullptr, QStringLiteral("Brush & Quick Arrow Tool"), 1.0);
+        if (m_drawMan)
+            m_drawMan->setForceTool(0);
+        setToolButtons(t, 1, 0, 0, 0);
+        break;
+    case 2:
+        takeASnapshotIfNeeded();
+        setToolButtons(t, 0, 1, 0, -1);
+        show(t ? t->arrowButton() : nullptr, QStringLiteral("Arrow & Line Tool"), 1.0);
+        if (m_drawMan)
+            m_drawMan->setForceTool(1);
+        showStyles();
+        break;
+    case 3:
+        takeASnapshotIfNeeded();
+        setToolButtons(t, -1, 0, 1, 0);
+        show(t ? t->rectangleButton() : nullptr, QStringLiteral("Rectangle & Ellipse Tool"), 1.0);
+        if (m_drawMan)
+            m_drawMan->setForceTool(2);
+        showRect();
+        break;
+    case 4:
+        takeASnapshotIfNeeded();
+        setToolButtons(t, 0, -1, 0, 1);
+        show(t ? t->lineButton() : nullptr, QStringLiteral("Text Tool"), 1.0);
+        if (m_drawMan)
+            m_drawMan->setForceTool(3);
+        showRect();
+        break;
+    case 5:
+        takeASnapshotIfNeeded();
+        setToolButtons(t, 1, -1, -1, 0);
+        show(t ? t->thicknessButton() : nullptr, QStringLiteral("Thickness"), 1.0);
+        if (m_drawMan)
+            m_drawMan->resetForceTool();
+        break;
+    case 6:
+        changeColorTypeToRainbowIfNeeded();
+        show(t ? t->rainbowButton() : nullptr, QStringLiteral("Rainbow Colors"), 1.0);
+        break;
+    case 7: {
+        if (t)
+            t->colorPopover(t->customColorButton());
+        if (m_drawMan)
+            m_drawMan->setColorType(1);
+        QPointer<MRKOQuickTour> self(this);
+        QPointer<MRKOTools> toolBar(t);
+        platform::DispatchQueue::main().after(kColorWheelDelay, [self, toolBar] {
+            if (!self || !self->isTourShown())
+                return;
+            KVPopover *popover = KVPopover::existingPopover();
+            QWidget *content = popover ? popover->popover().contentWidget() : nullptr;
+            QWidget *target = content ? content : (toolBar ? toolBar->customColorButton() : nullptr);
+            self->showForView(target, QStringLiteral("Color Wheel"), descriptions().value(7), -1.18);
+            platform::DispatchQueue::main().after(kResignKeyDelay, [self] {
+                // The popover gives the keyboard back to the tool panel, which steps the tour.
+                AppDelegate *app = delegate();
+                if (self && self->isTourShown() && app && app->activeToolPanel())
+                    app->activeToolPanel()->makeKeyWindow();
+            });
+        });
+        break;
+    }
+    case 8:
+        forceReEnableToolPanel();
+        changeColorTypeToRainbowIfNeeded();
+        show(t ? t->dissolveButton() : nullptr, QStringLiteral("Freeze/Fade Mode"), 1.0);
+        break;
+    case 9:
+        show(t ? t->undoButton() : nullptr, QStringLiteral("Undo"), 1.2);
+        break;
+    case 10:
+        show(t ? t->redoButton() : nullptr, QStringLiteral("Redo"), 1.2);
+        break;
+    case 11:
+        show(t ? t->handButton() : nullptr, QStringLiteral("Hand Tool - Move. Copy. Select."), 1.2);
+        break;
+    case 12:
+        closeSnapshotsIfNeeded();
+        show(t ? t->scissorsButton() : nullptr, QStringLiteral("Scissors Tool - Remove or Erase"), 1.2);
+        break;
+    case 13:
+        show(t ? t->repeatButton() : nullptr, QStringLiteral("Repeat"), 1.2);
+        break;
+    case 14: {
+        forceOpenSnapshots();
+        if (view)
+            view->snapTextToRightEdge();
+        // A stand-in of the open panel's size at the display's lower left corner, where the panel slides up.
+        const QSizeF size = MRKOSnapshotPanel::openedFrameWithFrame(MRKOSnapshotPanel::firstScreenFrame()).size();
+        auto placeholder = std::make_unique<QWidget>(m_window.get());
+        const int height = m_window ? m_window->height() : 0;
+        placeholder->setGeometry(0, height - int(size.height()), int(size.width()), int(size.height()));
+        show(placeholder.get(), QStringLiteral("Snapshots"), -1.18);
+        break;
+    }
+    case 15:
+        closeSnapshotsIfNeeded();
+        show(t ? t->flashlightButton() : nullptr, QStringLiteral("Flashlight"), 1.2);
+        break;
+    case 16:
+        if (t)
+            t->closeMenuIfNeeded();
+        show(t ? t->openMenuButton() : nullptr, QStringLiteral("Options"), 1.2);
+        break;
+    case 17:
+        if (t) {
+            t->openMenuIfNeeded();
+            t->forceSelectRemoteRow();
+        }
+        show(optionsView(t), QStringLiteral("Remote"), 0.68);
+        break;
+    case 18:
+        if (t)
+            t->forceSelectShortcutRow();
+        show(optionsView(t), QStringLiteral("Shortcuts"), 0.68);
+        break;
+    case 19:
+        if (t)
+            t->forceSelectPrefRow();
+        show(optionsView(t), QStringLiteral("Settings"), 0.68);
+        if (view)
+            view->makeEndingPage();
+        break;
+    default:
+        theEnd();
+        return false;
+    }
+    return true;
+}
+
+void MRKOQuickTour::skip()
+{
+    AppDelegate *app = delegate();
+    if (app)
+        app->clearUndo();
+    closeSnapshotsIfNeeded();
+    if (MRKOTools *toolBar = activeToolBar()) {
+        toolBar->changeToolForced(0, false);
+        setToolButtons(toolBar, 1, 0, 0, 0);
+    }
+    m_index = 0;
+    QPointer<MRKODrawMan> demo = m_drawMan;
+    if (m_window) {
+        m_window->orderOut();
+        m_window.reset(); // the tour view and the demo canvas go with it
+    }
+    MRKOUtils::statusBarIndicationToolTip();
+    MRKOSnapshotManager::sharedSnapshotManager().loadBackedUpSnapshotsToCanvasIfNeeded();
+    if (demo)
+        demo->removeGestureMonitorsIfNeeded();
+}
+
+void MRKOQuickTour::showForView(QWidget *view, const QString &text, const QString &description, double scale)
+{
+    if (scale == 0)
+        scale = 1;
+    if (m_drawMan) {
+        // What was drawn during the last step fades away; freeze mode comes back for the next drawings.
+        m_drawMan->setDissolveMode(0);
+        QPointer<MRKODrawMan> demo = m_drawMan;
+        platform::DispatchQueue::main().after(kFreezeAgainDelay, [demo] {
+            if (demo)
+                demo->setDissolveMode(1);
+        });
+    }
+    if (m_quickTourView) {
+        if (scale < 0) {
+            const QRectF r = rectOfView(view);
+            const double dx = (std::abs(scale) - 1) * r.width();
+            const double dy = (std::abs(scale) - 1) * r.height();
+            m_quickTourView->showCircleWithRect(r.adjusted(-dx, -dy, dx, dy), true);
+        } else {
+            const QRectF centre = pointWithRadiusOfView(view);
+            m_quickTourView->showCircleAtPoint(centre.x(), centre.y(), centre.width() * scale, true);
+        }
+        m_quickTourView->showText(text, description);
+    }
+}
+
+QRectF MRKOQuickTour::rectOfView(const QWidget *view)
+{
+    if (!view)
+        return QRectF();
+    const QWidget *window = view->window();
+    const QRect global(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const QRectF onScreen = platform::frameFromQt(global);
+    const QScreen *screen = window ? window->screen() : nullptr;
+    const QRectF screenFrame = screen ? MRKOWindow::frameOfScreen(screen) : QRectF();
+    return onScreen.translated(-screenFrame.topLeft());
+}
+
+QRectF MRKOQuickTour::pointWithRadiusOfView(const QWidget *view)
+{
+    const QRectF r = rectOfView(view);
+    const double radius = view ? 1.2 * view->height() : 0;
+    return QRectF(r.center(), QSizeF(radius, radius));
+}
+
+void MRKOQuickTour::takeASnapshotIfNeeded()
+{
+    if (!m_drawMan || !m_drawMan->layerContainerHasLayers())
+        return;
+    (void)MRKODraw::cancelMultipleMoveIfNeeded();
+    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(m_drawMan->quickTourSnapshot());
+}
+
+void MRKOQuickTour::changeColorTypeToRainbowIfNeeded()
+{
+    MRKOTools *toolBar = activeToolBar();
+    if (toolBar && toolBar->colorType() == 1) {
+        toolBar->colorTypeChanged(toolBar->rainbowButton());
+        if (m_drawMan)
+            m_drawMan->setColorType(0);
+    }
+    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown())
+        popover->close();
+}
+
+void MRKOQuickTour::forceReEnableToolPanel()
+{
+    AppDelegate *app = delegate();
+    MRKOWindowController *controller = app ? app->activeWindowController() : nullptr;
+    MRKOToolPanel *panel = controller ? controller->toolPanel() : nullptr;
+    if (!panel)
+        return;
+    panel->hide();
+    panel->makeKeyWindow();
+    panel->orderFront();
+}
+
+void MRKOQuickTour::showRect()
+{
+    if (m_drawMan)
+        m_drawMan->showRectangle();
+}
+
+void MRKOQuickTour::showStyles()
+{
+    if (m_drawMan)
+        m_drawMan->showArrowStyles();
+}
+
+void MRKOQuickTour::forceOpenSnapshots()
+{
+    MRKOSnapshotManager::showPanel();
+}
+
+void MRKOQuickTour::closeSnapshotsIfNeeded()
+{
+    MRKOSnapshotManager::hidePanelIfNeeded();
+}

@@ -1,0 +1,101 @@
+#include "app/MRKOQuickTourView.h"
+#include "platform/Geometry.h"
+#include "platform/ShapeLayer.h"
+#include "platform/TextLayer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+// Where the hole is: the path is the veil's rectangle followed by the hole's ellipse.
+QRectF holeRect(const QPainterPath &veil)
+{
+    const QList<QPolygonF> parts = veil.toSubpathPolygons();
+    return parts.size() > 1 ? parts.last().boundingRect() : QRectF();
+}
+
+} // namespace
+
+bool MRKOQuickTourView::TextsPicture::operator==(const TextsPicture &other) const
+{
+    return area == other.area && scale == other.scale && hole == other.hole && title == other.title &&
+           description == other.description && titleFrame == other.titleFrame &&
+           descriptionFrame == other.descriptionFrame && rightAligned == other.rightAligned;
+}
+
+void MRKOQuickTourView::paintEvent(QPaintEvent *event)
+{
+    const double fade = m_container->presentationState().opacity;
+    if (fade <= 0 || fade >= 1) {
+        m_textsPicture = {};
+        platform::LayerWidget::paintEvent(event);
+        return;
+    }
+    // Fading in, the container is one picture drawn with the frame's alpha. Composing it offscreen at the size of
+    // the display, text shadows included, would take far longer than a frame. Away from the texts that picture is
+    // only the veil, filled here straight with the frame's alpha; around the texts it is composed once and drawn
+    // with that alpha until the texts change or the hole moves through them.
+    const QTransform containerToRoot = m_container->transformToRoot(true);
+    const QRectF textsInRoot = containerToRoot.mapRect(m_textLayer->visualRectInSuperlayer(true) |
+                                                       m_descriptionLayer->visualRectInSuperlayer(true));
+    const QRect texts = platform::flipY(textsInRoot, height()).toAlignedRect() & rect();
+
+    QPainter painter(this);
+    const QRegion veilOnly = event->region() - texts;
+    if (!veilOnly.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(veilOnly); // widget pixels, set before the y-up transform
+        painter.translate(0, height());
+        painter.scale(1, -1);
+        painter.setTransform(m_circleLayer->transformToRoot(true), true);
+        QPainterPath veil = m_circleLayer->path();
+        veil.setFillRule(Qt::OddEvenFill);
+        const platform::Layer::State back = m_darkBack->presentationState();
+        QColor colour = back.backgroundColor;
+        colour.setAlphaF(float(colour.alphaF() * back.opacity * fade));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(veil, colour);
+        painter.restore();
+    }
+    if (texts.isEmpty() || !event->region().intersects(texts))
+        return;
+    composeTexts(texts, painter.device()->devicePixelRatioF());
+    painter.setClipRegion(event->region());
+    painter.setOpacity(fade);
+    painter.drawImage(texts.topLeft(), m_textsPicture.picture);
+}
+
+void MRKOQuickTourView::composeTexts(const QRect &area, double scale)
+{
+    TextsPicture key;
+    key.area = area;
+    key.scale = scale;
+    const QRectF hole = holeRect(m_circleLayer->transformToRoot(true).map(m_circleLayer->path()));
+    if (hole.intersects(platform::flipY(QRectF(area), height())))
+        key.hole = m_circleLayer->path();
+    key.title = m_textLayer->string();
+    key.description = m_descriptionLayer->string();
+    key.titleFrame = m_textLayer->frame();
+    key.descriptionFrame = m_descriptionLayer->frame();
+    key.rightAligned = m_textLayer->alignmentMode() == platform::TextLayer::Alignment::Right;
+    if (key == m_textsPicture && !m_textsPicture.picture.isNull())
+        return;
+
+    key.picture = QImage((QSizeF(area.size()) * key.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    key.picture.setDevicePixelRatio(key.scale);
+    key.picture.fill(Qt::transparent);
+    {
+        QPainter painter(&key.picture);
+        painter.translate(-area.x(), height() - area.y());
+        painter.scale(1, -1);
+        painter.setTransform(m_container->transformToRoot(true), true);
+        for (const platform::Layer *layer : m_container->sublayersInDrawingOrder(true)) {
+            painter.save();
+            painter.setTransform(layer->transformToSuperlayer(true), true);
+            layer->renderPresentationInContext(painter);
+            painter.restore();
+        }
+    }
+    m_textsPicture = std::move(key);
+}

@@ -1,0 +1,62 @@
+#include "app/MRKOStatusBarIconDescription.h"
+
+#include "app/StatusBarImages.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kIconSide = 22; // points, the size of the status icon itself
+
+} // namespace
+
+MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QWidget(parent)
+{
+    auto *grid = new QGridLayout(this); // child
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    auto *title = new QLabel(tr("The Inkora icon in the status area"), this); // child
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
+    for (int row = 0; row < imageNames().size(); ++row) {
+        auto *icon = new QLabel(this); // child
+        QImage image = inkora::statusBarImage(imageNames()[row]);
+        image.setDevicePixelRatio(2.0);
+        icon->setPixmap(QPixmap::fromImage(image));
+        icon->setFixedSize(kIconSide, kIconSide);
+        grid->addWidget(icon, row + 1, 0);
+        grid->addWidget(new QLabel(lines()[row], this), row + 1, 1); // child
+    }
+    adjustSize();
+}
+
+const QStringList &MRKOStatusBarIconDescription::imageNames()
+{
+    static const QStringList names = {
+        QStringLiteral("MRKOStatusBar"),
+        QStringLiteral("MRKOStatusBarActive"),
+        QStringLiteral("MRKOStatusBarInactivePin"),
+        QStringLiteral("MRKOStatusBarActivePin"),
+        QStringLiteral("MRKOStatusBarAir"),
+        QStringLiteral("MRKOStatusBarAirActive"),
+    };
+    return names;
+}
+
+const QStringList &MRKOStatusBarIconDescription::lines()
+{
+    static const QStringList texts = {
+        QStringLiteral("Hidden: click the icon or use the activation shortcut to draw."),
+        QStringLiteral("Shown: you draw over everything on the screen."),
+        QStringLiteral("Ghost mode or the Menu key: clicks reach the programs below."),
+        QStringLiteral("Ghost mode while the drawings are shown."),
+        QStringLiteral("A phone remote is connected."),
+        QStringLiteral("A phone remote is connected and the drawings are shown."),
+    };
+    return texts;
+}

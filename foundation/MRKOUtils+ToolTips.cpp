@@ -1,0 +1,272 @@
+// The one-time tips: a small popover beside a control, shown once per user and remembered under a key.
+
+#include "app/AppDelegate.h"
+#include "app/MRKOBlueLinkButton.h"
+#include "app/MRKOStatusBarIconDescription.h"
+#include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/Geometry.h"
+#include "platform/Popover.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/StatusItem.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr double kStatusBarTipDelay = 0.3; // seconds after the overlay shows
+constexpr double kTipMargin = 16;          // points around the text
+constexpr double kLinkHeight = 17;         // points
+constexpr double kGotItWidth = 64;         // points
+constexpr double kGotItHeight = 17;        // points
+
+QPointer<platform::Popover> s_currentToolTipPopover;
+QList<QPointer<platform::Popover>> s_tipPopovers; // every tip not yet released
+
+/// A new tip popover: released once it has closed, or when the application ends while it is open (before the
+/// widgets go).
+platform::Popover *makeTipPopover()
+{
+    static const bool registered = [] {
+        qAddPostRoutine([] {
+            for (const QPointer<platform::Popover> &popover : std::as_const(s_tipPopovers))
+                delete popover.data();
+            s_tipPopovers.clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(registered)
+    auto *popover = new platform::Popover; // released on close or by the post routine
+    s_tipPopovers.removeAll(nullptr);
+    s_tipPopovers << popover;
+    QObject::connect(popover, &platform::Popover::didClose, popover, [popover] {
+        if (s_currentToolTipPopover == popover)
+            s_currentToolTipPopover.clear(); // a closed tip is no longer current, though its deletion waits
+        popover->deleteLater();
+    });
+    return popover;
+}
+
+/// Places a child by a frame given with y up in a parent `parentHeight` points high.
+void placeYUp(QWidget &child, const QRectF &frame, double parentHeight)
+{
+    child.setGeometry(platform::flipY(frame, parentHeight).toRect());
+}
+
+QLabel *makeField(const QString &text, QWidget *parent)
+{
+    auto *field = new QLabel(text, parent); // child
+    field->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    field->setTextFormat(Qt::PlainText);
+    field->setAttribute(Qt::WA_TranslucentBackground);
+    return field;
+}
+
+/// Shows the content in a new transient popover unless the key says the tip was shown; `present` places it.
+bool presentTip(const QString &key, const std::function<std::unique_ptr<QWidget>(platform::Popover *)> &makeContent,
+                const std::function<void(platform::Popover &)> &present)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    if (defaults.boolForKey(key))
+        return false;
+    if (s_currentToolTipPopover)
+        s_currentToolTipPopover->close();
+    platform::Popover *popover = makeTipPopover();
+    popover->setBehavior(platform::Popover::Transient);
+    popover->setContentWidget(makeContent(popover).release());
+    present(*popover);
+    s_currentToolTipPopover = popover;
+    defaults.setBool(true, key);
+    return true;
+}
+
+/// A 1-point rectangle at the pointer, in global points with y up.
+QRectF pointerRect()
+{
+    return QRectF(platform::pointFromQt(QCursor::pos()), QSizeF(1, 1));
+}
+
+} // namespace
+
+bool MRKOUtils::isShownForKey(const QString &key)
+{
+    return userDefaults().boolForKey(key);
+}
+
+bool MRKOUtils::firstTimeToolTip(const QString &key, QWidget *view, platform::RectEdge edge, const QString &title,
+                                 const QString &string, const std::optional<MRKOLink> &link,
+                                 std::function<std::unique_ptr<QWidget>()> viewController)
+{
+    const auto content = [&](platform::Popover *popover) -> std::unique_ptr<QWidget> {
+        if (viewController)
+            return viewController();
+        std::unique_ptr<QWidget> made = toolTipViewControllerWithTitle(title, string, link, popover);
+        // The tip's own content reads light on the dark popover.
+        QPalette dark = made->palette();
+        dark.setColor(QPalette::WindowText, Qt::white);
+        made->setPalette(dark);
+        return made;
+    };
+    return presentTip(key, content, [&](platform::Popover &popover) {
+        if (view)
+            popover.showRelativeToRect(QRectF(0, 0, view->width(), view->height()), view, edge);
+        else
+            popover.showRelativeToScreenRect(pointerRect(), edge);
+    });
+}
+
+std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString &title, const QString &string,
+                                                                   const std::optional<MRKOLink> &link,
+                                                                   platform::Popover *popover)
+{
+    auto content = std::make_unique<QWidget>();
+    QLabel *text = makeField(string, content.get());
+    text->adjustSize();
+    const double textWidth = text->width();
+    const double textHeight = text->height();
+    const double width = textWidth + 2 * kTipMargin;
+    const double height = textHeight + (link ? 100 : 86);
+    content->resize(int(width), int(height));
+    const double textY = link ? 63 : 49;
+    placeYUp(*text, QRectF(kTipMargin, textY, textWidth, textHeight), height);
+
+    QLabel *titleField = makeField(title, content.get());
+    QFont bold = titleField->font();
+    bold.setBold(true);
+    bold.setPixelSize(12);
+    titleField->setFont(bold);
+    titleField->setObjectName(QStringLiteral("title"));
+    placeYUp(*titleField, QRectF(kTipMargin, textY + textHeight, textWidth, 24), height);
+
+    if (link) {
+        auto *linkButton = new MRKOBlueLinkButton(content.get()); // child
+        linkButton->setLink(*link);
+        QFont linkFont = linkButton->font();
+        linkFont.setBold(true);
+        linkButton->setFont(linkFont);
+        const double linkWidth = linkButton->sizeHint().width();
+        placeYUp(*linkButton, QRectF((width - linkWidth) / 2, 44, linkWidth, kLinkHeight), height);
+    }
+
+    auto *gotIt = new QPushButton(QStringLiteral("Got it"), content.get()); // child
+    gotIt->setObjectName(QStringLiteral("gotIt"));
+    gotIt->setFocusPolicy(Qt::NoFocus);
+    QFont small = gotIt->font();
+    small.setPixelSize(11);
+    gotIt->setFont(small);
+    placeYUp(*gotIt, QRectF(width / 2 - kGotItWidth / 2, 12, kGotItWidth, kGotItHeight), height);
+    QPointer<platform::Popover> target(popover);
+    QObject::connect(gotIt, &QPushButton::clicked, gotIt, [target] {
+        if (target)
+            target->close();
+    });
+    return content;
+}
+
+platform::Popover *MRKOUtils::currentToolTipPopover()
+{
+    return s_currentToolTipPopover.data();
+}
+
+void MRKOUtils::flashLightToolTipWithView(QWidget *view)
+{
+    (void)firstTimeToolTip(QStringLiteral("FlashLightFirstTime"), view, platform::RectEdge::MaxY,
+                           QStringLiteral("Flashlight"),
+                           QStringLiteral("Use this tool to highlight limited area of the screen.\n"
+                                          "Also you can activate it using Shift(⇧) key.\n"
+                                          "Adjust area size using scroll."),
+                           std::nullopt);
+}
+
+void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
+{
+    QString text = QStringLiteral("Use magnifying to enlarge the area highlighted by Flashlight.\n"
+                                  "Double-tap with two fingers or press Fn-Z to turn on/off zoom.\n"
+                                  "Pinch with two fingers or Option-Scroll to zoom in and zoom out.");
+    std::optional<MRKOLink> link;
+    if (!canRecordScreen()) {
+        text += QStringLiteral("\n \n⚠️ To use Magnifying Flashlight\nyou should allow to record the content of "
+                               "your screen.");
+        link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
+    }
+    (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
+                           QStringLiteral("Magnifying Flashlight"), text, link);
+}
+
+void MRKOUtils::scissorsToolTipWithView(QWidget *view)
+{
+    (void)firstTimeToolTip(QStringLiteral("ScissorsToolFirstTime"), view, platform::RectEdge::MaxY,
+                           QStringLiteral("Scissors Tool - Remove or Erase"),
+                           QStringLiteral("Remove your drawings selectively using that tool.\n"
+                                          "Delete multiple drawings by selecting a part of the screen.\n"
+                                          "Activate it while holding Ctrl(⌃) or by Cmd-X shortcut.\n"
+                                          "Erase drawings using Eraser by holding Ctrl-Option."),
+                           std::nullopt);
+}
+
+void MRKOUtils::handToolTipWithView(QWidget *view)
+{
+    (void)firstTimeToolTip(QStringLiteral("HandToolFirstTime"), view, platform::RectEdge::MaxY,
+                           QStringLiteral("Hand Tool - Move. Copy. Select."),
+                           QStringLiteral("Move your drawings using that auxiliary tool.\n"
+                                          "Turn it on while holding Cmd(⌘) or by Cmd-M shortcut.\n"
+                                          "Copy multiple drawings by selecting it with Cmd-Option.\n"
+                                          "Multiple selected drawings could be glued by Cmd-G shortcut.\n"
+                                          "Select single drawing layer by holding Cmd and double click on it.\n"
+                                          "Edit selected layer by choosing a color or changing a layer order."),
+                           std::nullopt);
+}
+
+void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
+{
+    const QString updatedKey = QStringLiteral("UpdatedSnapshotsFirstTime");
+    if (!isShownForKey(QStringLiteral("SnapshotsFirstTime"))) {
+        // A new user learns everything at once and never gets the note about the update.
+        if (firstTimeToolTip(
+                QStringLiteral("SnapshotsFirstTime"), view, platform::RectEdge::MaxX,
+                QStringLiteral("Snapshots & DazadUdizs"),
+                QStringLiteral("Create a snapshot of drawings that currently exists on the screen (Cmd-S)\n"
+                               "Later you can apply that snapshot to canvas by double clicking on it.\n"
+                               "Snapshots might be exported in a graphic formats such as PDF, PSD or PNG.\n"
+                               "Snapshots keeps even after you quit Inkora.\n"
+                               "Save and load snapshot files in roll.\n \n"
+                               "Take a DazadUdiz by selecting a screen portion using Flashlight tool.\n"
+                               "DazadUdizs may automatically copy to Clipboard."),
+                std::nullopt))
+            userDefaults().setBool(true, updatedKey);
+        return;
+    }
+    (void)firstTimeToolTip(updatedKey, view, platform::RectEdge::MaxX, QStringLiteral("Snapshots has been updated"),
+                           QStringLiteral("Snapshots keeps even after you quit Inkora.\n"
+                                          "Save and load snapshot files in roll.\n \n"
+                                          "Take a DazadUdiz by selecting a screen portion using Flashlight tool.\n"
+                                          "DazadUdizs automatically copy to Clipboard by default."),
+                           std::nullopt);
+}
+
+void MRKOUtils::statusBarIndicationToolTip()
+{
+    const QString key = QStringLiteral("StatusBarIndicationFirstTime");
+    if (isShownForKey(key))
+        return;
+    platform::DispatchQueue::main().after(kStatusBarTipDelay, [key] {
+        if (AppDelegate::quickTourIsShown())
+            return;
+        const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
+            return std::make_unique<MRKOStatusBarIconDescription>();
+        };
+        (void)presentTip(key, content, [](platform::Popover &popover) {
+            // At the tray icon when the tray tells where it is, else at the pointer.
+            const platform::StatusItem *item = platform::services().statusItem.get();
+            const QRectF icon = item ? item->geometry() : QRectF();
+            popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
+        });
+    });
+}

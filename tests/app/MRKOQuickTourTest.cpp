@@ -1,0 +1,369 @@
+#include "app/MRKOQuickTour.h"
+
+#include "app/KYSocialButton.h"
+#include "app/MRKOQuickTourView.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOScreensController.h"
+#include "canvas/MRKOWindow.h"
+#include "platform/Defaults.h"
+#include "platform/Event.h"
+#include "platform/EventQueue.h"
+#include "platform/Geometry.h"
+#include "platform/Keys.h"
+#include "platform/ShapeLayer.h"
+#include "platform/TextLayer.h"
+#include "platform/UndoManager.h"
+#include "platform/WindowStack.h"
+#include "platform/fake/FakeScreens.h"
+#include "settings/MRKOOptionsController.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshotCollectionView.h"
+#include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/MRKOSnapshotPanel.h"
+#include "tests/tools/ToolBarFixture.h"
+#include "tools/MRKODrawMan.h"
+#include "tools/MRKOToolChoseButton.h"
+#include "tools/MRKOToolPanel.h"
+#include "tools/MRKOTools.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+platform::Event pointer(platform::EventType type, QPointF at)
+{
+    platform::Event event;
+    event.type = type;
+    event.locationInWindow = at;
+    event.clickCount = 1;
+    event.pressure = 1;
+    return event;
+}
+
+platform::Event key(quint16 code)
+{
+    platform::Event event;
+    event.type = platform::EventType::KeyDown;
+    event.keyCode = code;
+    return event;
+}
+
+/// A stroke on a canvas, 60 points to the right of `from`, through the press's own loop.
+void stroke(MRKODraw &canvas, QPointF from)
+{
+    platform::EventQueue &queue = platform::EventQueue::shared();
+    queue.postEvent(pointer(platform::EventType::LeftMouseDragged, from + QPointF(30, 8)));
+    queue.postEvent(pointer(platform::EventType::LeftMouseUp, from + QPointF(60, 16)));
+    canvas.mouseDown(pointer(platform::EventType::LeftMouseDown, from));
+}
+
+} // namespace
+
+class MRKOQuickTourTest : public ToolBarFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolBarFixture::SetUp();
+        defaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip over the tour
+        launchAndShow();
+    }
+    void TearDown() override
+    {
+        MRKOPersistentData::sharedData().settlePendingWrites(); // the tour's snapshots are written in the background
+        ToolBarFixture::TearDown();
+    }
+    static MRKOQuickTour &tour() { return MRKOQuickTour::sharedQuickTour(); }
+    void press(quint16 code)
+    {
+        ASSERT_NE(toolBar(), nullptr);
+        (void)toolBar()->keyDown(key(code));
+        drainMainQueue();
+    }
+    quint64 snapshotCount() { return MRKOSnapshotManager::sharedSnapshotManager().snapshots().size(); }
+};
+
+TEST_F(MRKOQuickTourTest, StartCoversTheFirstDisplayAndPutsThePanelAtItsDefaultPlace)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    ASSERT_TRUE(tour().isTourShown());
+    EXPECT_EQ(tour().index(), 1);
+    MRKOWindow *window = tour().quickTourWindow();
+    ASSERT_NE(window, nullptr);
+    const platform::ScreenInfo first = MRKOScreensController::screens().first();
+    EXPECT_EQ(window->frame(), first.frame);
+    EXPECT_EQ(platform::WindowStack::shared().level(*window), 2147483631);
+    EXPECT_FALSE(window->isActiveWindow());
+
+    const double h = first.frame.height();
+    const QRectF panelFrame = panel()->frame();
+    EXPECT_EQ(panelFrame.x(), first.frame.x());
+    EXPECT_EQ(panelFrame.y(), first.frame.y() + h - std::ceil(0.125 * h + 446));
+
+    MRKODrawMan *demo = tour().drawMan();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->tour());
+    EXPECT_EQ(demo->dissolveMode(), 0) << "what the last step drew fades";
+    advance(0.3);
+    EXPECT_EQ(demo->dissolveMode(), 1);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Toolbar"));
+    EXPECT_TRUE(AppDelegate::quickTourIsShown());
+    EXPECT_EQ(delegate().drawViewForMouseLocationRespectingQuickTour(), demo);
+}
+
+TEST_F(MRKOQuickTourTest, KeysStepThroughTheTwentyStepsAndBackButNotBelowTheFirst)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    press(platform::kKeyLeftArrow);
+    EXPECT_EQ(tour().index(), 1) << "nothing before step 0";
+    for (const quint16 code : {platform::kKeyRightArrow, platform::kKeySpace})
+        press(code);
+    EXPECT_EQ(tour().index(), 3);
+    press(platform::kKeyLeftArrow);
+    EXPECT_EQ(tour().index(), 2);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Brush & Quick Arrow Tool"));
+    while (tour().index() < 20) {
+        tour().next();
+        advance(0.1);
+    }
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Settings"));
+    EXPECT_FALSE(tour().quickTourView()->skipButton()->isVisibleTo(tour().quickTourView()));
+    EXPECT_EQ(tour().quickTourView()->nextButton()->imageName(), QStringLiteral("MRKOQuickTourOk"));
+
+    // Going back keeps the texts at the right edge; Next on the last step ends the tour.
+    tour().prev();
+    EXPECT_EQ(tour().index(), 19);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->alignmentMode(), platform::TextLayer::Alignment::Right);
+    tour().next();
+    tour().quickTourView()->nextButton()->click();
+    drainMainQueue();
+    EXPECT_FALSE(tour().isTourShown());
+    EXPECT_EQ(tour().quickTourWindow(), nullptr);
+}
+
+TEST_F(MRKOQuickTourTest, TheLastThreeStepsCircleTheOptionsPanelOpenAtTheirRows)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    while (tour().index() < 17) {
+        tour().next();
+        advance(0.1);
+    }
+    const struct
+    {
+        int row;
+        QString title;
+    } steps[] = {
+        {MRKOOptionsController::kRemoteRow, QStringLiteral("Remote")},
+        {MRKOOptionsController::kShortcutsRow, QStringLiteral("Shortcuts")},
+        {MRKOOptionsController::kPreferencesRow, QStringLiteral("Settings")},
+    };
+    for (const auto &step : steps) {
+        tour().next();
+        advance(0.3); // the hole has moved
+        MRKOOptionsController *options = toolBar()->optionsController();
+        ASSERT_TRUE(options->isVisibleTo(toolBar())) << step.title.toStdString();
+        EXPECT_EQ(options->selectedRow(), step.row);
+        EXPECT_EQ(tour().quickTourView()->textLayer()->string(), step.title);
+        const QRectF circle = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+        EXPECT_NEAR(circle.width(), 2 * 0.68 * 1.2 * options->height(), 1) << step.title.toStdString();
+        EXPECT_NEAR(circle.center().x(), MRKOQuickTour::rectOfView(options).center().x(), 1);
+    }
+    tour().skip();
+}
+
+TEST_F(MRKOQuickTourTest, SecondStartOnlyLogs)
+{
+    MRKOQuickTour::startIfNeeded();
+    tour().next();
+    tour().start();
+    EXPECT_TRUE(log().contains(QStringLiteral("Quick Tour is already shown. return;")));
+    EXPECT_EQ(tour().index(), 2);
+}
+
+TEST_F(MRKOQuickTourTest, DrawingOnTheToolStepsAddsOneSnapshotEach)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    tour().next(); // step 1, the brush
+    const quint64 before = snapshotCount();
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        stroke(*tour().drawMan(), QPointF(300, 300));
+        drainMainQueue();
+        tour().next();
+        advance(0.3); // the demo canvas is in freeze mode again
+        EXPECT_EQ(snapshotCount(), before + quint64(step));
+    }
+    tour().next(); // step 6, nothing drawn
+    EXPECT_EQ(snapshotCount(), before + 4);
+}
+
+TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Skip");
+        MRKOQuickTour::startIfNeeded();
+        drainMainQueue();
+        for (int i = 0; i < 7; ++i)
+            tour().next(); // step 7 waits 0.05 s for the colour popover
+        toolBar()->changeToolForced(2, true);
+        stroke(*canvas(0), QPointF(100, 100));
+        ASSERT_TRUE(AppDelegate::undoManager().canUndo());
+        if (escape)
+            press(platform::kKeyEscape);
+        else
+            tour().quickTourView()->skipButton()->click();
+        advance(0.5); // the step's wait finds no tour
+        EXPECT_FALSE(tour().isTourShown());
+        EXPECT_EQ(toolBar()->toolType(), 0u);
+        EXPECT_EQ(toolBar()->brushButton()->state(), 1);
+        EXPECT_FALSE(AppDelegate::undoManager().canUndo());
+    }
+}
+
+TEST_F(MRKOQuickTourTest, StartKeepsTheBrowsersSelectionAndSkipBringsFreezeDrawingsBack)
+{
+    // A roll with a snapshot, selected in the shown browser: the clear before the tour must not bin it.
+    log().expectWarning(QStringLiteral("This plugin does not support setting window masks")); // the rounded panel
+    MRKOSnapshotManager &manager = MRKOSnapshotManager::sharedSnapshotManager();
+    MRKOSnapshotManager::showPanel();
+    advance(0.3);
+    delegate().changeDissolveMode(1);
+    stroke(*canvas(0), QPointF(100, 100));
+    manager.addSnapshot(canvas(0)->snapshot());
+    drainMainQueue();
+    MRKOSnapshotPanel::sharedSnapshotPanel().collectionView()->setSelectionIndexes({0});
+    ASSERT_TRUE(manager.isShownAndHasSelection());
+    const quint64 roll = snapshotCount();
+    ASSERT_GE(roll, 1u);
+    stroke(*canvas(0), QPointF(200, 200));
+    ASSERT_TRUE(canvas(0)->layerContainerHasLayers());
+
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    EXPECT_EQ(snapshotCount(), roll);
+    EXPECT_FALSE(canvas(0)->layerContainerHasLayers());
+
+    tour().skip();
+    drainMainQueue();
+    EXPECT_TRUE(canvas(0)->layerContainerHasLayers());
+    EXPECT_EQ(snapshotCount(), roll);
+}
+
+TEST_F(MRKOQuickTourTest, HoleFollowsTheScaleOfTheHighlight)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    advance(0.3); // the hole has moved
+    QWidget *toolView = toolBar();
+    const QRectF r = MRKOQuickTour::rectOfView(toolView);
+    const QRectF centre = MRKOQuickTour::pointWithRadiusOfView(toolView);
+    EXPECT_EQ(centre.topLeft(), r.center());
+    EXPECT_EQ(centre.width(), 1.2 * toolView->height());
+
+    // Scale 0.5: a circle of 0.6 × the view's height; -1.18: the rectangle grown by 18 % on every side.
+    const QRectF circle = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+    EXPECT_NEAR(circle.width(), 2 * 0.6 * toolView->height(), 1);
+    tour().showForView(toolView, QStringLiteral("T"), QStringLiteral("D"), -1.18);
+    advance(0.3);
+    const QRectF ellipse = tour().quickTourView()->circleLayer()->path().toSubpathPolygons().last().boundingRect();
+    EXPECT_NEAR(ellipse.width(), r.width() * 1.36, 1);
+    EXPECT_NEAR(ellipse.height(), r.height() * 1.36, 1);
+
+    // A missing view shrinks the hole to a point at the origin and still shows the texts.
+    tour().showForView(nullptr, QStringLiteral("Nothing"), QStringLiteral("here"), 1.0);
+    EXPECT_EQ(tour().quickTourView()->textLayer()->string(), QStringLiteral("Nothing"));
+}
+
+TEST_F(MRKOQuickTourTest, AHoleMoveRepaintsOnlyWhereTheHoleWasAndGoes)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    advance(0.6); // the fade-in and the first move are over
+    MRKOQuickTourView *view = tour().quickTourView();
+    const auto hole = [view] { return view->circleLayer()->path().toSubpathPolygons().last().boundingRect(); };
+    const QRectF from = hole();
+    const QRectF to(400, 300, 120, 80);
+    QRectF asked;
+    view->rootLayer()->setDisplayObserver([&asked](const QRectF &area) { asked |= area; });
+
+    view->showCircleWithRect(to, true);
+    advance(0.1);
+    const QRectF midway = hole();
+    EXPECT_TRUE(midway != from && midway != to) << "the hole moves over a quarter second";
+    advance(0.2);
+    EXPECT_NEAR(hole().left(), to.left(), 0.5);
+    EXPECT_NEAR(hole().width(), to.width(), 0.5);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE((from | to).adjusted(-3, -3, 3, 3).contains(asked)) << "not the whole veil";
+    EXPECT_TRUE(view->animatedArea().isEmpty());
+}
+
+TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    MRKOQuickTourView *view = tour().quickTourView();
+    ASSERT_NE(view, nullptr);
+    // Paints the view as the screen gets it, and as its layers compose it.
+    const auto painted = [view] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), {}); // neither background nor buttons
+        return image;
+    };
+    const auto composed = [view] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(0, view->height());
+        painter.scale(1, -1);
+        view->rootLayer()->renderPresentationInContext(painter);
+        return image;
+    };
+    const auto worstDifference = [](const QImage &a, const QImage &b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                worst = std::max({worst, std::abs(qAlpha(pa[x]) - qAlpha(pb[x])), std::abs(qRed(pa[x]) - qRed(pb[x])),
+                                  std::abs(qGreen(pa[x]) - qGreen(pb[x])), std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+        }
+        return worst;
+    };
+
+    advance(0.1); // the hole is on its way to the tool bar, the title is set
+    const QImage early = painted();
+    EXPECT_LE(worstDifference(early, composed()), 2);
+    advance(0.2); // the hole is at the tool bar; the texts were drawn with a fainter alpha before
+    const double fade = view->container()->presentationState().opacity;
+    ASSERT_GT(fade, 0.2);
+    ASSERT_LT(fade, 0.9);
+    const QImage later = painted();
+    EXPECT_LE(worstDifference(later, composed()), 2);
+
+    // It is the veil at the frame's alpha, with the title over it.
+    EXPECT_NEAR(qAlpha(later.pixel(view->width() - 20, 20)), 0.6 * fade * 255, 2);
+    const QRect title = platform::flipY(view->textLayer()->frame(), view->height()).toRect();
+    int brightest = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            brightest = std::max(brightest, qRed(later.pixel(x, y)));
+    EXPECT_GT(brightest, 100) << "the title is drawn, not only the black veil";
+
+    // What changes during the fade shows in the next frame: new texts, a hole over the title.
+    view->showText(QStringLiteral("Another title"), QStringLiteral("Another description"));
+    EXPECT_LE(worstDifference(painted(), composed()), 2);
+    view->showCircleWithRect(view->textLayer()->frame(), false);
+    EXPECT_LE(worstDifference(painted(), composed()), 2);
+
+    advance(0.3); // faded in: the layers are drawn as they are
+    EXPECT_EQ(painted(), composed());
+}

@@ -1,0 +1,139 @@
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/Screenshot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+/// The visible welcome window's id; empty while there is none.
+QString welcomeWindow()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")})
+        .section(QLatin1Char('\n'), 0, 0);
+}
+
+bool near(const QColor &colour, int red, int green, int blue)
+{
+    return std::abs(colour.red() - red) <= 4 && std::abs(colour.green() - green) <= 4 &&
+           std::abs(colour.blue() - blue) <= 4;
+}
+
+} // namespace
+
+// The program itself under Xvfb and a compositing manager, with a settings file of a new user.
+class WelcomeX11Test : public InkoraFixture
+{
+protected:
+    void TearDown() override
+    {
+        stop();
+        if (m_other.state() != QProcess::NotRunning) {
+            m_other.kill();
+            m_other.waitForFinished(5000);
+        }
+        InkoraFixture::TearDown();
+    }
+    void start()
+    {
+        m_output.clear();
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("applicationDidFinishLaunching:"); }, 30000));
+    }
+    void stop()
+    {
+        if (m_program.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        m_program.waitForFinished(60000);
+        QObject::disconnect(&m_program, nullptr, nullptr, nullptr);
+    }
+    /// Focuses the welcome window and presses the key there.
+    void press(const QString &window, const QString &key)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        QTest::qWait(300);
+    }
+    QString storedFirstTimeRun()
+    {
+        const QString plist = qEnvironmentVariable("XDG_CONFIG_HOME") + "/com.Inkora.Inkora/com.Inkora.Inkora.plist";
+        return run(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],'rb')).get('FirstTimeRun'))"),
+             plist});
+    }
+
+    QProcess m_program;
+    QProcess m_other;
+    QByteArray m_output;
+};
+
+TEST_F(WelcomeX11Test, FiveReturnsCloseTheWelcomeForGood)
+{
+    start();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = welcomeWindow()).isEmpty(); }, 20000)) << m_output.data();
+    for (int page = 0; page < 5; ++page)
+        press(window, QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return welcomeWindow().isEmpty(); }, 10000));
+    EXPECT_EQ(storedFirstTimeRun(), QStringLiteral("True"));
+    stop();
+
+    start();
+    QTest::qWait(2000);
+    EXPECT_TRUE(welcomeWindow().isEmpty()) << "a second launch shows no welcome";
+}
+
+TEST_F(WelcomeX11Test, SpaceOnTheLastPageStartsTheTourOverTheFirstDisplay)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Another program's blue window away from the tool bar's hole and from the texts.
+    const QPoint probe(screen.width() - 200, 150);
+    m_other.start(QStringLiteral("xmessage"),
+                  {QStringLiteral("-geometry"),
+                   QStringLiteral("300x200+%1+%2").arg(probe.x() - 150).arg(probe.y() - 100), QStringLiteral("-bg"),
+                   QStringLiteral("blue"), QStringLiteral("-fg"), QStringLiteral("blue"), QStringLiteral("below")});
+    ASSERT_TRUE(m_other.waitForStarted(10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 255); }, 30000));
+    start();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = welcomeWindow()).isEmpty(); }, 20000)) << m_output.data();
+    for (int page = 0; page < 4; ++page)
+        press(window, QStringLiteral("Return"));
+    press(window, QStringLiteral("space"));
+
+    // The veil: 60 % black over the blue window.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 102); }, 20000))
+        << m_output.data();
+    EXPECT_EQ(storedFirstTimeRun(), QStringLiteral("True"));
+
+    // Skip, 410 points from the right edge and 50 above the bottom (y up), 160 × 100.
+    const QPoint skip(screen.width() - 410 + 80, screen.height() - 50 - 50);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(skip.x()), QString::number(skip.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 255); }, 20000))
+        << m_output.data();
+}

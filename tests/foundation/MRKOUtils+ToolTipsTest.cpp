@@ -1,0 +1,195 @@
+#include "app/AppDelegate.h"
+#include "app/MRKOBlueLinkButton.h"
+#include "app/MRKOStatusBarIconDescription.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "platform/Popover.h"
+#include "platform/fake/FakeServices.h"
+#include "platform/fake/FakeStatusItem.h"
+#include "tests/support/InkoraFixture.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+/// A shown overlay whose action table records the names it is asked to run.
+class RecordingDelegate final : public AppDelegate
+{
+public:
+    RecordingDelegate() { setActiveAndShown(true); }
+    [[nodiscard]] bool respondsToAction(const QString &action) const override
+    {
+        return action == QStringLiteral("quickTour:");
+    }
+    void performAction(const QString &action, const platform::Event *) override { performed << action; }
+    void closeAllDrawableScreens() override
+    {
+        ++closed;
+        setActiveAndShown(false);
+    }
+    QStringList performed;
+    int closed = 0;
+};
+
+class UrlRecorder final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QString tipTitle(const platform::Popover *popover)
+{
+    const auto *title = popover ? popover->contentWidget()->findChild<QLabel *>(QStringLiteral("title")) : nullptr;
+    return title ? title->text() : QString();
+}
+
+} // namespace
+
+class MRKOUtilsToolTipsTest : public InkoraFixture
+{
+protected:
+    void showTip(const QString &key, const std::optional<MRKOLink> &link)
+    {
+        (void)MRKOUtils::firstTimeToolTip(key, &m_anchor, platform::RectEdge::MaxY, key, QStringLiteral("Text"), link);
+    }
+    MRKOBlueLinkButton *linkButton() const
+    {
+        platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+        return tip ? tip->contentWidget()->findChild<MRKOBlueLinkButton *>() : nullptr;
+    }
+
+    RecordingDelegate m_delegate;
+    QWidget m_anchor;
+};
+
+TEST_F(MRKOUtilsToolTipsTest, TipShowsOnceAndANewTipClosesTheOpenOne)
+{
+    m_anchor.resize(20, 20);
+    ASSERT_TRUE(MRKOUtils::firstTimeToolTip(QStringLiteral("FirstKey"), &m_anchor, platform::RectEdge::MaxY,
+                                            QStringLiteral("First"), QStringLiteral("Text"), std::nullopt));
+    QPointer<platform::Popover> first = MRKOUtils::currentToolTipPopover();
+    ASSERT_TRUE(first && first->isShown());
+    EXPECT_TRUE(MRKOUtils::isShownForKey(QStringLiteral("FirstKey")));
+
+    // Asked again: NO, and the open tip stays.
+    EXPECT_FALSE(MRKOUtils::firstTimeToolTip(QStringLiteral("FirstKey"), &m_anchor, platform::RectEdge::MaxY,
+                                             QStringLiteral("First"), QStringLiteral("Text"), std::nullopt));
+    EXPECT_TRUE(first && first->isShown());
+
+    showTip(QStringLiteral("SecondKey"), std::nullopt);
+    drainMainQueue();
+    EXPECT_TRUE(!first || !first->isShown());
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("SecondKey"));
+
+    // "Got it" closes it; the current tip is then gone.
+    MRKOUtils::currentToolTipPopover()->contentWidget()->findChild<QPushButton *>(QStringLiteral("gotIt"))->click();
+    drainMainQueue();
+    EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+}
+
+TEST_F(MRKOUtilsToolTipsTest, ContentIsFourteenPointsTallerWithALink)
+{
+    platform::Popover popover;
+    const auto plain =
+        MRKOUtils::toolTipViewControllerWithTitle(QString(), QStringLiteral("One line"), std::nullopt, &popover);
+    const auto linked = MRKOUtils::toolTipViewControllerWithTitle(
+        QString(), QStringLiteral("One line"), MRKOLink(QStringLiteral("inkra://quickTour:"), "Tour"), &popover);
+    const QLabel *text = plain->findChildren<QLabel *>().first();
+    EXPECT_EQ(plain->width(), text->width() + 32);
+    EXPECT_EQ(plain->height(), text->height() + 86);
+    EXPECT_EQ(linked->height(), plain->height() + 14);
+    EXPECT_EQ(plain->findChild<MRKOBlueLinkButton *>(), nullptr);
+    ASSERT_NE(linked->findChild<MRKOBlueLinkButton *>(), nullptr);
+    EXPECT_EQ(linked->findChild<MRKOBlueLinkButton *>()->text(), QStringLiteral("Tour"));
+}
+
+TEST_F(MRKOUtilsToolTipsTest, ActionLinksRunThroughTheDelegateAndCloseTheTip)
+{
+    struct Row
+    {
+        const char *url;
+        QStringList performed;
+    };
+    const std::vector<Row> rows = {{"inkra://quickTour:", {"quickTour:"}}, {"inkra://noSuchThing:", {}}};
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.url);
+        m_delegate.performed.clear();
+        showTip(QStringLiteral("LinkKey%1").arg(n++), MRKOLink(QString::fromLatin1(row.url), "Go"));
+        ASSERT_NE(linkButton(), nullptr);
+        linkButton()->click();
+        drainMainQueue();
+        EXPECT_EQ(m_delegate.performed, row.performed);
+        EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+    }
+}
+
+TEST_F(MRKOUtilsToolTipsTest, OutsideLinkOpensThroughTheDesktopAndHidesTheOverlayLater)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    showTip(QStringLiteral("OutsideKey"), MRKOLink(QStringLiteral("https://example.org/x"), "Read"));
+    ASSERT_NE(linkButton(), nullptr);
+    linkButton()->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls.first(), QUrl(QStringLiteral("https://example.org/x")));
+    EXPECT_TRUE(m_delegate.performed.isEmpty());
+    advance(0.29);
+    EXPECT_EQ(m_delegate.closed, 0);
+    advance(0.01);
+    EXPECT_EQ(m_delegate.closed, 1);
+}
+
+TEST_F(MRKOUtilsToolTipsTest, NewUserSeesTheFullSnapshotsTipAndNeverTheUpdateNote)
+{
+    MRKOUtils::snapshotsToolTipWithView(&m_anchor);
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Snapshots & DazadUdizs"));
+    MRKOUtils::currentToolTipPopover()->close();
+    drainMainQueue();
+    MRKOUtils::snapshotsToolTipWithView(&m_anchor);
+    EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+
+    // Someone who knew the panel before the update sees the note once.
+    MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("UpdatedSnapshotsFirstTime"));
+    MRKOUtils::snapshotsToolTipWithView(&m_anchor);
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Snapshots has been updated"));
+}
+
+TEST_F(MRKOUtilsToolTipsTest, StatusIconTipComesAfterThreeTenthsOfASecondAtTheTrayIcon)
+{
+    fakes().statusItem->setGeometry(QRectF(300, 500, 22, 22));
+    MRKOUtils::statusBarIndicationToolTip();
+    MRKOUtils::statusBarIndicationToolTip(); // a second showing in the meantime adds nothing
+    advance(0.29);
+    EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+    advance(0.01);
+    platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(qobject_cast<MRKOStatusBarIconDescription *>(tip->contentWidget()), nullptr);
+    EXPECT_EQ(tip->shownEdge(), platform::RectEdge::MinY);
+    EXPECT_EQ(MRKOStatusBarIconDescription::imageNames().size(), 6);
+    EXPECT_TRUE(MRKOUtils::isShownForKey(QStringLiteral("StatusBarIndicationFirstTime")));
+}
+
+TEST_F(MRKOUtilsToolTipsTest, TipKeysOfAnyTypeReadByTheStoresRules)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setObject(QStringLiteral("garbage"), QStringLiteral("FlashLightFirstTime"));
+    defaults.setObject(QStringLiteral("YES"), QStringLiteral("HandToolFirstTime"));
+    defaults.setObject(QVariantList{1, 2}, QStringLiteral("ScissorsToolFirstTime"));
+    MRKOUtils::flashLightToolTipWithView(&m_anchor);
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Flashlight"));
+    MRKOUtils::handToolTipWithView(&m_anchor);
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Flashlight"));
+    MRKOUtils::scissorsToolTipWithView(&m_anchor);
+    EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Scissors Tool - Remove or Erase"));
+}
+
+#include "MRKOUtils+ToolTipsTest.moc"
