@@ -30,6 +30,7 @@
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
+#include "platform/LayerRenderer.h"
 #include "platform/LocalEventMonitor.h"
 #include "platform/Services.h"
 #include "platform/ShapeLayer.h"
@@ -379,12 +380,20 @@ void MRKODraw::prepareCroppedChunkWithRect(const QRectF &rect)
     m_croppedChunkRect = clipped;
     if (clipped.isEmpty() || !m_cache)
         return;
-    m_croppedChunk = m_cache->copyOfRect(clipped, backingScale());
+    // A small chunk is one copy; a large one (the whole stroke, at its end) is cut where the stroke drew.
+    constexpr double kWholeCopyPixels = 4.0 * platform::Contents::kTileSide * platform::Contents::kTileSide;
+    const double scale = backingScale();
+    if (clipped.width() * scale * clipped.height() * scale <= kWholeCopyPixels)
+        m_croppedChunk = platform::Contents::fromImage(m_cache->copyOfRect(clipped, scale));
+    else
+        m_croppedChunk = m_cache->contentsOfRect(clipped, scale);
+    if (m_croppedChunk && m_croppedChunk->isNull())
+        m_croppedChunk.reset();
 }
 
 void MRKODraw::removeCroppedChunkIfNeeded()
 {
-    m_croppedChunk = QImage();
+    m_croppedChunk.reset();
     m_croppedChunkRect = QRectF();
 }
 
@@ -395,13 +404,13 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     if (rect.isEmpty())
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    if (live.drawCroppedChunks && !m_croppedChunk.isNull() && m_croppedChunkRect == rect) {
+    if (live.drawCroppedChunks && m_croppedChunk && m_croppedChunkRect == rect) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         if (live.needSemitransparent)
             painter.setOpacity(live.drawingOpacity);
         painter.setClipRect(m_croppedChunkRect, Qt::IntersectClip);
-        inkora::drawImageUpright(painter, m_croppedChunkRect, m_croppedChunk);
+        platform::LayerRenderer::drawContentsUpright(painter, m_croppedChunkRect, *m_croppedChunk);
         painter.restore();
         removeCroppedChunkIfNeeded();
         return;
@@ -1207,17 +1216,21 @@ platform::LayerPtr MRKODraw::layerCutFromCache(bool finishing)
         layer->setFrame(rect);
         layer->setContentsScale(m_displayScale);
         if (m_cache) {
-            QImage cut = m_cache->copyOfRect(rect, backingScale());
             const inkora::LiveSettings &live = inkora::liveSettings();
+            std::function<void(QImage &)> adjust;
             if (finishing && live.needSemitransparent) {
                 // The finished drawing carries its opacity in its pixels, so the layer itself stays opaque.
-                QPainter painter(&cut);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                painter.fillRect(cut.rect(), QColor::fromRgbF(0, 0, 0, float(live.drawingOpacity)));
+                const QColor opacity = QColor::fromRgbF(0, 0, 0, float(live.drawingOpacity));
+                adjust = [opacity](QImage &tile) {
+                    QPainter painter(&tile);
+                    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    painter.fillRect(tile.rect(), opacity);
+                };
                 if (m_moveClipping)
                     m_moveClipping->setOpacity(live.drawingOpacity);
             }
-            layer->setContents(std::make_shared<const QImage>(std::move(cut)));
+            // Only the tiles the stroke drew into are read; its box may be the whole display.
+            layer->setContents(m_cache->contentsOfRect(rect, backingScale(), adjust));
         }
     }
     if (m_moveClipping) {
@@ -1267,7 +1280,8 @@ void MRKODraw::renderMediumLayer(const platform::LayerPtr &layer)
             platform::TransactionScope transaction(true);
             layer->setOpacity(1.0);
         }
-        context.draw([&](QPainter &painter) { layer->renderInContext(painter); });
+        context.draw([&](QPainter &painter) { layer->renderInContext(painter); },
+                     layer->visualRectInSuperlayer().translated(-frame.topLeft()));
         context.restoreGState();
     }
     if (frame.united(m_contextRect) != m_contextRect) {

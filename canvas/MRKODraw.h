@@ -137,7 +137,8 @@ public:
     [[nodiscard]] QRectF currentCacheContextRect() const { return m_contextRect; }
     /// Null when the cache could not be made.
     [[nodiscard]] platform::BitmapContext *currentCacheContext() const;
-    [[nodiscard]] const QImage &currentCroppedImage() const { return m_croppedChunk; }
+    /// The prepared chunk's pixels as one image; null when none is prepared.
+    [[nodiscard]] QImage currentCroppedImage() const { return m_croppedChunk ? m_croppedChunk->toImage() : QImage(); }
     [[nodiscard]] QRectF currentCroppedDrawRect() const { return m_croppedChunkRect; }
     void prepareCroppedChunkWithRect(const QRectF &rect);
     void removeCroppedChunkIfNeeded();
@@ -698,7 +699,7 @@ private:
     // Cache
     std::unique_ptr<inkora::StrokeCache> m_cache;
     QRectF m_contextRect; // what the cache covers, view points
-    QImage m_croppedChunk;
+    platform::ImagePtr m_croppedChunk;
     QRectF m_croppedChunkRect;
     double m_displayScale = 1;
 

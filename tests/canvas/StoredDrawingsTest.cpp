@@ -41,7 +41,7 @@ QByteArray imageBytes(const QImage &image)
 
 QImage contentsImage(const platform::Layer &layer)
 {
-    return layer.contents() ? *layer.contents() : QImage();
+    return layer.contents() ? layer.contents()->toImage() : QImage();
 }
 
 QByteArray fileBytes(const QString &path)
