@@ -149,7 +149,7 @@ void MRKODraw::setUpView()
         *root = platform::Layer::create();
         platform::TransactionScope transaction(true);
         (*root)->setFrame(bounds());
-        (*root)->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+        (*root)->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
     }
     setUpGestureMonitorsIfNeeded();
     updateTrackingAreas();
@@ -201,7 +201,7 @@ void MRKODraw::installViewLayer(platform::LayerPtr layer)
     m_viewLayer = std::move(layer);
     platform::TransactionScope transaction(true);
     m_viewLayer->setFrame(bounds());
-    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
 }
 
 void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
@@ -218,7 +218,7 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
         m_layersContainer->setFrame(bounds());
         m_drawingsRoot->addSublayer(m_layersContainer);
     }
-    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { update(widgetRectForRect(rect)); });
+    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
     makeLayerOrder();
 }
 
@@ -370,7 +370,7 @@ void MRKODraw::setNeedsDisplayInRect(const QRectF &rect)
 {
     if (m_drawBaseLayer && inkora::liveSettings().drawCroppedChunks)
         prepareCroppedChunkWithRect(rect);
-    update(widgetRectForRect(rect));
+    m_repaints.update(widgetRectForRect(rect));
 }
 
 void MRKODraw::prepareCroppedChunkWithRect(const QRectF &rect)
@@ -432,6 +432,7 @@ void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
 
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
+    m_repaints.painted();
     QPainter painter(this);
     const QTransform flip(1, 0, 0, -1, 0, height());
     for (const QRect &area : event->region()) {

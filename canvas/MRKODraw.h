@@ -6,6 +6,7 @@
 #include "platform/Layer.h"
 #include "platform/Path.h"
 #include "platform/RawInput.h"
+#include "platform/RepaintPacer.h"
 #include "platform/TrackingArea.h"
 
 #include <QCursor>
@@ -701,6 +702,7 @@ private:
     QRectF m_contextRect; // what the cache covers, view points
     platform::ImagePtr m_croppedChunk;
     QRectF m_croppedChunkRect;
+    platform::RepaintPacer m_repaints{*this}; // one paint per display frame while samples come faster
     double m_displayScale = 1;
 
     // Layers
