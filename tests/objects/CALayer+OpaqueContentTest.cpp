@@ -169,7 +169,7 @@ TEST_F(OpaqueContentTest, PixelTestSamplesThePointsOwnSquare)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             image.setPixelColor(x, y, Qt::black);
-    const LayerPtr layer = makeLayer({0, 0, 4, 2}, {}, std::make_shared<const QImage>(image));
+    const LayerPtr layer = makeLayer({0, 0, 4, 2}, {}, platform::Contents::fromImage(image));
     layer->setContentsScale(2);
     EXPECT_TRUE(OpaqueContent::isContentHasOpaquePixelAtPoint(*layer, {0, 1})); // y up: the top row
     EXPECT_FALSE(OpaqueContent::isContentHasOpaquePixelAtPoint(*layer, {0, 0}));
