@@ -592,6 +592,8 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
 
 QPointF MRKODraw::mouseLocation() const
 {
+    if (m_dragPointer)
+        return *m_dragPointer;
     const QPointF local = mapFromGlobal(QCursor::pos());
     return QPointF(local.x(), height() - local.y());
 }

@@ -156,7 +156,7 @@ public:
     void drawRect(const QRectF &dirtyRect, QPainter &painter);
 
     // Pointer
-    /// The pointer's position in view points.
+    /// The pointer's position in view points; while a press handles a drag, the drag's own.
     [[nodiscard]] QPointF mouseLocation() const;
     /// The centre of the colour ball that the remote's air pointer moves; zero without a ball.
     [[nodiscard]] QPointF remoteTrackingMouseLocation() const;
@@ -721,6 +721,8 @@ private:
     platform::LayerPtr m_moveClipping; // the part of a moved stroke that lies outside the cache
 
     // Pointer loop state
+    // Where the drag being handled put the pointer: asking the window system costs a round trip per sample.
+    std::optional<QPointF> m_dragPointer;
     bool m_isMouseDraggedEnough = false;
     bool m_moveFlag = false;
     bool m_straighten = false;
