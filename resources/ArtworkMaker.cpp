@@ -120,6 +120,113 @@ const QSizeF kCursor(24, 24);
 const QSizeF kMedium(40, 40);
 const QSizeF kSmall(16, 16);
 
+// The options sidebar's row images and the volume popover's speakers, 18 x 18 and 17 x 17 points.
+void addOptionsArtworks(std::map<std::string, Artwork> &all)
+{
+    const QSizeF row(18, 18);
+    const QPointF mid(50, 50);
+    all["MRKOConnectionsThin"] = {row, [mid](QPainter &p) {
+                                      fill(p, ring(mid, 8, 0));
+                                      for (const double r : {26.0, 42.0}) {
+                                          QPainterPath left;
+                                          left.arcMoveTo(QRectF(50 - r, 50 - r, 2 * r, 2 * r), 135);
+                                          left.arcTo(QRectF(50 - r, 50 - r, 2 * r, 2 * r), 135, 90);
+                                          stroke(p, left, 6);
+                                          QPainterPath right;
+                                          right.arcMoveTo(QRectF(50 - r, 50 - r, 2 * r, 2 * r), -45);
+                                          right.arcTo(QRectF(50 - r, 50 - r, 2 * r, 2 * r), -45, 90);
+                                          stroke(p, right, 6);
+                                      }
+                                  }};
+    all["MRKOKeyboardSmall"] = {row, [](QPainter &p) {
+                                    QPainterPath body;
+                                    body.addRoundedRect(QRectF(8, 24, 84, 52), 8, 8);
+                                    stroke(p, body, 6);
+                                    for (int r = 0; r < 2; ++r) {
+                                        for (int c = 0; c < 5; ++c) {
+                                            QPainterPath key;
+                                            key.addRect(QRectF(18 + c * 14, 34 + r * 13, 8, 7));
+                                            fill(p, key);
+                                        }
+                                    }
+                                    QPainterPath space;
+                                    space.addRect(QRectF(30, 60, 40, 7));
+                                    fill(p, space);
+                                }};
+    all["MRKOGearStroke"] = {row, [mid](QPainter &p) {
+                                 QPainterPath gear;
+                                 for (int i = 0; i < 16; ++i) {
+                                     const double angle = i * kPi / 8;
+                                     const double r = i % 2 == 0 ? 42 : 32;
+                                     const QPointF point = mid + QPointF(std::cos(angle), std::sin(angle)) * r;
+                                     i == 0 ? gear.moveTo(point) : gear.lineTo(point);
+                                 }
+                                 gear.closeSubpath();
+                                 stroke(p, gear, 6);
+                                 stroke(p, ring(mid, 12, 12), 6);
+                             }};
+    all["MRKOMessage"] = {row, [](QPainter &p) {
+                              QPainterPath bubble;
+                              bubble.addRoundedRect(QRectF(10, 16, 80, 54), 14, 14);
+                              bubble.moveTo(28, 70);
+                              bubble.lineTo(22, 88);
+                              bubble.lineTo(46, 70);
+                              stroke(p, bubble, 6);
+                          }};
+    all["MRKOInfo"] = {row, [mid](QPainter &p) {
+                           stroke(p, ring(mid, 40, 40), 6);
+                           fill(p, ring(QPointF(50, 30), 6, 0));
+                           QPainterPath stem(QPointF(50, 44));
+                           stem.lineTo(QPointF(50, 74));
+                           stroke(p, stem, 9);
+                       }};
+    all["MRKOBulbSmall"] = {row, [](QPainter &p) {
+                                QPainterPath bulb;
+                                bulb.moveTo(38, 66);
+                                bulb.cubicTo(20, 54, 22, 12, 50, 12);
+                                bulb.cubicTo(78, 12, 80, 54, 62, 66);
+                                bulb.closeSubpath();
+                                stroke(p, bulb, 6);
+                                QPainterPath base(QPointF(40, 78));
+                                base.lineTo(QPointF(60, 78));
+                                base.moveTo(QPointF(43, 88));
+                                base.lineTo(QPointF(57, 88));
+                                stroke(p, base, 6);
+                            }};
+    all["MRKOPowerOff"] = {row, [mid](QPainter &p) {
+                               QPainterPath arc;
+                               arc.arcMoveTo(QRectF(14, 18, 72, 72), 60);
+                               arc.arcTo(QRectF(14, 18, 72, 72), 60, -300);
+                               stroke(p, arc, 7);
+                               QPainterPath stem(QPointF(50, 10));
+                               stem.lineTo(QPointF(50, 48));
+                               stroke(p, stem, 7);
+                               Q_UNUSED(mid)
+                           }};
+    const QSizeF speaker(17, 17);
+    const auto speakerBody = [](QPainter &p) {
+        QPainterPath body;
+        body.moveTo(12, 38);
+        body.lineTo(30, 38);
+        body.lineTo(52, 18);
+        body.lineTo(52, 82);
+        body.lineTo(30, 62);
+        body.lineTo(12, 62);
+        body.closeSubpath();
+        fill(p, body);
+    };
+    all["MRKOSpeakerDown"] = {speaker, speakerBody};
+    all["MRKOSpeakerUp"] = {speaker, [speakerBody](QPainter &p) {
+                                speakerBody(p);
+                                for (const double r : {16.0, 30.0}) {
+                                    QPainterPath wave;
+                                    wave.arcMoveTo(QRectF(52 - r, 50 - r, 2 * r, 2 * r), -50);
+                                    wave.arcTo(QRectF(52 - r, 50 - r, 2 * r, 2 * r), -50, 100);
+                                    stroke(p, wave, 6);
+                                }
+                            }};
+}
+
 std::map<std::string, Artwork> artworks()
 {
     const QPointF mid(50, 50);
@@ -396,6 +503,120 @@ std::map<std::string, Artwork> artworks()
                            collar.lineTo(66, 52);
                            stroke(p, collar, 12);
                        }};
+    // The snapshot panel's buttons.
+    const QSizeF panelIcon(17, 17);
+    const auto plusOval = [mid](bool frame) {
+        return [mid, frame](QPainter &p) {
+            QPainterPath disc;
+            disc.addEllipse(mid, 46, 46);
+            fill(p, disc);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            QPainterPath plus;
+            plus.moveTo(50, 28);
+            plus.lineTo(50, 72);
+            plus.moveTo(28, 50);
+            plus.lineTo(72, 50);
+            if (frame) {
+                QPainterPath corners;
+                corners.addRect(QRectF(30, 30, 40, 40));
+                stroke(p, corners, 6);
+            } else {
+                stroke(p, plus, 10);
+            }
+        };
+    };
+    all["MRKOAddOval"] = {panelIcon, plusOval(false)};
+    all["MRKOAddDazadUdizOval"] = {panelIcon, plusOval(true)};
+    all["MRKODeleteAllOval"] = {panelIcon, [mid](QPainter &p) {
+                                    QPainterPath disc;
+                                    disc.addEllipse(mid, 46, 46);
+                                    fill(p, disc);
+                                    p.setCompositionMode(QPainter::CompositionMode_Clear);
+                                    QPainterPath bin;
+                                    bin.addRect(QRectF(34, 38, 32, 36));
+                                    bin.moveTo(28, 32);
+                                    bin.lineTo(72, 32);
+                                    stroke(p, bin, 7);
+                                }};
+    all["MRKORemovedSnapshot"] = {QSizeF(29, 30), [](QPainter &p) {
+                                      QPainterPath bin;
+                                      bin.addRect(QRectF(26, 30, 48, 58));
+                                      bin.moveTo(16, 22);
+                                      bin.lineTo(84, 22);
+                                      bin.moveTo(40, 12);
+                                      bin.lineTo(60, 12);
+                                      stroke(p, bin, 7);
+                                  }};
+    all["MRKOSnapshotApply"] = {panelIcon, [](QPainter &p) {
+                                    QPainterPath tick;
+                                    tick.moveTo(16, 52);
+                                    tick.lineTo(40, 76);
+                                    tick.lineTo(84, 24);
+                                    stroke(p, tick, 11);
+                                }};
+    all["MRKOSnapshotShare"] = {panelIcon, [](QPainter &p) {
+                                    QPainterPath box;
+                                    box.moveTo(30, 40);
+                                    box.lineTo(18, 40);
+                                    box.lineTo(18, 90);
+                                    box.lineTo(82, 90);
+                                    box.lineTo(82, 40);
+                                    box.lineTo(70, 40);
+                                    box.moveTo(50, 62);
+                                    box.lineTo(50, 10);
+                                    box.moveTo(34, 26);
+                                    box.lineTo(50, 10);
+                                    box.lineTo(66, 26);
+                                    stroke(p, box, 8);
+                                }};
+    all["MRKOSnapshotRemove"] = {panelIcon, [](QPainter &p) {
+                                     QPainterPath bin;
+                                     bin.addRect(QRectF(26, 30, 48, 58));
+                                     bin.moveTo(14, 22);
+                                     bin.lineTo(86, 22);
+                                     stroke(p, bin, 8);
+                                 }};
+    all["MRKOSnapshotQuickLook"] = {panelIcon, [mid](QPainter &p) {
+                                        QPainterPath eye;
+                                        eye.moveTo(8, 50);
+                                        eye.quadTo(50, 6, 92, 50);
+                                        eye.quadTo(50, 94, 8, 50);
+                                        stroke(p, eye, 7);
+                                        QPainterPath pupil;
+                                        pupil.addEllipse(mid, 14, 14);
+                                        fill(p, pupil);
+                                    }};
+    all["MRKOSnapshotSave"] = {panelIcon, [](QPainter &p) {
+                                   QPainterPath tray;
+                                   tray.moveTo(14, 62);
+                                   tray.lineTo(14, 88);
+                                   tray.lineTo(86, 88);
+                                   tray.lineTo(86, 62);
+                                   tray.moveTo(50, 10);
+                                   tray.lineTo(50, 66);
+                                   tray.moveTo(32, 48);
+                                   tray.lineTo(50, 66);
+                                   tray.lineTo(68, 48);
+                                   stroke(p, tray, 8);
+                               }};
+    all["MRKOSnapshotPutBack"] = {panelIcon, [](QPainter &p) {
+                                      QPainterPath back;
+                                      back.moveTo(84, 80);
+                                      back.quadTo(84, 40, 30, 40);
+                                      stroke(p, back, 8);
+                                      fill(p, arrowHead(QPointF(14, 40), kPi, 26, 0.6));
+                                  }};
+    all["MRKOSnapshotCleanUp"] = {
+        panelIcon, [](QPainter &p) {
+            QPainterPath broom;
+            broom.moveTo(70, 10);
+            broom.lineTo(46, 56);
+            stroke(p, broom, 8);
+            QPainterPath head;
+            head.addPolygon(QPolygonF({QPointF(30, 52), QPointF(62, 64), QPointF(48, 92), QPointF(12, 82)}));
+            head.closeSubpath();
+            fill(p, head);
+        }};
     all["KPCloseOval"] = {QSizeF(17, 17), [mid](QPainter &p) {
                               QPainterPath cross;
                               cross.moveTo(34, 34);
@@ -470,6 +691,7 @@ std::map<std::string, Artwork> artworks()
                                      stand.lineTo(QPointF(70, 90));
                                      stroke(p, stand, 6);
                                  }};
+    addOptionsArtworks(all);
     return all;
 }
 
