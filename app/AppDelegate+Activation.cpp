@@ -10,6 +10,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Event.h"
@@ -245,6 +246,8 @@ void AppDelegate::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
+    if (m_resetBadgeCountWhenAppHides)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 QList<platform::ScreenInfo> AppDelegate::overlayScreens() const
@@ -563,10 +566,17 @@ std::vector<MRKODraw *> AppDelegate::drawViews() const
 
 void AppDelegate::clearDrawViews(bool exclusion)
 {
-    // No kind of drawing is kept yet (badges and texts come with the text tool), so both clears are whole.
-    Q_UNUSED(exclusion)
-    for (MRKODraw *view : drawViews())
-        view->clearCanvas();
+    for (MRKODraw *view : drawViews()) {
+        if (exclusion) {
+            view->clearCanvasExclusion();
+            view->clearCanvasExclusionAuxillary();
+        } else {
+            view->clearCanvas();
+            view->clearCanvasAuxillary();
+        }
+    }
+    if (m_resetBadgeCountWhenClearCanvas)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 void AppDelegate::registerActivationActions()

@@ -7,6 +7,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
 #include "objects/MRKOLowerThirdSettings.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -41,6 +42,53 @@ void AppDelegate::registerCommandActions()
     bind("colorWheelWithEvent:", &AppDelegate::colorWheelWithEvent);
     bind("colorPickerWithEvent:", &AppDelegate::colorPickerWithEvent);
     bind("lowerThirdWithEvent:", &AppDelegate::lowerThirdWithEvent);
+    registerTextCommandActions();
+}
+
+// Text and badges
+
+void AppDelegate::registerTextCommandActions()
+{
+    const auto onCanvas = [this](const char *action, std::function<void(MRKODraw &)> perform) {
+        setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
+            MRKODraw *canvas = drawViewForMouseLocation();
+            if (!canvas) {
+                QApplication::beep();
+                return;
+            }
+            perform(*canvas);
+            highlightStatusBarButtonWithEvent(sender);
+        });
+    };
+    onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.forceStartTextTyping(); });
+    onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.showEmojiAndSymbols(); });
+    for (qint64 index = 0; index < 10; ++index) {
+        const QByteArray action = QStringLiteral("badge%1WithEvent:").arg(index + 1).toLatin1();
+        setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
+            textBadgeWithString(
+                MRKOTextBadgeController::textBadgeController().effectiveStringWithTextBadgeIndex(index));
+        });
+    }
+    setActionHandler(QStringLiteral("resetBadgeWithEvent:"), [this](const platform::Event *sender) {
+        MRKOTextBadgeController::textBadgeController().resetCounter();
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("minusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByDecrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+    setActionHandler(QStringLiteral("plusBadgeWithEvent:"), [this](const platform::Event *sender) {
+        textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
+        highlightStatusBarButtonWithEvent(sender);
+    });
+}
+
+void AppDelegate::textBadgeWithString(const QString &string)
+{
+    if (MRKODraw *canvas = drawViewForMouseLocation())
+        canvas->showTextBadgeWithString(string);
+    else
+        QApplication::beep();
 }
 
 // Undo

@@ -18,9 +18,22 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 
 #include <cmath>
+
+namespace {
+
+// A phone names itself: its name must neither stretch the menu nor turn a letter into a mnemonic.
+QString deviceTitle(const QMenu &menu, const QString &name)
+{
+    const QFontMetrics metrics(menu.font());
+    QString shown = metrics.elidedText(name, Qt::ElideMiddle, 30 * metrics.averageCharWidth());
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
 
 void AppDelegate::loadUDPController()
 {
@@ -203,7 +216,7 @@ void AppDelegate::addConnectionPartForMenu(QMenu &menu)
     const MRKOUDPController &remote = MRKOUDPController::sharedController();
     if (remote.isConnected() || remote.isConnectingProcess()) {
         menu.addSeparator();
-        QAction *item = menu.addAction(QStringLiteral("Disconnect %1").arg(remote.deviceName()));
+        QAction *item = menu.addAction(QStringLiteral("Disconnect %1").arg(deviceTitle(menu, remote.deviceName())));
         connect(item, &QAction::triggered, this, [this] { disconnectMenuItemSelected(); });
         return;
     }
@@ -211,7 +224,7 @@ void AppDelegate::addConnectionPartForMenu(QMenu &menu)
     if (devices.isEmpty())
         return;
     menu.addSeparator();
-    QAction *item = menu.addAction(QStringLiteral("Connect to %1").arg(devices.last()));
+    QAction *item = menu.addAction(QStringLiteral("Connect to %1").arg(deviceTitle(menu, devices.last())));
     item->setData(devices.last());
     connect(item, &QAction::triggered, this, [this, item] { connectMenuItemSelected(item->data().toString()); });
 }

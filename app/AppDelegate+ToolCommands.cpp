@@ -294,9 +294,11 @@ void AppDelegate::colorPickerWithEvent(const platform::Event *)
         popover.killPicker();
         return;
     }
+    // A global shortcut comes without a current event; the colour ball must leave the pointer all the same, or the
+    // loupe samples it.
     const platform::Event *current = platform::EventQueue::shared().currentEvent();
-    if (MRKODraw *canvas = drawViewForMouseLocation(); canvas && current)
-        canvas->mouseExited(*current);
+    if (MRKODraw *canvas = drawViewForMouseLocation())
+        canvas->mouseExited(current ? *current : platform::Event{});
     if (!popover.isShown()) {
         if (MRKODraw *selected = drawViewWithStaticSelection())
             selected->prepareColorPopoverForStaticSelection();

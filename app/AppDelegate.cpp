@@ -12,6 +12,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "settings/PreferencesNeighbours.h"
@@ -182,7 +183,7 @@ void AppDelegate::updateAllSettings()
     MRKOGreenStatusImageView::updateWantsGreenStatus();
     MRKOAppLevel::appLevel().updateLevel();
     MRKOToolColor::toolColor().updateToolColorFormat();
-    inkora::updateBadgeNumeralFormat();
+    MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
 }
 
 bool AppDelegate::respondsToAction(const QString &action) const

@@ -200,6 +200,8 @@ public:
     /// Replays the settings window's preview while it is open; otherwise every canvas shows its lower third.
     void lowerThirdWithEvent(const platform::Event *sender);
     void clearCanvasExlusionWithEvent(const platform::Event *sender);
+    /// A numeral badge with the text on the canvas under the pointer.
+    void textBadgeWithString(const QString &string);
     /// A snapshot of the canvas under the pointer into the roll; a beep when it has no drawings or is disabled.
     void takeASnapshotWithEvent(const platform::Event *sender);
     /// A DazadUdiz of the canvas under the pointer into the roll; a beep without a canvas there.
@@ -224,6 +226,7 @@ public:
     [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const;
     /// Clears every canvas, with or without the kept kinds of drawings.
     virtual void clearDrawViews(bool exclusion);
+    void registerTextCommandActions();
     // ---- end of command bindings and handlers ----
 
     // ---- Selection commands and the hand and scissors switches (AppDelegate+Selection.cpp) ----

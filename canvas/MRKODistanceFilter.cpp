@@ -51,7 +51,7 @@ platform::FilterImage MRKODistanceFilter::outputImage() const
     const double background = m_outer ? 0.0 : 1.0;
     const double shape = 1.0 - background;
     const platform::FilterImage shapeColor =
-        platform::FilterImage::withColor(shape, shape, shape).cropped(working).sourceIn(m_inputImage);
+        platform::FilterImage::withColor(shape, shape, shape).sourceIn(m_inputImage); // lies within `working`
     const platform::FilterImage mask =
         shapeColor.over(platform::FilterImage::withColor(background, background, background).cropped(working));
 

@@ -3,6 +3,7 @@
 #include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "objects/MRKOBallLayer.h"
+#include "objects/MRKOTextView.h"
 #include "platform/CursorStack.h"
 #include "platform/ImageLoader.h"
 #include "platform/Keys.h"
@@ -12,6 +13,8 @@
 #include "tools/MRKOCircleMenu.h"
 #include "tools/MRKOColorHueController.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 
 #include <array>
@@ -32,6 +35,7 @@ struct RightPress
     bool command = false;
     bool option = false;
     bool control = false;
+    bool textView = false; // the text editor took the press
 };
 
 RightPress &rightPress()
@@ -72,7 +76,16 @@ void MRKODraw::rightMouseDown(const platform::Event &event)
         invokeMouseDownExtraAction(quint64(live.rightClickExtraAction));
         return;
     }
-    // Text editing takes the press itself once an editor exists; nothing else on the canvas does.
+    if (MRKOTextView *editor = isTextEditing() ? commonTextView() : nullptr) {
+        // The editor's own menu opens at the pointer, as a right press on the editor would open it.
+        press.textView = true;
+        const QPointF point = convertPointFromWindow(event.locationInWindow);
+        const QPoint global = mapToGlobal(QPoint(int(std::lround(point.x())), int(std::lround(height() - point.y()))));
+        // A scroll area takes a pointer's menu request through its viewport.
+        QWidget *target = editor->viewport();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
+        QApplication::sendEvent(target, &menuEvent);
+    }
 }
 
 void MRKODraw::invokeMouseDownExtraAction(quint64 action)
@@ -191,6 +204,10 @@ void MRKODraw::rightMouseUp(const platform::Event &event)
     updateColorBall();
     updateFlashlightIfNeeded();
     RightPress &press = rightPress();
+    if (press.textView) {
+        press = RightPress(); // the editor's menu had the click
+        return;
+    }
     const inkora::LiveSettings &live = inkora::liveSettings();
     qint64 action = live.rightClickExtraAction;
     if (press.command && live.rightClickCommandAction != 0)

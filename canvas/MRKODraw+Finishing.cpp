@@ -72,6 +72,9 @@ void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
         layer->setName(QStringLiteral("MRKOTypeText"));
         OpaqueContent::setTextPill(*layer, m_workingTextPill);
         m_workingTextPill.reset();
+        m_currentString.reset();
+        if (isMainClass())
+            makeTextViewWithLayer(layer);
     }
     {
         platform::TransactionScope transaction(true);

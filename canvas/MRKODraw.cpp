@@ -804,6 +804,8 @@ void MRKODraw::mouseDown(const platform::Event &event)
     const platform::LayerPtr staticSelection = staticSelectionLayer();
     if (!staticSelection || staticSelection != m_selectedLayer || !staticSelection->frame().contains(pressPoint))
         removeStaticSelectionIfNeeded();
+    // A press elsewhere ends the edit as the editor's own keys do, then the editor goes.
+    endTextEditingIfNeeded();
     removeTextViewAndUndoActionsIfNeeded();
     inkora::resetSnapshotPanelFirstResponderIfNeeded();
     removeCircleMenuIfNeeded();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "foundation/SrgbColor.h"
+#include "objects/AttributedString.h"
 #include "objects/MRKOLowerThirdDelegate.h"
+#include "objects/MRKOTextView.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
 #include "platform/Layer.h"
@@ -53,7 +55,10 @@ struct CaptureDisplay;
 /// progress into an off-screen stroke cache, of which it paints only the dirty rectangles it is asked for.
 /// Coordinates are view points with y up; the conversion to Qt happens in painting and event handling only.
 /// A press runs a nested loop over the shared event queue until the button goes up. Main thread only.
-class MRKODraw : public QWidget, public platform::LayerDelegate, public MRKOLowerThirdDelegate
+class MRKODraw : public QWidget,
+                 public platform::LayerDelegate,
+                 public MRKOLowerThirdDelegate,
+                 public MRKOTextViewClient
 {
     Q_OBJECT
 public:
@@ -69,10 +74,44 @@ public:
     /// The rainbow hue shared by every canvas, 0...1.
     [[nodiscard]] static double hue();
     static void setHue(double hue);
-    /// Ends text editing everywhere; nothing to end until the text editor exists.
-    static void removeTextViewAndUndoActionsIfNeeded() {}
-    /// Whether text is being typed on a canvas; never until the text editor exists.
-    [[nodiscard]] static bool isTextEditing() { return false; }
+    /// Takes the shared editor away with its undo actions, without concluding the edit.
+    static void removeTextViewAndUndoActionsIfNeeded();
+    /// Concludes the edit in progress, if any, as a press elsewhere does.
+    static void endTextEditingIfNeeded();
+    /// Whether text is being typed on a canvas.
+    [[nodiscard]] static bool isTextEditing();
+    [[nodiscard]] static MRKOTextView *commonTextView();
+    static void cleanUpTextViewUndoActions();
+    static void becomeTextViewAsFirstResponder();
+    /// No "Add Layer" step for a text that was just made empty in fade mode.
+    [[nodiscard]] static bool shouldRegisterUndoForAddLayerAction();
+
+    // ---- Text, badges and timers (MRKODraw+Text.cpp) ----
+    void forceStartTextTyping();
+    void showEmojiAndSymbols();
+    /// A numeral badge with the text at the pointer.
+    void showTextBadgeWithString(const QString &string);
+    void makeTextViewWithLayer(const platform::LayerPtr &layer);
+    void updateTextAddEmoji(bool addEmoji);
+    void revertCurrentTextPillToLayer();
+    void concludeTextEditing();
+    void removeTimersContainerIfNeeded();
+    void removeTimersContainer();
+    /// The edited text as a running timer when it reads as one; null otherwise.
+    platform::LayerPtr timerLayerIfNeeded();
+    void makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer);
+    void undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer);
+    void performTextColorChangeWithEvent(const platform::Event &event);
+    void clearCanvasExclusion();
+    void clearCanvasExclusionAuxillary();
+    [[nodiscard]] bool textHasEdited() const { return m_textHasEdited; }
+    // MRKOTextViewClient
+    void textDidChange() override;
+    void textDidEndEditing() override;
+    void textViewDidChangeSelection() override;
+    [[nodiscard]] QRectF textViewClientBounds() const override { return bounds(); }
+    void textViewMenuDidClose() override;
+    void textViewDidChangeColors() override;
 
     // Set-up
     void setUpView();
@@ -309,7 +348,7 @@ public:
     void clearCanvas();
     void clearCanvasAuxillary();
     void forceClearCanvasAndCleanUpUndo();
-    void removeAllTimersIfNeeded() {}
+    void removeAllTimersIfNeeded();
     void clearLayerContainerIfNeeded();
     void removeAllLayersFromLayerContainer();
     /// A clear removes the static selection or the multiple move's drawings instead, when there is one.
@@ -562,8 +601,8 @@ public:
     [[nodiscard]] static bool hasMultipleMove();
     /// The running timers' holder, made on first use beneath everything else the canvas shows.
     [[nodiscard]] const platform::LayerPtr &timersContainer();
-    /// A running timer is never selected; until timers exist every drawing is inactive.
-    [[nodiscard]] static bool isTimerInactive(const platform::Layer &) { return true; }
+    /// A running timer is never selected.
+    [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer);
 
     // --- Static selection (MRKODraw+StaticSelection.cpp) ---
     [[nodiscard]] platform::LayerPtr staticSelectionLayer() const { return m_staticSelectionLayer.lock(); }
@@ -625,13 +664,16 @@ public:
     // --- end of selection ---
 
 protected:
-    // Work of other canvas features that a press calls into; until they exist these do nothing.
-    virtual void performFontSizeChangeWithEvent(const platform::Event &) {}
-    virtual void makeTextOrBadgeByClick() {}
-    virtual bool shouldAppearTextViewWithPoint(QPointF) { return false; }
-    virtual void drawTextToCache() {}
+    /// Font size of the edited text by scroll, pinch or drag; with Option a scroll changes its colour.
+    virtual void performFontSizeChangeWithEvent(const platform::Event &event);
+    /// With Option the next counter badge, else a text object at the press point.
+    virtual void makeTextOrBadgeByClick();
+    /// Opens the editor on the text object at the point (view points); false when there is none to edit.
+    virtual bool shouldAppearTextViewWithPoint(QPointF point);
+    /// The "Text" box of a drag with the text tool.
+    virtual void drawTextToCache();
     /// A text drawing at the press point, finished at once.
-    virtual bool finalizeTextLayerByClick() { return false; }
+    virtual bool finalizeTextLayerByClick();
     /// The application runs the command numbered `action`; the right button's release sends it.
     virtual void invokeExtraAction(quint64 action);
     /// The tool bar selects the tool as if its button were used.
@@ -653,8 +695,8 @@ private:
 
     void installViewLayer(platform::LayerPtr layer);
     void makeBallLayer();
-    /// Whether the pointer lies over the text being edited; nothing is edited on the canvas yet.
-    [[nodiscard]] bool textViewFrameContainsPointer() const { return false; }
+    /// Whether the pointer lies over the text being edited.
+    [[nodiscard]] bool textViewFrameContainsPointer() const;
     void dispatchEvent(const platform::Event &event);
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
     /// burns the drawing opacity into the pixels when drawings are semitransparent.
@@ -689,6 +731,8 @@ private:
     double m_currentArrowHeadWidth = 0;
     std::shared_ptr<MRKOPill> m_workingPill;
     std::shared_ptr<MRKOTextPill> m_workingTextPill;
+    std::optional<inkora::AttributedString> m_currentString; // the text box of a text drag
+    bool m_textHasEdited = false;
     quint64 m_drawnToolType = 0;
 
     // Colour and size

@@ -65,7 +65,7 @@ void MRKOWindow::prepareWindow()
 
 bool MRKOWindow::canBecomeKeyWindow()
 {
-    return false; // the shared text view does not exist yet, so no text is ever edited
+    return MRKODraw::isTextEditing();
 }
 
 void MRKOWindow::setIgnoresMouseEvents(bool ignores)

@@ -2,6 +2,7 @@
 #include "foundation/NSArray+VariFilters.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
+#include "objects/MRKOTextPill.h"
 
 namespace VariFilters {
 
@@ -14,10 +15,10 @@ constexpr qint64 kTextBit = 16;
 constexpr qint64 kBadgeBit = 32;
 constexpr qint64 kTextGroup = 3;
 
-bool isNumeralBadge(const MRKOPill &)
+bool isNumeralBadge(const MRKOPill &pill)
 {
-    // TODO: ask the text model once it knows badges; until then no text object is a numeral badge.
-    return false;
+    const auto *text = dynamic_cast<const MRKOTextPill *>(&pill);
+    return text && text->isBadge();
 }
 
 } // namespace

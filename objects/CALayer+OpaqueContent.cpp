@@ -1,10 +1,16 @@
+#include "app/LiveSettings.h"
 #include "foundation/InkoraLog.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOTextPill.h"
+#include "objects/MRKOTextView.h"
+#include "objects/MRKOTimerLayer.h"
+#include "objects/NSAttributedString+CIImage.h"
 #include "objects/NSBezierPath+Path.h"
 #include "objects/ObjectArchiving.h"
 #include "objects/ObjectGeometry.h"
+#include "objects/TextLayout.h"
 #include "platform/BitmapContext.h"
 #include "platform/ImageLoader.h"
 #include "platform/KeyedArchiver.h"
@@ -173,11 +179,191 @@ std::vector<QPointF> originsOfLayers(const std::vector<platform::LayerPtr> &laye
 
 void updatePillLayer(platform::Layer &layer)
 {
-    // TODO: text models are rendered by the text renderer, which comes with the text editor; until then they keep
-    // the bitmap they have.
-    if (textPill(layer))
+    if (textPill(layer)) {
+        updateTextLayer(layer);
+        appendEmojiIfNeeded(layer);
         return;
+    }
     updateGraphicLayer(layer);
+}
+
+namespace {
+
+// A text bitmap larger than this is refused: a pasted book must not take the memory of the whole machine.
+constexpr double kLargestTextBitmapBytes = 512.0 * 1024 * 1024;
+
+std::unique_ptr<platform::BitmapContext> textBitmap(double width, double height)
+{
+    int w = 0, h = 0;
+    if (!pixelSize(width, height, &w, &h) || double(w) * double(h) * 4 > kLargestTextBitmapBytes)
+        return nullptr;
+    return platform::BitmapContext::create(w, h);
+}
+
+bool editorEditsLayer(const platform::Layer &layer)
+{
+    const MRKOTextView *editor = MRKOTextView::commonTextView();
+    return editor && editor->currentTextLayer().get() == &layer;
+}
+
+// The frame the text needs with the layer's current insets, keeping the left and top edges of its frame.
+QRectF fittedTextFrame(platform::Layer &layer, MRKOTextPill &model, double *radius)
+{
+    const QRectF container = textContainerFrameWithTextView(layer);
+    const inkora::EdgeInsets insets = textContainerInsetsWithCornerRadius(layer, radius);
+    model.setTextContainerInsets(insets);
+    return MRKOTextPill::layerFrameWithInsets(insets, layer.frame(), container.size());
+}
+
+} // namespace
+
+void updateTextLayer(platform::Layer &layer)
+{
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    if (!model) {
+        qCWarning(lcObjects) << "updateTextLayer Attempt to update textLayer without textPill";
+        return;
+    }
+    double radius = 0;
+    const QRectF frame = fittedTextFrame(layer, *model, &radius);
+    if (model->wantsPillLayout()) {
+        if (isOneLineOfString(layer)) {
+            radius = std::floor(std::min(frame.width(), frame.height()) * 0.5);
+        } else {
+            // A badge of several lines keeps the rounding of a one-line one.
+            inkora::AttributedString oneLine = model->attributedString();
+            oneLine.replaceAllCharacters(MRKOTextView::placeholderStringValue());
+            const QSizeF size = MRKOTextView::ensuredSizeOfString(oneLine);
+            const QRectF lineFrame =
+                MRKOTextPill::layerFrameWithInsets(model->textContainerInsets(), layer.frame(), size);
+            radius = std::min(std::floor(lineFrame.height() * 0.5), std::floor(frame.width() * 0.5));
+        }
+    }
+    model->setCornerRadius(radius);
+    const double scale = layer.contentsScale();
+    const double width = frame.width() * scale, height = frame.height() * scale;
+    const std::unique_ptr<platform::BitmapContext> context = textBitmap(width, height);
+    if (!context) {
+        qCWarning(lcObjects).noquote() << QString::asprintf(
+            "updateTextLayer CGContextRef Create Failed: width %f - height %f", width, height);
+        return;
+    }
+    context->saveGState();
+    context->scaleCTM(scale, scale);
+    context->clipToRect(QRectF(0, 0, frame.width(), frame.height()));
+    CIImage::drawInContext(*context, model->attributedString(), *model);
+    context->restoreGState();
+
+    const platform::TransactionScope noAnimation(true);
+    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setFrame(frame);
+    layer.setBorderColor(model->color1().toQColor());
+}
+
+void appendEmojiIfNeeded(platform::Layer &layer)
+{
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    if (!model) {
+        qCWarning(lcObjects) << "appendEmojiIfNeeded Attempt to update textLayer without textPill";
+        return;
+    }
+    if (MRKOEmojiUtilities::containsEmoji(model->attributedString().string()) == 0)
+        return;
+    const QRectF frame = fittedTextFrame(layer, *model, nullptr);
+    const double scale = layer.contentsScale();
+    const double width = frame.width() * scale, height = frame.height() * scale;
+    const std::unique_ptr<platform::BitmapContext> context = textBitmap(width, height);
+    if (!context) {
+        qCWarning(lcObjects).noquote() << QString::asprintf(
+            "appendEmojiIfNeeded CGContextRef Create Failed: width %f - height %f", width, height);
+        return;
+    }
+    if (const std::shared_ptr<const QImage> contents = layer.contents())
+        context->drawImage(QRectF(0, 0, context->width(), context->height()), *contents);
+    // The emoji are laid out like the outline: in the fit rect at the layer's own size, so they show with no
+    // editor open as well.
+    const inkora::EdgeInsets &insets = model->textContainerInsets();
+    const double fitWidth = frame.width() - insets.left - insets.right;
+    const inkora::TextLayout layout(model->attributedString(), fitWidth);
+    context->draw([&](QPainter &painter) {
+        // The context paints y up; the layout runs y down from the fit rect's top-left corner.
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        painter.translate(insets.left, insets.top);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        layout.drawEmoji(painter);
+    });
+    const platform::TransactionScope noAnimation(true);
+    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setFrame(frame);
+}
+
+bool isTimerLayer(const platform::Layer &layer)
+{
+    return typeid(layer) == typeid(MRKOTimerLayer);
+}
+
+bool isTimerInactive(const platform::Layer &layer)
+{
+    if (!isTimerLayer(layer))
+        return true;
+    return static_cast<const MRKOTimerLayer &>(layer).isStoppedAndHasNoAnimation();
+}
+
+platform::LayerPtr timerLayer(const platform::Layer &layer)
+{
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    if (!model)
+        return nullptr;
+    auto timer = std::make_shared<MRKOTimerLayer>();
+    timer->setFrame(layer.frame());
+    timer->setName(layer.name());
+    timer->setZPosition(layer.zPosition());
+    timer->setContents(layer.contents());
+    timer->setContentsScale(layer.contentsScale());
+    timer->setBorderColor(layer.borderColor());
+    const auto copy = std::static_pointer_cast<MRKOTextPill>(model->copy());
+    copy->setBackgroundColor(inkora::liveSettings().useTimerBackground ? MRKOTextView::timerBackgroundColor()
+                                                                       : inkora::SrgbColor());
+    setTextPill(*timer, copy);
+    return timer;
+}
+
+QRectF textContainerFrameWithTextView(const platform::Layer &layer)
+{
+    const MRKOTextView *editor = MRKOTextView::commonTextView();
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    if (editor && !isTimerLayer(layer) && editor->currentTextLayer().get() == &layer) {
+        if (model && model->attributedString().isEmpty())
+            return editor->ensuredUsedTextContainerRectOfPlaceholder();
+        return editor->ensuredUsedTextContainerRect();
+    }
+    return QRectF(QPointF(), model ? MRKOTextView::ensuredSizeOfString(model->attributedString()) : QSizeF());
+}
+
+QFont effectiveFont(const platform::Layer &layer)
+{
+    if (editorEditsLayer(layer) && !isTimerLayer(layer))
+        return MRKOTextView::commonTextView()->viewFont();
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    return CIImage::effectiveFont(model ? model->attributedString() : inkora::AttributedString());
+}
+
+inkora::EdgeInsets textContainerInsetsWithCornerRadius(const platform::Layer &layer, double *cornerRadius)
+{
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    if (!model || !model->wantsBackground())
+        return {};
+    return model->textContainerInsetsWithFont(effectiveFont(layer), cornerRadius);
+}
+
+bool isOneLineOfString(const platform::Layer &layer)
+{
+    if (editorEditsLayer(layer))
+        return MRKOTextView::commonTextView()->numberOfLines() < 2;
+    const std::shared_ptr<MRKOTextPill> model = textPill(layer);
+    return !model || MRKOTextView::numberOfLinesOfWrappedString(model->attributedString()) < 2;
 }
 
 void updateGraphicLayer(platform::Layer &layer)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/EdgeInsets.h"
 #include "platform/Layer.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 
@@ -46,8 +48,28 @@ void assingCompositeName(platform::Layer &layer);
 /// The frame origin of each layer, in order.
 [[nodiscard]] std::vector<QPointF> originsOfLayers(const std::vector<platform::LayerPtr> &layers);
 
-/// Renders the model into the layer: a shape model now; a text model waits for the text renderer.
+/// Renders the model into the layer: a text model as text (with its colour emoji), any other as a shape.
 void updatePillLayer(platform::Layer &layer);
+/// Renders the text model into the layer's bitmap and frame; the frame keeps its left and top edges. On failure
+/// the layer keeps what it showed.
+void updateTextLayer(platform::Layer &layer);
+/// Draws the colour emoji that the glyph outline leaves out over the rendered text.
+void appendEmojiIfNeeded(platform::Layer &layer);
+
+/// The layer is a running or ended timer.
+[[nodiscard]] bool isTimerLayer(const platform::Layer &layer);
+/// Every layer but a timer that still runs or pulses.
+[[nodiscard]] bool isTimerInactive(const platform::Layer &layer);
+/// A new timer layer with the layer's geometry and a copy of its text model; null without a text model.
+[[nodiscard]] platform::LayerPtr timerLayer(const platform::Layer &layer);
+
+/// The text's used size (origin zero): the editor's while it edits this layer, else the model's own.
+[[nodiscard]] QRectF textContainerFrameWithTextView(const platform::Layer &layer);
+[[nodiscard]] QFont effectiveFont(const platform::Layer &layer);
+/// The model's insets for its font when it has a background; zero insets (and the radius untouched) otherwise.
+[[nodiscard]] inkora::EdgeInsets textContainerInsetsWithCornerRadius(const platform::Layer &layer,
+                                                                     double *cornerRadius);
+[[nodiscard]] bool isOneLineOfString(const platform::Layer &layer);
 /// Rebuilds the shape model's paths and sets the layer's bitmap, frame and border colour from them without
 /// animation; on failure the layer keeps what it showed.
 void updateGraphicLayer(platform::Layer &layer);

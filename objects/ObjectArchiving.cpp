@@ -1,6 +1,7 @@
 #include "objects/ObjectArchiving.h"
 
 #include "foundation/SrgbColor.h"
+#include "objects/MRKOFontUtils.h"
 #include "platform/Archivable.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -35,6 +36,15 @@ constexpr char kTop[] = "top";
 constexpr char kLeft[] = "left";
 constexpr char kBottom[] = "bottom";
 constexpr char kRight[] = "right";
+
+// Attributed-string keys: the text and, per run, its length in UTF-16 units, font PostScript name, point size and
+// alignment, as parallel arrays.
+constexpr char kString[] = "string";
+constexpr char kRunLengths[] = "runLengths";
+constexpr char kFontNames[] = "fontNames";
+constexpr char kFontSizes[] = "fontSizes";
+constexpr char kAlignments[] = "alignments";
+constexpr double kMaxFontSize = 4096.0;
 
 QString key(const char *text)
 {
@@ -225,6 +235,69 @@ private:
     EdgeInsets m_insets;
 };
 
+class ArchivedAttributedString final : public platform::Archivable
+{
+public:
+    explicit ArchivedAttributedString(AttributedString string) : m_string(std::move(string)) {}
+    [[nodiscard]] QString archiveClassName() const override { return key(kAttributedStringClassName); }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        QVariantList lengths, names, sizes, alignments;
+        for (const TextRun &run : m_string.runs()) {
+            lengths.append(qint64(run.length));
+            names.append(MRKOFontUtils::postScriptName(run.font));
+            sizes.append(run.font.pointSizeF());
+            alignments.append(run.alignment);
+        }
+        coder.encodeString(m_string.string(), key(kString));
+        coder.encodeArray(lengths, key(kRunLengths));
+        coder.encodeArray(names, key(kFontNames));
+        coder.encodeArray(sizes, key(kFontSizes));
+        coder.encodeArray(alignments, key(kAlignments));
+    }
+    [[nodiscard]] const AttributedString &string() const { return m_string; }
+
+    static platform::ArchivablePtr decode(platform::KeyedUnarchiver &coder)
+    {
+        const QString text = coder.decodeString(key(kString));
+        const QStringList number = {QStringLiteral("NSNumber")};
+        const QVariantList lengths = coder.decodeArrayOfObjectsOfClasses(number, key(kRunLengths));
+        const QVariantList names = coder.decodeArrayOfObjectsOfClasses({QStringLiteral("NSString")}, key(kFontNames));
+        const QVariantList sizes = coder.decodeArrayOfObjectsOfClasses(number, key(kFontSizes));
+        const QVariantList alignments = coder.decodeArrayOfObjectsOfClasses(number, key(kAlignments));
+        if (coder.hasFailed())
+            return nullptr;
+        if (text.size() > kMaxAttributedStringLength) {
+            coder.failWithError(QStringLiteral("an attributed string is longer than 100000 units"));
+            return nullptr;
+        }
+        const qsizetype count = lengths.size();
+        if (names.size() != count || sizes.size() != count || alignments.size() != count) {
+            coder.failWithError(QStringLiteral("an attributed string's run arrays differ in length"));
+            return nullptr;
+        }
+        std::vector<TextRun> runs;
+        for (qsizetype i = 0; i < count; ++i) {
+            const double size = sizes[i].toDouble();
+            if (!std::isfinite(size) || size < 0 || size > kMaxFontSize) {
+                coder.failWithError(QStringLiteral("a font size is not finite or lies outside 0...4096"));
+                return nullptr;
+            }
+            runs.push_back({lengths[i].toLongLong(), MRKOFontUtils::fontWithName(names[i].toString(), size),
+                            alignments[i].toLongLong()});
+        }
+        AttributedString string;
+        if (!string.setRuns(text, std::move(runs))) {
+            coder.failWithError(QStringLiteral("an attributed string's runs do not tile its text"));
+            return nullptr;
+        }
+        return std::make_shared<ArchivedAttributedString>(std::move(string));
+    }
+
+private:
+    AttributedString m_string;
+};
+
 } // namespace
 
 void registerObjectArchiveClasses()
@@ -234,6 +307,7 @@ void registerObjectArchiveClasses()
         platform::ArchiveClasses::registerClass(key(kColorClassName), {}, &ArchivedColor::decode);
         platform::ArchiveClasses::registerClass(key(kBezierPathClassName), {}, &ArchivedBezierPath::decode);
         platform::ArchiveClasses::registerClass(key(kValueClassName), {}, &ArchivedEdgeInsets::decode);
+        platform::ArchiveClasses::registerClass(key(kAttributedStringClassName), {}, &ArchivedAttributedString::decode);
     });
 }
 
@@ -280,6 +354,21 @@ std::optional<EdgeInsets> decodeEdgeInsets(platform::KeyedUnarchiver &coder, con
     if (!archived)
         return std::nullopt;
     return archived->insets();
+}
+
+void encodeAttributedString(platform::KeyedArchiver &coder, const AttributedString &string, const QString &key)
+{
+    coder.encodeObject(std::make_shared<ArchivedAttributedString>(string), key);
+}
+
+std::optional<AttributedString> decodeAttributedString(platform::KeyedUnarchiver &coder, const QString &key)
+{
+    registerObjectArchiveClasses();
+    const auto archived =
+        coder.decodeObjectOfClass<ArchivedAttributedString>(QString::fromLatin1(kAttributedStringClassName), key);
+    if (!archived)
+        return std::nullopt;
+    return archived->string();
 }
 
 } // namespace inkora

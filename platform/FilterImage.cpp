@@ -63,7 +63,7 @@ FilterImage FilterImage::blank(const QRect &extent)
     }
     FilterImage image;
     image.m_extent = extent;
-    image.m_pixels = std::make_shared<std::vector<FilterPixel>>(size_t(extent.width()) * size_t(extent.height()));
+    image.m_pixels = std::make_shared<Pixels>(size_t(extent.width()) * size_t(extent.height()));
     return image;
 }
 
@@ -74,22 +74,9 @@ QRectF FilterImage::extent() const
     return isNull() ? QRectF() : QRectF(m_extent);
 }
 
-FilterPixel FilterImage::pixelAt(int x, int y) const
+void FilterImage::detach()
 {
-    if (m_infinite)
-        return m_color;
-    if (!m_pixels || !m_extent.contains(x, y))
-        return {};
-    return (*m_pixels)[size_t(y - m_extent.y()) * size_t(m_extent.width()) + size_t(x - m_extent.x())];
-}
-
-void FilterImage::setPixel(int x, int y, const FilterPixel &pixel)
-{
-    if (!m_pixels || !m_extent.contains(x, y))
-        return;
-    if (m_pixels.use_count() > 1)
-        m_pixels = std::make_shared<std::vector<FilterPixel>>(*m_pixels);
-    (*m_pixels)[size_t(y - m_extent.y()) * size_t(m_extent.width()) + size_t(x - m_extent.x())] = pixel;
+    m_pixels = std::make_shared<Pixels>(*m_pixels);
 }
 
 FilterImage FilterImage::cropped(const QRect &rect) const
@@ -183,7 +170,7 @@ FilterImage FilterImage::inverted() const
         out.m_color = invert(m_color);
         return out;
     }
-    out.m_pixels = std::make_shared<std::vector<FilterPixel>>(*m_pixels);
+    out.m_pixels = std::make_shared<Pixels>(*m_pixels);
     for (FilterPixel &p : *out.m_pixels)
         p = invert(p);
     return out;
@@ -253,7 +240,7 @@ FilterImage FilterImage::quantized8() const
     if (!m_pixels)
         return {};
     FilterImage out = *this;
-    out.m_pixels = std::make_shared<std::vector<FilterPixel>>(*m_pixels);
+    out.m_pixels = std::make_shared<Pixels>(*m_pixels);
     auto q = [](float v) { return std::round(clamp01(v) * 255.0f) / 255.0f; };
     for (FilterPixel &p : *out.m_pixels)
         p = {q(p.r), q(p.g), q(p.b), q(p.a)};

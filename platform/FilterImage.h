@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeBufferAllocator.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -40,8 +42,22 @@ public:
     [[nodiscard]] QRect pixelExtent() const { return m_extent; }
 
     /// The pixel whose bottom-left corner is (x, y); clear outside the extent.
-    [[nodiscard]] FilterPixel pixelAt(int x, int y) const;
-    void setPixel(int x, int y, const FilterPixel &pixel);
+    [[nodiscard]] FilterPixel pixelAt(int x, int y) const
+    {
+        if (m_infinite)
+            return m_color;
+        const qint64 i = indexOf(x, y);
+        return i < 0 ? FilterPixel() : (*m_pixels)[size_t(i)];
+    }
+    void setPixel(int x, int y, const FilterPixel &pixel)
+    {
+        const qint64 i = indexOf(x, y);
+        if (i < 0)
+            return;
+        if (m_pixels.use_count() > 1)
+            detach();
+        (*m_pixels)[size_t(i)] = pixel;
+    }
 
     /// The part within `rect`; an infinite image becomes finite. Null when nothing is left or it is too large.
     [[nodiscard]] FilterImage cropped(const QRect &rect) const;
@@ -60,10 +76,22 @@ public:
     [[nodiscard]] QImage toImage() const;
 
 private:
+    // Inline: the filters call these once per pixel, and a call into the library per pixel costs more than the work.
+    qint64 indexOf(int x, int y) const
+    {
+        const int dx = x - m_extent.x(), dy = y - m_extent.y();
+        if (!m_pixels || dx < 0 || dy < 0 || dx >= m_extent.width() || dy >= m_extent.height())
+            return -1;
+        return qint64(dy) * m_extent.width() + dx;
+    }
+    void detach();
+
+    using Pixels = std::vector<FilterPixel, LargeBufferAllocator<FilterPixel>>;
+
     QRect m_extent;
     bool m_infinite = false;
     FilterPixel m_color; // of an infinite image
-    std::shared_ptr<std::vector<FilterPixel>> m_pixels;
+    std::shared_ptr<Pixels> m_pixels;
 };
 
 } // namespace platform

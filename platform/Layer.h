@@ -197,7 +197,7 @@ public:
     void insertSublayerBelow(const LayerPtr &layer, const Layer *sibling);
     void insertSublayerAbove(const LayerPtr &layer, const Layer *sibling);
     void replaceSublayer(const Layer *oldLayer, const LayerPtr &newLayer);
-    void removeFromSuperlayer();
+    virtual void removeFromSuperlayer();
     [[nodiscard]] Layer *rootLayer();
     /// Sublayers in drawing order: by zPosition, then in sublayer order.
     [[nodiscard]] std::vector<Layer *> sublayersInDrawingOrder(bool presentation = false) const;

@@ -18,6 +18,10 @@ public:
         virtual ~Sound() = default;
         /// Starts it; a sound still playing goes on and is not restarted.
         virtual void play() = 0;
+        virtual void stop() = 0;
+        [[nodiscard]] virtual bool isPlaying() const = 0;
+        /// A looping sound plays until it is stopped.
+        virtual void setLoops(bool loops) = 0;
         /// 0 to 1.
         [[nodiscard]] virtual float volume() const = 0;
         virtual void setVolume(float volume) = 0;
@@ -45,9 +49,12 @@ public:
     [[nodiscard]] std::unique_ptr<Sound> soundNamed(const QString &name) override;
     /// The names played, oldest first.
     [[nodiscard]] const QStringList &played() const { return *m_played; }
+    /// Names of the sounds playing now: a sample counts as playing until it is stopped, so tests see silencing.
+    [[nodiscard]] const QStringList &playing() const { return *m_playing; }
 
 private:
     std::shared_ptr<QStringList> m_played; // shared with the sounds, which may outlive the output
+    std::shared_ptr<QStringList> m_playing;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "settings/MRKOPreferencesViewController.h"
@@ -285,8 +286,10 @@ void MRKOPreferencesViewController::reloadAllPreferences()
     for (const char *group : {"SplashMethod", "ToolSwitchingMethod", "MagnifyMethod", "MagnifyMode", "WhiteBoardColor"})
         reloadRadioGroup(QLatin1String(group), integer(group));
     reloadRadioGroup(QStringLiteral("ToolColorFormat"), qint64(MRKOToolColor::toolColor().toolColorFormat()));
-    reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"), inkora::badgeNumeralFormat());
-    reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"), inkora::badgeStaticNumeralFormat());
+    reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"),
+                     MRKOTextBadgeController::textBadgeController().numeralFormat());
+    reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"),
+                     MRKOTextBadgeController::textBadgeController().staticNumeralFormat());
     reloadRadioGroup(QStringLiteral("KeepTouchBarWithToolbarKey"), integer("KeepTouchBarWithToolbarKey"));
     reloadRadioGroup(QStringLiteral("KeepTouchBarKey"), integer("KeepTouchBarKey"));
 

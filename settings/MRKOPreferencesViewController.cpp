@@ -10,6 +10,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOLowerThirdSettings.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/LayerWidget.h"
 #include "platform/PropertyList.h"
@@ -457,11 +458,11 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
         return;
     }
     if (key == QLatin1String("BadgeNumeralFormat")) {
-        inkora::setBadgeNumeralFormat(tag);
+        MRKOTextBadgeController::textBadgeController().setNumeralFormat(tag);
         return;
     }
     if (key == QLatin1String("BadgeStaticNumeralFormat")) {
-        inkora::setBadgeStaticNumeralFormat(tag);
+        MRKOTextBadgeController::textBadgeController().setStaticNumeralFormat(tag);
         return;
     }
     defaults().setInteger(tag, key);

@@ -5,6 +5,7 @@
 #include "app/MRKOGreenStatusImageView.h"
 #include "app/MRKORecentTools.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PreferencesNeighbours.h"
 #include "tools/MRKOToolColor.h"
@@ -18,6 +19,11 @@ template <auto Update> void onDelegate()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         (delegate->*Update)();
+}
+
+void badgeNumeralFormatFromStore()
+{
+    MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
 }
 
 void notificationsFromStore()
@@ -138,8 +144,8 @@ const std::array<SettingsKeyRow, 104> kRows = {{
     {"TextBackgroundColor", SettingKind::ColourString, std::nullopt, nullptr},
     {"TimerBackgroundColor", SettingKind::ColourString, std::nullopt, nullptr},
     {"BadgeBackgroundColor", SettingKind::ColourString, std::nullopt, nullptr},
-    {"BadgeNumeralFormat", SettingKind::Integer, std::nullopt, &updateBadgeNumeralFormat},
-    {"BadgeStaticNumeralFormat", SettingKind::Integer, std::nullopt, &updateBadgeNumeralFormat},
+    {"BadgeNumeralFormat", SettingKind::Integer, std::nullopt, &badgeNumeralFormatFromStore},
+    {"BadgeStaticNumeralFormat", SettingKind::Integer, std::nullopt, &badgeNumeralFormatFromStore},
     {"UseConstantArrowHeadSize", SettingKind::Integer, std::nullopt,
      &onDelegate<&AppDelegate::updateUseConstantArrowHeadSize>},
     {"ConstantArrowHeadSize", SettingKind::Integer, 50.0, &onDelegate<&AppDelegate::updateConstantArrowHeadSize>},

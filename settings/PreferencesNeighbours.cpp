@@ -14,9 +14,6 @@
 namespace inkora {
 namespace {
 
-qint64 s_numeralFormat = 0;
-qint64 s_staticNumeralFormat = 0;
-
 const QString kDefaultFontKey = QStringLiteral("DefaultFont");
 
 // The stored name is "Family" for the regular face and "Family-Face" otherwise, in the style of PostScript names.
@@ -39,37 +36,6 @@ void storeFont(const QString &family, const QString &face)
 }
 
 } // namespace
-
-void updateBadgeNumeralFormat()
-{
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    s_numeralFormat = defaults.integerForKey(QStringLiteral("BadgeNumeralFormat"));
-    s_staticNumeralFormat = defaults.integerForKey(QStringLiteral("BadgeStaticNumeralFormat"));
-}
-
-qint64 badgeNumeralFormat()
-{
-    return s_numeralFormat;
-}
-
-qint64 badgeStaticNumeralFormat()
-{
-    return s_staticNumeralFormat;
-}
-
-void setBadgeNumeralFormat(qint64 format)
-{
-    s_numeralFormat = format;
-    MRKOUtils::userDefaults().setInteger(format, QStringLiteral("BadgeNumeralFormat"));
-    MRKOUtils::userDefaults().synchronize();
-}
-
-void setBadgeStaticNumeralFormat(qint64 format)
-{
-    s_staticNumeralFormat = format;
-    MRKOUtils::userDefaults().setInteger(format, QStringLiteral("BadgeStaticNumeralFormat"));
-    MRKOUtils::userDefaults().synchronize();
-}
 
 void updateCursorHalo(MRKODraw &canvas)
 {

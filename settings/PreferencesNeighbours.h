@@ -14,15 +14,6 @@ class QComboBox;
 // operation it stands for; the owners replace them.
 namespace inkora {
 
-/// `-[MRKOTextBadgeController updateNumeralFormat]`: re-reads both badge numeral formats.
-void updateBadgeNumeralFormat();
-/// `numeralFormat` / `staticNumeralFormat` of the badge controller: 0 decimal, 1 roman, 2 alphabet.
-[[nodiscard]] qint64 badgeNumeralFormat();
-[[nodiscard]] qint64 badgeStaticNumeralFormat();
-/// `setNumeralFormat:` / `setStaticNumeralFormat:`: stores "BadgeNumeralFormat" / "BadgeStaticNumeralFormat".
-void setBadgeNumeralFormat(qint64 format);
-void setBadgeStaticNumeralFormat(qint64 format);
-
 /// `-[MRKODraw updateBigBallIfNeeded]`: the canvas refreshes its cursor halo.
 void updateCursorHalo(MRKODraw &canvas);
 /// `enableOverallShadow` / `disableOverallShadow` of a canvas.

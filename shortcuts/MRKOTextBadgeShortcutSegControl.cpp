@@ -1,6 +1,7 @@
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
@@ -12,7 +13,7 @@
 #include <QTextBoundaryFinder>
 
 MRKOTextBadgeShortcutSegControl::MRKOTextBadgeShortcutSegControl(qint64 badgeIndex, QWidget *parent)
-    : QWidget(parent), m_identifier(inkora::keyWithTextBadgeIndex(badgeIndex)), m_tag(badgeIndex)
+    : QWidget(parent), m_identifier(MRKOTextBadgeController::keyWithTextBadgeIndex(badgeIndex)), m_tag(badgeIndex)
 {
     auto *group = new QButtonGroup(this); // child
     for (int segment = 0; segment < 2; ++segment) {
@@ -128,7 +129,8 @@ void MRKOTextBadgeShortcutSegControl::afterChange()
 {
     updateLabel();
     saveStringIfNeeded();
-    inkora::updateStringForTextBadgeIndex(m_string, m_tag);
+    MRKOTextBadgeController::textBadgeController().updateStringForTextBadgeIndex(
+        m_string.isNull() ? std::nullopt : std::optional<QString>(m_string), m_tag);
 }
 
 void MRKOTextBadgeShortcutSegControl::saveStringIfNeeded()

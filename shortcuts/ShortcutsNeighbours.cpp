@@ -15,19 +15,12 @@ namespace inkora {
 
 namespace {
 
-constexpr qint64 kBadgeCount = 10;
 constexpr double kSmallSwatchSide = 15; // points
 
 QList<QPointer<KQTextField>> &fieldList()
 {
     static QList<QPointer<KQTextField>> fields;
     return fields;
-}
-
-std::array<QString, kBadgeCount> &badgeStrings()
-{
-    static std::array<QString, kBadgeCount> strings;
-    return strings;
 }
 
 // The swatch keys and default hues of the ten colours, in hue-index order.
@@ -78,25 +71,6 @@ void setShortcutsTextFields(const QList<KQTextField *> &fields)
     fieldList().clear();
     for (KQTextField *field : fields)
         fieldList().append(field);
-}
-
-QString keyWithTextBadgeIndex(qint64 index)
-{
-    return QStringLiteral("TextBadge%1").arg(index);
-}
-
-void updateStringForTextBadgeIndex(const QString &string, qint64 index)
-{
-    if (index < 0 || index >= kBadgeCount)
-        return;
-    badgeStrings()[size_t(index)] = string;
-}
-
-QString customTextBadgeString(qint64 index)
-{
-    if (index < 0 || index >= kBadgeCount)
-        return QString();
-    return badgeStrings()[size_t(index)];
 }
 
 QList<QImage> allSwatchesSmall()

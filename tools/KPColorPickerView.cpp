@@ -492,10 +492,14 @@ void KPColorPickerView::closePopoverAction()
 
 void KPColorPickerView::pickFromScreenButtonAction()
 {
+    if (m_pixWindow)
+        return;
+    m_pickerRequested = true;
     QPointer<KPColorPickerView> self(this);
     platform::DispatchQueue::main().async([self] {
-        if (!self || self->m_pixWindow)
+        if (!self || self->m_pixWindow || !self->m_pickerRequested)
             return;
+        self->m_pickerRequested = false;
         self->m_pixWindow = KPPickerPix::windowWith(self);
         self->m_pixWindow->orderFront();
         platform::DispatchQueue::main().after(0.0025, [self] {
@@ -513,6 +517,7 @@ void KPColorPickerView::movePixWindow()
 
 void KPColorPickerView::killPickerWithCleaning()
 {
+    m_pickerRequested = false;
     if (!m_pixWindow)
         return;
     m_pixWindow->cleanUpMonitors();

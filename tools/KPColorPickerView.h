@@ -92,7 +92,8 @@ public:
 
     // The screen loupe.
     void pickFromScreenButtonAction();
-    [[nodiscard]] bool isPickerActive() const { return m_pixWindow != nullptr; }
+    /// True from the request on: a move handled before the loupe maps must not bring the colour ball back under it.
+    [[nodiscard]] bool isPickerActive() const { return m_pixWindow != nullptr || m_pickerRequested; }
     [[nodiscard]] KPPickerPix *pixWindow() const { return m_pixWindow.get(); }
     void movePixWindow();
     void killPickerWithCleaning();
@@ -139,6 +140,7 @@ private:
     MRKOSmallButton *m_pickerButton = nullptr;          // child
     QPointer<MRKOSmallButton> m_pickerCloseButton;      // child, made on demand
     std::unique_ptr<KPPickerPix> m_pixWindow;
+    bool m_pickerRequested = false;                          // asked for, not mapped yet
     KPColorPickerDelegate *m_delegate = nullptr;             // not owned
     KVColorOpacityView *m_opacityView = nullptr;             // not owned; lives as long as the popover
     KVPopoverExtrasController *m_extrasController = nullptr; // not owned; lives as long as the popover

@@ -11,11 +11,14 @@
 #include "platform/WindowSystem.h"
 #include "tools/KPColorPickerView.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -28,6 +31,21 @@ constexpr double kLingerSeconds = 0.25;
 constexpr quint64 kWatched = platform::eventMask(platform::EventType::LeftMouseDown) |
                              platform::eventMask(platform::EventType::MouseMoved) |
                              platform::eventMask(platform::EventType::KeyDown);
+
+// Our windows' latest changes (the colour ball hidden as the loupe starts) reach the screen before the one capture:
+// what waits is painted now, then the overlay's shape follows it, then the windows it uncovers repaint.
+void settleOurWindows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            widget->repaint();
+    }
+    // What our shape uncovers is repainted by its owners in their own time: the same moment the screen grabber gives
+    // windows it uncovers.
+    QEventLoop settle;
+    QTimer::singleShot(150, &settle, &QEventLoop::quit);
+    settle.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 double screenScale(const QWidget &widget)
 {
@@ -193,6 +211,7 @@ void KPPickerPix::orderFront()
     if (!services.windowSystem->hasCompositingManager()) {
         // Without a compositing manager the area below our window cannot be had without unmapping ours: sample
         // the screen as it was before the loupe appeared.
+        settleOurWindows();
         QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();

@@ -26,6 +26,9 @@ public:
         if (!m_effect.isPlaying())
             m_effect.play();
     }
+    void stop() override { m_effect.stop(); }
+    [[nodiscard]] bool isPlaying() const override { return m_effect.isPlaying(); }
+    void setLoops(bool loops) override { m_effect.setLoopCount(loops ? QSoundEffect::Infinite : 1); }
     [[nodiscard]] float volume() const override { return m_effect.volume(); }
     void setVolume(float volume) override { m_effect.setVolume(volume); }
 

@@ -8,7 +8,10 @@
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOCircleMenuProtocol.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
 
 using platform::EventType;
 
@@ -231,6 +234,36 @@ TEST_F(MRKODrawCircleMenusTest, AnActionThatIsNoMenuWaitsForTheReleaseAndNoActio
     rightClick(QPointF(100, 100), 0);
     EXPECT_TRUE(canvas().log.isEmpty());
     EXPECT_EQ(canvas().blinks, 1);
+}
+
+TEST_F(MRKODrawCircleMenusTest, APlainRightClickWhileTextIsEditedOpensTheEditorsMenuInstead)
+{
+    pointAt(canvas(), QPointF(100, 300));
+    canvas().forceStartTextTyping();
+    ASSERT_FALSE(canvas().layers().empty());
+    canvas().makeTextViewWithLayer(canvas().layers().back()); // only the plain canvas class opens it by itself
+    advance(0.02);
+    ASSERT_TRUE(MRKODraw::isTextEditing());
+
+    log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // the menu, offscreen
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                titles << action->text();
+            menu->close();
+        }
+    });
+    rightClick(QPointF(300, 100), 0);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Convert to Timer"))) << qPrintable(titles.join(QLatin1Char(',')));
+    EXPECT_TRUE(canvas().log.isEmpty()) << "no hiding: " << qPrintable(canvas().log.join(QLatin1Char(',')));
+    EXPECT_EQ(canvas().blinks, 0);
+    EXPECT_TRUE(MRKODraw::isTextEditing());
+
+    // A right click with a modifier that has an action keeps it.
+    rightClick(QPointF(300, 100), kSuper);
+    EXPECT_EQ(canvas().log, QStringList({"action 5"}));
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
 }
 
 TEST_F(MRKODrawCircleMenusTest, TheClickHighlightIsARayBurstOrARingThatRemovesOnlyItself)

@@ -298,6 +298,7 @@ TEST_F(MRKOPillTest, EveryKindSurvivesTheArchiveWithItsClassAndFields)
     MRKOTextPill text;
     text.setColor1(blue());
     text.setColor2(blue());
+    text.setBackgroundColor(inkora::SrgbColor(0, 0, 0, 0.5)); // a text without one never compares equal
     const MRKOPill base(2, red(), blue(), 1, 4, 7.0);
 
     const std::vector<std::pair<const char *, MRKOPill *>> rows = {

@@ -11,6 +11,7 @@
 #include "remote/RemoteDatagram.h"
 #include "tests/remote/UDPControllerFixture.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 
 #include <limits>
@@ -353,6 +354,39 @@ TEST_F(MRKOUDPControllerTest, MenusOfferTheLastFoundPhoneThenItsDisconnection)
     ASSERT_TRUE(connectPhone());
     EXPECT_EQ(titles(), (QStringList{QString(), QStringLiteral("Disconnect Test Phone")}));
     EXPECT_TRUE(delegate.isRemoteConnected());
+}
+
+TEST_F(MRKOUDPControllerTest, MenusShowAPhonesOwnNameLiterallyAndElideALongOne)
+{
+    AppDelegate delegate;
+    delegate.loadUDPController();
+    QMenu menu;
+    const auto item = [&] {
+        menu.clear();
+        delegate.addConnectionPartForMenu(menu);
+        return menu.actions().value(1);
+    };
+    const QString ampersand = QStringLiteral("Tom & Jerry's Phone");
+    advertise(ampersand);
+    ASSERT_TRUE(item());
+    EXPECT_EQ(item()->text(), QStringLiteral("Connect to Tom && Jerry's Phone")); // no mnemonic on "J"
+    EXPECT_EQ(item()->data().toString(), ampersand);
+
+    const QString longName = QStringLiteral("Phone & ") + QString(300, QLatin1Char('x')) + QStringLiteral(" end");
+    advertise(longName);
+    const QFontMetrics metrics(menu.font());
+    const QString title = item()->text();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Connect to Phone && x"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QChar(0x2026)));
+    EXPECT_LT(metrics.horizontalAdvance(title), metrics.horizontalAdvance(longName) / 4);
+    EXPECT_EQ(item()->data().toString(), longName); // connects by the whole name
+
+    item()->trigger(); // read before the event loop runs again: the attempt may fail at once
+    EXPECT_TRUE(controller().isConnectingProcess());
+    EXPECT_EQ(controller().deviceName(), longName);
+    const QString disconnect = item()->text();
+    EXPECT_TRUE(disconnect.startsWith(QStringLiteral("Disconnect Phone && x"))) << disconnect.toStdString();
+    EXPECT_TRUE(disconnect.contains(QChar(0x2026)));
 }
 
 TEST_F(MRKOUDPControllerTest, NoDaemonLeavesAnEmptyListAndOneLine)

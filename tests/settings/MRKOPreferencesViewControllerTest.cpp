@@ -4,6 +4,7 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PrefSlider.h"
 #include "settings/PreferencesNeighbours.h"
@@ -187,8 +188,10 @@ TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValu
         {"whiteBoardColorBlack", "WhiteBoardColor", 2, LIVE(live.whiteBoardColorType)},
         {"whiteBoardColorCustom", "WhiteBoardColor", 3, LIVE(live.whiteBoardColorType)},
         {"rememberColorTool", "ToolColorFormat", 2, LIVE(MRKOToolColor::toolColor().toolColorFormat())},
-        {"numeralBadgeFormatRoman", "BadgeNumeralFormat", 1, LIVE(inkora::badgeNumeralFormat())},
-        {"staticNumeralBadgeFormatAlphabet", "BadgeStaticNumeralFormat", 2, LIVE(inkora::badgeStaticNumeralFormat())},
+        {"numeralBadgeFormatRoman", "BadgeNumeralFormat", 1,
+         LIVE(MRKOTextBadgeController::textBadgeController().numeralFormat())},
+        {"staticNumeralBadgeFormatAlphabet", "BadgeStaticNumeralFormat", 2,
+         LIVE(MRKOTextBadgeController::textBadgeController().staticNumeralFormat())},
         {"activationWithToolbarShowOnly", "KeepTouchBarWithToolbarKey", 0, LIVE(app.keepTouchBarWToolbar())},
         {"activationWithoutToolbarShowOnly", "KeepTouchBarKey", 0, LIVE(app.keepTouchBarWOToolbar())},
     };

@@ -1,6 +1,7 @@
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
 #include "shortcuts/ShortcutsNeighbours.h"
@@ -62,7 +63,7 @@ TEST_F(MRKOTextBadgeShortcutSegControlTest, ChoosingTheCustomSegmentStoresTextAt
 
     control->segmentHasSeleted(0);
     EXPECT_EQ(storedText().toString(), QStringLiteral("Text"));
-    EXPECT_EQ(inkora::customTextBadgeString(kIndex), QStringLiteral("Text"));
+    EXPECT_EQ(MRKOTextBadgeController::textBadgeController().stringWithTextBadgeIndex(kIndex), QStringLiteral("Text"));
     drainMainQueue();
     ASSERT_TRUE(control->popover());
     EXPECT_TRUE(control->popover()->isShown());
@@ -93,7 +94,7 @@ TEST_F(MRKOTextBadgeShortcutSegControlTest, ClearedTextStoresTheDefaultAndSegmen
     control->segmentHasSeleted(1);
     EXPECT_FALSE(storedText().isValid());
     EXPECT_EQ(control->labelForSegment(0), QStringLiteral("Custom Badge"));
-    EXPECT_TRUE(inkora::customTextBadgeString(kIndex).isNull());
+    EXPECT_FALSE(MRKOTextBadgeController::textBadgeController().stringWithTextBadgeIndex(kIndex).has_value());
 }
 
 TEST_F(MRKOTextBadgeShortcutSegControlTest, PresetTextChoosesTheSegment)

@@ -20,7 +20,7 @@ std::optional<QRect> mappedWindowOfSize(QSize size)
 {
     QProcess tree;
     tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!tree.waitForFinished(10000))
+    if (!QTest::qWaitFor([&] { return tree.state() == QProcess::NotRunning; }, 10000))
         return std::nullopt;
     const QString text = QString::fromLocal8Bit(tree.readAllStandardOutput());
     static const QRegularExpression geometry(
@@ -33,7 +33,8 @@ std::optional<QRect> mappedWindowOfSize(QSize size)
         QProcess query;
         const QString id = text.mid(text.lastIndexOf(QStringLiteral("0x"), m.capturedStart()), 10).section(' ', 0, 0);
         query.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        if (query.waitForFinished(10000) && query.readAllStandardOutput().contains("IsViewable"))
+        if (QTest::qWaitFor([&] { return query.state() == QProcess::NotRunning; }, 10000) &&
+            query.readAllStandardOutput().contains("IsViewable"))
             return frame;
     }
     return std::nullopt;
@@ -61,9 +62,12 @@ bool waitUntilNoWindowOfSize(QSize size, int milliseconds = 20000)
     return false;
 }
 
+// The test's own windows stand for another program's: they keep repainting while xdotool runs.
 void xdotool(const QStringList &arguments)
 {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
 }
 
 [[maybe_unused]] bool near(const QColor &a, const QColor &b, int tolerance)
@@ -100,6 +104,23 @@ protected:
             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+i")});
         return waitForWindowOfSize(QSize(120, 120));
+    }
+
+    /// A click with the loupe over another program's window takes its colour into the next stroke.
+    void pickAnotherProgramsColourAndDraw()
+    {
+        ColouredWindow other(QColor(0, 160, 80));
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        writeSettings(QString());
+        ASSERT_TRUE(startAndShowOverlay());
+
+        const QPoint inside = other.mapToGlobal(other.rect().center());
+        ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
+        QTest::qWait(300);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
+        EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));
     }
 };
 
@@ -146,6 +167,11 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 }
 
+TEST_F(ColorChoosersX11Test, ClickTakesAnotherProgramsColourIntoTheNextStroke)
+{
+    pickAnotherProgramsColourAndDraw();
+}
+
 // The "#" of the hexadecimal field copies "#" and the field's text to the clipboard that other programs read.
 class HexSignX11Test : public InkoraFixture
 {
@@ -182,21 +208,9 @@ class ColorChoosersDesktopTest : public ColorChoosersX11Test
 {
 };
 
-// Disabled while the stroke after a pick is drawn in the previous colour since the tool bar runs the picker.
-TEST_F(ColorChoosersDesktopTest, DISABLED_ClickTakesAnotherProgramsColourIntoTheNextStroke)
+TEST_F(ColorChoosersDesktopTest, ClickTakesAnotherProgramsColourIntoTheNextStroke)
 {
-    ColouredWindow other(QColor(0, 160, 80));
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    writeSettings(QString());
-    ASSERT_TRUE(startAndShowOverlay());
-
-    const QPoint inside = other.mapToGlobal(other.rect().center());
-    ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
-    QTest::qWait(300);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
-    EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));
+    pickAnotherProgramsColourAndDraw();
 }
 
 #endif

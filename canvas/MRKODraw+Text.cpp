@@ -1,0 +1,762 @@
+// Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
+// and the gestures that change the edited text's size and colour.
+#include "app/AppDelegate.h"
+#include "app/LiveSettings.h"
+#include "canvas/HueWrap.h"
+#include "canvas/MRKODissolveMode.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOHolder.h"
+#include "canvas/MRKOLayerOrder.h"
+#include "canvas/MRKOWindowController.h"
+#include "canvas/StrokeCache.h"
+#include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
+#include "foundation/NSArray+VariFilters.h"
+#include "foundation/NSColor+OnOffColor.h"
+#include "foundation/NSEvent+MouseEvent.h"
+#include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOFontController.h"
+#include "objects/MRKOFontUtils.h"
+#include "objects/MRKOSelectedLayerControls.h"
+#include "objects/MRKOTextBadgeController.h"
+#include "objects/MRKOTextPill.h"
+#include "objects/MRKOTextView.h"
+#include "objects/MRKOTimerLayer.h"
+#include "objects/NSAttributedString+CIImage.h"
+#include "objects/NSString+BezierText.h"
+#include "platform/BitmapContext.h"
+#include "platform/Dispatch.h"
+#include "platform/EventQueue.h"
+#include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/Transaction.h"
+#include "platform/UndoManager.h"
+#include "tools/KVPopover.h"
+#include "tools/MRKOToolColor.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+QPointer<MRKOTextView> s_editor;               // the one editor; a child widget of the canvas it edits on
+std::shared_ptr<MRKOTextPill> s_savedTextPill; // the edited model as it was when editing began
+
+const QString kEditingDidStart = QStringLiteral("MRKONotificationTextEditingDidStart");
+const QString kEditingDidEnd = QStringLiteral("MRKONotificationTextEditingDidEnd");
+
+constexpr double kOpenDelay = 0.01;       // seconds
+constexpr double kTypingCheckDelay = 0.1; // seconds
+constexpr double kMinimumBox = 4;         // points
+constexpr double kSmallestFontSize = 10;  // points
+constexpr double kLargestFontShare = 0.6; // of the first display's height
+constexpr double kBadgeWidth = 200;       // points
+constexpr double kSeparatedHues = 0.01;
+
+// Start direction of a text gradient: from the corner the drag started at.
+quint64 startDirection(QPointF from, QPointF to)
+{
+    return 10 + (from.x() > to.x() ? 8 : 0) + (from.y() <= to.y() ? 2 : 0);
+}
+
+double firstScreenHeight()
+{
+    const QList<platform::ScreenInfo> screens = platform::services().screens->screens();
+    return screens.isEmpty() ? 0 : screens.first().frame.height();
+}
+
+std::optional<QFont> defaultTextFont()
+{
+    return MRKOFontController::sharedFontController().defaultFont();
+}
+
+void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers);
+
+// Timers live outside the drawings, so they are removed and put back here rather than by the layer order: an undo
+// brings them back as timers, running again from their full time, not as drawings.
+void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
+{
+    platform::UndoManager &manager = AppDelegate::undoManager();
+    manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { addTimersUndoably(canvas, timers); });
+    manager.setActionName(QStringLiteral("Remove Layers"));
+    canvas.updateRedoFlag();
+    for (const platform::LayerPtr &timer : timers)
+        timer->removeFromSuperlayer();
+    canvas.removeTimersContainerIfNeeded();
+}
+
+void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
+{
+    platform::UndoManager &manager = AppDelegate::undoManager();
+    manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { removeTimersUndoably(canvas, timers); });
+    manager.setActionName(QStringLiteral("Add Layers"));
+    canvas.updateRedoFlag();
+    {
+        platform::TransactionScope noAnimation(true);
+        for (const platform::LayerPtr &timer : timers)
+            canvas.timersContainer()->addSublayer(timer);
+    }
+    for (const platform::LayerPtr &layer : timers)
+        if (const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(layer))
+            timer->start();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The shared editor
+
+bool MRKODraw::isTextEditing()
+{
+    return s_editor != nullptr;
+}
+
+MRKOTextView *MRKODraw::commonTextView()
+{
+    return s_editor;
+}
+
+void MRKODraw::cleanUpTextViewUndoActions()
+{
+    if (s_editor)
+        s_editor->cleanUpAllUndoActions();
+}
+
+void MRKODraw::becomeTextViewAsFirstResponder()
+{
+    if (!s_editor)
+        return;
+    if (QWidget *window = s_editor->window()) {
+        window->activateWindow();
+        window->raise();
+    }
+    s_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
+{
+    if (!s_editor)
+        return;
+    MRKOTextView *editor = s_editor;
+    s_editor = nullptr;
+    editor->cleanUpAllUndoActions();
+    MRKOTextView::setCommonTextView(nullptr);
+    editor->hide();
+    // It may be running one of its own handlers: it goes once that has returned.
+    editor->deleteLater();
+    MRKOUtils::registerKeysForTypingIfNeeded();
+    platform::NotificationCenter::defaultCenter().post(kEditingDidEnd);
+}
+
+void MRKODraw::endTextEditingIfNeeded()
+{
+    if (s_editor)
+        s_editor->resignEditing();
+}
+
+bool MRKODraw::shouldRegisterUndoForAddLayerAction()
+{
+    if (!s_editor || !s_editor->string().isEmpty() || !s_savedTextPill || !s_savedTextPill->initialPill())
+        return true;
+    const auto *canvas = dynamic_cast<const MRKODraw *>(s_editor->parentDrawView());
+    return !canvas || canvas->dissolveMode() != MRKODissolveModeFade;
+}
+
+bool MRKODraw::isTimerInactive(const platform::Layer &layer)
+{
+    return OpaqueContent::isTimerInactive(layer);
+}
+
+bool MRKODraw::textViewFrameContainsPointer() const
+{
+    return s_editor && s_editor->parentDrawView() == this && s_editor->frame().contains(mouseLocation());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Starting text
+
+void MRKODraw::forceStartTextTyping()
+{
+    removeStaticSelectionIfNeeded();
+    endTextEditingIfNeeded();
+    m_mouseDownPoint = mouseLocation();
+    finalizeTextLayerByClick();
+}
+
+void MRKODraw::showEmojiAndSymbols()
+{
+    if (!s_editor) {
+        removeStaticSelectionIfNeeded();
+        m_mouseDownPoint = mouseLocation();
+        finalizeTextLayerByClick();
+    }
+    platform::RunLoop::main().schedule(0.1, [] {
+        if (s_editor)
+            s_editor->emojiAndSymbols();
+    });
+}
+
+void MRKODraw::makeTextOrBadgeByClick()
+{
+    if (platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag)
+        showTextBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
+    else
+        finalizeTextLayerByClick();
+}
+
+bool MRKODraw::finalizeTextLayerByClick()
+{
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    const double size = live.fontSize == 0 ? 64.0 : live.fontSize;
+    const double x0 = std::floor(m_mouseDownPoint.x()), y0 = std::floor(m_mouseDownPoint.y());
+    m_point3 = QPointF(x0 + kBadgeWidth, y0 + size);
+    m_mouseDownHue = hue();
+    setHue(inkora::wrapHue(hue() + 0.1));
+    makeColorsAccordingType();
+    setHue(inkora::wrapHue(hue() - 0.05));
+
+    m_currentString =
+        Bezier::attributedStringsWithFontSize(MRKOTextView::placeholderStringValue(), size, defaultTextFont(), 0);
+    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(*m_currentString);
+    inkora::SrgbColor first = m_hueFirstColor, second = m_hueColor;
+    quint64 colorType = quint64(m_colorType);
+    if (live.useConstantTextColor) {
+        first = second = MRKOTextView::textForegroundColor();
+        colorType = 1;
+    }
+    const inkora::SrgbColor background =
+        live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
+    const quint64 direction =
+        (m_mouseDownPoint.x() > m_point3.x() ? 16 : 8) + (m_mouseDownPoint.y() > m_point3.y() ? 2 : 4);
+    auto pill = std::make_shared<MRKOTextPill>(*m_currentString, first, second, colorType, direction, background);
+    if (live.textBackgroundSharpCorners)
+        pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
+    double radius = 0;
+    const inkora::EdgeInsets insets =
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_currentString), &radius);
+    QRectF frame = MRKOTextPill::layerFrameWithInsets(insets, QRectF(QPointF(x0, y0), textSize), textSize);
+    frame.translate(-insets.left, -insets.bottom);
+    pill->setTextContainerInsets(insets);
+    pill->setCornerRadius(radius);
+    m_workingTextPill = pill;
+    m_currentRect = frame;
+    updateColorBall();
+
+    // The drawing is the rendered text, not whatever the cache holds.
+    auto layer = platform::Layer::create();
+    layer->setContentsScale(m_displayScale);
+    layer->setFrame(frame);
+    OpaqueContent::setTextPill(*layer, pill);
+    OpaqueContent::updateTextLayer(*layer);
+    finalizeDrawWithLayerOrNil(layer);
+    return true;
+}
+
+bool MRKODraw::shouldAppearTextViewWithPoint(QPointF point)
+{
+    const platform::LayerPtr layer = selectedLayerWithPoint(point);
+    if (!layer || !OpaqueContent::textPill(*layer) || !OpaqueContent::isTimerInactive(*layer) ||
+        layer->presentationOpacity() != 1.0)
+        return false;
+    makeTextViewWithLayer(layer);
+    if (s_editor)
+        s_editor->placeInsertionPointToPointInView(point - s_editor->frame().topLeft());
+    return true;
+}
+
+void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
+{
+    endTextEditingIfNeeded();
+    removeTextViewAndUndoActionsIfNeeded();
+    const std::shared_ptr<MRKOTextPill> saved = layer ? OpaqueContent::textPill(*layer) : nullptr;
+    if (!saved)
+        return;
+    layer->removeAllAnimations();
+    m_textHasEdited = false;
+    s_savedTextPill = saved;
+    const bool initial = saved->initialPill();
+    OpaqueContent::setTextPill(*layer, std::static_pointer_cast<MRKOTextPill>(saved->copy()));
+
+    std::unique_ptr<MRKOTextView> editor = MRKOTextView::textViewWithLayer(layer, this, this);
+    if (!editor)
+        return;
+    s_editor = editor.release(); // the canvas widget owns it from here
+    MRKOTextView::setCommonTextView(s_editor);
+    s_editor->show();
+    const QPointer<MRKODraw> self(this);
+    const QPointer<MRKOTextView> editing = s_editor;
+    auto settle = [self, editing] {
+        if (!self || !editing || editing != s_editor)
+            return;
+        self->updateTextAddEmoji(false);
+        editing->ensureTextViewFrameTopSticking();
+        editing->updateInsertionPointColor();
+    };
+    if (initial) {
+        // A new object starts empty and shows the dashed placeholder.
+        platform::RunLoop::main().schedule(kOpenDelay, [settle, editing] {
+            if (!editing)
+                return;
+            {
+                const QSignalBlocker blocker(editing.data());
+                editing->document()->setUndoRedoEnabled(false);
+                editing->clear();
+                editing->document()->setUndoRedoEnabled(true);
+            }
+            settle();
+        });
+    } else {
+        s_editor->validateTypingAttributesIfNeeded();
+        settle();
+    }
+    becomeTextViewAsFirstResponder();
+    MRKOUtils::unregisterKeysForTypingIfNeeded();
+    platform::NotificationCenter::defaultCenter().post(kEditingDidStart);
+}
+
+void MRKODraw::updateTextAddEmoji(bool addEmoji)
+{
+    if (!s_editor)
+        return;
+    const platform::LayerPtr layer = s_editor->currentTextLayer();
+    const std::shared_ptr<MRKOTextPill> pill = layer ? OpaqueContent::textPill(*layer) : nullptr;
+    if (!pill)
+        return;
+    pill->setAttributedString(s_editor->attributedString());
+    OpaqueContent::updateTextLayer(*layer);
+    if (addEmoji)
+        OpaqueContent::appendEmojiIfNeeded(*layer);
+    if (hasStaticSelectionLayer() && m_selectedLayerControls)
+        m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
+}
+
+void MRKODraw::revertCurrentTextPillToLayer()
+{
+    if (!s_editor || !s_savedTextPill)
+        return;
+    if (const platform::LayerPtr layer = s_editor->currentTextLayer())
+        OpaqueContent::setTextPill(*layer, s_savedTextPill);
+}
+
+void MRKODraw::textDidChange()
+{
+    m_textHasEdited = true;
+    updateTextAddEmoji(false);
+    if (s_editor)
+        s_editor->ensureTextViewFrameTopSticking();
+    AppDelegate::postUpdateUndoRedo();
+}
+
+void MRKODraw::textDidEndEditing()
+{
+    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->shouldPreventWindowOrdering())
+        return;
+    concludeTextEditing();
+}
+
+void MRKODraw::textViewDidChangeSelection()
+{
+    const QPointer<MRKOTextView> editor = s_editor;
+    if (!editor || !editor->wantsBlendedInsertionPointColor())
+        return;
+    platform::RunLoop::main().schedule(kOpenDelay, [editor] {
+        if (editor)
+            editor->updateInsertionPointColor();
+    });
+    platform::RunLoop::main().cancelPreviousPerformRequests(editor, QStringLiteral("validateTypingAttributes"));
+    platform::RunLoop::main().performAfterDelay(editor, QStringLiteral("validateTypingAttributes"), kTypingCheckDelay,
+                                                [editor] {
+                                                    if (editor)
+                                                        editor->validateTypingAttributesIfNeeded();
+                                                });
+}
+
+void MRKODraw::textViewMenuDidClose()
+{
+    colorBallNeedUpdate();
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->handleFlagsChangedWithCurrentEvent();
+}
+
+void MRKODraw::textViewDidChangeColors()
+{
+    updateStaticSelectionUIIfNeeded();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Concluding
+
+void MRKODraw::concludeTextEditing()
+{
+    const QPointer<MRKOTextView> editor = s_editor;
+    if (!editor)
+        return;
+    if (timerLayerIfNeeded())
+        editor->removeAllText();
+    removeStaticSelectionIfNeeded();
+    const QString text = editor->string();
+    const platform::LayerPtr layer = editor->currentTextLayer();
+    const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
+    if (!layer || !saved) {
+        removeTextViewAndUndoActionsIfNeeded();
+        s_savedTextPill.reset();
+        return;
+    }
+    bool changed = false;
+    if (!text.isEmpty()) {
+        if (m_textHasEdited) {
+            editor->flattenWrappedStringToTextStorage();
+            updateTextAddEmoji(true);
+            changed = true;
+        } else {
+            OpaqueContent::setTextPill(*layer, saved);
+            OpaqueContent::appendEmojiIfNeeded(*layer);
+        }
+        if (m_dissolveMode == MRKODissolveModeFade) {
+            repeatLayer(layer);
+            if (m_layerOrder)
+                m_layerOrder->forgetLayer(layer.get());
+        }
+    } else {
+        editor->cleanUpAllUndoActions();
+        if (m_dissolveMode == MRKODissolveModeFade) {
+            AppDelegate::invokeUndoByDisablingUndoRegistration();
+            removeLayerFromCanvas(layer);
+            MRKOHolder &holder = MRKOHolder::sharedHolder();
+            holder.setLayer(nullptr);
+            holder.setDraw(nullptr);
+        } else {
+            OpaqueContent::setTextPill(*layer, saved);
+            if (saved->initialPill())
+                AppDelegate::invokeUndoByDisablingUndoRegistration();
+            else
+                undoRemoveLayer(layer);
+        }
+    }
+    removeTextViewAndUndoActionsIfNeeded();
+    if (changed) {
+        makeTextPillUndoIfNeededWithTextLayer(layer);
+        if (saved->initialPill()) {
+            if (AppDelegate *delegate = AppDelegate::shared()) {
+                delegate->markProxyDocAsEditedIfNeeded();
+                delegate->undoManagerDidSomeAction();
+            }
+        }
+    }
+    s_savedTextPill.reset();
+    if (m_dissolveMode == MRKODissolveModeFreeze && layer->superlayer()) {
+        OpaqueContent::updateTextLayer(*layer);
+        OpaqueContent::appendEmojiIfNeeded(*layer);
+    }
+    if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->activeWindowController())
+        delegate->activeWindowController()->renewToolbarKeyStatus();
+    AppDelegate::postUpdateUndoRedo();
+}
+
+void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
+{
+    const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
+    if (!saved || saved->initialPill() || !layer)
+        return;
+    platform::UndoManager &manager = AppDelegate::undoManager();
+    manager.setGroupsByEvent(false);
+    manager.beginUndoGrouping();
+    registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });
+    manager.endUndoGrouping();
+    manager.setGroupsByEvent(true);
+}
+
+void MRKODraw::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer)
+{
+    removeTextViewAndUndoActionsIfNeeded();
+    const std::shared_ptr<MRKOTextPill> current = OpaqueContent::textPill(*layer);
+    if (current) {
+        const auto copy = std::static_pointer_cast<MRKOTextPill>(current->copy());
+        registerCanvasUndo(QStringLiteral("Change Text"), [this, copy, layer] { undoTextPillForLayer(copy, layer); });
+    }
+    updateRedoFlag();
+    OpaqueContent::setTextPill(*layer, pill);
+    OpaqueContent::updateTextLayer(*layer);
+    OpaqueContent::appendEmojiIfNeeded(*layer);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Timers
+
+platform::LayerPtr MRKODraw::timerLayerIfNeeded()
+{
+    if (!s_editor)
+        return nullptr;
+    const QString text = s_editor->string();
+    const platform::LayerPtr layer = s_editor->currentTextLayer();
+    if (!layer)
+        return nullptr;
+    double interval = MRKOTimerLayer::intervalOfTimerString(text);
+    bool ascending = false;
+    qint64 format = 0;
+    if (interval <= 0) {
+        if (text == QLatin1String("00:00") || text == QLatin1String("0:00")) {
+            ascending = true;
+        } else if (text == QLatin1String("00:00:00") || text == QLatin1String("0:00:00")) {
+            ascending = true;
+            format = 1;
+        } else {
+            return nullptr;
+        }
+        interval = 86400.0;
+    }
+    updateTextAddEmoji(false);
+    const auto timer = std::static_pointer_cast<MRKOTimerLayer>(OpaqueContent::timerLayer(*layer));
+    if (!timer)
+        return nullptr;
+    timer->setTimeInterval(interval);
+    timer->setAscending(ascending);
+    timer->setAscendingFormat(format);
+    {
+        platform::TransactionScope noAnimation(true);
+        timersContainer()->addSublayer(timer);
+    }
+    timer->start();
+    return timer;
+}
+
+void MRKODraw::removeTimersContainerIfNeeded()
+{
+    if (m_timersContainer && m_timersContainer->sublayers().empty())
+        removeTimersContainer();
+}
+
+void MRKODraw::removeTimersContainer()
+{
+    if (m_timersContainer)
+        m_timersContainer->removeFromSuperlayer();
+    m_timersContainer.reset();
+}
+
+void MRKODraw::removeAllTimersIfNeeded()
+{
+    if (m_timersContainer)
+        removeTimersUndoably(*this, m_timersContainer->sublayers());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clearing all but some kinds
+
+void MRKODraw::clearCanvasExclusion()
+{
+    if (shouldCancelClearAction() || !m_layersContainer)
+        return;
+    const std::vector<platform::LayerPtr> all = m_layersContainer->sublayers();
+    const std::vector<platform::LayerPtr> kept = VariFilters::filteredLayersForClearCanvasExclusion(all);
+    if (kept.empty()) {
+        clearCanvas();
+        return;
+    }
+    if (kept.size() == all.size())
+        return;
+    if (inkora::liveSettings().fadeClearScreenInFreezeMode) {
+        std::vector<platform::LayerPtr> fading;
+        for (const platform::LayerPtr &layer : all) {
+            if (std::find(kept.begin(), kept.end(), layer) == kept.end())
+                fading.push_back(layer);
+        }
+        if (!fading.empty())
+            m_layersToFade = fading;
+    }
+    clearCanvas();
+    if (m_dissolveMode == MRKODissolveModeFreeze)
+        undoAddLayers(kept);
+}
+
+void MRKODraw::clearCanvasExclusionAuxillary()
+{
+    constexpr qint64 kKeepTimersBit = 64;
+    if (!(inkora::liveSettings().customClearScreenMask & kKeepTimersBit))
+        removeAllTimersIfNeeded();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The text box of a drag and badges
+
+void MRKODraw::drawTextToCache()
+{
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    const QRectF box = QRectF(std::min(float(m_mouseDownPoint.x()), float(m_point3.x())),
+                              std::min(float(m_mouseDownPoint.y()), float(m_point3.y())),
+                              std::abs(float(m_point3.x() - m_mouseDownPoint.x())),
+                              std::abs(float(m_point3.y() - m_mouseDownPoint.y())))
+                           .toAlignedRect();
+    inkora::SrgbColor first = m_hueFirstColor, second = m_hueColor;
+    quint64 colorType = quint64(m_colorType);
+    if (live.useConstantTextColor) {
+        first = second = MRKOTextView::textForegroundColor();
+        colorType = 1;
+    }
+    if (box.width() < kMinimumBox || box.height() < kMinimumBox)
+        return;
+    if (m_cache)
+        m_cache->clearRect(m_prevRendRect);
+    m_currentString =
+        Bezier::fittedAttributedStringsWithRect(MRKOTextView::placeholderStringValue(), box, defaultTextFont(), 0);
+    if (!m_currentString)
+        return;
+    const QSizeF size = MRKOTextView::ensuredSizeOfString(*m_currentString);
+    const inkora::SrgbColor background =
+        live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
+    auto pill = std::make_shared<MRKOTextPill>(*m_currentString, first, second, colorType,
+                                               startDirection(m_mouseDownPoint, m_point3), background);
+    if (live.textBackgroundSharpCorners)
+        pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
+    double radius = 0;
+    const inkora::EdgeInsets insets =
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_currentString), &radius);
+    const QRectF frame =
+        MRKOTextPill::layerFrameWithInsets(insets, QRectF(box.x(), box.y(), size.width(), box.height()), size);
+    pill->setTextContainerInsets(insets);
+    pill->setCornerRadius(radius);
+    m_workingTextPill = pill;
+    if (m_cache) {
+        platform::BitmapContext &context = m_cache->context();
+        context.saveGState();
+        context.clipToRect(frame);
+        CIImage::drawInContext(context, *m_currentString, *pill);
+        context.restoreGState();
+    }
+    setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_prevRendRect, frame));
+    m_prevRendRect = frame;
+    m_currentRect = frame;
+}
+
+void MRKODraw::showTextBadgeWithString(const QString &string)
+{
+    if (string.isEmpty()) {
+        qCWarning(lcCanvas) << "Error creating Text Badge. text length is 0";
+        return;
+    }
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    removeStaticSelectionIfNeeded();
+    endTextEditingIfNeeded();
+    const std::optional<QFont> font = defaultTextFont();
+    const double size = live.badgeFontSize == 0 ? 64.0 : live.badgeFontSize;
+    const QPointF p = mouseLocation();
+    m_mouseDownPoint = p;
+    m_point3 = QPointF(std::floor(p.x()) + kBadgeWidth, std::floor(p.y()) + size);
+    m_mouseDownHue = hue();
+    setHue(inkora::wrapHue(hue() + 0.1));
+    makeColorsAccordingType();
+    setHue(inkora::wrapHue(hue() - 0.05));
+
+    const inkora::AttributedString text = Bezier::attributedStringsWithFontSize(string, size, font, 0);
+    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(text);
+    const inkora::SrgbColor background =
+        live.useBadgeBackground ? MRKOTextView::badgeBackgroundColor() : inkora::SrgbColor();
+    auto pill = std::make_shared<MRKOTextPill>(text, m_hueFirstColor, m_hueColor, quint64(m_colorType),
+                                               startDirection(m_mouseDownPoint, m_point3), background);
+    pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStylePill);
+    pill->setCutOutBackground(live.badgeCutOutBackground);
+    pill->setBadge(true);
+    pill->setInitialPill(false);
+
+    auto layer = platform::Layer::create();
+    layer->setContentsScale(m_displayScale);
+    layer->setZPosition(-1.0);
+    layer->setName(QStringLiteral("MRKOTypeText"));
+    OpaqueContent::setTextPill(*layer, pill);
+    const inkora::EdgeInsets insets = OpaqueContent::textContainerInsetsWithCornerRadius(*layer, nullptr);
+    QRectF frame = MRKOTextPill::layerFrameWithInsets(
+        insets, QRectF(std::floor(p.x()), std::floor(p.y()), textSize.width(), textSize.height()), textSize);
+    frame.translate(-insets.left, -insets.bottom);
+    pill->setTextContainerInsets(insets);
+    pill->setCornerRadius(std::floor(std::min(frame.width(), frame.height()) * 0.5));
+    layer->setFrame(frame);
+    OpaqueContent::updateTextLayer(*layer);
+    OpaqueContent::appendEmojiIfNeeded(*layer);
+    finalizeDrawWithLayerOrNil(layer);
+    if (live.badgeAppearAnimated)
+        applyScaleAnimationToLayer(*layer);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Gestures while editing
+
+void MRKODraw::performFontSizeChangeWithEvent(const platform::Event &event)
+{
+    using platform::EventType;
+    if (!s_editor || s_editor->string().isEmpty())
+        return;
+    if ((event.modifierFlags & platform::kOptionFlag) && event.type != EventType::LeftMouseDown &&
+        event.type != EventType::LeftMouseDragged && event.type != EventType::LeftMouseUp) {
+        performTextColorChangeWithEvent(event);
+        return;
+    }
+    const QFont font = s_editor->effectiveFont();
+    const double s = font.pointSizeF();
+    double size = s;
+    switch (event.type) {
+    case EventType::LeftMouseDragged:
+        size = s + (event.deltaX + event.deltaY) * 0.25;
+        break;
+    case EventType::ScrollWheel:
+        size = s + MouseEvent::scrollingDeltaForFontSize(event);
+        break;
+    case EventType::Magnify:
+        size = s + event.magnification * 100;
+        break;
+    default:
+        break;
+    }
+    // A delta that is not finite changes nothing.
+    if (!std::isfinite(size))
+        return;
+    const double limit = kLargestFontShare * firstScreenHeight();
+    if (size < kSmallestFontSize || size > limit)
+        return;
+    const QFont sized =
+        MRKOFontUtils::fontWithName(MRKOFontUtils::postScriptName(font), size, MRKOFontUtils::traitsOfFont(font),
+                                    MRKOFontUtils::weightOfFont(font));
+    if (size != s)
+        s_editor->applyCustomFont(sized);
+}
+
+void MRKODraw::performTextColorChangeWithEvent(const platform::Event &event)
+{
+    if (event.type != platform::EventType::ScrollWheel || !s_editor)
+        return;
+    const platform::LayerPtr layer = s_editor->currentTextLayer();
+    const std::shared_ptr<MRKOTextPill> pill = layer ? OpaqueContent::textPill(*layer) : nullptr;
+    if (!pill)
+        return;
+    const double d = MouseEvent::scrollingDeltaForColorHue(event);
+    if (!std::isfinite(d))
+        return;
+    if (m_colorType != 0) {
+        double h = 0, saturation = 0, brightness = 0;
+        inkora::srgbToHsb(pill->color1(), &h, &saturation, &brightness);
+        if (OnOffColor::monochromeType(pill->color1()) != 0) {
+            saturation = inkora::liveSettings().colorWheelSaturation;
+            brightness = inkora::liveSettings().colorWheelBrightness;
+        }
+        const inkora::SrgbColor color =
+            OnOffColor::rainbowColorWithHueSaturationBrightness(inkora::wrapHue(h + d), saturation, brightness);
+        pill->setColor1(color);
+        pill->setColor2(color);
+        pill->setColorType(1);
+    } else {
+        double h1 = 0, h2 = 0, unused = 0;
+        inkora::srgbToHsb(pill->color1(), &h1, &unused, &unused);
+        inkora::srgbToHsb(pill->color2(), &h2, &unused, &unused);
+        if (std::abs(h1 - h2) < kSeparatedHues) {
+            h1 = inkora::wrapHue(h1 - 0.05);
+            h2 = inkora::wrapHue(h2 + 0.05);
+        }
+        pill->setColor1(OnOffColor::rainbowColorWithHue(inkora::wrapHue(h1 + d)));
+        pill->setColor2(OnOffColor::rainbowColorWithHue(inkora::wrapHue(h2 + d)));
+        pill->setColorType(0);
+    }
+    s_editor->updateInsertionPointColor();
+    m_textHasEdited = true;
+    OpaqueContent::updateTextLayer(*layer);
+}

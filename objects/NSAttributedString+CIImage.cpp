@@ -1,0 +1,193 @@
+#include "app/LiveSettings.h"
+#include "foundation/InkoraLog.h"
+#include "objects/MRKOFontUtils.h"
+#include "objects/MRKOTextPill.h"
+#include "objects/MRKOTextView.h"
+#include "objects/NSAttributedString+CIImage.h"
+#include "objects/TextLayout.h"
+#include "platform/BitmapContext.h"
+#include "platform/Path.h"
+
+#include <cmath>
+
+namespace CIImage {
+
+namespace {
+
+// Letters of the dashed placeholder: dash and gap as fractions of the point size.
+constexpr double kPlaceholderDash = 0.05;
+constexpr double kPlaceholderGap = 0.02;
+
+bool holdsNothingButOneMove(const QPainterPath &path)
+{
+    return path.isEmpty() || (path.elementCount() == 1 && path.elementAt(0).isMoveTo());
+}
+
+QPainterPath placeholderLine()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.moveTo(-3, -3);
+    path.lineTo(-4, -3);
+    return path;
+}
+
+QRectF fitRectOf(const QRectF &bounds, const MRKOTextPill &pill)
+{
+    const inkora::EdgeInsets &in = pill.textContainerInsets();
+    return {bounds.x() + in.left, bounds.y() + in.bottom, bounds.width() - in.left - in.right,
+            bounds.height() - in.top - in.bottom};
+}
+
+QGradientStops stopsOf(const MRKOTextPill &pill)
+{
+    return {{0.0, pill.color1().toQColor()}, {1.0, pill.color2().toQColor()}};
+}
+
+} // namespace
+
+QFont effectiveFont(const inkora::AttributedString &string)
+{
+    const double defaultSize = inkora::liveSettings().fontSize;
+    if (string.isEmpty())
+        return MRKOFontUtils::systemFontOfSize(defaultSize);
+    std::optional<QFont> font = string.fontAtIndex(0);
+    for (const inkora::TextRun &run : string.runs()) {
+        if (!MRKOFontUtils::isEmojiFont(run.font)) {
+            font = run.font;
+            break;
+        }
+    }
+    if (!font)
+        return MRKOFontUtils::systemFontOfSize(defaultSize);
+    if (MRKOFontUtils::isEmojiFont(*font))
+        return MRKOFontUtils::systemFontOfSize(font->pointSizeF());
+    return *font;
+}
+
+QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const QRectF &fit)
+{
+    inkora::AttributedString laidOut = string;
+    bool placeholder = false;
+    if (laidOut.isEmpty()) {
+        if (const MRKOTextView *editor = MRKOTextView::commonTextView()) {
+            laidOut = editor->matchedPlaceholderString();
+            placeholder = true;
+        }
+    }
+    QPainterPath path = inkora::TextLayout(laidOut, fit.width()).outlineInFitRect(fit);
+    if (placeholder && !path.isEmpty()) {
+        const double size = laidOut.fontAtIndex(0).value_or(QFont()).pointSizeF();
+        const std::vector<double> dashes = {std::ceil(kPlaceholderDash * size), std::ceil(kPlaceholderGap * size)};
+        path = platform::Path::fromPainterPath(path)
+                   .strokedOutline(1.0, Qt::FlatCap, Qt::MiterJoin, 10, dashes, 0)
+                   .toPainterPath();
+    }
+    if (holdsNothingButOneMove(path)) {
+        qCWarning(lcObjects) << "BezierPath Is Empty. Make a placeholder path.";
+        return placeholderLine();
+    }
+    return path;
+}
+
+void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill)
+{
+    if (pill.wantsCutOutBackground()) {
+        drawCutOutInContext(context, string, pill);
+        return;
+    }
+    const QRectF bounds = context.clipBoundingBox();
+    if (pill.wantsBackground()) {
+        context.saveGState();
+        QPainterPath background;
+        inkora::addTextBackgroundPath(background, bounds, pill.needsSharpCorners() ? 0 : pill.cornerRadius());
+        context.setFillColor(pill.backgroundColor().toQColor());
+        context.fillPath(background);
+        context.restoreGState();
+    }
+    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill));
+    const QRectF glyphs = outline.boundingRect();
+    context.saveGState();
+    if (pill.colorType() == 1) {
+        context.setFillColor(pill.color1().toQColor());
+        context.fillPath(outline);
+    } else {
+        context.clipToPath(outline);
+        context.drawLinearGradient(stopsOf(pill), pill.startPointWithRect(glyphs), pill.endPointWithRect(glyphs),
+                                   platform::BitmapContext::DrawsBeyondBothEnds);
+    }
+    context.restoreGState();
+}
+
+void drawCutOutInContext(platform::BitmapContext &context, const inkora::AttributedString &string,
+                         const MRKOTextPill &pill)
+{
+    const QRectF bounds = context.clipBoundingBox();
+    QPainterPath background;
+    inkora::addTextBackgroundPathReversed(background, bounds, pill.needsSharpCorners() ? 0 : pill.cornerRadius());
+    // Left clipped on purpose: the rest of this drawing stays inside the background.
+    context.clipToPath(background);
+    if (pill.colorType() == 1) {
+        context.setFillColor(pill.color1().toQColor());
+        context.fillRect(bounds);
+    } else {
+        context.drawLinearGradient(stopsOf(pill), pill.startPointWithRect(bounds), pill.endPointWithRect(bounds),
+                                   platform::BitmapContext::DrawsBeyondBothEnds);
+    }
+    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill));
+    context.setBlendMode(platform::BitmapContext::BlendMode::DestinationOut);
+    context.setFillColor(Qt::black);
+    context.fillPath(outline);
+}
+
+} // namespace CIImage
+
+namespace inkora {
+
+void addTextBackgroundPath(QPainterPath &path, const QRectF &rect, double r)
+{
+    const double minX = rect.left(), maxX = rect.right(), minY = rect.top(), maxY = rect.bottom();
+    if (r == 0) {
+        path.moveTo(minX, minY);
+        path.lineTo(maxX, minY);
+        path.lineTo(maxX, maxY);
+        path.lineTo(minX, maxY);
+        path.closeSubpath();
+        return;
+    }
+    path.moveTo(minX + r, minY);
+    path.lineTo(maxX - r, minY);
+    path.quadTo(maxX, minY, maxX, minY + r);
+    path.lineTo(maxX, maxY - r);
+    path.quadTo(maxX, maxY, maxX - r, maxY);
+    path.lineTo(minX + r, maxY);
+    path.quadTo(minX, maxY, minX, maxY - r);
+    path.lineTo(minX, minY + r);
+    path.quadTo(minX, minY, minX + r, minY);
+    path.closeSubpath();
+}
+
+void addTextBackgroundPathReversed(QPainterPath &path, const QRectF &rect, double r)
+{
+    const double minX = rect.left(), maxX = rect.right(), minY = rect.top(), maxY = rect.bottom();
+    if (r == 0) {
+        path.moveTo(minX, maxY);
+        path.lineTo(maxX, maxY);
+        path.lineTo(maxX, minY);
+        path.lineTo(minX, minY);
+        path.closeSubpath();
+        return;
+    }
+    path.moveTo(minX + r, maxY);
+    path.lineTo(maxX - r, maxY);
+    path.quadTo(maxX, maxY, maxX, maxY - r);
+    path.lineTo(maxX, minY + r);
+    path.quadTo(maxX, minY, maxX - r, minY);
+    path.lineTo(minX + r, minY);
+    path.quadTo(minX, minY, minX, minY + r);
+    path.lineTo(minX, maxY - r);
+    path.quadTo(minX, maxY, minX + r, maxY);
+    path.closeSubpath();
+}
+
+} // namespace inkora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "objects/AttributedString.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+
+class MRKOTextPill;
+namespace platform {
+class BitmapContext;
+}
+
+/// Rendering of text objects: the font a text renders in, its glyph outline and the drawing of a text object into
+/// a bitmap context whose clip is the layer's bounds (points, y up).
+namespace CIImage {
+
+/// The first font of the text that is not the emoji font; the system font of "DefaultFontSize" for empty text.
+[[nodiscard]] QFont effectiveFont(const inkora::AttributedString &string);
+/// The glyph outline of the text laid out from the top of the fit rect, emoji left out. Empty text outlines the
+/// editor's dashed placeholder; an outline with nothing in it becomes a tiny placeholder line, with a log line.
+[[nodiscard]] QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const QRectF &fit);
+/// Background, then the text filled with the model's colours (or knocked out of the background).
+void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill);
+void drawCutOutInContext(platform::BitmapContext &context, const inkora::AttributedString &string,
+                         const MRKOTextPill &pill);
+
+} // namespace CIImage
+
+namespace inkora {
+
+/// A rectangle with quadratic round corners of the radius (radius 0: a plain rectangle), counter-clockwise in y-up
+/// coordinates from the bottom edge; the reversed form runs the other way from the top edge.
+void addTextBackgroundPath(QPainterPath &path, const QRectF &rect, double radius);
+void addTextBackgroundPathReversed(QPainterPath &path, const QRectF &rect, double radius);
+
+} // namespace inkora

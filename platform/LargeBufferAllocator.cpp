@@ -1,0 +1,84 @@
+#include "platform/LargeBufferAllocator.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// What freed buffers may keep of memory: about four float images of a 1920 x 1080 display.
+constexpr std::size_t kKeptBytes = std::size_t(144) << 20;
+
+struct KeptBuffer
+{
+    void *buffer;
+    std::size_t bytes;
+};
+
+struct Kept
+{
+    std::mutex mutex;
+    std::vector<KeptBuffer> buffers;
+    std::size_t bytes = 0;
+};
+
+Kept &kept()
+{
+    static Kept *k = new Kept; // never destroyed: buffers may be freed by static destructors
+    return *k;
+}
+
+std::size_t rounded(std::size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+} // namespace
+
+void *allocateLargeBuffer(std::size_t bytes)
+{
+    const std::size_t size = rounded(bytes);
+    {
+        Kept &k = kept();
+        const std::lock_guard lock(k.mutex);
+        for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it) {
+            if (it->bytes == size) {
+                void *buffer = it->buffer;
+                k.bytes -= size;
+                k.buffers.erase(it);
+                return buffer;
+            }
+        }
+    }
+    void *buffer = std::aligned_alloc(kHugePage, size);
+    if (!buffer)
+        throw std::bad_alloc();
+    ::madvise(buffer, size, MADV_HUGEPAGE); // advice only: without it the buffer works with small pages
+    return buffer;
+}
+
+void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept
+{
+    if (!buffer)
+        return;
+    const std::size_t size = rounded(bytes);
+    Kept &k = kept();
+    {
+        const std::lock_guard lock(k.mutex);
+        if (k.bytes + size <= kKeptBytes) {
+            try {
+                k.buffers.push_back({buffer, size});
+                k.bytes += size;
+                return;
+            } catch (const std::bad_alloc &) {
+            }
+        }
+    }
+    std::free(buffer);
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace platform {
+
+/// A buffer of at least `bytes` on huge pages; a recently freed one of the same size is handed out again, so that a
+/// filter run after run does not fault in and clear fresh memory each time.
+void *allocateLargeBuffer(std::size_t bytes);
+void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
+
+/// Buffers of 2 MiB and more come from allocateLargeBuffer. A display-sized float image otherwise costs thousands
+/// of page faults each time it is made, which was most of a filter's time.
+template <typename T> struct LargeBufferAllocator
+{
+    using value_type = T;
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+    LargeBufferAllocator() = default;
+    template <typename U> LargeBufferAllocator(const LargeBufferAllocator<U> &) noexcept {}
+
+    T *allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kHugePage)
+            return static_cast<T *>(::operator new(bytes));
+        return static_cast<T *>(allocateLargeBuffer(bytes));
+    }
+
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < kHugePage)
+            ::operator delete(p);
+        else
+            freeLargeBuffer(p, n * sizeof(T));
+    }
+
+    template <typename U> bool operator==(const LargeBufferAllocator<U> &) const noexcept { return true; }
+};
+
+} // namespace platform

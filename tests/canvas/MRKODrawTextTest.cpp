@@ -1,0 +1,397 @@
+#include "app/AppDelegate.h"
+#include "app/LiveSettings.h"
+#include "canvas/MRKODissolveMode.h"
+#include "canvas/MRKODraw.h"
+#include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOTextBadgeController.h"
+#include "objects/MRKOTextPill.h"
+#include "objects/MRKOTextView.h"
+#include "objects/MRKOTimerLayer.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/CanvasFixture.h"
+#include "tools/MRKOColorType.h"
+#include "tools/MRKOToolType.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+using platform::EventType;
+using platform::LayerPtr;
+
+namespace {
+
+class MRKODrawTextTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        inkora::liveSettings().limitMouseFPS = false;
+        inkora::liveSettings().fontSize = 48;
+        m_view = std::make_unique<QWidget>();
+        m_view->resize(800, 600);
+        m_canvas = new MRKODraw(QRectF(0, 0, 800, 600), 1.0, m_view.get()); // a plain canvas opens its editor
+        m_canvas->setColorType(MRKOColorTypeRainbow);
+        m_canvas->setToolType(MRKOToolTypeText);
+        m_canvas->setDissolveMode(MRKODissolveModeFreeze);
+    }
+    void TearDown() override
+    {
+        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        drainMainQueue();
+        m_view.reset();
+        CanvasFixture::TearDown();
+    }
+
+    static platform::UndoManager &undo() { return AppDelegate::undoManager(); }
+    static MRKOTextView *editor() { return MRKODraw::commonTextView(); }
+    static QString modelText(const LayerPtr &layer)
+    {
+        return OpaqueContent::textPill(*layer)->attributedString().string();
+    }
+
+    /// A text-tool click at the point: the new text object opens empty in the editor.
+    LayerPtr clickText(QPointF point)
+    {
+        post(pointerEvent(EventType::LeftMouseUp, point));
+        press(*m_canvas, point);
+        advance(0.02);
+        return m_canvas->layers().empty() ? nullptr : m_canvas->layers().back();
+    }
+
+    void type(const QString &text)
+    {
+        QTest::keyClicks(editor(), text);
+        drainMainQueue();
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(editor(), key, modifiers);
+        drainMainQueue();
+    }
+
+    std::unique_ptr<QWidget> m_view;
+    MRKODraw *m_canvas = nullptr; // child of the view
+};
+
+} // namespace
+
+TEST_F(MRKODrawTextTest, AClickMakesAnEmptyTextThatTypingFillsAsOneAddedLayer)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->name(), QStringLiteral("MRKOTypeText"));
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(editor()->string().isEmpty());
+    EXPECT_TRUE(modelText(layer).isEmpty());
+    ASSERT_TRUE(layer->contents()); // the dashed placeholder
+
+    type(QStringLiteral("Hello"));
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hello"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(MRKODraw::isTextEditing());
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hello"));
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
+    undo().undo();
+    EXPECT_TRUE(m_canvas->layers().empty());
+}
+
+TEST_F(MRKODrawTextTest, ALaterChangeIsOneChangeTextStepAndNoChangeIsNone)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("Hi"));
+    key(Qt::Key_Return);
+    drainMainQueue();
+
+    m_canvas->makeTextViewWithLayer(layer);
+    ASSERT_TRUE(editor());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
+
+    m_canvas->makeTextViewWithLayer(layer);
+    ASSERT_TRUE(editor());
+    key(Qt::Key_End);
+    type(QStringLiteral("!"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hi!"));
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Text"));
+    undo().undo();
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hi"));
+    undo().redo();
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hi!"));
+}
+
+TEST_F(MRKODrawTextTest, EmptyingAnOldTextRemovesItUndoablyInFreezeMode)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("Hi"));
+    key(Qt::Key_Escape);
+    m_canvas->makeTextViewWithLayer(layer);
+    ASSERT_TRUE(editor());
+    editor()->selectAll();
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(m_canvas->layers().empty());
+    undo().undo();
+    ASSERT_EQ(m_canvas->layers().size(), 1u);
+    EXPECT_EQ(modelText(m_canvas->layers().front()), QStringLiteral("Hi"));
+}
+
+TEST_F(MRKODrawTextTest, AnEmptiedNewTextInFadeModeLeavesNoRedo)
+{
+    m_canvas->setDissolveMode(MRKODissolveModeFade);
+    clickText(QPointF(100, 300));
+    ASSERT_TRUE(editor());
+    key(Qt::Key_Escape);
+    drainMainQueue();
+    EXPECT_TRUE(m_canvas->layers().empty());
+    EXPECT_FALSE(undo().canRedo());
+}
+
+TEST_F(MRKODrawTextTest, ConvertToTimerLeavesARunningTimerInPlaceOfTheText)
+{
+    clickText(QPointF(100, 300));
+    type(QStringLiteral("x"));
+    editor()->timerSelected(QStringLiteral("5:00"));
+    drainMainQueue();
+    EXPECT_FALSE(MRKODraw::isTextEditing());
+    EXPECT_TRUE(m_canvas->layers().empty());
+    const std::vector<LayerPtr> timers = m_canvas->timersContainer()->sublayers();
+    ASSERT_EQ(timers.size(), 1u);
+    const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(timers.front());
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->timeInterval(), 300.0);
+    EXPECT_TRUE(timer->isRunning());
+    advance(1.0);
+    EXPECT_EQ(modelText(timer), QStringLiteral("4:59"));
+}
+
+TEST_F(MRKODrawTextTest, StylesKeepTheBackgroundColourAndPillMakesABadge)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("Hi"));
+    const std::shared_ptr<MRKOTextPill> pill = OpaqueContent::textPill(*layer);
+    editor()->setBackgroundStyleWithBackStyle(1);
+    ASSERT_TRUE(pill->wantsBackground());
+    const inkora::SrgbColor colour = pill->backgroundColor();
+    editor()->setBackgroundStyleWithBackStyle(0);
+    EXPECT_FALSE(pill->wantsBackground());
+    EXPECT_EQ(pill->backgroundColor(), colour);
+    editor()->setBackgroundStyleWithBackStyle(3);
+    EXPECT_TRUE(pill->isBadge());
+    EXPECT_TRUE(pill->wantsPillLayout());
+    editor()->setBackgroundStyleWithBackStyle(2);
+    EXPECT_FALSE(pill->isBadge());
+
+    const std::unique_ptr<QMenu> menu = editor()->makeContextMenu();
+    QStringList titles;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            titles << action->text();
+    const QStringList expected = {QStringLiteral("Cut"),
+                                  QStringLiteral("Copy"),
+                                  QStringLiteral("Paste"),
+                                  QStringLiteral("Select All"),
+                                  QStringLiteral("Fonts"),
+                                  QStringLiteral("Typefaces"),
+                                  QStringLiteral("Set as Default Font"),
+                                  QStringLiteral("Background Style"),
+                                  QStringLiteral("Cut Out Text Shape"),
+                                  QStringLiteral("Background Color"),
+                                  QStringLiteral("Convert to Timer"),
+                                  QStringLiteral("Emoji & Symbols")};
+    EXPECT_EQ(titles, expected);
+}
+
+TEST_F(MRKODrawTextTest, InputMethodPreeditStaysOutOfTheModelAndACommitIsOneStep)
+{
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("a"));
+    drainMainQueue();
+    const QString before = undo().undoActionName();
+    QInputMethodEvent preedit(QStringLiteral("при"), {});
+    QApplication::sendEvent(editor(), &preedit);
+    drainMainQueue();
+    EXPECT_EQ(modelText(layer), QStringLiteral("a"));
+    EXPECT_EQ(editor()->string(), QStringLiteral("a"));
+
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral("привет"));
+    QApplication::sendEvent(editor(), &commit);
+    drainMainQueue();
+    EXPECT_EQ(modelText(layer), QStringLiteral("aпривет"));
+    undo().undo();
+    EXPECT_EQ(editor()->string(), QStringLiteral("a"));
+    Q_UNUSED(before)
+}
+
+TEST_F(MRKODrawTextTest, PastingRichTextInsertsThePlainStringAndTheClipboardKeepsItsImage)
+{
+    clickText(QPointF(100, 300));
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<b style='font-size:90pt'>Bold</b>"));
+    data->setText(QStringLiteral("Bold"));
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    data->setImageData(image);
+    QApplication::clipboard()->setMimeData(data);
+    editor()->paste();
+    drainMainQueue();
+    EXPECT_EQ(editor()->string(), QStringLiteral("Bold"));
+    const inkora::AttributedString text = editor()->attributedString();
+    EXPECT_EQ(text.runs().size(), 1u);
+    EXPECT_EQ(text.fontAtIndex(0)->pointSizeF(), 48.0);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(MRKODrawTextTest, ALetterAfterAnEmojiKeepsTheTextFont)
+{
+    clickText(QPointF(100, 300));
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path.")); // the emoji alone
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+    QApplication::sendEvent(editor(), &emoji);
+    type(QStringLiteral("b"));
+    const inkora::AttributedString text = editor()->attributedString();
+    EXPECT_EQ(text.fontAtIndex(text.length() - 1)->family(), text.fontAtIndex(0)->family());
+    EXPECT_EQ(editor()->effectiveFont().pointSizeF(), 48.0);
+}
+
+TEST_F(MRKODrawTextTest, EmojiShowInColourInTheEditorWhileItsLettersStayClear)
+{
+    clickText(QPointF(100, 300));
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path.")); // the emoji alone
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+    QApplication::sendEvent(editor(), &emoji);
+    type(QStringLiteral("b"));
+    editor()->setCursorWidth(0); // no caret in the picture
+    // A caret at the right edge does not scroll the editor's glyphs away from the layer's.
+    EXPECT_EQ(editor()->horizontalScrollBar()->value(), 0);
+    const QImage shot = editor()->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int coloured = 0, other = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.hsvSaturation() > 100)
+                ++coloured;
+            else if (pixel.alpha() > 0)
+                ++other;
+        }
+    }
+    EXPECT_GT(coloured, 300) << "the emoji";
+    EXPECT_LT(other, coloured) << "the letter is clear";
+    // The emoji font is for display only: the model keeps the text font.
+    const inkora::AttributedString text = editor()->attributedString();
+    EXPECT_EQ(text.fontAtIndex(0)->family(), text.fontAtIndex(text.length() - 1)->family());
+}
+
+TEST_F(MRKODrawTextTest, WrappedTextEndsWithHardBreaks)
+{
+    clickText(QPointF(100, 300));
+    editor()->setLineWrapColumnOrWidth(20);
+    type(QStringLiteral("ab"));
+    editor()->flattenWrappedStringToTextStorage();
+    EXPECT_EQ(editor()->string(), QStringLiteral("a\nb"));
+}
+
+TEST_F(MRKODrawTextTest, BadgesCountUpWithTheirOwnHues)
+{
+    MRKOTextBadgeController::textBadgeController().resetCounter();
+    pointAt(*m_canvas, QPointF(200, 200));
+    m_canvas->showTextBadgeWithString(QStringLiteral("1"));
+    const double firstHue = MRKODraw::hue();
+    m_canvas->showTextBadgeWithString(QStringLiteral("2"));
+    EXPECT_NEAR(std::fmod(MRKODraw::hue() - firstHue + 1, 1), 0.05, 1e-9);
+    ASSERT_EQ(m_canvas->layers().size(), 2u);
+    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->layers().back());
+    EXPECT_TRUE(badge->isBadge());
+    EXPECT_TRUE(badge->wantsPillLayout());
+    EXPECT_EQ(badge->cornerRadius(), std::floor(std::min(m_canvas->layers().back()->frame().width(),
+                                                         m_canvas->layers().back()->frame().height()) *
+                                                0.5));
+
+    inkora::liveSettings().badgeFontSize = 0;
+    m_canvas->showTextBadgeWithString(QStringLiteral("3"));
+    EXPECT_EQ(OpaqueContent::textPill(*m_canvas->layers().back())->attributedString().fontAtIndex(0)->pointSizeF(),
+              64.0);
+
+    log().expectWarning(QStringLiteral("Error creating Text Badge. text length is 0"));
+    m_canvas->showTextBadgeWithString(QString());
+    EXPECT_EQ(m_canvas->layers().size(), 3u);
+}
+
+TEST_F(MRKODrawTextTest, AnOptionClickWithTheTextToolGivesTheNextBadge)
+{
+    MRKOTextBadgeController::textBadgeController().resetCounter();
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 100), platform::kOptionFlag));
+    press(*m_canvas, QPointF(100, 100), platform::kOptionFlag);
+    drainMainQueue();
+    ASSERT_EQ(m_canvas->layers().size(), 1u);
+    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->layers().front());
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isBadge());
+    EXPECT_EQ(badge->attributedString().string(), QStringLiteral("1"));
+    EXPECT_FALSE(MRKODraw::isTextEditing());
+}
+
+TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
+{
+    struct Row
+    {
+        const char *name;
+        qint64 mask;
+        int drawings; // kept on the canvas
+        int timers;
+    };
+    const std::vector<Row> rows = {
+        {"Badges", 32, 1, 0},
+        {"Texts", 48, 2, 0},
+        {"BadgesAndTimers", 96, 1, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_canvas->forceClearCanvasAndCleanUpUndo();
+        m_canvas->removeAllTimersIfNeeded();
+        drainMainQueue();
+        addDrawing(*m_canvas, QRectF(10, 10, 50, 50));
+        drainMainQueue();
+        const LayerPtr text = clickText(QPointF(100, 400));
+        type(QStringLiteral("Hi"));
+        key(Qt::Key_Escape);
+        pointAt(*m_canvas, QPointF(300, 300));
+        m_canvas->showTextBadgeWithString(QStringLiteral("1"));
+        drainMainQueue();
+        clickText(QPointF(400, 200));
+        type(QStringLiteral("1:00"));
+        key(Qt::Key_Escape);
+        ASSERT_EQ(m_canvas->timersContainer()->sublayers().size(), 1u);
+        ASSERT_EQ(m_canvas->layers().size(), 3u);
+
+        inkora::liveSettings().customClearScreenMask = row.mask;
+        m_canvas->clearCanvasExclusion();
+        m_canvas->clearCanvasExclusionAuxillary();
+        drainMainQueue();
+        EXPECT_EQ(int(m_canvas->layers().size()), row.drawings);
+        EXPECT_EQ(m_canvas->timersContainer() ? int(m_canvas->timersContainer()->sublayers().size()) : 0, row.timers);
+        if (row.mask == 32) {
+            undo().undo();
+            undo().undo();
+            drainMainQueue();
+            EXPECT_EQ(m_canvas->layers().size(), 3u);
+            // The timer comes back as a running timer, not as a drawing.
+            const std::vector<LayerPtr> timers = m_canvas->timersContainer()->sublayers();
+            ASSERT_EQ(timers.size(), 1u);
+            const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(timers.front());
+            ASSERT_TRUE(timer);
+            EXPECT_TRUE(timer->isRunning());
+        }
+    }
+}

@@ -1,0 +1,206 @@
+#include "app/LiveSettings.h"
+#include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOEmojiUtilities.h"
+#include "objects/MRKOFontUtils.h"
+#include "objects/MRKOTextPill.h"
+#include "objects/MRKOTextView.h"
+#include "objects/NSAttributedString+CIImage.h"
+#include "objects/NSString+BezierText.h"
+#include "objects/TextLayout.h"
+#include "platform/BitmapContext.h"
+#include "tests/objects/ObjectsFixture.h"
+
+#include <QTextDocument>
+
+namespace {
+
+class TextRenderingTest : public ObjectsFixture
+{
+protected:
+    static QFont dejaVu(double size)
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(size);
+        return font;
+    }
+
+    static inkora::AttributedString text(const QString &string, double size = 48) { return {string, dejaVu(size), 0}; }
+
+    static std::shared_ptr<MRKOTextPill> model(const QString &string, const inkora::SrgbColor &background = {})
+    {
+        return std::make_shared<MRKOTextPill>(text(string), inkora::SrgbColor(1, 0, 0, 1),
+                                              inkora::SrgbColor(1, 0, 0, 1), 1, 12, background);
+    }
+
+    /// A text layer rendered at one pixel per point.
+    static platform::LayerPtr renderedLayer(const std::shared_ptr<MRKOTextPill> &pill)
+    {
+        auto layer = platform::Layer::create();
+        layer->setContentsScale(1);
+        layer->setFrame(QRectF(10, 300, 10, 10));
+        OpaqueContent::setTextPill(*layer, pill);
+        OpaqueContent::updateTextLayer(*layer);
+        OpaqueContent::appendEmojiIfNeeded(*layer);
+        return layer;
+    }
+
+    static int opaquePixels(const QImage &image, const std::function<bool(QColor)> &accept)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 128 && accept(image.pixelColor(x, y)))
+                    ++count;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(TextRenderingTest, DigitsSignsSpacesAndBreaksAreNoEmoji)
+{
+    for (const QString &c : {QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("#"), QStringLiteral("*"),
+                             QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r"),
+                             QStringLiteral("\u2028"), QStringLiteral("a")}) {
+        SCOPED_TRACE(qPrintable(c));
+        EXPECT_EQ(MRKOEmojiUtilities::containsEmoji(c), 0);
+    }
+    EXPECT_EQ(MRKOEmojiUtilities::containsEmoji(QStringLiteral("ab😀")), 2);
+    EXPECT_EQ(MRKOEmojiUtilities::containsEmoji(QStringLiteral("x\u2764")), 1);
+}
+
+TEST_F(TextRenderingTest, EveryScriptFillsAsOutlines)
+{
+    for (const QString &s : {QStringLiteral("Привет"), QStringLiteral("שלום"), QStringLiteral("Text")}) {
+        SCOPED_TRACE(qPrintable(s));
+        const QPainterPath path = CIImage::pathTopFloatInFitRect(text(s), QRectF(0, 0, 400, 100));
+        EXPECT_GT(path.boundingRect().width(), 60);
+        // Lines hang from the top of the fit rect: y up, so the glyphs sit in its upper part.
+        EXPECT_GT(path.boundingRect().bottom(), 60);
+    }
+}
+
+TEST_F(TextRenderingTest, SecondLineLiesOneLineBelowTheFirst)
+{
+    const QPainterPath one = CIImage::pathTopFloatInFitRect(text(QStringLiteral("H")), QRectF(0, 0, 400, 400));
+    const QPainterPath two = CIImage::pathTopFloatInFitRect(text(QStringLiteral("H\nH")), QRectF(0, 0, 400, 400));
+    const double lineHeight = inkora::TextLayout(text(QStringLiteral("H"))).usedSize().height();
+    EXPECT_NEAR(two.boundingRect().top(), one.boundingRect().top() - lineHeight, 1.0);
+    EXPECT_EQ(inkora::TextLayout(text(QStringLiteral("a"))).numberOfLines(), 1);
+    EXPECT_EQ(inkora::TextLayout(text(QStringLiteral("a\n"))).numberOfLines(), 2);
+}
+
+TEST_F(TextRenderingTest, EmojiOnlyTextOutlinesAPlaceholderLine)
+{
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path."));
+    const QPainterPath path = CIImage::pathTopFloatInFitRect(text(QStringLiteral("😀😀")), QRectF(0, 0, 200, 100));
+    EXPECT_TRUE(log().contains(QStringLiteral("BezierPath Is Empty. Make a placeholder path.")));
+    EXPECT_EQ(path.boundingRect(), QRectF(-4, -3, 1, 0));
+}
+
+TEST_F(TextRenderingTest, EmojiShowInColourWithNoEditorOpen)
+{
+    const platform::LayerPtr layer = renderedLayer(model(QStringLiteral("A😀")));
+    ASSERT_TRUE(layer->contents());
+    // The letter is filled red; the emoji brings colours of its own.
+    const int other = opaquePixels(*layer->contents(), [](QColor c) { return c.green() > 100 || c.blue() > 100; });
+    EXPECT_GT(other, 50);
+}
+
+TEST_F(TextRenderingTest, EmptyTextShowsTheEditorsDashedPlaceholder)
+{
+    auto pill = model(QString());
+    auto layer = platform::Layer::create();
+    layer->setFrame(QRectF(0, 0, 10, 10));
+    OpaqueContent::setTextPill(*layer, pill);
+    QWidget parent;
+    parent.resize(800, 600);
+    std::unique_ptr<MRKOTextView> editor = MRKOTextView::textViewWithLayer(layer, nullptr, &parent);
+    ASSERT_TRUE(editor);
+    MRKOTextView::setCommonTextView(editor.get());
+    const QPainterPath dashed = CIImage::pathTopFloatInFitRect(inkora::AttributedString(), QRectF(0, 0, 400, 100));
+    const QPainterPath solid =
+        CIImage::pathTopFloatInFitRect(editor->matchedPlaceholderString(), QRectF(0, 0, 400, 100));
+    MRKOTextView::setCommonTextView(nullptr);
+    EXPECT_EQ(editor->matchedPlaceholderString().string(), QStringLiteral("Text"));
+    EXPECT_EQ(editor->viewFont().pointSizeF(), inkora::liveSettings().fontSize);
+    // Dashes of 3 on, 1 off at 48 points: the outline of the letters broken into many short pieces.
+    EXPECT_GT(dashed.toSubpathPolygons().size(), 4 * solid.toSubpathPolygons().size());
+    EXPECT_NEAR(dashed.boundingRect().left(), solid.boundingRect().left(), 1.0);
+}
+
+TEST_F(TextRenderingTest, BackgroundsFollowTheCornerStyle)
+{
+    auto pill = model(QStringLiteral("x"), inkora::SrgbColor(0, 0, 1, 1));
+    pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
+    pill->setCornerRadius(12);
+    const QImage sharp = *renderedLayer(pill)->contents();
+    EXPECT_EQ(sharp.pixelColor(0, 0), QColor(0, 0, 255));
+
+    pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleRound);
+    const QImage round = *renderedLayer(pill)->contents();
+    EXPECT_EQ(round.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(round.pixelColor(round.width() / 2, 1), QColor(0, 0, 255));
+}
+
+TEST_F(TextRenderingTest, CutOutTextIsAHoleInABackgroundOfTheTextColour)
+{
+    auto pill = model(QStringLiteral("I"), inkora::SrgbColor(0, 0, 1, 1));
+    pill->setCutOutBackground(true);
+    pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
+    const QImage image = *renderedLayer(pill)->contents();
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
+    EXPECT_EQ(opaquePixels(image, [](QColor c) { return c.blue() > 100; }), 0);
+    int holes = 0;
+    for (int x = 0; x < image.width(); ++x)
+        holes += image.pixelColor(x, image.height() / 2).alpha() == 0 ? 1 : 0;
+    EXPECT_GT(holes, 2);
+
+    // Without a background the same model is plain filled text.
+    pill->setBackgroundColor({});
+    const QImage plain = *renderedLayer(pill)->contents();
+    EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST_F(TextRenderingTest, FittingStartsAtOnePointFourTimesTheHeightAndStopsAtOnePoint)
+{
+    const std::optional<inkora::AttributedString> wide =
+        Bezier::fittedAttributedStringsWithRect(QStringLiteral("Text"), QRectF(0, 0, 1000, 20), std::nullopt, 0);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->fontAtIndex(0)->pointSizeF(), 28.0);
+
+    const std::optional<inkora::AttributedString> narrow =
+        Bezier::fittedAttributedStringsWithRect(QStringLiteral("Text"), QRectF(0, 0, 30, 20), std::nullopt, 0);
+    ASSERT_TRUE(narrow);
+    EXPECT_LT(narrow->fontAtIndex(0)->pointSizeF(), 28.0);
+    EXPECT_LE(inkora::TextLayout(*narrow).usedSize().width(), 31);
+
+    const std::optional<inkora::AttributedString> never =
+        Bezier::fittedAttributedStringsWithRect(QStringLiteral("Text"), QRectF(0, 0, 0.01, 20), std::nullopt, 0);
+    ASSERT_TRUE(never);
+    EXPECT_GE(never->fontAtIndex(0)->pointSizeF(), 1.0);
+
+    log().expectWarning(QStringLiteral("Fit rect should be with minimum non-zero size"));
+    EXPECT_FALSE(Bezier::fittedAttributedStringsWithRect(QStringLiteral("Text"), QRectF(0, 0, 0, 20), std::nullopt, 0));
+}
+
+TEST_F(TextRenderingTest, AHugePasteNeitherCrashesNorTakesAHugeBitmap)
+{
+    QString huge;
+    const QString piece = QStringLiteral("abc Привет שלום 😀 e\u0301\u0302 ");
+    while (huge.size() < 100000)
+        huge += piece;
+    huge.truncate(100000);
+    auto pill = model(huge);
+    auto layer = platform::Layer::create();
+    layer->setContentsScale(2);
+    layer->setFrame(QRectF(0, 0, 10, 10));
+    OpaqueContent::setTextPill(*layer, pill);
+    const auto before = layer->contents();
+    log().expectWarning(QStringLiteral("updateTextLayer CGContextRef Create Failed"));
+    log().expectWarning(QStringLiteral("appendEmojiIfNeeded CGContextRef Create Failed"));
+    OpaqueContent::updateTextLayer(*layer);
+    OpaqueContent::appendEmojiIfNeeded(*layer);
+    EXPECT_EQ(layer->contents(), before);
+    EXPECT_TRUE(log().contains(QStringLiteral("updateTextLayer CGContextRef Create Failed")));
+}
