@@ -278,8 +278,8 @@ void appendEmojiIfNeeded(platform::Layer &layer)
             "appendEmojiIfNeeded CGContextRef Create Failed: width %f - height %f", width, height);
         return;
     }
-    if (const std::shared_ptr<const QImage> contents = layer.contents())
-        context->drawImage(QRectF(0, 0, context->width(), context->height()), *contents);
+    if (const platform::ImagePtr &contents = layer.contents())
+        context->drawImage(QRectF(0, 0, context->width(), context->height()), contents->toImage());
     // The emoji are laid out like the outline: in the fit rect at the layer's own size, so they show with no
     // editor open as well.
     const inkora::EdgeInsets &insets = model->textContainerInsets();
