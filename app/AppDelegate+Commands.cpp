@@ -8,6 +8,7 @@
 #include "foundation/SettingValues.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -16,7 +17,6 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
 
-#include <QApplication>
 #include <QPointer>
 
 void AppDelegate::registerCommandActions()
@@ -53,7 +53,7 @@ void AppDelegate::registerTextCommandActions()
         setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
             MRKODraw *canvas = drawViewForMouseLocation();
             if (!canvas) {
-                QApplication::beep();
+                platform::beep();
                 return;
             }
             perform(*canvas);
@@ -88,7 +88,7 @@ void AppDelegate::textBadgeWithString(const QString &string)
     if (MRKODraw *canvas = drawViewForMouseLocation())
         canvas->showTextBadgeWithString(string);
     else
-        QApplication::beep();
+        platform::beep();
 }
 
 // Undo
@@ -128,7 +128,7 @@ void AppDelegate::undoWithEvent(const platform::Event *sender)
         return; // undo during a multiple move only ends it
     auto &manager = undoManager();
     if (!manager.canUndo()) {
-        QApplication::beep();
+        platform::beep();
     } else {
         if (!shouldRegisterUndoForAction(manager.undoActionName()))
             manager.disableUndoRegistration();
@@ -147,7 +147,7 @@ void AppDelegate::redoWithEvent(const platform::Event *sender)
         manager.redo();
         highlightStatusBarButtonWithEvent(sender);
     } else {
-        QApplication::beep();
+        platform::beep();
     }
     postUpdateUndoRedo();
 }
@@ -227,7 +227,7 @@ void AppDelegate::takeASnapshotWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas || !canvas->layerContainerHasLayers() || canvas->screenDisabled()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshot());
@@ -238,7 +238,7 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())

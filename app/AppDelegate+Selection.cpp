@@ -2,10 +2,9 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
+#include "platform/Alerts.h"
 #include "platform/EventQueue.h"
 #include "snapshots/MRKOSnapshotManager.h"
-
-#include <QApplication>
 
 void AppDelegate::registerSelectionActions()
 {
@@ -29,7 +28,7 @@ void AppDelegate::selectAllWithEvent(const platform::Event *sender)
     }
     MRKODraw *canvas = drawViewForMouseLocation();
     if (!canvas || !canvas->hasLayers()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     canvas->selectAllLayers();
@@ -40,7 +39,7 @@ void AppDelegate::selectLayerWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     if (!canvas || !canvas->tryToMakeStaticSelection()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     highlightStatusBarButtonWithEvent(sender);
@@ -49,7 +48,7 @@ void AppDelegate::selectLayerWithEvent(const platform::Event *sender)
 void AppDelegate::groupWithEvent(const platform::Event *sender)
 {
     if (!MRKODraw::canGlueLayers() || !MRKODraw::createGlueLayer()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     highlightStatusBarButtonWithEvent(sender);

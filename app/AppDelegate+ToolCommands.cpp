@@ -9,6 +9,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/NotificationCenter.h"
@@ -18,8 +19,6 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolsNeighbours.h"
-
-#include <QApplication>
 
 #include <array>
 
@@ -262,7 +261,7 @@ void AppDelegate::repeatLayer()
     if (MRKODraw *canvas = holder.draw())
         canvas->repeatLayer(holder.layer());
     else
-        QApplication::beep();
+        platform::beep();
 }
 
 void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
@@ -274,7 +273,7 @@ void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
     if (moved)
         highlightStatusBarButtonWithEvent(sender);
     else
-        QApplication::beep();
+        platform::beep();
 }
 
 void AppDelegate::levelUpWithEvent(const platform::Event *sender)

@@ -7,6 +7,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
@@ -130,6 +131,8 @@ void MRKODraw::becomeTextViewAsFirstResponder()
     if (!s_editor)
         return;
     if (QWidget *window = s_editor->window()) {
+        if (auto *overlay = qobject_cast<MRKOWindow *>(window))
+            overlay->updateKeyAcceptance();
         window->activateWindow();
         window->raise();
     }
@@ -145,6 +148,8 @@ void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
     editor->cleanUpAllUndoActions();
     MRKOTextView::setCommonTextView(nullptr);
     editor->hide();
+    if (auto *overlay = qobject_cast<MRKOWindow *>(editor->window()))
+        overlay->updateKeyAcceptance();
     // It may be running one of its own handlers: it goes once that has returned.
     editor->deleteLater();
     MRKOUtils::registerKeysForTypingIfNeeded();

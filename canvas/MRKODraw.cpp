@@ -26,6 +26,7 @@
 #include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextPill.h"
 #include "platform/Animation.h"
+#include "platform/AnimationTicker.h"
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
 #include "platform/Defaults.h"
@@ -87,6 +88,12 @@ MRKODraw::MRKODraw(const QRectF &frame, double scale, QWidget *parent) : QWidget
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true); // the hover follows the pointer without a button
     setAutoFillBackground(false);
+    m_animationTicker = std::make_unique<platform::AnimationTicker>(
+        [this] {
+            return std::vector<const platform::Layer *>{m_viewLayer.get(), m_drawingsRoot.get(), m_backRoot.get(),
+                                                        m_overlayRoot.get()};
+        },
+        [this](const QRectF &area) { update(widgetRectForRect(area)); });
     if (parent)
         move(int(frame.x()), int(parent->height() - (frame.y() + frame.height())));
     resize(int(frame.width()), int(frame.height()));
@@ -150,7 +157,7 @@ void MRKODraw::setUpView()
         *root = platform::Layer::create();
         platform::TransactionScope transaction(true);
         (*root)->setFrame(bounds());
-        (*root)->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
+        (*root)->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     }
     setUpGestureMonitorsIfNeeded();
     updateTrackingAreas();
@@ -202,7 +209,7 @@ void MRKODraw::installViewLayer(platform::LayerPtr layer)
     m_viewLayer = std::move(layer);
     platform::TransactionScope transaction(true);
     m_viewLayer->setFrame(bounds());
-    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
+    m_viewLayer->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
 }
 
 void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
@@ -219,7 +226,7 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
         m_layersContainer->setFrame(bounds());
         m_drawingsRoot->addSublayer(m_layersContainer);
     }
-    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { m_repaints.update(widgetRectForRect(rect)); });
+    m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     makeLayerOrder();
 }
 
@@ -363,6 +370,12 @@ void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
 double MRKODraw::backingScale() const
 {
     return screen() ? m_displayScale : 0.0;
+}
+
+void MRKODraw::rootAreaChanged(const QRectF &rect)
+{
+    m_repaints.update(widgetRectForRect(rect));
+    m_animationTicker->treesChanged();
 }
 
 QRect MRKODraw::widgetRectForRect(const QRectF &rect) const

@@ -41,6 +41,7 @@ class MRKOSelectedLayerControls;
 class MRKOTextPill;
 class MRKOWindowController;
 namespace platform {
+class AnimationTicker;
 class BitmapContext;
 class LocalEventMonitor;
 class ShapeLayer;
@@ -712,6 +713,8 @@ private:
     [[nodiscard]] bool isCurrentRectHasSize() const;
     [[nodiscard]] bool flashlightShown() const { return hasDarkOverlay(); }
     [[nodiscard]] QRect widgetRectForRect(const QRectF &rect) const;
+    /// What a root layer reports changed: repainted, and its animations ticked while they run.
+    void rootAreaChanged(const QRectF &rect);
     void showArrowOverlay(double width);
 
     // Pointer and stroke geometry (view points)
@@ -763,6 +766,7 @@ private:
     std::unique_ptr<MRKOLayerOrder> m_layerOrder; // the finished drawings in z-order; made with the container
     std::vector<platform::LayerPtr> m_layersToFade;
     platform::LayerPtr m_moveClipping; // the part of a moved stroke that lies outside the cache
+    std::unique_ptr<platform::AnimationTicker> m_animationTicker; // the animations of every root layer
 
     // Pointer loop state
     // Where the drag being handled put the pointer: asking the window system costs a round trip per sample.

@@ -68,6 +68,14 @@ bool MRKOWindow::canBecomeKeyWindow()
     return MRKODraw::isTextEditing();
 }
 
+void MRKOWindow::updateKeyAcceptance()
+{
+    // Through the platform window, as for input transparency: X refuses focus to a window that says it takes none,
+    // and a widget flag would recreate the window.
+    if (QWindow *handle = windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, !canBecomeKeyWindow());
+}
+
 void MRKOWindow::setIgnoresMouseEvents(bool ignores)
 {
     if (m_windowController && m_windowController->screenDisabled())

@@ -31,6 +31,8 @@ public:
     void prepareWindow();
     /// Only while text is being edited.
     [[nodiscard]] static bool canBecomeKeyWindow();
+    /// Lets the window take the keyboard while `canBecomeKeyWindow` says so, and refuses it again after.
+    void updateKeyAcceptance();
     /// Passes the flag on, but keeps ignoring while the controller's display is disabled. Never recreates the
     /// native window.
     void setIgnoresMouseEvents(bool ignores);

@@ -62,15 +62,16 @@ std::optional<std::pair<QString, QString>> familyAndStyleOfPostScriptName(const 
 
 const std::vector<std::pair<QString, QString>> &MRKOFontUtils::fontFamilies()
 {
+    // Never destroyed: a background listing may still be filling it while the process exits.
     static std::once_flag once;
-    static std::vector<std::pair<QString, QString>> families;
+    static auto *families = new std::vector<std::pair<QString, QString>>;
     std::call_once(once, [] {
         for (const QString &family : QFontDatabase::families()) {
             if (!QFontDatabase::isPrivateFamily(family))
-                families.emplace_back(family, family);
+                families->emplace_back(family, family);
         }
     });
-    return families;
+    return *families;
 }
 
 void MRKOFontUtils::writeToDefaultFont(const QFont &font)

@@ -37,6 +37,11 @@ public:
     virtual bool presentError(const ErrorReport &error) = 0;
     /// Shows the alert until a button is pressed; `kFirstButton` plus the button's position.
     virtual int runModal(const AlertContent &alert) = 0;
+    /// The desktop's short alert sound, for a command that has nothing to act on.
+    virtual void beep() = 0;
 };
+
+/// Beeps through the installed alerts; nothing once the services have ended.
+void beep();
 
 } // namespace platform

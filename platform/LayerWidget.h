@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dispatch.h"
+#include "platform/AnimationTicker.h"
 #include "platform/Layer.h"
 
 #include <QWidget>
@@ -25,13 +25,10 @@ protected:
 
 private:
     void areaChanged(const QRectF &rootArea);
-    void startTicking();
-    void tick();
     [[nodiscard]] QRect toWidget(const QRectF &rootArea) const;
 
     LayerPtr m_root;
-    RunLoop::TimerId m_ticker = 0;
-    QRectF m_lastAnimatedArea; // root space; repainted once more after the animations move on
+    AnimationTicker m_ticker;
 };
 
 } // namespace platform

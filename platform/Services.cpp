@@ -76,4 +76,10 @@ Services &services()
     return *s_services;
 }
 
+void beep()
+{
+    if (Alerts *alerts = services().alerts.get())
+        alerts->beep();
+}
+
 } // namespace platform

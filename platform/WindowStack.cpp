@@ -11,8 +11,9 @@ namespace platform {
 
 WindowStack &WindowStack::shared()
 {
-    static WindowStack stack;
-    return stack;
+    // Never destroyed: windows dropped by blocks still queued at exit take themselves out of it after statics go.
+    static WindowStack *stack = new WindowStack;
+    return *stack;
 }
 
 void WindowStack::setLevel(QWidget &window, int level)

@@ -426,10 +426,9 @@ KQTextField *MRKOShortcutsViewController::fieldWithIdentifier(const QString &ide
 
 void MRKOShortcutsViewController::updateControls()
 {
-    // The box shows the user's own choice: absent reads as off, whatever default is registered.
+    // The box shows what ghost mode does: an absent key reads the registered default, as the live setting does.
     if (m_allowFnInGhostModeButton)
-        m_allowFnInGhostModeButton->setChecked(
-            MRKOUtils::userDefaults().persistentDomain().value(kAllowFnKey).toLongLong() != 0);
+        m_allowFnInGhostModeButton->setChecked(MRKOUtils::userDefaults().integerForKey(kAllowFnKey) == 1);
 }
 
 void MRKOShortcutsViewController::updateCachedOptions()

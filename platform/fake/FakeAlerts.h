@@ -6,7 +6,8 @@
 
 namespace platform {
 
-/// Records every error and alert and answers as scripted: errors are not dealt with, alerts answer the first button.
+/// Records every error, alert and beep and answers as scripted: errors are not dealt with, alerts answer the first
+/// button.
 class FakeAlerts final : public Alerts
 {
 public:
@@ -20,11 +21,13 @@ public:
         alerts.append(alert);
         return answer;
     }
+    void beep() override { ++beeps; }
 
     bool errorDealtWith = false;
     int answer = kFirstButton;
     QList<ErrorReport> errors;
     QList<AlertContent> alerts;
+    int beeps = 0;
 };
 
 } // namespace platform

@@ -2,15 +2,22 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
 
-/// Records prepared windows and answers the frontmost application as scripted.
+/// Records prepared windows, window shapes and pointer catchers, and answers the frontmost application and the
+/// compositing manager as scripted.
 class FakeWindowSystem final : public WindowSystem
 {
 public:
@@ -22,15 +29,30 @@ public:
     [[nodiscard]] qint64 frontmostProcessId() override { return m_frontmostPid; }
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
+    [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
+    void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
+    void removeWindowShape(QWidget &window) override;
+    void setPointerCatcher(QWidget &window, bool on) override;
 
     void setFrontmost(const QString &applicationId, qint64 pid)
     {
         m_frontmostId = applicationId;
         m_frontmostPid = pid;
     }
-    void setCompositing(bool on) { m_compositing = on; }
+    /// A compositing manager starts or stops: the monitors hear of a change.
+    void setCompositing(bool on);
     [[nodiscard]] bool isPrepared(const QWidget *window) const { return m_prepared.contains(window); }
     [[nodiscard]] const QList<QPointer<QWidget>> &activated() const { return m_activated; }
+    /// The window's visible area as the shape updates left it; nullopt while it has no shape.
+    [[nodiscard]] std::optional<QRegion> windowShape(const QWidget *window) const;
+    [[nodiscard]] bool isCatchingPointer(const QWidget *window) const { return m_catching.contains(window); }
+
+    struct ShapeUpdate
+    {
+        QRegion dirty; // null: the whole shape
+        QRegion painted;
+    };
+    [[nodiscard]] const QList<ShapeUpdate> &shapeUpdates() const { return m_shapeUpdates; }
 
 private:
     QList<QPointer<QWidget>> m_prepared;
@@ -38,6 +60,10 @@ private:
     QString m_frontmostId;
     qint64 m_frontmostPid = 0;
     bool m_compositing = true;
+    QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
+    QHash<const QWidget *, QRegion> m_shapes;
+    QList<ShapeUpdate> m_shapeUpdates;
+    QSet<const QWidget *> m_catching;
 };
 
 } // namespace platform

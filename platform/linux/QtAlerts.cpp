@@ -1,5 +1,6 @@
 #include "platform/linux/QtAlerts.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,6 +44,11 @@ int QtAlerts::runModal(const AlertContent &alert)
     box.exec();
     const qsizetype pressed = buttons.indexOf(box.clickedButton());
     return kFirstButton + int(pressed < 0 ? 0 : pressed);
+}
+
+void QtAlerts::beep()
+{
+    QApplication::beep();
 }
 
 } // namespace platform

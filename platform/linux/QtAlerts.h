@@ -10,6 +10,7 @@ class QtAlerts final : public Alerts
 public:
     bool presentError(const ErrorReport &error) override;
     int runModal(const AlertContent &alert) override;
+    void beep() override;
 };
 
 } // namespace platform

@@ -4,13 +4,13 @@
 #include "shortcuts/KQShortCut.h"
 #include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/ProcessIdle.h"
 #include "tests/support/Screenshot.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -80,32 +80,6 @@ QStringList motion(QPoint from, QPoint to, int steps = 12)
         last = p;
     }
     return words;
-}
-
-/// CPU time the process has used, in clock ticks; -1 when it cannot be read.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
-
-/// Waits until the process has used no CPU for half a second: it has handled all the input it was given. The
-/// program drops motion that comes while it still finishes a gesture, so each gesture waits for the one before.
-void waitUntilIdle(qint64 pid)
-{
-    QDeadlineTimer deadline(30000);
-    qint64 last = cpuTicks(pid);
-    int quiet = 0;
-    while (quiet < 5 && !deadline.hasExpired()) {
-        waitFor([] { return false; }, 100);
-        const qint64 now = cpuTicks(pid);
-        quiet = now == last ? quiet + 1 : 0;
-        last = now;
-    }
 }
 
 /// Motion next to the point and onto it, so that the hover sees the pointer (and the keys held) there.

@@ -179,6 +179,44 @@ TEST_F(MRKODrawMoveTest, GluingNeedsTwoDrawingsAndMakesOneInTheirPlace)
     EXPECT_EQ(a->frame().topLeft(), QPointF(10, 10));
 }
 
+TEST_F(MRKODrawMoveTest, WhenTheGluedDrawingCannotBeMadeTheMultipleMoveGoesOn)
+{
+    RecordingCanvas &canvas = makeFreezeCanvas();
+    const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
+    // Its tiny picture stretched over a frame wider than any bitmap may be.
+    const LayerPtr wide = platform::Layer::create();
+    QImage image(4, 4, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::red);
+    wide->setFrame(QRectF(60, 60, 40000, 40));
+    wide->setContents(std::make_shared<const QImage>(image));
+    canvas.finalizeDrawWithLayerOrNil(wide);
+    drainMainQueue();
+    pointAt(canvas, QPointF(100, 100));
+    canvas.selectAllLayers();
+    canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(150, 100)));
+    const QString before = undo().undoActionName();
+    log().expectWarning(QStringLiteral("compositeOfLayers: CGContextRef Create Failed"));
+
+    ASSERT_TRUE(MRKODraw::canGlueLayers());
+    EXPECT_FALSE(MRKODraw::createGlueLayer());
+    drainMainQueue();
+
+    EXPECT_TRUE(MRKODraw::hasMultipleMove());
+    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, wide}));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(a->frame().topLeft(), QPointF(60, 10)) << "still where the pointer took it";
+    EXPECT_EQ(wide->frame().topLeft(), QPointF(110, 60));
+    EXPECT_EQ(undo().undoActionName(), before);
+    EXPECT_EQ(log().count(QStringLiteral("compositeOfLayers")), 1);
+
+    canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(160, 100)));
+    EXPECT_EQ(a->frame().topLeft(), QPointF(70, 10)) << "and it follows the pointer on";
+    press(canvas, QPointF(160, 100));
+    drainMainQueue();
+    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Multiple Move Layers"));
+}
+
 TEST_F(MRKODrawMoveTest, AGluedCopyLeavesTheSourcesAndOneComposite)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();

@@ -1,8 +1,10 @@
 #include "platform/Dispatch.h"
 
+#include "platform/WindowStack.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 
@@ -148,4 +150,25 @@ TEST(DispatchExitTest, BackgroundWorkHandingBackToMainWhileTheProcessExitsIsSoun
             std::exit(0);
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("runtime error")));
+}
+
+TEST(DispatchExitTest, ABlockLeftOnTheMainQueueAtExitMayStillUseTheWindowStack)
+{
+    // A window dropped on the next pass (the colour loupe's way) whose pass never comes: the block goes with the
+    // main queue at exit, and the window's destructor still takes it out of the window stack.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DispatchQueue::main();
+            auto *window = new QWidget;
+            platform::WindowStack::shared().setLevel(*window, 3);
+            struct Leaving
+            {
+                QWidget *window;
+                ~Leaving() { platform::WindowStack::shared().remove(*window); }
+            };
+            DispatchQueue::main().async([held = std::shared_ptr<Leaving>(new Leaving{window})] {});
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("AddressSanitizer")));
 }

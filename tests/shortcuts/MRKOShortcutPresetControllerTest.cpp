@@ -64,7 +64,8 @@ protected:
         field("ShortcutUndo").assignShortcut(KQShortCut::shortCutWithKeyCode(kU, kCommandShift, nullptr, QString()));
         ASSERT_EQ(undo(), kUndoCtrlShiftU);
     }
-    /// A preset of ctrl+shift+u for undo, nothing on slot 0, a badge text, a swatch and Fn allowed.
+    /// A preset of ctrl+shift+u for undo, nothing on slot 0, a badge text, a swatch and Fn not allowed (the
+    /// registered default allows it).
     QVariantMap fullPreset()
     {
         return {
@@ -73,18 +74,18 @@ protected:
             {QStringLiteral("PresetCustomTextBadges"), QVariantList{QStringLiteral("Hello")}},
             {QStringLiteral("PresetCustomColorSwatches"),
              QVariantList{QStringLiteral("0.100000+0.200000+0.300000+1.000000")}},
-            {QStringLiteral("PresetUseFnShortcutsInGhostMode"), qint64(1)},
+            {QStringLiteral("PresetUseFnShortcutsInGhostMode"), qint64(0)},
         };
     }
     bool otherOptionsApplied()
     {
         return pane().actionSlots()[0]->extraAction() == 0 && pane().badgeSegControls()[0]->string() == "Hello" &&
-               pane().colorSegControls()[0]->color().isValid() && pane().allowFnInGhostModeButton()->isChecked();
+               pane().colorSegControls()[0]->color().isValid() && !pane().allowFnInGhostModeButton()->isChecked();
     }
     bool otherOptionsUntouched()
     {
         return pane().actionSlots()[0]->extraAction() == 27 && pane().badgeSegControls()[0]->string().isNull() &&
-               !pane().colorSegControls()[0]->color().isValid() && !pane().allowFnInGhostModeButton()->isChecked();
+               !pane().colorSegControls()[0]->color().isValid() && pane().allowFnInGhostModeButton()->isChecked();
     }
 };
 
@@ -111,7 +112,7 @@ print(p['PresetShortcuts']['ShortcutUndo'], len(p['PresetShortcuts']), p['Preset
               QStringList({QStringLiteral("bplist00"),
                            QStringLiteral("AppVersion,PresetCustomColorSwatches,PresetCustomTextBadges,PresetShortcuts,"
                                           "PresetSingleKeyActions,PresetUseFnShortcutsInGhostMode"),
-                           QStringLiteral("30 True 47"), QStringLiteral("True 10"), kUndoDefault + " 63 0"})
+                           QStringLiteral("30 True 47"), QStringLiteral("True 10"), kUndoDefault + " 63 1"})
                   .join(QLatin1Char('|'))
                   .toStdString());
 }
@@ -228,7 +229,7 @@ TEST_F(MRKOShortcutPresetControllerTest, OtherFormatsLoadAfterTheirLineAndBadOne
     plain.write("{ PresetShortcuts = { ShortcutUndo = \"" + kUndoCtrlShiftU.toLatin1() +
                 "\"; }; PresetSingleKeyActions = ( 0 ); PresetCustomTextBadges = ( Hello ); "
                 "PresetCustomColorSwatches = ( \"0.100000+0.200000+0.300000+1.000000\" ); "
-                "PresetUseFnShortcutsInGhostMode = 1; }");
+                "PresetUseFnShortcutsInGhostMode = 0; }");
     plain.close();
     writePreset(QStringLiteral("Xml"), fullPreset(), true);
     writePreset(QStringLiteral("Array"), QVariantList{qint64(1)});

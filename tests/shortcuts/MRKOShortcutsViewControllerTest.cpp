@@ -109,9 +109,13 @@ TEST_F(MRKOShortcutsViewControllerTest, RestoreDefaultsUnbindsEverythingBeforeBi
 
 TEST_F(MRKOShortcutsViewControllerTest, RestoreAllPutsEveryGroupBackAndLeavesTheFnChoiceAbsent)
 {
+    // A fresh settings file: the box shows the registered default, which ghost mode follows.
+    ASSERT_FALSE(MRKOUtils::userDefaults().persistentDomain().contains(QStringLiteral("AllowFnShortcutsInGhostMode")));
+    EXPECT_TRUE(pane().allowFnInGhostModeButton()->isChecked());
+    EXPECT_TRUE(MRKOUtils::updatedFnShortcutsInGhostMode());
     pane().allowFnInGhostModeButton()->click();
-    ASSERT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("AllowFnShortcutsInGhostMode")), 1);
-    ASSERT_TRUE(MRKOUtils::cachedFnShortcutsInGhostMode());
+    ASSERT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("AllowFnShortcutsInGhostMode")), 0);
+    ASSERT_FALSE(MRKOUtils::cachedFnShortcutsInGhostMode());
     pane().disableAllActions();
     pane().badgeSegControls()[2]->applyAdjustmentWithString(QStringLiteral("Hi"));
     pane().colorSegControls()[4]->applyAdjustmentWithString(QStringLiteral("0.100000+0.200000+0.300000+1.000000"));
@@ -121,7 +125,8 @@ TEST_F(MRKOShortcutsViewControllerTest, RestoreAllPutsEveryGroupBackAndLeavesThe
 
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     EXPECT_FALSE(defaults.persistentDomain().contains(QStringLiteral("AllowFnShortcutsInGhostMode")));
-    EXPECT_FALSE(pane().allowFnInGhostModeButton()->isChecked());
+    EXPECT_TRUE(pane().allowFnInGhostModeButton()->isChecked()) << "the registered default shows again";
+    EXPECT_TRUE(MRKOUtils::cachedFnShortcutsInGhostMode());
     EXPECT_EQ(pane().actionSlots()[0]->extraAction(), 27u);
     EXPECT_FALSE(defaults.objectForKey(QStringLiteral("SingleKeyActionSlot0")).isValid());
     EXPECT_TRUE(pane().badgeSegControls()[2]->string().isNull());

@@ -5,8 +5,11 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/SnapInfo.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
@@ -147,4 +150,83 @@ TEST_F(CanvasBackupTest, ADisplayChangeInFreezeModeBringsEveryDrawingBack)
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 1}));
     ASSERT_EQ(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().size(), 1u);
     EXPECT_EQ(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().front()->screenIndex(), 2);
+}
+
+TEST_F(CanvasBackupTest, AutosavesLandInTheOrderTheyWereAskedAndQuitWaitsForThem)
+{
+    show();
+    draw(0);
+    draw(2);
+    m_delegate->autosaveIfNeeded();
+    draw(0);
+    m_delegate->autosaveIfNeeded();
+    canvas(2).clearCanvas();
+    m_delegate->autosaveIfNeeded();
+    draw(0);
+    m_delegate->autosaveIfNeeded();
+    MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
+
+    const auto saved = MRKOSnapshot::snapshotWithContentsOfFile(backupFile(0));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->layers().size(), 3u) << "the last autosave wrote last";
+    EXPECT_FALSE(QFileInfo::exists(backupFile(2))) << "the removal came after the write that preceded it";
+
+    draw(0);
+    m_delegate->autosaveIfNeeded();
+    m_delegate->applicationWillTerminate();
+    const auto atQuit = MRKOSnapshot::snapshotWithContentsOfFile(backupFile(0));
+    ASSERT_TRUE(atQuit);
+    EXPECT_EQ(atQuit->layers().size(), 4u);
+    EXPECT_FALSE(QFileInfo::exists(backupFile(2)));
+}
+
+TEST_F(CanvasBackupTest, AClearTakesAShotFirstOnlyWhenAsked)
+{
+    // The new shot's notice is a shaped window, which the offscreen platform cannot shape.
+    log().expectWarning(QStringLiteral("This plugin does not support setting window masks"));
+    for (const bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted);
+        MRKOUtils::userDefaults().setBool(wanted, QStringLiteral("TakeSnapshotOnClearCanvas"));
+        launch();
+        show();
+        const size_t before = MRKOPersistentData::sharedData().items().size();
+        draw(0);
+        draw(0);
+
+        canvas(0).clearCanvas();
+        settleWrites();
+
+        EXPECT_TRUE(canvas(0).layers().empty());
+        ASSERT_EQ(MRKOPersistentData::sharedData().items().size(), before + (wanted ? 1 : 0));
+        if (wanted) {
+            const std::shared_ptr<MRKOSnapshot> shot = MRKOPersistentData::sharedData().items().front()->snapshot();
+            ASSERT_TRUE(shot);
+            EXPECT_EQ(shot->layers().size(), 2u) << "the drawings as they were before the clear";
+        }
+        m_delegate->applicationWillTerminate();
+    }
+}
+
+TEST_F(CanvasBackupTest, QuitEmptiesRecentlyDeletedOnlyWhenAsked)
+{
+    for (const bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted);
+        MRKOUtils::userDefaults().setBool(wanted, QStringLiteral("CleanUpRecentlyDeletedOnQuit"));
+        launch();
+        const auto info =
+            MRKOPersistentData::sharedData().addSnapshotForSequenceType(smallShot(QStringLiteral("bin")), 0);
+        const QString file = info->snapshotFileURL();
+        settleWrites();
+        ASSERT_TRUE(MRKOPersistentData::sharedData().moveSnapshotToTrash(info));
+        MRKOPersistentData::sharedData().finalizeMoveToTrashOrPutBack();
+        ASSERT_TRUE(MRKOPersistentTrash::sharedTrash().hasObjects());
+
+        m_delegate->applicationWillTerminate();
+
+        EXPECT_EQ(MRKOPersistentTrash::sharedTrash().hasObjects(), !wanted);
+        EXPECT_EQ(QFileInfo::exists(file), !wanted) << "the file goes with its record, and only then";
+        if (!wanted)
+            MRKOPersistentTrash::sharedTrash().removeAllSequencesAsync(false);
+        MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+    }
 }

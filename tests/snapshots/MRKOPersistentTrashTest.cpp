@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -111,6 +112,24 @@ TEST_F(MRKOPersistentTrashTest, PuttingBackLandsFirstInTheLiveSequenceOrInANewOn
     ASSERT_EQ(reborn->snapInfos().size(), 1u);
     EXPECT_EQ(reborn->firstInfoName(), QStringLiteral("n2"));
     EXPECT_TRUE(reborn->snapshot()) << "its file is where it was";
+}
+
+TEST_F(MRKOPersistentTrashTest, AShotWhoseFileIsGoneStillComesBack)
+{
+    const auto infos = addShots(2);
+    const QString file = infos[1]->snapshotFileURL();
+    moveToBin(infos[1]);
+    ASSERT_TRUE(QFile::remove(file));
+
+    bin().putSequenceBack(bin().sequences().front());
+    roll().finalizeMoveToTrashOrPutBack();
+
+    ASSERT_EQ(roll().items().size(), 2u);
+    EXPECT_EQ(roll().items().front()->name(), QStringLiteral("n1"));
+    EXPECT_FALSE(bin().hasObjects());
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM sequence;")), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(MRKOPersistentTrashTest, AMoveToTheBinIsOneTransactionOnBothStores)

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class MRKOSnapshotExportTest : public SnapshotsFixture
@@ -374,6 +378,57 @@ TEST_F(MRKOSnapshotExportTest, SnapshotWithoutBoundsGivesNoPicture)
     log().expectWarning(QStringLiteral("imageWithSize"));
     EXPECT_TRUE(snapshot->snapshotImage().isNull());
     EXPECT_FALSE(snapshot->savePNGWithPath(path(QStringLiteral("none.png")), true));
+}
+
+TEST_F(MRKOSnapshotExportTest, RenamingWhileWorkersRenderAndExportLosesNothing)
+{
+    const auto snapshot = makeSnapshot(false, 2);
+    snapshot->setName(QStringLiteral("Shot 0"));
+    const std::vector<platform::LayerPtr> layers = snapshot->layers();
+    const QSize thumbnail = snapshot->snapshotImage().size();
+    const QString out = path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    constexpr int kRounds = 4;
+    std::atomic<int> running = 3;
+    std::vector<QSize> rendered;
+    QStringList written;
+    std::vector<QByteArray> archives;
+    std::vector<std::thread> workers;
+    workers.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            rendered.push_back(snapshot->snapshotImage().size());
+        --running;
+    });
+    workers.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            written << snapshot->writeToFolder(out, MRKOExportMethodDrawingsPNG);
+        --running;
+    });
+    workers.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            archives.push_back(snapshot->encodedSnapshotData());
+        --running;
+    });
+    for (int i = 1; running > 0; ++i) {
+        snapshot->setName(QStringLiteral("Shot %1").arg(i));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+
+    EXPECT_EQ(snapshot->layers(), layers) << "every rendering put the drawings back";
+    EXPECT_EQ(rendered, std::vector<QSize>(kRounds, thumbnail)) << "at the scale the main thread read";
+    const QRegularExpression exported(QStringLiteral("^Shot \\d+\\.png$"));
+    for (const QString &name : std::as_const(written))
+        EXPECT_TRUE(exported.match(name).hasMatch()) << qPrintable(name);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), kRounds);
+    const QRegularExpression archived(QStringLiteral("^Shot \\d+$"));
+    for (const QByteArray &data : archives) {
+        const auto copy = MRKOSnapshot::snapshotWithData(data);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(archived.match(copy->name()).hasMatch()) << qPrintable(copy->name());
+        EXPECT_EQ(copy->layers().size(), layers.size());
+    }
 }
 
 } // namespace

@@ -199,6 +199,7 @@ TEST_F(MRKOToolsTest, BadStoredValuesShowSafeStates)
           static_cast<MRKOButton *>(tools.rectangleButton()), static_cast<MRKOButton *>(tools.lineButton())})
         EXPECT_EQ(button->state(), 0);
     EXPECT_EQ(tools.selectedToolButton(), tools.brushButton());
+    EXPECT_EQ(canvas(0)->brushSize(), 10.0) << "an unknown thickness draws 10 pt wide";
 }
 
 TEST_F(MRKOToolsTest, UndoRedoAndRepeatFollowTheHistoryAfterTheNotification)

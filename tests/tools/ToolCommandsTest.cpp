@@ -2,6 +2,8 @@
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
+#include "platform/fake/FakeAlerts.h"
+#include "platform/fake/FakeServices.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKOThicknessButton.h"
@@ -140,6 +142,9 @@ TEST_F(ToolCommandsTest, ExtraActionsAnswerWhetherTheyWereHandled)
         EXPECT_EQ(canvas(0)->toolType(), tool);
         EXPECT_TRUE(delegate().isActiveAndShown());
     }
+    EXPECT_EQ(fakes().alerts->beeps, 0) << "gluing nothing from an extra action is silent";
+    perform("groupWithEvent:");
+    EXPECT_EQ(fakes().alerts->beeps, 1) << "while the shortcut beeps";
 
     EXPECT_TRUE(delegate().invokeExtraAction(42)); // Ellipse, forced
     EXPECT_EQ(canvas(0)->toolType(), 6u);

@@ -1,0 +1,191 @@
+#include "tests/support/ProcessIdle.h"
+#include "tests/support/Screenshot.h"
+#include "tests/tools/ProgramFixture.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QTest>
+
+#include <functional>
+
+// The real program in freeze mode, typed into with xdotool: a text in two scripts with an emoji, two badges, the
+// clear that keeps badges, and the two undo steps that bring everything back.
+
+namespace {
+
+/// Binds keysyms to keycodes that the keyboard leaves free, so that xdotool types them without changing the
+/// keyboard mapping for each character: a program that reads the mapping late would miss such a character.
+class SpareKeys
+{
+public:
+    explicit SpareKeys(const QStringList &keysyms)
+    {
+        QProcess list;
+        list.start(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+        if (!list.waitForFinished(10000))
+            return;
+        QStringList free;
+        for (const QByteArray &line : list.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() == 3 && words.at(0) == "keycode" && words.at(2) == "=")
+                free << QString::fromLatin1(words.at(1));
+        }
+        for (qsizetype i = 0; i < keysyms.size() && i < free.size(); ++i) {
+            if (QProcess::execute(
+                    QStringLiteral("xmodmap"),
+                    {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(free.at(i), keysyms.at(i))}) == 0)
+                m_bound << free.at(i);
+        }
+    }
+    ~SpareKeys()
+    {
+        for (const QString &keycode : m_bound)
+            QProcess::execute(QStringLiteral("xmodmap"),
+                              {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(keycode)});
+    }
+    [[nodiscard]] qsizetype bound() const { return m_bound.size(); }
+
+private:
+    QStringList m_bound;
+};
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+bool isRed(QRgb p)
+{
+    return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+}
+
+/// The yellow face of the colour emoji; no text colour here makes it.
+bool isEmojiYellow(QRgb p)
+{
+    return qRed(p) > 180 && qGreen(p) > 140 && qBlue(p) < 100;
+}
+
+/// The badge's dark background over the grey desktop.
+bool isBadgeDark(QRgb p)
+{
+    return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+
+int count(const QImage &image, const QRect &box, const std::function<bool(QRgb)> &kind)
+{
+    int found = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            found += image.valid(x, y) && kind(image.pixel(x, y));
+    return found;
+}
+
+} // namespace
+
+class TextX11Test : public ProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("alt"), QStringLiteral("super")});
+        ProgramFixture::TearDown();
+    }
+
+    void settle() { waitUntilIdle(m_inkora.processId()); }
+    void keys(const char *combination)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(combination)}));
+        settle();
+    }
+    void moveTo(QPoint p)
+    {
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())}));
+        settle();
+    }
+    /// The first screenshot for which `holds` is true, or the last one once 20 seconds passed.
+    QImage screenWhere(const std::function<bool(const QImage &)> &holds)
+    {
+        QDeadlineTimer deadline(20000);
+        QImage shot = screenshot();
+        while (!holds(shot) && !deadline.hasExpired()) {
+            QTest::qWait(200);
+            shot = screenshot();
+        }
+        return shot;
+    }
+};
+
+TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosBringAllBack)
+{
+    writeSettings(QStringLiteral("'DissolveModeKey': 1, 'MouseFPSLimit': 0"));
+    ASSERT_TRUE(startAndShowOverlay());
+    settle();
+
+    // Alt+T opens the editor at the pointer; the text sits above and to the right of it.
+    const SpareKeys cyrillicAndEmoji({QStringLiteral("Cyrillic_PE"), QStringLiteral("Cyrillic_er"),
+                                      QStringLiteral("Cyrillic_i"), QStringLiteral("Cyrillic_ve"),
+                                      QStringLiteral("Cyrillic_ie"), QStringLiteral("Cyrillic_te"),
+                                      QStringLiteral("U1F600")});
+    ASSERT_EQ(cyrillicAndEmoji.bound(), 7);
+    settle();
+    moveTo({300, 300});
+    keys("alt+t");
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Привет 😀")}));
+    settle();
+    keys("Return");
+    moveTo({60, 840}); // the colour ball goes where nothing is looked at
+    const QRect text(320, 200, 420, 96);
+    const auto textShown = [&](const QImage &shot) {
+        return count(shot, text, isRed) > 300 && count(shot, text, isEmojiYellow) > 100;
+    };
+    QImage shot = screenWhere(textShown);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(count(shot, text, isRed), 300) << "the Cyrillic glyphs in the text colour";
+    EXPECT_GT(count(shot, text, isEmojiYellow), 100) << "the emoji in colour";
+
+    // Super+= at two places: the badges 1 and 2, each on its dark background.
+    moveTo({400, 500});
+    keys("super+equal");
+    moveTo({700, 500});
+    keys("super+equal");
+    moveTo({60, 840});
+    const QRect first(340, 430, 140, 140);
+    const QRect second(640, 430, 140, 140);
+    const auto badgesShown = [&](const QImage &image) {
+        return count(image, first, isBadgeDark) > 1500 && count(image, second, isBadgeDark) > 1500;
+    };
+    shot = screenWhere([&](const QImage &image) { return badgesShown(image) && textShown(image); });
+    ASSERT_TRUE(badgesShown(shot)) << "two badges";
+    EXPECT_GT(count(shot, first, isRed), 50) << "a numeral on the first";
+    EXPECT_NE(shot.copy(first), shot.copy(second)) << "two different numerals";
+    const QImage withAll = shot;
+
+    // Alt+Backspace clears all but the badges.
+    keys("alt+BackSpace");
+    const auto textGone = [&](const QImage &image) {
+        return count(image, text, isRed) == 0 && count(image, text, isEmojiYellow) == 0;
+    };
+    shot = screenWhere([&](const QImage &image) { return textGone(image) && badgesShown(image); });
+    EXPECT_TRUE(textGone(shot)) << "the text is cleared";
+    EXPECT_TRUE(badgesShown(shot)) << "the badges stay";
+
+    // The clear is two steps: the first undo takes the badges it put back, the second restores everything.
+    keys("ctrl+z");
+    const QRect everything = text.united(first).united(second);
+    shot = screenWhere([&](const QImage &image) { return count(image, everything, isBadgeDark) == 0; });
+    EXPECT_EQ(count(shot, everything, isBadgeDark), 0) << "nothing left after the first undo";
+    EXPECT_TRUE(textGone(shot));
+    keys("ctrl+z");
+    shot = screenWhere([&](const QImage &image) { return textShown(image) && badgesShown(image); });
+    EXPECT_TRUE(textShown(shot)) << "the text is back";
+    EXPECT_TRUE(badgesShown(shot)) << "the badges are back";
+    // The badges come back without their spring, which ends a hair short of full size: compare the ink.
+    EXPECT_NEAR(count(shot, text, isRed), count(withAll, text, isRed), count(withAll, text, isRed) / 20)
+        << "the text as it was";
+}

@@ -1,0 +1,146 @@
+#include "foundation/MRKOUtils.h"
+#include "settings/MRKOOptionsController.h"
+#include "settings/PrefSlider.h"
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/OptionsProgram.h"
+#include "tests/support/Screenshot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+namespace {
+
+// A stroke on the overlay, well right of the tool panel and its options.
+const QPoint kFrom(900, 300);
+const QPoint kTo(1250, 650);
+const QPoint kMiddle = (kFrom + kTo) / 2;
+
+bool changedAtMiddle(const QImage &before)
+{
+    const QImage now = screenshot();
+    return !now.isNull() && !before.isNull() &&
+           screenshotPixel(now, kMiddle.x(), kMiddle.y()) != screenshotPixel(before, kMiddle.x(), kMiddle.y());
+}
+
+/// The centre of a slider's handle in its own coordinates.
+QPoint handleCentre(const inkora::PrefSlider &slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
+}
+
+struct PreferencesPoints
+{
+    QPoint row;
+    OptionsReplica::Target savePresetAs;
+    OptionsReplica::Target restoreDefaults;
+    OptionsReplica::Target presets;
+    OptionsReplica::Target fadeHandle;
+};
+
+PreferencesPoints preferencesPoints()
+{
+    OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+    PreferencesPoints points;
+    points.row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+    points.savePresetAs = replica.target(replica.control(QStringLiteral("savePresetAsButton")));
+    points.restoreDefaults = replica.target(replica.control(QStringLiteral("restoreDefaultsButton")));
+    // The pull-down's left part: a long button reaches past the pane's right edge.
+    if (const QWidget *presets = replica.control(QStringLiteral("prefPreset")))
+        points.presets = replica.target(presets, QPoint(40, presets->height() / 2));
+    if (const auto *fade = qobject_cast<const inkora::PrefSlider *>(replica.control(QStringLiteral("fadeTimeSlider"))))
+        points.fadeHandle = replica.target(fade, handleCentre(*fade));
+    return points;
+}
+
+/// Draws a stroke and tells whether it still shows three seconds after the button went up.
+bool strokeStaysThreeSeconds()
+{
+    const QImage before = screenshot();
+    if (!dragStroke(kFrom, kTo))
+        return false;
+    QTest::qWait(3000); // the time asked of the slowest fade
+    return changedAtMiddle(before);
+}
+
+} // namespace
+
+// The real program under Xvfb with xcompmgr, its Preferences opened from the tool panel's options as a user does.
+class PreferencesX11Test : public InkoraFixture
+{
+};
+
+TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPresetAndSurvivesARestart)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'DissolveModeKey': 0, 'ToolTypeKey': 0, "
+                                                    "'AllToolsThicknessKey': 8")));
+    const PreferencesPoints points = preferencesPoints();
+    for (const OptionsReplica::Target *target :
+         {&points.savePresetAs, &points.restoreDefaults, &points.presets, &points.fadeHandle})
+        ASSERT_GE(target->down, 0) << "a control never scrolls into view";
+    const QString preset = QDir(MRKOUtils::presetsURL()).filePath(QStringLiteral("Slow.iksettings"));
+
+    {
+        OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+        ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+        // Fade mode works: a stroke at the default fade goes by itself.
+        {
+            const QImage before = screenshot();
+            ASSERT_TRUE(dragStroke(kFrom, kTo));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !changedAtMiddle(before); }, 30000))
+                << "a stroke in fade mode stays";
+        }
+        ASSERT_TRUE(program.openRow(points.row)) << program.output().constData();
+
+        // The fade slider's handle dragged to its left end: the slowest fade.
+        ASSERT_TRUE(program.scrollTo(points.fadeHandle));
+        ASSERT_TRUE(program.dragInPanel(points.fadeHandle.point, QPoint(-400, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("FadeOutTimeKey")) == "5"; }, 20000))
+            << storedValue(QStringLiteral("FadeOutTimeKey")).toStdString() << "\n"
+            << program.output().constData();
+        EXPECT_TRUE(strokeStaysThreeSeconds()) << "a slow fade keeps the stroke 3 s after release";
+        ASSERT_TRUE(program.scrollBack(points.fadeHandle));
+
+        // Saved as the settings preset "Slow", the defaults restored, then the preset's settings loaded again.
+        const int windows = program.visibleWindowCount();
+        ASSERT_TRUE(program.click(points.savePresetAs));
+        ASSERT_TRUE(program.waitForMoreWindowsThan(windows)) << "no name popover";
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("Slow")}));
+        ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(preset); }, 20000)) << program.output().constData();
+        ASSERT_TRUE(program.scrollBack(points.savePresetAs));
+
+        ASSERT_TRUE(program.click(points.restoreDefaults));
+        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("FadeOutTimeKey")) == "absent"; }, 20000))
+            << program.output().constData();
+        ASSERT_TRUE(program.scrollBack(points.restoreDefaults));
+
+        // The pull-down: past "Export All Presets" and "Import Presets" to "Slow", then its "Load Settings".
+        const int beforeMenu = program.visibleWindowCount();
+        ASSERT_TRUE(program.click(points.presets));
+        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu)) << "no presets menu";
+        ASSERT_TRUE(typeKeys(QStringLiteral("Down Down Down Right")));
+        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu + 1)) << "no submenu of the preset";
+        ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("FadeOutTimeKey")) == "5"; }, 20000))
+            << program.output().constData();
+
+        ASSERT_TRUE(program.terminate()) << program.output().constData();
+    }
+    EXPECT_EQ(storedValue(QStringLiteral("FadeOutTimeKey")), QStringLiteral("5"));
+
+    OptionsProgram again(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(again.startAndShowOverlay()) << again.output().constData();
+    EXPECT_TRUE(strokeStaysThreeSeconds()) << "the restarted program fades as slowly";
+    EXPECT_TRUE(again.terminate()) << again.output().constData();
+}

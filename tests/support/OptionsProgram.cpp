@@ -1,0 +1,412 @@
+#include "tests/support/OptionsProgram.h"
+
+#include "app/AppDelegate.h"
+#include "settings/MRKOOptionsController.h"
+#include "settings/MRKOPreferencesViewController.h"
+#include "settings/OptionsSidebar.h"
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/PythonReader.h"
+#include "tests/support/Screenshot.h"
+#include "tools/MRKOTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <csignal>
+#include <utility>
+
+namespace {
+
+constexpr int kToolViewWidth = int(MRKOTools::kToolViewWidth);
+constexpr int kPanelHeight = int(MRKOTools::kToolViewHeight);
+constexpr int kOptionsWidth = int(MRKOOptionsController::kSidebarWidth + MRKOOptionsController::kContentWidth);
+// The options button's centre in the tool panel: its frame is (20, 2, 20, 20), y up in the 60 x 446 panel.
+const QPoint kOptionsButton(30, kPanelHeight - 12);
+
+QString settingsFile()
+{
+    return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
+           QStringLiteral("/com.Inkora.Inkora/com.Inkora.Inkora.plist");
+}
+
+QScrollArea *scrollAreaOf(QWidget *pane)
+{
+    if (auto *area = qobject_cast<QScrollArea *>(pane))
+        return area;
+    return pane ? pane->findChild<QScrollArea *>() : nullptr;
+}
+
+bool xdotoolAt(QPoint screen, const QStringList &then)
+{
+    return xdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
+                               QString::number(screen.y())} +
+                   then);
+}
+
+} // namespace
+
+bool xdotool(const QStringList &arguments, QByteArray *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+bool typeKeys(const QString &sequence)
+{
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} +
+                   sequence.split(QLatin1Char(' ')));
+}
+
+bool dragStroke(QPoint from, QPoint to)
+{
+    QStringList drag{QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from.x()),
+                     QString::number(from.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 15; ++step) {
+        const QPoint p = from + (to - from) * step / 15;
+        drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(p.x())
+             << QString::number(p.y()) << QStringLiteral("sleep") << QStringLiteral("0.03");
+    }
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(drag);
+}
+
+bool writeProgramSettings(const QString &pythonEntries)
+{
+    if (!QDir().mkpath(QFileInfo(settingsFile()).path()))
+        return false;
+    // Past the first-run window and tips; Super+Alt+D shows the overlay whatever the default of the day.
+    const PythonResult result =
+        runPythonOnData(QByteArray(), settingsFile(),
+                        QStringLiteral("import plistlib, sys\n"
+                                       "settings = {'FirstTimeRun': True, 'StatusBarIndicationFirstTime': True,\n"
+                                       "            'ShortcutActivate': 'cnVuSW5rb3JhOiw3ODY0MzIsMiww', %1}\n"
+                                       "with open(sys.argv[1], 'wb') as f:\n"
+                                       "    plistlib.dump(settings, f, fmt=plistlib.FMT_BINARY)\n"
+                                       "print('written')\n")
+                            .arg(pythonEntries));
+    return result.ok;
+}
+
+QString storedValue(const QString &key)
+{
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no file");
+    const PythonResult result = runPythonOnData(file.readAll(), settingsFile() + QStringLiteral(".copy"),
+                                                QStringLiteral("import plistlib, sys\n"
+                                                               "with open(sys.argv[1], 'rb') as f:\n"
+                                                               "    print(plistlib.load(f).get('%1', 'absent'))\n")
+                                                    .arg(key));
+    return result.ok && !result.lines.isEmpty() ? result.lines.first() : QStringLiteral("unreadable");
+}
+
+// ---- OptionsReplica ----
+
+OptionsReplica::OptionsReplica(int row)
+{
+    m_delegate = std::make_unique<AppDelegate>();
+    m_delegate->prepareUserDefaults();
+    m_options = std::make_unique<MRKOOptionsController>();
+    m_options->setAttribute(Qt::WA_DontShowOnScreen);
+    m_options->resize(kOptionsWidth, kPanelHeight);
+    m_options->show();
+    m_options->selectRow(row);
+    QCoreApplication::processEvents();
+}
+
+OptionsReplica::~OptionsReplica()
+{
+    m_options.reset();
+    if (MRKOPreferencesViewController::hasSharedController())
+        delete &MRKOPreferencesViewController::sharedController();
+    m_delegate.reset();
+}
+
+QWidget *OptionsReplica::pane() const
+{
+    return m_options->shownPane();
+}
+
+QWidget *OptionsReplica::control(const QString &name) const
+{
+    return pane() ? pane()->findChild<QWidget *>(name) : nullptr;
+}
+
+QPoint OptionsReplica::rowPoint(int row) const
+{
+    const inkora::OptionsSidebar *sidebar = m_options->sidebar();
+    const QPoint centre = sidebar->visualRect(sidebar->indexForRow(row)).center();
+    return sidebar->viewport()->mapTo(m_options.get(), centre) + QPoint(kToolViewWidth, 0);
+}
+
+OptionsReplica::Target OptionsReplica::target(const QWidget *widget, QPoint local)
+{
+    Target target;
+    QScrollArea *area = scrollAreaOf(pane());
+    if (!area || !widget)
+        return target;
+    const auto turn = [](QScrollBar *bar) {
+        const QPoint at = bar->rect().center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &wheel);
+        QCoreApplication::processEvents();
+    };
+    QScrollBar *down = area->verticalScrollBar();
+    QScrollBar *right = area->horizontalScrollBar();
+    down->setValue(0);
+    right->setValue(0);
+    QCoreApplication::processEvents();
+    target.downBar = pointOf(down, down->rect().center());
+    target.rightBar = pointOf(right, right->rect().center());
+    const QRect view = area->viewport()->rect();
+    const auto shown = [&] { return QRect(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size()); };
+    int downNotches = 0;
+    for (; shown().top() < 0 || shown().bottom() > view.bottom(); ++downNotches) {
+        if (downNotches == 400)
+            return target;
+        turn(down);
+    }
+    int rightNotches = 0;
+    for (; widget->mapTo(area->viewport(), local).x() > view.right() - 10; ++rightNotches) {
+        if (rightNotches == 400 || !right->isVisible())
+            return target;
+        turn(right);
+    }
+    target.down = downNotches;
+    target.right = rightNotches;
+    target.point = pointOf(widget, local);
+    return target;
+}
+
+OptionsReplica::Target OptionsReplica::target(const QWidget *widget)
+{
+    return widget ? target(widget, widget->rect().center()) : Target();
+}
+
+QPoint OptionsReplica::pointOf(const QWidget *widget, QPoint local) const
+{
+    return widget ? widget->mapTo(m_options.get(), local) + QPoint(kToolViewWidth, 0) : QPoint();
+}
+
+// ---- OptionsProgram ----
+
+OptionsProgram::OptionsProgram(QString path) : m_path(std::move(path))
+{
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+OptionsProgram::~OptionsProgram()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(20000);
+    }
+}
+
+QByteArray OptionsProgram::output()
+{
+    m_output += m_program.readAll();
+    return m_output;
+}
+
+bool OptionsProgram::startAndShowOverlay()
+{
+    if (!m_bus.isRunning()) {
+        m_output += "no private bus for the program\n";
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    m_program.setProcessEnvironment(env);
+    m_program.start(m_path, {});
+    if (!m_program.waitForStarted(10000))
+        return false;
+    if (!QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 120000))
+        return false;
+    if (!showOverlayByShortcut())
+        return false;
+    return QTest::qWaitFor([&] { return !panelFrame().isEmpty(); }, 30000);
+}
+
+bool OptionsProgram::terminate()
+{
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    if (!m_program.waitForFinished(60000))
+        return false;
+    (void)output();
+    return m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+}
+
+QList<quint64> OptionsProgram::visibleWindows() const
+{
+    QByteArray found;
+    QList<quint64> windows;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(m_program.processId())},
+                 &found))
+        return windows;
+    for (const QByteArray &line : found.split('\n')) {
+        if (const quint64 window = line.trimmed().toULongLong())
+            windows.append(window);
+    }
+    return windows;
+}
+
+int OptionsProgram::visibleWindowCount() const
+{
+    return int(visibleWindows().size());
+}
+
+namespace {
+
+QRect windowFrame(quint64 window)
+{
+    QByteArray shell;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)}, &shell))
+        return {};
+    QRect frame;
+    for (const QByteArray &line : shell.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].trimmed().toInt();
+        if (pair[0] == "X")
+            frame.moveLeft(value);
+        else if (pair[0] == "Y")
+            frame.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            frame.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            frame.setHeight(value);
+    }
+    return frame;
+}
+
+} // namespace
+
+QRect OptionsProgram::panelFrame() const
+{
+    for (const quint64 window : visibleWindows()) {
+        const QRect frame = windowFrame(window);
+        if (frame.height() == kPanelHeight &&
+            (frame.width() == kToolViewWidth || frame.width() == kToolViewWidth + kOptionsWidth))
+            return frame;
+    }
+    return {};
+}
+
+QRect OptionsProgram::waitForWindowOfSize(QSize size) const
+{
+    QRect found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const quint64 window : visibleWindows()) {
+                const QRect frame = windowFrame(window);
+                if (frame.size() == size) {
+                    found = frame;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000);
+    return found;
+}
+
+bool OptionsProgram::waitForMoreWindowsThan(int count) const
+{
+    return QTest::qWaitFor([&] { return visibleWindowCount() > count; }, 20000);
+}
+
+void OptionsProgram::waitUntilPanelSettles() const
+{
+    const QRect panel = panelFrame();
+    QImage last;
+    (void)QTest::qWaitFor(
+        [&] {
+            QTest::qWait(150);
+            const QImage now = screenshot().copy(panel);
+            const bool same = !now.isNull() && now == last;
+            last = now;
+            return same;
+        },
+        20000);
+}
+
+bool OptionsProgram::clickInPanel(QPoint inPanel)
+{
+    const QRect panel = panelFrame();
+    return !panel.isEmpty() && xdotoolAt(panel.topLeft() + inPanel, {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool OptionsProgram::scrollTo(const OptionsReplica::Target &target)
+{
+    return target.down >= 0 && wheel(target.downBar, target.down) && wheel(target.rightBar, target.right);
+}
+
+bool OptionsProgram::scrollBack(const OptionsReplica::Target &target)
+{
+    return target.down >= 0 && wheel(target.rightBar, -target.right) && wheel(target.downBar, -target.down);
+}
+
+bool OptionsProgram::click(const OptionsReplica::Target &target)
+{
+    return scrollTo(target) && clickInPanel(target.point);
+}
+
+bool OptionsProgram::openRow(QPoint rowPoint)
+{
+    if (!clickInPanel(kOptionsButton))
+        return false;
+    if (!QTest::qWaitFor([&] { return panelFrame().width() == kToolViewWidth + kOptionsWidth; }, 20000))
+        return false;
+    waitUntilPanelSettles();
+    if (!clickInPanel(rowPoint))
+        return false;
+    waitUntilPanelSettles();
+    return true;
+}
+
+bool OptionsProgram::wheel(QPoint inPanel, int notches)
+{
+    if (notches == 0)
+        return true;
+    const QRect panel = panelFrame();
+    if (panel.isEmpty())
+        return false;
+    if (!xdotoolAt(panel.topLeft() + inPanel,
+                   {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(qAbs(notches)),
+                    QStringLiteral("--delay"), QStringLiteral("40"),
+                    notches < 0 ? QStringLiteral("4") : QStringLiteral("5")}))
+        return false;
+    waitUntilPanelSettles();
+    return true;
+}
+
+bool OptionsProgram::dragInPanel(QPoint inPanel, QPoint by)
+{
+    const QRect panel = panelFrame();
+    if (panel.isEmpty())
+        return false;
+    const QPoint from = panel.topLeft() + inPanel;
+    QStringList drag{QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from.x()),
+                     QString::number(from.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + by * step / 10;
+        drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(p.x())
+             << QString::number(p.y()) << QStringLiteral("sleep") << QStringLiteral("0.03");
+    }
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(drag);
+}
