@@ -574,24 +574,30 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
     case platform::EventType::LeftMouseUp:
         mouseUp(event);
         break;
-    case platform::EventType::LeftMouseDragged:
+    case platform::EventType::LeftMouseDragged: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         mouseDragged(event);
         break;
-    case platform::EventType::MouseMoved:
+    }
+    case platform::EventType::MouseMoved: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         mouseMoved(event);
         break;
+    }
     case platform::EventType::RightMouseDown:
         rightMouseDown(event);
         break;
-    case platform::EventType::RightMouseDragged:
+    case platform::EventType::RightMouseDragged: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         rightMouseDragged(event);
         break;
+    }
     case platform::EventType::RightMouseUp:
         rightMouseUp(event);
         break;

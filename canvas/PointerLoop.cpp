@@ -165,6 +165,7 @@ bool PointerLoop::handle(const platform::Event &event)
         return true;
     case platform::EventType::LeftMouseDragged: {
         MRKODraw &c = m_canvas;
+        const platform::RepaintPacer::Sample sample(c.m_repaints);
         c.m_dragPointer = c.convertPointFromWindow(event.locationInWindow);
         handleDrag(event);
         c.m_dragPointer.reset();

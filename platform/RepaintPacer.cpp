@@ -17,6 +17,12 @@ void RepaintPacer::update(const QRect &area)
 {
     if (area.isEmpty())
         return;
+    if (m_samples == 0) {
+        m_timer.stop();
+        m_pending += area;
+        flush();
+        return;
+    }
     if (m_timer.isActive()) {
         m_pending += area;
         return;

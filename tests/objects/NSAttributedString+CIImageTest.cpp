@@ -103,7 +103,8 @@ TEST_F(TextRenderingTest, EmojiShowInColourWithNoEditorOpen)
     const platform::LayerPtr layer = renderedLayer(model(QStringLiteral("A😀")));
     ASSERT_TRUE(layer->contents());
     // The letter is filled red; the emoji brings colours of its own.
-    const int other = opaquePixels(layer->contents()->toImage(), [](QColor c) { return c.green() > 100 || c.blue() > 100; });
+    const int other =
+        opaquePixels(layer->contents()->toImage(), [](QColor c) { return c.green() > 100 || c.blue() > 100; });
     EXPECT_GT(other, 50);
 }
 
