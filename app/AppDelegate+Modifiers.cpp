@@ -275,7 +275,10 @@ void AppDelegate::stopDrawingIfNeeded()
     MRKODraw *canvas = drawViewWithDrawingInProgress();
     if (!canvas)
         return;
-    qCInfo(lcApp).noquote() << QStringLiteral("Need to stop unfinished drawing in %1").arg(canvas->objectName());
+    // Canvases have no names; the display's index tells them apart.
+    qCInfo(lcApp).noquote() << QStringLiteral("Need to stop unfinished drawing in %1(%2)")
+                                   .arg(QLatin1String(canvas->metaObject()->className()))
+                                   .arg(canvas->index());
     canvas->stopDrawingByPostingMouseUp();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/InkoraLog.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
+#include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/LinuxServices.h"
 #include "snapshots/MRKOSnapshotDoc.h"
 
@@ -29,24 +30,27 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Inkora"));
     QApplication::setOrganizationDomain(QStringLiteral("com.Inkora"));
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::install(platform::makeLinuxServices());
-    // One copy per session: a later start hands its arguments to the running copy, which comes forward.
-    platform::SingleInstance &instance = *platform::services().singleInstance;
+    // One copy per session: a later start hands its arguments to the running copy, which comes forward. The claim
+    // comes before the other services, so that a start that ends at once probes no audio, tray host or input.
+    auto instance = std::make_unique<platform::DBusSingleInstance>();
     // Documents go over as absolute paths: the running copy has a working directory of its own.
     const QStringList documents =
         MRKOSnapshotDoc::documentPathsFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
-    if (!instance.claim()) {
-        const bool handedOver = instance.handOver(documents);
+    if (!instance->claim()) {
+        const bool handedOver = instance->handOver(documents);
         if (!handedOver)
             qCWarning(lcApp) << "main: Inkora runs already but could not be asked to come forward; this start ends";
+        instance.reset();
         platform::shutDown();
         return handedOver ? 0 : 1;
     }
+    platform::SingleInstance &claimed = *instance;
+    platform::install(platform::makeLinuxServices(std::move(instance)));
 
     auto delegate = std::make_unique<AppDelegate>();
     // Before anything reads a setting.
     delegate->prepareUserDefaults();
-    instance.setActivationHandler([d = delegate.get()](const QStringList &arguments) {
+    claimed.setActivationHandler([d = delegate.get()](const QStringList &arguments) {
         const QStringList handed = MRKOSnapshotDoc::documentPathsFromArguments(arguments, QDir::rootPath());
         if (handed.isEmpty())
             d->inkoraAppBecomeActive();

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace inkora {
@@ -38,6 +39,26 @@ QRect pixelsOf(const QRectF &points, double scale)
 platform::ScreenGrabber *grabber()
 {
     return platform::services().screenGrabber.get();
+}
+
+// Qt hands a fill of 96 spans or more (a tall shape has one to three per row) to its thread pool, and waiting for
+// the pool costs far more than the fill itself. Drawn in bands of 31 rows, a thin line's fills stay on this thread;
+// fewer rows would only add passes over the tree.
+constexpr int kBandRows = 31;
+
+// Renders the layer's tree into a painter over `pixels`, band by band.
+void renderInBands(const platform::Layer &layer, QPainter &painter, QSize pixels)
+{
+    const QTransform toPixels = painter.transform();
+    for (int top = 0; top < pixels.height(); top += kBandRows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(0, top, pixels.width(), std::min(kBandRows, pixels.height() - top)),
+                            Qt::IntersectClip);
+        painter.setTransform(toPixels);
+        layer.renderInContext(painter);
+        painter.restore();
+    }
 }
 
 } // namespace
@@ -107,7 +128,7 @@ QImage bitmapWithSize(QSizeF size, const QColor &color)
     }
     context->setFillColor(color.isValid() ? color : QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
     context->fillRect(QRectF(0, 0, context->width(), context->height()));
-    return context->makeImage();
+    return context->takeImage();
 }
 
 platform::LayerPtr compositeOfLayers(const std::vector<platform::LayerPtr> &layers, const platform::LayerPtr &mask)
@@ -193,7 +214,7 @@ void cutRectInLayer(const QRectF &rect, platform::Layer &layer)
     context->draw([&layer](QPainter &painter) { layer.renderInContext(painter); });
     context->clearRect(rect);
     const platform::TransactionScope noAnimation(true);
-    layer.setContents(std::make_shared<const QImage>(context->makeImage()));
+    layer.setContents(std::make_shared<const QImage>(context->takeImage()));
 }
 
 platform::LayerPtr renderedLayerForScale(const platform::Layer &layer, double scale)
@@ -206,10 +227,11 @@ platform::LayerPtr renderedLayerForScale(const platform::Layer &layer, double sc
     }
     context->scaleCTM(scale, scale);
     context->translateCTM(-bounds.x(), -bounds.y());
-    context->draw([&layer](QPainter &painter) { layer.renderInContext(painter); });
+    const QSize pixels(context->width(), context->height());
+    context->draw([&layer, pixels](QPainter &painter) { renderInBands(layer, painter, pixels); });
     auto rendered = platform::Layer::create();
     rendered->setFrame(layer.frame());
-    rendered->setContents(std::make_shared<const QImage>(context->makeImage()));
+    rendered->setContents(std::make_shared<const QImage>(context->takeImage()));
     rendered->setContentsScale(scale);
     return rendered;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -135,7 +136,16 @@ BitmapContext::BitmapContext(QImage image, Format format)
 
 BitmapContext::~BitmapContext()
 {
-    m_painter.end();
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+QImage BitmapContext::takeImage()
+{
+    // While the painter holds the image, handing it over would detach it: a copy of every pixel.
+    if (m_painter.isActive())
+        m_painter.end();
+    return std::exchange(m_image, QImage());
 }
 
 QImage BitmapContext::makeImage() const

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] const uchar *data() const { return m_image.constBits(); }
     /// An image over the context's own pixels, without copying; it shows later drawing too.
     [[nodiscard]] const QImage &image() const { return m_image; }
+    /// Ends drawing and hands the pixels over without copying them; the context is empty afterwards.
+    [[nodiscard]] QImage takeImage();
     /// True while nothing has been drawn since creation: every pixel is still transparent.
     [[nodiscard]] bool isBlank() const { return m_blank; }
     /// A copy of the pixels as they are now.

@@ -38,7 +38,7 @@
 
 namespace platform {
 
-std::unique_ptr<Services> makeLinuxServices()
+std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> singleInstance)
 {
     auto services = std::make_unique<Services>();
     services->clock = std::make_unique<SteadyClock>();
@@ -86,7 +86,10 @@ std::unique_ptr<Services> makeLinuxServices()
     // Also without a tray host: one that starts later gets the item.
     services->statusItem = std::make_unique<QtStatusItem>();
     services->screens = std::make_unique<QtScreens>();
-    services->singleInstance = std::make_unique<DBusSingleInstance>();
+    if (singleInstance)
+        services->singleInstance = std::move(singleInstance);
+    else
+        services->singleInstance = std::make_unique<DBusSingleInstance>();
     services->alerts = std::make_unique<QtAlerts>();
     services->serviceBrowser = std::make_unique<AvahiServiceBrowser>();
     services->screenSaverInhibitor = std::make_unique<DBusScreenSaverInhibitor>();
@@ -130,9 +133,8 @@ void prepareSessionBusAddress()
         return;
     }
     // An address of no known kind makes the connection fail at once, where an unset one would launch a daemon
-    // that outlives us.
+    // that outlives us. The single-instance claim tells the log; a start that ends at once says only why it ends.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    qCInfo(lcPlatform) << "prepareSessionBusAddress: no session bus; running without one";
 }
 
 } // namespace platform

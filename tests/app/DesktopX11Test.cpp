@@ -171,3 +171,30 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
         20000));
     EXPECT_TRUE(inkShows()) << "the ink stays in ghost mode";
 }
+
+TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithoutTheToolBar)
+{
+    startAndShow();
+    const auto otherWindows = [&] {
+        int count = 0;
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId()))
+            count += w.geometry != m_screen ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherWindows() > 0; }, 10000)) << "the tool bar shows";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value() && otherWindows() == 0; }, 10000))
+        << "the same shortcut hides it";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+shift+d")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay().has_value(); }, 10000));
+    QTest::qWait(1000);
+    EXPECT_EQ(otherWindows(), 0) << "no tool bar";
+
+    const QByteArray output = m_inkora.readAll();
+    EXPECT_TRUE(output.contains("finishAppLaunching")) << output.constData();
+    for (const char *refusal :
+         {"Can't register the shortcut Super+Alt+D ", "Can't register the shortcut Super+Alt+Shift+D "})
+        EXPECT_FALSE(output.contains(refusal)) << output.constData();
+}

@@ -82,6 +82,31 @@ TEST_F(MRKOPlaySoundTest, AnEmptySetPlaysNothingAndASetOfOneRepeatsItsSample)
     EXPECT_EQ(one.played(), QStringList(3, QStringLiteral("CrispyKeyboard01")));
 }
 
+TEST_F(MRKOPlaySoundTest, AMissingSampleLogsOneLineAndTheSetPlaysTheOthers)
+{
+    // The program's own samples, one of which is asked for under a name that has none.
+    class OneMissing final : public platform::SoundOutput
+    {
+    public:
+        [[nodiscard]] std::unique_ptr<Sound> soundNamed(const QString &name) override
+        {
+            return silent.soundNamed(name == QLatin1String("CrispyMouse03") ? QStringLiteral("CrispyMouseGone") : name);
+        }
+        platform::SilentSoundOutput silent;
+    } output;
+    log().expectWarning(QStringLiteral("soundNamed: no sound \"CrispyMouseGone\""));
+    MRKOPlaySound sounds(output, seeded(3));
+    EXPECT_EQ(log().count(QStringLiteral("soundNamed: no sound")), 1);
+
+    for (int i = 0; i < 10; ++i)
+        sounds.playMouse();
+    const QStringList &played = output.silent.played();
+    ASSERT_EQ(played.size(), 10);
+    EXPECT_EQ(std::set<QString>(played.begin(), played.end()).size(), 5u);
+    EXPECT_EQ(std::set<QString>(played.begin(), played.begin() + 5).size(), 5u) << "each of the five once a round";
+    EXPECT_EQ(log().count(QStringLiteral("soundNamed: no sound")), 1) << "nothing more while playing";
+}
+
 TEST_F(MRKOPlaySoundTest, VolumesAreValidatedStoredAndReset)
 {
     PartialOutput output(6);

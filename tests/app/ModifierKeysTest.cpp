@@ -5,13 +5,19 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/EventQueue.h"
 #include "platform/Keys.h"
 #include "platform/Sound.h"
 #include "platform/fake/FakeRawInput.h"
+#include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeSystemProfile.h"
 #include "tests/support/InkoraFixture.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOTools.h"
+
+#include <QCursor>
+#include <QTest>
+#include <QWindow>
 
 #include <set>
 
@@ -95,6 +101,50 @@ TEST_F(ModifierKeysTest, ShiftHeldShowsTheFlashlightWhileHeldAndATapLeavesItOn)
     EXPECT_FALSE(canvas().hasDarkOverlay()) << "the next press and release takes it away";
 }
 
+TEST_F(ModifierKeysTest, AShiftTapSeenByTheRawStreamAndByTheOverlayIsHandledOnce)
+{
+    show({"FlashlightByShift"});
+    QWindow *overlay = window().windowHandle();
+    ASSERT_NE(overlay, nullptr);
+    // The X server tells both: the raw stream and the window that has the keyboard. Handled twice, the second
+    // press would count as a second tap and the release would take the flashlight away.
+    fakes().rawInput->postFlagsChanged(platform::kShiftFlag);
+    QTest::keyPress(overlay, Qt::Key_Shift, Qt::ShiftModifier);
+    drainMainQueue();
+    advance(0.1);
+    fakes().rawInput->postFlagsChanged(0);
+    QTest::keyRelease(overlay, Qt::Key_Shift, Qt::NoModifier);
+    drainMainQueue();
+    EXPECT_TRUE(canvas().hasDarkOverlay()) << "one tap leaves it on";
+}
+
+TEST_F(ModifierKeysTest, ShiftOnAnotherDisplayTakesTheFlashlightAwayFromTheFirst)
+{
+    fakes().screens->setScreens({platform::FakeScreens::makeScreen(1, QRectF(0, 0, 1600, 1000)),
+                                 platform::FakeScreens::makeScreen(2, QRectF(1600, 0, 1280, 800))});
+    show({"FlashlightByShift"});
+    const auto controllers = delegate().windowControllersArray();
+    ASSERT_EQ(controllers.size(), 2);
+    MRKODraw &first = *controllers.at(0)->drawView();
+    MRKODraw &second = *controllers.at(1)->drawView();
+
+    QCursor::setPos(first.mapToGlobal(QPoint(200, 200)));
+    flags(platform::kShiftFlag);
+    advance(0.1);
+    flags(0);
+    ASSERT_TRUE(first.hasDarkOverlay()) << "a tap leaves it on";
+    advance(1);
+
+    QCursor::setPos(second.mapToGlobal(QPoint(200, 200)));
+    flags(platform::kShiftFlag);
+    EXPECT_FALSE(first.hasDarkOverlay()) << "the other display's goes first";
+    EXPECT_TRUE(second.hasDarkOverlay());
+    advance(0.5);
+    flags(0);
+    EXPECT_FALSE(second.hasDarkOverlay());
+    EXPECT_FALSE(first.hasDarkOverlay());
+}
+
 TEST_F(ModifierKeysTest, ShiftMakesNoFlashlightWhileTypingOrOnceAfterAStroke)
 {
     show({"FlashlightByShift"});
@@ -155,6 +205,23 @@ TEST_F(ModifierKeysTest, MenuKeyMakesTheOverlayClickThroughAndInGhostModeLendsIt
     EXPECT_FALSE(window().ignoresMouseEvents());
     flags(0);
     EXPECT_TRUE(window().ignoresMouseEvents());
+}
+
+TEST_F(ModifierKeysTest, HidingDuringAStrokeEndsItWithAReleaseAndSaysSo)
+{
+    defaults().setInteger(1, QStringLiteral("DissolveModeKey")); // freeze mode keeps the canvas for the release
+    show();
+    canvas().setDrawingInProgress(true);
+    const QString line = QStringLiteral("Need to stop unfinished drawing in MRKODraw(%1)").arg(canvas().index());
+    const QPointF centre(canvas().width() / 2.0, canvas().height() / 2.0);
+
+    delegate().runInkora(nullptr);
+    ASSERT_FALSE(delegate().isActiveAndShown());
+    EXPECT_EQ(log().count(line), 1) << log().lines().join(QLatin1Char('\n')).toStdString();
+    const auto release = platform::EventQueue::shared().nextEventMatchingMask(
+        platform::eventMask(platform::EventType::LeftMouseUp), 0, platform::RunLoop::EventTrackingMode, false);
+    ASSERT_TRUE(release.has_value()) << "a release ends the stroke";
+    EXPECT_EQ(release->locationInWindow, centre);
 }
 
 TEST_F(ModifierKeysTest, ClicksAndKeyReleasesOfOtherProgramsAreHeardAfterHiding)

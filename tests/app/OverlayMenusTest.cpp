@@ -9,9 +9,11 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeStatusItem.h"
+#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -208,4 +210,37 @@ TEST_F(OverlayMenusTest, WhiteboardMenuOfTwoDisplaysOffersOneWayBackAndAnUnknown
     EXPECT_NE(item(menu(), QStringLiteral("Allow Drawing on All Screens")), nullptr);
     EXPECT_EQ(item(menu(), QStringLiteral("Show All Whiteboards")), nullptr);
     closeMenu();
+}
+
+TEST_F(OverlayMenusTest, AfterEscClosesTheOverlayMenuCtrlZUndoesAgainExceptInGhostMode)
+{
+    constexpr std::uint16_t kZ = 6;
+    constexpr std::uint32_t kCtrl = 0x100;
+    show();
+    int undone = 0;
+    AppDelegate::undoManager().registerUndo(this, [&] { ++undone; });
+
+    canvas().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
+    ASSERT_NE(menu(), nullptr);
+    ASSERT_TRUE(menu()->isVisible());
+    EXPECT_FALSE(fakes().hotKeys->isGrabbed(kZ, kCtrl)) << "Ctrl+Z goes to the open menu";
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    drainMainQueue();
+    EXPECT_EQ(delegate().menuPlaceholder(), nullptr) << "closed";
+    ASSERT_TRUE(fakes().hotKeys->press(kZ, kCtrl));
+    drainMainQueue();
+    EXPECT_EQ(undone, 1);
+
+    delegate().performAction(QStringLiteral("togglePinOnTop:"), nullptr);
+    drainMainQueue();
+    ASSERT_TRUE(delegate().isPinnedOnTop());
+    AppDelegate::undoManager().registerUndo(this, [&] { ++undone; });
+    canvas().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
+    ASSERT_NE(menu(), nullptr);
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    drainMainQueue();
+    EXPECT_FALSE(fakes().hotKeys->isGrabbed(kZ, kCtrl)) << "in ghost mode Ctrl+Z belongs to the program below";
+    ASSERT_NE(delegate().pinOnTopShortCut(), nullptr);
+    EXPECT_NE(delegate().pinOnTopShortCut()->hotKeyRef(), 0u) << "ghost mode's own shortcut leads back";
+    EXPECT_EQ(undone, 1);
 }

@@ -1,8 +1,13 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <csignal>
@@ -11,10 +16,11 @@
 class ProgramLaunchTest : public InkoraFixture
 {
 protected:
-    void start(QProcess &program)
+    void start(QProcess &program, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
         MRKOUtils::userDefaults().synchronize();
+        program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&program, &QProcess::readyRead, [&] { m_output += program.readAll(); });
         program.start(QStringLiteral(INKORA_PROGRAM), {});
@@ -34,6 +40,21 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << m_output.constData();
     }
     [[nodiscard]] int count(const char *line) const { return int(m_output.count(line)); }
+    /// The dbus-daemon processes whose environment has `home` as HOME: those a program of this test launched.
+    static QStringList busDaemonsStartedFrom(const QString &home)
+    {
+        QStringList found;
+        const QByteArray mark = "HOME=" + QFile::encodeName(home) + '\0';
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile command(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (!command.open(QIODevice::ReadOnly) || command.readAll().trimmed() != "dbus-daemon")
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && ('\0' + environment.readAll()).contains('\0' + mark))
+                found.append(pid);
+        }
+        return found;
+    }
 
     QByteArray m_output;
 };
@@ -94,20 +115,25 @@ TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
     start(program);
     ASSERT_TRUE(waitForLine("finishAppLaunching"));
     // Any window of the program names its X client; killing the client closes its connection, as a log-out does.
-    // The overlay, shown by its shortcut, is one.
-    QByteArray window;
-    const auto findWindow = [&] {
+    // The overlay, shown by its shortcut, is one, and its canvas has settings to save at the end.
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::uint32_t overlay = 0;
+    const auto showOverlay = [&] {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+alt+d")});
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(program.processId())});
-        search.waitForFinished(10000);
-        window = search.readAllStandardOutput().split('\n').value(0).trimmed();
-        return !window.isEmpty();
+        return QTest::qWaitFor(
+            [&] {
+                for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(program.processId())) {
+                    if (w.geometry == screen)
+                        overlay = w.id;
+                }
+                return overlay != 0;
+            },
+            3000);
     };
-    ASSERT_TRUE(QTest::qWaitFor(findWindow, 20000));
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xkill"), {QStringLiteral("-id"), QString::fromLatin1(window)}), 0);
+    ASSERT_TRUE(QTest::qWaitFor(showOverlay, 60000));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xkill"), {QStringLiteral("-id"), QString::number(overlay)}), 0);
 
     ASSERT_TRUE(program.waitForFinished(60000));
     m_output += program.readAll();
@@ -116,6 +142,54 @@ TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
     const int from = int(m_output.indexOf("Inkora lost its X11 display"));
     ASSERT_GE(from, 0) << m_output.constData();
     EXPECT_EQ(m_output.mid(from).trimmed().count('\n'), 0) << "nothing after the one line: " << m_output.constData();
+    // The canvases' settings are written only as the program ends.
+    MRKOUtils::userDefaults().reload();
+    EXPECT_TRUE(MRKOUtils::userDefaults().objectForKey(QStringLiteral("HueSavedKey")).isValid())
+        << "the settings were saved";
+}
+
+TEST_F(ProgramLaunchTest, WithoutASessionBusASecondStartEndsAndNoBusDaemonIsLaunched)
+{
+    const struct
+    {
+        const char *name;
+        const char *address; // null: unset
+    } rows[] = {
+        {"Unreachable", "unix:path=/nonexistent"},
+        {"Unset", nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_output.clear();
+        // A runtime folder of the test's own, without a bus socket, for the lock.
+        const QString runtime = home() + QStringLiteral("/run-") + QLatin1String(row.name);
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (row.address)
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QLatin1String(row.address));
+        else
+            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QProcess first;
+        start(first, env);
+        ASSERT_TRUE(waitForLine("finishAppLaunching"));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+        const QByteArray said = second.readAllStandardError() + second.readAllStandardOutput();
+        EXPECT_EQ(said.count("Inkora runs already"), 1) << said.constData();
+        EXPECT_EQ(said.trimmed().count('\n'), 0) << "one line: " << said.constData();
+        EXPECT_EQ(first.state(), QProcess::Running) << "the first copy runs on";
+
+        terminate(first);
+        EXPECT_TRUE(busDaemonsStartedFrom(home()).isEmpty())
+            << "bus daemons left behind: " << busDaemonsStartedFrom(home()).join(' ').toStdString();
+    }
 }
 
 TEST_F(ProgramLaunchTest, WithoutADisplayTheProgramSaysSoBeforeQtStarts)

@@ -1,6 +1,7 @@
 #include "foundation/LayerCompositing.h"
 
 #include "foundation/MRKOUtils.h"
+#include "platform/ShapeLayer.h"
 #include "platform/fake/FakeScreenGrabber.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -167,6 +168,63 @@ TEST_F(LayerCompositingTest, RenderedLayerHasTheScaleAsked)
 
     log().expectWarning(QStringLiteral("capturedLayer: CGContextRef Create Failed"));
     EXPECT_EQ(inkora::renderedLayerForScale(*layer, 0), nullptr);
+}
+
+TEST_F(LayerCompositingTest, RenderedLayerShowsTheTreeAsOnePassDrawsIt)
+{
+    // Shapes crossing many rows and rows of many spans (drawn beyond their layer's empty bounds, as grid stripes
+    // are), a shadow, a mask and a turned sublayer.
+    LayerPtr tree = Layer::create();
+    tree->setFrame({5, 7, 97.3, 61.7});
+    auto ring = platform::ShapeLayer::create();
+    ring->setFrame({3, 2, 0, 0});
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, 90, 55));
+    path.moveTo(0, 0);
+    path.lineTo(90, 55);
+    ring->setPath(path);
+    ring->setStrokeColor(QColor(200, 30, 60, 180));
+    ring->setFillColor(QColor(20, 120, 60, 90));
+    ring->setLineWidth(1.3);
+    tree->addSublayer(ring);
+    LayerPtr card = solidLayer({30, 10, 40, 30}, Qt::blue, 2);
+    card->setCornerRadius(6);
+    card->setMasksToBounds(true);
+    card->setShadowOpacity(0.8);
+    card->setShadowRadius(3);
+    card->setShadowOffset({2, -3});
+    card->setAffineTransform(QTransform().rotate(17));
+    tree->addSublayer(card);
+    LayerPtr masked = solidLayer({8, 20, 30, 30}, Qt::yellow, 1);
+    auto disc = platform::ShapeLayer::create();
+    disc->setFrame({0, 0, 30, 30});
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, 30, 30));
+    disc->setPath(circle);
+    disc->setFillColor(Qt::black);
+    masked->setMask(disc);
+    tree->addSublayer(masked);
+
+    for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        const LayerPtr rendered = inkora::renderedLayerForScale(*tree, scale);
+        ASSERT_TRUE(rendered);
+        const QImage &image = *rendered->contents();
+        QImage expected(image.size(), image.format());
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.setTransform(QTransform::fromScale(scale, -scale) * QTransform::fromTranslate(0, image.height()));
+        painter.translate(-tree->bounds().x(), -tree->bounds().y());
+        tree->renderInContext(painter);
+        painter.end();
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += image.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(image.pixelColor(int(33 * scale), image.height() - int(35 * scale)).alpha(), 0);
+    }
 }
 
 TEST_F(LayerCompositingTest, UnionOfLayerFrames)

@@ -176,6 +176,20 @@ TEST_F(BitmapContextTest, SnapshotIsACopyAndImageSharesTheBytes)
     EXPECT_EQ(snapshot.format(), QImage::Format_RGBA8888_Premultiplied);
 }
 
+TEST_F(BitmapContextTest, TakenImageIsTheContextsOwnPixels)
+{
+    auto context = make(3, 2);
+    context->setFillColor(QColor(0, 0, 255));
+    context->fillRect({0, 0, 1, 2});
+    const uchar *pixels = context->data();
+    const QImage taken = context->takeImage();
+    EXPECT_EQ(taken.constBits(), pixels); // handed over, not copied
+    EXPECT_EQ(taken.size(), QSize(3, 2));
+    EXPECT_EQ(taken.pixelColor(0, 1), QColor(0, 0, 255));
+    EXPECT_EQ(taken.pixelColor(2, 0).alpha(), 0);
+    EXPECT_EQ(context->width(), 0);
+}
+
 TEST_F(BitmapContextTest, CreationFailsForImpossibleSizes)
 {
     EXPECT_EQ(BitmapContext::create(0, 10), nullptr);
