@@ -209,7 +209,7 @@ TEST_F(LayerCompositingTest, RenderedLayerShowsTheTreeAsOnePassDrawsIt)
         SCOPED_TRACE(scale);
         const LayerPtr rendered = inkora::renderedLayerForScale(*tree, scale);
         ASSERT_TRUE(rendered);
-        const QImage &image = *rendered->contents();
+        const QImage image = rendered->contents()->toImage();
         QImage expected(image.size(), image.format());
         expected.fill(Qt::transparent);
         QPainter painter(&expected);
