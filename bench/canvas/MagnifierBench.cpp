@@ -3,6 +3,8 @@
 #include "canvas/MRKOMagnifyG.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -46,7 +49,9 @@ struct Scene
         overlay.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         overlay.setAttribute(Qt::WA_TranslucentBackground);
         overlay.setGeometry(screen);
-        canvas = new MRKODraw(QRectF(QPointF(0, 0), screen.size()), 1.0, &overlay); // child of the overlay
+        // A child of the overlay, at the display's scale (QT_SCALE_FACTOR=2 on a 3840 x 2160 server gives 2).
+        canvas = new MRKODraw(QRectF(QPointF(0, 0), screen.size()),
+                              QGuiApplication::primaryScreen()->devicePixelRatio(), &overlay);
         overlay.show();
         (void)QTest::qWaitForWindowExposed(&overlay);
         QTest::qWait(300);
@@ -72,7 +77,14 @@ void magnifierFrame(benchmark::State &state)
     canvas.removeDarkOverlay();
     canvas.makeDarkOverlayWithEvent(nullptr);
     canvas.showCircleAtPoint(QPointF(700, 450), kNoPoint, false);
-    QTest::qWait(250); // past the opening zoom
+    // Past the shade's fade and the opening zoom, and their last repaint of the whole display: under load they
+    // may end well after their nominal time.
+    QTest::qWait(250);
+    for (int i = 0; i < 100 && (canvas.darkBack()->hasRunningAnimationsInTree() ||
+                                (canvas.magnifyGlassLayer() && canvas.magnifyGlassLayer()->hasRunningAnimations()));
+         ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
     double x = 600;
     for (auto _ : state) {
         x = x > 800 ? 600 : x + 3;
@@ -84,6 +96,30 @@ void magnifierFrame(benchmark::State &state)
 BENCHMARK(magnifierFrame)
     ->ArgsProduct({{100, 300, 500}, {15, 20, 40, 160}, {0, 1}})
     ->ArgNames({"radius", "scale10", "method"})
+    ->Unit(benchmark::kMillisecond);
+
+// The capture alone of a live glass: the region 1/scale the size of a hole of the radius at the display's centre,
+// below the overlay. Arguments: radius, scale x 10.
+void glassCapture(benchmark::State &state)
+{
+    MRKODraw &canvas = *scene().canvas;
+    const inkora::CaptureDisplay display = canvas.captureDisplay();
+    const double side = std::ceil(2.0 * double(state.range(0)) * 10 / double(state.range(1)));
+    const QPointF centre = canvas.bounds().center();
+    const QRectF global =
+        inkora::globalCaptureRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), display);
+    const QRect pixels = QRectF(global.x() * display.scale, global.y() * display.scale, global.width() * display.scale,
+                                global.height() * display.scale)
+                             .toAlignedRect();
+    const auto window = quint64(canvas.window()->winId());
+    for (auto _ : state) {
+        const QImage image = platform::services().screenGrabber->grabBelowWindow(window, false, pixels);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(glassCapture)
+    ->ArgsProduct({{100, 500}, {20}})
+    ->ArgNames({"radius", "scale10"})
     ->Unit(benchmark::kMillisecond);
 
 // For comparison: a whole-display capture below the overlay, as a still image takes it.

@@ -35,7 +35,7 @@ QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, boo
     if (r.isEmpty())
         return {};
     xcb_generic_error_t *error = nullptr;
-    const Reply<xcb_get_image_reply_t> reply(
+    Reply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(r.x()), int16_t(r.y()),
                                           uint16_t(r.width()), uint16_t(r.height()), ~0u),
@@ -46,9 +46,12 @@ QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, boo
     const qsizetype length = xcb_get_image_data_length(reply.get());
     if (length != qsizetype(r.width()) * r.height() * 4)
         return {};
-    const QImage view(xcb_get_image_data(reply.get()), r.width(), r.height(), r.width() * 4,
-                      withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return view.copy();
+    // The image keeps the reply and frees it: a glass refreshed thirty times a second copies no pixels here.
+    uchar *pixels = xcb_get_image_data(reply.get());
+    return QImage(
+        pixels, r.width(), r.height(), r.width() * 4,
+        withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, [](void *owned) { std::free(owned); },
+        reply.release());
 }
 
 QRect geometryOf(xcb_connection_t *c, xcb_drawable_t drawable, int *depth = nullptr)
