@@ -27,6 +27,7 @@ void MRKOPrevApp::updatePrevApp()
         return;
     m_appID = id;
     m_process = qint32(system.frontmostProcessId());
+    m_window = system.frontmostWindowId();
 }
 
 bool MRKOPrevApp::isKeynote() const

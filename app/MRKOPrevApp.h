@@ -15,10 +15,13 @@ public:
     void updatePrevApp();
     [[nodiscard]] QString appIdentifier() const { return m_appID; }
     [[nodiscard]] qint32 processID() const { return m_process; }
+    /// Its active window as the window system names it; 0 when unknown.
+    [[nodiscard]] quint64 windowID() const { return m_window; }
     [[nodiscard]] bool isKeynote() const;
 
 private:
     MRKOPrevApp();
     QString m_appID;
     qint32 m_process = 0;
+    quint64 m_window = 0;
 };

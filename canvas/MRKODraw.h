@@ -674,7 +674,7 @@ protected:
     /// The "Text" box of a drag with the text tool.
     virtual void drawTextToCache();
     /// A text drawing at the press point, finished at once.
-    virtual bool finalizeTextLayerByClick();
+    bool finalizeTextLayerByClick();
     /// The application runs the command numbered `action`; the right button's release sends it.
     virtual void invokeExtraAction(quint64 action);
     /// The tool bar selects the tool as if its button were used.

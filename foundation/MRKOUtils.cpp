@@ -1,6 +1,7 @@
 #include "foundation/MRKOUtils.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOPrevApp.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DefaultShortcuts.h"
 #include "foundation/InkoraLog.h"
@@ -692,13 +693,6 @@ QPointF globalPointerLocation()
     return platform::pointFromQt(QCursor::pos());
 }
 
-// TODO: ask the shell's record of the previously active program once it exists; until then the key goes to
-// whatever has the focus.
-qint64 previousApplicationProcessId()
-{
-    return 0;
-}
-
 QRectF contentFrameOfWindow(const QWidget *window)
 {
     return window ? QRectF(0, 0, window->width(), window->height()) : QRectF();
@@ -761,7 +755,8 @@ void MRKOUtils::pressOnTheToolbarWindow(const QWidget *window)
 
 void MRKOUtils::forwardKeystrokeToNextApp(quint16 keyCode)
 {
-    if (!platform::services().syntheticInput->postKeystroke(keyCode, previousApplicationProcessId()))
+    const MRKOPrevApp &previous = MRKOPrevApp::sharedPrevApp();
+    if (!platform::services().syntheticInput->forwardKeystroke(keyCode, previous.processID(), previous.windowID()))
         qCWarning(lcFoundation) << "forwardKeystrokeToNextApp: key code" << keyCode << "could not be sent";
 }
 

@@ -187,6 +187,16 @@ std::unique_ptr<QMenu> MRKOFontController::fontFaceMenuWithFont(const QFont &fon
     return menu;
 }
 
+QString MRKOFontController::identifierOfItem(const QAction *item)
+{
+    return identifierOf(item);
+}
+
+bool MRKOFontController::isSystemItem(const QAction *item)
+{
+    return tagOf(item) == kSystemTag;
+}
+
 QAction *MRKOFontController::checkedFaceItem() const
 {
     if (!m_facesMenu)

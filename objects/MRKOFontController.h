@@ -44,6 +44,10 @@ public:
     /// the controller itself, or null for a menu whose owner connects its own handler.
     [[nodiscard]] std::unique_ptr<QMenu> fontFaceMenuWithFont(const QFont &font, bool forController);
     [[nodiscard]] QAction *checkedFaceItem() const;
+    /// A family item's family name, or a face item's weight and traits.
+    [[nodiscard]] static QString identifierOfItem(const QAction *item);
+    /// The "System" family item, or the system family's own face.
+    [[nodiscard]] static bool isSystemItem(const QAction *item);
 
     // Menu callbacks (also called by the preferences)
     void menuWillOpen();

@@ -157,10 +157,24 @@ QString MRKOFontUtils::postScriptName(const QFont &font)
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
     if (!style.isEmpty())
         FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(style.constData()));
-    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr));
+    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, nullptr));
     std::unique_ptr<FcFontSet, FcFontSetDeleter> set(FcFontList(nullptr, pattern.get(), objects.get()));
-    if (set && set->nfont > 0)
-        return fcString(set->fonts[0], FC_POSTSCRIPT_NAME);
+    if (set && set->nfont > 0) {
+        // A face may list other families and styles besides its own ("DejaVu Sans Condensed" is also "DejaVu Sans",
+        // style "Book"): the face whose own family and style these are wins.
+        FcPattern *best = set->fonts[0];
+        int bestScore = -1;
+        for (int i = 0; i < set->nfont; ++i) {
+            const int score = (fcString(set->fonts[i], FC_STYLE) == info.styleName() ? 2 : 0) +
+                              (fcString(set->fonts[i], FC_FAMILY) == info.family() ? 1 : 0);
+            if (score > bestScore) {
+                best = set->fonts[i];
+                bestScore = score;
+            }
+        }
+        return fcString(best, FC_POSTSCRIPT_NAME);
+    }
     // A face the font database made up (a synthesised bold) has no file of its own: name it after the family.
     QString name = info.family();
     name.remove(QLatin1Char(' '));

@@ -18,6 +18,10 @@ public:
     /// Key down, then key up of a key code (the program's key codes) for the program with the process id, whose
     /// window is activated first; 0 sends it to whatever has the keyboard focus.
     virtual bool postKeystroke(quint16 keyCode, qint64 processId) = 0;
+    /// The same, but only into another program's window: the given top-level window, or when 0 one of the
+    /// process. False, with nothing sent, when there is no such window or it does not take the keyboard: a key
+    /// pressed in our own window must never come back to it.
+    virtual bool forwardKeystroke(quint16 keyCode, qint64 processId, quint64 window) = 0;
 };
 
 } // namespace platform

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] virtual QString frontmostApplicationId() = 0;
     /// The process owning the active window; 0 when unknown.
     [[nodiscard]] virtual qint64 frontmostProcessId() = 0;
+    /// The active top-level window (an X window id); 0 when unknown.
+    [[nodiscard]] virtual quint64 frontmostWindowId() = 0;
     /// Makes one of our windows the active one, for the keyboard.
     virtual void activateWindow(QWidget &window) = 0;
     /// Whether a compositing manager runs, without which transparent windows show black.

@@ -526,35 +526,6 @@ void MRKOPreferencesViewController::updateBadgeFontSizeMenu()
         sizes->setCurrentIndex(sizes->findText(QString::number(size == 0 ? 64 : size)));
 }
 
-void MRKOPreferencesViewController::updateFontsMenu()
-{
-    auto *fonts = outlet<QComboBox>("fontsButton");
-    if (!fonts)
-        return;
-    const QSignalBlocker blocker(fonts);
-    const QString family = inkora::defaultFontFamily();
-    if (fonts->count() == 0)
-        fonts->addItems(inkora::fontFamilies());
-    if (fonts->findText(family) < 0)
-        fonts->insertItem(0, family);
-    fonts->setCurrentIndex(fonts->findText(family));
-    updateFontFacesMenu();
-}
-
-void MRKOPreferencesViewController::updateFontFacesMenu()
-{
-    auto *faces = outlet<QComboBox>("fontFacesButton");
-    if (!faces)
-        return;
-    const QSignalBlocker blocker(faces);
-    faces->clear();
-    faces->addItems(inkora::fontFaces(inkora::defaultFontFamily()));
-    const QString face = inkora::defaultFontFace();
-    if (faces->findText(face) < 0)
-        faces->insertItem(0, face);
-    faces->setCurrentIndex(faces->findText(face));
-}
-
 // ---- Set-default buttons: the live value takes the registered default and the key goes; no synchronise ----
 
 void MRKOPreferencesViewController::setDefaultMagnifyScale()
@@ -596,12 +567,6 @@ void MRKOPreferencesViewController::setDefaultFontSize()
 {
     defaults().removeObjectForKey(QStringLiteral("DefaultFontSize"));
     updateFontSizeMenu();
-}
-
-void MRKOPreferencesViewController::setDefaultFont()
-{
-    inkora::resetDefaultFont();
-    updateFontsMenu();
 }
 
 // ---- Refreshers of what lies outside the pane ----

@@ -262,7 +262,7 @@ void MRKOPreferencesViewController::viewDidLoad()
                                              [this](const platform::Notification &) { updateSemiTransparent(); }));
     m_observers.push_back(center.addObserver(kMRKOUpdateEraserSizeSliderNotification, nullptr,
                                              [this](const platform::Notification &) { updateEraserSizeSlider(); }));
-    updateFontsMenu();
+    loadFonts();
     m_observers.push_back(center.addObserver(kMRKODefaultFontChangedNotification, nullptr,
                                              [this](const platform::Notification &) { updateFontsMenu(); }));
     MRKOPresetController &presets = MRKOPresetController::sharedPresets();
@@ -327,10 +327,6 @@ void MRKOPreferencesViewController::connectActions()
                 app->updateBadgeFontSize();
         });
     }
-    if (auto *fonts = outlet<QComboBox>("fontsButton"))
-        connect(fonts, &QComboBox::textActivated, this, &MRKOPreferencesViewController::fontFamilySelected);
-    if (auto *faces = outlet<QComboBox>("fontFacesButton"))
-        connect(faces, &QComboBox::textActivated, this, &MRKOPreferencesViewController::fontFaceSelected);
 
     const auto button = [this](const char *name, auto slot) {
         if (auto *push = outlet<QPushButton>(name))
@@ -609,20 +605,6 @@ void MRKOPreferencesViewController::magnificationSliderAction(PrefSlider *slider
     updateMagnifySlider();
     if (live.useMagnifying)
         previewFlashlight(int(slider->currentEventType()));
-}
-
-void MRKOPreferencesViewController::fontFamilySelected(const QString &family)
-{
-    qCInfo(lcSettings).noquote() << family;
-    inkora::selectDefaultFontFamily(family);
-    updateFontFacesMenu();
-    previewText();
-}
-
-void MRKOPreferencesViewController::fontFaceSelected(const QString &face)
-{
-    inkora::selectDefaultFontFace(face);
-    previewText();
 }
 
 void MRKOPreferencesViewController::openLowerThirdSettingsAction()

@@ -17,9 +17,12 @@
 
 class MRKODraw;
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class QPushButton;
 class QScrollArea;
 namespace platform {
 class LayerWidget;
@@ -155,8 +158,11 @@ private:
     void customClearPreserveTypeAction();
     void magnificationSliderAction(inkora::PrefSlider *slider);
     void splashSelected(int tag);
-    void fontFamilySelected(const QString &family);
-    void fontFaceSelected(const QString &face);
+    void loadFonts();
+    void fontFamilySelected(QAction *item);
+    void fontFaceSelected(QAction *item);
+    /// The pop-up shows the menu (its own from here on) and the title of its checked item.
+    static void setPopUpMenu(QPushButton *popUp, std::unique_ptr<QMenu> menu);
     void openLowerThirdSettingsAction();
     void flashlightBackgroundColorAction();
     [[nodiscard]] qint64 collectCustomClearMask() const;

@@ -103,6 +103,15 @@ public:
         return popUp;
     }
 
+    /// A pop-up whose menu its controller gives, titled with the chosen item.
+    QPushButton *menuPopUp(const char *outlet, const char *title)
+    {
+        auto *popUp = new QPushButton(m_box);
+        name(popUp, outlet, title);
+        addRow(label(title), popUp);
+        return popUp;
+    }
+
     PrefSlider *slider(const char *outlet, const char *title, double minimum, double maximum, double step,
                        const char *valueLabel = nullptr, const char *defaultButton = nullptr)
     {
@@ -343,8 +352,8 @@ void buildPreferencesContainer(QWidget &container)
     }
     {
         Section s(container, QStringLiteral("Text and Badges"));
-        s.titledPopUp("fontsButton", "Font", {});
-        s.titledPopUp("fontFacesButton", "Face", {});
+        s.menuPopUp("fontsButton", "Font");
+        s.menuPopUp("fontFacesButton", "Face");
         s.button("setDefaultFontButton", "Default Font");
         s.titledPopUp("fontSizesButton", "Text size", fontSizes());
         s.button("setDefaultFontSizeButton", "Default Size");

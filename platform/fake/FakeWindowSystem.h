@@ -27,6 +27,7 @@ public:
     void prepareFloatingWindow(QWidget &window) override { m_prepared.append(&window); }
     [[nodiscard]] QString frontmostApplicationId() override { return m_frontmostId; }
     [[nodiscard]] qint64 frontmostProcessId() override { return m_frontmostPid; }
+    [[nodiscard]] quint64 frontmostWindowId() override { return m_frontmostWindow; }
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
@@ -34,10 +35,11 @@ public:
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
 
-    void setFrontmost(const QString &applicationId, qint64 pid)
+    void setFrontmost(const QString &applicationId, qint64 pid, quint64 window = 0)
     {
         m_frontmostId = applicationId;
         m_frontmostPid = pid;
+        m_frontmostWindow = window;
     }
     /// A compositing manager starts or stops: the monitors hear of a change.
     void setCompositing(bool on);
@@ -59,6 +61,7 @@ private:
     QList<QPointer<QWidget>> m_activated;
     QString m_frontmostId;
     qint64 m_frontmostPid = 0;
+    quint64 m_frontmostWindow = 0;
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
     QHash<const QWidget *, QRegion> m_shapes;

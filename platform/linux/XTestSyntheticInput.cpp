@@ -4,7 +4,9 @@
 #include "platform/PlatformLog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -18,6 +20,9 @@ namespace platform {
 namespace {
 
 constexpr quint8 kLeftButton = 1;
+// How long a forwarded key waits for the other program's window to take the keyboard, twice at most: 20 x 10 ms.
+constexpr int kFocusPolls = 20;
+constexpr unsigned long kFocusPollMilliseconds = 10;
 
 xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
 {
@@ -100,36 +105,116 @@ bool XTestSyntheticInput::postKeystroke(quint16 keyCode, qint64 processId)
         qCWarning(lcPlatform) << "postKeystroke: no X key for key code" << keyCode << "; nothing sent";
         return false;
     }
-    if (processId != 0 && !activateWindowOfProcess(processId))
-        qCWarning(lcPlatform) << "postKeystroke: no window of process" << processId
-                              << "; the key goes to the focused window";
+    if (processId != 0) {
+        if (const quint32 window = windowOfProcess(processId))
+            activate(window);
+        else
+            qCWarning(lcPlatform) << "postKeystroke: no window of process" << processId
+                                  << "; the key goes to the focused window";
+    }
+    return sendKey(x11Key);
+}
+
+bool XTestSyntheticInput::forwardKeystroke(quint16 keyCode, qint64 processId, quint64 given)
+{
+    const quint32 x11Key = x11KeyCodeFromKeyCode(keyCode);
+    if (x11Key == 0 || x11Key > 255) {
+        qCWarning(lcPlatform) << "forwardKeystroke: no X key for key code" << keyCode << "; nothing sent";
+        return false;
+    }
+    quint32 window = quint32(given);
+    if (!window && processId > 0 && processId != QCoreApplication::applicationPid())
+        window = windowOfProcess(processId);
+    if (!window || isOwnWindow(window)) {
+        qCWarning(lcPlatform) << "forwardKeystroke: no window of another program (process" << processId
+                              << ") to send key code" << keyCode << "to; nothing sent";
+        return false;
+    }
+    // The key goes where the focus is: only once the other program has it, or it would come back to us. The window
+    // manager is asked first; without one (or when it declines) the focus is set directly.
+    const auto waitForFocus = [this, window] {
+        for (int i = 0; i < kFocusPolls; ++i) {
+            if (hasFocus(window))
+                return true;
+            QThread::msleep(kFocusPollMilliseconds);
+        }
+        return hasFocus(window);
+    };
+    if (!hasFocus(window)) {
+        activate(window);
+        if (!waitForFocus()) {
+            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+            xcb_flush(m_connection);
+            if (!waitForFocus()) {
+                qCWarning(lcPlatform) << "forwardKeystroke: the window of process" << processId
+                                      << "did not take the keyboard; nothing sent";
+                return false;
+            }
+        }
+    }
+    return sendKey(x11Key);
+}
+
+bool XTestSyntheticInput::sendKey(quint32 x11Key)
+{
     const bool ok = fake(m_connection, XCB_KEY_PRESS, quint8(x11Key), XCB_NONE, 0, 0) &&
                     fake(m_connection, XCB_KEY_RELEASE, quint8(x11Key), XCB_NONE, 0, 0);
     xcb_flush(m_connection);
     return ok;
 }
 
-bool XTestSyntheticInput::activateWindowOfProcess(qint64 processId)
+quint32 XTestSyntheticInput::windowOfProcess(qint64 processId)
 {
     xcb_connection_t *c = m_connection;
     const xcb_atom_t clientList = atomOf(c, "_NET_CLIENT_LIST");
     const xcb_atom_t wmPid = atomOf(c, "_NET_WM_PID");
-    const xcb_atom_t activeWindow = atomOf(c, "_NET_ACTIVE_WINDOW");
     for (const quint32 window : cardinalsOf(c, m_root, clientList, XCB_ATOM_WINDOW)) {
         const std::vector<quint32> pid = cardinalsOf(c, window, wmPid, XCB_ATOM_CARDINAL);
-        if (pid.empty() || qint64(pid.front()) != processId)
-            continue;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = activeWindow;
-        message.data.data32[0] = 2; // from a pager: the window manager does as asked
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(c);
-        return true;
+        if (!pid.empty() && qint64(pid.front()) == processId)
+            return window;
+    }
+    return 0;
+}
+
+void XTestSyntheticInput::activate(quint32 window)
+{
+    xcb_connection_t *c = m_connection;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atomOf(c, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // from a pager: the window manager does as asked
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
+bool XTestSyntheticInput::isOwnWindow(quint32 window)
+{
+    const std::vector<quint32> pid =
+        cardinalsOf(m_connection, window, atomOf(m_connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    return !pid.empty() && qint64(pid.front()) == QCoreApplication::applicationPid();
+}
+
+bool XTestSyntheticInput::hasFocus(quint32 window)
+{
+    xcb_connection_t *c = m_connection;
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t current = focus ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    // Up from the focused window: it may be a child of the program's top-level window.
+    for (int depth = 0; depth < 32 && current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+        if (current == window)
+            return true;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
+        const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_NONE);
+        std::free(tree);
+        if (parent == root)
+            return false;
+        current = parent;
     }
     return false;
 }

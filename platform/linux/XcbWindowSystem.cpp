@@ -293,6 +293,11 @@ qint64 XcbWindowSystem::frontmostProcessId()
     return client ? qint64(windowProperty(d->connection, client, d->pid, XCB_ATOM_CARDINAL)) : 0;
 }
 
+quint64 XcbWindowSystem::frontmostWindowId()
+{
+    return d->activeClient();
+}
+
 void XcbWindowSystem::activateWindow(QWidget &window)
 {
     window.activateWindow();

@@ -18,6 +18,7 @@ public:
     void prepareFloatingWindow(QWidget &window) override;
     [[nodiscard]] QString frontmostApplicationId() override;
     [[nodiscard]] qint64 frontmostProcessId() override;
+    [[nodiscard]] quint64 frontmostWindowId() override;
     void activateWindow(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;
@@ -39,6 +40,7 @@ public:
     void prepareFloatingWindow(QWidget &) override {}
     [[nodiscard]] QString frontmostApplicationId() override { return {}; }
     [[nodiscard]] qint64 frontmostProcessId() override { return 0; }
+    [[nodiscard]] quint64 frontmostWindowId() override { return 0; }
     void activateWindow(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override { return true; }
 };

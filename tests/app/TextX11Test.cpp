@@ -1,8 +1,11 @@
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/tools/ProgramFixture.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -188,4 +191,114 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
     // The badges come back without their spring, which ends a hair short of full size: compare the ink.
     EXPECT_NEAR(count(shot, text, isRed), count(withAll, text, isRed), count(withAll, text, isRed) / 20)
         << "the text as it was";
+}
+
+namespace {
+
+/// An input method daemon on the test's private bus with the Russian transliteration engine chosen; its address for
+/// the programs that type through it.
+class InputMethod
+{
+public:
+    explicit InputMethod(const QString &bus)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start(QStringLiteral("ibus-daemon"), {QStringLiteral("--panel=disable")});
+        if (!m_daemon.waitForStarted(10000))
+            return;
+        // The daemon writes its address for the display; the engine can be chosen once it answers.
+        const QDir folder(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/ibus/bus"));
+        QTest::qWaitFor(
+            [&] {
+                for (const QString &name : folder.entryList(QDir::Files)) {
+                    QFile file(folder.filePath(name));
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue;
+                    for (const QByteArray &line : file.readAll().split('\n'))
+                        if (line.startsWith("IBUS_ADDRESS="))
+                            m_address = QString::fromLocal8Bit(line.mid(13));
+                }
+                return !m_address.isEmpty();
+            },
+            30000);
+        env.insert(QStringLiteral("IBUS_ADDRESS"), m_address);
+        const auto ibus = [&](const QStringList &arguments) {
+            QProcess tool;
+            tool.setProcessEnvironment(env);
+            tool.start(QStringLiteral("ibus"), arguments);
+            tool.waitForFinished(20000);
+            return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+        };
+        m_ready = !m_address.isEmpty() && QTest::qWaitFor(
+                                              [&] {
+                                                  ibus({QStringLiteral("engine"), kEngine});
+                                                  return ibus({QStringLiteral("engine")}) == kEngine;
+                                              },
+                                              60000);
+    }
+    ~InputMethod()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(10000))
+                m_daemon.kill();
+        }
+    }
+    [[nodiscard]] bool isReady() const { return m_ready; }
+    [[nodiscard]] QString address() const { return m_address; }
+    [[nodiscard]] QByteArray output() { return m_daemon.readAll(); }
+
+    static inline const QString kEngine = QStringLiteral("m17n:ru:translit");
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Latin keys typed through the transliterating input method reach the editor as Cyrillic: the text kept at quit holds
+// what the input method committed, not the keys.
+TEST_F(TextX11Test, TypingThroughAnInputMethodReachesTheEditor)
+{
+    InputMethod inputMethod(m_bus.address());
+    ASSERT_TRUE(inputMethod.isReady()) << inputMethod.output().constData();
+    qputenv("QT_IM_MODULE", "ibus");
+    qputenv("IBUS_ADDRESS", inputMethod.address().toLocal8Bit());
+    writeSettings(QStringLiteral("'DissolveModeKey': 1, 'SaveBeforeQuit': 1"));
+    const bool shown = startAndShowOverlay();
+    qunsetenv("QT_IM_MODULE");
+    qunsetenv("IBUS_ADDRESS");
+    ASSERT_TRUE(shown);
+    settle();
+
+    moveTo({300, 300});
+    keys("alt+t");
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("privet")}));
+    settle();
+    keys("Return");
+
+    // Quitting keeps the drawings in the Documents folder; Python reads the texts of their layers.
+    m_inkora.terminate();
+    ASSERT_TRUE(m_inkora.waitForFinished(60000)) << m_output.constData();
+    const PythonResult texts = runPythonOnData(
+        QByteArray(), home() + QStringLiteral("/texts.py"),
+        QStringLiteral("import glob, os, plistlib\n"
+                       "for path in glob.glob(os.path.join('%1', '**', '*.iksnapshot'), recursive=True):\n"
+                       "    objects = plistlib.load(open(path, 'rb'))['$objects']\n"
+                       "    for data in objects:\n"
+                       "        if not (isinstance(data, bytes) and data.startswith(b'bplist')):\n"
+                       "            continue\n"
+                       "        layer = plistlib.loads(data)['$objects']\n"
+                       "        for o in layer:\n"
+                       "            if isinstance(o, dict) and 'runLengths' in o:\n"
+                       "                print(layer[o['string'].data])\n")
+            .arg(home()));
+    ASSERT_TRUE(texts.ok) << qPrintable(texts.error);
+    EXPECT_EQ(texts.lines, QStringList{QStringLiteral("привет")}) << m_output.constData();
 }

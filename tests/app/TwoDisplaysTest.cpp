@@ -1,3 +1,4 @@
+#include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/tools/ProgramFixture.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -168,4 +170,88 @@ TEST_F(TwoDisplaysTest, EachDisplayHasItsOverlayAtItsScaleAndFollowsADisplayLeav
     EXPECT_TRUE(waitForOverlayFrames({m_monitors[0].frame})) << m_output.constData();
     run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
     EXPECT_TRUE(waitForOverlayFrames(framesOf(m_monitors))) << m_output.constData();
+}
+
+namespace {
+
+/// The tool panel's frame on the screen, in pixels; empty while none is mapped.
+QRect panelFrame()
+{
+    static const QRegularExpression line(QStringLiteral("\\s60x446\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    const QRegularExpressionMatch m =
+        line.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), 60, 446) : QRect();
+}
+
+QRect waitForPanel(const std::function<bool(const QRect &)> &where)
+{
+    QRect frame;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        frame = panelFrame();
+        if (!frame.isEmpty() && where(frame))
+            return frame;
+        QTest::qWait(200);
+    }
+    return frame;
+}
+
+} // namespace
+
+// The same screen at scale 1 on both monitors, where the whole tool panel fits on either.
+class ToolPanelTwoDisplaysTest : public ProgramFixture
+{
+protected:
+    [[nodiscard]] qint64 storedInteger(const char *key) const
+    {
+        const PythonResult result =
+            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
+                            QStringLiteral("import plistlib\n"
+                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
+                                           "    print(plistlib.load(f).get('%2', -1))\n")
+                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QLatin1String(key)));
+        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
+    }
+};
+
+// Dragged by its background onto the other display, the panel makes that display the preferred one and comes back
+// there with the rebuilt overlays; Escape pressed while it has the keyboard hides the overlay on both displays.
+TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEscapeHidesBothOverlays)
+{
+    const std::vector<Monitor> screens = monitors();
+    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(screens)[0];
+    const QRect right = framesOf(screens)[1];
+    writeSettings(QStringLiteral("'DissolveModeKey': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    const QRect before = waitForPanel([&](const QRect &frame) { return left.contains(frame); });
+    ASSERT_TRUE(left.contains(before)) << "the panel on the first display " << before.x() << "," << before.y();
+
+    // Grabbed beside a separator, left of the buttons, and carried 1400 pixels to the right.
+    const QPoint grab = before.topLeft() + QPoint(3, 223);
+    QStringList drag = {QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(grab.x()),
+                        QString::number(grab.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int dx = 100; dx <= 1400; dx += 100)
+        drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(grab.x() + dx)
+             << QString::number(grab.y());
+    drag << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(QStringLiteral("xdotool"), drag);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedInteger("PreferedScreenIndex") == 1; }, 30000))
+        << "PreferedScreenIndex " << storedInteger("PreferedScreenIndex") << "\n"
+        << m_output.constData();
+    const QRect after = waitForPanel([&](const QRect &frame) { return right.contains(frame); });
+    ASSERT_TRUE(right.contains(after)) << "the panel on the second display " << after.x() << "," << after.y() << "\n"
+                                       << m_output.constData();
+    EXPECT_TRUE(waitForOverlayFrames(framesOf(screens))) << "both overlays rebuilt";
+
+    // A click on its background gives the panel the keyboard.
+    const QPoint background = after.topLeft() + QPoint(3, 223);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(background.x()),
+         QString::number(background.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitForOverlayFrames({})) << "no overlay left on either display\n" << m_output.constData();
 }

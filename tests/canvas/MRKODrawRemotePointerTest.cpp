@@ -9,21 +9,6 @@
 
 namespace {
 
-/// Counts the text a click would make.
-class RemoteCanvas final : public RecordingCanvas
-{
-public:
-    using RecordingCanvas::RecordingCanvas;
-    int texts = 0;
-
-protected:
-    bool finalizeTextLayerByClick() override
-    {
-        ++texts;
-        return true;
-    }
-};
-
 class MRKODrawRemotePointerTest : public CanvasFixture
 {
 protected:
@@ -32,11 +17,11 @@ protected:
         m_view.reset();
         CanvasFixture::TearDown();
     }
-    RemoteCanvas &makeRemoteCanvas()
+    RecordingCanvas &makeRemoteCanvas()
     {
         m_view = std::make_unique<QWidget>();
         m_view->resize(400, 400);
-        return *new RemoteCanvas(QRectF(0, 0, 400, 400), 1.0, m_view.get()); // child of the view
+        return *new RecordingCanvas(QRectF(0, 0, 400, 400), 1.0, m_view.get()); // child of the view
     }
 
 private:
@@ -45,9 +30,9 @@ private:
 
 } // namespace
 
-TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotATextOrAHighlight)
+TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotOrAHighlight)
 {
-    RemoteCanvas &canvas = makeRemoteCanvas();
+    RecordingCanvas &canvas = makeRemoteCanvas();
     canvas.setDissolveMode(1);
     canvas.setColorType(MRKOColorTypeCustom);
     MRKOToolColor::toolColor().setColor(inkora::SrgbColor(1, 0, 0, 1));
@@ -67,11 +52,6 @@ TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotATextOrAHighlig
     EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
     EXPECT_FALSE(canvas.drawingInProgress());
 
-    canvas.setToolType(MRKOToolTypeText);
-    canvas.simulateMouseDown();
-    canvas.simulateMouseUp();
-    EXPECT_EQ(canvas.texts, 1);
-
     canvas.setToolType(MRKOToolTypeBrush);
     inkora::liveSettings().splashMethod = 0;
     canvas.simulateMouseDown();
@@ -83,7 +63,7 @@ TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotATextOrAHighlig
 TEST_F(MRKODrawRemotePointerTest, RemoteStrokesUseFullPressureAndMeasureSpeedFromThePress)
 {
     inkora::liveSettings().penPressure = true;
-    RemoteCanvas &canvas = makeRemoteCanvas();
+    RecordingCanvas &canvas = makeRemoteCanvas();
     canvas.setColorType(MRKOColorTypeRainbow);
     MRKODraw::setHue(0.5);
     MRKOLowpassFilter::sharedFilter().setPressure(0.2);

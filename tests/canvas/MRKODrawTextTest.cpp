@@ -342,6 +342,44 @@ TEST_F(MRKODrawTextTest, AnOptionClickWithTheTextToolGivesTheNextBadge)
     EXPECT_FALSE(MRKODraw::isTextEditing());
 }
 
+TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnderTheBall)
+{
+    inkora::liveSettings().textOnClick = true;
+    m_canvas->setBallPosition(QPointF(300.6, 200.2));
+    m_canvas->simulateMouseDown();
+    m_canvas->simulateMouseUp();
+    advance(0.02);
+    ASSERT_EQ(m_canvas->layers().size(), 1u);
+    const LayerPtr layer = m_canvas->layers().front();
+    EXPECT_EQ(layer->name(), QStringLiteral("MRKOTypeText"));
+    EXPECT_TRUE(layer->frame().contains(QPointF(300.6, 200.2))) << "the text opens where the ball is";
+    ASSERT_TRUE(editor());
+    type(QStringLiteral("Hi"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hi"));
+
+    // A second press on the text edits it instead of adding another.
+    m_canvas->setBallPosition(layer->frame().center());
+    m_canvas->simulateMouseDown();
+    m_canvas->simulateMouseUp();
+    advance(0.02);
+    EXPECT_EQ(m_canvas->layers().size(), 1u);
+    ASSERT_TRUE(MRKODraw::isTextEditing());
+    EXPECT_EQ(editor()->string(), QStringLiteral("Hi"));
+    key(Qt::Key_Escape);
+
+    // Without "TextOnClick" the press leaves the dot its splash method asks for.
+    inkora::liveSettings().textOnClick = false;
+    inkora::liveSettings().splashMethod = 2;
+    m_canvas->setBallPosition(QPointF(600, 100));
+    m_canvas->simulateMouseDown();
+    m_canvas->simulateMouseUp();
+    advance(0.02);
+    ASSERT_EQ(m_canvas->layers().size(), 2u);
+    EXPECT_EQ(m_canvas->layers().back()->name(), QStringLiteral("Dot"));
+    EXPECT_FALSE(MRKODraw::isTextEditing());
+}
+
 TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
 {
     struct Row

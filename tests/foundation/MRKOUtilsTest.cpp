@@ -1,6 +1,7 @@
 #include "foundation/MRKOUtils.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOPrevApp.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/SrgbColor.h"
@@ -9,6 +10,7 @@
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeSystemProfile.h"
+#include "platform/fake/FakeWindowSystem.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/support/InkoraFixture.h"
@@ -326,8 +328,11 @@ TEST_F(MRKOUtilsTest, ToolbarPressAndForwardedKeysGoThroughTheWindowSystem)
     EXPECT_EQ(input.sent()[0], QStringLiteral("click 20,53"));
     EXPECT_TRUE(input.sent()[1].startsWith(QStringLiteral("move ")));
 
+    // Forwarded keys go to the program that was in front before this one, never to whatever has the focus.
+    fakes().windowSystem->setFrontmost(QStringLiteral("org.example.Slides"), 4242, 77);
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
     MRKOUtils::forwardKeystrokeToNextApp(124);
-    EXPECT_EQ(input.sent().last(), QStringLiteral("key 124 to 0"));
+    EXPECT_EQ(input.sent().last(), QStringLiteral("forward 124 to 4242 window 77"));
 
     fakes().syntheticInput->setFails(true);
     log().expectWarning("forwardKeystrokeToNextApp: key code 124 could not be sent");

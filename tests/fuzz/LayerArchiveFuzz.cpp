@@ -3,6 +3,7 @@
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <cstddef>
@@ -10,11 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool quiet = [] {
+    static const bool ready = [] {
+        // Text layers lay out their glyphs, which needs the font database of a GUI application.
+        static int argc = 1;
+        static char name[] = "fuzz_layer_archive";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QGuiApplication(argc, argv); // lives for the process
         QLoggingCategory::setFilterRules(QStringLiteral("inkora.*.warning=false\nqt.*=false"));
         return true;
     }();
-    (void)quiet;
+    (void)ready;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const platform::LayerPtr layer = OpaqueContent::layerWithData(bytes);
     if (!layer)

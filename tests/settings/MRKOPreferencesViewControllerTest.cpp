@@ -4,6 +4,8 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOFontController.h"
+#include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PrefSlider.h"
@@ -12,13 +14,17 @@
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -235,6 +241,45 @@ TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValu
     emit sizes->activated(index);
     EXPECT_EQ(stored(QStringLiteral("DefaultFontSize")), QVariant(qint64(32)));
     EXPECT_EQ(liveSettings().fontSize, 32);
+}
+
+TEST_F(MRKOPreferencesViewControllerTest, FontPopUpsStoreTheDefaultFontChosenFromTheFontControllersMenus)
+{
+    MRKOFontController &fonts = MRKOFontController::sharedFontController();
+    for (int i = 0; i < 10000 && !fonts.isPopulated(); ++i) {
+        drainMainQueue();
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(fonts.isPopulated());
+    drainMainQueue();
+    auto *families = control<QPushButton>("fontsButton");
+    auto *faces = control<QPushButton>("fontFacesButton");
+    ASSERT_TRUE(families && families->menu() && faces && faces->menu());
+    const auto item = [](QPushButton *popUp, const QString &title) -> QAction * {
+        for (QAction *action : popUp->menu()->actions())
+            if (action->text() == title)
+                return action;
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return nullptr;
+    };
+    EXPECT_EQ(families->menu()->actions().size(), fonts.fontFamiliesMenu()->actions().size());
+    EXPECT_EQ(families->menu()->actions().front()->text(), QStringLiteral("System"));
+    EXPECT_EQ(families->text(), QStringLiteral("System")) << families->text().toStdString();
+
+    item(families, QStringLiteral("DejaVu Sans"))->trigger();
+    EXPECT_EQ(stored(QStringLiteral("DefaultFont")), QVariant(QStringLiteral("DejaVuSans")));
+    EXPECT_EQ(families->text(), QStringLiteral("DejaVu Sans"));
+    item(faces, QStringLiteral("Bold"))->trigger();
+    EXPECT_EQ(stored(QStringLiteral("DefaultFont")), QVariant(QStringLiteral("DejaVuSans-Bold")));
+    EXPECT_EQ(faces->text(), QStringLiteral("Bold"));
+    const std::optional<QFont> font = MRKOFontUtils::defaultFont();
+    ASSERT_TRUE(font) << "new text reads the stored name back";
+    EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(font->bold());
+
+    click(*control<QPushButton>("setDefaultFontButton"));
+    EXPECT_FALSE(stored(QStringLiteral("DefaultFont")).isValid());
+    EXPECT_EQ(families->text(), QStringLiteral("System"));
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, FadeSliderStoresCodesByPositionAndShowsCodesBack)

@@ -1,0 +1,95 @@
+#include "platform/Keys.h"
+#include "platform/linux/XTestSyntheticInput.h"
+#include "tests/support/InkoraFixture.h"
+
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+/// Counts the keys that reach it.
+class KeyCounter final : public QWidget
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++keys; }
+};
+
+class XTestSyntheticInputX11Test : public InkoraFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_xev.state() != QProcess::NotRunning) {
+            m_xev.kill();
+            m_xev.waitForFinished(5000);
+        }
+        InkoraFixture::TearDown();
+    }
+
+    /// Starts xev and answers its window.
+    quint64 startXev()
+    {
+        // Line-buffered: xev names its window before any event would flush its output.
+        m_xev.start(QStringLiteral("stdbuf"),
+                    {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
+                     QStringLiteral("300x300+50+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
+        if (!m_xev.waitForStarted(10000))
+            return 0;
+        QObject::connect(&m_xev, &QProcess::readyReadStandardOutput,
+                         [this] { m_output += m_xev.readAllStandardOutput(); });
+        static const QRegularExpression outer(QStringLiteral("Outer window is 0x([0-9a-f]+)"));
+        QRegularExpressionMatch match;
+        QTest::qWaitFor(
+            [&] {
+                match = outer.match(QString::fromLatin1(m_output));
+                return match.hasMatch();
+            },
+            10000);
+        return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+    }
+
+    QProcess m_xev;
+    QByteArray m_output;
+};
+
+} // namespace
+
+// A key pressed in one of our windows goes on to the other program's window, and never back to ours.
+TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOurs)
+{
+    const auto input = platform::XTestSyntheticInput::create();
+    ASSERT_TRUE(input);
+    const quint64 xev = startXev();
+    ASSERT_NE(xev, 0u) << m_output.constData();
+
+    KeyCounter ours;
+    ours.setGeometry(500, 100, 200, 200);
+    ours.show();
+    ours.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 10000));
+    QTest::qWait(300); // its window maps and xev's is ready
+    m_output.clear();
+
+    EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyRelease event"); }, 10000)) << m_output.constData();
+    EXPECT_EQ(m_output.count("KeyPress event"), 1);
+    EXPECT_TRUE(m_output.contains("(keysym 0x6a, j)")) << m_output.constData();
+
+    // Our own window, or none: nothing is sent, so nothing can come back.
+    ours.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ours.isActiveWindow(); }, 10000));
+    m_output.clear();
+    log().expectWarning(QStringLiteral("forwardKeystroke: no window of another program"));
+    EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, ours.winId()));
+    log().expectWarning(QStringLiteral("forwardKeystroke: no window of another program"));
+    EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, 0));
+    QTest::qWait(500);
+    EXPECT_EQ(ours.keys, 0);
+    EXPECT_FALSE(m_output.contains("KeyPress event"));
+}
