@@ -382,9 +382,6 @@ void AppDelegate::applicationWillTerminate()
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }
-        MRKOUtils::userDefaults().synchronize();
-        MRKOUtils::userDefaults().flushToDisk();
-        qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     }
     MRKOLowerThirdSettings::releaseSharedController();
     MRKOXPCController::disableLoginItemIfNeeded();
@@ -405,5 +402,8 @@ void AppDelegate::applicationWillTerminate()
         MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
         MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
     }
+    // Settings changes wait a moment before they are written; none may be lost by quitting.
+    if (MRKOUtils::userDefaults().flush())
+        qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     qCInfo(lcApp) << "applicationWillTerminate: done";
 }

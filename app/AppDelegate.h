@@ -429,7 +429,6 @@ private:
     bool m_currentActivateTools = false;
     bool m_becomeActiveObserved = false;
     bool m_unhideObserved = false;
-    bool m_ghostModePopoverDisabled = false;
     bool m_quitSequenceRan = false;
     // ---- end of launch, quit and activation block ----
 

@@ -6,6 +6,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
 #include "platform/Services.h"
 #include "platform/Transaction.h"
 #include "platform/WindowSystem.h"
@@ -56,6 +57,8 @@ bool MRKOFrontmostApp::makeFrontmostIfNeeded()
 
 void MRKOFrontmostApp::beginSaveOperation()
 {
+    // What is saved or exported should agree with the settings file, which may still wait for its write.
+    (void)MRKOUtils::userDefaults().flush();
     AppDelegate *delegate = AppDelegate::shared();
     if (!delegate)
         return;

@@ -107,9 +107,9 @@ float floatFromReal(double d)
     return static_cast<float>(d);
 }
 
-constexpr auto kDiskFlushInterval = std::chrono::milliseconds(100);
+constexpr auto kWriteDelay = std::chrono::milliseconds(100);
 
-/// Forces the file and the folder holding its name to the disk.
+/// Forces a file and the folder holding its name to the disk.
 void forceToDisk(const QString &path)
 {
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -124,8 +124,8 @@ void forceToDisk(const QString &path)
     }
 }
 
-/// Writes the bytes to a temporary file beside `path` and renames it into place; when `durable`, the file is
-/// flushed to disk before the rename and the rename with its folder after it.
+/// Writes the bytes to a temporary file beside `path` and renames it into place, so a reader sees the old file or
+/// the new one whole. When `durable`, the file is forced to the disk before the rename and its folder after it.
 bool writeAtomically(const QString &path, const QByteArray &bytes, bool durable, QString *error)
 {
     const QFileInfo info(path);
@@ -167,7 +167,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, bool durable,
         QFile::remove(temporary);
         return false;
     }
-    // The rename itself reaches the disk with the folder.
     if (durable) {
         const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
         if (folder >= 0) {
@@ -187,10 +186,9 @@ struct Defaults::Private
     QVariantMap registered;
     QVariantMap persistent;
     bool dirty = false;
-    // The file holds the last write but the disk may not yet.
-    bool flushPending = false;
-    std::chrono::steady_clock::time_point lastForced;
-    // Scheduled flushes hold this weakly, so a store that is gone is not touched.
+    bool writeScheduled = false;
+    bool unforced = false; // the file holds a write the disk may not have yet
+    // Scheduled writes hold this weakly, so a store that is gone is not touched.
     std::shared_ptr<Defaults *> self;
 
     QVariant lookup(const QString &key) const
@@ -225,6 +223,30 @@ struct Defaults::Private
             return;
         }
         moveAside(problem);
+    }
+
+    bool write(bool durable)
+    {
+        if (!dirty) {
+            if (durable && unforced)
+                forceToDisk(path);
+            unforced = unforced && !durable;
+            return true;
+        }
+        // Every stored value was normalized when set, so only the writer itself can fail here.
+        const std::optional<QByteArray> bytes = PropertyList::toBinary(persistent);
+        if (!bytes)
+            return false;
+        QString error;
+        if (!writeAtomically(path, *bytes, durable, &error)) {
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("Defaults::synchronize: cannot write %1 (%2); changes kept in memory")
+                       .arg(path, error);
+            return false;
+        }
+        dirty = false;
+        unforced = !durable;
+        return true;
     }
 
     void moveAside(const QString &problem)
@@ -280,7 +302,7 @@ Defaults::Defaults(const QString &filePath) : d(std::make_unique<Private>())
 
 Defaults::~Defaults()
 {
-    flushToDisk();
+    (void)flush();
 }
 
 QString Defaults::filePath() const
@@ -463,45 +485,41 @@ bool Defaults::synchronize()
     std::lock_guard lock(d->mutex);
     if (!d->dirty)
         return true;
-    // Every stored value was normalized when set, so only the writer itself can fail here.
-    const std::optional<QByteArray> bytes = PropertyList::toBinary(d->persistent);
-    if (!bytes)
-        return false;
-    const auto now = std::chrono::steady_clock::now();
-    // Without an event loop on this thread nothing could force the write later.
+    // Without an event loop on this thread nothing would make the write later.
     QCoreApplication *app = QCoreApplication::instance();
-    const bool canDefer = app && app->thread() == QThread::currentThread();
-    const bool durable = !canDefer || now - d->lastForced >= kDiskFlushInterval;
-    QString error;
-    if (!writeAtomically(d->path, *bytes, durable, &error)) {
-        qCWarning(lcPlatform).noquote() << QStringLiteral(
-                                               "Defaults::synchronize: cannot write %1 (%2); changes kept in memory")
-                                               .arg(d->path, error);
-        return false;
-    }
-    d->dirty = false;
-    if (durable) {
-        d->lastForced = now;
-        d->flushPending = false;
-    } else if (!d->flushPending) {
-        d->flushPending = true;
+    if (!app || app->thread() != QThread::currentThread())
+        return d->write(true);
+    if (!d->writeScheduled) {
+        d->writeScheduled = true;
         const std::weak_ptr<Defaults *> store = d->self;
-        QTimer::singleShot(kDiskFlushInterval, app, [store] {
-            if (const auto alive = store.lock())
-                (*alive)->flushToDisk();
+        QTimer::singleShot(kWriteDelay, app, [store] {
+            const auto alive = store.lock();
+            if (!alive)
+                return;
+            // Forcing the disk would stall the main thread for milliseconds each time during a drag; the rename
+            // keeps the file whole, and quitting forces it.
+            Private &p = *(*alive)->d;
+            std::lock_guard lock(p.mutex);
+            if (p.writeScheduled) {
+                p.writeScheduled = false;
+                (void)p.write(false);
+            }
         });
     }
     return true;
 }
 
-void Defaults::flushToDisk()
+bool Defaults::flush()
 {
     std::lock_guard lock(d->mutex);
-    if (!d->flushPending)
-        return;
-    forceToDisk(d->path);
-    d->flushPending = false;
-    d->lastForced = std::chrono::steady_clock::now();
+    d->writeScheduled = false;
+    return d->write(true);
+}
+
+bool Defaults::hasScheduledWrite() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->writeScheduled;
 }
 
 void Defaults::reload()

@@ -54,12 +54,16 @@ public:
     [[nodiscard]] QVariantMap persistentDomain() const;
     [[nodiscard]] QVariantMap dictionaryRepresentation() const;
 
-    /// Writes the persistent domain (temporary file and rename) when it changed; false on failure, with a log line.
-    /// Readers see the new file at once. Forcing it to the disk costs milliseconds, so while a slider drags that
-    /// happens at most every 0.1 s; the last write is forced 0.1 s later, by `flushToDisk` and on destruction.
+    /// Writes the persistent domain when it changed (temporary file and rename). On the thread of a running
+    /// application the write waits 0.1 s, so a burst of changes (a dragged slider, a preset load) writes the file
+    /// once, and it is left to the system to force to the disk; elsewhere it writes at once, forced. False only when
+    /// a write made here fails (with a log line); a failed later write is logged and its changes kept.
     bool synchronize();
-    /// Forces a written but not yet forced file to the disk (quitting).
-    void flushToDisk();
+    /// Writes a pending change at once and forces the file to the disk: before another process reads the file, and
+    /// at quit. The store does it when it goes. False on failure, with a log line.
+    bool flush();
+    /// Whether a synchronize waits for its write.
+    [[nodiscard]] bool hasScheduledWrite() const;
     /// Reads the file again, dropping unsaved changes.
     void reload();
 

@@ -416,6 +416,23 @@ PropertyList::Parsed PropertyList::parse(const QByteArray &data, const PropertyL
     return result;
 }
 
+PropertyListTopLevelKeys propertyListTopLevelKeys(const QByteArray &data, const PropertyListLimits &limits)
+{
+    PropertyListTopLevelKeys result;
+    if (!data.startsWith("bplist") || data.size() > limits.maxBytes) {
+        const PropertyList::Parsed parsed = PropertyList::parse(data, limits);
+        result.format = parsed.format;
+        result.error = parsed.error;
+        if (parsed.value.typeId() == QMetaType::QVariantMap)
+            result.keys = parsed.value.toMap().keys();
+        return result;
+    }
+    result.error = checkBinaryPropertyList(data, limits);
+    if (result.error.isEmpty())
+        result.keys = binaryTopLevelKeys(data);
+    return result;
+}
+
 QVariant PropertyList::fromData(const QByteArray &data, const PropertyListLimits &limits)
 {
     Parsed parsed = parse(data, limits);

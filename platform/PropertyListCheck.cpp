@@ -199,6 +199,53 @@ QString checkBinaryPropertyList(const QByteArray &data, const PropertyListLimits
     return {};
 }
 
+std::optional<QStringList> binaryTopLevelKeys(const QByteArray &data)
+{
+    if (data.size() < kHeaderSize + kTrailerSize)
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const uchar *trailer = bytes + data.size() - kTrailerSize;
+    const int offsetSize = trailer[6];
+    const int refSize = trailer[7];
+    const quint64 topObject = readBigEndian(trailer + 16, 8);
+    const quint64 tableOffset = readBigEndian(trailer + 24, 8);
+    auto offsetOf = [&](quint64 index) { return readBigEndian(bytes + tableOffset + index * offsetSize, offsetSize); };
+    // A marker's length: its low four bits, or an integer object after it; the position after the length.
+    auto lengthAt = [&](quint64 offset, quint64 *position) {
+        *position = offset + 1;
+        const quint64 count = bytes[offset] & 0x0F;
+        if (count != 0x0F)
+            return count;
+        const int lengthBytes = 1 << (bytes[*position] & 0x0F);
+        const quint64 length = readBigEndian(bytes + *position + 1, lengthBytes);
+        *position += 1 + lengthBytes;
+        return length;
+    };
+
+    // The structure check saw every offset, length and key inside the data.
+    const quint64 top = offsetOf(topObject);
+    if (bytes[top] >> 4 != 0xD)
+        return std::nullopt;
+    quint64 references = 0;
+    const quint64 count = lengthAt(top, &references);
+    QStringList keys;
+    keys.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 key = offsetOf(readBigEndian(bytes + references + i * refSize, refSize));
+        quint64 position = 0;
+        const quint64 length = lengthAt(key, &position);
+        if (bytes[key] >> 4 == 0x5) {
+            keys.append(QString::fromLatin1(reinterpret_cast<const char *>(bytes + position), qsizetype(length)));
+        } else {
+            QString text(qsizetype(length), Qt::Uninitialized);
+            for (quint64 unit = 0; unit < length; ++unit)
+                text[qsizetype(unit)] = QChar(char16_t(readBigEndian(bytes + position + unit * 2, 2)));
+            keys.append(text);
+        }
+    }
+    return keys;
+}
+
 QString checkXmlPropertyList(const QByteArray &data, const PropertyListLimits &limits)
 {
     const char *p = data.constData();

@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "settings/MRKODragWindowView.h"
 #include "settings/OptionsSidebar.h"
 #include "tools/MRKOSeparatorRow.h"
@@ -292,7 +293,13 @@ void MRKOOptionsController::outlineViewSelectionDidChange()
     }
     if (row == kCloseOverlayRow) {
         (void)loadSelection();
-        closeOverlay();
+        // Hiding in fade mode destroys the tool panel, and this sidebar with it, while the sidebar still handles the
+        // click: the overlay closes once the click is done.
+        const QPointer<MRKOOptionsController> self(this);
+        platform::DispatchQueue::main().async([self] {
+            if (self)
+                self->closeOverlay();
+        });
         return;
     }
     if (isPaneRow(row)) {

@@ -71,32 +71,6 @@ QString describe(const QVariant &value)
     return QStringLiteral("a value of kind %1").arg(kind);
 }
 
-/// A finite number of a numeric setting: an integer, a finite real, a boolean or a decimal text.
-std::optional<double> numberOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        return value.toDouble();
-    case QMetaType::Bool:
-        return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? std::optional(number) : std::nullopt;
-    }
-    case QMetaType::QString: {
-        bool ok = false;
-        const double number = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(number) ? std::optional(number) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 // ---- Settings as a whole ----
@@ -145,7 +119,7 @@ bool MRKOPreferencesViewController::presetIsAcceptable(const QVariantMap &preset
         case inkora::SettingKind::Integer:
         case inkora::SettingKind::Double:
         case inkora::SettingKind::Bool:
-            if (!numberOf(it.value()))
+            if (!inkora::presetNumber(it.value()))
                 return refuse(it.key(), it.value(), "a finite number");
             break;
         case inkora::SettingKind::ColourString:
@@ -199,7 +173,7 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
         if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(it.key());
             row && value.typeId() == QMetaType::QString && row->kind != inkora::SettingKind::ColourString &&
             row->kind != inkora::SettingKind::FontName) {
-            const double number = *numberOf(value);
+            const double number = *inkora::presetNumber(value);
             if (row->kind == inkora::SettingKind::Double)
                 value = number;
             else if (row->kind == inkora::SettingKind::Bool)
@@ -209,11 +183,12 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
         }
         defaults().setObject(value, it.key());
     }
-    defaults().synchronize();
     if (AppDelegate *app = AppDelegate::shared())
         app->updateAllSettings();
     reloadAllPreferences();
     updateExtras();
+    // The file takes the whole preset in one write.
+    (void)defaults().flush();
     return true;
 }
 

@@ -3,9 +3,11 @@
 #include "app/MRKOFrontmostApp.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
 #include "platform/OpenPanel.h"
 #include "platform/Popover.h"
 #include "platform/PropertyList.h"
+#include "platform/PropertyListCheck.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "settings/MRKOPreferencesViewController.h"
@@ -53,6 +55,53 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
         return false;
     }
     return true;
+}
+
+/// A preset file's bytes, up to one more than a preset may hold; none, with one line, when it cannot be read.
+std::optional<QByteArray> presetBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (file.size() > MRKOPresetController::kMaxPresetBytes) {
+        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1 is larger than %2 bytes; not read")
+                                               .arg(path)
+                                               .arg(MRKOPresetController::kMaxPresetBytes);
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1").arg(file.errorString());
+        return std::nullopt;
+    }
+    return file.read(MRKOPresetController::kMaxPresetBytes + 1);
+}
+
+/// Whether the data parsed into a dictionary, with the lines a preset that did not gets.
+bool isPresetDictionary(const QString &path, const QString &error, platform::PropertyListFormat format, bool dictionary)
+{
+    if (!error.isEmpty()) {
+        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1: %2").arg(path, error);
+        return false;
+    }
+    if (format != platform::PropertyListFormat::Binary)
+        qCInfo(lcSettings).noquote() << QStringLiteral("%1 Plist format does not match").arg(kExtension);
+    if (!dictionary) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("presetWithPath: %1 holds no dictionary; not a preset").arg(path);
+        return false;
+    }
+    return true;
+}
+
+/// Whether a preset file holds shortcuts; a menu of many presets asks it of each, so their values are not built.
+bool presetHasShortcuts(const QString &path)
+{
+    const std::optional<QByteArray> bytes = presetBytes(path);
+    if (!bytes)
+        return false;
+    const platform::PropertyListTopLevelKeys top = platform::propertyListTopLevelKeys(*bytes, kPresetLimits);
+    return isPresetDictionary(path, top.error, top.format, top.keys.has_value()) &&
+           top.keys->contains(kShortcutsPresetDict);
 }
 
 } // namespace
@@ -141,10 +190,7 @@ QMenu *MRKOPresetController::updatePresetsMenu()
             const QString name = entry.completeBaseName();
             QMenu *submenu = menu->addMenu(name);
             submenu->menuAction()->setProperty("representedObject", entry.fileName());
-            const bool hasShortcuts = [&entry] {
-                const std::optional<QVariantMap> preset = presetWithPath(entry.filePath());
-                return preset && preset->contains(kShortcutsPresetDict);
-            }();
+            const bool hasShortcuts = presetHasShortcuts(entry.filePath());
             addItem(*submenu, QStringLiteral("Load Settings"), 0, &MRKOPresetController::loadPreset);
             // Without shortcuts in the file the two shortcut items are inert.
             const auto shortcutAction = hasShortcuts ? &MRKOPresetController::loadPreset : nullptr;
@@ -174,31 +220,15 @@ QMenu *MRKOPresetController::updatePresetsMenu()
 
 std::optional<QVariantMap> MRKOPresetController::presetWithPath(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const std::optional<QByteArray> bytes = presetBytes(path);
+    if (!bytes)
         return std::nullopt;
-    if (file.size() > kMaxPresetBytes) {
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("presetWithPath: %1 is larger than %2 bytes; not read").arg(path).arg(kMaxPresetBytes);
+    platform::PropertyList::Parsed parsed = platform::PropertyList::parse(*bytes, kPresetLimits);
+    if (parsed.value.isNull() && parsed.error.isEmpty())
+        parsed.error = QStringLiteral("no value");
+    if (!isPresetDictionary(path, parsed.value.isNull() ? parsed.error : QString(), parsed.format,
+                            parsed.value.typeId() == QMetaType::QVariantMap))
         return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    const platform::PropertyList::Parsed parsed =
-        platform::PropertyList::parse(file.read(kMaxPresetBytes + 1), kPresetLimits);
-    if (parsed.value.isNull()) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1: %2").arg(path, parsed.error);
-        return std::nullopt;
-    }
-    if (parsed.format != platform::PropertyListFormat::Binary)
-        qCInfo(lcSettings).noquote() << QStringLiteral("%1 Plist format does not match").arg(kExtension);
-    if (parsed.value.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("presetWithPath: %1 holds no dictionary; not a preset").arg(path);
-        return std::nullopt;
-    }
     return parsed.value.toMap();
 }
 
@@ -277,6 +307,8 @@ bool MRKOPresetController::savePresetWithName(const QString &name)
     }
     const std::optional<QByteArray> data =
         m_preferencesController ? m_preferencesController->collectAllPreferences() : std::nullopt;
+    // The preset and the settings file agree from now on, though the settings may still wait for their write.
+    (void)MRKOUtils::userDefaults().flush();
     bool written = false;
     if (!data) {
         qCWarning(lcSettings) << "savePresetWithName: the settings could not be collected; not saved";

@@ -81,7 +81,9 @@ public:
             layout->addWidget(button);
         }
         layout->addStretch(1);
-        addRow(label(title), row, besides);
+        // The title stands over its buttons, which would not fit beside it in the pane's width.
+        addRow(nullptr, label(title));
+        addRow(nullptr, row, besides);
     }
 
     QComboBox *popUp(const char *outlet, const char *title, std::initializer_list<Item> items)
@@ -166,6 +168,8 @@ public:
     }
 
     QWidget *box() const { return m_box; }
+    /// A widget of its own on a row of the full width.
+    void add(QWidget *widget) { addRow(nullptr, widget); }
 
 private:
     static void name(QWidget *widget, const char *outlet, const char *title)
@@ -241,21 +245,23 @@ void buildPreferencesContainer(QWidget &container)
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     {
+        // The presets pull-down over the pane's own buttons: side by side they are wider than the pane.
         auto *top = new QWidget(&container);
-        auto *row = new QHBoxLayout(top);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto *rows = new QGridLayout(top);
+        rows->setContentsMargins(0, 0, 0, 0);
         auto *presets = new QPushButton(top); // a pull-down: the presets controller gives it its menu and title
         presets->setObjectName(QStringLiteral("prefPreset"));
         presets->setAccessibleName(QStringLiteral("Presets"));
-        row->addWidget(new QLabel(QStringLiteral("Presets"), top));
-        row->addWidget(presets, 1);
+        rows->addWidget(new QLabel(QStringLiteral("Presets"), top), 0, 0);
+        rows->addWidget(presets, 0, 1, 1, 3);
+        int column = 1;
         for (const auto &[outlet, title] :
              {std::pair{"savePresetAsButton", "Save Preset As..."},
               std::pair{"restoreDefaultsButton", "Restore Defaults"}, std::pair{"saveAsPDFButton", "Save as PDF..."}}) {
             auto *button = new QPushButton(QString::fromUtf8(title), top);
             button->setObjectName(QString::fromUtf8(outlet));
             button->setAccessibleName(QString::fromUtf8(title));
-            row->addWidget(button);
+            rows->addWidget(button, 1, column++);
         }
         layout->addWidget(top);
     }
@@ -289,16 +295,15 @@ void buildPreferencesContainer(QWidget &container)
         s.check("useZoomByZKeyButton", "Zoom with the Z key");
         s.check("quickGhostModeWithWhiteBoard", "Quick ghost mode with whiteboard");
         auto *privacy = new QWidget(s.box());
-        auto *links = new QHBoxLayout(privacy);
+        auto *links = new QVBoxLayout(privacy); // one over the other: their titles are long
         links->setContentsMargins(0, 0, 0, 0);
         for (const char *outlet : {"openAccesabilityButton", "openScreenRecButton"}) {
             auto *link = new QPushButton(privacy);
             link->setObjectName(QString::fromUtf8(outlet));
             link->setFlat(true);
-            links->addWidget(link);
+            links->addWidget(link, 0, Qt::AlignLeft);
         }
-        links->addStretch(1);
-        s.box()->layout()->addWidget(privacy);
+        s.add(privacy);
     }
     {
         Section s(container, QStringLiteral("Drawing"));

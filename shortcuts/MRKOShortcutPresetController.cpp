@@ -3,6 +3,7 @@
 #include "app/MRKOFrontmostApp.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenPanel.h"
 #include "platform/Popover.h"
@@ -211,6 +212,8 @@ void MRKOShortcutPresetController::savePresetWithName(const QString &name)
     if (!m_shortcutsViewController)
         return;
     const std::optional<QByteArray> data = m_shortcutsViewController->collectShortcutPresetData();
+    // The preset and the settings file agree from now on, though the settings may still wait for their write.
+    (void)MRKOUtils::userDefaults().flush();
     const QString folder = MRKOUtils::shortcutPresetsDir();
     if (!data || folder.isEmpty()) {
         qCWarning(lcShortcuts).noquote()

@@ -2,6 +2,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
@@ -69,6 +70,8 @@ void MRKOShortcutsViewController::applyShortcutsFromPreset(const QVariant &prese
     if (loadType == MRKOShortcutPresetLoadTypeFull || loadType == MRKOShortcutPresetLoadTypeOtherOptions)
         applyOtherOptions(*checked);
     updateActionSlotsMenu();
+    // Each control stores its own value; the file takes them all in one write.
+    (void)MRKOUtils::userDefaults().flush();
 }
 
 void MRKOShortcutsViewController::applyShortcuts(const QVariantMap &shortcuts)

@@ -260,8 +260,8 @@ void MRKOShortcutsViewController::buildContainer()
     m_containerView = new MRKOShortcutsView; // the scroll view takes it
     m_containerView->setObjectName(QStringLiteral("containerView"));
     QWidget *container = m_containerView;
-    auto *column = new QVBoxLayout(container); // owned by the container
-    column->setContentsMargins(20, 16, 20, 20);
+    auto *column = new QVBoxLayout(container);  // owned by the container
+    column->setContentsMargins(12, 16, 12, 20); // the list of shortcuts, with its labels, just fits the pane
     column->setSpacing(10);
 
     // Presets and the list as PDF
@@ -326,6 +326,9 @@ void MRKOShortcutsViewController::buildContainer()
         auto *chooser = new MRKOActionPopupButton(slot.slot, m_sourcePopupButton, container); // child
         chooser->setObjectName(QLatin1String(slot.outlet));
         chooser->setAccessibleName(QStringLiteral("Key %1").arg(QLatin1String(slot.key)));
+        // Two columns of choosers fit the pane only if a long action name may be cut short in the closed box.
+        chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        chooser->setMinimumContentsLength(14);
         label->setBuddy(chooser);
         slotGrid->addWidget(label, i / 2, (i % 2) * 2);
         slotGrid->addWidget(chooser, i / 2, (i % 2) * 2 + 1);

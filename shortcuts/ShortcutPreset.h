@@ -36,6 +36,7 @@ constexpr qint64 kNoSuchAction = -1;
 [[nodiscard]] std::optional<QVariantMap> checkedShortcutPreset(const QVariant &preset, QString *refusal = nullptr);
 
 /// A number of any property-list kind, or a decimal string; none for anything else or a value that is not finite.
+/// Settings presets check their numeric keys with it too.
 [[nodiscard]] std::optional<double> presetNumber(const QVariant &value);
 
 } // namespace inkora

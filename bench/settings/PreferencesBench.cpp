@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "bench/support/BenchProgram.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -11,22 +12,31 @@
 #include "settings/PrefSlider.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
-#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
 AppDelegate *s_delegate = nullptr;
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // One eraser-slider step as the user drags it (write, synchronise, live update, refresher), paced at 100 changes a
-// second; the time counted is the main thread's work for the change.
+// second; the time counted is the main thread's work for the change. The event loop runs between changes, so the
+// settings file is written as in the program: those writes are counted here and timed by BM_SettingsWrite.
 void BM_SliderChange(benchmark::State &state)
 {
     MRKOPreferencesViewController &pane = MRKOPreferencesViewController::sharedController();
@@ -47,6 +57,7 @@ void BM_SliderChange(benchmark::State &state)
     };
     qint64 lastWrite = inode();
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = threadCpuSeconds();
     for (auto _ : state) {
         position = (position + 7) % 1100 + 50;
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(position, 12), QPointF(position, 12), Qt::LeftButton,
@@ -60,14 +71,49 @@ void BM_SliderChange(benchmark::State &state)
         if (modified != lastWrite)
             ++writes;
         lastWrite = modified;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // 100 changes a second
+        QEventLoop pause; // 100 changes a second
+        QTimer::singleShot(std::chrono::milliseconds(10), &pause, &QEventLoop::quit);
+        pause.exec();
+        const qint64 written = inode();
+        if (written != lastWrite)
+            ++writes;
+        lastWrite = written;
         state.ResumeTiming();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["changes"] = double(state.iterations() * 2); // press and release each write
     state.counters["file_writes_per_s"] = double(writes) / seconds;
+    // Everything the main thread did, the file writes between changes included.
+    state.counters["thread_cpu_ms_per_change"] =
+        (threadCpuSeconds() - cpuStarted) * 1000 / double(std::max<qint64>(1, state.iterations()));
 }
 BENCHMARK(BM_SliderChange)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same pacing with no change: what the main thread does anyway (the overlay's timers), to subtract from the above.
+void BM_IdleTurn(benchmark::State &state)
+{
+    const double cpuStarted = threadCpuSeconds();
+    for (auto _ : state) {
+        QEventLoop pause;
+        QTimer::singleShot(std::chrono::milliseconds(10), &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    state.counters["thread_cpu_ms_per_turn"] =
+        (threadCpuSeconds() - cpuStarted) * 1000 / double(std::max<qint64>(1, state.iterations()));
+}
+BENCHMARK(BM_IdleTurn)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One write of the settings file forced to the disk, as quitting or a preset load makes it.
+void BM_SettingsWrite(benchmark::State &state)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    qint64 size = 50;
+    for (auto _ : state) {
+        defaults.setInteger(++size, QStringLiteral("EraserSize"));
+        benchmark::DoNotOptimize(defaults.flush());
+    }
+}
+BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // Loading a settings preset with two displays shown: check, remove, write, synchronise, full update, reload.
 void BM_LoadPreset(benchmark::State &state)
@@ -105,8 +151,11 @@ void BM_PresetsMenu(benchmark::State &state)
             file.write(data);
     }
     MRKOPresetController &presets = MRKOPresetController::sharedPresets();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(presets.updatePresetsMenu());
+        // The event loop deletes the menu replaced, as it does in the program.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     state.counters["presets"] = double(presets.presetNames().size());
     state.counters["preset_bytes"] = double(data.size());
 }
@@ -116,11 +165,7 @@ BENCHMARK(BM_PresetsMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home; // the settings store must not touch the user's own
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    const inkora::bench::TemporaryHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::FakeServices fakes;
@@ -129,13 +174,13 @@ int main(int argc, char **argv)
     fakes.screens->setScreens({platform::FakeScreens::makeScreen(1, QRectF(0, 0, 1920, 1080)),
                                platform::FakeScreens::makeScreen(2, QRectF(1920, 0, 1920, 1080))});
     AppDelegate delegate;
-    delegate.prepareUserDefaults();
-    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
-    delegate.applicationDidFinishLaunching();
-    platform::drainMainQueue();
-    delegate.performAction(QStringLiteral("runInkora:"), nullptr);
-    platform::drainMainQueue();
+    inkora::bench::launch(delegate);
     s_delegate = &delegate;
+    {
+        QEventLoop firstShowing; // the canvases' first paint is no part of a change
+        QTimer::singleShot(std::chrono::milliseconds(500), &firstShowing, &QEventLoop::quit);
+        firstShowing.exec();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

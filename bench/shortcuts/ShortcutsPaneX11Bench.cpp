@@ -2,6 +2,7 @@
 // action until every shortcut is grabbed again (each grab is checked, so the server answers each).
 // Run under an X server such as Xvfb: DISPLAY=:N build/bench/bench/shortcuts/bench_shortcuts_pane_x11
 #include "app/AppDelegate.h"
+#include "bench/support/BenchProgram.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -12,7 +13,6 @@
 #include "shortcuts/MRKOShortcutsViewController.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -90,22 +90,13 @@ BENCHMARK(BM_LoadFullPreset)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home; // the settings store must not touch the user's own
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    const inkora::bench::TemporaryHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     (void)platform::install(platform::makeLinuxServices());
     {
         AppDelegate delegate;
-        delegate.prepareUserDefaults();
-        MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
-        delegate.applicationDidFinishLaunching();
-        platform::drainMainQueue();
-        delegate.performAction(QStringLiteral("runInkora:"), nullptr);
-        platform::drainMainQueue();
+        inkora::bench::launch(delegate);
         MRKOShortcutsViewController &pane = MRKOShortcutsViewController::sharedController();
         pane.loadShortcutsViewIfNeeded();
         benchmark::Initialize(&argc, argv);

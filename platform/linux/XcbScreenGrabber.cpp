@@ -48,6 +48,13 @@ QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, boo
         return {};
     // The image keeps the reply and frees it: a glass refreshed thirty times a second copies no pixels here.
     uchar *pixels = xcb_get_image_data(reply.get());
+    if (!withAlpha) {
+        // The server leaves the byte above a depth-24 pixel as the client drew it, often 0; Qt takes the byte of an
+        // RGB32 pixel for its alpha in places, and such a window would turn black when composed.
+        auto *words = reinterpret_cast<quint32 *>(pixels);
+        for (qsizetype i = 0, n = qsizetype(r.width()) * r.height(); i < n; ++i)
+            words[i] |= 0xff000000u;
+    }
     return QImage(
         pixels, r.width(), r.height(), r.width() * 4,
         withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, [](void *owned) { std::free(owned); },

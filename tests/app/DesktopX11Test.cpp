@@ -47,7 +47,7 @@ protected:
         // Freeze mode, so that a stroke stays for the screenshots.
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
         MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         m_screen = QGuiApplication::primaryScreen()->geometry();
     }
     void TearDown() override

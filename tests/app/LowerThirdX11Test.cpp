@@ -77,7 +77,7 @@ protected:
 
     void startInkora()
     {
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
     }

@@ -93,7 +93,7 @@ protected:
 
     void startAndShow()
     {
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("inkora.platform.debug=true"));
         m_inkora.setProcessEnvironment(environment);

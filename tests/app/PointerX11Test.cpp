@@ -148,7 +148,7 @@ protected:
     /// Starts the program (with `scale` as Qt's scale factor) and shows its overlay by the activation shortcut.
     void startAndShow(const char *scale = nullptr)
     {
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (scale)
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));

@@ -19,7 +19,7 @@ protected:
     void start(QProcess &program, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&program, &QProcess::readyRead, [&] { m_output += program.readAll(); });

@@ -113,7 +113,7 @@ protected:
         defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
         // Every drag counts, however late the loaded program gets to it.
         defaults.setInteger(0, QStringLiteral("MouseFPSLimit"));
-        defaults.synchronize();
+        (void)defaults.flush(); // the program reads the file
     }
     void TearDown() override
     {

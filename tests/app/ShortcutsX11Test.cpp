@@ -118,7 +118,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBa
 {
     // The shown tool panel leaves the keyboard with this window.
     MRKOUtils::userDefaults().setInteger(0, QStringLiteral("KeepTouchBarWithToolbarKey"));
-    MRKOUtils::userDefaults().synchronize();
+    (void)MRKOUtils::userDefaults().flush(); // the program reads the file
     KeyWindow window;
     window.resize(200, 200);
     window.show();
@@ -174,7 +174,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
     // Freeze mode, so the drawing stays until it is undone instead of fading by itself.
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
-    MRKOUtils::userDefaults().synchronize();
+    (void)MRKOUtils::userDefaults().flush(); // the program reads the file
     KeyWindow window;
     window.resize(200, 200);
     window.show();
@@ -293,7 +293,7 @@ TEST_F(ShortcutsX11Test, CombinationHeldByAnotherClientIsLoggedAsRefused)
             MRKOUtils::userDefaults().setObject(Bezier::base64EncodedString(row.storedActivation),
                                                 QStringLiteral("ShortcutActivate"));
         }
-        MRKOUtils::userDefaults().synchronize();
+        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
         const auto cookie = xcb_grab_key_checked(connection(), 1, root(), row.modifiers, row.keycode,
                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t *error = xcb_request_check(connection(), cookie);

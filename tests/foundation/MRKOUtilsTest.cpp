@@ -112,6 +112,7 @@ TEST_F(MRKOUtilsTest, TouchBarDefaultIsSetOnlyOnTheFirstRun)
 
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("KeepTouchBarKey")), 1);
     EXPECT_TRUE(delegate.keepTouchBarWOToolbar());
+    writeScheduledSettings();
     platform::Defaults reread(defaults().filePath());
     EXPECT_TRUE(reread.boolForKey(QStringLiteral("TouchBarAvailableChecked"))); // synchronised
 

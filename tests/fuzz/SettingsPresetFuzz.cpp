@@ -35,7 +35,7 @@ QTemporaryDir *setUp()
     (void)platform::install(platform::makeFakeServices(fakes));
     static AppDelegate delegate;
     delegate.prepareUserDefaults();
-    MRKOUtils::userDefaults().synchronize();
+    (void)MRKOUtils::userDefaults().flush();
     (void)MRKOPreferencesViewController::sharedController();
     return &home;
 }

@@ -127,6 +127,7 @@ TEST_F(MRKOLowerThirdSettingsTest, ClosingWritesTheSettingsAndRemovesThePreview)
     EXPECT_EQ(settings.lowerThird(), nullptr);
     const QString file = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
                              .filePath(QStringLiteral("com.Inkora.Inkora/com.Inkora.Inkora.plist"));
+    writeScheduledSettings(); // the program writes a moment later
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 

@@ -56,7 +56,7 @@ TEST_F(DefaultsTest, StandardStoreLivesInConfigFolderAndSurvivesRestart)
         defaults.setObject(date, QStringLiteral("When"));
         defaults.setObject(QVariantList{qint64(1), QStringLiteral("b")}, QStringLiteral("List"));
         defaults.setObject(QVariantMap{{QStringLiteral("k"), 2.5}}, QStringLiteral("Map"));
-        ASSERT_TRUE(defaults.synchronize());
+        ASSERT_TRUE(defaults.flush());
     }
     QFile file(settingsPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -200,7 +200,7 @@ TEST_F(DefaultsTest, DamagedFileIsMovedAsideWithOneLogLineAndDefaultsApply)
         EXPECT_EQ(aside.readAll(), row.bytes); // kept for inspection, never overwritten
 
         defaults.setInteger(5, QStringLiteral("Size"));
-        ASSERT_TRUE(defaults.synchronize());
+        ASSERT_TRUE(defaults.flush());
         EXPECT_EQ(Defaults(settingsPath()).integerForKey(QStringLiteral("Size")), 5);
     }
 }
@@ -209,7 +209,7 @@ TEST_F(DefaultsTest, ReloadDropsUnsavedChanges)
 {
     Defaults defaults(settingsPath());
     defaults.setInteger(1, QStringLiteral("A"));
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(defaults.flush());
     defaults.setInteger(2, QStringLiteral("A"));
     defaults.setInteger(3, QStringLiteral("B"));
     defaults.reload();
@@ -217,20 +217,43 @@ TEST_F(DefaultsTest, ReloadDropsUnsavedChanges)
     EXPECT_FALSE(defaults.objectForKey(QStringLiteral("B")).isValid());
 }
 
-TEST_F(DefaultsTest, BurstOfWritesIsReadableAtOnceAndOutlivesItsStore)
+TEST_F(DefaultsTest, SynchronisedChangesReachTheFileInOneLaterWriteAndNoneIsLostWhenTheStoreGoes)
 {
-    // A dragged slider synchronises on every step: each step must reach the file, forced to disk or not.
+    const auto onDisk = [this] { return Defaults(settingsPath()).integerForKey(QStringLiteral("EraserSize")); };
     {
+        // A dragged slider synchronises on every step; the file takes them in one write a moment later.
         Defaults defaults(settingsPath());
         for (int step = 1; step <= 20; ++step) {
             defaults.setInteger(step, QStringLiteral("EraserSize"));
             ASSERT_TRUE(defaults.synchronize());
-            EXPECT_EQ(Defaults(settingsPath()).integerForKey(QStringLiteral("EraserSize")), step);
         }
-    } // the store goes while its last write still waits to be forced
-    QTest::qWait(250);
-    EXPECT_EQ(Defaults(settingsPath()).integerForKey(QStringLiteral("EraserSize")), 20);
+        EXPECT_TRUE(defaults.hasScheduledWrite());
+        EXPECT_FALSE(QFile::exists(settingsPath())) << "written before the event loop ran";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.hasScheduledWrite(); }, 5000));
+        EXPECT_EQ(onDisk(), 20);
+
+        // A flush writes at once; a change made just before the store goes is written as it goes.
+        defaults.setInteger(21, QStringLiteral("EraserSize"));
+        ASSERT_TRUE(defaults.flush());
+        EXPECT_EQ(onDisk(), 21);
+        defaults.setInteger(22, QStringLiteral("EraserSize"));
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_EQ(onDisk(), 21);
+    }
+    EXPECT_EQ(onDisk(), 22);
+    QTest::qWait(250); // the write it had scheduled finds the store gone and touches nothing
+    EXPECT_EQ(onDisk(), 22);
     EXPECT_EQ(filesBesideSettings(), QStringList{QFileInfo(settingsPath()).fileName()});
+
+    // Off the main thread nothing would make a later write, so synchronize writes at once.
+    Defaults defaults(settingsPath());
+    bool written = false;
+    std::thread([&] {
+        defaults.setInteger(23, QStringLiteral("EraserSize"));
+        written = defaults.synchronize();
+    }).join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(onDisk(), 23);
 }
 
 TEST_F(DefaultsTest, FailedWritesAndForeignValuesAreLoggedAndKeepMemoryState)
@@ -244,7 +267,7 @@ TEST_F(DefaultsTest, FailedWritesAndForeignValuesAreLoggedAndKeepMemoryState)
     log().expectWarning(QStringLiteral("Defaults::setObject"));
 
     defaults.setInteger(4, QStringLiteral("A"));
-    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.flush());
     EXPECT_EQ(log().count(QStringLiteral("Defaults::synchronize")), 1);
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("A")), 4);
 
@@ -270,7 +293,7 @@ TEST_F(DefaultsTest, ConcurrentWritersAndReadersStayConsistent)
     }
     for (std::thread &thread : threads)
         thread.join();
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(defaults.flush());
     const Defaults reread(settingsPath());
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(reread.integerForKey(QStringLiteral("Key%1").arg(t)), 499);

@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PropertyListCheck.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PythonReader.h"
 
@@ -226,6 +227,48 @@ TEST_F(PropertyListTest, RefusesDamagedInputWithOneLogLine)
         log().expectWarning(QStringLiteral("PropertyList::fromData"));
         EXPECT_FALSE(PropertyList::fromData(row.data, row.limits).isValid());
         EXPECT_EQ(log().count(QStringLiteral("PropertyList::fromData")), 1);
+    }
+}
+
+TEST_F(PropertyListTest, TopLevelKeysAgreeWithAFullParse)
+{
+    QVariantMap sample = sampleOfEveryKind(false);
+    sample.insert(QStringLiteral("a key longer than fifteen characters"), true);
+    sample.insert(QStringLiteral("Schl\u00fcssel \u20ac \U0001F600"), true); // written as UTF-16
+    struct Row
+    {
+        const char *name;
+        QByteArray data;
+        PropertyListLimits limits;
+    };
+    const std::vector<Row> rows = {
+        {"binary", *PropertyList::toBinary(sample), {}},
+        {"xml", *PropertyList::toXml(sampleOfEveryKind(true)), {}},
+        {"plainText", QByteArray("{ Name = x; List = (1, 2); }"), {}},
+        {"emptyBinaryDictionary", *PropertyList::toBinary(QVariantMap()), {}},
+        {"binaryArray", *PropertyList::toBinary(QVariantList{qint64(1)}), {}},
+        {"binaryString", *PropertyList::toBinary(QStringLiteral("x")), {}},
+        {"truncatedBinary", PropertyList::toBinary(sample)->chopped(5), {}},
+        {"binaryCycle", assembleBinary({QByteArray("\xD1\x01\x00", 3), QByteArray("\x51x", 2)}), {}},
+        {"binaryKeyWithNul",
+         assembleBinary({QByteArray("\xD1\x01\x02", 3), QByteArray("\x52a\x00", 3), QByteArray("\x10\x01", 2)}),
+         {}},
+        {"binaryTooLarge", *PropertyList::toBinary(sample), PropertyListLimits{100, 128, 1000}},
+        {"binaryTooDeep", *PropertyList::toBinary(QVariantMap{{QStringLiteral("a"), nestedLists(20)}}),
+         PropertyListLimits{1 << 20, 10, 1000}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const PropertyList::Parsed parsed = PropertyList::parse(row.data, row.limits);
+        const platform::PropertyListTopLevelKeys top = platform::propertyListTopLevelKeys(row.data, row.limits);
+        EXPECT_EQ(top.error.isEmpty(), parsed.error.isEmpty()) << qPrintable(top.error);
+        EXPECT_EQ(top.format, parsed.format);
+        ASSERT_EQ(top.keys.has_value(), parsed.value.typeId() == QMetaType::QVariantMap);
+        if (top.keys) {
+            QStringList keys = *top.keys;
+            keys.sort();
+            EXPECT_EQ(keys, parsed.value.toMap().keys());
+        }
     }
 }
 

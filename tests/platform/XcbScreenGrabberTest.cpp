@@ -2,9 +2,12 @@
 
 #include "tests/support/InkoraFixture.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -112,6 +115,42 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
             return !screen.isNull() && isRed(screen.pixelColor(100, 100)) && isBlue(screen.pixelColor(200, 60));
         },
         10000));
+}
+
+// Another program's window drawn by the server itself: its pixels carry 0 in the byte above the 24 bits of colour.
+TEST_F(XcbScreenGrabberTest, AWindowDrawnWithoutAlphaKeepsItsColourBelowAnOverlay)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasCompositingManager());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t green = xcb_generate_id(c);
+    const uint32_t values[] = {0x00ff00, 1}; // background pixel, override redirect
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, green, screen->root, 100, 100, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(c, green);
+    xcb_flush(c);
+    StrokeWindow overlay;
+    overlay.setGeometry(50, 50, 300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+
+    const QRect area(50, 50, 300, 300);
+    QImage below;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            below = grabber->grabBelowWindow(overlay.winId(), false, area);
+            return !below.isNull() && below.pixelColor(150, 60).green() > 200;
+        },
+        10000);
+    xcb_destroy_window(c, green);
+    xcb_flush(c);
+    ASSERT_TRUE(shown) << (below.isNull() ? "no image" : below.pixelColor(150, 60).name().toStdString());
+    EXPECT_EQ(below.pixelColor(150, 60), QColor(0, 255, 0));
+    EXPECT_EQ(below.pixelColor(20, 150).green(), 0) << "beside the window";
 }
 
 TEST_F(XcbScreenGrabberTest, AreaOffTheScreenGivesNothing)

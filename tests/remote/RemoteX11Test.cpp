@@ -90,7 +90,7 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     defaults.setInteger(1, QStringLiteral("WantsMouseTracking"));
     defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // freeze: the stroke stays
     defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
-    defaults.synchronize();
+    (void)defaults.flush(); // the program reads the file
 
     TestPhone phone;
     Process advertisement;

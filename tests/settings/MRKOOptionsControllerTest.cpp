@@ -10,6 +10,8 @@
 #include "tools/MRKOTools.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -120,6 +122,23 @@ TEST_F(MRKOOptionsControllerTest, ChoosingAPaneRowShowsItsPaneAndRemembersIt)
     EXPECT_EQ(stored(kSelectionKey).toLongLong(), 3);
     EXPECT_FALSE(MRKOPreferencesViewController::sharedController().isVisible());
     EXPECT_EQ(options().contentView()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(MRKOOptionsControllerTest, ThePanesFitTheContentAreaAndScrollOnlyDown)
+{
+    options().resize(int(MRKOOptionsController::kSidebarWidth + MRKOOptionsController::kContentWidth),
+                     int(MRKOTools::kToolViewHeight));
+    for (const int row : {MRKOOptionsController::kPreferencesRow, MRKOOptionsController::kShortcutsRow}) {
+        SCOPED_TRACE(row);
+        clickRow(row);
+        QApplication::processEvents();
+        auto *area = options().shownPane()->findChild<QScrollArea *>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_LE(options().shownPane()->width(), int(MRKOOptionsController::kContentWidth));
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+            << "the content is " << area->widget()->width() << " wide in a view of " << area->viewport()->width();
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST_F(MRKOOptionsControllerTest, ClickingTheCloseRowHidesTheOverlayAndKeepsThePane)

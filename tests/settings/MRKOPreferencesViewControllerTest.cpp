@@ -174,6 +174,25 @@ TEST_F(MRKOPreferencesViewControllerTest, SlidersWriteTheirKeyAndTheLiveCopyFoll
     EXPECT_EQ(control<QLabel>("magnifyField")->text(), QStringLiteral("3.0x"));
 }
 
+TEST_F(MRKOPreferencesViewControllerTest, ASliderMovedJustBeforeQuittingIsInTheSettingsFile)
+{
+    showOverlay();
+    const auto inFile = [] {
+        return platform::Defaults(MRKOUtils::userDefaults().filePath()).objectForKey(QStringLiteral("EraserSize"));
+    };
+    auto *eraser = control<PrefSlider>("eraserSizeSlider");
+    ASSERT_NE(eraser, nullptr);
+    pressAt(*eraser, 100);
+    dragTo(*eraser, 110);
+    dragTo(*eraser, 120);
+    release(*eraser);
+    ASSERT_TRUE(MRKOUtils::userDefaults().hasScheduledWrite());
+    EXPECT_FALSE(inFile().isValid()) << "the write waits a moment";
+
+    delegate().applicationWillTerminate();
+    EXPECT_EQ(inFile(), QVariant(qint64(120)));
+}
+
 TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValue)
 {
     struct Row
@@ -387,6 +406,7 @@ TEST_F(MRKOPreferencesViewControllerTest, SetDefaultButtonsPutTheRegisteredValue
 {
     clickAt(*control<PrefSlider>("flashlightSlider"), 300);
     clickAt(*control<PrefSlider>("arrowHeadSlider"), 0.5);
+    writeScheduledSettings();
     control<QPushButton>("setDefaultFlashlightRadiusButton")->click();
     control<QPushButton>("setDefaultArrowHeadButton")->click();
     EXPECT_EQ(liveSettings().flashlightRadius, 100.0);

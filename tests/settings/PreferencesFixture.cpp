@@ -38,6 +38,7 @@ void PreferencesFixture::showOverlay()
 
 QVariant PreferencesFixture::stored(const QString &key)
 {
+    writeScheduledSettings();
     QFile file(MRKOUtils::userDefaults().filePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -21,6 +21,7 @@ namespace {
 
 QByteArray fileBytes()
 {
+    InkoraFixture::writeScheduledSettings();
     QFile file(MRKOUtils::userDefaults().filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

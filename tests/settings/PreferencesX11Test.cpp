@@ -6,7 +6,6 @@
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -110,30 +109,11 @@ TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPre
         EXPECT_TRUE(strokeStaysThreeSeconds()) << "a slow fade keeps the stroke 3 s after release";
         ASSERT_TRUE(program.scrollBack(points.fadeHandle));
 
-        // Saved as the settings preset "Slow", the defaults restored, then the preset's settings loaded again.
-        const int windows = program.visibleWindowCount();
-        ASSERT_TRUE(program.click(points.savePresetAs));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(windows)) << "no name popover";
-        ASSERT_TRUE(
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("Slow")}));
-        ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(preset); }, 20000)) << program.output().constData();
-        ASSERT_TRUE(program.scrollBack(points.savePresetAs));
-
-        ASSERT_TRUE(program.click(points.restoreDefaults));
-        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("FadeOutTimeKey")) == "absent"; }, 20000))
-            << program.output().constData();
-        ASSERT_TRUE(program.scrollBack(points.restoreDefaults));
-
-        // The pull-down: past "Export All Presets" and "Import Presets" to "Slow", then its "Load Settings".
-        const int beforeMenu = program.visibleWindowCount();
-        ASSERT_TRUE(program.click(points.presets));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu)) << "no presets menu";
-        ASSERT_TRUE(typeKeys(QStringLiteral("Down Down Down Right")));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu + 1)) << "no submenu of the preset";
-        ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("FadeOutTimeKey")) == "5"; }, 20000))
-            << program.output().constData();
+        // Saved as the settings preset "Slow", the defaults restored, then the preset's "Load Settings".
+        const QString failed = program.saveRestoreAndLoadPreset(
+            {points.savePresetAs, points.restoreDefaults, points.presets}, QStringLiteral("Slow"), preset,
+            QStringLiteral("FadeOutTimeKey"), QStringLiteral("5"), QStringLiteral("Return"));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << program.output().constData();
 
         ASSERT_TRUE(program.terminate()) << program.output().constData();
     }

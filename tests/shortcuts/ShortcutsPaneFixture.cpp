@@ -45,6 +45,7 @@ platform::FakeHotKeys &ShortcutsPaneFixture::hotKeys()
 
 QByteArray ShortcutsPaneFixture::settingsFile()
 {
+    writeScheduledSettings();
     QFile file(MRKOUtils::userDefaults().filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

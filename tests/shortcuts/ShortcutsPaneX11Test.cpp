@@ -8,7 +8,6 @@
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -77,30 +76,11 @@ TEST_F(ShortcutsPaneX11Test, RecordedUndoGoesThroughAPresetWorksAndSurvivesARela
             << program.output().constData();
         ASSERT_TRUE(program.scrollBack(points.undoField));
 
-        // Saved as "Mine": the name popover opens with its text selected, so typing replaces it.
-        const int windows = program.visibleWindowCount();
-        ASSERT_TRUE(program.click(points.savePresetAs));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(windows)) << "no name popover";
-        ASSERT_TRUE(
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("Mine")}));
-        ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(preset); }, 20000)) << program.output().constData();
-        ASSERT_TRUE(program.scrollBack(points.savePresetAs));
-
-        ASSERT_TRUE(program.click(points.restoreDefaults));
-        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("ShortcutUndo")) == "absent"; }, 20000))
-            << program.output().constData();
-        ASSERT_TRUE(program.scrollBack(points.restoreDefaults));
-
-        // The pull-down: past "Export All Presets" and "Import Presets" to "Mine", then its "Load Shortcuts".
-        const int beforeMenu = program.visibleWindowCount();
-        ASSERT_TRUE(program.click(points.presets));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu)) << "no presets menu";
-        ASSERT_TRUE(typeKeys(QStringLiteral("Down Down Down Right")));
-        ASSERT_TRUE(program.waitForMoreWindowsThan(beforeMenu + 1)) << "no submenu of the preset";
-        ASSERT_TRUE(typeKeys(QStringLiteral("Down Return")));
-        ASSERT_TRUE(QTest::qWaitFor([] { return storedValue(QStringLiteral("ShortcutUndo")) == kCtrlShiftU; }, 20000))
-            << program.output().constData();
+        // Saved as "Mine", the defaults restored, then the preset's "Load Shortcuts" (its second item).
+        const QString failed = program.saveRestoreAndLoadPreset(
+            {points.savePresetAs, points.restoreDefaults, points.presets}, QStringLiteral("Mine"), preset,
+            QStringLiteral("ShortcutUndo"), kCtrlShiftU, QStringLiteral("Down Return"));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << program.output().constData();
 
         // Two strokes right of the panel. Keys act in order: once ctrl+shift+u took the second stroke away, ctrl+z,
         // typed before it, would have taken the first.

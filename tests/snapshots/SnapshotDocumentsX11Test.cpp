@@ -47,7 +47,7 @@ protected:
         defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // drawings stay
         defaults.setObject(Bezier::base64EncodedString(QStringLiteral("runInkora:,786432,2,0")),
                            QStringLiteral("ShortcutActivate"));
-        defaults.synchronize();
+        (void)defaults.flush(); // the program reads the file
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     }

@@ -69,7 +69,7 @@ protected:
         // Super+Alt+D shows the overlay: key 2 with the Control and Option flags.
         defaults.setObject(Bezier::base64EncodedString(QStringLiteral("runInkora:,786432,2,0")),
                            QStringLiteral("ShortcutActivate"));
-        defaults.synchronize();
+        (void)defaults.flush(); // the program reads the file
     }
     void TearDown() override
     {

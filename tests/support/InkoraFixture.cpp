@@ -1,5 +1,6 @@
 #include "tests/support/InkoraFixture.h"
 
+#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/fake/FakeClock.h"
@@ -47,4 +48,11 @@ void InkoraFixture::advance(double seconds)
 {
     m_fakes.clock->advance(seconds);
     drainMainQueue();
+}
+
+void InkoraFixture::writeScheduledSettings()
+{
+    platform::Defaults &defaults = platform::Defaults::standard();
+    if (defaults.hasScheduledWrite())
+        (void)defaults.flush();
 }

@@ -18,6 +18,11 @@ class FakeClock;
 /// that fails the test on a warning nobody expected.
 class InkoraFixture : public testing::Test
 {
+public:
+    /// Makes at once the settings write that a synchronize scheduled (the program makes it a moment later), so the
+    /// file shows what was synchronised; a change never synchronised stays out of it unless a write is due.
+    static void writeScheduledSettings();
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -242,10 +243,15 @@ bool OptionsProgram::startAndShowOverlay()
 bool OptionsProgram::terminate()
 {
     ::kill(pid_t(m_program.processId()), SIGTERM);
+    return waitForQuit();
+}
+
+bool OptionsProgram::waitForQuit()
+{
     if (!m_program.waitForFinished(60000))
         return false;
-    (void)output();
-    return m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+    return output().contains("applicationWillTerminate: done") && m_program.exitStatus() == QProcess::NormalExit &&
+           m_program.exitCode() == 0;
 }
 
 QList<quint64> OptionsProgram::visibleWindows() const
@@ -409,4 +415,40 @@ bool OptionsProgram::dragInPanel(QPoint inPanel, QPoint by)
     }
     drag << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(drag);
+}
+
+QString OptionsProgram::saveRestoreAndLoadPreset(const PresetControls &controls, const QString &name,
+                                                 const QString &file, const QString &key, const QString &value,
+                                                 const QString &loadKeys)
+{
+    // The name popover opens with its text selected, so typing replaces it.
+    const int windows = visibleWindowCount();
+    if (!click(controls.saveAs) || !waitForMoreWindowsThan(windows))
+        return QStringLiteral("no name popover");
+    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), name}) ||
+        !typeKeys(QStringLiteral("Return")))
+        return QStringLiteral("typing the name failed");
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 20000))
+        return QStringLiteral("the preset was not saved");
+    if (!scrollBack(controls.saveAs))
+        return QStringLiteral("the pane did not scroll back");
+
+    if (!click(controls.restoreDefaults))
+        return QStringLiteral("Restore Defaults was not clicked");
+    if (!QTest::qWaitFor([&] { return storedValue(key) == QLatin1String("absent"); }, 20000))
+        return QStringLiteral("Restore Defaults left %1 %2").arg(key, storedValue(key));
+    if (!scrollBack(controls.restoreDefaults))
+        return QStringLiteral("the pane did not scroll back");
+
+    // The pull-down: past "Export All Presets" and "Import Presets" to the preset, then into its submenu.
+    const int beforeMenu = visibleWindowCount();
+    if (!click(controls.presets) || !waitForMoreWindowsThan(beforeMenu))
+        return QStringLiteral("no presets menu");
+    if (!typeKeys(QStringLiteral("Down Down Down Right")) || !waitForMoreWindowsThan(beforeMenu + 1))
+        return QStringLiteral("no submenu of the preset");
+    if (!typeKeys(loadKeys))
+        return QStringLiteral("typing in the submenu failed");
+    if (!QTest::qWaitFor([&] { return storedValue(key) == value; }, 20000))
+        return QStringLiteral("loading the preset left %1 %2").arg(key, storedValue(key));
+    return {};
 }

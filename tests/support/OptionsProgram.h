@@ -80,8 +80,24 @@ public:
     /// Waits until the program shows more windows than `count` (a menu opened).
     [[nodiscard]] bool waitForMoreWindowsThan(int count) const;
     [[nodiscard]] int visibleWindowCount() const;
+    /// A pane's preset controls, where the replica found them.
+    struct PresetControls
+    {
+        OptionsReplica::Target saveAs;
+        OptionsReplica::Target restoreDefaults;
+        OptionsReplica::Target presets;
+    };
+    /// Through the pane's preset controls: saves the preset `name` with the name popover (until `file` exists),
+    /// restores the defaults (until `key` is absent from the settings file), then picks the only preset in the
+    /// pull-down and types `loadKeys` in its submenu (until `key` reads `value`). Empty on success, else the step
+    /// that failed.
+    [[nodiscard]] QString saveRestoreAndLoadPreset(const PresetControls &controls, const QString &name,
+                                                   const QString &file, const QString &key, const QString &value,
+                                                   const QString &loadKeys);
     /// SIGTERM; true when the program ran its quit sequence and ended with status 0.
     [[nodiscard]] bool terminate();
+    /// Waits for the program to end by itself; true when it ran its quit sequence and ended with status 0.
+    [[nodiscard]] bool waitForQuit();
     [[nodiscard]] QByteArray output();
 
 private:

@@ -51,7 +51,7 @@ TEST_F(MRKOToolChoseButtonTest, ClickOnTheSelectedButtonSwitchesToTheOtherToolAn
 
     // The choice survives a restart.
     defaults().setObject(QStringLiteral("4"), QStringLiteral("Brush"));
-    ASSERT_TRUE(defaults().synchronize());
+    ASSERT_TRUE(defaults().flush());
     defaults().reload();
     EXPECT_EQ(MRKOToolChoseButton(QStringLiteral("Brush"), 0).tag(), 4);
 }
