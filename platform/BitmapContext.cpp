@@ -28,6 +28,35 @@ QImage::Format qtFormat(BitmapContext::Format format)
     return QImage::Format_RGBA8888_Premultiplied;
 }
 
+// Qt hands a fill of more than about a hundred spans on an RGBA bitmap to its thread pool. For a stroke's small
+// shapes the hand-off costs more than the fill; painted through clips a few rows high, each piece stays on this
+// thread, with the same pixels (a clip cuts spans, not their coverage). Tall fills keep the threads.
+constexpr int kBandRows = 16;
+constexpr int kMaxBandedRows = 256;
+
+void paintInBands(QPainter &p, const QRectF &bounds, const std::function<void(QPainter &)> &op)
+{
+    const QTransform transform = p.transform();
+    const QRect device = transform.mapRect(bounds).toAlignedRect();
+    if (device.height() <= kBandRows || device.height() > kMaxBandedRows || transform.type() > QTransform::TxScale) {
+        op(p);
+        return;
+    }
+    // The first and last bands reach the bitmap's edges, so nothing outside the bounds is cut off.
+    const int first = device.top();
+    const int end = device.top() + device.height();
+    for (int top = first; top < end; top += kBandRows) {
+        const int from = top == first ? std::min(0, top) : top;
+        const int to = top + kBandRows >= end ? std::max(p.device()->height(), end) : top + kBandRows;
+        p.save();
+        p.resetTransform();
+        p.setClipRect(QRect(0, from, p.device()->width(), to - from), Qt::IntersectClip);
+        p.setTransform(transform);
+        op(p);
+        p.restore();
+    }
+}
+
 QPainter::CompositionMode compositionMode(BitmapContext::BlendMode mode)
 {
     switch (mode) {
@@ -473,7 +502,8 @@ void BitmapContext::clearRect(const QRectF &rect)
 void BitmapContext::fillPath(const QPainterPath &path)
 {
     const QColor color = m_state.fill;
-    paintOp([&](QPainter &p) { p.fillPath(path, color); }, path.controlPointRect());
+    const QRectF bounds = path.controlPointRect();
+    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.fillPath(path, color); }); }, bounds);
 }
 
 void BitmapContext::strokePath(const QPainterPath &path)
@@ -483,8 +513,8 @@ void BitmapContext::strokePath(const QPainterPath &path)
     const QPen pen = this->pen();
     // Joins reach at most the miter limit in widths beyond the path; caps less.
     const double reach = m_state.lineWidth * std::max(1.0, m_state.miterLimit);
-    paintOp([&](QPainter &p) { p.strokePath(path, pen); },
-            path.controlPointRect().adjusted(-reach, -reach, reach, reach));
+    const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.strokePath(path, pen); }); }, bounds);
 }
 
 void BitmapContext::fillEllipseInRect(const QRectF &rect)
@@ -544,7 +574,7 @@ void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF star
         limit.addPolygon(strip);
         band = band.intersected(limit);
     }
-    paintOp([&](QPainter &p) { p.fillPath(band, gradient); }, area);
+    paintOp([&](QPainter &p) { paintInBands(p, area, [&](QPainter &q) { q.fillPath(band, gradient); }); }, area);
 }
 
 void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius,
