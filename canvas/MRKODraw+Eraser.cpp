@@ -179,7 +179,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
         mask->setFrame(maskRect);
         mask->setContentsScale(m_displayScale);
         if (m_cache)
-            mask->setContents(std::make_shared<const QImage>(m_cache->copyOfRect(maskRect, m_displayScale)));
+            mask->setContents(m_cache->contentsOfRect(maskRect, m_displayScale));
     }
     // The composite first: when it cannot be made, every drawing stays as it was and nothing is registered.
     const LayerPtr result = inkora::compositeOfLayers(sorted, mask);

@@ -284,7 +284,7 @@ platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr
     context->scaleCTM(scale, scale);
     context->translateCTM(-rect.x(), -rect.y());
     context->draw([&composite](QPainter &painter) { composite->renderInContext(painter); });
-    composite->setContents(std::make_shared<const QImage>(context->makeImage()));
+    composite->setContents(platform::Contents::tiledFromImage(context->image()));
     composite->setSublayers({});
     composite->setZPosition(-1);
     OpaqueContent::assingCompositeName(*composite);

@@ -151,7 +151,7 @@ void MRKODraw::drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill)
     m_workingPill = pill;
     const QRectF drawn = pill->createPaths();
     if (m_cache)
-        m_cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); });
+        m_cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); }, drawn);
     setNeedsDisplayInRect(platform::unionRectKeepingPoints(drawn, m_prevRendRect));
     m_prevRendRect = drawn;
     m_currentRect = drawn;

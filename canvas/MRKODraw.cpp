@@ -33,6 +33,7 @@
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
+#include "platform/LayerRenderer.h"
 #include "platform/LocalEventMonitor.h"
 #include "platform/Services.h"
 #include "platform/ShapeLayer.h"
@@ -376,7 +377,7 @@ double MRKODraw::backingScale() const
 
 void MRKODraw::rootAreaChanged(const QRectF &rect)
 {
-    update(widgetRectForRect(rect));
+    m_repaints.update(widgetRectForRect(rect));
     m_animationTicker->treesChanged();
 }
 
@@ -389,7 +390,7 @@ void MRKODraw::setNeedsDisplayInRect(const QRectF &rect)
 {
     if (m_drawBaseLayer && inkora::liveSettings().drawCroppedChunks)
         prepareCroppedChunkWithRect(rect);
-    update(widgetRectForRect(rect));
+    m_repaints.update(widgetRectForRect(rect));
 }
 
 void MRKODraw::prepareCroppedChunkWithRect(const QRectF &rect)
@@ -399,12 +400,20 @@ void MRKODraw::prepareCroppedChunkWithRect(const QRectF &rect)
     m_croppedChunkRect = clipped;
     if (clipped.isEmpty() || !m_cache)
         return;
-    m_croppedChunk = m_cache->copyOfRect(clipped, backingScale());
+    // A small chunk is one copy; a large one (the whole stroke, at its end) is cut where the stroke drew.
+    constexpr double kWholeCopyPixels = 4.0 * platform::Contents::kTileSide * platform::Contents::kTileSide;
+    const double scale = backingScale();
+    if (clipped.width() * scale * clipped.height() * scale <= kWholeCopyPixels)
+        m_croppedChunk = platform::Contents::fromImage(m_cache->copyOfRect(clipped, scale));
+    else
+        m_croppedChunk = m_cache->contentsOfRect(clipped, scale);
+    if (m_croppedChunk && m_croppedChunk->isNull())
+        m_croppedChunk.reset();
 }
 
 void MRKODraw::removeCroppedChunkIfNeeded()
 {
-    m_croppedChunk = QImage();
+    m_croppedChunk.reset();
     m_croppedChunkRect = QRectF();
 }
 
@@ -415,13 +424,13 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     if (rect.isEmpty())
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    if (live.drawCroppedChunks && !m_croppedChunk.isNull() && m_croppedChunkRect == rect) {
+    if (live.drawCroppedChunks && m_croppedChunk && m_croppedChunkRect == rect) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         if (live.needSemitransparent)
             painter.setOpacity(live.drawingOpacity);
         painter.setClipRect(m_croppedChunkRect, Qt::IntersectClip);
-        inkora::drawImageUpright(painter, m_croppedChunkRect, m_croppedChunk);
+        platform::LayerRenderer::drawContentsUpright(painter, m_croppedChunkRect, *m_croppedChunk);
         painter.restore();
         removeCroppedChunkIfNeeded();
         return;
@@ -443,6 +452,7 @@ void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
 
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
+    m_repaints.painted();
     // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
     const auto paintArea = [this](QPainter &painter, const QRect &area, const QTransform &toDevice) {
         const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
@@ -589,24 +599,30 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
     case platform::EventType::LeftMouseUp:
         mouseUp(event);
         break;
-    case platform::EventType::LeftMouseDragged:
+    case platform::EventType::LeftMouseDragged: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         mouseDragged(event);
         break;
-    case platform::EventType::MouseMoved:
+    }
+    case platform::EventType::MouseMoved: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         mouseMoved(event);
         break;
+    }
     case platform::EventType::RightMouseDown:
         rightMouseDown(event);
         break;
-    case platform::EventType::RightMouseDragged:
+    case platform::EventType::RightMouseDragged: {
+        const platform::RepaintPacer::Sample sample(m_repaints);
         m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
                                      inkora::isSelfAppEffective());
         rightMouseDragged(event);
         break;
+    }
     case platform::EventType::RightMouseUp:
         rightMouseUp(event);
         break;
@@ -620,6 +636,8 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
 
 QPointF MRKODraw::mouseLocation() const
 {
+    if (m_dragPointer)
+        return *m_dragPointer;
     const QPointF local = mapFromGlobal(QCursor::pos());
     return QPointF(local.x(), height() - local.y());
 }
@@ -1268,17 +1286,21 @@ platform::LayerPtr MRKODraw::layerCutFromCache(bool finishing)
         layer->setFrame(rect);
         layer->setContentsScale(m_displayScale);
         if (m_cache) {
-            QImage cut = m_cache->copyOfRect(rect, backingScale());
             const inkora::LiveSettings &live = inkora::liveSettings();
+            std::function<void(QImage &)> adjust;
             if (finishing && live.needSemitransparent) {
                 // The finished drawing carries its opacity in its pixels, so the layer itself stays opaque.
-                QPainter painter(&cut);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                painter.fillRect(cut.rect(), QColor::fromRgbF(0, 0, 0, float(live.drawingOpacity)));
+                const QColor opacity = QColor::fromRgbF(0, 0, 0, float(live.drawingOpacity));
+                adjust = [opacity](QImage &tile) {
+                    QPainter painter(&tile);
+                    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    painter.fillRect(tile.rect(), opacity);
+                };
                 if (m_moveClipping)
                     m_moveClipping->setOpacity(live.drawingOpacity);
             }
-            layer->setContents(std::make_shared<const QImage>(std::move(cut)));
+            // Only the tiles the stroke drew into are read; its box may be the whole display.
+            layer->setContents(m_cache->contentsOfRect(rect, backingScale(), adjust));
         }
     }
     if (m_moveClipping) {
@@ -1328,7 +1350,8 @@ void MRKODraw::renderMediumLayer(const platform::LayerPtr &layer)
             platform::TransactionScope transaction(true);
             layer->setOpacity(1.0);
         }
-        context.draw([&](QPainter &painter) { layer->renderInContext(painter); });
+        context.draw([&](QPainter &painter) { layer->renderInContext(painter); },
+                     layer->visualRectInSuperlayer().translated(-frame.topLeft()));
         context.restoreGState();
     }
     if (frame.united(m_contextRect) != m_contextRect) {

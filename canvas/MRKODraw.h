@@ -9,6 +9,7 @@
 #include "platform/Layer.h"
 #include "platform/Path.h"
 #include "platform/RawInput.h"
+#include "platform/RepaintPacer.h"
 #include "platform/TrackingArea.h"
 
 #include <QCursor>
@@ -185,7 +186,8 @@ public:
     [[nodiscard]] QRectF currentCacheContextRect() const { return m_contextRect; }
     /// Null when the cache could not be made.
     [[nodiscard]] platform::BitmapContext *currentCacheContext() const;
-    [[nodiscard]] const QImage &currentCroppedImage() const { return m_croppedChunk; }
+    /// The prepared chunk's pixels as one image; null when none is prepared.
+    [[nodiscard]] QImage currentCroppedImage() const { return m_croppedChunk ? m_croppedChunk->toImage() : QImage(); }
     [[nodiscard]] QRectF currentCroppedDrawRect() const { return m_croppedChunkRect; }
     void prepareCroppedChunkWithRect(const QRectF &rect);
     void removeCroppedChunkIfNeeded();
@@ -196,7 +198,7 @@ public:
     void drawRect(const QRectF &dirtyRect, QPainter &painter);
 
     // Pointer
-    /// The pointer's position in view points.
+    /// The pointer's position in view points; while a press handles a drag, the drag's own.
     [[nodiscard]] QPointF mouseLocation() const;
     /// The centre of the colour ball that the remote's air pointer moves; zero without a ball.
     [[nodiscard]] QPointF remoteTrackingMouseLocation() const;
@@ -802,8 +804,9 @@ private:
     // Cache
     std::unique_ptr<inkora::StrokeCache> m_cache;
     QRectF m_contextRect; // what the cache covers, view points
-    QImage m_croppedChunk;
+    platform::ImagePtr m_croppedChunk;
     QRectF m_croppedChunkRect;
+    platform::RepaintPacer m_repaints{*this}; // one paint per display frame while samples come faster
     double m_displayScale = 1;
 
     // Layers
@@ -817,6 +820,8 @@ private:
     std::unique_ptr<platform::AnimationTicker> m_animationTicker; // the animations of every root layer
 
     // Pointer loop state
+    // Where the drag being handled put the pointer: asking the window system costs a round trip per sample.
+    std::optional<QPointF> m_dragPointer;
     bool m_isMouseDraggedEnough = false;
     bool m_moveFlag = false;
     bool m_straighten = false;

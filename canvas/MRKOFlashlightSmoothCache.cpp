@@ -40,5 +40,5 @@ platform::ImagePtr MRKOFlashlightSmoothCache::featherImage() const
                                  : ImageNamedWithColor::radialImageWithSize(size, feather, shade, kFeatherScale);
     if (image.isNull())
         return nullptr;
-    return std::make_shared<const QImage>(std::move(image));
+    return platform::Contents::fromImage(std::move(image));
 }

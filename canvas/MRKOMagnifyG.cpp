@@ -53,7 +53,7 @@ QMatrix4x4 scaleMatrix(double s)
 
 platform::ImagePtr shared(QImage image)
 {
-    return image.isNull() ? nullptr : std::make_shared<const QImage>(std::move(image));
+    return image.isNull() ? nullptr : platform::Contents::fromImage(std::move(image));
 }
 
 } // namespace

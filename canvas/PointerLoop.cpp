@@ -163,9 +163,14 @@ bool PointerLoop::handle(const platform::Event &event)
     case platform::EventType::Pressure:
         MRKOLowpassFilter::sharedFilter().setPressureHolder(double(float(event.pressure)));
         return true;
-    case platform::EventType::LeftMouseDragged:
+    case platform::EventType::LeftMouseDragged: {
+        MRKODraw &c = m_canvas;
+        const platform::RepaintPacer::Sample sample(c.m_repaints);
+        c.m_dragPointer = c.convertPointFromWindow(event.locationInWindow);
         handleDrag(event);
+        c.m_dragPointer.reset();
         return true;
+    }
     default:
         return true;
     }

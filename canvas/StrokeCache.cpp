@@ -1,6 +1,7 @@
 #include "canvas/StrokeCache.h"
 
 #include "canvas/MRKODrawToScreenMethod.h"
+#include "foundation/InkoraLog.h"
 #include "platform/LayerRenderer.h"
 
 #include <QPainter>
@@ -35,6 +36,7 @@ std::unique_ptr<StrokeCache> StrokeCache::create(const QRectF &bounds, double sc
     auto context = platform::BitmapContext::create(int(rect.width() * scale), int(rect.height() * scale));
     if (!context)
         return nullptr;
+    context->recordDamage(platform::Contents::kTileSide);
     context->scaleCTM(scale, scale);
     context->translateCTM(-rect.x(), -rect.y());
     return std::unique_ptr<StrokeCache>(new StrokeCache(std::move(context), rect));
@@ -54,6 +56,47 @@ QImage StrokeCache::copyOfRect(const QRectF &rect, double backingScale) const
     if (pixels.isEmpty())
         return QImage();
     return m_context->image().copy(pixels);
+}
+
+platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backingScale,
+                                               const std::function<void(QImage &)> &adjust) const
+{
+    const QImage &cache = m_context->image();
+    const QRect pixels = clampedPixels(pixelRectForRect(rect, backingScale), cache);
+    if (pixels.isEmpty())
+        return nullptr;
+    constexpr int kSide = platform::Contents::kTileSide;
+    const int columns = (pixels.width() + kSide - 1) / kSide;
+    const int rows = (pixels.height() + kSide - 1) / kSide;
+    // The tiles of the picture that meet a cell drawing may have reached; the rest is transparent.
+    std::vector<uchar> wanted(size_t(columns) * size_t(rows), 0);
+    for (const QRect &run : m_context->damagedRuns(pixels)) {
+        const QRect part = (run & pixels).translated(-pixels.topLeft());
+        for (int row = part.top() / kSide; row <= part.bottom() / kSide; ++row)
+            for (int column = part.left() / kSide; column <= part.right() / kSide; ++column)
+                wanted[size_t(row) * size_t(columns) + size_t(column)] = 1;
+    }
+    const QRect picture(QPoint(0, 0), pixels.size());
+    platform::Contents::Builder builder(pixels.size());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRect tile = QRect(column * kSide, row * kSide, kSide, kSide) & picture;
+            const QRect source = tile.translated(pixels.topLeft());
+            if (!wanted[size_t(row) * size_t(columns) + size_t(column)]) {
+#ifndef NDEBUG
+                // Debug builds prove the record right: what it calls transparent is.
+                if (!platform::Contents::isAllZero(cache.copy(source)))
+                    qCWarning(lcCanvas) << "StrokeCache: ink outside the recorded tiles at" << source;
+#endif
+                continue;
+            }
+            QImage image = cache.copy(source);
+            if (adjust)
+                adjust(image);
+            builder.addTile(column, row, std::move(image));
+        }
+    }
+    return builder.build();
 }
 
 QRectF StrokeCache::rectForPixels(const QRect &pixels, double backingScale) const
@@ -79,8 +122,8 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
         const QRect rows = wanted & cache.rect();
         if (rows.isEmpty())
             return;
-        if (m_context->isBlank()) {
-            // Nothing drawn yet: the copied rows would all be transparent.
+        if (!m_context->mayHaveInk(rows)) {
+            // Nothing drawn there: the copied rows would all be transparent.
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.setClipRect(dirty, Qt::IntersectClip);
@@ -132,8 +175,8 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
     const QRectF target = rectForPixels(pixels, options.backingScale);
     if (options.method == MRKODrawToScreenMethodDataProvider)
         drawImageUpright(painter, target, cache, pixels); // reads the cache's own memory
-    else if (m_context->isBlank() && !options.semitransparent)
-        painter.fillRect(target, Qt::transparent); // nothing drawn yet: a copy would be all transparent
+    else if (!m_context->mayHaveInk(pixels) && !options.semitransparent)
+        painter.fillRect(target, Qt::transparent); // nothing drawn there: a copy would be all transparent
     else
         drawImageUpright(painter, target, cache.copy(pixels));
     painter.restore();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/BitmapContext.h"
+#include "platform/Contents.h"
 
 #include <QImage>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -14,7 +16,8 @@ namespace inkora {
 /// The off-screen bitmap a canvas renders the stroke in progress into. It covers the canvas's bounds grown by
 /// `kMargin` points on every side, at the display's backing scale; its user space is the canvas's view points
 /// (y up), so renderers draw in view coordinates and strokes slightly outside the view still land in it.
-/// Pixel rectangles below count rows from the top of the bitmap. Main thread only.
+/// It records the tiles that drawing touches, so that cutting, clearing and showing cost what was drawn, not the
+/// rectangle asked for. Pixel rectangles below count rows from the top of the bitmap. Main thread only.
 class StrokeCache final
 {
 public:
@@ -41,6 +44,10 @@ public:
     [[nodiscard]] QRectF pixelRectForRect(const QRectF &rect, double backingScale) const;
     /// A copy of the pixels under the rectangle (clipped to the bitmap); null for an empty rectangle.
     [[nodiscard]] QImage copyOfRect(const QRectF &rect, double backingScale) const;
+    /// The same pixels as tiles, read only where drawing may have reached; `adjust` runs on each tile read before
+    /// an empty one is dropped. Null for an empty rectangle.
+    [[nodiscard]] platform::ImagePtr contentsOfRect(const QRectF &rect, double backingScale,
+                                                    const std::function<void(QImage &)> &adjust = {}) const;
     void clearRect(const QRectF &rect) { m_context->clearRect(rect); }
 
     /// Copies the cache under `dirty` (view points, inside the cache) into a painter in view points, replacing

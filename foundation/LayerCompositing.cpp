@@ -192,7 +192,8 @@ platform::LayerPtr compositeOfLayers(const std::vector<platform::LayerPtr> &laye
         }
     }
     const platform::TransactionScope noAnimation(true);
-    composite->setContents(std::make_shared<const QImage>(std::move(image)));
+    // Held as tiles: a composite of drawings far apart costs their ink, not the box around them.
+    composite->setContents(platform::Contents::tiledFromImage(image));
     composite->setSublayers({});
     composite->setZPosition(-1);
     composite->setBorderColor(layers.back()->borderColor());

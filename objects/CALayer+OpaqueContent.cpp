@@ -44,25 +44,9 @@ const QString kCompositeName = QStringLiteral("Composite");
 constexpr double kOpaqueAlpha = 0.01; // of full alpha: a byte of 3 or more counts as painted
 constexpr quint64 kTextToolType = 3;
 
-int alphaAt(const QImage &image, int x, int y)
-{
-    switch (image.format()) {
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        return image.constScanLine(y)[x * 4 + 3];
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
-    case QImage::Format_Alpha8:
-        return image.constScanLine(y)[x];
-    default:
-        return image.pixelColor(x, y).alpha();
-    }
-}
-
 // The alpha that the one-point square at `point` gets when the image, `scale` pixels per point with its bottom-left
 // corner at the origin, is drawn into one pixel: the covered pixels averaged by area, outside the image clear.
-int alphaOfPointSquare(const QImage &image, double scale, QPointF point)
+int alphaOfPointSquare(const platform::Contents &image, double scale, QPointF point)
 {
     const double x0 = point.x() * scale, x1 = (point.x() + 1) * scale;
     // Rows count from the top of the image.
@@ -78,7 +62,7 @@ int alphaOfPointSquare(const QImage &image, double scale, QPointF point)
         const double h = std::min<double>(row + 1, r1) - std::max<double>(row, r0);
         for (int column = firstColumn; column < lastColumn; ++column) {
             const double w = std::min<double>(column + 1, x1) - std::max<double>(column, x0);
-            sum += w * h * alphaAt(image, column, row);
+            sum += w * h * image.alphaAt(column, row);
         }
     }
     return int(std::lround(std::clamp(sum / (scale * scale), 0.0, 255.0)));
@@ -294,8 +278,8 @@ void appendEmojiIfNeeded(platform::Layer &layer)
             "appendEmojiIfNeeded CGContextRef Create Failed: width %f - height %f", width, height);
         return;
     }
-    if (const std::shared_ptr<const QImage> contents = layer.contents())
-        context->drawImage(QRectF(0, 0, context->width(), context->height()), *contents);
+    if (const platform::ImagePtr &contents = layer.contents())
+        context->drawImage(QRectF(0, 0, context->width(), context->height()), contents->toImage());
     // The emoji are laid out like the outline: in the fit rect at the layer's own size, so they show with no
     // editor open as well.
     const inkora::EdgeInsets &insets = model->textContainerInsets();
@@ -440,7 +424,7 @@ void inkoraEncodeWithCoder(const platform::Layer &layer, platform::KeyedArchiver
         QByteArray png;
         QBuffer buffer(&png);
         // An image that cannot be written as PNG is left out; the layer reads back without contents.
-        if (buffer.open(QIODevice::WriteOnly) && contents->save(&buffer, "PNG"))
+        if (buffer.open(QIODevice::WriteOnly) && contents->toImage().save(&buffer, "PNG"))
             coder.encodeData(png, kContentsKey);
     }
     if (const auto text = textPill(layer))

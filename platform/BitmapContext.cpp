@@ -28,6 +28,35 @@ QImage::Format qtFormat(BitmapContext::Format format)
     return QImage::Format_RGBA8888_Premultiplied;
 }
 
+// Qt hands a fill of more than about a hundred spans on an RGBA bitmap to its thread pool. For a stroke's small
+// shapes the hand-off costs more than the fill; painted through clips a few rows high, each piece stays on this
+// thread, with the same pixels (a clip cuts spans, not their coverage). Tall fills keep the threads.
+constexpr int kBandRows = 16;
+constexpr int kMaxBandedRows = 256;
+
+void paintInBands(QPainter &p, const QRectF &bounds, const std::function<void(QPainter &)> &op)
+{
+    const QTransform transform = p.transform();
+    const QRect device = transform.mapRect(bounds).toAlignedRect();
+    if (device.height() <= kBandRows || device.height() > kMaxBandedRows || transform.type() > QTransform::TxScale) {
+        op(p);
+        return;
+    }
+    // The first and last bands reach the bitmap's edges, so nothing outside the bounds is cut off.
+    const int first = device.top();
+    const int end = device.top() + device.height();
+    for (int top = first; top < end; top += kBandRows) {
+        const int from = top == first ? std::min(0, top) : top;
+        const int to = top + kBandRows >= end ? std::max(p.device()->height(), end) : top + kBandRows;
+        p.save();
+        p.resetTransform();
+        p.setClipRect(QRect(0, from, p.device()->width(), to - from), Qt::IntersectClip);
+        p.setTransform(transform);
+        op(p);
+        p.restore();
+    }
+}
+
 QPainter::CompositionMode compositionMode(BitmapContext::BlendMode mode)
 {
     switch (mode) {
@@ -151,6 +180,98 @@ QImage BitmapContext::takeImage()
 QImage BitmapContext::makeImage() const
 {
     return m_image.copy();
+}
+
+void BitmapContext::recordDamage(int side)
+{
+    if (side <= 0)
+        return;
+    m_cellSide = side;
+    m_cellColumns = (m_image.width() + side - 1) / side;
+    const int rows = (m_image.height() + side - 1) / side;
+    // What was drawn before the record began may be anywhere.
+    m_damaged.assign(size_t(m_cellColumns) * size_t(rows), m_blank ? 0 : 1);
+}
+
+void BitmapContext::markAllDamaged()
+{
+    std::fill(m_damaged.begin(), m_damaged.end(), uchar(1));
+}
+
+void BitmapContext::markDamaged(const QRect &pixels, bool damaged)
+{
+    const QRect area = pixels & m_image.rect();
+    if (m_cellSide == 0 || area.isEmpty())
+        return;
+    for (int row = area.top() / m_cellSide; row <= area.bottom() / m_cellSide; ++row) {
+        for (int column = area.left() / m_cellSide; column <= area.right() / m_cellSide; ++column) {
+            if (!damaged) {
+                // Only a cell cleared all over holds nothing any more.
+                const QRect cell =
+                    QRect(column * m_cellSide, row * m_cellSide, m_cellSide, m_cellSide) & m_image.rect();
+                if (!area.contains(cell))
+                    continue;
+            }
+            m_damaged[size_t(row) * size_t(m_cellColumns) + size_t(column)] = damaged ? 1 : 0;
+        }
+    }
+}
+
+void BitmapContext::noteDamage(const std::optional<QRectF> &bounds)
+{
+    if (m_cellSide == 0)
+        return;
+    QRectF device(m_image.rect());
+    if (bounds) {
+        const QRectF mapped = m_painter.transform().mapRect(*bounds);
+        if (std::isfinite(mapped.x()) && std::isfinite(mapped.y()) && std::isfinite(mapped.width()) &&
+            std::isfinite(mapped.height()))
+            device = mapped;
+    }
+    if (m_state.shadowColor.isValid() && m_state.shadowColor.alpha() > 0) {
+        const double reach =
+            std::abs(m_state.shadowOffset.x()) + std::abs(m_state.shadowOffset.y()) + m_state.shadowBlur * 1.5 + 2;
+        device.adjust(-reach, -reach, reach, reach);
+    }
+    if (m_state.clipped)
+        device &= m_state.clipInDevice.boundingRect();
+    // Antialiasing reaches a pixel beyond the shape's edges.
+    constexpr int kMargin = 2;
+    markDamaged(device.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin), true);
+}
+
+bool BitmapContext::mayHaveInk(const QRect &pixels) const
+{
+    if (m_cellSide == 0)
+        return true;
+    return !damagedRuns(pixels).empty();
+}
+
+std::vector<QRect> BitmapContext::damagedRuns(const QRect &pixels) const
+{
+    std::vector<QRect> runs;
+    const QRect area = pixels & m_image.rect();
+    if (area.isEmpty())
+        return runs;
+    if (m_cellSide == 0) {
+        runs.push_back(m_image.rect());
+        return runs;
+    }
+    const int first = area.left() / m_cellSide, last = area.right() / m_cellSide;
+    for (int row = area.top() / m_cellSide; row <= area.bottom() / m_cellSide; ++row) {
+        const uchar *cells = m_damaged.data() + size_t(row) * size_t(m_cellColumns);
+        for (int column = first; column <= last; ++column) {
+            if (!cells[column])
+                continue;
+            int end = column;
+            while (end + 1 <= last && cells[end + 1])
+                ++end;
+            runs.push_back(QRect(column * m_cellSide, row * m_cellSide, (end - column + 1) * m_cellSide, m_cellSide) &
+                           m_image.rect());
+            column = end;
+        }
+    }
+    return runs;
 }
 
 void BitmapContext::saveGState()
@@ -293,9 +414,10 @@ bool BitmapContext::needsOffscreen() const
     return shadow || m_state.mask;
 }
 
-void BitmapContext::paintOp(const std::function<void(QPainter &)> &op)
+void BitmapContext::paintOp(const std::function<void(QPainter &)> &op, const std::optional<QRectF> &bounds)
 {
     m_blank = false;
+    noteDamage(bounds);
     if (!needsOffscreen()) {
         op(m_painter);
         return;
@@ -336,7 +458,7 @@ void BitmapContext::paintOp(const std::function<void(QPainter &)> &op)
 void BitmapContext::fillRect(const QRectF &rect)
 {
     const QColor color = m_state.fill;
-    paintOp([&](QPainter &p) { p.fillRect(rect, color); });
+    paintOp([&](QPainter &p) { p.fillRect(rect, color); }, rect);
 }
 
 void BitmapContext::strokeRect(const QRectF &rect)
@@ -351,14 +473,37 @@ void BitmapContext::clearRect(const QRectF &rect)
     m_painter.save();
     m_painter.setOpacity(1);
     m_painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    m_painter.fillRect(rect, Qt::transparent);
+    if (m_cellSide == 0) {
+        m_painter.fillRect(rect, Qt::transparent);
+        m_painter.restore();
+        return;
+    }
+    // Only recorded cells can hold anything to clear; each run is cleared through a clip of its own, which leaves
+    // the edge pixels exactly as one fill of the whole rectangle would.
+    const QTransform transform = m_painter.transform();
+    const QRectF device = transform.mapRect(rect);
+    const bool clipped = m_painter.hasClipping();
+    for (const QRect &run : damagedRuns(device.toAlignedRect().adjusted(-1, -1, 1, 1))) {
+        m_painter.save();
+        m_painter.resetTransform();
+        m_painter.setClipRect(run, Qt::IntersectClip);
+        m_painter.setTransform(transform);
+        m_painter.fillRect(rect, Qt::transparent);
+        m_painter.restore();
+    }
     m_painter.restore();
+    if (!clipped && transform.type() <= QTransform::TxScale) {
+        const QPoint topLeft(int(std::ceil(device.left())), int(std::ceil(device.top())));
+        const QPoint bottomRight(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1);
+        markDamaged(QRect(topLeft, bottomRight), false);
+    }
 }
 
 void BitmapContext::fillPath(const QPainterPath &path)
 {
     const QColor color = m_state.fill;
-    paintOp([&](QPainter &p) { p.fillPath(path, color); });
+    const QRectF bounds = path.controlPointRect();
+    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.fillPath(path, color); }); }, bounds);
 }
 
 void BitmapContext::strokePath(const QPainterPath &path)
@@ -366,7 +511,10 @@ void BitmapContext::strokePath(const QPainterPath &path)
     if (m_state.lineWidth <= 0)
         return;
     const QPen pen = this->pen();
-    paintOp([&](QPainter &p) { p.strokePath(path, pen); });
+    // Joins reach at most the miter limit in widths beyond the path; caps less.
+    const double reach = m_state.lineWidth * std::max(1.0, m_state.miterLimit);
+    const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.strokePath(path, pen); }); }, bounds);
 }
 
 void BitmapContext::fillEllipseInRect(const QRectF &rect)
@@ -389,15 +537,17 @@ void BitmapContext::drawImage(const QRectF &rect, const QImage &image)
         f.setOpacity(m_state.alpha);
         f.drawImage(0, 0, image);
     }
-    paintOp([&](QPainter &p) {
-        p.save();
-        if (bake)
-            p.setOpacity(1);
-        p.translate(rect.left(), rect.top() + rect.height());
-        p.scale(1, -1);
-        p.drawImage(QRectF(0, 0, rect.width(), rect.height()), bake ? faded : image);
-        p.restore();
-    });
+    paintOp(
+        [&](QPainter &p) {
+            p.save();
+            if (bake)
+                p.setOpacity(1);
+            p.translate(rect.left(), rect.top() + rect.height());
+            p.scale(1, -1);
+            p.drawImage(QRectF(0, 0, rect.width(), rect.height()), bake ? faded : image);
+            p.restore();
+        },
+        rect);
 }
 
 void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF start, QPointF end, int options)
@@ -424,7 +574,7 @@ void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF star
         limit.addPolygon(strip);
         band = band.intersected(limit);
     }
-    paintOp([&](QPainter &p) { p.fillPath(band, gradient); });
+    paintOp([&](QPainter &p) { paintInBands(p, area, [&](QPainter &q) { q.fillPath(band, gradient); }); }, area);
 }
 
 void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius,
@@ -445,14 +595,15 @@ void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF star
         circle.addEllipse(startCenter, startRadius, startRadius);
         area = area.subtracted(circle);
     }
-    paintOp([&](QPainter &p) { p.fillPath(area, gradient); });
+    paintOp([&](QPainter &p) { p.fillPath(area, gradient); }, area.controlPointRect());
 }
 
-void BitmapContext::draw(const std::function<void(QPainter &)> &paint)
+void BitmapContext::draw(const std::function<void(QPainter &)> &paint, const std::optional<QRectF> &bounds)
 {
     m_blank = false;
     const bool group = needsOffscreen() || m_state.blend != BlendMode::Normal || m_state.alpha < 1;
     if (!group) {
+        noteDamage(bounds);
         paint(m_painter);
         return;
     }
@@ -465,12 +616,14 @@ void BitmapContext::draw(const std::function<void(QPainter &)> &paint)
         p.setTransform(m_painter.transform());
         paint(p);
     }
-    paintOp([&](QPainter &p) {
-        p.save();
-        p.resetTransform();
-        p.drawImage(0, 0, layer);
-        p.restore();
-    });
+    paintOp(
+        [&](QPainter &p) {
+            p.save();
+            p.resetTransform();
+            p.drawImage(0, 0, layer);
+            p.restore();
+        },
+        bounds);
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,7 @@ public:
     [[nodiscard]] uchar *data()
     {
         m_blank = false;
+        markAllDamaged();
         return m_image.bits();
     }
     [[nodiscard]] const uchar *data() const { return m_image.constBits(); }
@@ -50,6 +52,17 @@ public:
     [[nodiscard]] bool isBlank() const { return m_blank; }
     /// A copy of the pixels as they are now.
     [[nodiscard]] QImage makeImage() const;
+
+    /// From now on keeps a record of the cells (squares of `side` pixels, rows from the top) that drawing may have
+    /// touched since they were last cleared whole: every other pixel is known to be transparent, so readers and
+    /// clears skip it. A clear then only touches recorded cells.
+    void recordDamage(int side);
+    [[nodiscard]] int damageCellSide() const { return m_cellSide; }
+    /// Whether a recorded cell meets the pixel rectangle (always true while nothing is recorded).
+    [[nodiscard]] bool mayHaveInk(const QRect &pixels) const;
+    /// The recorded cells that meet the pixel rectangle, as pixel rectangles clipped to the bitmap, row by row
+    /// with neighbours in a row joined.
+    [[nodiscard]] std::vector<QRect> damagedRuns(const QRect &pixels) const;
 
     void saveGState();
     void restoreGState();
@@ -97,14 +110,16 @@ public:
     void drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius, QPointF endCenter,
                             double endRadius, int options);
     /// Runs any painting (a layer tree, text) through the drawing state: the painter is in user space, and the
-    /// result is shadowed, masked, faded and blended as one picture.
-    void draw(const std::function<void(QPainter &)> &paint);
+    /// result is shadowed, masked, faded and blended as one picture. `bounds` (user space) is where the painting
+    /// may reach, for the damage record; without it the whole clip counts as touched.
+    void draw(const std::function<void(QPainter &)> &paint, const std::optional<QRectF> &bounds = std::nullopt);
 
     /// The painter in user space, for drawing the helpers above do not cover; it honours transform, clip, alpha
     /// and blend mode per primitive but no mask and no shadow.
     [[nodiscard]] QPainter &painter()
     {
         m_blank = false;
+        noteDamage(std::nullopt);
         return m_painter;
     }
 
@@ -134,8 +149,12 @@ private:
     void applyTransform();
     [[nodiscard]] QPen pen() const;
     [[nodiscard]] bool needsOffscreen() const;
-    void paintOp(const std::function<void(QPainter &)> &op);
+    void paintOp(const std::function<void(QPainter &)> &op, const std::optional<QRectF> &bounds);
     void clipToDeviceArea(const QPainterPath &deviceArea);
+    /// Records what an operation reaching `bounds` (user space; none: anywhere) may have touched.
+    void noteDamage(const std::optional<QRectF> &bounds);
+    void markAllDamaged();
+    void markDamaged(const QRect &pixels, bool damaged);
 
     QImage m_image;
     Format m_format = Format::RGBA;
@@ -144,6 +163,9 @@ private:
     State m_state;
     std::vector<State> m_saved;
     bool m_blank = true;
+    int m_cellSide = 0; // 0: no damage record
+    int m_cellColumns = 0;
+    std::vector<uchar> m_damaged; // per cell, rows from the top
 };
 
 } // namespace platform

@@ -315,6 +315,11 @@ void Layer::setContents(ImagePtr contents)
     invalidateVisual();
 }
 
+void Layer::setContents(std::shared_ptr<const QImage> image)
+{
+    setContents(image ? Contents::fromImage(*image) : ImagePtr());
+}
+
 void Layer::setContentsScale(double scale)
 {
     if (scale == m_contentsScale)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Contents.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMatrix4x4>
@@ -23,8 +25,6 @@ namespace platform {
 class Animation;
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
-/// Layer contents: a shared, immutable image; two layers show "the same contents" when the pointers are equal.
-using ImagePtr = std::shared_ptr<const QImage>;
 
 /// Base of whatever a subsystem attaches to a layer (the drawn-object models); owned by the layer.
 class LayerModel
@@ -164,6 +164,9 @@ public:
     // Contents
     [[nodiscard]] const ImagePtr &contents() const { return m_contents; }
     void setContents(ImagePtr contents);
+    /// Contents held whole, made from the image.
+    void setContents(std::shared_ptr<const QImage> image);
+    void setContents(std::nullptr_t) { setContents(ImagePtr()); }
     /// Pixels per point of the contents (1 or 2, the backing scale).
     [[nodiscard]] double contentsScale() const { return m_contentsScale; }
     void setContentsScale(double scale);

@@ -80,7 +80,7 @@ void drawContents(const Layer &layer, QPainter &painter, const QRectF &bounds)
     const bool smooth = filter != Layer::Filter::Nearest;
     const bool wasSmooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    LayerRenderer::drawImageUpright(painter, target, *image);
+    LayerRenderer::drawContentsUpright(painter, target, *image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
 }
 
@@ -305,6 +305,20 @@ void LayerRenderer::render(const Layer &layer, QPainter &painter, const Options 
     }
     renderTree(layer, painter, pass, true);
     painter.restore();
+}
+
+void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, const Contents &contents)
+{
+    const QTransform t = painter.transform();
+    if (contents.isTiled() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() < 0) {
+        painter.save();
+        painter.resetTransform();
+        const bool drawn = contents.drawTilesOneToOne(painter, t.mapRect(rect));
+        painter.restore();
+        if (drawn)
+            return;
+    }
+    drawImageUpright(painter, rect, contents.toImage());
 }
 
 void LayerRenderer::drawImageUpright(QPainter &painter, const QRectF &rect, const QImage &image,

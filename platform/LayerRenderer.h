@@ -9,6 +9,7 @@ class QPainter;
 
 namespace platform {
 
+class Contents;
 class Layer;
 
 /// Paints a layer tree into a QPainter whose transform is in the top layer's coordinates (points, y up).
@@ -25,6 +26,9 @@ public:
 
     static void render(const Layer &layer, QPainter &painter, const Options &options);
 
+    /// Draws layer contents upright into a rectangle of a y-up painter, tile by tile where that gives the same
+    /// pixels as the whole image.
+    static void drawContentsUpright(QPainter &painter, const QRectF &rect, const Contents &contents);
     /// Draws an image upright into a rectangle of a y-up painter.
     static void drawImageUpright(QPainter &painter, const QRectF &rect, const QImage &image,
                                  const QRectF &sourceRect = {});

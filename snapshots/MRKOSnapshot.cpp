@@ -202,7 +202,7 @@ QImage premultipliedBitmap(const QImage &image)
 QImage layerBitmap(const platform::Layer &layer)
 {
     if (layer.contents() && !layer.contents()->isNull())
-        return premultipliedBitmap(*layer.contents());
+        return premultipliedBitmap(layer.contents()->toImage());
     const double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1.0;
     const QSize size(int(std::ceil(layer.bounds().width() * scale)), int(std::ceil(layer.bounds().height() * scale)));
     if (size.isEmpty())

@@ -39,13 +39,15 @@ platform::ImagePtr itemImage(const platform::Layer &layer, const std::function<v
 {
     const double scale = layer.contentsScale();
     const QSizeF size = layer.bounds().size();
-    auto image = std::make_shared<QImage>((size * scale).toSize(), QImage::Format_RGBA8888_Premultiplied);
-    image->fill(Qt::transparent);
-    QPainter painter(image.get());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    draw(painter, QRectF(QPointF(0, 0), size));
-    return image;
+    QImage image((size * scale).toSize(), QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        draw(painter, QRectF(QPointF(0, 0), size));
+    }
+    return platform::Contents::fromImage(std::move(image));
 }
 
 } // namespace

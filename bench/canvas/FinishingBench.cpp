@@ -24,6 +24,7 @@ public:
 
     benchmark::State *state = nullptr;
     qint64 layerBytes = 0;
+    qint64 boxBytes = 0;
 
     void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer) override
     {
@@ -32,6 +33,8 @@ public:
         state->PauseTiming();
         const platform::LayerPtr &finished = layers().back();
         layerBytes = finished->contents() ? finished->contents()->sizeInBytes() : 0;
+        boxBytes =
+            finished->contents() ? qint64(finished->contents()->width()) * finished->contents()->height() * 4 : 0;
     }
 };
 
@@ -51,13 +54,13 @@ void postLine(QPointF from, QPointF to, int drags)
     queue.postEvent(up);
 }
 
-// Release-to-drawing time on a 3840 x 2160 display at scale 2, for a stroke of the given length in points along
-// the diagonal (the full diagonal crosses the display). Counters: the finished layer's bytes and those of the
-// whole display's pixels, to show that a drawing costs its bounding box, not the display.
+// Release-to-drawing time on a 3840 x 2160 display at scale 1 or 2, for a stroke of the given length in points along
+// the diagonal (the full diagonal crosses the display). Counters: the finished drawing's bytes, those of a bitmap of
+// its bounding box and those of the whole display's pixels: a drawing costs its ink, not its box.
 void releaseToDrawing(benchmark::State &state)
 {
     const QSizeF display(3840, 2160);
-    const double scale = 2;
+    const double scale = double(state.range(1));
     inkora::liveSettings().limitMouseFPS = false;
     QWidget view;
     view.resize(display.toSize());
@@ -86,8 +89,12 @@ void releaseToDrawing(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["layer_MB"] = double(canvas.layerBytes) / 1e6;
+    state.counters["box_MB"] = double(canvas.boxBytes) / 1e6;
     state.counters["display_MB"] = display.width() * scale * display.height() * scale * 4 / 1e6;
 }
-BENCHMARK(releaseToDrawing)->Arg(200)->Arg(1000)->Arg(4200)->ArgName("points")->Unit(benchmark::kMillisecond);
+BENCHMARK(releaseToDrawing)
+    ->ArgsProduct({{200, 1000, 4200}, {1, 2}})
+    ->ArgNames({"points", "scale"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

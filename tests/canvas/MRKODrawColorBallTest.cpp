@@ -14,6 +14,8 @@
 
 #include <QPixmap>
 
+#include <vector>
+
 using platform::EventType;
 
 namespace {
@@ -201,4 +203,25 @@ TEST_F(MRKODrawColorBallTest, AFarAwayOrBrokenRemotePositionMovesNothing)
         canvas.setBallPosition(bad);
         EXPECT_EQ(ballCentre(canvas), QPointF(40, 50));
     }
+}
+
+TEST_F(MRKODrawColorBallTest, WhileAPressDragsTheBallSitsOnTheDragNotWhereTheServerLastSawThePointer)
+{
+    RecordingCanvas &canvas = makeCanvas();
+    pointAt(canvas, QPointF(50, 50)); // the window system's pointer stays here throughout
+    std::vector<QPointF> pointers;
+    std::vector<QPointF> balls;
+    canvas.onDrawnDrag = [&](int) {
+        pointers.push_back(canvas.mouseLocation());
+        balls.push_back(ballCentre(canvas));
+    };
+    postDrags(QPointF(100, 100), QPointF(200, 140), 4);
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(200, 140)));
+
+    press(canvas, QPointF(100, 100));
+
+    const std::vector<QPointF> drags = {QPointF(125, 110), QPointF(150, 120), QPointF(175, 130), QPointF(200, 140)};
+    EXPECT_EQ(pointers, drags);
+    EXPECT_EQ(balls, drags);
+    EXPECT_EQ(canvas.mouseLocation(), QPointF(50, 50)) << "outside a drag, the window system's pointer again";
 }

@@ -64,7 +64,7 @@ protected:
     /// A pixel of a drawing's image under a view point; the image's first row is the drawing's top.
     static QColor drawingPixel(const LayerPtr &layer, QPointF point)
     {
-        const QImage &image = *layer->contents();
+        const QImage image = layer->contents()->toImage();
         const QRectF frame = layer->frame();
         const double scale = image.width() / frame.width();
         const int x = int(std::floor((point.x() - frame.x()) * scale));

@@ -218,7 +218,7 @@ TEST_F(MRKODrawFinishingTest, SwitchingToFadeFlattensTheDrawingsIntoOneFadingCom
     EXPECT_EQ(composite->frame(), QRectF(10, 10, 210, 310));
     EXPECT_TRUE(composite->sublayers().empty());
     ASSERT_TRUE(composite->contents());
-    const QImage pixels = *composite->contents();
+    const QImage pixels = composite->contents()->toImage();
     EXPECT_EQ(pixels.pixelColor(5, pixels.height() - 5), red()); // rows count from the top
     EXPECT_EQ(pixels.pixelColor(205, 5), QColor(Qt::blue));
     EXPECT_EQ(pixels.pixelColor(150, 150).alpha(), 0);
@@ -349,7 +349,7 @@ TEST_F(MRKODrawFinishingTest, SemitransparentDrawingsCarryTheOpacityInTheirPixel
     ASSERT_EQ(canvas.layers().size(), 1u);
     const LayerPtr layer = canvas.layers().front();
     EXPECT_EQ(layer->opacity(), 1.0);
-    const QImage &pixels = *layer->contents();
+    const QImage pixels = layer->contents()->toImage();
     const QPointF at = QPointF(200, 200) - layer->frame().topLeft();
     const QColor pixel = pixels.pixelColor(int(at.x()), pixels.height() - 1 - int(at.y()));
     EXPECT_NEAR(pixel.alphaF(), 0.5, 0.01);

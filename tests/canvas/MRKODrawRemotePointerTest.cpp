@@ -48,7 +48,7 @@ TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotOrAHighlight)
     EXPECT_EQ(dot->name(), QStringLiteral("Dot"));
     EXPECT_EQ(dot->frame(), QRectF(195, 96, 10, 10)) << "the 10-point ball, origin rounded";
     EXPECT_EQ(canvas.layers(), std::vector<platform::LayerPtr>({dot})) << "it stays in freeze mode";
-    const QImage pixels = *dot->contents();
+    const QImage pixels = dot->contents()->toImage();
     EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
     EXPECT_FALSE(canvas.drawingInProgress());
 

@@ -344,7 +344,7 @@ TEST_F(MRKODrawStrokeTest, ThePartOfAMovedStrokeBeyondTheCacheIsKept)
         canvas.renderMediumLayer(medium);
 
         ASSERT_EQ(canvas.moveClipping(), medium);
-        const QImage kept = *medium->contents();
+        const QImage kept = medium->contents()->toImage();
         const double scale = kept.width() / medium->frame().width();
         auto alphaAt = [&](double x) {
             const int column = int((x - medium->frame().x()) * scale);

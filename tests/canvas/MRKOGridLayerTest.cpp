@@ -131,7 +131,7 @@ TEST_F(MRKOGridLayerTest, RasterGridIsOneBitmapAtTheDisplayScale)
     EXPECT_EQ(raster->frame(), QRectF(0, 0, 100, 50));
     EXPECT_TRUE(raster->sublayers().empty());
     ASSERT_TRUE(raster->contents());
-    const QImage &image = *raster->contents();
+    const QImage image = raster->contents()->toImage();
     EXPECT_EQ(image.size(), QSize(200, 100));
     EXPECT_EQ(image.pixelColor(18, 50), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(19, 50), QColor(255, 0, 0));

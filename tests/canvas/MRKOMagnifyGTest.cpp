@@ -167,7 +167,7 @@ TEST_F(MRKOMagnifyGTest, StillModeCapturesOnceAndShowsBlackBeyondTheDisplay)
     canvas.showCircleAtPoint(QPointF(20, 290), kNoPoint, false);
     EXPECT_EQ(grabber().calls().size(), grabs);
 
-    const QImage image = *canvas.magnifyG()->cachedImage();
+    const QImage image = canvas.magnifyG()->cachedImage()->toImage();
     EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0, 0, 0)) << "left of the display";
     EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() / 2), QColor(0, 255, 0)) << "the screen below";
 }
@@ -177,7 +177,7 @@ TEST_F(MRKOMagnifyGTest, LiveCapturesAreCutToTheDisplay)
     RecordingCanvas &canvas = magnifying(QPointF(790, 10));
     const QRect area = grabber().calls().back().area;
     EXPECT_LE(area.right(), 799) << "nothing beyond the display becomes pixels";
-    const QImage image = *canvas.magnifyG()->cachedImage();
+    const QImage image = canvas.magnifyG()->cachedImage()->toImage();
     EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0, 0, 0));
 }
 

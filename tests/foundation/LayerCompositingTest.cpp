@@ -28,7 +28,7 @@ LayerPtr solidLayer(const QRectF &frame, QColor color, double scale = 1.0)
 // The colour of the composite's pixel at a point of the canvas (points, y up).
 QColor pixelAt(const Layer &layer, QPointF point)
 {
-    const QImage &image = *layer.contents();
+    const QImage image = layer.contents()->toImage();
     const double s = layer.contentsScale();
     const QRectF f = layer.frame();
     return image.pixelColor(int((point.x() - f.x()) * s), int(image.height() - (point.y() - f.y()) * s));
@@ -96,7 +96,7 @@ TEST_F(LayerCompositingTest, MaskOverEveryPixelLeavesALayerNamedEmpty)
     ASSERT_TRUE(composite);
     EXPECT_EQ(composite->name(), QStringLiteral("Empty"));
     EXPECT_EQ(composite->frame(), QRectF(0, 0, 15, 15));
-    const QImage &image = *composite->contents();
+    const QImage image = composite->contents()->toImage();
     bool clear = true;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -209,7 +209,7 @@ TEST_F(LayerCompositingTest, RenderedLayerShowsTheTreeAsOnePassDrawsIt)
         SCOPED_TRACE(scale);
         const LayerPtr rendered = inkora::renderedLayerForScale(*tree, scale);
         ASSERT_TRUE(rendered);
-        const QImage &image = *rendered->contents();
+        const QImage image = rendered->contents()->toImage();
         QImage expected(image.size(), image.format());
         expected.fill(Qt::transparent);
         QPainter painter(&expected);

@@ -20,7 +20,7 @@ platform::ImagePtr filledImage(int w, int h, QColor color)
 {
     QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
     image.fill(color);
-    return std::make_shared<const QImage>(image);
+    return platform::Contents::fromImage(image);
 }
 
 // An image whose pixels run through many colours and alphas, low alphas included.
@@ -33,7 +33,7 @@ platform::ImagePtr patternImage(int w, int h)
             image.setPixelColor(x, y, QColor((x * 31) % 256, (y * 17) % 256, (x + y) % 256, a));
         }
     }
-    return std::make_shared<const QImage>(image);
+    return platform::Contents::fromImage(image);
 }
 
 QVariantMap topOf(const QByteArray &archive)
@@ -155,7 +155,7 @@ TEST_F(OpaqueContentTest, PixelCountsAsPaintedFromAlphaThree)
         SCOPED_TRACE(row.name);
         QImage image(int(20 * row.scale), int(10 * row.scale), QImage::Format_RGBA8888_Premultiplied);
         image.fill(QColor(0, 0, 0, row.alpha));
-        const LayerPtr layer = makeLayer({100, 100, 20, 10}, {}, std::make_shared<const QImage>(image));
+        const LayerPtr layer = makeLayer({100, 100, 20, 10}, {}, platform::Contents::fromImage(image));
         layer->setContentsScale(row.scale);
         EXPECT_EQ(OpaqueContent::isContentHasOpaquePixelAtPoint(*layer, {4, 5}), row.painted);
     }
@@ -169,7 +169,7 @@ TEST_F(OpaqueContentTest, PixelTestSamplesThePointsOwnSquare)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             image.setPixelColor(x, y, Qt::black);
-    const LayerPtr layer = makeLayer({0, 0, 4, 2}, {}, std::make_shared<const QImage>(image));
+    const LayerPtr layer = makeLayer({0, 0, 4, 2}, {}, platform::Contents::fromImage(image));
     layer->setContentsScale(2);
     EXPECT_TRUE(OpaqueContent::isContentHasOpaquePixelAtPoint(*layer, {0, 1})); // y up: the top row
     EXPECT_FALSE(OpaqueContent::isContentHasOpaquePixelAtPoint(*layer, {0, 0}));

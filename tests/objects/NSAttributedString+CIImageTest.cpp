@@ -103,7 +103,8 @@ TEST_F(TextRenderingTest, EmojiShowInColourWithNoEditorOpen)
     const platform::LayerPtr layer = renderedLayer(model(QStringLiteral("A😀")));
     ASSERT_TRUE(layer->contents());
     // The letter is filled red; the emoji brings colours of its own.
-    const int other = opaquePixels(*layer->contents(), [](QColor c) { return c.green() > 100 || c.blue() > 100; });
+    const int other =
+        opaquePixels(layer->contents()->toImage(), [](QColor c) { return c.green() > 100 || c.blue() > 100; });
     EXPECT_GT(other, 50);
 }
 
@@ -134,11 +135,11 @@ TEST_F(TextRenderingTest, BackgroundsFollowTheCornerStyle)
     auto pill = model(QStringLiteral("x"), inkora::SrgbColor(0, 0, 1, 1));
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     pill->setCornerRadius(12);
-    const QImage sharp = *renderedLayer(pill)->contents();
+    const QImage sharp = renderedLayer(pill)->contents()->toImage();
     EXPECT_EQ(sharp.pixelColor(0, 0), QColor(0, 0, 255));
 
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleRound);
-    const QImage round = *renderedLayer(pill)->contents();
+    const QImage round = renderedLayer(pill)->contents()->toImage();
     EXPECT_EQ(round.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(round.pixelColor(round.width() / 2, 1), QColor(0, 0, 255));
 }
@@ -148,7 +149,7 @@ TEST_F(TextRenderingTest, CutOutTextIsAHoleInABackgroundOfTheTextColour)
     auto pill = model(QStringLiteral("I"), inkora::SrgbColor(0, 0, 1, 1));
     pill->setCutOutBackground(true);
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
-    const QImage image = *renderedLayer(pill)->contents();
+    const QImage image = renderedLayer(pill)->contents()->toImage();
     EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
     EXPECT_EQ(opaquePixels(image, [](QColor c) { return c.blue() > 100; }), 0);
     int holes = 0;
@@ -158,7 +159,7 @@ TEST_F(TextRenderingTest, CutOutTextIsAHoleInABackgroundOfTheTextColour)
 
     // Without a background the same model is plain filled text.
     pill->setBackgroundColor({});
-    const QImage plain = *renderedLayer(pill)->contents();
+    const QImage plain = renderedLayer(pill)->contents()->toImage();
     EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0);
 }
 

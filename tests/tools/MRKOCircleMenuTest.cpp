@@ -147,7 +147,7 @@ TEST_F(MRKOCircleMenuTest, SwatchMenuReportsTheSwatchIndex)
         EXPECT_NEAR(menu->angle(), 2 * kPi / 10, 1e-12);
         moveTo(*menu, row.offset);
         ASSERT_NE(menu->currentSelection(), nullptr);
-        EXPECT_NE(menu->currentSelection()->contents()->cacheKey(), 0);
+        EXPECT_NE(menu->currentSelection()->contents()->toImage().cacheKey(), 0);
         menu->mouseUpped();
         EXPECT_EQ(menu->rawSelection(), row.index);
         EXPECT_EQ(menu->toolType(), MRKOCircleMenuProtocol::kNotFound);

@@ -1,0 +1,52 @@
+#include "platform/RepaintPacer.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform {
+
+RepaintPacer::RepaintPacer(QWidget &widget) : m_widget(widget)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { flush(); });
+}
+
+void RepaintPacer::update(const QRect &area)
+{
+    if (area.isEmpty())
+        return;
+    if (m_samples == 0) {
+        m_timer.stop();
+        m_pending += area;
+        flush();
+        return;
+    }
+    if (m_timer.isActive()) {
+        m_pending += area;
+        return;
+    }
+    const qint64 elapsed = m_sinceLastPaint.isValid() ? m_sinceLastPaint.nsecsElapsed() : kFrameNanoseconds;
+    if (elapsed >= kFrameNanoseconds) {
+        m_widget.update(area);
+        return;
+    }
+    m_pending += area;
+    const qint64 wait = (kFrameNanoseconds - elapsed + 999'999) / 1'000'000;
+    m_timer.start(int(std::max<qint64>(1, wait)));
+}
+
+void RepaintPacer::painted()
+{
+    m_sinceLastPaint.start();
+}
+
+void RepaintPacer::flush()
+{
+    const QRegion pending = std::exchange(m_pending, QRegion());
+    if (!pending.isEmpty())
+        m_widget.update(pending);
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QRegion>
+#include <QTimer>
+
+class QWidget;
+
+namespace platform {
+
+/// Paces a widget's repaints to one per display frame while pointer samples come faster than the screen refreshes:
+/// areas a sample asks for less than a frame after the last paint wait for the next frame and go out together, so
+/// such samples cost one paint and one flush per frame; a sample after a quiet frame goes out at once. Anything
+/// else (a key, a timer, a window that must be current before a capture) is painted at the next turn of the event
+/// loop as a plain update, and takes what waits with it. Main thread only.
+class RepaintPacer final
+{
+public:
+    static constexpr qint64 kFrameNanoseconds = 16'666'667; // 60 Hz
+
+    /// While one lives, the areas asked for are a pointer sample's and may wait for the next frame.
+    class Sample final
+    {
+    public:
+        explicit Sample(RepaintPacer &pacer) : m_pacer(pacer) { ++m_pacer.m_samples; }
+        ~Sample() { --m_pacer.m_samples; }
+        Sample(const Sample &) = delete;
+        Sample &operator=(const Sample &) = delete;
+
+    private:
+        RepaintPacer &m_pacer;
+    };
+
+    explicit RepaintPacer(QWidget &widget);
+
+    /// Asks for the area (widget pixels) to be repainted: within one frame while a sample is handled, else at once.
+    void update(const QRect &area);
+    /// Tells the pacer that the widget paints now.
+    void painted();
+
+private:
+    void flush();
+
+    QWidget &m_widget; // not owned; owns the pacer
+    QElapsedTimer m_sinceLastPaint;
+    QRegion m_pending;
+    QTimer m_timer;
+    int m_samples = 0; // nested samples being handled
+};
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/RepaintPacer.h"
+
+#include "tests/support/InkoraFixture.h"
+
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+/// Keeps what it was asked to paint.
+class PaintRecorder final : public QWidget
+{
+public:
+    PaintRecorder() { resize(200, 200); }
+
+    platform::RepaintPacer pacer{*this};
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        ++paints;
+        pacer.painted();
+    }
+};
+
+class RepaintPacerTest : public InkoraFixture
+{
+protected:
+    void SetUp() override
+    {
+        InkoraFixture::SetUp();
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget.paints > 0; }));
+        widget.painted = QRegion();
+    }
+
+    PaintRecorder widget;
+};
+
+// A change that is no pointer sample (a key hiding the colour ball before a capture) must reach the screen at the
+// next turn of the event loop, even right after a paint, and takes what samples left waiting with it.
+TEST_F(RepaintPacerTest, AnAreaOutsideASampleIsPaintedAtTheNextTurnWithWhatWaits)
+{
+    const QRect sampled(10, 10, 20, 20);
+    const QRect key(100, 100, 30, 30);
+    widget.pacer.painted();
+    {
+        const platform::RepaintPacer::Sample sample(widget.pacer);
+        widget.pacer.update(sampled);
+    }
+    widget.pacer.update(key);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget.painted.contains(key));
+    EXPECT_TRUE(widget.painted.contains(sampled));
+}
+
+// Samples faster than the frame rate all reach the screen, those held back for the next frame too.
+TEST_F(RepaintPacerTest, EverySampleReachesTheScreen)
+{
+    QRegion asked;
+    for (int i = 0; i < 20; ++i) {
+        const QRect area(i * 8, i * 8, 12, 12);
+        asked += area;
+        const platform::RepaintPacer::Sample sample(widget.pacer);
+        widget.pacer.update(area);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (asked - widget.painted).isEmpty(); }, 5000));
+}
+
+} // namespace
