@@ -125,6 +125,8 @@ private:
 
 MainQueue &mainQueue();
 
+std::atomic<bool> s_globalQueueGone = false;
+
 class GlobalQueue final : public DispatchQueue
 {
 public:
@@ -135,7 +137,11 @@ public:
         mainQueue();
         m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     }
-    ~GlobalQueue() override { m_pool.waitForDone(); }
+    ~GlobalQueue() override
+    {
+        s_globalQueueGone = true; // an application that outlives this queue has nothing left to wait for
+        m_pool.waitForDone();
+    }
 
     void async(Block block) override
     {
@@ -166,6 +172,8 @@ private:
         if (m_waitingFor.exchange(app) == app)
             return;
         qAddPostRoutine([] {
+            if (s_globalQueueGone)
+                return;
             auto &queue = static_cast<GlobalQueue &>(DispatchQueue::global());
             queue.m_pool.waitForDone();
             queue.m_waitingFor = nullptr;
