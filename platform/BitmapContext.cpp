@@ -1,5 +1,7 @@
 #include "platform/BitmapContext.h"
 
+#include "platform/ShadowImage.h"
+
 #include <QLinearGradient>
 #include <QRadialGradient>
 
@@ -90,44 +92,6 @@ QImage alphaOf(const QImage &mask)
             out[x] = in[x * 4 + 3];
     }
     return alpha;
-}
-
-// A box blur run three times over every channel, close to a Gaussian blur of the given radius in pixels.
-void blur(QImage &image, double radius)
-{
-    const int r = int(std::lround(radius / 2));
-    if (r < 1)
-        return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(size_t(std::max(w, h)) * 4);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 1; horizontal >= 0; --horizontal) {
-            const int lines = horizontal ? h : w;
-            const int length = horizontal ? w : h;
-            for (int l = 0; l < lines; ++l) {
-                auto px = [&](int i) -> uchar * {
-                    return horizontal ? image.scanLine(l) + size_t(i) * 4 : image.scanLine(i) + size_t(l) * 4;
-                };
-                for (int i = 0; i < length; ++i)
-                    for (int c = 0; c < 4; ++c)
-                        line[size_t(i) * 4 + size_t(c)] = px(i)[c];
-                int sums[4] = {0, 0, 0, 0};
-                const int window = 2 * r + 1;
-                for (int i = -r - 1; i < length; ++i) {
-                    const int in = i + r, out = i - r - 1;
-                    for (int c = 0; c < 4; ++c) {
-                        if (in >= 0 && in < length)
-                            sums[c] += line[size_t(in) * 4 + size_t(c)];
-                        if (out >= 0)
-                            sums[c] -= line[size_t(out) * 4 + size_t(c)];
-                    }
-                    if (i >= 0)
-                        for (int c = 0; c < 4; ++c)
-                            px(i)[c] = uchar(sums[c] / window);
-                }
-            }
-        }
-    }
 }
 
 } // namespace
@@ -438,18 +402,12 @@ void BitmapContext::paintOp(const std::function<void(QPainter &)> &op, const std
     m_painter.save();
     m_painter.resetTransform();
     if (m_state.shadowColor.isValid() && m_state.shadowColor.alpha() > 0) {
-        const int margin = int(std::ceil(m_state.shadowBlur * 1.5)) + 1;
-        QImage shadow(layer.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter p(&shadow);
-            p.drawImage(margin, margin, layer);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(shadow.rect(), m_state.shadowColor);
-        }
-        blur(shadow, m_state.shadowBlur);
+        const ShadowImage shadow = castShadow(layer, m_state.shadowColor, m_state.shadowBlur);
         // The offset is y up; image rows run down.
-        m_painter.drawImage(QPointF(m_state.shadowOffset.x() - margin, -m_state.shadowOffset.y() - margin), shadow);
+        if (!shadow.image.isNull())
+            m_painter.drawImage(
+                QPointF(m_state.shadowOffset.x() + shadow.origin.x(), -m_state.shadowOffset.y() + shadow.origin.y()),
+                shadow.image);
     }
     m_painter.drawImage(0, 0, layer);
     m_painter.restore();

@@ -1,6 +1,7 @@
 #include "platform/LayerRenderer.h"
 
 #include "platform/Layer.h"
+#include "platform/ShadowImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -132,76 +133,38 @@ QImage newBuffer(QSize size)
     return image;
 }
 
-// A separable box blur run three times, close to a Gaussian of the given radius (in pixels).
-void blurAlphaImage(QImage &image, double radius)
-{
-    const int r = int(std::lround(radius / 2));
-    if (r < 1)
-        return;
-    const int w = image.width(), h = image.height();
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    std::vector<int> line(size_t(std::max(w, h)) * 4);
-    const int window = 2 * r + 1;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 1; horizontal >= 0; --horizontal) {
-            const int lines = horizontal ? h : w;
-            const int length = horizontal ? w : h;
-            const qsizetype step = horizontal ? 4 : stride;
-            for (int l = 0; l < lines; ++l) {
-                uchar *first = horizontal ? bits + l * stride : bits + qsizetype(l) * 4;
-                uchar *p = first;
-                for (int i = 0; i < length; ++i, p += step)
-                    for (int c = 0; c < 4; ++c)
-                        line[size_t(i) * 4 + size_t(c)] = p[c];
-                int sums[4] = {0, 0, 0, 0};
-                p = first;
-                for (int i = -r - 1; i < length; ++i) {
-                    const int in = i + r, out = i - r - 1;
-                    for (int c = 0; c < 4; ++c) {
-                        if (in >= 0 && in < length)
-                            sums[c] += line[size_t(in) * 4 + size_t(c)];
-                        if (out >= 0)
-                            sums[c] -= line[size_t(out) * 4 + size_t(c)];
-                    }
-                    if (i >= 0) {
-                        for (int c = 0; c < 4; ++c)
-                            p[c] = uchar(sums[c] / window);
-                        p += step;
-                    }
-                }
-            }
-        }
-    }
-}
-
 void renderShadow(const Layer &layer, const Layer::State &s, QPainter &painter, const QImage &body,
                   const QRect &bodyRect, double opacity)
 {
     const QTransform t = painter.transform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
     const double blur = s.shadowRadius * deviceScale;
-    const int margin = int(std::ceil(blur * 1.5)) + 1;
-    QImage shadow = newBuffer(bodyRect.size() + QSize(2 * margin, 2 * margin));
-    {
-        QPainter p(&shadow);
-        if (layer.shadowPath()) {
+    const QColor color = s.shadowColor.isValid() ? s.shadowColor : QColor(Qt::black);
+    ShadowImage shadow;
+    if (layer.shadowPath()) {
+        // The path may reach past the layer's picture, as far as its blur shows.
+        const int margin = int(std::ceil(blur * 1.5)) + 1;
+        QImage caster = newBuffer(bodyRect.size() + QSize(2 * margin, 2 * margin));
+        {
+            QPainter p(&caster);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setTransform(t * QTransform::fromTranslate(margin - bodyRect.x(), margin - bodyRect.y()));
             p.fillPath(*layer.shadowPath(), Qt::black);
-        } else {
-            p.drawImage(margin, margin, body);
         }
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        QColor color = s.shadowColor.isValid() ? s.shadowColor : QColor(Qt::black);
-        p.fillRect(shadow.rect(), color);
+        shadow = castShadow(caster, color, blur);
+        shadow.origin -= QPoint(margin, margin);
+    } else {
+        shadow = castShadow(body, color, blur);
     }
-    blurAlphaImage(shadow, blur);
+    if (shadow.image.isNull())
+        return;
     const QPointF offset = t.map(s.shadowOffset) - t.map(QPointF(0, 0));
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity * std::clamp(s.shadowOpacity, 0.0, 1.0));
-    painter.drawImage(QPointF(bodyRect.x() - margin + offset.x(), bodyRect.y() - margin + offset.y()), shadow);
+    painter.drawImage(
+        QPointF(bodyRect.x() + shadow.origin.x() + offset.x(), bodyRect.y() + shadow.origin.y() + offset.y()),
+        shadow.image);
     painter.restore();
 }
 
