@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // Where the hole is: the path is the veil's rectangle followed by the hole's ellipse.
@@ -60,7 +62,8 @@ void MRKOQuickTourView::paintEvent(QPaintEvent *event)
     }
     if (texts.isEmpty() || !event->region().intersects(texts))
         return;
-    composeTexts(texts, painter.device()->devicePixelRatioF());
+    // The device's pixels per point: the painter may draw elsewhere than this widget's own screen (a capture).
+    composeTexts(texts, std::sqrt(std::abs(painter.deviceTransform().determinant())));
     painter.setClipRegion(event->region());
     painter.setOpacity(fade);
     painter.drawImage(texts.topLeft(), m_textsPicture.picture);

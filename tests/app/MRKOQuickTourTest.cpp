@@ -311,15 +311,17 @@ TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
     drainMainQueue();
     MRKOQuickTourView *view = tour().quickTourView();
     ASSERT_NE(view, nullptr);
-    // Paints the view as the screen gets it, and as its layers compose it.
-    const auto painted = [view] {
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    // Paints the view as the screen gets it, and as its layers compose it, at a display's scale.
+    const auto painted = [view](double scale = 1) {
+        QImage image(view->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
         view->render(&image, QPoint(), QRegion(), {}); // neither background nor buttons
         return image;
     };
-    const auto composed = [view] {
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto composed = [view](double scale = 1) {
+        QImage image(view->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.translate(0, view->height());
@@ -357,6 +359,8 @@ TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
         for (int x = title.left(); x <= title.right(); ++x)
             brightest = std::max(brightest, qRed(later.pixel(x, y)));
     EXPECT_GT(brightest, 100) << "the title is drawn, not only the black veil";
+    // Painted at scale 2, the texts are composed at its pixels, not enlarged from those of the widget's own screen.
+    EXPECT_LE(worstDifference(painted(2), composed(2)), 2);
 
     // What changes during the fade shows in the next frame: new texts, a hole over the title.
     view->showText(QStringLiteral("Another title"), QStringLiteral("Another description"));
