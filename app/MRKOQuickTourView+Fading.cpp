@@ -1,5 +1,6 @@
 #include "app/MRKOQuickTourView.h"
 #include "platform/Geometry.h"
+#include "platform/LargeBufferAllocator.h"
 #include "platform/ShapeLayer.h"
 #include "platform/TextLayer.h"
 
@@ -85,7 +86,8 @@ void MRKOQuickTourView::composeTexts(const QRect &area, double scale)
     if (key == m_textsPicture && !m_textsPicture.picture.isNull())
         return;
 
-    key.picture = QImage((QSizeF(area.size()) * key.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    key.picture =
+        platform::allocateLargeImage((QSizeF(area.size()) * key.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     key.picture.setDevicePixelRatio(key.scale);
     key.picture.fill(Qt::transparent);
     {

@@ -37,6 +37,19 @@ std::size_t rounded(std::size_t bytes)
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+struct LargeImagePixels
+{
+    void *buffer;
+    std::size_t bytes;
+};
+
+void freeLargeImagePixels(void *info)
+{
+    auto *pixels = static_cast<LargeImagePixels *>(info);
+    freeLargeBuffer(pixels->buffer, pixels->bytes);
+    delete pixels;
+}
+
 } // namespace
 
 void *allocateLargeBuffer(std::size_t bytes)
@@ -79,6 +92,27 @@ void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept
         }
     }
     std::free(buffer);
+}
+
+QImage allocateLargeImage(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    if (bytes < kHugePage || bytes / std::size_t(size.height()) != std::size_t(bytesPerLine))
+        return QImage(size, format);
+    try {
+        auto *pixels = new LargeImagePixels{allocateLargeBuffer(bytes), bytes};
+        QImage image(static_cast<uchar *>(pixels->buffer), size.width(), size.height(), bytesPerLine, format,
+                     freeLargeImagePixels, pixels);
+        if (image.isNull())
+            freeLargeImagePixels(pixels);
+        return image;
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
+
 #include <cstddef>
 #include <new>
 
@@ -9,6 +12,10 @@ namespace platform {
 /// filter run after run does not fault in and clear fresh memory each time.
 void *allocateLargeBuffer(std::size_t bytes);
 void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
+
+/// An image whose pixels, once they take 2 MiB or more, come from allocateLargeBuffer and go back to it with the
+/// image's last copy. Its pixels are not cleared. Null when the memory cannot be had.
+[[nodiscard]] QImage allocateLargeImage(QSize size, QImage::Format format);
 
 /// Buffers of 2 MiB and more come from allocateLargeBuffer. A display-sized float image otherwise costs thousands
 /// of page faults each time it is made, which was most of a filter's time.

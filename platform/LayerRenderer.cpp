@@ -1,5 +1,6 @@
 #include "platform/LayerRenderer.h"
 
+#include "platform/LargeBufferAllocator.h"
 #include "platform/Layer.h"
 #include "platform/ShadowImage.h"
 
@@ -126,9 +127,10 @@ QRectF deviceBounds(const QPainter &painter)
     return QRectF(0, 0, device->width(), device->height());
 }
 
+// Offscreen pictures of large layers are made every frame that draws them: their memory is kept for the next.
 QImage newBuffer(QSize size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = allocateLargeImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }

@@ -1,5 +1,6 @@
 #include "platform/ShadowImage.h"
 
+#include "platform/LargeBufferAllocator.h"
 #include "platform/PlatformLog.h"
 
 #include <QRect>
@@ -48,7 +49,7 @@ QRect drawnBounds(const QImage &caster)
 struct Plane
 {
     int width = 0, height = 0;
-    std::vector<uchar> pixels;
+    std::vector<uchar, LargeBufferAllocator<uchar>> pixels;
     uchar *row(int y) { return pixels.data() + size_t(y) * size_t(width); }
 };
 
@@ -122,7 +123,8 @@ ShadowImage castShadow(const QImage &caster, const QColor &color, double radius)
     }
     const int r = int(std::lround(half));
     const QRect area = drawn.adjusted(-3 * r, -3 * r, 3 * r, 3 * r);
-    Plane plane{area.width(), area.height(), std::vector<uchar>(size_t(area.width()) * size_t(area.height()), 0)};
+    Plane plane{area.width(), area.height(), {}};
+    plane.pixels.assign(size_t(area.width()) * size_t(area.height()), 0);
     const bool alphaOnly = caster.format() == QImage::Format_Alpha8;
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         const uchar *in = caster.constScanLine(y);
@@ -135,7 +137,8 @@ ShadowImage castShadow(const QImage &caster, const QColor &color, double radius)
         std::vector<uchar> divide(size_t(255 * window + 1));
         for (size_t sum = 0; sum < divide.size(); ++sum)
             divide[sum] = uchar(sum / size_t(window));
-        Plane scratch{plane.width, plane.height, std::vector<uchar>(plane.pixels.size())};
+        Plane scratch{plane.width, plane.height, {}};
+        scratch.pixels.resize(plane.pixels.size());
         for (int pass = 0; pass < 3; ++pass)
             boxBlur(plane, scratch, r, divide);
     }
@@ -144,7 +147,9 @@ ShadowImage castShadow(const QImage &caster, const QColor &color, double radius)
     const quint32 premultiplied = qPremultiply(color.rgba());
     for (uint a = 0; a < 256; ++a)
         shade[a] = multiplyChannels(premultiplied, a);
-    ShadowImage shadow{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+    ShadowImage shadow{allocateLargeImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+    if (shadow.image.isNull())
+        return {};
     for (int y = 0; y < area.height(); ++y) {
         const uchar *in = plane.row(y);
         auto *out = reinterpret_cast<quint32 *>(shadow.image.scanLine(y));
