@@ -15,7 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kMaxRadius = 1 << 13;
+// Half the largest blur radius, in pixels: the box of the blur stays within what Divide divides exactly.
+constexpr double kMaxRadius = 2048;
 constexpr qint64 kMaxPixels = qint64(1) << 26;
 
 // The rectangle of pixels whose alpha is not zero; empty when there is none.
@@ -25,15 +26,16 @@ QRect drawnBounds(const QImage &caster)
     const auto alphaAt = [alphaOnly](const uchar *line, int x) {
         return alphaOnly ? line[x] : uchar(reinterpret_cast<const quint32 *>(line)[x] >> 24);
     };
-    int left = caster.width(), right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < caster.height(); ++y) {
+    const int width = caster.width(), height = caster.height();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const uchar *line = caster.constScanLine(y);
         int first = 0;
-        while (first < caster.width() && alphaAt(line, first) == 0)
+        while (first < width && alphaAt(line, first) == 0)
             ++first;
-        if (first == caster.width())
+        if (first == width)
             continue;
-        int last = caster.width() - 1;
+        int last = width - 1;
         while (alphaAt(line, last) == 0)
             --last;
         left = std::min(left, first);
@@ -45,49 +47,83 @@ QRect drawnBounds(const QImage &caster)
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// One alpha plane, row after row.
+// One alpha plane; its memory is kept for the next shadow, which is made again each time its layer is drawn.
 struct Plane
 {
-    int width = 0, height = 0;
-    std::vector<uchar, LargeBufferAllocator<uchar>> pixels;
-    uchar *row(int y) { return pixels.data() + size_t(y) * size_t(width); }
+    explicit Plane(QSize size) : image(allocateLargeImage(size, QImage::Format_Alpha8))
+    {
+        if (!image.isNull()) {
+            bits = image.bits();
+            stride = image.bytesPerLine();
+        }
+    }
+    uchar *row(int y) const { return bits + qsizetype(y) * stride; }
+
+    QImage image;
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+};
+
+// sum / window, truncated, as a multiplication that vectorises: exact for every sum of a window of 8-bit pixels
+// while 255 window² < 2³².
+struct Divide
+{
+    explicit Divide(int window) : multiplier(quint32((quint64(1) << 32) / quint64(window) + 1)) {}
+    quint32 operator()(quint32 sum) const { return quint32((quint64(sum) * multiplier) >> 32); }
+
+    quint32 multiplier;
 };
 
 // A box of 2r + 1 pixels along the rows, then down the columns; pixels outside the plane count as clear. Each
 // average is truncated, so that drawings and exported snapshots keep the shadows they always had.
-void boxBlur(Plane &plane, Plane &scratch, int r, const std::vector<uchar> &divide)
+void boxBlur(const Plane &plane, const Plane &scratch, int r, Divide divide)
 {
-    const int w = plane.width, h = plane.height;
+    const int w = plane.image.width(), h = plane.image.height();
     for (int y = 0; y < h; ++y) {
         const uchar *in = plane.row(y);
         uchar *out = scratch.row(y);
-        int sum = 0;
+        quint32 sum = 0;
         for (int x = 0; x < std::min(r, w); ++x)
             sum += in[x];
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+        for (; x < w && (x - r < 0 || x + r >= w); ++x) { // near the ends
             if (x + r < w)
                 sum += in[x + r];
-            out[x] = divide[size_t(sum)];
+            out[x] = uchar(divide(sum));
             if (x - r >= 0)
                 sum -= in[x - r];
         }
+        for (; x + r < w; ++x) {
+            sum += in[x + r];
+            out[x] = uchar(divide(sum));
+            sum -= in[x - r];
+        }
+        for (; x < w; ++x) {
+            out[x] = uchar(divide(sum));
+            sum -= in[x - r];
+        }
     }
-    std::vector<int> sums(size_t(w), 0);
-    const auto add = [&](int y, int sign) {
+    std::vector<quint32> sums(size_t(w), 0);
+    quint32 *total = sums.data();
+    for (int y = 0; y < std::min(r, h); ++y) {
         const uchar *in = scratch.row(y);
         for (int x = 0; x < w; ++x)
-            sums[size_t(x)] += sign * in[x];
-    };
-    for (int y = 0; y < std::min(r, h); ++y)
-        add(y, 1);
+            total[x] += in[x];
+    }
     for (int y = 0; y < h; ++y) {
-        if (y + r < h)
-            add(y + r, 1);
+        if (y + r < h) {
+            const uchar *in = scratch.row(y + r);
+            for (int x = 0; x < w; ++x)
+                total[x] += in[x];
+        }
         uchar *out = plane.row(y);
         for (int x = 0; x < w; ++x)
-            out[x] = divide[size_t(sums[size_t(x)])];
-        if (y - r >= 0)
-            add(y - r, -1);
+            out[x] = uchar(divide(total[x]));
+        if (y - r >= 0) {
+            const uchar *in = scratch.row(y - r);
+            for (int x = 0; x < w; ++x)
+                total[x] -= in[x];
+        }
     }
 }
 
@@ -123,8 +159,11 @@ ShadowImage castShadow(const QImage &caster, const QColor &color, double radius)
     }
     const int r = int(std::lround(half));
     const QRect area = drawn.adjusted(-3 * r, -3 * r, 3 * r, 3 * r);
-    Plane plane{area.width(), area.height(), {}};
-    plane.pixels.assign(size_t(area.width()) * size_t(area.height()), 0);
+    const Plane plane(area.size());
+    if (plane.image.isNull())
+        return {};
+    for (int y = 0; y < area.height(); ++y)
+        std::fill_n(plane.row(y), area.width(), uchar(0));
     const bool alphaOnly = caster.format() == QImage::Format_Alpha8;
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         const uchar *in = caster.constScanLine(y);
@@ -133,14 +172,11 @@ ShadowImage castShadow(const QImage &caster, const QColor &color, double radius)
             *out++ = alphaOnly ? in[x] : uchar(reinterpret_cast<const quint32 *>(in)[x] >> 24);
     }
     if (r >= 1) {
-        const int window = 2 * r + 1;
-        std::vector<uchar> divide(size_t(255 * window + 1));
-        for (size_t sum = 0; sum < divide.size(); ++sum)
-            divide[sum] = uchar(sum / size_t(window));
-        Plane scratch{plane.width, plane.height, {}};
-        scratch.pixels.resize(plane.pixels.size());
+        const Plane scratch(area.size());
+        if (scratch.image.isNull())
+            return {};
         for (int pass = 0; pass < 3; ++pass)
-            boxBlur(plane, scratch, r, divide);
+            boxBlur(plane, scratch, r, Divide(2 * r + 1));
     }
 
     std::array<quint32, 256> shade{};
