@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // What freed buffers may keep of memory: about four float images of a 1920 x 1080 display.
+// Images from this size on come from the kept buffers: a picture of a few hundred pixels a side made each frame
+// would otherwise fault in its memory each time, which costs more than drawing it.
+constexpr std::size_t kPooledImage = std::size_t(256) << 10;
 constexpr std::size_t kKeptBytes = std::size_t(144) << 20;
 
 struct KeptBuffer
@@ -101,7 +104,7 @@ QImage allocateLargeImage(QSize size, QImage::Format format)
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (bytes < kHugePage || bytes / std::size_t(size.height()) != std::size_t(bytesPerLine))
+    if (bytes < kPooledImage || bytes / std::size_t(size.height()) != std::size_t(bytesPerLine))
         return QImage(size, format);
     try {
         auto *pixels = new LargeImagePixels{allocateLargeBuffer(bytes), bytes};

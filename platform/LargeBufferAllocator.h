@@ -13,7 +13,7 @@ namespace platform {
 void *allocateLargeBuffer(std::size_t bytes);
 void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
 
-/// An image whose pixels, once they take 2 MiB or more, come from allocateLargeBuffer and go back to it with the
+/// An image whose pixels, once they take 256 KiB or more, come from allocateLargeBuffer and go back to it with the
 /// image's last copy. Its pixels are not cleared. Null when the memory cannot be had.
 [[nodiscard]] QImage allocateLargeImage(QSize size, QImage::Format format);
 
