@@ -121,10 +121,24 @@ void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, co
     }
 }
 
+// Offscreen pictures are made in device pixels: beneath the painter's world transform may lie a display's pixel ratio
+// or the offset of QWidget::render, and a picture made in world units would be enlarged, blurred and slow to draw.
+QTransform worldToDevice(const QPainter &painter)
+{
+    bool invertible = false;
+    const QTransform base = painter.transform().inverted(&invertible) * painter.deviceTransform();
+    return invertible ? base : QTransform();
+}
+
+// Sets the world transform so that coordinates are the device's pixels.
+void useDevicePixels(QPainter &painter)
+{
+    painter.setTransform(worldToDevice(painter).inverted());
+}
+
 QRectF deviceBounds(const QPainter &painter)
 {
-    const QPaintDevice *device = painter.device();
-    return QRectF(0, 0, device->width(), device->height());
+    return worldToDevice(painter).mapRect(QRectF(painter.window()));
 }
 
 // Offscreen pictures of large layers are made every frame that draws them: their memory is kept for the next.
@@ -138,7 +152,7 @@ QImage newBuffer(QSize size)
 void renderShadow(const Layer &layer, const Layer::State &s, QPainter &painter, const QImage &body,
                   const QRect &bodyRect, double opacity)
 {
-    const QTransform t = painter.transform();
+    const QTransform t = painter.deviceTransform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
     const double blur = s.shadowRadius * deviceScale;
     const QColor color = s.shadowColor.isValid() ? s.shadowColor : QColor(Qt::black);
@@ -162,7 +176,7 @@ void renderShadow(const Layer &layer, const Layer::State &s, QPainter &painter, 
         return;
     const QPointF offset = t.map(s.shadowOffset) - t.map(QPointF(0, 0));
     painter.save();
-    painter.resetTransform();
+    useDevicePixels(painter);
     painter.setOpacity(painter.opacity() * opacity * std::clamp(s.shadowOpacity, 0.0, 1.0));
     painter.drawImage(
         QPointF(bodyRect.x() + shadow.origin.x() + offset.x(), bodyRect.y() + shadow.origin.y() + offset.y()),
@@ -194,7 +208,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     }
 
     // Offscreen: the layer is composited as one picture (masks, shadows and group opacity need it).
-    const QTransform t = painter.transform();
+    const QTransform t = painter.deviceTransform();
     QRectF device = t.mapRect(localContentRect(layer, s, pass.options.presentation)) & deviceBounds(painter);
     // Only the dirty area reaches the screen: the picture need not be bigger (a masked display-sized layer would
     // otherwise cost two display-sized buffers per repaint).
@@ -215,7 +229,11 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         QPainter p(&body);
         p.setRenderHints(painter.renderHints());
         p.setTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));
-        renderBody(layer, s, p, pass);
+        // Sublayers are culled against the dirty area in this picture's pixels.
+        Pass inner{pass.options, std::nullopt};
+        if (pass.dirtyDevice)
+            inner.dirtyDevice = pass.dirtyDevice->translated(-rect.x(), -rect.y());
+        renderBody(layer, s, p, inner);
         if (const LayerPtr &mask = layer.mask()) {
             QImage maskImage = newBuffer(rect.size());
             {
@@ -232,7 +250,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     if (hasShadow)
         renderShadow(layer, s, painter, body, rect, s.opacity);
     painter.save();
-    painter.resetTransform();
+    useDevicePixels(painter);
     painter.setOpacity(painter.opacity() * s.opacity);
     painter.drawImage(rect.topLeft(), body);
     painter.restore();
@@ -246,7 +264,8 @@ void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool to
     painter.save();
     if (!top) {
         if (pass.dirtyDevice) {
-            const QRectF visual = painter.transform().mapRect(layer.visualRectInSuperlayer(pass.options.presentation));
+            const QRectF visual =
+                painter.deviceTransform().mapRect(layer.visualRectInSuperlayer(pass.options.presentation));
             if (!visual.intersects(*pass.dirtyDevice)) {
                 painter.restore();
                 return;
@@ -266,7 +285,7 @@ void LayerRenderer::render(const Layer &layer, QPainter &painter, const Options 
     painter.save();
     if (options.dirtyRect) {
         painter.setClipRect(*options.dirtyRect, Qt::IntersectClip);
-        pass.dirtyDevice = painter.transform().mapRect(*options.dirtyRect);
+        pass.dirtyDevice = painter.deviceTransform().mapRect(*options.dirtyRect);
     }
     renderTree(layer, painter, pass, true);
     painter.restore();

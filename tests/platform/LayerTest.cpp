@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 using platform::Layer;
 using platform::LayerPtr;
 
@@ -111,6 +114,74 @@ TEST_F(LayerTest, MaskAlphaLimitsTheLayerAndShadowFallsBelow)
     EXPECT_EQ(pixelAt(image, 70, 60), kRed);
     EXPECT_EQ(pixelAt(image, 82, 47), QColor(0, 0, 0)); // shadow 5 pt right of and below the layer
     EXPECT_EQ(pixelAt(image, 62, 47).alpha(), 0);
+}
+
+// Masked, shadowed and faded layers are drawn through a picture of their own. On a display of scale 2, where the
+// pixel ratio lies beneath the painter's world transform, that picture is made at the display's pixels, as when the
+// world transform itself scales: not made at half size and enlarged.
+TEST_F(LayerTest, OffscreenPicturesAreMadeAtTheDisplaysPixels)
+{
+    auto root = makeLayer({0, 0, 60, 40});
+    auto masked = makeLayer({4.3, 3.7, 20, 15}, kRed);
+    auto mask = makeLayer({0, 0, 20, 15}, QColor(0, 0, 0));
+    mask->setCornerRadius(6.5);
+    masked->setMask(mask);
+    root->addSublayer(masked);
+    auto shadowed = makeLayer({31.2, 18.6, 18, 12}, kBlue);
+    shadowed->setCornerRadius(4.3);
+    shadowed->setShadowOpacity(0.8);
+    shadowed->setShadowRadius(3);
+    shadowed->setShadowOffset({2, -2});
+    root->addSublayer(shadowed);
+    auto group = makeLayer({8, 24, 16, 12});
+    group->setOpacity(0.5);
+    auto inGroup = makeLayer({1.5, 1.5, 9.3, 7.1}, kGreen);
+    inGroup->setCornerRadius(3);
+    group->addSublayer(inGroup);
+    root->addSublayer(group);
+
+    const QImage twiceTheSize = renderToImage(*root, {60, 40}, 2);
+    QImage display(QSize(120, 80), QImage::Format_RGBA8888_Premultiplied);
+    display.setDevicePixelRatio(2);
+    display.fill(Qt::transparent);
+    {
+        QPainter painter(&display);
+        painter.translate(0, 40);
+        painter.scale(1, -1);
+        root->renderInContext(painter);
+    }
+
+    int worst = 0;
+    for (int y = 0; y < display.height(); ++y)
+        for (int x = 0; x < display.width(); ++x) {
+            const QRgb a = display.pixel(x, y), b = twiceTheSize.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    EXPECT_LE(worst, 1);
+}
+
+// Repainting a part, a faded group drawn through its own picture still draws its sublayers there.
+TEST_F(LayerTest, APartialRepaintDrawsTheSublayersOfAFadedGroup)
+{
+    auto root = makeLayer({0, 0, 100, 100});
+    auto group = makeLayer({40, 30, 40, 40});
+    group->setOpacity(0.5);
+    group->addSublayer(makeLayer({10, 10, 20, 20}, kRed));
+    root->addSublayer(group);
+
+    QImage image(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(0, 100);
+        painter.scale(1, -1);
+        root->renderPresentationInContext(painter, QRectF(45, 35, 30, 30));
+    }
+
+    EXPECT_NEAR(pixelAt(image, 60, 50).alpha(), 128, 1);
+    EXPECT_NEAR(pixelAt(image, 60, 50).red(), 255, 2);
+    EXPECT_EQ(pixelAt(image, 90, 90).alpha(), 0); // outside the dirty area
 }
 
 TEST_F(LayerTest, ContentsDrawUprightAtTheirScaleWithGravity)
