@@ -18,6 +18,24 @@ QRectF holeRect(const QPainterPath &veil)
     return parts.size() > 1 ? parts.last().boundingRect() : QRectF();
 }
 
+// The dark back where its mask, the even-odd path of the circle layer, lets it show, with `alpha`; the painter draws
+// in root coordinates. The same as composing the masked layer, without two offscreen pictures of its size.
+void fillVeil(QPainter &painter, const platform::ShapeLayer &circle, const platform::Layer &back, double alpha)
+{
+    const platform::Layer::State state = back.presentationState();
+    if (state.hidden)
+        return;
+    painter.save();
+    painter.setTransform(circle.transformToRoot(true), true);
+    QPainterPath veil = circle.path();
+    veil.setFillRule(Qt::OddEvenFill);
+    QColor colour = state.backgroundColor;
+    colour.setAlphaF(float(colour.alphaF() * state.opacity * alpha));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(veil, colour);
+    painter.restore();
+}
+
 } // namespace
 
 bool MRKOQuickTourView::TextsPicture::operator==(const TextsPicture &other) const
@@ -51,14 +69,7 @@ void MRKOQuickTourView::paintEvent(QPaintEvent *event)
         painter.setClipRegion(veilOnly); // widget pixels, set before the y-up transform
         painter.translate(0, height());
         painter.scale(1, -1);
-        painter.setTransform(m_circleLayer->transformToRoot(true), true);
-        QPainterPath veil = m_circleLayer->path();
-        veil.setFillRule(Qt::OddEvenFill);
-        const platform::Layer::State back = m_darkBack->presentationState();
-        QColor colour = back.backgroundColor;
-        colour.setAlphaF(float(colour.alphaF() * back.opacity * fade));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(veil, colour);
+        fillVeil(painter, *m_circleLayer, *m_darkBack, fade);
         painter.restore();
     }
     if (texts.isEmpty() || !event->region().intersects(texts))
@@ -94,8 +105,11 @@ void MRKOQuickTourView::composeTexts(const QRect &area, double scale)
         QPainter painter(&key.picture);
         painter.translate(-area.x(), height() - area.y());
         painter.scale(1, -1);
+        fillVeil(painter, *m_circleLayer, *m_darkBack, 1); // the bottom sublayer
         painter.setTransform(m_container->transformToRoot(true), true);
         for (const platform::Layer *layer : m_container->sublayersInDrawingOrder(true)) {
+            if (layer == m_darkBack.get())
+                continue;
             painter.save();
             painter.setTransform(layer->transformToSuperlayer(true), true);
             layer->renderPresentationInContext(painter);
