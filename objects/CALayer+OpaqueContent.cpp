@@ -291,8 +291,8 @@ void updateTextLayer(platform::Layer &layer)
         return;
     }
     // Drawn against the picture the layer shows, so that only the tiles an edit touched are drawn again.
-    const auto picture =
-        std::make_shared<const inkora::TextPicture>(model->attributedString(), *model, frame.size(), QSize(w, h), scale);
+    const auto picture = std::make_shared<const inkora::TextPicture>(model->attributedString(), *model, frame.size(),
+                                                                     QSize(w, h), scale);
     platform::ImagePtr contents = picture->render(shownPicture(layer.contents()).get(), layer.contents());
     rememberShownPicture(contents, picture);
 

@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
-#include <QFontDatabase>
 #include <QMenu>
 
 #include <mutex>

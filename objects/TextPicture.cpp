@@ -111,9 +111,11 @@ TextPicture::TextPicture(const AttributedString &string, const MRKOTextPill &pil
     const QTransform toPixels(scale, 0, 0, -scale, 0, scale * bounds.height());
     if (m_background) {
         m_radius = pill.needsSharpCorners() ? 0 : pill.cornerRadius();
+        // Made in pixels from the top-left corner: the top corners then come out the same whatever the height.
         QPainterPath background;
-        addTextBackgroundPath(background, bounds, m_radius);
-        m_backgroundOutline = onGridOutline(background, toPixels);
+        addTextBackgroundPath(background, QRectF(0, 0, scale * bounds.width(), scale * bounds.height()),
+                              scale * m_radius);
+        m_backgroundOutline = onGridOutline(background, QTransform());
         m_backgroundColor = premultiplied(pill.backgroundColor().toQColor());
     }
 
@@ -308,8 +310,8 @@ platform::ImagePtr TextPicture::render(const TextPicture *previous, const platfo
 {
     if (m_pixels.isEmpty())
         return nullptr;
-    const bool lends = previous && previousContents && previousContents->isTiled() &&
-                       previousContents->size() == previous->m_pixels;
+    const bool lends =
+        previous && previousContents && previousContents->isTiled() && previousContents->size() == previous->m_pixels;
     const std::vector<bool> changed = changedCells(lends ? previous : nullptr);
     const int columns = columnsOf(m_pixels), rows = rowsOf(m_pixels);
 
@@ -349,7 +351,7 @@ platform::ImagePtr TextPicture::render(const TextPicture *previous, const platfo
 }
 
 std::shared_ptr<const TextPicture::Flattened> TextPicture::flattenedGlyph(const QRawFont &font, quint32 index,
-                                                                           double scale)
+                                                                          double scale)
 {
     struct Cached
     {
@@ -363,8 +365,8 @@ std::shared_ptr<const TextPicture::Flattened> TextPicture::flattenedGlyph(const 
     // Never destroyed: a font destroyed after the application would reach into its freed font database.
     static auto &cache = *new std::vector<Cached>;
     const std::lock_guard lock(mutex);
-    auto it = std::find_if(cache.begin(), cache.end(),
-                           [&](const Cached &c) { return c.scale == scale && c.font == font; });
+    auto it =
+        std::find_if(cache.begin(), cache.end(), [&](const Cached &c) { return c.scale == scale && c.font == font; });
     if (it == cache.end()) {
         if (cache.size() >= kMostFonts)
             cache.erase(cache.begin());

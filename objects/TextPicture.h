@@ -70,8 +70,8 @@ private:
     double m_scale = 1;
     bool m_background = false;
     bool m_cutOut = false;
-    double m_radius = 0;             // of the background's corners, points
-    QRgb m_backgroundColor = 0;      // premultiplied
+    double m_radius = 0;              // of the background's corners, points
+    QRgb m_backgroundColor = 0;       // premultiplied
     QPainterPath m_backgroundOutline; // pixels, flattened
     QRgb m_color1 = 0, m_color2 = 0;  // premultiplied; a one-colour fill is the first
     bool m_gradient = false;

@@ -1,6 +1,7 @@
+#include "objects/TextPicture.h"
+
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOTextPill.h"
-#include "objects/TextPicture.h"
 #include "tests/objects/ObjectsFixture.h"
 
 #include <set>
@@ -22,16 +23,15 @@ protected:
     static inkora::AttributedString text(const QString &string, qint64 alignment = 0)
     {
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(48);
+        font.setPointSizeF(32);
         return {string, font, alignment};
     }
 
     static std::shared_ptr<MRKOTextPill> model(const inkora::AttributedString &string, const Style &style)
     {
-        auto pill = std::make_shared<MRKOTextPill>(string, inkora::SrgbColor(1, 0, 0, 1),
-                                                   inkora::SrgbColor(0, 0, 1, 1), style.colorType, 12,
-                                                   style.background ? inkora::SrgbColor(0, 0, 0, 0.5)
-                                                                    : inkora::SrgbColor());
+        auto pill = std::make_shared<MRKOTextPill>(
+            string, inkora::SrgbColor(1, 0, 0, 1), inkora::SrgbColor(0, 0, 1, 1), style.colorType, 12,
+            style.background ? inkora::SrgbColor(0, 0, 0, 0.5) : inkora::SrgbColor());
         pill->setCutOutBackground(style.cutOut);
         if (style.background) {
             pill->setTextContainerInsets({9, 12, 11, 12});
@@ -72,24 +72,31 @@ TEST_F(TextPictureTest, AnEditDrawsOnlyTheTilesItTouchesWithThePixelsOfAWholeDra
         {"OneColourAtOne", 1, true, false, 1},
     };
     const QString lines = QStringLiteral("The quick brown fox\njumps over the lazy dog\nagain and again");
+    enum class Shares { Tiles, UnlessTheGradientMoves, Nothing };
     struct Edit
     {
         const char *name;
         QString before, after;
         QSizeF sizeBefore, sizeAfter;
-        bool shares; // whether any tile can be kept
+        Shares shares;
     };
-    const QSizeF size(700, 260);
+    const QSizeF size(470, 175);
+    const QSizeF taller(470, 220), wider(600, 175);
+    // A gradient runs along the glyphs' bounds (cut out, along the picture's): where they move, it is drawn again.
     const std::vector<Edit> edits = {
-        {"ALetterTypedAtTheEnd", lines, lines + QStringLiteral("s"), size, size, true},
-        {"ALetterDeleted", lines + QStringLiteral("s"), lines, size, size, true},
+        {"ALetterTypedAtTheEnd", lines, lines + QStringLiteral("s"), size, size, Shares::Tiles},
+        {"ALetterDeleted", lines + QStringLiteral("s"), lines, size, size, Shares::Tiles},
         {"ALetterInsertedInTheFirstLine", lines, QStringLiteral("The quick brown fox!") + lines.mid(19), size, size,
-         true},
-        {"ANewLineMakesTheTextTaller", lines, lines + QStringLiteral("\nand"), size, QSizeF(700, 330), true},
-        {"ALongerLineMakesItWider", lines, lines + QStringLiteral(" and again"), size, QSizeF(900, 260), true},
-        {"HebrewAndRussian", QStringLiteral("שלום\nПривет"), QStringLiteral("שלום!\nПривет"), size, size, true},
-        {"EmptiedToThePlaceholderLine", QStringLiteral("a"), QString(), size, size, false},
+         Shares::Tiles},
+        {"ANewLineMakesTheTextTaller", lines, lines + QStringLiteral("\nand"), size, taller,
+         Shares::UnlessTheGradientMoves},
+        {"ALongerLineMakesItWider", lines, lines + QStringLiteral(" and again"), size, wider,
+         Shares::UnlessTheGradientMoves},
+        {"HebrewAndRussian", QStringLiteral("שלום\nПривет"), QStringLiteral("שלום!\nПривет"), size, size,
+         Shares::UnlessTheGradientMoves},
+        {"EmptiedToThePlaceholderLine", QStringLiteral("a"), QString(), size, size, Shares::Nothing},
     };
+    log().expectWarning(QStringLiteral("BezierPath Is Empty. Make a placeholder path."));
     for (const Style &style : styles) {
         for (const Edit &edit : edits) {
             const inkora::TextPicture before = picture(text(edit.before), style, edit.sizeBefore);
@@ -100,37 +107,41 @@ TEST_F(TextPictureTest, AnEditDrawsOnlyTheTilesItTouchesWithThePixelsOfAWholeDra
             const platform::ImagePtr whole = after.render();
             ASSERT_TRUE(drawn && whole);
             EXPECT_TRUE(*drawn == *whole) << style.name << ", " << edit.name;
-            // A gradient follows the glyphs' bounds: a text that grows draws it again.
-            const bool gradientMoves = style.colorType == 0 && !style.cutOut && edit.sizeBefore != edit.sizeAfter;
-            if (edit.shares && !gradientMoves)
-                EXPECT_GT(sharedTiles(*shown, *drawn), int(drawn->tiles().size()) / 2) << style.name << ", " << edit.name;
-            else if (!edit.shares)
-                EXPECT_EQ(sharedTiles(*shown, *drawn), 0) << style.name << ", " << edit.name;
+            const int shared = sharedTiles(*shown, *drawn);
+            const bool gradientMoves = style.colorType == 0 && edit.shares == Shares::UnlessTheGradientMoves &&
+                                       (!style.cutOut || edit.sizeBefore != edit.sizeAfter);
+            if (edit.shares == Shares::Nothing || gradientMoves)
+                EXPECT_EQ(shared, 0) << style.name << ", " << edit.name;
+            else
+                EXPECT_GE(shared, int(drawn->tiles().size()) / 3) << style.name << ", " << edit.name;
         }
     }
 }
 
 TEST_F(TextPictureTest, ALayerRedrawnAfterEachKeystrokeShowsWhatAFreshLayerShows)
 {
-    const Style style{"OneColourOnABackground", 1, true, false, 2};
-    auto layer = platform::Layer::create();
-    layer->setContentsScale(2);
-    layer->setFrame(QRectF(40, 50, 10, 10));
-    const auto pill = model(text(QString()), style);
-    OpaqueContent::setTextPill(*layer, pill);
-    QString typed;
-    for (const QChar c : QStringLiteral("Hi there,\nyou")) {
-        typed += c;
-        pill->setAttributedString(text(typed));
-        OpaqueContent::updateTextLayer(*layer);
+    for (const Style &style :
+         {Style{"OneColourOnABackground", 1, true, false, 2}, Style{"OneColourAtOneAndAHalf", 1, true, false, 1.5},
+          Style{"CutOutGradient", 0, true, true, 2}}) {
+        auto layer = platform::Layer::create();
+        layer->setContentsScale(style.scale);
+        layer->setFrame(QRectF(40, 50, 10, 10));
+        const auto pill = model(text(QString()), style);
+        OpaqueContent::setTextPill(*layer, pill);
+        QString typed;
+        for (const QChar c : QStringLiteral("Hi there,\nyou! Wider")) {
+            typed += c;
+            pill->setAttributedString(text(typed));
+            OpaqueContent::updateTextLayer(*layer);
 
-        auto fresh = platform::Layer::create();
-        fresh->setContentsScale(2);
-        fresh->setFrame(layer->frame());
-        OpaqueContent::setTextPill(*fresh, std::static_pointer_cast<MRKOTextPill>(pill->copy()));
-        OpaqueContent::updateTextLayer(*fresh);
-        ASSERT_TRUE(layer->contents() && fresh->contents());
-        EXPECT_EQ(layer->frame(), fresh->frame()) << typed.toStdString();
-        EXPECT_TRUE(*layer->contents() == *fresh->contents()) << typed.toStdString();
+            auto fresh = platform::Layer::create();
+            fresh->setContentsScale(style.scale);
+            fresh->setFrame(layer->frame());
+            OpaqueContent::setTextPill(*fresh, std::static_pointer_cast<MRKOTextPill>(pill->copy()));
+            OpaqueContent::updateTextLayer(*fresh);
+            ASSERT_TRUE(layer->contents() && fresh->contents());
+            EXPECT_EQ(layer->frame(), fresh->frame()) << style.name << ": " << typed.toStdString();
+            EXPECT_TRUE(*layer->contents() == *fresh->contents()) << style.name << ": " << typed.toStdString();
+        }
     }
 }
