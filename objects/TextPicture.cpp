@@ -20,6 +20,7 @@ struct TextPicture::Flattened
 {
     std::vector<QPolygonF> polygons;
     QRectF bounds;
+    qsizetype points = 0; // with a closing point for each polygon
 };
 
 namespace {
@@ -29,6 +30,17 @@ constexpr int kTile = platform::Contents::kTileSide;
 constexpr double kFlattening = 4;
 constexpr int kGradientSteps = 1024;
 constexpr int kBandRows = 16;
+constexpr int kBandedWidth = 4 * kTile; // wider areas are drawn whole, as a whole picture is
+
+// An image over memory kept for the next area, so that each area does not map fresh pages.
+QImage view(std::vector<uchar> &pixels, QSize size, QImage::Format format)
+{
+    const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 3) / 4 * 4;
+    if (pixels.size() < size_t(bytesPerLine * size.height()))
+        pixels.resize(size_t(bytesPerLine * size.height()));
+    return QImage(pixels.data(), size.width(), size.height(), bytesPerLine, format);
+}
 
 // Corners on a 1/64-pixel grid, which is the raster's own: a part drawn on its own, moved by whole pixels, then
 // meets the grid exactly where the whole does.
@@ -73,11 +85,19 @@ QRgb premultiplied(const QColor &color)
     return color.isValid() ? qPremultiply(color.rgba()) : 0;
 }
 
-// `color` times k / max, each component rounded.
-QRgb scaled(QRgb color, int k, int max)
+// v * k / 255, rounded, for v and k up to 255, without a division.
+int times(int v, int k)
 {
-    auto part = [k, max](int v) { return (v * k + max / 2) / max; };
-    return qRgba(part(qRed(color)), part(qGreen(color)), part(qBlue(color)), part(qAlpha(color)));
+    const int x = v * k + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// The colour's components times k / 255, rounded.
+QRgb scaled(QRgb color, int k)
+{
+    if (k == 255)
+        return color;
+    return qRgba(times(qRed(color), k), times(qGreen(color), k), times(qBlue(color), k), times(qAlpha(color), k));
 }
 
 void put(uchar *pixel, QRgb color)
@@ -229,11 +249,18 @@ QPainterPath TextPicture::outlineReaching(const QRect &area) const
 {
     if (m_shape)
         return *m_shape;
-    QPainterPath outline; // odd-even, as the outline of the whole text
+    std::vector<const Glyph *> reaching;
+    qsizetype points = 0;
     for (const Glyph &glyph : m_glyphs) {
-        if (glyph.bounds.intersects(area))
-            addPolygons(outline, glyph.outline->polygons, glyph.offset);
+        if (glyph.bounds.intersects(area)) {
+            reaching.push_back(&glyph);
+            points += glyph.outline->points;
+        }
     }
+    QPainterPath outline; // odd-even, as the outline of the whole text
+    outline.reserve(points + qsizetype(reaching.size()) * 8);
+    for (const Glyph *glyph : reaching)
+        addPolygons(outline, glyph->outline->polygons, glyph->offset);
     return outline;
 }
 
@@ -251,30 +278,35 @@ QRgb TextPicture::fillAt(int x, int y) const
     return m_gradientColors[size_t(std::lround(t * (kGradientSteps - 1)))];
 }
 
-QImage TextPicture::draw(const QRect &area) const
+QImage TextPicture::draw(const QRect &area, Scratch &scratch) const
 {
     // Coverage first, then colour: each pixel's colour follows from its own place, never from where a fill began.
-    auto coverage = [&area](const QPainterPath &outline) {
-        QImage mask(area.size(), QImage::Format_Alpha8);
+    auto coverage = [&area](std::vector<uchar> &pixels, const QPainterPath &outline) {
+        QImage mask = view(pixels, area.size(), QImage::Format_Alpha8);
         mask.fill(0);
         if (outline.isEmpty())
             return mask;
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(QTransform::fromTranslate(-area.x(), -area.y()));
+        if (area.width() > kBandedWidth) {
+            painter.fillPath(outline, Qt::white);
+            return mask;
+        }
         // Qt hands a fill of about a hundred spans or more to its thread pool, and waiting for the pool costs more
         // than a few glyphs' fill: drawn through clips a few rows high, each piece stays on this thread, with the
         // same pixels (a clip cuts spans, not their coverage).
         for (int top = 0; top < area.height(); top += kBandRows) {
+            painter.resetTransform();
             painter.setClipRect(QRect(0, top, area.width(), kBandRows));
             painter.setTransform(QTransform::fromTranslate(-area.x(), -area.y()));
             painter.fillPath(outline, Qt::white);
-            painter.resetTransform();
         }
         return mask;
     };
-    const QImage background = m_background ? coverage(m_backgroundOutline) : QImage();
-    const QImage glyphs = coverage(outlineReaching(area));
-    QImage image(area.size(), QImage::Format_RGBA8888_Premultiplied);
+    const QImage background = m_background ? coverage(scratch.background, m_backgroundOutline) : QImage();
+    const QImage glyphs = coverage(scratch.glyphs, outlineReaching(area));
+    QImage image = view(scratch.image, area.size(), QImage::Format_RGBA8888_Premultiplied);
     image.fill(0);
     for (int y = 0; y < area.height(); ++y) {
         const uchar *b = m_background ? background.constScanLine(y) : nullptr;
@@ -286,21 +318,23 @@ QImage TextPicture::draw(const QRect &area) const
             if (m_cutOut) {
                 // The fill shows through the background where no glyph is.
                 if (under != 0 && ink != 255)
-                    put(pixel, scaled(fillAt(area.x() + x, area.y() + y), under * (255 - ink), 255 * 255));
+                    put(pixel, scaled(scaled(fillAt(area.x() + x, area.y() + y), under), 255 - ink));
                 continue;
             }
             if (ink == 0) {
                 if (under != 0)
-                    put(pixel, under == 255 ? m_backgroundColor : scaled(m_backgroundColor, under, 255));
+                    put(pixel, scaled(m_backgroundColor, under));
                 continue;
             }
-            const QRgb glyph = scaled(fillAt(area.x() + x, area.y() + y), ink, 255);
-            const QRgb below = scaled(m_backgroundColor, under, 255);
+            const QRgb glyph = scaled(fillAt(area.x() + x, area.y() + y), ink);
             const int rest = 255 - qAlpha(glyph);
-            put(pixel, qRgba(qRed(glyph) + (qRed(below) * rest + 127) / 255,
-                             qGreen(glyph) + (qGreen(below) * rest + 127) / 255,
-                             qBlue(glyph) + (qBlue(below) * rest + 127) / 255,
-                             qAlpha(glyph) + (qAlpha(below) * rest + 127) / 255));
+            if (under == 0 || rest == 0) {
+                put(pixel, glyph);
+                continue;
+            }
+            const QRgb below = scaled(m_backgroundColor, under);
+            put(pixel, qRgba(qRed(glyph) + times(qRed(below), rest), qGreen(glyph) + times(qGreen(below), rest),
+                             qBlue(glyph) + times(qBlue(below), rest), qAlpha(glyph) + times(qAlpha(below), rest)));
         }
     }
     return image;
@@ -326,6 +360,7 @@ platform::ImagePtr TextPicture::render(const TextPicture *previous, const platfo
     }
 
     const QRect picture(QPoint(0, 0), m_pixels);
+    Scratch scratch;
     platform::Contents::Builder builder(m_pixels);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -339,7 +374,7 @@ platform::ImagePtr TextPicture::render(const TextPicture *previous, const platfo
             while (last + 1 < columns && changed[size_t(row) * size_t(columns) + size_t(last + 1)])
                 ++last;
             const QRect area = QRect(column * kTile, row * kTile, (last - column + 1) * kTile, kTile) & picture;
-            const QImage pixels = draw(area);
+            const QImage pixels = draw(area, scratch);
             for (int c = column; c <= last; ++c) {
                 const QRect cell = QRect(c * kTile, row * kTile, kTile, kTile) & picture;
                 builder.addTile(c, row, pixels.copy(cell.translated(-area.topLeft())));
@@ -379,8 +414,10 @@ std::shared_ptr<const TextPicture::Flattened> TextPicture::flattenedGlyph(const 
         it->glyphs.clear();
     auto glyph = std::make_shared<TextPicture::Flattened>();
     glyph->polygons = flattened(outlineOfGlyph(font, index), QTransform::fromScale(scale, scale));
-    for (const QPolygonF &polygon : glyph->polygons)
+    for (const QPolygonF &polygon : glyph->polygons) {
         glyph->bounds |= polygon.boundingRect();
+        glyph->points += polygon.size() + 1;
+    }
     it->glyphs.insert(index, glyph);
     return glyph;
 }

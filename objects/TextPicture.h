@@ -61,8 +61,14 @@ private:
     [[nodiscard]] std::vector<bool> changedCells(const TextPicture *previous) const;
     /// The outline of every glyph (and the shape) that reaches `area`, in pixels.
     [[nodiscard]] QPainterPath outlineReaching(const QRect &area) const;
-    /// The picture's pixels in `area` (rows from the top), premultiplied RGBA.
-    [[nodiscard]] QImage draw(const QRect &area) const;
+    // Memory the areas of one drawing are drawn in.
+    struct Scratch
+    {
+        std::vector<uchar> background, glyphs, image;
+    };
+    /// The picture's pixels in `area` (rows from the top), premultiplied RGBA, in the scratch memory: valid until
+    /// the next area is drawn.
+    [[nodiscard]] QImage draw(const QRect &area, Scratch &scratch) const;
     /// The fill's premultiplied colour at the centre of pixel `x`, `y`.
     [[nodiscard]] QRgb fillAt(int x, int y) const;
 
