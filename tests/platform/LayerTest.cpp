@@ -1,9 +1,11 @@
 #include "platform/Layer.h"
 
+#include "platform/ShapeLayer.h"
 #include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 using platform::Layer;
 using platform::LayerPtr;
@@ -111,6 +113,78 @@ TEST_F(LayerTest, MaskAlphaLimitsTheLayerAndShadowFallsBelow)
     EXPECT_EQ(pixelAt(image, 70, 60), kRed);
     EXPECT_EQ(pixelAt(image, 82, 47), QColor(0, 0, 0)); // shadow 5 pt right of and below the layer
     EXPECT_EQ(pixelAt(image, 62, 47).alpha(), 0);
+}
+
+// A filled shape as the mask: the shade with a hole of the flashlight, and a picture seen through a round glass.
+TEST_F(LayerTest, AShapeMaskShowsTheLayerThroughItsPathWithASmoothEdge)
+{
+    const auto hole = [](const QRectF &bounds, const QRectF &circle) {
+        QPainterPath path;
+        path.addRect(bounds);
+        path.addEllipse(circle);
+        return path;
+    };
+    auto root = makeLayer({0, 0, 100, 100});
+    auto shade = makeLayer({0, 0, 100, 100}, QColor(0, 0, 0, 128));
+    auto shadeMask = platform::ShapeLayer::create();
+    shadeMask->setFrame(shade->bounds());
+    shadeMask->setFillRule(platform::ShapeLayer::FillRule::EvenOdd);
+    shadeMask->setPath(hole(shade->bounds(), {20, 20, 40, 40}));
+    shade->setMask(shadeMask);
+
+    // The glass: a 30 x 30 picture, blue, behind a circle wider than it, at (55, 55).
+    auto glass = makeLayer({50, 50, 40, 40});
+    QImage blue(30, 30, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(kBlue);
+    auto picture = makeLayer({5, 5, 30, 30});
+    picture->setContents(std::make_shared<const QImage>(blue));
+    glass->addSublayer(picture);
+    auto circle = platform::ShapeLayer::create();
+    circle->setFrame({0, 0, 40, 40});
+    QPainterPath round;
+    round.addEllipse(QRectF(0, 0, 40, 40));
+    circle->setPath(round);
+    glass->setMask(circle);
+    root->setSublayers({glass, shade});
+
+    QImage image = renderToImage(*root, {100, 100});
+    EXPECT_EQ(pixelAt(image, 40, 40).alpha(), 0) << "in the hole";
+    EXPECT_EQ(pixelAt(image, 5, 95), QColor(0, 0, 0, 128)) << "the shade";
+    const QColor edge = pixelAt(image, 20.5, 40);
+    EXPECT_GT(edge.alpha(), 20) << "the hole's edge is smooth";
+    EXPECT_LT(edge.alpha(), 110);
+    EXPECT_EQ(pixelAt(image, 70, 70), kBlue) << "the picture through the glass";
+    EXPECT_EQ(pixelAt(image, 53, 70).alpha(), 0) << "inside the circle, beside the picture: nothing repeats";
+    EXPECT_EQ(pixelAt(image, 56, 56).alpha(), 0) << "on the picture, outside the circle";
+    const QColor glassEdge = pixelAt(image, 70, 89.5);
+    EXPECT_GT(glassEdge.alpha(), 20);
+    EXPECT_LT(glassEdge.alpha(), 235);
+
+    // Half the mask's alpha shows half the layer; a hidden mask shows none of it; a stroked one still masks.
+    circle->setFillColor(QColor(0, 0, 0, 128));
+    shadeMask->setHidden(true);
+    image = renderToImage(*root, {100, 100});
+    EXPECT_NEAR(pixelAt(image, 70, 70).alpha(), 128, 2);
+    EXPECT_EQ(pixelAt(image, 5, 95).alpha(), 0);
+    shadeMask->setHidden(false);
+    shadeMask->setStrokeColor(QColor(0, 0, 0));
+    shadeMask->setLineWidth(4);
+    image = renderToImage(*root, {100, 100});
+    EXPECT_EQ(pixelAt(image, 40, 40).alpha(), 0);
+    EXPECT_EQ(pixelAt(image, 40, 21).alpha(), 128) << "the stroke lets the shade into the hole's rim";
+
+    // Only a dirty area is drawn, with the same pixels there.
+    QImage part(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    part.fill(Qt::transparent);
+    {
+        QPainter painter(&part);
+        painter.translate(0, 100);
+        painter.scale(1, -1);
+        root->renderPresentationInContext(painter, QRectF(60, 0, 40, 100));
+    }
+    for (const QPointF p : {QPointF(70, 70), QPointF(70, 89.5), QPointF(95, 5), QPointF(61, 40)})
+        EXPECT_EQ(pixelAt(part, p.x(), p.y()), pixelAt(image, p.x(), p.y())) << p.x() << ", " << p.y();
+    EXPECT_EQ(pixelAt(part, 5, 95).alpha(), 0) << "outside the dirty area";
 }
 
 TEST_F(LayerTest, ContentsDrawUprightAtTheirScaleWithGravity)
