@@ -340,7 +340,11 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
-        renderBody(layer, s, p, pass);
+        // The dirty area in the picture's pixels: sublayers are culled against it there.
+        const Pass inPicture{
+            pass.options, pass.dirtyDevice ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
+                                           : std::nullopt};
+        renderBody(layer, s, p, inPicture);
         if (const LayerPtr &mask = layer.mask()) {
             ScratchBuffer maskImage(rect.size());
             if (!maskImage.image().isNull()) {

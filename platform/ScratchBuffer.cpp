@@ -47,8 +47,8 @@ ScratchBuffer::ScratchBuffer(QSize size)
             return;
         m_capacity = needed;
     }
-    m_image = QImage(m_memory.get(), size.width(), size.height(), size.width() * 4,
-                     QImage::Format_ARGB32_Premultiplied);
+    m_image =
+        QImage(m_memory.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
 }
 
