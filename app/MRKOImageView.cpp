@@ -50,7 +50,7 @@ QMatrix4x4 rotation(double degrees)
 
 platform::ImagePtr picture(const QString &name, const QSizeF &viewSize = QSizeF(430, 500))
 {
-    return std::make_shared<QImage>(inkora::logoArtwork(name, viewSize));
+    return platform::Contents::fromImage(inkora::logoArtwork(name, viewSize));
 }
 
 /// A group moving an element's rotation and position over `duration` with `curve`, held at its end.

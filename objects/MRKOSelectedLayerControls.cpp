@@ -299,9 +299,9 @@ void MRKOSelectedLayerControls::updateSelectedLayerWithColorInMode(const inkora:
         return;
     QImage context;
     if (colorType != 0) {
-        context = inkora::fillThroughMask(*m_initialImage, color);
+        context = inkora::fillThroughMask(m_initialImage->toImage(), color);
     } else {
-        context = m_initialImage->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        context = m_initialImage->toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         updateSelectedLayerByRotatingContextHue(context, color);
     }
     if (context.isNull()) {
@@ -309,7 +309,8 @@ void MRKOSelectedLayerControls::updateSelectedLayerWithColorInMode(const inkora:
         return;
     }
     platform::TransactionScope transaction(true);
-    layer->setContents(std::make_shared<const QImage>(std::move(context)));
+    // Kept as tiles, as the drawing was: its memory follows its ink.
+    layer->setContents(platform::Contents::tiledFromImage(context));
     layer->setBorderColor(color.toQColor());
 }
 

@@ -1,6 +1,7 @@
 #include "tools/ToolsNeighbours.h"
 
 #include "app/MRKOQuickTour.h"
+#include "canvas/MRKODraw.h"
 
 namespace inkora {
 
@@ -31,9 +32,13 @@ void quickTourSkip()
     MRKOQuickTour::sharedQuickTour().skip();
 }
 
-void showColorBallIfHiddenForDrawView(MRKODraw &)
+void showColorBallIfHiddenForDrawView(MRKODraw &canvas)
 {
-    // The colour ball at the pointer comes with the pointer decorations.
+    // A colour chosen by key shows on the ball at once, also where the ball had been hidden.
+    if (canvas.ballIsHidden() && canvas.isMouseIn() && canvas.shouldDraw()) {
+        canvas.showBall();
+        canvas.showBigBall();
+    }
 }
 
 } // namespace inkora

@@ -2,8 +2,8 @@
 
 class MRKODraw;
 
-// What the tool bar's key routing and the numbered command actions ask of the quick tour and the pointer decorations
-// before those exist. Each function names the operation it stands for; the owners replace them.
+// What the tool bar's key routing and the numbered command actions ask of the quick tour and the colour ball, kept
+// here so that the tool bar does not include the shell's headers.
 namespace inkora {
 
 /// `+[AppDelegate quickTourIsShown]`; `-[MRKOQuickTour hasPrevStep]`, `prev`, `next`, `skip`.

@@ -151,7 +151,7 @@ TEST_F(MRKODrawTextTest, ASelectedTextTakesAColourInTheEditorAndAHandleDragIsUnd
 
     // The bottom-right handle makes the letters larger; the undo brings back the picture of the smaller ones.
     const QRectF frame = layer->frame();
-    const QImage picture = *layer->contents();
+    const QImage picture = layer->contents()->toImage();
     MRKOPillHandlesView *handles = m_canvas->selectedLayerControls()->pillHandlesView();
     ASSERT_TRUE(handles);
     const QPointF corner = MRKOPill::handlePoint(MRKOPillHandleBottomRight,
@@ -170,7 +170,7 @@ TEST_F(MRKODrawTextTest, ASelectedTextTakesAColourInTheEditorAndAHandleDragIsUnd
     undo().undo();
     EXPECT_EQ(layer->frame(), frame);
     ASSERT_TRUE(layer->contents());
-    EXPECT_EQ(*layer->contents(), picture);
+    EXPECT_EQ(layer->contents()->toImage(), picture);
 }
 
 TEST_F(MRKODrawTextTest, EmptyingAnOldTextRemovesItUndoablyInFreezeMode)

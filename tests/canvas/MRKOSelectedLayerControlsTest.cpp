@@ -53,7 +53,7 @@ protected:
     /// The stored bytes of the drawing's pixel at (x, y), premultiplied R, G, B, A.
     static std::array<int, 4> bytes(const LayerPtr &layer, int x = 0, int y = 0)
     {
-        const QImage image = layer->contents()->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        const QImage image = layer->contents()->toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         const uchar *p = image.constScanLine(y) + 4 * x;
         return {p[0], p[1], p[2], p[3]};
     }

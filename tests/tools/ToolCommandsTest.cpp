@@ -116,6 +116,25 @@ TEST_F(ToolCommandsTest, ColourShortcutsGiveTheSwatchHue)
     EXPECT_NEAR(hue, 0.65, 1e-6);
 }
 
+TEST_F(ToolCommandsTest, AColourShortcutShowsAHiddenBallUnderThePointer)
+{
+    launchAndShow();
+    MRKODraw &drawing = *canvas(0);
+    platform::Event enter;
+    enter.type = platform::EventType::MouseMoved;
+    enter.locationInWindow = QPointF(300, 300);
+    drawing.mouseEntered(enter);
+    drawing.hideBall();
+    ASSERT_TRUE(drawing.ballIsHidden());
+    perform("color5WithEvent:");
+    EXPECT_FALSE(drawing.ballIsHidden());
+
+    // Away from the pointer the ball stays hidden.
+    drawing.mouseExited(enter);
+    perform("color6WithEvent:");
+    EXPECT_TRUE(drawing.ballIsHidden());
+}
+
 TEST_F(ToolCommandsTest, FreezeCommandFlipsTheButtonAndTheStoredMode)
 {
     launchAndShow();
