@@ -21,7 +21,7 @@ protected:
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
         MRKOUtils::userDefaults().setBool(true,
                                           QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
-        (void)MRKOUtils::userDefaults().flush(); // the program reads the file
+        (void)MRKOUtils::userDefaults().flush();                                           // the program reads the file
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&program, &QProcess::readyRead, [&] { m_output += program.readAll(); });
