@@ -86,13 +86,8 @@ QImage MRKOLowerThirdColorButton::swatchImage(double discInset, double ringOutse
 
 void MRKOLowerThirdColorButton::showHidePopover()
 {
-    KVPopover &popover = KVPopover::sharedPopover();
-    if (popover.isShown() && popover.target() == this) {
-        popover.close();
+    if (KVPopover::sharedPopover().closeForButton(this))
         return;
-    }
-    if (popover.isShown())
-        popover.close();
     runColorPopoverForView(this);
 }
 

@@ -70,13 +70,8 @@ void MRKOSelectedLayerColorButton::leaveEvent(QEvent *)
 
 void MRKOSelectedLayerColorButton::showHidePopover()
 {
-    KVPopover &popover = KVPopover::sharedPopover();
-    if (popover.isShown() && popover.target() == this) {
-        popover.close();
+    if (KVPopover::sharedPopover().closeForButton(this))
         return;
-    }
-    if (popover.isShown())
-        popover.close();
     runColorPopoverForView(this);
 }
 

@@ -651,13 +651,8 @@ void MRKOTextView::cutOutStyleSelected()
 
 void MRKOTextView::backgroundColorSelected()
 {
-    KVPopover &popover = KVPopover::sharedPopover();
-    if (popover.isShown() && popover.target() == this) {
-        popover.close();
+    if (KVPopover::sharedPopover().closeForButton(this))
         return;
-    }
-    if (popover.isShown())
-        popover.close();
     const QPointer<MRKOTextView> self(this);
     platform::DispatchQueue::main().async([self] {
         if (!self)

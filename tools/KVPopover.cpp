@@ -205,6 +205,15 @@ void KVPopover::close()
     m_popover.close();
 }
 
+bool KVPopover::closeForButton(const QObject *button)
+{
+    if (!isShown())
+        return false;
+    const bool itsOwn = target() == button;
+    close();
+    return itsOwn;
+}
+
 void KVPopover::colorPopoverWillClose()
 {
     setWantsOpacity(false);

@@ -70,6 +70,9 @@ public:
     void showRelativeToRect(const QRectF &rect, QWidget *view, platform::RectEdge edge);
     [[nodiscard]] bool isShown() const;
     void close();
+    /// For a button that shows and hides the popover: closes it, and true when it was showing for `button` (the
+    /// click hides it); false when the caller is to show it for `button`.
+    [[nodiscard]] bool closeForButton(const QObject *button);
 
     [[nodiscard]] platform::Popover &popover() { return m_popover; }
     [[nodiscard]] KPColorPickerView *pickerView() const { return m_pickerView; }

@@ -71,13 +71,8 @@ void MRKOBackgroundColorButton::updateImage()
 
 void MRKOBackgroundColorButton::showHidePopover()
 {
-    KVPopover &popover = KVPopover::sharedPopover();
-    if (popover.isShown() && popover.target() == this) {
-        popover.close();
+    if (KVPopover::sharedPopover().closeForButton(this))
         return;
-    }
-    if (popover.isShown())
-        popover.close();
     runColorPopoverForView(this);
 }
 

@@ -3,7 +3,6 @@
 #include "canvas/MRKOGridLayer.h"
 #include "canvas/MRKOOutlineFilter.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -84,13 +83,3 @@ void outline(benchmark::State &state)
 BENCHMARK(outline)->Arg(0)->Arg(1)->ArgName("outer")->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

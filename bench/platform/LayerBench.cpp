@@ -1,7 +1,6 @@
 #include "platform/BitmapContext.h"
 #include "platform/Layer.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -82,13 +81,3 @@ void renderDirtyRect(benchmark::State &state)
 BENCHMARK(renderDirtyRect)->Arg(30)->Arg(200)->ArgName("points")->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -209,12 +209,3 @@ void BM_BurstWhileMainQueueStalls(benchmark::State &state)
 BENCHMARK(BM_BurstWhileMainQueueStalls)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,11 +2,9 @@
 #include "tools/KPAngularGradient.h"
 #include "tools/MRKOColorButton.h"
 
-#include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -44,15 +42,3 @@ void selectedRainbowButtonHoverRepaint(benchmark::State &state)
 BENCHMARK(selectedRainbowButtonHoverRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the settings store must not touch the user's own
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

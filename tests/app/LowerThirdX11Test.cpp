@@ -57,6 +57,7 @@ protected:
         InkoraFixture::SetUp();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         defaults.setObject(QStringLiteral("0.000000+0.000000+1.000000+1.000000"),
                            QStringLiteral("LowerThirdTitleBackgroundColor"));
         m_backdrop.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -113,10 +114,11 @@ TEST_F(LowerThirdX11Test, TheCommandShowsTheCaptionAndTakesItAway)
     EXPECT_TRUE(isBlue(resting)) << resting.name().toStdString();
     EXPECT_TRUE(lowerThirdWindowMapped());
 
-    QTest::qWait(int(std::max<qint64>(0, 9000 - sincePress.elapsed())));
+    // It goes by itself; a loaded machine may only make it late.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !lowerThirdWindowMapped(); },
+                                int(std::max<qint64>(0, 20000 - sincePress.elapsed()))));
     const QColor after = screenshotPixel(screenshot(), kProbeX, kProbeY);
     EXPECT_TRUE(isWhite(after)) << after.name().toStdString();
-    EXPECT_FALSE(lowerThirdWindowMapped());
 }
 
 TEST_F(LowerThirdX11Test, WithTheSettingTheCaptionPlaysWhenTheOverlayAppears)

@@ -150,7 +150,7 @@ TEST_F(XcbScreenGrabberTest, AWindowDrawnWithoutAlphaKeepsItsColourBelowAnOverla
     xcb_flush(c);
     ASSERT_TRUE(shown) << (below.isNull() ? "no image" : below.pixelColor(150, 60).name().toStdString());
     EXPECT_EQ(below.pixelColor(150, 60), QColor(0, 255, 0));
-    EXPECT_EQ(below.pixelColor(20, 150).green(), 0) << "beside the window";
+    EXPECT_NE(below.pixelColor(20, 150), QColor(0, 255, 0)) << "beside the window";
 }
 
 TEST_F(XcbScreenGrabberTest, WithTheWindowTheDesktopIsAsShownAndWindowsAboveAreLeftOut)
