@@ -43,14 +43,12 @@ TEST_F(OptionsDesktopTest, ThePanelIsPaintedAndThePresetNamePopoverShowsAboveItA
     const QRect popover = program.waitForWindowOfSize(QSize(324, 70));
     ASSERT_FALSE(popover.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return screenshotPixel(screenshot(), popover.left() + 3, popover.top() + 3) == QColor(38, 38, 40);
-        },
+        [&] { return screenshotPixel(screenshot(), popover.left() + 3, popover.top() + 3) == QColor(38, 38, 40); },
         20000))
         << "the popover stays under the tool panel";
 
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                         QStringLiteral("Work")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("Work")}));
     ASSERT_TRUE(typeKeys(QStringLiteral("Return")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(preset); }, 20000));
     EXPECT_TRUE(program.terminate()) << program.output().constData();
