@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScratchBuffer.h"
 #include "platform/Services.h"
 #include "platform/ShapeLayer.h"
 #include "platform/SystemCursor.h"
@@ -97,6 +98,8 @@ void MRKODraw::removeDarkOverlay()
         m_featherLayer.reset();
     }
     m_circleRect = QRectF();
+    // The pictures its repaints were composed in were as big as the hole; nothing needs them now.
+    platform::ScratchBuffer::releaseSpares();
     // Shown again exactly when this flashlight hid it, whatever the setting says by now: hides and shows stay
     // paired.
     if (m_cursorHidden) {

@@ -35,6 +35,7 @@
 #include "platform/Geometry.h"
 #include "platform/LayerRenderer.h"
 #include "platform/LocalEventMonitor.h"
+#include "platform/ScratchBuffer.h"
 #include "platform/Services.h"
 #include "platform/ShapeLayer.h"
 #include "platform/SystemCursor.h"
@@ -59,6 +60,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -81,6 +83,21 @@ QPointF midpoint(QPointF a, QPointF b)
 quint64 currentFlags()
 {
     return platform::EventQueue::shared().currentModifierFlags();
+}
+
+// Whether a layer tree shows anything at all now: plain layers without a colour, picture, border or shadow show
+// nothing of their own.
+bool showsSomething(const platform::Layer &layer)
+{
+    const platform::Layer::State s = layer.presentationState();
+    if (s.hidden || s.opacity <= 0)
+        return false;
+    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
+    if (typeid(layer) != typeid(platform::Layer) || layer.delegate() || layer.contents() || shows(s.backgroundColor) ||
+        (s.borderWidth > 0 && shows(s.borderColor)) || (s.shadowOpacity > 0 && shows(s.shadowColor)))
+        return true;
+    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                       [](const platform::LayerPtr &sub) { return showsSomething(*sub); });
 }
 
 } // namespace
@@ -453,34 +470,54 @@ void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
+    // Whether the canvas's own layer leaves an area (view points) clear: no stroke in progress there, no cropped
+    // picture and nothing shown by its sublayers.
+    const auto viewShowsNothingIn = [this](const QRectF &dirty) {
+        if (m_croppedChunk || (m_cache && m_cache->mayHaveInkIn(dirty, backingScale())))
+            return false;
+        return std::none_of(m_viewLayer->sublayers().begin(), m_viewLayer->sublayers().end(),
+                            [&dirty](const platform::LayerPtr &sub) {
+                                return sub->visualRectInSuperlayer(true).intersects(dirty) && showsSomething(*sub);
+                            });
+    };
     // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
-    const auto paintArea = [this](QPainter &painter, const QRect &area, const QTransform &toDevice) {
+    const auto paintArea = [this, &viewShowsNothingIn](QPainter &painter, const QRect &area,
+                                                       const QTransform &toDevice) {
         const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
         painter.setTransform(toDevice);
         painter.setClipRect(area, Qt::IntersectClip);
         painter.setTransform(flip);
         const QRectF dirty = platform::flipY(QRectF(area), height());
-        m_viewLayer->renderPresentationInContext(painter, dirty);
         // The root always holds the container; only drawings, or a cleared image still fading, need painting.
         const bool hasDrawings =
             m_drawingsRoot && (!m_layersContainer->sublayers().empty() || m_drawingsRoot->sublayers().size() > 1);
-        if (hasDrawings || !m_backRoot->sublayers().empty()) {
+        if (!hasDrawings && m_backRoot->sublayers().empty()) {
+            m_viewLayer->renderPresentationInContext(painter, dirty);
+        } else if (viewShowsNothingIn(dirty)) {
+            // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
+            m_backRoot->renderPresentationInContext(painter, dirty);
+            if (m_drawingsRoot)
+                m_drawingsRoot->renderPresentationInContext(painter, dirty);
+        } else {
+            m_viewLayer->renderPresentationInContext(painter, dirty);
             // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
             const qreal ratio = devicePixelRatioF();
-            QImage below(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            below.setDevicePixelRatio(ratio);
-            below.fill(Qt::transparent);
-            {
-                QPainter drawings(&below);
-                drawings.setTransform(QTransform(1, 0, 0, -1, 0, height()) *
-                                      QTransform::fromTranslate(-area.x(), -area.y()));
-                m_backRoot->renderPresentationInContext(drawings, dirty);
-                if (m_drawingsRoot)
-                    m_drawingsRoot->renderPresentationInContext(drawings, dirty);
+            platform::ScratchBuffer scratch(area.size() * ratio);
+            QImage &below = scratch.image();
+            if (!below.isNull()) {
+                below.setDevicePixelRatio(ratio);
+                {
+                    QPainter drawings(&below);
+                    drawings.setTransform(QTransform(1, 0, 0, -1, 0, height()) *
+                                          QTransform::fromTranslate(-area.x(), -area.y()));
+                    m_backRoot->renderPresentationInContext(drawings, dirty);
+                    if (m_drawingsRoot)
+                        m_drawingsRoot->renderPresentationInContext(drawings, dirty);
+                }
+                painter.setTransform(toDevice);
+                painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+                painter.drawImage(area.topLeft(), below);
             }
-            painter.setTransform(toDevice);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter.drawImage(area.topLeft(), below);
         }
         if (!m_overlayRoot->sublayers().empty()) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

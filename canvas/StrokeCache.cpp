@@ -50,6 +50,12 @@ QRectF StrokeCache::pixelRectForRect(const QRectF &rect, double backingScale) co
     return QRectF(pixels.x(), m_context->height() - (pixels.y() + pixels.height()), pixels.width(), pixels.height());
 }
 
+bool StrokeCache::mayHaveInkIn(const QRectF &rect, double backingScale) const
+{
+    const QRect pixels = clampedPixels(pixelRectForRect(rect, backingScale), m_context->image());
+    return !pixels.isEmpty() && m_context->mayHaveInk(pixels);
+}
+
 QImage StrokeCache::copyOfRect(const QRectF &rect, double backingScale) const
 {
     const QRect pixels = clampedPixels(pixelRectForRect(rect, backingScale), m_context->image());

@@ -11,6 +11,7 @@
 #include "objects/ObjectArchiving.h"
 #include "objects/ObjectGeometry.h"
 #include "objects/TextLayout.h"
+#include "objects/TextPicture.h"
 #include "platform/BitmapContext.h"
 #include "platform/ImageLoader.h"
 #include "platform/KeyedArchiver.h"
@@ -192,12 +193,53 @@ namespace {
 // A text bitmap larger than this is refused: a pasted book must not take the memory of the whole machine.
 constexpr double kLargestTextBitmapBytes = 512.0 * 1024 * 1024;
 
+bool textBitmapSize(double width, double height, int *w, int *h)
+{
+    return pixelSize(width, height, w, h) && double(*w) * double(*h) * 4 <= kLargestTextBitmapBytes;
+}
+
 std::unique_ptr<platform::BitmapContext> textBitmap(double width, double height)
 {
     int w = 0, h = 0;
-    if (!pixelSize(width, height, &w, &h) || double(w) * double(h) * 4 > kLargestTextBitmapBytes)
+    return textBitmapSize(width, height, &w, &h) ? platform::BitmapContext::create(w, h) : nullptr;
+}
+
+// The pictures text layers show, by their contents (which never change once made), so that the next picture of a
+// text is drawn against the one before. Contents replaced since (by the emoji, or a copy) find no picture.
+struct ShownPicture
+{
+    std::weak_ptr<const platform::Contents> contents;
+    std::shared_ptr<const inkora::TextPicture> picture;
+};
+
+std::vector<ShownPicture> &shownPictures()
+{
+    // Never destroyed: pictures hold fonts, which must not be destroyed after the application.
+    static auto &shown = *new std::vector<ShownPicture>;
+    return shown;
+}
+
+std::shared_ptr<const inkora::TextPicture> shownPicture(const platform::ImagePtr &contents)
+{
+    if (!contents)
         return nullptr;
-    return platform::BitmapContext::create(w, h);
+    for (const ShownPicture &shown : shownPictures()) {
+        if (shown.contents.lock() == contents)
+            return shown.picture;
+    }
+    return nullptr;
+}
+
+void rememberShownPicture(const platform::ImagePtr &contents, std::shared_ptr<const inkora::TextPicture> picture)
+{
+    constexpr size_t kMostPictures = 8; // texts being edited and running timers
+    std::vector<ShownPicture> &shown = shownPictures();
+    std::erase_if(shown, [](const ShownPicture &s) { return s.contents.expired(); });
+    if (!contents)
+        return;
+    shown.insert(shown.begin(), {contents, std::move(picture)});
+    if (shown.size() > kMostPictures)
+        shown.pop_back();
 }
 
 bool editorEditsLayer(const platform::Layer &layer)
@@ -242,20 +284,20 @@ void updateTextLayer(platform::Layer &layer)
     model->setCornerRadius(radius);
     const double scale = layer.contentsScale();
     const double width = frame.width() * scale, height = frame.height() * scale;
-    const std::unique_ptr<platform::BitmapContext> context = textBitmap(width, height);
-    if (!context) {
+    int w = 0, h = 0;
+    if (!textBitmapSize(width, height, &w, &h)) {
         qCWarning(lcObjects).noquote() << QString::asprintf(
             "updateTextLayer CGContextRef Create Failed: width %f - height %f", width, height);
         return;
     }
-    context->saveGState();
-    context->scaleCTM(scale, scale);
-    context->clipToRect(QRectF(0, 0, frame.width(), frame.height()));
-    CIImage::drawInContext(*context, model->attributedString(), *model);
-    context->restoreGState();
+    // Drawn against the picture the layer shows, so that only the tiles an edit touched are drawn again.
+    const auto picture = std::make_shared<const inkora::TextPicture>(model->attributedString(), *model, frame.size(),
+                                                                     QSize(w, h), scale);
+    platform::ImagePtr contents = picture->render(shownPicture(layer.contents()).get(), layer.contents());
+    rememberShownPicture(contents, picture);
 
     const platform::TransactionScope noAnimation(true);
-    layer.setContents(std::make_shared<const QImage>(context->takeImage()));
+    layer.setContents(std::move(contents));
     layer.setFrame(frame);
     layer.setBorderColor(model->color1().toQColor());
 }

@@ -9,7 +9,11 @@
 #include <QAction>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QMenu>
+
+#include <mutex>
 
 namespace {
 
@@ -76,9 +80,13 @@ void MRKOFontController::loadController()
     m_currentFont = m_font;
     makeTemporaryFontMenu();
     const QPointer<MRKOFontController> self(this);
-    platform::DispatchQueue::global().async([self] {
-        // Listing every family is slow: it never runs on the main thread.
+    const QStringList shownFamilies = {QFontInfo(m_font).family(), MRKOFontUtils::systemFontName()};
+    platform::DispatchQueue::global().async([self, shownFamilies] {
+        // Listing every family, and the faces of those the menus show first, is slow: it never runs on the main
+        // thread, which then only makes the menus.
         const std::vector<std::pair<QString, QString>> families = MRKOFontUtils::fontFamilies();
+        for (const QString &family : shownFamilies)
+            (void)facesOfFamily(family);
         platform::DispatchQueue::main().async([self, families] {
             if (!self)
                 return;
@@ -162,22 +170,42 @@ void MRKOFontController::makeFontMenu(const std::vector<std::pair<QString, QStri
     m_familiesMenu = std::move(menu);
 }
 
+std::vector<MRKOFontController::Face> MRKOFontController::facesOfFamily(const QString &family)
+{
+    // Each face is a font file to open: read once per family, on a worker where it can be.
+    static std::mutex mutex;
+    static auto &known = *new QHash<QString, std::vector<Face>>; // never destroyed: workers may still read it
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.constFind(family); found != known.cend())
+            return *found;
+    }
+    std::vector<Face> faces;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const QFont member = QFontDatabase::font(family, style, 12);
+        faces.push_back({style, MRKOFontUtils::postScriptName(member),
+                         QStringLiteral("%1/%2")
+                             .arg(MRKOFontUtils::weightOfFont(member))
+                             .arg(MRKOFontUtils::traitsOfFont(member))});
+    }
+    const std::lock_guard lock(mutex);
+    known.insert(family, faces);
+    return faces;
+}
+
 std::unique_ptr<QMenu> MRKOFontController::fontFaceMenuWithFont(const QFont &font, bool forController)
 {
     auto menu = std::make_unique<QMenu>(tr("FontFace"));
     const QString family = QFontInfo(font).family();
     const QString face = MRKOFontUtils::faceName(font).toLower();
     const QString systemFace = MRKOFontUtils::faceName(MRKOFontUtils::systemFontOfSize(kMenuFontSize)).toLower();
-    for (const QString &style : QFontDatabase::styles(family)) {
-        const QFont member = QFontDatabase::font(family, style, 12);
-        QAction *item = menu->addAction(style);
+    for (const Face &member : facesOfFamily(family)) {
+        QAction *item = menu->addAction(member.style);
         item->setCheckable(true);
-        item->setData(MRKOFontUtils::postScriptName(member));
-        item->setProperty(
-            kIdentifierProperty,
-            QStringLiteral("%1/%2").arg(MRKOFontUtils::weightOfFont(member)).arg(MRKOFontUtils::traitsOfFont(member)));
-        item->setChecked(style.toLower() == face);
-        if (family == MRKOFontUtils::systemFontName() && style.toLower() == systemFace)
+        item->setData(member.postScriptName);
+        item->setProperty(kIdentifierProperty, member.identifier);
+        item->setChecked(member.style.toLower() == face);
+        if (family == MRKOFontUtils::systemFontName() && member.style.toLower() == systemFace)
             item->setProperty(kTagProperty, kSystemTag);
         if (forController)
             connect(item, &QAction::triggered, this, [this, item] { fontFaceSelected(item); });

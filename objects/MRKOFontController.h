@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -69,7 +70,16 @@ public:
     void performUpdateFontChange();
 
 private:
+    struct Face
+    {
+        QString style;
+        QString postScriptName;
+        QString identifier; // weight and traits
+    };
+
     MRKOFontController();
+    /// The faces of a family, in the font database's order. Thread-safe.
+    [[nodiscard]] static std::vector<Face> facesOfFamily(const QString &family);
     void loadController();
     void makeTemporaryFontMenu();
     void makeFontMenu(const std::vector<std::pair<QString, QString>> &families);

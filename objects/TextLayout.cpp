@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -15,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -68,6 +70,36 @@ template <class Visit> void forEachLine(const QTextDocument &document, Visit vis
 }
 
 } // namespace
+
+QPainterPath outlineOfGlyph(const QRawFont &font, quint32 index)
+{
+    // Few fonts at a time; a font's engine is shared by every layout that uses it, so fonts compare cheaply.
+    struct Cached
+    {
+        QRawFont font;
+        QHash<quint32, QPainterPath> outlines;
+    };
+    constexpr size_t kMostFonts = 16;
+    constexpr qsizetype kMostOutlines = 8192;
+    static std::mutex mutex;
+    // Never destroyed: a font destroyed after the application would reach into its freed font database.
+    static auto &cache = *new std::vector<Cached>;
+    const std::lock_guard lock(mutex);
+    auto it = std::find_if(cache.begin(), cache.end(), [&font](const Cached &c) { return c.font == font; });
+    if (it == cache.end()) {
+        if (cache.size() >= kMostFonts)
+            cache.erase(cache.begin());
+        cache.push_back({font, {}});
+        it = cache.end() - 1;
+    }
+    if (const auto found = it->outlines.constFind(index); found != it->outlines.cend())
+        return *found;
+    if (it->outlines.size() >= kMostOutlines)
+        it->outlines.clear();
+    const QPainterPath outline = font.pathForGlyph(index);
+    it->outlines.insert(index, outline);
+    return outline;
+}
 
 FontMeasures TextMetrics::measuresOfFont(const QFont &font) const
 {
@@ -179,8 +211,19 @@ int TextLayout::numberOfLines() const
 QPainterPath TextLayout::outlineInFitRect(const QRectF &fit) const
 {
     QPainterPath outline;
-    const QRectF area(0, 0, fit.width(), fit.height());
     const QTransform toFit(1, 0, 0, -1, fit.x(), fit.y() + fit.height());
+    for (const PlacedGlyph &placed : glyphsInFitRect(fit)) {
+        QPainterPath glyph = outlineOfGlyph(placed.font, placed.index);
+        glyph.translate(placed.position);
+        outline.addPath(toFit.map(glyph));
+    }
+    return outline;
+}
+
+std::vector<PlacedGlyph> TextLayout::glyphsInFitRect(const QRectF &fit) const
+{
+    std::vector<PlacedGlyph> placed;
+    const QRectF area(0, 0, fit.width(), fit.height());
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout)
@@ -200,16 +243,13 @@ QPainterPath TextLayout::outlineInFitRect(const QRectF &fit) const
                     const QRawFont font = run.rawFont();
                     const QList<quint32> glyphs = run.glyphIndexes();
                     const QList<QPointF> positions = run.positions();
-                    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-                        QPainterPath glyph = font.pathForGlyph(glyphs[g]);
-                        glyph.translate(positions[g] + origin);
-                        outline.addPath(toFit.map(glyph));
-                    }
+                    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+                        placed.push_back({font, glyphs[g], positions[g] + origin});
                 }
             }
         }
     }
-    return outline;
+    return placed;
 }
 
 void TextLayout::drawEmoji(QPainter &painter) const

@@ -4,6 +4,7 @@
 #include "objects/AttributedString.h"
 
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 
@@ -50,6 +51,19 @@ void prepareTextDocument(QTextDocument &document);
 [[nodiscard]] EdgeInsets topAndBottomInsetsOfFont(const std::optional<QFont> &font);
 [[nodiscard]] EdgeInsets topAndBottomInsetsOfFontInString(const AttributedString &string);
 
+/// A glyph of a laid-out text and where it sits: its origin in layout coordinates (y down from the container's
+/// top-left corner).
+struct PlacedGlyph
+{
+    QRawFont font;
+    quint32 index = 0;
+    QPointF position;
+};
+
+/// The outline of a glyph at its font's size, origin at the glyph's origin, y down. Kept once read: reading an
+/// outline from the font file costs far more than the copy.
+[[nodiscard]] QPainterPath outlineOfGlyph(const QRawFont &font, quint32 index);
+
 /// An attributed string laid out in a container of a width (points; unlimited when not positive). Coordinates of
 /// the layout run downwards from the container's top-left corner.
 class TextLayout
@@ -67,6 +81,8 @@ public:
     /// The glyph outlines of every character that is not an emoji, lines running down from the top of the fit rect
     /// (y up); lines wholly outside the fit rect are left out.
     [[nodiscard]] QPainterPath outlineInFitRect(const QRectF &fit) const;
+    /// The glyphs whose outlines `outlineInFitRect` fills, in the same order.
+    [[nodiscard]] std::vector<PlacedGlyph> glyphsInFitRect(const QRectF &fit) const;
     /// Draws the emoji in their own colours into a painter whose coordinates are the layout's (y down).
     void drawEmoji(QPainter &painter) const;
     /// The text with every soft wrap written as a line break; no trailing break after the last line.

@@ -758,6 +758,8 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
     const State s = presentation ? presentationState() : m_state;
     QRectF local = s.bounds;
     if (!m_masksToBounds) {
+        if (const QRectF drawn = drawnRect(presentation); !drawn.isEmpty())
+            local |= drawn;
         for (const auto &l : m_sublayers)
             if (!l->m_state.hidden || presentation)
                 local |= l->visualRectInSuperlayer(presentation);
@@ -775,6 +777,11 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
         t *= flipForBounds(m_superlayer->m_state.bounds);
     }
     return t.mapRect(local);
+}
+
+QRectF Layer::drawnRect(bool) const
+{
+    return {};
 }
 
 void Layer::setNeedsDisplay()

@@ -258,6 +258,9 @@ public:
     virtual void drawInContext(QPainter &painter, bool presentation) const;
     /// The area this layer and its sublayers may paint, in its superlayer's coordinates.
     [[nodiscard]] QRectF visualRectInSuperlayer(bool presentation = false) const;
+    /// Where `drawInContext` may paint, in this layer's coordinates, when that reaches past the bounds (a shape's
+    /// path); empty for a layer that draws within them.
+    [[nodiscard]] virtual QRectF drawnRect(bool presentation) const;
 
     /// Asks the host to redraw this layer (or a rectangle of it, in its coordinates).
     void setNeedsDisplay();

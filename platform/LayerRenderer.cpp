@@ -1,12 +1,15 @@
 #include "platform/LayerRenderer.h"
 
 #include "platform/Layer.h"
+#include "platform/ScratchBuffer.h"
+#include "platform/ShapeLayer.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform {
 
@@ -218,6 +221,49 @@ QRectF localContentRect(const Layer &layer, const Layer::State &s, bool presenta
     return rect.adjusted(-1, -1, 1, 1);
 }
 
+// A mask that is one filled shape and nothing else: its path in device pixels and the share of the layer it lets
+// through. Such a mask needs no picture of its own: the layer is filled through the path.
+struct ShapeMask
+{
+    QPainterPath device;
+    double share = 0;
+};
+
+std::optional<ShapeMask> shapeMask(const Layer &mask, const QTransform &t, bool presentation)
+{
+    if (typeid(mask) != typeid(ShapeLayer) || mask.delegate() || mask.contents() || !mask.sublayers().empty() ||
+        mask.mask() || mask.masksToBounds())
+        return std::nullopt;
+    const Layer::State s = presentation ? mask.presentationState() : mask.modelState();
+    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
+    if (shows(s.backgroundColor) || (s.borderWidth > 0 && shows(s.borderColor)) ||
+        (s.shadowOpacity > 0 && shows(s.shadowColor)))
+        return std::nullopt;
+    const auto &shape = static_cast<const ShapeLayer &>(mask);
+    const auto value = [&shape, presentation](const QString &key) {
+        return presentation ? shape.presentationValue(key) : shape.modelValue(key);
+    };
+    const auto stroke = value(QStringLiteral("strokeColor")).value<QColor>();
+    if (shows(stroke) && value(QStringLiteral("lineWidth")).toDouble() > 0)
+        return std::nullopt;
+    const auto fill = value(QStringLiteral("fillColor")).value<QColor>();
+    ShapeMask result;
+    if (!s.hidden && shows(fill)) {
+        auto path = value(QStringLiteral("path")).value<QPainterPath>();
+        path.setFillRule(shape.fillRule() == ShapeLayer::FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        result.device = (Layer::transformForState(s) * t).map(path);
+        result.share = std::clamp(s.opacity, 0.0, 1.0) * fill.alphaF();
+    }
+    return result;
+}
+
+// Whether the layer shows only its background colour, square-cornered: nothing drawn, no contents, no sublayers.
+bool showsOnlyBackground(const Layer &layer, const Layer::State &s)
+{
+    return typeid(layer) == typeid(Layer) && !layer.delegate() && !layer.contents() && layer.sublayers().empty() &&
+           s.cornerRadius <= 0 && !(s.borderWidth > 0 && s.borderColor.isValid() && s.borderColor.alpha() > 0);
+}
+
 void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
 {
     const bool hasShadow = s.shadowOpacity > 0 && s.shadowColor.alpha() > 0;
@@ -228,13 +274,19 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         return;
     }
 
-    // Offscreen: the layer is composited as one picture (masks, shadows and group opacity need it).
     const QTransform t = painter.transform();
+    const std::optional<ShapeMask> shape =
+        layer.mask() && !hasShadow ? shapeMask(*layer.mask(), t, pass.options.presentation) : std::nullopt;
+    if (shape && shape->share <= 0)
+        return; // the mask lets nothing through
+    // Offscreen: the layer is composited as one picture (masks, shadows and group opacity need it).
     QRectF device = t.mapRect(localContentRect(layer, s, pass.options.presentation)) & deviceBounds(painter);
     // Only the dirty area reaches the screen: the picture need not be bigger (a masked display-sized layer would
-    // otherwise cost two display-sized buffers per repaint).
+    // otherwise cost two display-sized buffers per repaint). Nor beyond a shape that masks it.
     if (pass.dirtyDevice)
         device &= pass.dirtyDevice->adjusted(-1, -1, 1, 1);
+    if (shape)
+        device &= shape->device.boundingRect().adjusted(-1, -1, 1, 1);
     if (hasShadow) {
         // The shadow may come from parts of the layer outside the visible area; keep a margin for them.
         const double grow = (s.shadowRadius * 3 + std::hypot(s.shadowOffset.x(), s.shadowOffset.y())) *
@@ -245,31 +297,73 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     const QRect rect = device.toAlignedRect();
     if (rect.isEmpty())
         return;
-    QImage body = newBuffer(rect.size());
+    const QTransform toBuffer = t * QTransform::fromTranslate(-rect.x(), -rect.y());
+
+    if (shape && showsOnlyBackground(layer, s)) {
+        // A shade with a hole: the shape filled once in the opaque colour, laid down at the colour's alpha. An
+        // opaque fill is what the rasteriser does fastest; a translucent one blends every span.
+        const QColor colour = s.backgroundColor;
+        if (!colour.isValid() || colour.alpha() == 0)
+            return;
+        ScratchBuffer cover(rect.size());
+        if (cover.image().isNull())
+            return;
+        {
+            // Within the layer's bounds only.
+            QPainterPath area = shape->device;
+            QPainter p(&cover.image());
+            p.setRenderHint(QPainter::Antialiasing, true);
+            if (t.type() > QTransform::TxScale) {
+                QPainterPath bounds;
+                bounds.addPolygon(t.map(QPolygonF(s.bounds)));
+                area = area.intersected(bounds);
+            } else if (!t.mapRect(s.bounds).contains(area.boundingRect())) {
+                p.setClipRect(toBuffer.mapRect(s.bounds), Qt::IntersectClip);
+            }
+            p.translate(-rect.x(), -rect.y());
+            QColor opaque = colour;
+            opaque.setAlpha(255);
+            p.fillPath(area, opaque);
+        }
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(painter.opacity() * s.opacity * shape->share * colour.alphaF());
+        painter.drawImage(rect.topLeft(), cover.image());
+        painter.restore();
+        return;
+    }
+
+    ScratchBuffer body(rect.size());
+    if (body.image().isNull())
+        return;
     {
-        QPainter p(&body);
+        QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
-        p.setTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));
-        renderBody(layer, s, p, pass);
+        p.setTransform(toBuffer);
+        // The dirty area in the picture's pixels: sublayers are culled against it there.
+        const Pass inPicture{
+            pass.options, pass.dirtyDevice ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
+                                           : std::nullopt};
+        renderBody(layer, s, p, inPicture);
         if (const LayerPtr &mask = layer.mask()) {
-            QImage maskImage = newBuffer(rect.size());
-            {
-                QPainter m(&maskImage);
+            ScratchBuffer maskImage(rect.size());
+            if (!maskImage.image().isNull()) {
+                QPainter m(&maskImage.image());
                 m.setRenderHints(painter.renderHints());
-                m.setTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));
+                m.setTransform(toBuffer);
                 renderTree(*mask, m, Pass{pass.options, std::nullopt}, false);
             }
             p.resetTransform();
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(0, 0, maskImage);
+            p.drawImage(0, 0, maskImage.image());
         }
     }
     if (hasShadow)
-        renderShadow(layer, s, painter, body, rect, s.opacity);
+        renderShadow(layer, s, painter, body.image(), rect, s.opacity);
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * s.opacity);
-    painter.drawImage(rect.topLeft(), body);
+    painter.drawImage(rect.topLeft(), body.image());
     painter.restore();
 }
 

@@ -197,6 +197,24 @@ void ShapeLayer::drawInContext(QPainter &painter, bool presentation) const
     painter.restore();
 }
 
+QRectF ShapeLayer::drawnRect(bool presentation) const
+{
+    const QPainterPath path = drawingValue(m_path, kPath, presentation);
+    if (path.isEmpty())
+        return {};
+    QRectF rect = path.controlPointRect();
+    const QColor stroke = drawingValue(m_strokeColor, kStrokeColor, presentation);
+    const double width = drawingValue(m_lineWidth, kLineWidth, presentation);
+    if (stroke.isValid() && stroke.alpha() > 0 && width > 0) {
+        // Square caps reach half a width times the square root of two past the path, miters up to their limit.
+        double reach = width / 2 * std::sqrt(2.0);
+        if (m_lineJoin == Qt::MiterJoin)
+            reach = std::max(reach, width * drawingValue(m_miterLimit, kMiterLimit, presentation) / 2);
+        rect.adjust(-reach, -reach, reach, reach);
+    }
+    return rect.adjusted(-1, -1, 1, 1); // antialiasing
+}
+
 QPainterPath ShapeLayer::trimmedPath(const QPainterPath &path, double start, double end)
 {
     const QList<QPolygonF> polygons = path.toSubpathPolygons();

@@ -41,6 +41,7 @@ public:
 
     [[nodiscard]] QVariant modelValue(const QString &key) const override;
     void drawInContext(QPainter &painter, bool presentation) const override;
+    [[nodiscard]] QRectF drawnRect(bool presentation) const override;
 
     /// The part of `path` between two fractions of its length, as open polylines.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);

@@ -125,6 +125,26 @@ void keystrokeToLayer(benchmark::State &state)
 }
 BENCHMARK(keystrokeToLayer)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A text drawn whole, as after a change of style or of its corner radius, or a gradient that follows its glyphs.
+void wholeTextToLayer(benchmark::State &state)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(48);
+    const auto pill = std::make_shared<MRKOTextPill>(inkora::AttributedString(typedText(int(state.range(0))), font, 0),
+                                                     inkora::SrgbColor(1, 0, 0, 1), inkora::SrgbColor(1, 0, 0, 1), 1,
+                                                     12, inkora::SrgbColor(0, 0, 0, 0.5));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layer = platform::Layer::create(); // nothing to draw against
+        layer->setContentsScale(2);
+        layer->setFrame(QRectF(0, 0, 1440, 900));
+        OpaqueContent::setTextPill(*layer, pill);
+        state.ResumeTiming();
+        OpaqueContent::updateTextLayer(*layer);
+    }
+}
+BENCHMARK(wholeTextToLayer)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 // One second of a running countdown: the shown time changes and the layer is rendered again.
 void timerTick(benchmark::State &state)
 {

@@ -27,22 +27,23 @@ struct FreeDeleter
 };
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
-constexpr int kMaxTreeDepth = 64;  // parents walked up to the root
-constexpr int kSettleMs = 150;     // milliseconds for uncovered windows to repaint without a compositing manager
-constexpr int kDesktopSamples = 8; // per side of the grid where the desktop's plain colour is looked for
+constexpr int kMaxTreeDepth = 64;        // parents walked up to the root
+constexpr int kSettleMs = 150;           // milliseconds for uncovered windows to repaint without a compositing manager
+constexpr int kDesktopSamples = 8;       // per side of the grid where the desktop's plain colour is looked for
+constexpr int kMostCoverToUncover = 192; // alpha of our pixel above which the desktop's colour is not read through
 
-// The pixels of a rectangle of a drawable (in its own coordinates), 32 bits per pixel; null when the server gives
-// none. A depth-32 drawable carries premultiplied alpha, any other is opaque.
-QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, bool withAlpha)
+xcb_get_image_cookie_t requestImage(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r)
 {
-    if (r.isEmpty())
-        return {};
+    return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                         uint16_t(r.height()), ~0u);
+}
+
+// The pixels of a rectangle of a drawable (in its own coordinates) asked for with `requestImage`, 32 bits per
+// pixel; null when the server gives none. A depth-32 drawable carries premultiplied alpha, any other is opaque.
+QImage imageOf(xcb_connection_t *c, xcb_get_image_cookie_t cookie, const QRect &r, bool withAlpha)
+{
     xcb_generic_error_t *error = nullptr;
-    Reply<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(r.x()), int16_t(r.y()),
-                                          uint16_t(r.width()), uint16_t(r.height()), ~0u),
-                            &error));
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, &error));
     const Reply<xcb_generic_error_t> failure(error);
     if (!reply)
         return {};
@@ -62,6 +63,11 @@ QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, boo
         pixels, r.width(), r.height(), r.width() * 4,
         withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, [](void *owned) { std::free(owned); },
         reply.release());
+}
+
+QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, bool withAlpha)
+{
+    return r.isEmpty() ? QImage() : imageOf(c, requestImage(c, drawable, r), r, withAlpha);
 }
 
 QRect geometryOf(xcb_connection_t *c, xcb_drawable_t drawable, int *depth = nullptr)
@@ -129,15 +135,16 @@ XcbScreenGrabber::XcbScreenGrabber(xcb_connection_t *connection, int screenNumbe
     const Reply<xcb_composite_query_version_reply_t> version(xcb_composite_query_version_reply(
         connection, xcb_composite_query_version(connection, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION),
         nullptr));
+    m_compositingAtom = atomOf(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber));
+    m_backgroundAtom = atomOf(connection, "_XROOTPMAP_ID");
 }
 
 bool XcbScreenGrabber::hasCompositingManager() const
 {
-    const xcb_atom_t selection = atomOf(m_connection, "_NET_WM_CM_S" + QByteArray::number(m_screenNumber));
-    if (selection == XCB_ATOM_NONE)
+    if (m_compositingAtom == XCB_ATOM_NONE)
         return false;
     const Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_compositingAtom), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
 
@@ -149,6 +156,8 @@ QImage XcbScreenGrabber::grabArea(const QRect &area)
         qCWarning(lcPlatform) << "ScreenGrabber: the X server gave no image of" << area;
         return {};
     }
+    if (visible == area)
+        return pixels;
     // What lies beyond the screen stays black.
     QImage result(area.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
@@ -195,49 +204,95 @@ bool isShown(xcb_connection_t *c, xcb_window_t window)
            attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
 }
 
-// The colour the screen shows at a point of the area where nothing lies over the desktop but `window`, clear there;
-// none when no sample of a grid over the area is such a point.
-std::optional<QRgb> plainDesktopColour(xcb_connection_t *c, xcb_window_t root, const std::vector<xcb_window_t> &stack,
-                                       xcb_window_t window, const QRect &area)
+struct Shown
+{
+    xcb_window_t window = XCB_NONE;
+    QRect frame; // border included
+    int depth = 0;
+};
+
+// The windows of a stack that show on the screen, in its order, with their frames. Every request goes out before
+// the first reply is awaited: one wait on the server, however many windows.
+std::vector<Shown> shownWindows(xcb_connection_t *c, const std::vector<xcb_window_t> &stack)
+{
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    attributes.reserve(stack.size());
+    geometries.reserve(stack.size());
+    for (const xcb_window_t window : stack) {
+        attributes.push_back(xcb_get_window_attributes(c, window));
+        geometries.push_back(xcb_get_geometry(c, window));
+    }
+    std::vector<Shown> shown;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
+        if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        const int border = g->border_width;
+        shown.push_back(
+            Shown{stack[i], QRect(g->x, g->y, g->width + 2 * border, g->height + 2 * border), int(g->depth)});
+    }
+    return shown;
+}
+
+// The desktop's colour behind a pixel of our window that is partly clear: the screen shows the window's
+// premultiplied pixel over the desktop, so take the window back out.
+QRgb uncovered(QRgb shown, QRgb own)
+{
+    const int clear = 255 - qAlpha(own);
+    const auto channel = [clear](int s, int o) {
+        return std::clamp((2 * (s - o) * 255 + clear) / (2 * clear), 0, 255);
+    };
+    return qRgb(channel(qRed(shown), qRed(own)), channel(qGreen(shown), qGreen(own)),
+                channel(qBlue(shown), qBlue(own)));
+}
+
+// The colour the screen shows where nothing lies over the desktop but `window`, looked for on a grid over the
+// screen: a desktop that publishes no picture is one plain colour (the compositing manager's own, whatever the
+// root window's background says). Where `window` is partly clear its pixel is taken back out. None when no point of
+// the grid shows the desktop.
+std::optional<QRgb> plainDesktopColour(xcb_connection_t *c, xcb_window_t root, const QRect &screen,
+                                       const std::vector<Shown> &shown, xcb_window_t window)
 {
     QRegion others;
-    QRect frame;
-    int depth = 0;
-    for (const xcb_window_t child : stack) {
-        if (!isShown(c, child))
-            continue;
-        if (child == window)
-            frame = geometryOf(c, child, &depth);
+    const Shown *own = nullptr;
+    for (const Shown &w : shown) {
+        if (w.window == window)
+            own = &w;
         else
-            others += geometryOf(c, child);
+            others += w.frame;
     }
-    xcb_pixmap_t own = XCB_NONE;
-    if (depth == 32) {
-        own = xcb_generate_id(c);
+    xcb_pixmap_t pixmap = XCB_NONE;
+    if (own && own->depth == 32) {
+        pixmap = xcb_generate_id(c);
         const Reply<xcb_generic_error_t> error(
-            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, own)));
+            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap)));
         if (error)
-            own = XCB_NONE;
+            pixmap = XCB_NONE;
     }
     std::optional<QRgb> colour;
     for (int i = 0; i < kDesktopSamples * kDesktopSamples && !colour; ++i) {
-        const QPoint p(area.x() + (2 * (i % kDesktopSamples) + 1) * area.width() / (2 * kDesktopSamples),
-                       area.y() + (2 * (i / kDesktopSamples) + 1) * area.height() / (2 * kDesktopSamples));
+        const QPoint p(screen.x() + (2 * (i % kDesktopSamples) + 1) * screen.width() / (2 * kDesktopSamples),
+                       screen.y() + (2 * (i / kDesktopSamples) + 1) * screen.height() / (2 * kDesktopSamples));
         if (others.contains(p))
             continue;
-        if (frame.contains(p)) {
-            if (own == XCB_NONE)
+        QRgb over = 0; // our window's premultiplied pixel over the desktop there
+        if (own && own->frame.contains(p)) {
+            if (pixmap == XCB_NONE)
                 continue;
-            const QImage pixel = imageOf(c, own, QRect(p - frame.topLeft(), QSize(1, 1)), true);
-            if (pixel.isNull() || qAlpha(pixel.pixel(0, 0)) != 0)
+            const QImage pixel = imageOf(c, pixmap, QRect(p - own->frame.topLeft(), QSize(1, 1)), true);
+            // Nearly opaque pixels leave too little of the desktop to read its colour back.
+            if (pixel.isNull() || qAlpha(pixel.pixel(0, 0)) > kMostCoverToUncover)
                 continue;
+            over = pixel.pixel(0, 0);
         }
-        const QImage shown = imageOf(c, root, QRect(p, QSize(1, 1)), false);
-        if (!shown.isNull())
-            colour = shown.pixel(0, 0);
+        const QImage screenPixel = imageOf(c, root, QRect(p, QSize(1, 1)), false);
+        if (!screenPixel.isNull())
+            colour = qAlpha(over) == 0 ? screenPixel.pixel(0, 0) : uncovered(screenPixel.pixel(0, 0), over);
     }
-    if (own != XCB_NONE)
-        xcb_free_pixmap(c, own);
+    if (pixmap != XCB_NONE)
+        xcb_free_pixmap(c, pixmap);
     return colour;
 }
 
@@ -246,25 +301,70 @@ std::optional<QRgb> plainDesktopColour(xcb_connection_t *c, xcb_window_t root, c
 QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const QRect &area)
 {
     const xcb_window_t top = topLevelOf(m_connection, m_root, window);
-    const std::vector<xcb_window_t> stack = childrenOf(m_connection, m_root); // bottom first
-    const auto target = std::find(stack.begin(), stack.end(), top);
-    if (top == XCB_NONE || target == stack.end())
+    const std::vector<Shown> shown = shownWindows(m_connection, childrenOf(m_connection, m_root)); // bottom first
+    const auto target = std::find_if(shown.begin(), shown.end(), [top](const Shown &w) { return w.window == top; });
+    if (top == XCB_NONE || target == shown.end())
         return {};
+    const auto belowEnd = includeWindow ? target + 1 : target;
 
     // Where nothing that is left out covers it, the screen shows just what is asked for, the desktop as the
     // compositing manager paints it included; only the covered part is composed from the windows' own pictures.
     QRegion covered;
-    for (auto it = includeWindow ? target + 1 : target; it != stack.end(); ++it) {
-        if (isShown(m_connection, *it))
-            covered += geometryOf(m_connection, *it) & area;
-    }
+    for (auto it = belowEnd; it != shown.end(); ++it)
+        covered += it->frame & area;
     if (covered.isEmpty())
         return grabArea(area);
+    const QRect composed = covered.boundingRect();
+    const bool allCovered = (QRegion(area) - covered).isEmpty();
+
+    // The topmost opaque window below that covers the whole composed part hides everything under it.
+    auto first = shown.begin();
+    bool floored = false;
+    for (auto it = belowEnd; it != shown.begin() && !floored;) {
+        --it;
+        if (it->depth != 32 && it->frame.contains(composed)) {
+            first = it;
+            floored = true;
+        }
+    }
+
+    // The windows' own pictures, kept off screen by the compositing manager: every request out before the first
+    // reply is awaited.
+    struct Picture
+    {
+        const Shown *window;
+        QRect part;
+        xcb_pixmap_t pixmap;
+        xcb_void_cookie_t name;
+        xcb_get_image_cookie_t image;
+        xcb_void_cookie_t release;
+    };
+    std::vector<Picture> pictures;
+    for (auto it = first; it != belowEnd; ++it) {
+        const QRect part = it->frame & composed;
+        if (part.isEmpty())
+            continue;
+        Picture picture{&*it, part, xcb_generate_id(m_connection), {}, {}, {}};
+        picture.name = xcb_composite_name_window_pixmap_checked(m_connection, it->window, picture.pixmap);
+        picture.image = requestImage(m_connection, picture.pixmap, part.translated(-it->frame.topLeft()));
+        picture.release = xcb_free_pixmap_checked(m_connection, picture.pixmap);
+        pictures.push_back(picture);
+    }
+    std::vector<QImage> images;
+    for (const Picture &picture : pictures) {
+        const Reply<xcb_generic_error_t> named(xcb_request_check(m_connection, picture.name));
+        images.push_back(imageOf(m_connection, picture.image, picture.part.translated(-picture.window->frame.topLeft()),
+                                 picture.window->depth == 32));
+        const Reply<xcb_generic_error_t> released(xcb_request_check(m_connection, picture.release));
+    }
+    // One opaque window under all of the area: its picture is the capture.
+    if (floored && allCovered && pictures.size() == 1 && pictures.front().part == area && !images.front().isNull())
+        return images.front();
 
     QImage result(area.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::black);
     QPainter painter(&result);
-    if (!(QRegion(area) - covered).isEmpty()) {
+    if (!allCovered) {
         const QImage screen = grabArea(area);
         if (screen.isNull())
             return {};
@@ -272,13 +372,12 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
         painter.setClipRegion(covered.translated(-area.topLeft()));
         painter.fillRect(result.rect(), Qt::black);
     }
-    // The desktop background: the picture the desktop publishes or, without one, the plain colour the compositing
-    // manager paints in its place.
-    bool published = false;
-    const xcb_atom_t background = atomOf(m_connection, "_XROOTPMAP_ID");
-    if (background != XCB_ATOM_NONE) {
+    if (!floored) {
+        // The desktop background: the picture the desktop publishes or, without one, the plain colour the
+        // compositing manager paints in its place.
+        bool published = false;
         const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, m_root, background, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+            m_connection, xcb_get_property(m_connection, 0, m_root, m_backgroundAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
         if (property && xcb_get_property_value_length(property.get()) == 4) {
             const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t *>(xcb_get_property_value(property.get()));
             const QRect part = area & geometryOf(m_connection, pixmap);
@@ -288,33 +387,23 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
                 published = true;
             }
         }
+        if (!published) {
+            // Where our window covers all of the desktop it was last seen through, the colour found then stands.
+            if (const std::optional<QRgb> plain =
+                    plainDesktopColour(m_connection, m_root, geometryOf(m_connection, m_root), shown, top))
+                m_desktopColour = *plain;
+            if (m_desktopColour)
+                painter.fillRect(result.rect(), QColor::fromRgb(*m_desktopColour));
+        }
     }
-    if (!published) {
-        if (const std::optional<QRgb> plain = plainDesktopColour(m_connection, m_root, stack, top, area))
-            painter.fillRect(result.rect(), QColor::fromRgb(*plain));
-    }
-    for (auto it = stack.begin(); it != (includeWindow ? target + 1 : target); ++it) {
-        const xcb_window_t child = *it;
-        if (!isShown(m_connection, child))
-            continue;
-        int depth = 0;
-        const QRect frame = geometryOf(m_connection, child, &depth);
-        const QRect part = frame & covered.boundingRect();
-        if (part.isEmpty())
-            continue;
-        // The window's own picture, kept off screen by the compositing manager.
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        const Reply<xcb_generic_error_t> error(
-            xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, child, pixmap)));
-        if (error)
-            continue;
-        const QImage pixels = imageOf(m_connection, pixmap, part.translated(-frame.topLeft()), depth == 32);
-        xcb_free_pixmap(m_connection, pixmap);
-        if (!pixels.isNull())
-            painter.drawImage(part.topLeft() - area.topLeft(), pixels);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!images[i].isNull())
+            painter.drawImage(pictures[i].part.topLeft() - area.topLeft(), images[i]);
     }
     painter.end();
-    return result.convertToFormat(QImage::Format_RGB32);
+    // Everything above was drawn over opaque black: the pixels are opaque as they are.
+    result.reinterpretAsFormat(QImage::Format_RGB32);
+    return result;
 }
 
 QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWindow, const QRect &area)

@@ -3,6 +3,7 @@
 #include "platform/ScreenGrabber.h"
 
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -11,8 +12,8 @@ namespace platform {
 /// Screen images from the X server: the root window's pixels for everything shown. For what lies below a window,
 /// when a compositing manager runs: the root's pixels where no window left out covers them, elsewhere the named
 /// pixmaps of the windows stacked below composed over the published desktop background (or the plain colour the
-/// screen shows where no window covers the desktop); when none runs, the root's pixels with our own windows from
-/// that one up unmapped for the moment.
+/// screen shows where only the window, clear or partly clear, covers the desktop); when none runs, the root's pixels
+/// with our own windows from that one up unmapped for the moment.
 class XcbScreenGrabber final : public ScreenGrabber
 {
 public:
@@ -32,7 +33,10 @@ private:
 
     xcb_connection_t *m_connection = nullptr; // not owned: Qt's connection, which outlives the services
     quint32 m_root = 0;
+    std::optional<QRgb> m_desktopColour; // the plain colour a desktop without a published picture was last seen in
     int m_screenNumber = 0;
+    quint32 m_compositingAtom = 0; // the compositing manager's selection
+    quint32 m_backgroundAtom = 0;  // the property of the desktop's published picture
 };
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -175,6 +176,29 @@ TEST_F(FlashlightX11Test, TheMagnifierDoublesStripesInTheHole)
     const QImage shot = screenshot();
     EXPECT_NEAR(longestRun(shot, 300, 340, 460, 128), 8, 1) << "stripes twice as wide in the hole";
     EXPECT_EQ(longestRun(shot, 300, 700, 800, 64), 4) << "unmagnified under the shade";
+}
+
+// No window below and no published picture: the compositing manager paints the desktop in a colour of its own, and
+// the glass, which covers all of the desktop it captures, shows that colour, not black.
+TEST_F(FlashlightX11Test, TheMagnifierShowsABareDesktopInTheColourTheScreenShows)
+{
+    MRKOUtils::userDefaults().setDouble(2, QStringLiteral("MagnifyScale"));
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("MagnifyMethod"));
+    const QImage before = screenshot();
+    ASSERT_FALSE(before.isNull());
+    const int desktop = grey(before, 400, 300);
+    ASSERT_GT(desktop, 40) << "a desktop too dark to tell from black";
+    startInkora();
+    ASSERT_TRUE(showOverlay());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")});
+
+    ASSERT_TRUE(typeUntil(QStringLiteral("grave"),
+                          [&](const QImage &s) { return !s.isNull() && grey(s, 700, 300) < desktop - 30; }));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage s = screenshot();
+        return !s.isNull() && std::abs(grey(s, 400, 300) - desktop) <= 3;
+    })) << grey(screenshot(), 400, 300)
+        << " in the glass for " << desktop;
 }
 
 TEST_F(FlashlightX11Test, TheWhiteboardCommandWhitensAndItsCloseButtonEndsIt)

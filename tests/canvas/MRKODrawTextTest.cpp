@@ -24,11 +24,20 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using platform::EventType;
 using platform::LayerPtr;
 
 namespace {
+
+// Shown and taking the mouse, so that scrolls and pinches reach the canvas.
+class ShownDelegate final : public AppDelegate
+{
+public:
+    [[nodiscard]] bool isActiveAndShown() const override { return true; }
+    [[nodiscard]] bool isPinnedOnTop() const override { return false; }
+};
 
 class MRKODrawTextTest : public CanvasFixture
 {
@@ -275,6 +284,69 @@ TEST_F(MRKODrawTextTest, InputMethodPreeditStaysOutOfTheModelAndACommitIsOneStep
     undo().undo();
     EXPECT_EQ(editor()->string(), QStringLiteral("a"));
     Q_UNUSED(before)
+}
+
+TEST_F(MRKODrawTextTest, ScrollAndPinchWhileEditingResizeTheLettersAndNonFiniteDeltasChangeNothing)
+{
+    const ShownDelegate delegate;
+    const LayerPtr layer = clickText(QPointF(100, 300));
+    type(QStringLiteral("Hi"));
+    auto own = [this](platform::Event e) {
+        e.windowNumber = qint64(m_canvas->window()->winId());
+        return e;
+    };
+    auto scroll = [&own](double dy, bool precise, quint64 flags = 0) {
+        platform::Event e;
+        e.type = EventType::ScrollWheel;
+        e.modifierFlags = flags;
+        e.hasPreciseScrollingDeltas = precise;
+        e.deltaY = e.scrollingDeltaY = dy;
+        return own(e);
+    };
+    auto pinch = [&own](double magnification) {
+        platform::Event e;
+        e.type = EventType::Magnify;
+        e.magnification = magnification;
+        return own(e);
+    };
+    auto size = [] { return editor()->effectiveFont().pointSizeF(); };
+    auto frameWidth = [&layer] { return layer->frame().width(); };
+
+    struct Row
+    {
+        const char *name;
+        platform::Event event;
+        double size;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::vector<Row> rows = {
+        {"APreciseScrollOfTenAddsAQuarterOfIt", scroll(10, true), 50.5},
+        {"AWheelNotchAddsTwo", scroll(1, false), 52.5},
+        {"APinchAddsAHundredTimesItsMagnification", pinch(0.1), 62.5},
+        {"AnInfiniteScroll", scroll(inf, true), 62.5},
+        {"ANaNScroll", scroll(nan, false), 62.5},
+        {"ANaNPinch", pinch(nan), 62.5},
+        {"AnInfinitePinch", pinch(-inf), 62.5},
+        {"BelowTenPoints", pinch(-0.6), 62.5},
+    };
+    double width = frameWidth();
+    for (const Row &row : rows) {
+        m_canvas->handleGesture(row.event);
+        drainMainQueue();
+        EXPECT_DOUBLE_EQ(size(), row.size) << row.name;
+        if (row.size > 52.5)
+            EXPECT_GE(frameWidth(), width) << row.name << ": the layer follows the letters";
+        width = frameWidth();
+    }
+    EXPECT_EQ(modelText(layer), QStringLiteral("Hi"));
+
+    // With Option a scroll turns the colours; a delta that is not finite leaves them.
+    const inkora::SrgbColor colour = OpaqueContent::textPill(*layer)->color1();
+    m_canvas->handleGesture(scroll(nan, true, platform::kOptionFlag));
+    EXPECT_EQ(OpaqueContent::textPill(*layer)->color1(), colour);
+    m_canvas->handleGesture(scroll(20, true, platform::kOptionFlag));
+    EXPECT_NE(OpaqueContent::textPill(*layer)->color1(), colour);
+    EXPECT_DOUBLE_EQ(size(), 62.5);
 }
 
 TEST_F(MRKODrawTextTest, PastingRichTextInsertsThePlainStringAndTheClipboardKeepsItsImage)

@@ -1,9 +1,14 @@
 #include "platform/Layer.h"
 
+#include "platform/ShapeLayer.h"
+#include "platform/Transaction.h"
 #include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cstdlib>
 
 using platform::Layer;
 using platform::LayerPtr;
@@ -111,6 +116,83 @@ TEST_F(LayerTest, MaskAlphaLimitsTheLayerAndShadowFallsBelow)
     EXPECT_EQ(pixelAt(image, 70, 60), kRed);
     EXPECT_EQ(pixelAt(image, 82, 47), QColor(0, 0, 0)); // shadow 5 pt right of and below the layer
     EXPECT_EQ(pixelAt(image, 62, 47).alpha(), 0);
+}
+
+// A filled shape as the mask: the shade with a hole of the flashlight, and a picture seen through a round glass
+// above it.
+TEST_F(LayerTest, AShapeMaskShowsTheLayerThroughItsPathWithASmoothEdge)
+{
+    platform::TransactionScope still(true); // no implicit animations: the screen shows the model
+    const auto hole = [](const QRectF &bounds, const QRectF &circle) {
+        QPainterPath path;
+        path.addRect(bounds);
+        path.addEllipse(circle);
+        return path;
+    };
+    auto root = makeLayer({0, 0, 100, 100});
+    auto shade = makeLayer({0, 0, 100, 100}, QColor(0, 0, 0, 128));
+    auto shadeMask = platform::ShapeLayer::create();
+    shadeMask->setFrame(shade->bounds());
+    shadeMask->setFillRule(platform::ShapeLayer::FillRule::EvenOdd);
+    shadeMask->setPath(hole(shade->bounds(), {20.5, 20, 40, 40}));
+    shade->setMask(shadeMask);
+
+    // The glass: a circle of radius 18 about (70, 70) over a blue picture from y 55 to 85, as wide as the glass.
+    auto glass = makeLayer({50, 50, 40, 40});
+    QImage blue(40, 30, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(kBlue);
+    auto picture = makeLayer({0, 5, 40, 30});
+    picture->setContents(std::make_shared<const QImage>(blue));
+    glass->addSublayer(picture);
+    auto circle = platform::ShapeLayer::create();
+    circle->setFrame({0, 0, 40, 40});
+    QPainterPath round;
+    round.addEllipse(QRectF(2, 2, 36, 36));
+    circle->setPath(round);
+    glass->setMask(circle);
+    root->setSublayers({shade, glass});
+
+    const auto isShade = [](QColor c) { return (c.rgb() & 0xffffff) == 0 && std::abs(c.alpha() - 128) <= 1; };
+    QImage image = renderToImage(*root, {100, 100});
+    EXPECT_EQ(pixelAt(image, 40, 40).alpha(), 0) << "in the hole";
+    EXPECT_TRUE(isShade(pixelAt(image, 5, 95))) << "the shade";
+    EXPECT_TRUE(isShade(pixelAt(image, 19, 40))) << "beside the hole";
+    const QColor edge = pixelAt(image, 20.5, 40);
+    EXPECT_GT(edge.alpha(), 20) << "the hole's edge is smooth";
+    EXPECT_LT(edge.alpha(), 110);
+    EXPECT_EQ(pixelAt(image, 70, 70), kBlue) << "the picture through the glass";
+    EXPECT_TRUE(isShade(pixelAt(image, 70, 53.5))) << "inside the circle, beside the picture: nothing repeats";
+    EXPECT_TRUE(isShade(pixelAt(image, 88.5, 56))) << "on the picture, outside the circle";
+    const QColor glassEdge = pixelAt(image, 82.7, 82.7);
+    EXPECT_GT(glassEdge.blue(), 150) << "the glass's edge is smooth";
+    EXPECT_LT(glassEdge.blue(), 245);
+
+    // Half the mask's alpha shows half the layer; a hidden mask shows none of it; a stroked one still masks.
+    circle->setFillColor(QColor(0, 0, 0, 128));
+    shadeMask->setHidden(true);
+    image = renderToImage(*root, {100, 100});
+    EXPECT_NEAR(pixelAt(image, 70, 70).alpha(), 128, 2);
+    EXPECT_EQ(pixelAt(image, 5, 95).alpha(), 0);
+    circle->setFillColor(QColor(0, 0, 0));
+    shadeMask->setHidden(false);
+    shadeMask->setStrokeColor(QColor(0, 0, 0));
+    shadeMask->setLineWidth(4);
+    image = renderToImage(*root, {100, 100});
+    EXPECT_EQ(pixelAt(image, 40, 40).alpha(), 0);
+    EXPECT_TRUE(isShade(pixelAt(image, 40, 21))) << "the stroke lets the shade into the hole's rim";
+
+    // Only a dirty area is drawn, with the same pixels there.
+    QImage part(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    part.fill(Qt::transparent);
+    {
+        QPainter painter(&part);
+        painter.translate(0, 100);
+        painter.scale(1, -1);
+        root->renderPresentationInContext(painter, QRectF(60, 0, 40, 100));
+    }
+    for (const QPointF p : {QPointF(70, 70), QPointF(82.7, 82.7), QPointF(95, 5), QPointF(61, 40)})
+        EXPECT_EQ(pixelAt(part, p.x(), p.y()), pixelAt(image, p.x(), p.y())) << p.x() << ", " << p.y();
+    EXPECT_EQ(pixelAt(part, 5, 95).alpha(), 0) << "outside the dirty area";
 }
 
 TEST_F(LayerTest, ContentsDrawUprightAtTheirScaleWithGravity)

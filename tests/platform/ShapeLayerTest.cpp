@@ -111,4 +111,42 @@ TEST_F(ShapeLayerTest, ChangingOnePartOfAFilledPathRepaintsThatPartOnly)
     EXPECT_GE(dirty.width(), 1000);
 }
 
+TEST_F(ShapeLayerTest, APathPastTheBoundsIsDrawnAndRepaintedWhereItLies)
+{
+    auto root = platform::Layer::create();
+    root->setFrame(QRectF(0, 0, 200, 200));
+    auto shape = makeShape({0, 0, 10, 10});
+    QPainterPath path;
+    path.addRect(100, 100, 50, 50);
+    shape->setPath(path);
+    shape->setFillColor(QColor(255, 0, 0));
+    root->addSublayer(shape);
+
+    // A partial repaint that meets only the path still draws it.
+    QImage image(200, 200, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(0, image.height());
+        painter.scale(1, -1);
+        root->renderPresentationInContext(painter, QRectF(110, 110, 20, 20));
+    }
+    EXPECT_EQ(pixelAt(image, 120, 120), QColor(255, 0, 0));
+
+    // A change repaints the path, not only the bounds; a stroke widens that by its reach.
+    QRectF dirty;
+    root->setDisplayObserver([&](const QRectF &r) { dirty |= r; });
+    shape->setFillColor(QColor(0, 0, 255));
+    EXPECT_TRUE(dirty.contains(QRectF(100, 100, 50, 50)));
+    shape->setStrokeColor(QColor(0, 255, 0));
+    shape->setLineJoin(Qt::RoundJoin);
+    dirty = QRectF();
+    shape->setLineWidth(8);
+    EXPECT_TRUE(dirty.contains(QRectF(96, 96, 58, 58)));
+
+    // Clipped to its bounds it paints nothing past them.
+    shape->setMasksToBounds(true);
+    EXPECT_FALSE(shape->visualRectInSuperlayer().intersects(QRectF(100, 100, 50, 50)));
+}
+
 } // namespace

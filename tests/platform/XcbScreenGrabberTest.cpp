@@ -9,6 +9,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 // A translucent window showing only a thick red stroke across its diagonal, like a drawing on the overlay.
@@ -31,6 +34,42 @@ protected:
         painter.drawLine(0, 0, width(), height());
     }
 };
+
+// Like the flashlight with its glass: a half-clear shade with an opaque picture in it.
+class ShadeWindow final : public QWidget
+{
+public:
+    explicit ShadeWindow(const QRect &glass) : m_glass(glass)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+        painter.fillRect(m_glass, Qt::white);
+    }
+
+private:
+    QRect m_glass;
+};
+
+bool publishesDesktopPicture(xcb_connection_t *c, xcb_window_t root)
+{
+    const QByteArray name("_XROOTPMAP_ID");
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr),
+        &std::free);
+    return property && xcb_get_property_value_length(property.get()) > 0;
+}
 
 bool isRed(QColor c)
 {
@@ -106,6 +145,11 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
     EXPECT_EQ(changed, 0);
     EXPECT_TRUE(isBlue(below.pixelColor(200, 60)));  // beneath, off the stroke
     EXPECT_FALSE(isBlue(below.pixelColor(10, 280))); // beside the window beneath
+    // An area the window beneath fills: its picture alone, across the stroke.
+    const QImage inside = grabber->grabBelowWindow(window, false, QRect(120, 120, 60, 60));
+    ASSERT_EQ(inside.size(), QSize(60, 60));
+    for (const QPoint p : {QPoint(0, 0), QPoint(30, 30), QPoint(59, 59), QPoint(59, 0)})
+        EXPECT_EQ(inside.pixel(p) & 0xffffff, before.pixel(p + QPoint(70, 70)) & 0xffffff) << p.x() << ", " << p.y();
 
     // The whole screen, our windows included, as the compositing manager shows it.
     QImage screen;
@@ -191,6 +235,52 @@ TEST_F(XcbScreenGrabberTest, WithTheWindowTheDesktopIsAsShownAndWindowsAboveAreL
     EXPECT_EQ(including.pixel(10, 280), screen.pixel(10, 280)) << "the desktop as the screen shows it";
     EXPECT_TRUE(isRed(including.pixelColor(250, 250))) << "the window above is left out";
     EXPECT_EQ(including.pixel(290, 210), screen.pixel(10, 280)) << "the desktop under the window above";
+}
+
+// A desktop that publishes no picture (one coloured with xsetroot, or none at all) shows in the compositing
+// manager's colour; below a glass that covers all of it in the area, the capture is that colour, not black.
+TEST_F(XcbScreenGrabberTest, ADesktopWithoutAPictureShowsInItsColourBelowAnOpaqueGlass)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasCompositingManager());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    ASSERT_FALSE(publishesDesktopPicture(c, screen->root)) << "this display's desktop publishes a picture";
+
+    // The glass covers the area; the shade around it covers the first point the desktop's colour is looked for at,
+    // an eighth of a cell into the screen.
+    const QRect glass(140, 120, 100, 100);
+    QImage desktop;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            desktop = grabber->grabArea(glass);
+            return !desktop.isNull();
+        },
+        10000));
+    ShadeWindow overlay(glass.translated(-40, -20));
+    overlay.setGeometry(40, 20, 300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    QImage shown, below;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = grabber->grabArea(glass);
+            below = grabber->grabBelowWindow(overlay.winId(), false, glass);
+            return !shown.isNull() && !below.isNull() && shown.pixelColor(50, 50) == QColor(Qt::white) &&
+                   near(below.pixelColor(50, 50), desktop.pixelColor(50, 50));
+        },
+        10000))
+        << (below.isNull() ? "no image" : below.pixelColor(50, 50).name().toStdString()) << " for "
+        << desktop.pixelColor(50, 50).name().toStdString();
+    ASSERT_EQ(below.size(), glass.size());
+    for (const QPoint p : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 99), QPoint(99, 99)})
+        EXPECT_TRUE(near(below.pixelColor(p), desktop.pixelColor(p))) << p.x() << ", " << p.y();
 }
 
 TEST_F(XcbScreenGrabberTest, AreaOffTheScreenGivesNothing)
