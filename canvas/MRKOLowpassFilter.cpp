@@ -2,9 +2,6 @@
 
 #include "app/LiveSettings.h"
 #include "platform/Dispatch.h"
-#include "platform/HelperLink.h"
-
-#include <QString>
 
 namespace {
 
@@ -19,13 +16,6 @@ MRKOLowpassFilter &MRKOLowpassFilter::sharedFilter()
 {
     static MRKOLowpassFilter filter;
     return filter;
-}
-
-platform::DispatchQueue &MRKOLowpassFilter::sharedFilterQueue()
-{
-    static const std::shared_ptr<platform::DispatchQueue> queue = platform::DispatchQueue::createSerial(
-        QString::fromLatin1(platform::helperlink::kMainId) + QStringLiteral(".filterQueue"));
-    return *queue;
 }
 
 MRKOLowpassFilter::MRKOLowpassFilter()
@@ -57,7 +47,8 @@ void MRKOLowpassFilter::makeSuspendedTimer()
     setPressure(1.0);
     setLastPressure(1.0);
     removeFilter();
-    m_timer = std::make_unique<platform::DispatchTimer>(sharedFilterQueue(), kTickInterval,
+    // On the main thread: a step is a few loads and a store, far cheaper than handing it to another thread.
+    m_timer = std::make_unique<platform::DispatchTimer>(platform::DispatchQueue::main(), kTickInterval,
                                                         [] { sharedFilter().smoothingStep(); });
     m_running = false;
 }

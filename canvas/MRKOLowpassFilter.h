@@ -1,18 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <limits>
 #include <memory>
 
 namespace platform {
-class DispatchQueue;
 class DispatchTimer;
 } // namespace platform
 
 /// The process-wide smoother of pen and trackpad pressure: pointer loops feed it raw pressure, a 60 Hz timer on
-/// its own serial queue pulls the smoothed value towards it, and brush widths follow the smoothed value.
+/// the main thread pulls the smoothed value towards it, and brush widths follow the smoothed value.
 /// Timer states: absent -> (makeFilter) suspended -> (startFilter) running <-> (stopFilter) suspended ->
-/// (removeFilter) absent. The timer is touched from the main thread only; the pressures from both sides.
+/// (removeFilter) absent. Main thread only.
 class MRKOLowpassFilter final
 {
 public:
@@ -20,8 +18,6 @@ public:
     static constexpr double kNothingHeld = std::numeric_limits<double>::lowest();
 
     static MRKOLowpassFilter &sharedFilter();
-    /// The serial queue the smoothing timer runs on, made once.
-    static platform::DispatchQueue &sharedFilterQueue();
 
     void makeFilter();
     void removeFilter();
@@ -34,14 +30,14 @@ public:
     [[nodiscard]] bool isRunning() const { return m_running; }
 
     /// The latest raw pressure, 0...1.
-    [[nodiscard]] double pressure() const { return m_pressure.load(std::memory_order_relaxed); }
-    void setPressure(double pressure) { m_pressure.store(pressure, std::memory_order_relaxed); }
+    [[nodiscard]] double pressure() const { return m_pressure; }
+    void setPressure(double pressure) { m_pressure = pressure; }
     /// The smoothed pressure.
-    [[nodiscard]] double lastPressure() const { return m_lastPressure.load(std::memory_order_relaxed); }
-    void setLastPressure(double pressure) { m_lastPressure.store(pressure, std::memory_order_relaxed); }
+    [[nodiscard]] double lastPressure() const { return m_lastPressure; }
+    void setLastPressure(double pressure) { m_lastPressure = pressure; }
     /// A raw pressure from a pressure event, held until the next drag reads it; kNothingHeld when none.
-    [[nodiscard]] double pressureHolder() const { return m_pressureHolder.load(std::memory_order_relaxed); }
-    void setPressureHolder(double pressure) { m_pressureHolder.store(pressure, std::memory_order_relaxed); }
+    [[nodiscard]] double pressureHolder() const { return m_pressureHolder; }
+    void setPressureHolder(double pressure) { m_pressureHolder = pressure; }
 
     /// One smoothing step, as the timer runs it: does nothing while pen pressure is off.
     void smoothingStep();
@@ -50,10 +46,9 @@ private:
     MRKOLowpassFilter();
     ~MRKOLowpassFilter();
 
-    // Plain values shared with the filter queue; a stale read changes one segment's width at most.
-    std::atomic<double> m_pressure = 1.0;
-    std::atomic<double> m_lastPressure = 1.0;
-    std::atomic<double> m_pressureHolder = kNothingHeld;
+    double m_pressure = 1.0;
+    double m_lastPressure = 1.0;
+    double m_pressureHolder = kNothingHeld;
     std::unique_ptr<platform::DispatchTimer> m_timer;
     bool m_running = false;
 };

@@ -179,12 +179,13 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
         painter.setOpacity(options.opacity);
     painter.setClipRect(dirty, Qt::IntersectClip);
     const QRectF target = rectForPixels(pixels, options.backingScale);
-    if (options.method == MRKODrawToScreenMethodDataProvider)
-        drawImageUpright(painter, target, cache, pixels); // reads the cache's own memory
-    else if (!m_context->mayHaveInk(pixels) && !options.semitransparent)
+    if (options.method != MRKODrawToScreenMethodDataProvider && !m_context->mayHaveInk(pixels) &&
+        !options.semitransparent)
         painter.fillRect(target, Qt::transparent); // nothing drawn there: a copy would be all transparent
     else
-        drawImageUpright(painter, target, cache.copy(pixels));
+        // Qt reads the pixels as it draws them, so a copy of the dirty part would give the same screen and only
+        // cost a buffer and its bytes every frame: both methods read the cache's own memory.
+        drawImageUpright(painter, target, cache, pixels);
     painter.restore();
 }
 

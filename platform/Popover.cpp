@@ -97,8 +97,10 @@ public:
 
     void setTakesFocus(bool takes)
     {
-        Qt::WindowFlags flags =
-            Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+        // Beside the overlay and its panels, which the window manager does not manage: a managed window would stay
+        // under them.
+        Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint;
         if (!takes)
             flags |= Qt::WindowDoesNotAcceptFocus;
         if (windowFlags() != flags)

@@ -10,7 +10,7 @@ RepaintPacer::RepaintPacer(QWidget &widget) : m_widget(widget)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { flush(); });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { flush(true); });
 }
 
 void RepaintPacer::update(const QRect &area)
@@ -20,7 +20,7 @@ void RepaintPacer::update(const QRect &area)
     if (m_samples == 0) {
         m_timer.stop();
         m_pending += area;
-        flush();
+        flush(false);
         return;
     }
     if (m_timer.isActive()) {
@@ -42,10 +42,15 @@ void RepaintPacer::painted()
     m_sinceLastPaint.start();
 }
 
-void RepaintPacer::flush()
+void RepaintPacer::flush(bool now)
 {
     const QRegion pending = std::exchange(m_pending, QRegion());
-    if (!pending.isEmpty())
+    if (pending.isEmpty())
+        return;
+    // When the frame is due no event is half handled: painting at once spares the event loop a wake-up and a turn.
+    if (now)
+        m_widget.repaint(pending);
+    else
         m_widget.update(pending);
 }
 

@@ -39,7 +39,8 @@ public:
     void painted();
 
 private:
-    void flush();
+    /// Paints what waits: `now` at once, else at the next turn of the event loop.
+    void flush(bool now);
 
     QWidget &m_widget; // not owned; owns the pacer
     QElapsedTimer m_sinceLastPaint;

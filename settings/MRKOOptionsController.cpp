@@ -77,12 +77,16 @@ MRKOOptionsController::MRKOOptionsController(QWidget *parent) : QWidget(parent)
     // Presses here choose rows and work controls; only the drag strip moves a window that moves itself.
     setProperty("mouseDownCanMoveWindow", false);
     resize(int(kSidebarWidth + kContentWidth), int(kDefaultHeight));
+    // The tool panel's window is see-through; the options window is not. The drag strip goes with the sidebar.
+    setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *side = new QWidget(this); // the sidebar's superview, with the drag strip over its top
     side->setObjectName(QStringLiteral("sidebarView"));
     side->setFixedWidth(int(kSidebarWidth));
+    side->setBackgroundRole(QPalette::Base);
+    side->setAutoFillBackground(true);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, int(MRKODragWindowView::kHeight), 0, 0);
     m_sidebar = new inkora::OptionsSidebar(side);

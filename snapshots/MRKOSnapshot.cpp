@@ -9,6 +9,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "platform/Contents.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -198,11 +200,9 @@ QImage premultipliedBitmap(const QImage &image)
                : image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
-// The pixels of one drawn layer: its contents, or the layer rendered when it has none (a grouped layer).
-QImage layerBitmap(const platform::Layer &layer)
+// A layer without contents drawn into a picture of its bounds at its contents scale.
+QImage renderedBitmap(const platform::Layer &layer)
 {
-    if (layer.contents() && !layer.contents()->isNull())
-        return premultipliedBitmap(layer.contents()->toImage());
     const double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1.0;
     const QSize size(int(std::ceil(layer.bounds().width() * scale)), int(std::ceil(layer.bounds().height() * scale)));
     if (size.isEmpty())
@@ -215,6 +215,36 @@ QImage layerBitmap(const platform::Layer &layer)
     painter.translate(-layer.bounds().topLeft());
     layer.renderInContext(painter);
     return image;
+}
+
+// The part of a drawn layer's picture that holds ink, and where that part starts in the picture: the kept tiles'
+// bounds, so a drawing gives the same part whether its contents are held as tiles or as one image. A picture
+// without ink is kept whole.
+std::pair<QImage, QPoint> inkedBitmap(const platform::Layer &layer)
+{
+    platform::ImagePtr contents = layer.contents();
+    if (!contents || contents->isNull())
+        contents = platform::Contents::tiledFromImage(renderedBitmap(layer));
+    else if (!contents->isTiled())
+        contents = platform::Contents::tiledFromImage(contents->toImage());
+    if (!contents)
+        return {};
+    QRect inked;
+    for (const platform::Contents::Tile &tile : contents->tiles())
+        inked |= QRect(tile.origin, tile.image.size());
+    if (inked.isEmpty())
+        inked = QRect(QPoint(0, 0), contents->size());
+    QImage image(inked.size(), QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(0);
+    for (const platform::Contents::Tile &tile : contents->tiles()) {
+        const qsizetype bytes = qsizetype(tile.image.width()) * 4;
+        const QPoint at = tile.origin - inked.topLeft();
+        for (int y = 0; y < tile.image.height(); ++y)
+            std::memcpy(image.scanLine(at.y() + y) + qsizetype(at.x()) * 4, tile.image.constScanLine(y), size_t(bytes));
+    }
+    return {image, inked.topLeft()};
 }
 
 MRKOPSDLayer::ShadowSource shadowOf(const platform::Layer &layer)
@@ -579,11 +609,13 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
                 const double c = layer.contentsScale();
                 const QRectF frame = layer.frame();
                 frames = i == 0 ? frame : frames.united(frame);
-                const QImage bitmap = layerBitmap(layer);
+                // Only the part with ink becomes the layer: the rest of its box is transparent anyway.
+                const auto [bitmap, inkedCorner] = inkedBitmap(layer);
                 if (bitmap.isNull())
                     continue;
                 // The layer's y-up position in the canvas becomes a top-down pixel position.
-                const QPointF offset(frame.x() * c, (m_bounds.height() - (frame.y() + frame.height())) * c);
+                const QPointF offset = QPointF(frame.x() * c, (m_bounds.height() - (frame.y() + frame.height())) * c) +
+                                       QPointF(inkedCorner);
                 engine.addLayerWithPremultipledBitmap(bitmap, QString::asprintf("%03zu", i + 1), 1.0f, offset,
                                                       shadowOf(layer));
             }

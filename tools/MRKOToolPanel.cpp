@@ -66,8 +66,10 @@ void MRKOToolPanel::setContentViewController(MRKOTools *tools)
     m_tools = tools;
     if (!tools)
         return;
+    // The panel takes the size of its new content: a saved frame may still be as wide as the options side panel
+    // that was open when it was saved, which a new tool bar starts without.
     tools->setParent(this);
-    tools->setGeometry(rect());
+    setContentSize(QSizeF(tools->size()));
     tools->setPanel(this);
     tools->show();
 }

@@ -27,7 +27,7 @@ public:
     MRKOToolPanel(const QRectF &contentRect, MRKOWindow &overlay);
     ~MRKOToolPanel() override;
 
-    /// The controller whose view fills the panel; the panel owns it.
+    /// The controller whose view fills the panel; the panel owns it and takes its size, keeping its origin.
     [[nodiscard]] MRKOTools *contentViewController() const { return m_tools; }
     void setContentViewController(MRKOTools *tools);
 

@@ -5,7 +5,6 @@
 #include "canvas/MRKODraw.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
 #include "tests/canvas/CanvasFixture.h"
 
@@ -17,12 +16,8 @@ class MRKOLowpassFilterTest : public CanvasFixture
 protected:
     MRKOLowpassFilter &filter() { return MRKOLowpassFilter::sharedFilter(); }
 
-    /// Lets the 60 Hz timer tick once and waits for the filter queue.
-    void tick()
-    {
-        advance(1.0 / 60.0);
-        MRKOLowpassFilter::sharedFilterQueue().sync([] {});
-    }
+    /// Lets the 60 Hz timer tick once.
+    void tick() { advance(1.0 / 60.0); }
 };
 
 TEST_F(MRKOLowpassFilterTest, OneTickPullsTheSmoothedPressureASeventhOfTheWay)

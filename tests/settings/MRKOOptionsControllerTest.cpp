@@ -141,6 +141,41 @@ TEST_F(MRKOOptionsControllerTest, ThePanesFitTheContentAreaAndScrollOnlyDown)
     }
 }
 
+TEST_F(MRKOOptionsControllerTest, EveryPageIsPaintedWholeOverTheSeeThroughToolPanel)
+{
+    // The tool panel's window is see-through: without a compositing manager what the options leave unpainted shows
+    // black, under the pages' black text.
+    QWidget panel;
+    panel.setAttribute(Qt::WA_TranslucentBackground);
+    options().setParent(&panel);
+    options().move(0, 0);
+    options().resize(int(MRKOOptionsController::kSidebarWidth + MRKOOptionsController::kContentWidth),
+                     int(MRKOTools::kToolViewHeight));
+    panel.resize(options().size());
+    options().show();
+    panel.show();
+    for (const int row : {MRKOOptionsController::kFirstRow, MRKOOptionsController::kRemoteRow,
+                          MRKOOptionsController::kShortcutsRow, MRKOOptionsController::kPreferencesRow,
+                          MRKOOptionsController::kFeedbackRow, MRKOOptionsController::kAboutRow}) {
+        SCOPED_TRACE(row);
+        options().selectRow(row);
+        QApplication::processEvents();
+        const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int unpainted = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qAlpha(shot.pixel(x, y)) == 255)
+                    continue;
+                if (unpainted++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(unpainted, 0) << "first at " << first.x() << "," << first.y();
+    }
+    options().setParent(nullptr);
+}
+
 TEST_F(MRKOOptionsControllerTest, ClickingTheCloseRowHidesTheOverlayAndKeepsThePane)
 {
     showOverlay();

@@ -1,3 +1,4 @@
+#include "platform/Contents.h"
 #include "platform/fake/FakeSavePanel.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,66 @@ TEST_F(MRKOSnapshotExportTest, PsdOfAWholeSnapshotHasBackgroundAndDrawingsGroups
     EXPECT_EQ(flat.pixelColor(320, 720), QColor(255, 0, 0));
     EXPECT_EQ(flat.pixelColor(720, 800), orange);
     EXPECT_EQ(flat.pixelColor(100, 900), QColor(255, 255, 255));
+}
+
+TEST_F(MRKOSnapshotExportTest, PsdLayerOfAMostlyEmptyDrawingCoversOnlyItsInkedTiles)
+{
+    // A line across part of a large box: frame (100, 100, 600, 400) points at scale 2, y up, in a 900-point canvas.
+    QImage line(1200, 800, QImage::Format_RGBA8888_Premultiplied);
+    line.fill(Qt::transparent);
+    QPainter painter(&line);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 120, 240, 200), 6));
+    painter.drawLine(QPointF(150, 150), QPointF(690, 490));
+    painter.end();
+    QImage nothing(240, 160, QImage::Format_RGBA8888_Premultiplied);
+    nothing.fill(Qt::transparent);
+    auto layer = [](const QRectF &frame, platform::ImagePtr contents) {
+        auto drawn = platform::Layer::create();
+        drawn->setFrame(frame);
+        drawn->setContentsScale(2);
+        drawn->setContents(std::move(contents));
+        return drawn;
+    };
+    auto exported = [&](bool tiled, const QString &name) {
+        const auto contents = [tiled](const QImage &image) {
+            return tiled ? platform::Contents::tiledFromImage(image) : platform::Contents::fromImage(image);
+        };
+        auto snapshot = MRKOSnapshot::snapshotWithLayers(
+            {layer(QRectF(100, 100, 600, 400), contents(line)), layer(QRectF(800, 600, 120, 80), contents(nothing))},
+            QImage(), QRectF(0, 0, 1440, 900), 0);
+        snapshot->setDisplayScale(2);
+        const QString file = path(name);
+        EXPECT_TRUE(snapshot->writeToPath(file, MRKOExportMethodDrawingsPSD));
+        QFile bytes(file);
+        EXPECT_TRUE(bytes.open(QIODevice::ReadOnly));
+        return bytes.readAll();
+    };
+    const QByteArray fromTiles = exported(true, QStringLiteral("tiles.psd"));
+    EXPECT_EQ(fromTiles, exported(false, QStringLiteral("whole.psd"))) << "how the drawing is held makes no difference";
+
+    const QJsonObject psd = readPsd(path(QStringLiteral("tiles.psd")));
+    const QJsonObject drawings = psd[QStringLiteral("layers")].toArray()[0].toObject();
+    // The ink spans pixels 146..694 across and down to 494: tiles 2..10 and 2..7 of 64, from (200, 800).
+    EXPECT_EQ(child(drawings, 0)[QStringLiteral("bbox")].toArray(), QJsonArray({328, 928, 904, 1312}));
+    // A drawing without ink keeps its whole box.
+    EXPECT_EQ(child(drawings, 1)[QStringLiteral("bbox")].toArray(), QJsonArray({1600, 440, 1840, 600}));
+
+    // The layer holds the same pixels where it stands, and the composite is the untrimmed drawing on white.
+    const QImage layerPixels(path(QStringLiteral("001.png")));
+    ASSERT_EQ(layerPixels.size(), QSize(576, 384));
+    const QImage expected = line.copy(128, 128, 576, 384).convertToFormat(QImage::Format_RGBA8888);
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x)
+            differing += isNear(layerPixels.pixelColor(x, y), expected.pixelColor(x, y), 1) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    QImage white(2880, 1800, QImage::Format_RGBA8888_Premultiplied);
+    white.fill(Qt::white);
+    QPainter(&white).drawImage(QPoint(200, 800), line);
+    EXPECT_EQ(QImage(path(QStringLiteral("composite.png"))).convertToFormat(QImage::Format_RGB32),
+              white.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(MRKOSnapshotExportTest, OverallShadowIsAnEffectOfTheDrawingsGroup)

@@ -371,13 +371,20 @@ bool OptionsProgram::click(const OptionsReplica::Target &target)
     return scrollTo(target) && clickInPanel(target.point);
 }
 
-bool OptionsProgram::openRow(QPoint rowPoint)
+bool OptionsProgram::openOptions()
 {
     if (!clickInPanel(kOptionsButton))
         return false;
     if (!QTest::qWaitFor([&] { return panelFrame().width() == kToolViewWidth + kOptionsWidth; }, 20000))
         return false;
     waitUntilPanelSettles();
+    return true;
+}
+
+bool OptionsProgram::openRow(QPoint rowPoint)
+{
+    if (!openOptions())
+        return false;
     if (!clickInPanel(rowPoint))
         return false;
     waitUntilPanelSettles();

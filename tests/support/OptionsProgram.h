@@ -63,7 +63,9 @@ public:
 
     /// Starts the program and shows the overlay with its tool panel; false once that fails (the output says why).
     [[nodiscard]] bool startAndShowOverlay();
-    /// Opens the options side panel with the tool panel's button and clicks the row given in the panel's window.
+    /// Opens the options side panel with the tool panel's button and waits until it shows.
+    [[nodiscard]] bool openOptions();
+    /// Opens the options side panel and clicks the row given in the panel's window.
     [[nodiscard]] bool openRow(QPoint rowPoint);
     /// Turns the wheel on the pane's scroll bars until the target shows, or back to the top left.
     [[nodiscard]] bool scrollTo(const OptionsReplica::Target &target);

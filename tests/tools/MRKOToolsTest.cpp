@@ -70,6 +70,26 @@ TEST_F(MRKOToolsTest, ADamagedOrForeignSavedFrameGivesTheDefaultFrame)
     }
 }
 
+TEST_F(MRKOToolsTest, APanelSavedWithTheOptionsOpenComesBackAsWideAsTheToolBarWhereItWas)
+{
+    launchAndShow();
+    panel()->setFrameOrigin(QPointF(100, 200));
+    toolBar()->openMenu();
+    ASSERT_EQ(panel()->frame(), QRectF(100, 200, 750, 446));
+    delegate().runInkora(nullptr); // hide: the frame is saved with the options open
+    drainMainQueue();
+    ASSERT_EQ(defaults().stringForKey(QStringLiteral("ToolPanelFrameKey")), QStringLiteral("{{100, 200}, {750, 446}}"));
+
+    delegate().runInkora(nullptr);
+    drainMainQueue();
+
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_FALSE(toolBar()->menuIsOpen());
+    EXPECT_EQ(panel()->frame(), QRectF(100, 200, 60, 446)) << "no empty strip where the options were";
+    toolBar()->openMenu();
+    EXPECT_EQ(panel()->frame(), QRectF(100, 200, 750, 446));
+}
+
 TEST_F(MRKOToolsTest, AClickedToolReachesEveryDisplayTheSettingsAndThePhone)
 {
     twoDisplays();
