@@ -88,7 +88,11 @@ public:
         if (AppDelegate *delegate = AppDelegate::shared())
             delegate->clearCanvasWithEvent(nullptr);
     }
-    bool darkOverlayIsActive() override { return false; } // no flashlight exists yet
+    bool darkOverlayIsActive() override
+    {
+        const AppDelegate *delegate = AppDelegate::shared();
+        return delegate && delegate->darkOverlayIsActive();
+    }
     void toggleDarkOverlay() override { perform("flashlightWithEvent:"); }
     void removeAllDarkOverlaysIfNeeded() override
     {

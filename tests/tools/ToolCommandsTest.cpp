@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeServices.h"
+#include "remote/RemoteNeighbours.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKOThicknessButton.h"
@@ -199,4 +200,15 @@ TEST_F(ToolCommandsTest, SemiTransparencyTwiceLeavesTheSettingAsItWas)
     perform("semiTansparentWithEvent:");
     EXPECT_EQ(inkora::liveSettings().needSemitransparent, before);
     EXPECT_EQ(stored("SemitransparentDrawingKey"), before ? 1 : 0);
+}
+
+TEST_F(ToolCommandsTest, ThePhoneSeesTheFlashlightThatIsOn)
+{
+    // The phone's "flashlight on" toggles only when none is lit; it must see one that is.
+    launchAndShow();
+    inkora::RemoteNeighbours &neighbours = inkora::remoteNeighbours();
+    EXPECT_FALSE(neighbours.darkOverlayIsActive());
+    delegate().toggleDarkOverlay();
+    ASSERT_TRUE(delegate().darkOverlayIsActive());
+    EXPECT_TRUE(neighbours.darkOverlayIsActive());
 }
