@@ -1,0 +1,147 @@
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/Screenshot.h"
+#include "tests/tools/ProgramFixture.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+/// Another program's window, white all over so that a shade over it shows: the window that was in front when the
+/// overlay came up. It keeps the text of the keys that reach it.
+class FrontWindow final : public QWidget
+{
+public:
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+int grey(const QImage &shot, int x, int y)
+{
+    const QColor c = screenshotPixel(shot, x, y);
+    return c.isValid() ? qGray(c.rgb()) : -1;
+}
+
+} // namespace
+
+// The real program under Xvfb: keys typed while the tool panel has the keyboard, with a window of the test's own in
+// front before the overlay came up.
+class ToolPanelKeysX11Test : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        m_front.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_front.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_front.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_front));
+        m_front.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_front, 10000));
+    }
+
+    /// Starts the program over the front window and gives the panel the keyboard.
+    void startWithPanelFocused(const QString &settings)
+    {
+        writeSettings(settings);
+        ASSERT_TRUE(startAndShowOverlay());
+        focusPanel();
+    }
+
+    /// Clicks the panel's background, beside a separator left of the buttons, until the panel has the keyboard. The
+    /// panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom.
+    void focusPanel()
+    {
+        const int x = 3;
+        const int y = 900 - 341 - 446 + 223;
+        const bool focused = QTest::qWaitFor(
+            [&] {
+                run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                QString::number(x), QString::number(y), QStringLiteral("click"),
+                                                QStringLiteral("1")});
+                QTest::qWait(300);
+                return panelHasFocus();
+            },
+            30000);
+        ASSERT_TRUE(focused) << "the panel did not take the keyboard\n" << m_output.constData();
+    }
+
+    /// Whether the window with the X input focus is the 60 x 446 panel.
+    static bool panelHasFocus()
+    {
+        const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        if (id.isEmpty())
+            return false;
+        static const QRegularExpression size(QStringLiteral("Width:\\s+60\\s+Height:\\s+446\\b"));
+        return size.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
+    }
+
+    static void type(const QString &key) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
+
+    /// Whether the middle of the screen is shaded, as by a flashlight away from the pointer, within `milliseconds`.
+    static bool shaded(int milliseconds)
+    {
+        return QTest::qWaitFor([] { return grey(screenshot(), 800, 450) < 200; }, milliseconds);
+    }
+
+    FrontWindow m_front;
+};
+
+// Z is bound to the magnifier by default: without a flashlight it does nothing unless zooming by Z is on, when it
+// brings the magnifying flashlight. Either way the key goes no further; Escape hides the overlay.
+TEST_F(ToolPanelKeysX11Test, ZWaitsForAFlashlightUnlessZoomingByZIsOn)
+{
+    struct Case
+    {
+        int zoomByZ;
+        bool shade;
+    };
+    for (const Case &c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.zoomByZ);
+        m_output.clear();
+        startWithPanelFocused(QStringLiteral("'UseZoomByZKey': %1").arg(c.zoomByZ));
+        ASSERT_EQ(grey(screenshot(), 800, 450), 255) << "no shade before the key";
+        type(QStringLiteral("z"));
+        EXPECT_EQ(shaded(c.shade ? 20000 : 3000), c.shade) << m_output.constData();
+        EXPECT_TRUE(overlayVisible());
+        EXPECT_EQ(m_front.typed, QString());
+
+        if (!c.shade) {
+            ASSERT_TRUE(panelHasFocus());
+            type(QStringLiteral("Escape"));
+            EXPECT_TRUE(QTest::qWaitFor([] { return !overlayVisible(); }, 20000)) << m_output.constData();
+            EXPECT_EQ(m_front.typed, QString()) << "Escape is the panel's";
+        }
+        m_inkora.terminate();
+        ASSERT_TRUE(m_inkora.waitForFinished(60000));
+    }
+}
+
+// With forwarding on, a key the panel has no use for goes to the window that was in front, and the overlay stays.
+TEST_F(ToolPanelKeysX11Test, AnUnusedKeyReachesTheWindowThatWasInFront)
+{
+    startWithPanelFocused(QStringLiteral("'ForwardUnusedKeys': 1"));
+    type(QStringLiteral("j"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_front.typed == QLatin1String("j"); }, 20000))
+        << "typed '" << qPrintable(m_front.typed) << "'\n"
+        << m_output.constData();
+    EXPECT_TRUE(overlayVisible());
+}
