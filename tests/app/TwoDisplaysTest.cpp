@@ -284,11 +284,17 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
                                        << m_output.constData();
     EXPECT_TRUE(waitForOverlayFrames(framesOf(screens))) << "both overlays rebuilt";
     // Rebuilt: new overlay windows, and the panel now belongs to the second display's.
-    const QString newRight = overlayWindowAt(right);
-    EXPECT_FALSE(newRight.isEmpty());
-    EXPECT_NE(newRight, rightOverlay);
+    QString newRight;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            newRight = overlayWindowAt(right);
+            return !newRight.isEmpty() && newRight != rightOverlay && panelOwner() == newRight;
+        },
+        30000))
+        << "second display's overlay " << qPrintable(newRight) << " (was " << qPrintable(rightOverlay)
+        << "), the panel's " << qPrintable(panelOwner()) << "\n"
+        << m_output.constData();
     EXPECT_NE(overlayWindowAt(left), leftOverlay);
-    EXPECT_EQ(panelOwner(), newRight) << m_output.constData();
 
     // A click on its background gives the panel the keyboard.
     const QPoint background = after.topLeft() + QPoint(3, 223);

@@ -74,9 +74,9 @@ protected:
         const int y = 900 - 341 - 446 + 223;
         const bool focused = QTest::qWaitFor(
             [&] {
-                run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                QString::number(x), QString::number(y), QStringLiteral("click"),
-                                                QStringLiteral("1")});
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+                     QStringLiteral("click"), QStringLiteral("1")});
                 QTest::qWait(300);
                 return panelHasFocus();
             },
