@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <csignal>
+
 namespace {
 
 QString run(const QString &program, const QStringList &arguments)
@@ -106,7 +108,9 @@ protected:
 };
 
 // Z is bound to the magnifier by default: without a flashlight it does nothing unless zooming by Z is on, when it
-// brings the magnifying flashlight. Either way the key goes no further; Escape hides the overlay.
+// brings the magnifying flashlight. Either way the key goes no further. Escape then puts away the flashlight if there
+// is one, else hides the overlay; and the program quits on a termination signal even while the magnifier's first-use
+// tip still shows.
 TEST_F(ToolPanelKeysX11Test, ZWaitsForAFlashlightUnlessZoomingByZIsOn)
 {
     struct Case
@@ -124,14 +128,22 @@ TEST_F(ToolPanelKeysX11Test, ZWaitsForAFlashlightUnlessZoomingByZIsOn)
         EXPECT_TRUE(overlayVisible());
         EXPECT_EQ(m_front.typed, QString());
 
-        if (!c.shade) {
+        if (c.shade) {
+            type(QStringLiteral("Escape"));
+            EXPECT_TRUE(QTest::qWaitFor([] { return grey(screenshot(), 800, 450) == 255; }, 20000))
+                << "the flashlight goes first";
+            EXPECT_TRUE(overlayVisible());
+        } else {
             ASSERT_TRUE(panelHasFocus());
             type(QStringLiteral("Escape"));
             EXPECT_TRUE(QTest::qWaitFor([] { return !overlayVisible(); }, 20000)) << m_output.constData();
-            EXPECT_EQ(m_front.typed, QString()) << "Escape is the panel's";
         }
-        m_inkora.terminate();
-        ASSERT_TRUE(m_inkora.waitForFinished(60000));
+        EXPECT_EQ(m_front.typed, QString()) << "Escape is the program's";
+
+        ::kill(pid_t(m_inkora.processId()), SIGTERM);
+        ASSERT_TRUE(m_inkora.waitForFinished(60000)) << "still running after the signal";
+        m_output += m_inkora.readAll();
+        EXPECT_EQ(m_output.count("applicationWillTerminate: done"), 1) << m_output.constData();
     }
 }
 
