@@ -104,7 +104,40 @@ protected:
         return QTest::qWaitFor([] { return grey(screenshot(), 800, 450) < 200; }, milliseconds);
     }
 
+    /// Starts xev, which sets neither a process id nor a class on its window; its window, or empty.
+    QString startXev()
+    {
+        // Line-buffered: xev names its window before any event would flush its output.
+        m_xev.start(QStringLiteral("stdbuf"),
+                    {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
+                     QStringLiteral("300x300+500+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
+        if (!m_xev.waitForStarted(10000))
+            return {};
+        QObject::connect(&m_xev, &QProcess::readyReadStandardOutput,
+                         [this] { m_xevOutput += m_xev.readAllStandardOutput(); });
+        static const QRegularExpression outer(QStringLiteral("Outer window is (0x[0-9a-f]+)"));
+        QRegularExpressionMatch match;
+        QTest::qWaitFor(
+            [&] {
+                match = outer.match(QString::fromLatin1(m_xevOutput));
+                return match.hasMatch();
+            },
+            10000);
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    void TearDown() override
+    {
+        if (m_xev.state() != QProcess::NotRunning) {
+            m_xev.kill();
+            m_xev.waitForFinished(5000);
+        }
+        ProgramFixture::TearDown();
+    }
+
     FrontWindow m_front;
+    QProcess m_xev;
+    QByteArray m_xevOutput;
 };
 
 // Z is bound to the magnifier by default: without a flashlight it does nothing unless zooming by Z is on, when it
@@ -147,13 +180,34 @@ TEST_F(ToolPanelKeysX11Test, ZWaitsForAFlashlightUnlessZoomingByZIsOn)
     }
 }
 
-// With forwarding on, a key the panel has no use for goes to the window that was in front, and the overlay stays.
+// With forwarding on, a key the panel has no use for goes to the window that was in front, and the overlay stays: a
+// window of the test's own, which names its process, or xev's, which names neither its process nor a class.
 TEST_F(ToolPanelKeysX11Test, AnUnusedKeyReachesTheWindowThatWasInFront)
 {
-    startWithPanelFocused(QStringLiteral("'ForwardUnusedKeys': 1"));
-    type(QStringLiteral("j"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_front.typed == QLatin1String("j"); }, 20000))
-        << "typed '" << qPrintable(m_front.typed) << "'\n"
-        << m_output.constData();
-    EXPECT_TRUE(overlayVisible());
+    for (const bool xev : {false, true}) {
+        SCOPED_TRACE(xev ? "xev" : "the test's window");
+        m_output.clear();
+        m_front.typed.clear();
+        if (xev) {
+            const QString window = startXev();
+            ASSERT_FALSE(window.isEmpty()) << m_xevOutput.constData();
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        }
+        startWithPanelFocused(QStringLiteral("'ForwardUnusedKeys': 1"));
+        m_xevOutput.clear();
+        type(QStringLiteral("j"));
+        if (xev) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_xevOutput.contains("(keysym 0x6a, j)"); }, 20000))
+                << m_xevOutput.constData() << "\n"
+                << m_output.constData();
+            EXPECT_EQ(m_front.typed, QString());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_front.typed == QLatin1String("j"); }, 20000))
+                << "typed '" << qPrintable(m_front.typed) << "'\n"
+                << m_output.constData();
+        }
+        EXPECT_TRUE(overlayVisible());
+        m_inkora.terminate();
+        ASSERT_TRUE(m_inkora.waitForFinished(60000));
+    }
 }
