@@ -51,6 +51,11 @@ void AppDelegate::setColorType(quint64 colorType)
     m_colorType = colorType;
 }
 
+void AppDelegate::changeActivateTools(bool activate)
+{
+    m_currentActivateTools = activate;
+}
+
 void AppDelegate::showHideToolbar(const platform::Event *)
 {
     MRKOWindowController *active = activeWindowController();
