@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
+/// The mapped windows that xdotool's search finds with these criteria ("--pid", "123"); none when it finds none.
+[[nodiscard]] QList<quint64> searchVisibleWindows(const QStringList &criteria);
+
 /// Whether a window named "Inkora" is mapped on the test's X server: the overlay, which changes nothing on screen
 /// by itself.
 [[nodiscard]] bool overlayVisible();
