@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 /// The mapped windows that xdotool's search finds with these criteria ("--pid", "123"); none when it finds none.
 [[nodiscard]] QList<quint64> searchVisibleWindows(const QStringList &criteria);
@@ -14,3 +18,10 @@
 /// long on a busy machine; the keys are typed again only after a generous wait, since a second press would hide an
 /// overlay that was merely slow to appear.
 [[nodiscard]] bool showOverlayByShortcut(int attempts = 8);
+
+/// Waits until the program's output says its launch completed (its shortcuts are grabbed by then), types `keys` once
+/// and waits for `shown`. Once only: a second press would hide an overlay that is merely slow to appear on a busy
+/// machine. `output` returns all the program has written so far.
+[[nodiscard]] bool showOverlayOnceLaunched(const std::function<QByteArray()> &output,
+                                           const std::function<bool()> &shown = overlayVisible,
+                                           const QString &keys = QStringLiteral("super+alt+d"));
