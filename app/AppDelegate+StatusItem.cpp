@@ -18,7 +18,6 @@
 #include "platform/UndoManager.h"
 #include "remote/RemoteNeighbours.h"
 #include "settings/MRKOPreferencesViewController.h"
-#include "settings/PreferencesNeighbours.h"
 #include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
 

@@ -253,6 +253,8 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
         m_layersContainer->setFrame(bounds());
         m_drawingsRoot->addSublayer(m_layersContainer);
     }
+    if (inkora::liveSettings().overallShadow)
+        enableOverallShadow();
     m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     makeLayerOrder();
 }
