@@ -7,6 +7,7 @@
 #include "remote/RemoteNeighbours.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKOColorButton.h"
+#include "tools/MRKOColorHueController.h"
 #include "tools/MRKOThicknessButton.h"
 #include "tools/MRKOToolButton.h"
 #include "tools/MRKOToolChoseButton.h"
@@ -115,6 +116,24 @@ TEST_F(ToolCommandsTest, ColourShortcutsGiveTheSwatchHue)
     double brightness = 0;
     inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &hue, &saturation, &brightness);
     EXPECT_NEAR(hue, 0.65, 1e-6);
+}
+
+TEST_F(ToolCommandsTest, ASwatchWithAColourOfItsOwnGivesThatColourAsTheCustomColour)
+{
+    launchAndShow();
+    ASSERT_EQ(canvas(0)->colorType(), 0);
+    const inkora::SrgbColor teal(0.1, 0.6, 0.55, 1);
+    MRKOColorHueController::sharedHueController().updateColorForColorHueIndex(teal, 2);
+
+    perform("color3WithEvent:");
+    EXPECT_EQ(canvas(0)->colorType(), 1) << "from the rainbow to the custom colour";
+    EXPECT_EQ(stored("ColorTypeKey"), 1);
+    EXPECT_EQ(MRKOToolColor::toolColor().color(), teal);
+
+    perform("color3WithEvent:"); // already custom: stays so
+    EXPECT_EQ(canvas(0)->colorType(), 1);
+    EXPECT_EQ(MRKOToolColor::toolColor().color(), teal);
+    MRKOColorHueController::sharedHueController().updateColorForColorHueIndex(inkora::SrgbColor(), 2);
 }
 
 TEST_F(ToolCommandsTest, AColourShortcutShowsAHiddenBallUnderThePointer)
