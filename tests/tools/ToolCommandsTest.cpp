@@ -14,6 +14,10 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
 // The commands that shortcuts, menus, the remote and single keys end in, on a shown overlay with its tool bar.
 class ToolCommandsTest : public ToolBarFixture
 {
@@ -207,6 +211,40 @@ TEST_F(ToolCommandsTest, TheDotActionLeavesADrawingUnderTheBall)
     EXPECT_TRUE(delegate().invokeExtraAction(22));
     ASSERT_EQ(drawing.layers().size(), before + 1);
     EXPECT_FALSE(drawing.layers().back()->frame().isEmpty());
+}
+
+TEST_F(ToolCommandsTest, CopyPutsTheDrawingsUnderThePointerOnTheClipboardOrBeeps)
+{
+    launchAndShow();
+    MRKODraw &drawing = *canvas(0);
+    ASSERT_EQ(delegate().drawViewForMouseLocation(), &drawing);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("kept"));
+    const int beeps = fakes().alerts->beeps;
+    perform("copyWithEvent:");
+    EXPECT_EQ(fakes().alerts->beeps, beeps + 1) << "nothing drawn: nothing to copy";
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+
+    drawing.setDissolveMode(1);
+    QImage red(40, 40, QImage::Format_RGBA8888_Premultiplied);
+    red.fill(Qt::red);
+    const platform::LayerPtr square = platform::Layer::create();
+    square->setFrame(QRectF(100, 100, 40, 40));
+    square->setContents(std::make_shared<const QImage>(red));
+    drawing.finalizeDrawWithLayerOrNil(square);
+    ASSERT_TRUE(drawing.hasLayers());
+
+    perform("copyWithEvent:");
+    EXPECT_EQ(fakes().alerts->beeps, beeps + 1);
+    const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(copied.isNull());
+    qsizetype reds = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x)
+            reds += copied.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    }
+    EXPECT_GT(reds, 0) << "the drawing";
+    EXPECT_EQ(copied.pixelColor(0, 0).alpha(), 0) << "without the screen behind it";
 }
 
 TEST_F(ToolCommandsTest, SemiTransparencyTwiceLeavesTheSettingAsItWas)
