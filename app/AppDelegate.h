@@ -219,7 +219,7 @@ public:
     void changeDissolveMode(qint64 mode);
     [[nodiscard]] bool needToShowNotification() const;
 
-    // Seams to the overlay and the canvas, overridden where those are built.
+    // The overlay and its canvases; virtual so that tests can watch what the commands ask of them.
     /// Shows the overlay on every display, with or without the tool bar.
     virtual void activateInkoraNoToolbar(bool noToolbar);
     [[nodiscard]] virtual bool isPinOnTop() const { return isPinnedOnTop(); }
@@ -304,7 +304,7 @@ private:
     bool m_statusBarButtonHighlighted = false;
     bool m_currentNoToolbar = false;
     // ---- Launch, quit, activation, overlay windows and ghost mode (AppDelegate+Launch.cpp,
-    // AppDelegate+Activation.cpp; seams to later work in AppDelegate+Seams.cpp) ----
+    // AppDelegate+Activation.cpp) ----
 public:
     /// What the quit sequence answers before it runs.
     enum class TerminateReply { Cancel, Now };
@@ -466,7 +466,7 @@ public:
     void toolMenuSelected(int tag);
     /// Every menu's closing.
     void menuDidClose();
-    /// Brings the Preferences pane up, in a window of its own until the options window exists.
+    /// Brings the Preferences pane up on the tool bar's side panel, showing the overlay with its tool bar first.
     void openPreferences(const platform::Event *sender);
     [[nodiscard]] bool externalAppMenu() const { return m_externalAppMenu; }
     /// The menu open or last opened; null before the first.
