@@ -51,6 +51,11 @@ void AppDelegate::setColorType(quint64 colorType)
     m_colorType = colorType;
 }
 
+void AppDelegate::changeActivateTools(bool activate)
+{
+    m_currentActivateTools = activate;
+}
+
 void AppDelegate::showHideToolbar(const platform::Event *)
 {
     MRKOWindowController *active = activeWindowController();
@@ -64,11 +69,6 @@ void AppDelegate::showHideToolbar(const platform::Event *)
 bool AppDelegate::isToolbarHidden() const
 {
     return m_currentNoToolbar || !m_currentActivateTools;
-}
-
-void AppDelegate::changeActivateTools(bool activate)
-{
-    m_currentActivateTools = activate;
 }
 
 double AppDelegate::savedHue()

@@ -219,7 +219,7 @@ public:
     void changeDissolveMode(qint64 mode);
     [[nodiscard]] bool needToShowNotification() const;
 
-    // The overlay and its canvases; virtual so that tests can watch what the commands ask of them.
+    // The overlay and its canvases; virtual so that tests can record what the commands ask of them.
     /// Shows the overlay on every display, with or without the tool bar.
     virtual void activateInkoraNoToolbar(bool noToolbar);
     [[nodiscard]] virtual bool isPinOnTop() const { return isPinnedOnTop(); }
@@ -466,7 +466,7 @@ public:
     void toolMenuSelected(int tag);
     /// Every menu's closing.
     void menuDidClose();
-    /// Brings the Preferences pane up on the tool bar's side panel, showing the overlay with its tool bar first.
+    /// Shows the overlay with its tool bar and opens the Preferences pane on the tool bar's side panel.
     void openPreferences(const platform::Event *sender);
     [[nodiscard]] bool externalAppMenu() const { return m_externalAppMenu; }
     /// The menu open or last opened; null before the first.

@@ -2,13 +2,11 @@
 
 #include <QtGlobal>
 
-#include <atomic>
-
 namespace inkora {
 
 /// The live copies of the settings that canvases, tools and drawn objects read while they work, so that they never
 /// read the settings store mid-stroke. Each holds its initial value until its update method of the application
-/// delegate first runs. Main thread only, except `penPressure`, which the pressure smoother's queue reads.
+/// delegate first runs. Main thread only.
 struct LiveSettings
 {
     double drawingOpacity = 0.5;
@@ -25,7 +23,7 @@ struct LiveSettings
     bool eraserPreserveArrowLine = false;
     bool eraserPreserveRectEllipse = false;
     bool sharpRectangle = false;
-    std::atomic<bool> penPressure = false;
+    bool penPressure = false;
     bool takeSnapshotOnClearCanvas = false;
     bool takeDazadUdizBySelecting = true;
     bool takeDazadUdizByClick = false;

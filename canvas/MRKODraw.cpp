@@ -872,7 +872,7 @@ double MRKODraw::brushSizeUsingPressure()
     MRKOLowpassFilter &filter = MRKOLowpassFilter::sharedFilter();
     const platform::Event *current = platform::EventQueue::shared().currentEvent();
     double smoothed = filter.lastPressure();
-    if (!inkora::liveSettings().penPressure.load())
+    if (!inkora::liveSettings().penPressure)
         return m_brushSize;
     if (current &&
         (current->type == platform::EventType::LeftMouseDragged || current->type == platform::EventType::Pressure)) {

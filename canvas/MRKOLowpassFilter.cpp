@@ -76,7 +76,7 @@ void MRKOLowpassFilter::resetPressureHolder()
 
 void MRKOLowpassFilter::smoothingStep()
 {
-    if (!inkora::liveSettings().penPressure.load())
+    if (!inkora::liveSettings().penPressure)
         return;
     const double raw = pressure();
     const double previous = double(float(lastPressure()));

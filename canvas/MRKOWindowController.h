@@ -102,7 +102,7 @@ private:
 
     std::unique_ptr<MRKOWindow> m_window;
     QPointer<MRKODraw> m_drawView;         // child of the window
-    QPointer<MRKOToolPanel> m_toolPanel;   // child window of the overlay; none until the tool bar exists
+    QPointer<MRKOToolPanel> m_toolPanel;   // child window of the overlay on the tool bar's display
     QPointer<MRKOTools> m_toolsController; // owned by the panel
     QPointer<QWidget> m_toolSticker;       // child window of the overlay while the tools are minimised
     std::unique_ptr<LevelMonitor> m_mouseDownLocalMonitor;

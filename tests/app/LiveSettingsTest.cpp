@@ -63,7 +63,7 @@ TEST_F(LiveSettingsTest, EveryValueBeforeTheFirstUpdateIsTheTables)
         {"eraserPreserveArrowLine", double(live.eraserPreserveArrowLine), 0},
         {"eraserPreserveRectEllipse", double(live.eraserPreserveRectEllipse), 0},
         {"sharpRectangle", double(live.sharpRectangle), 0},
-        {"penPressure", double(live.penPressure.load()), 0},
+        {"penPressure", double(live.penPressure), 0},
         {"takeSnapshotOnClearCanvas", double(live.takeSnapshotOnClearCanvas), 0},
         {"takeDazadUdizBySelecting", double(live.takeDazadUdizBySelecting), 1},
         {"takeDazadUdizByClick", double(live.takeDazadUdizByClick), 0},
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"Radius", "FlashLightRadius", 250.5, &P::updateFlashlightRadius, LIVE(flashlightRadius), 250.5},
         {"FlashlightRatio", "FlashLightRatio", 0.5, &P::updateFlashlightRatio,
          [] { return MRKOUtils::flashLightRatio(); }, 0.725},
-        {"PenPressure", "PenPressure", qint64(1), &P::updatePenPressure, LIVE(penPressure.load()), 1},
+        {"PenPressure", "PenPressure", qint64(1), &P::updatePenPressure, LIVE(penPressure), 1},
     }),
     [](const auto &info) { return std::string(info.param.name); });
 
