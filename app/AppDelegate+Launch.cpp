@@ -366,7 +366,9 @@ void AppDelegate::terminate()
 {
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return;
-    QCoreApplication::quit();
+    // Not quit(): it first closes every window and gives up when one refuses, as a popover does, which left the
+    // program running with its windows half closed.
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::applicationWillTerminate()

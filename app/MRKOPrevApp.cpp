@@ -23,11 +23,13 @@ void MRKOPrevApp::updatePrevApp()
 {
     platform::WindowSystem &system = *platform::services().windowSystem;
     const QString id = system.frontmostApplicationId();
-    if (id.isEmpty() || id == QLatin1String("com.Inkora.Inkora"))
+    const quint64 window = system.frontmostWindowId();
+    // A program that names itself neither by class nor by process still has its window.
+    if ((id.isEmpty() && !window) || id == QLatin1String("com.Inkora.Inkora"))
         return;
     m_appID = id;
     m_process = qint32(system.frontmostProcessId());
-    m_window = system.frontmostWindowId();
+    m_window = window;
 }
 
 bool MRKOPrevApp::isKeynote() const

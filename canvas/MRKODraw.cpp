@@ -479,53 +479,71 @@ void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
-    // Whether the canvas's own layer leaves an area (view points) clear: no stroke in progress there, no cropped
-    // picture and nothing shown by its sublayers.
-    const auto viewShowsNothingIn = [this](const QRectF &dirty) {
-        if (m_croppedChunk || (m_cache && m_cache->mayHaveInkIn(dirty, backingScale())))
-            return false;
-        return std::none_of(m_viewLayer->sublayers().begin(), m_viewLayer->sublayers().end(),
-                            [&dirty](const platform::LayerPtr &sub) {
-                                return sub->visualRectInSuperlayer(true).intersects(dirty) && showsSomething(*sub);
-                            });
+    // The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
+    // cropped picture or its sublayers. Empty where it leaves the area clear.
+    const auto viewShownIn = [this](const QRectF &dirty) {
+        if (m_croppedChunk)
+            return dirty;
+        QRectF shown = m_cache ? m_cache->inkBoundsIn(dirty, backingScale()) : QRectF();
+        for (const platform::LayerPtr &sub : m_viewLayer->sublayers()) {
+            const QRectF visual = sub->visualRectInSuperlayer(true);
+            if (visual.intersects(dirty) && showsSomething(*sub))
+                shown |= visual & dirty;
+        }
+        return shown;
     };
     // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
-    const auto paintArea = [this, &viewShowsNothingIn](QPainter &painter, const QRect &area,
-                                                       const QTransform &toDevice) {
+    const auto paintArea = [this, &viewShownIn](QPainter &painter, const QRect &area, const QTransform &toDevice) {
         const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
         painter.setTransform(toDevice);
         painter.setClipRect(area, Qt::IntersectClip);
         painter.setTransform(flip);
         const QRectF dirty = platform::flipY(QRectF(area), height());
+        // Renders a part of the area (view pixels) of a layer tree into a picture of its own.
+        const auto renderApart = [this](platform::ScratchBuffer &scratch, const QRect &part,
+                                        const std::function<void(QPainter &, const QRectF &)> &render) {
+            QImage &image = scratch.image();
+            if (image.isNull())
+                return false;
+            image.setDevicePixelRatio(devicePixelRatioF());
+            QPainter apart(&image);
+            apart.setTransform(QTransform(1, 0, 0, -1, 0, height()) * QTransform::fromTranslate(-part.x(), -part.y()));
+            render(apart, platform::flipY(QRectF(part), height()));
+            return true;
+        };
+        const auto renderDrawings = [this](QPainter &p, const QRectF &rect) {
+            m_backRoot->renderPresentationInContext(p, rect);
+            if (m_drawingsRoot)
+                m_drawingsRoot->renderPresentationInContext(p, rect);
+        };
         // The root always holds the container; only drawings, or a cleared image still fading, need painting.
         const bool hasDrawings =
             m_drawingsRoot && (!m_layersContainer->sublayers().empty() || m_drawingsRoot->sublayers().size() > 1);
+        const qreal ratio = devicePixelRatioF();
         if (!hasDrawings && m_backRoot->sublayers().empty()) {
             m_viewLayer->renderPresentationInContext(painter, dirty);
-        } else if (viewShowsNothingIn(dirty)) {
+        } else if (const QRect shown = widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
             // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
-            m_backRoot->renderPresentationInContext(painter, dirty);
-            if (m_drawingsRoot)
-                m_drawingsRoot->renderPresentationInContext(painter, dirty);
+            renderDrawings(painter, dirty);
+        } else if (2 * qint64(shown.width()) * shown.height() <= qint64(area.width()) * area.height()) {
+            // The canvas shows something in a small part of the area (the colour ball, a short stroke): the drawings
+            // go straight onto the cleared area and that part of the canvas, composed apart, over them.
+            renderDrawings(painter, dirty);
+            platform::ScratchBuffer scratch(shown.size() * ratio);
+            if (renderApart(scratch, shown, [this](QPainter &p, const QRectF &rect) {
+                    m_viewLayer->renderPresentationInContext(p, rect);
+                })) {
+                painter.setTransform(toDevice);
+                painter.drawImage(shown.topLeft(), scratch.image());
+            }
         } else {
             m_viewLayer->renderPresentationInContext(painter, dirty);
             // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
-            const qreal ratio = devicePixelRatioF();
             platform::ScratchBuffer scratch(area.size() * ratio);
-            QImage &below = scratch.image();
-            if (!below.isNull()) {
-                below.setDevicePixelRatio(ratio);
-                {
-                    QPainter drawings(&below);
-                    drawings.setTransform(QTransform(1, 0, 0, -1, 0, height()) *
-                                          QTransform::fromTranslate(-area.x(), -area.y()));
-                    m_backRoot->renderPresentationInContext(drawings, dirty);
-                    if (m_drawingsRoot)
-                        m_drawingsRoot->renderPresentationInContext(drawings, dirty);
-                }
+            if (renderApart(scratch, area, renderDrawings)) {
                 painter.setTransform(toDevice);
                 painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-                painter.drawImage(area.topLeft(), below);
+                painter.drawImage(area.topLeft(), scratch.image());
             }
         }
         if (!m_overlayRoot->sublayers().empty()) {

@@ -50,10 +50,15 @@ QRectF StrokeCache::pixelRectForRect(const QRectF &rect, double backingScale) co
     return QRectF(pixels.x(), m_context->height() - (pixels.y() + pixels.height()), pixels.width(), pixels.height());
 }
 
-bool StrokeCache::mayHaveInkIn(const QRectF &rect, double backingScale) const
+QRectF StrokeCache::inkBoundsIn(const QRectF &rect, double backingScale) const
 {
     const QRect pixels = clampedPixels(pixelRectForRect(rect, backingScale), m_context->image());
-    return !pixels.isEmpty() && m_context->mayHaveInk(pixels);
+    if (pixels.isEmpty())
+        return {};
+    QRect ink;
+    for (const QRect &run : m_context->damagedRuns(pixels))
+        ink |= run & pixels;
+    return ink.isEmpty() ? QRectF() : rectForPixels(ink, backingScale) & rect;
 }
 
 QImage StrokeCache::copyOfRect(const QRectF &rect, double backingScale) const
@@ -179,9 +184,8 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
         painter.setOpacity(options.opacity);
     painter.setClipRect(dirty, Qt::IntersectClip);
     const QRectF target = rectForPixels(pixels, options.backingScale);
-    if (options.method != MRKODrawToScreenMethodDataProvider && !m_context->mayHaveInk(pixels) &&
-        !options.semitransparent)
-        painter.fillRect(target, Qt::transparent); // nothing drawn there: a copy would be all transparent
+    if (!m_context->mayHaveInk(pixels) && !options.semitransparent)
+        painter.fillRect(target, Qt::transparent); // nothing drawn there: drawing the cache would give the same
     else
         // Qt reads the pixels as it draws them, so a copy of the dirty part would give the same screen and only
         // cost a buffer and its bytes every frame: both methods read the cache's own memory.

@@ -49,8 +49,8 @@ public:
     [[nodiscard]] platform::ImagePtr contentsOfRect(const QRectF &rect, double backingScale,
                                                     const std::function<void(QImage &)> &adjust = {}) const;
     void clearRect(const QRectF &rect) { m_context->clearRect(rect); }
-    /// Whether drawing may have left pixels under a rectangle of view points.
-    [[nodiscard]] bool mayHaveInkIn(const QRectF &rect, double backingScale) const;
+    /// The part of a rectangle of view points where drawing may have left pixels; empty where it left none.
+    [[nodiscard]] QRectF inkBoundsIn(const QRectF &rect, double backingScale) const;
 
     /// Copies the cache under `dirty` (view points, inside the cache) into a painter in view points, replacing
     /// what the painter had there, by the chosen method.

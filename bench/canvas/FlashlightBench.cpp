@@ -30,7 +30,8 @@ void repaint(MRKODraw &canvas, QImage &screen, const QRectF &dirty)
     canvas.overlayRoot()->renderPresentationInContext(painter, dirty);
 }
 
-// One pointer event with the flashlight on: the hole moves 12 points, then the area it asked for is repainted.
+// One pointer event with the flashlight on: the hole moves 12 points, then the area it asked for is repainted. The
+// time is both together.
 // Arguments: radius (points), edge smoothness (points).
 void flashlightPointerEvent(benchmark::State &state)
 {
@@ -46,19 +47,23 @@ void flashlightPointerEvent(benchmark::State &state)
     screen.setDevicePixelRatio(kScale);
     QRectF dirty;
     canvas.overlayRoot()->setDisplayObserver([&dirty](const QRectF &r) { dirty |= r; });
-    double x = 600, area = 0, holeMove = 0;
+    double x = 600, area = 0, holeMove = 0, repaints = 0;
     qint64 events = 0;
     for (auto _ : state) {
         x = x > 1300 ? 600 : x + 12;
         dirty = QRectF();
         const auto start = std::chrono::steady_clock::now();
         canvas.showCircleAtPoint(QPointF(x, 540), kNoPoint, false);
-        holeMove += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const auto moved = std::chrono::steady_clock::now();
+        holeMove += std::chrono::duration<double, std::micro>(moved - start).count();
         repaint(canvas, screen, dirty);
+        repaints += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - moved).count();
         area += dirty.width() * dirty.height();
         ++events;
     }
+    // The two aims apart: the work of the event itself (hole, mask path, dirty area) and the repaint it asks for.
     state.counters["hole_us"] = holeMove / double(events);
+    state.counters["repaint_ms"] = repaints / double(events);
     state.counters["dirty_points2"] = area / double(events);
     state.counters["display_points2"] = kDisplay.width() * kDisplay.height();
 }

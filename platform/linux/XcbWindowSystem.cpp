@@ -197,11 +197,13 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
 
     xcb_atom_t atom(const char *name) { return internAtom(connection, name); }
 
-    // The client window at or above `window`: the first one carrying a process id or a class.
+    // The client window at or above `window`: the first one carrying a process id or a class; else `window` itself,
+    // for a program that names itself by neither (xev).
     xcb_window_t clientOf(xcb_window_t window)
     {
+        const xcb_window_t start = window == root ? 0 : window;
         for (int depth = 0; window && window != root && depth < 64; ++depth) {
-            if (windowProperty(connection, window, pid, XCB_ATOM_CARDINAL))
+            if (windowProperty(connection, window, pid, XCB_ATOM_CARDINAL) || !windowClass(window).isEmpty())
                 return window;
             const Reply<xcb_query_tree_reply_t> tree(
                 xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
@@ -209,7 +211,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
                 return 0;
             window = tree->parent;
         }
-        return 0;
+        return start;
     }
 
     xcb_window_t activeClient()

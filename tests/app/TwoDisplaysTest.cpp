@@ -183,6 +183,39 @@ QRect panelFrame()
     return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), 60, 446) : QRect();
 }
 
+/// The X window of the visible overlay whose frame is `frame`, as xdotool names it; empty when there is none.
+QString overlayWindowAt(const QRect &frame)
+{
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--name"), QStringLiteral("^Inkora$")})
+                                .split('\n', Qt::SkipEmptyParts);
+    static const QRegularExpression corner(
+        QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left "
+                       "Y:\\s+(-?\\d+)[\\s\\S]*Width:\\s+(\\d+)\\s+Height:\\s+(\\d+)"));
+    for (const QString &id : ids) {
+        const QRegularExpressionMatch m = corner.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+        if (m.hasMatch() &&
+            QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()) == frame)
+            return id;
+    }
+    return {};
+}
+
+/// The overlay window the mapped tool panel belongs to (its transient parent), as a decimal id; empty without one.
+QString panelOwner()
+{
+    static const QRegularExpression line(
+        QStringLiteral("(0x[0-9a-f]+) .*\\s60x446\\+-?\\d+\\+-?\\d+\\s+\\+-?\\d+\\+-?\\d+"));
+    const QRegularExpressionMatch panel =
+        line.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    if (!panel.hasMatch())
+        return {};
+    static const QRegularExpression owner(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch m = owner.match(
+        run(QStringLiteral("xprop"), {QStringLiteral("-id"), panel.captured(1), QStringLiteral("WM_TRANSIENT_FOR")}));
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
 QRect waitForPanel(const std::function<bool(const QRect &)> &where)
 {
     QRect frame;
@@ -227,6 +260,11 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
     ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
     const QRect before = waitForPanel([&](const QRect &frame) { return left.contains(frame); });
     ASSERT_TRUE(left.contains(before)) << "the panel on the first display " << before.x() << "," << before.y();
+    const QString leftOverlay = overlayWindowAt(left);
+    const QString rightOverlay = overlayWindowAt(right);
+    ASSERT_FALSE(leftOverlay.isEmpty());
+    ASSERT_FALSE(rightOverlay.isEmpty());
+    EXPECT_EQ(panelOwner(), leftOverlay);
 
     // Grabbed beside a separator, left of the buttons, and carried 1400 pixels to the right.
     const QPoint grab = before.topLeft() + QPoint(3, 223);
@@ -245,6 +283,18 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
     ASSERT_TRUE(right.contains(after)) << "the panel on the second display " << after.x() << "," << after.y() << "\n"
                                        << m_output.constData();
     EXPECT_TRUE(waitForOverlayFrames(framesOf(screens))) << "both overlays rebuilt";
+    // Rebuilt: new overlay windows, and the panel now belongs to the second display's.
+    QString newRight;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            newRight = overlayWindowAt(right);
+            return !newRight.isEmpty() && newRight != rightOverlay && panelOwner() == newRight;
+        },
+        30000))
+        << "second display's overlay " << qPrintable(newRight) << " (was " << qPrintable(rightOverlay)
+        << "), the panel's " << qPrintable(panelOwner()) << "\n"
+        << m_output.constData();
+    EXPECT_NE(overlayWindowAt(left), leftOverlay);
 
     // A click on its background gives the panel the keyboard.
     const QPoint background = after.topLeft() + QPoint(3, 223);

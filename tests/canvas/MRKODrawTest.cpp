@@ -344,3 +344,35 @@ TEST_F(MRKODrawTest, QuittingHidesTheWindowRunsTheBlockAndStopsTheSmoother)
     EXPECT_FALSE(MRKOLowpassFilter::sharedFilter().isRunning());
     MRKOLowpassFilter::sharedFilter().removeFilter();
 }
+
+TEST_F(MRKODrawTest, WhatTheCanvasShowsLiesOverTheDrawingsWhereverItIs)
+{
+    // Half-transparent ink over an opaque drawing shows both; the canvas's own pixels go over the drawings whether
+    // they fill a small part of the repainted area or most of it.
+    struct Row
+    {
+        const char *name;
+        QRectF ink;
+    };
+    const std::vector<Row> rows = {{"ink in a corner", QRectF(10, 10, 20, 20)},
+                                   {"ink over most of the area", QRectF(0, 0, 280, 300)}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        inkora::liveSettings().drawToScreenMethod = MRKODrawToScreenMethodDataProvider;
+        inkora::liveSettings().drawCroppedChunks = false;
+        MRKODraw &canvas = makeCanvas(QSizeF(300, 300), 2.0);
+        addDrawing(canvas, QRectF(0, 0, 300, 150), QColor(0, 0, 255));
+        paintCache(canvas, row.ink, QColor(255, 0, 0, 128));
+        QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::green); // the canvas clears what it repaints
+
+        canvas.render(&image, QPoint(), QRegion(0, 0, 300, 300));
+
+        const auto at = [&image](QPointF p) { return image.pixelColor(int(p.x() * 2), int((300 - p.y()) * 2)); };
+        EXPECT_EQ(at({20, 20}), QColor(128, 0, 127)) << "ink over the drawing";
+        EXPECT_EQ(at({295, 20}), QColor(0, 0, 255)) << "the drawing alone";
+        EXPECT_EQ(at({200, 250}).alpha(), row.ink.contains(QPointF(200, 250)) ? 128 : 0) << "above the drawing";
+        EXPECT_EQ(at({295, 295}).alpha(), 0) << "nothing: cleared";
+    }
+}

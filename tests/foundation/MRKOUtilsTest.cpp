@@ -344,6 +344,14 @@ TEST_F(MRKOUtilsTest, ToolbarPressAndForwardedKeysGoThroughTheWindowSystem)
     MRKOPrevApp::sharedPrevApp().updatePrevApp();
     MRKOUtils::forwardKeystrokeToNextApp(124);
     EXPECT_EQ(input.sent().last(), QStringLiteral("forward 124 to 4242 window 77"));
+    // A program that names itself by neither class nor process still has its window; no window in front changes
+    // nothing.
+    fakes().windowSystem->setFrontmost(QString(), 0, 88);
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
+    fakes().windowSystem->setFrontmost(QString(), 0, 0);
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
+    MRKOUtils::forwardKeystrokeToNextApp(124);
+    EXPECT_EQ(input.sent().last(), QStringLiteral("forward 124 to 0 window 88"));
 
     fakes().syntheticInput->setFails(true);
     log().expectWarning("forwardKeystrokeToNextApp: key code 124 could not be sent");
