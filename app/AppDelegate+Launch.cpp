@@ -28,7 +28,9 @@
 #include "tools/MRKOToolColor.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace {
 
@@ -264,6 +266,10 @@ void AppDelegate::setBecomeActiveAppNotifications()
                     return;
                 // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the overlay.
                 if (QApplication::activePopupWidget())
+                    return;
+                // The focus a window of ours asked for as it showed may arrive after it was hidden again: that is
+                // no return of the user.
+                if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
                     return;
                 if (m_becomeActiveObserved)
                     inkoraAppBecomeActive();

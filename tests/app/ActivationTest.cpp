@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 class ActivationTest : public InkoraFixture
@@ -123,6 +124,36 @@ TEST_F(ActivationTest, HidingInFreezeModeKeepsWindowsAndCanvasesForTheNextShowin
     EXPECT_FALSE(delegate().observesUnhide());
     EXPECT_FALSE(delegate().observesBecomeActive());
 }
+
+// Once the overlay is hidden, the keyboard coming to a window of ours shows it again: the user came back to us. Not
+// when that window is hidden by then: the tool panel asks for the keyboard as it shows, and a quick hiding may come
+// before the window system's answer.
+class ActivationFocusTest : public ActivationTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ActivationFocusTest, TheKeyboardComingToAWindowOfOursShowsTheHiddenOverlayUnlessThatWindowIsHiddenToo)
+{
+    const bool windowHiddenSince = GetParam();
+    launch();
+    delegate().runInkora(nullptr);
+    delegate().runInkora(nullptr);
+    ASSERT_TRUE(delegate().observesBecomeActive());
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+
+    QWidget panel;
+    panel.show(); // asks for the keyboard
+    if (windowHiddenSince)
+        panel.hide();
+    QCoreApplication::processEvents(); // the answer
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    drainMainQueue();
+    EXPECT_EQ(delegate().isActiveAndShown(), !windowHiddenSince);
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, ActivationFocusTest, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "WindowHiddenSince" : "VisibleWindow");
+});
 
 TEST_F(ActivationTest, GhostModeLetsClicksThroughWithoutRemakingTheWindow)
 {

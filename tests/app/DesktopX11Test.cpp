@@ -2,7 +2,9 @@
 #include "platform/Defaults.h"
 #include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/ProcessIdle.h"
 #include "tests/support/Screenshot.h"
 
 #include <QGuiApplication>
@@ -58,6 +60,8 @@ protected:
             m_inkora.terminate();
             m_inkora.waitForFinished(10000);
         }
+        if (HasFailure())
+            ADD_FAILURE() << "the program said: " << output().constData();
         InkoraFixture::TearDown();
     }
 
@@ -70,7 +74,7 @@ protected:
         return std::nullopt;
     }
 
-    /// Starts the program and shows the overlay by its shortcut, typed again until the launch has completed.
+    /// Starts the program and shows the overlay by its shortcut.
     void startAndShow()
     {
         // A bus of its own: this display's tests run beside the other display's, whose programs claim the shared bus.
@@ -82,13 +86,14 @@ protected:
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         ASSERT_TRUE(m_probe.isConnected());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
-                return QTest::qWaitFor([&] { return overlay().has_value(); }, 3000);
-            },
-            60000))
-            << m_inkora.readAll().constData();
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlay().has_value(); }))
+            << output().constData();
+    }
+    /// All the program has written so far.
+    QByteArray output()
+    {
+        m_output += m_inkora.readAll();
+        return m_output;
     }
 
     void drag(QPoint from, QPoint to, const QStringList &modifiers = {}, const QString &button = QStringLiteral("1"))
@@ -111,6 +116,7 @@ protected:
 
     PrivateBus m_bus;
     QProcess m_inkora;
+    QByteArray m_output;
     XcbWindowProbe m_probe;
     QRect m_screen;
 };
@@ -183,18 +189,18 @@ TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithout
             count += w.geometry != m_screen ? 1 : 0;
         return count;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherWindows() > 0; }, 10000)) << "the tool bar shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherWindows() > 0; }, 30000)) << "the tool bar shows";
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value() && otherWindows() == 0; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value() && otherWindows() == 0; }, 30000))
         << "the same shortcut hides it";
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+shift+d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay().has_value(); }, 10000));
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay().has_value(); }, 30000));
+    waitUntilIdle(m_inkora.processId()); // a tool bar would have shown by then
     EXPECT_EQ(otherWindows(), 0) << "no tool bar";
 
-    const QByteArray output = m_inkora.readAll();
+    const QByteArray output = this->output();
     EXPECT_TRUE(output.contains("finishAppLaunching")) << output.constData();
     for (const char *refusal :
          {"Can't register the shortcut Super+Alt+D ", "Can't register the shortcut Super+Alt+Shift+D "})

@@ -1,5 +1,6 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Screenshot.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 // The real program with its overlay up: the Menu key lets clicks through to the window below, and with click sounds
@@ -102,19 +104,31 @@ protected:
                          [this] { m_stderr += m_inkora.readAllStandardError(); });
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
-        ASSERT_TRUE(showOverlayByShortcut());
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return m_stderr; }));
     }
 
-    /// Clicks at the point until the backdrop counts a press, or the deadline passes.
+    /// The rectangles of the overlay's input shape (0: clicks go through it); none while it is not mapped.
+    std::optional<int> overlayInputRects()
+    {
+        XcbWindowProbe probe;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId()))
+            if (w.geometry == screen)
+                return w.inputRects;
+        return std::nullopt;
+    }
+    bool overlayTakesTheMouse() { return overlayInputRects().value_or(0) > 0; }
+    bool overlayLetsTheMouseThrough() { return overlayInputRects() == 0; }
+
+    /// Clicks at the point once; true when the backdrop counts the press. Once only: a second click could reach the
+    /// backdrop later and count as a press of whatever the test does next.
     bool clickReachesBackdrop(int x, int y)
     {
         const int before = m_backdrop.presses;
-        return waitFor([&] {
-            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-                          QStringLiteral("click"), QStringLiteral("1")}))
-                return false;
-            return waitFor([&] { return m_backdrop.presses > before; }, 1000);
-        });
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+                      QStringLiteral("click"), QStringLiteral("1")}))
+            return false;
+        return waitFor([&] { return m_backdrop.presses > before; });
     }
 
     /// The sound names the program logged, in order.
@@ -141,13 +155,35 @@ TEST_F(ModifierKeysX11Test, HeldMenuLetsClicksThroughAndAfterItsReleaseADragDraw
     EXPECT_EQ(m_backdrop.presses, 0) << "the overlay takes the clicks";
 
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitFor([this] { return overlayLetsTheMouseThrough(); }));
     EXPECT_TRUE(clickReachesBackdrop(520, 420)) << "Menu held: the click reaches the window below";
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
 
     // Once Menu is up the overlay takes the mouse again: a drag leaves a red stroke.
+    ASSERT_TRUE(waitFor([this] { return overlayTakesTheMouse(); }));
     const QImage shot = screenshotWhileDraggingDiagonally(200, 320, 260, QColor(Qt::red));
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(isRed(screenshotPixel(shot, 260, 260)));
+}
+
+TEST_F(ModifierKeysX11Test, InGhostModeHeldMenuLendsTheOverlayTheMouseUntilItsRelease)
+{
+    startAndShow();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")})); // ghost mode
+    ASSERT_TRUE(waitFor([this] { return overlayLetsTheMouseThrough(); }));
+    EXPECT_TRUE(clickReachesBackdrop(500, 400)) << "ghost mode: the click reaches the window below";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitFor([this] { return overlayTakesTheMouse(); })) << "Menu held: the overlay takes the mouse";
+    const int presses = m_backdrop.presses;
+    const QImage shot = screenshotWhileDraggingDiagonally(200, 320, 260, QColor(Qt::red));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(isRed(screenshotPixel(shot, 260, 260))) << "Menu held: a drag draws";
+    EXPECT_EQ(m_backdrop.presses, presses) << "Menu held: the window below gets no press";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitFor([this] { return overlayLetsTheMouseThrough(); }));
+    EXPECT_TRUE(clickReachesBackdrop(540, 440)) << "Menu up: clicks reach the window below again";
 }
 
 TEST_F(ModifierKeysX11Test, ClicksInAnotherProgramAreHeardOnceTheOverlayIsHidden)

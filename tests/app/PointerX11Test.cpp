@@ -4,6 +4,7 @@
 #include "shortcuts/KQShortCut.h"
 #include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/Screenshot.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
@@ -121,7 +122,7 @@ protected:
             m_inkora.waitForFinished(10000);
         }
         if (HasFailure())
-            ADD_FAILURE() << "the program said: " << m_inkora.readAllStandardError().constData();
+            ADD_FAILURE() << "the program said: " << output().constData();
         InkoraFixture::TearDown();
     }
 
@@ -158,12 +159,13 @@ protected:
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         const QString keys = activationKeys();
         ASSERT_FALSE(keys.isEmpty());
-        // The program answers the shortcut once its launch is complete, so the keys are typed until then.
-        for (int attempt = 0; attempt < 20 && !overlayShown(); ++attempt) {
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), keys}));
-            waitFor([this] { return overlayShown(); }, 4000);
-        }
-        ASSERT_TRUE(overlayShown());
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }, keys));
+    }
+    /// All the program has written so far.
+    QByteArray output()
+    {
+        m_output += m_inkora.readAllStandardError();
+        return m_output;
     }
 
     /// Moves the pointer onto the point from beside it, so that the canvas sees a motion there.
@@ -175,6 +177,7 @@ protected:
     }
 
     QProcess m_inkora;
+    QByteArray m_output;
 };
 
 } // namespace
@@ -225,4 +228,41 @@ TEST_F(PointerX11Test, InFadeModeAPlainRightClickHidesTheOverlay)
     ASSERT_TRUE(moveTo({500, 400}));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     EXPECT_TRUE(waitFor([this] { return !overlayShown(); }));
+}
+
+TEST_F(PointerX11Test, AFastLongDragEndsAtTheReleasePoint)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    startAndShow();
+    // 1,700 pixels in ten moves of about 5 ms each: 1,320 to the right, then 380 down. The rate limiter thins what
+    // comes faster than its rate (on a busy machine the moves arrive together and the corner is rounded off), but
+    // the stroke must still run from the press to the release.
+    const QPoint from(80, 430);
+    const QPoint corner(1400, 430);
+    const QPoint release(1400, 810);
+    ASSERT_TRUE(moveTo(from));
+    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
+    const auto step = [&](QPoint p) {
+        drag << QStringLiteral("sleep") << QStringLiteral("0.005") << QStringLiteral("mousemove")
+             << QString::number(p.x()) << QString::number(p.y());
+    };
+    for (int i = 1; i <= 8; ++i)
+        step(from + (corner - from) * i / 8);
+    for (int i = 1; i <= 2; ++i)
+        step(corner + (release - corner) * i / 2);
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    ASSERT_TRUE(xdotool(drag));
+    // The red ball under the pointer would cover the end, so the pointer goes away, and the ball is seen there
+    // before the end is looked at.
+    const QPoint away(700, 150);
+    const auto strokeReachesTheRelease = [&] {
+        if (!moveTo(away))
+            return false;
+        const QImage shot = screenshot();
+        return isRed(screenshotPixel(shot, away.x(), away.y())) &&
+               isRed(screenshotPixel(shot, release.x(), release.y() - 3)) &&
+               isRed(screenshotPixel(shot, from.x() + 3, from.y()));
+    };
+    EXPECT_TRUE(waitFor(strokeReachesTheRelease))
+        << "the stroke runs from the press to within 3 pixels of where the button went up";
 }

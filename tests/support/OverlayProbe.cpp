@@ -27,3 +27,13 @@ bool showOverlayByShortcut(int attempts)
     }
     return overlayVisible();
 }
+
+bool showOverlayOnceLaunched(const std::function<QByteArray()> &output, const std::function<bool()> &shown,
+                             const QString &keys)
+{
+    if (!QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 120000))
+        return false;
+    if (!shown())
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    return QTest::qWaitFor(shown, 60000);
+}

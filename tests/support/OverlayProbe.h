@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
 /// Whether a window named "Inkora" is mapped on the test's X server: the overlay, which changes nothing on screen
 /// by itself.
 [[nodiscard]] bool overlayVisible();
@@ -8,3 +13,10 @@
 /// long on a busy machine; the keys are typed again only after a generous wait, since a second press would hide an
 /// overlay that was merely slow to appear.
 [[nodiscard]] bool showOverlayByShortcut(int attempts = 8);
+
+/// Waits until the program's output says its launch completed (its shortcuts are grabbed by then), types `keys` once
+/// and waits for `shown`. Once only: a second press would hide an overlay that is merely slow to appear on a busy
+/// machine. `output` returns all the program has written so far.
+[[nodiscard]] bool showOverlayOnceLaunched(const std::function<QByteArray()> &output,
+                                           const std::function<bool()> &shown = overlayVisible,
+                                           const QString &keys = QStringLiteral("super+alt+d"));
