@@ -386,9 +386,11 @@ void AppDelegate::setScreenDisabledAtIndex(bool disabled, qint64 index)
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     if (disabled) {
         defaults.setBool(true, screenDisabledKey(index));
-        // Clearing the canvas with its undo history comes with the clearing work.
-        if (m_isWhiteboard && controller.drawView())
-            controller.drawView()->removeWhiteBack();
+        if (MRKODraw *canvas = controller.drawView()) {
+            canvas->forceClearCanvasAndCleanUpUndo();
+            if (m_isWhiteboard)
+                canvas->removeWhiteBack();
+        }
     } else {
         defaults.removeObjectForKey(screenDisabledKey(index));
         if (MRKODraw *canvas = controller.drawView(); m_isWhiteboard && canvas && !canvas->whiteboardIsHidden())

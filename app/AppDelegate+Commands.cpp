@@ -3,6 +3,7 @@
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOHolder.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -118,9 +119,12 @@ void AppDelegate::clearUndo()
 
 bool AppDelegate::shouldRegisterUndoForAction(const QString &actionName) const
 {
-    // Adding a drawing is always undoable until the text editor, which can take that step back itself, exists.
-    Q_UNUSED(actionName)
-    return true;
+    if (actionName != QLatin1String("Add Layer"))
+        return true;
+    // The editor's own steps go first: they would otherwise outlive the text they edit.
+    if (MRKODraw::isTextEditing())
+        MRKODraw::cleanUpTextViewUndoActions();
+    return MRKODraw::shouldRegisterUndoForAddLayerAction();
 }
 
 void AppDelegate::undoWithEvent(const platform::Event *sender)
@@ -134,8 +138,10 @@ void AppDelegate::undoWithEvent(const platform::Event *sender)
         if (!shouldRegisterUndoForAction(manager.undoActionName()))
             manager.disableUndoRegistration();
         manager.undo();
-        if (!manager.isUndoRegistrationEnabled())
+        if (!manager.isUndoRegistrationEnabled()) {
+            MRKOHolder::sharedHolder().cleanUp();
             manager.enableUndoRegistration();
+        }
         highlightStatusBarButtonWithEvent(sender);
     }
     postUpdateUndoRedo();

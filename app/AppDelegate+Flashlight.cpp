@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
+#include "tools/MRKOTools.h"
 
 void AppDelegate::registerFlashlightActions()
 {
@@ -45,7 +46,8 @@ void AppDelegate::removeAllDarkOverlaysIfNeeded()
         if (canvas->hasDarkOverlay())
             canvas->removeDarkOverlay();
     }
-    // The tool bar's light goes off with the tool bar, which does not exist yet.
+    if (MRKOTools *toolBar = activeToolBar())
+        toolBar->showLight(false);
 }
 
 void AppDelegate::toggleDarkOverlay()

@@ -161,8 +161,10 @@ void AppDelegate::initialHandleChangeFlag(const platform::Event &event)
     platform::DispatchQueue::main().async([self, event] {
         if (!self)
             return;
-        // The canvas's pointer-entered handling and the ghost-mode modifier handling come with the modifier work.
-        Q_UNUSED(event)
+        // The overlay comes up in ghost mode under a held modifier: it reacts as if the key went down now.
+        if (MRKODraw *canvas = self->drawViewForMouseLocation())
+            canvas->mouseEntered(event);
+        self->handlePinnedFlagsChanged(event);
     });
 }
 

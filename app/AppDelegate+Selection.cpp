@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "platform/Alerts.h"
 #include "platform/EventQueue.h"
+#include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
 
 void AppDelegate::registerSelectionActions()
@@ -17,6 +18,20 @@ void AppDelegate::registerSelectionActions()
     bind("groupWithEvent:", &AppDelegate::groupWithEvent);
     bind("scissorsCutWithEvent:", &AppDelegate::scissorsCutWithEvent);
     bind("handWithEvent:", &AppDelegate::handWithEvent);
+    // The drawings of the display under the pointer go to the clipboard, over the screen when the setting asks.
+    setActionHandler(QStringLiteral("copyWithEvent:"), [this](const platform::Event *sender) {
+        MRKODraw *canvas = drawViewForMouseLocation();
+        const std::shared_ptr<MRKOSnapshot> shot = canvas && canvas->hasLayers() ? canvas->snapshot() : nullptr;
+        if (!shot) {
+            platform::beep();
+            return;
+        }
+        if (wholeScreenToClipboard())
+            (void)shot->wholeSnapshotImageToPasteboard();
+        else
+            (void)shot->drawingsImageToPasteboard();
+        highlightStatusBarButtonWithEvent(sender);
+    });
 }
 
 void AppDelegate::selectAllWithEvent(const platform::Event *sender)

@@ -18,7 +18,6 @@
 #include "platform/UndoManager.h"
 #include "remote/RemoteNeighbours.h"
 #include "settings/MRKOPreferencesViewController.h"
-#include "settings/PreferencesNeighbours.h"
 #include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
 
@@ -242,7 +241,7 @@ QAction *AppDelegate::addCommandItem(QMenu &menu, const QString &title, const QS
     QAction *item = menu.addAction(title);
     if (!shortCutProperty.isEmpty())
         KeyEquivalent::setKeyEquivalentWithShortCut(*item, shortCutForProperty(shortCutProperty).get());
-    // A command nobody handles yet shows disabled.
+    // A command without a handler shows disabled rather than doing nothing.
     item->setEnabled(respondsToAction(action));
     connect(item, &QAction::triggered, this, [this, action] {
         if (respondsToAction(action))

@@ -17,6 +17,7 @@
 #include "tools/KVPopover.h"
 #include "tools/MRKOButton.h"
 #include "tools/MRKOColorButton.h"
+#include "tools/MRKOColorHueController.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-// The swatches' default hues until the swatches can hold colours of their own; index 0 and any other give red.
-constexpr std::array<double, 10> kSwatchHues = {0.0, 0.08, 0.15, 0.3, 0.45, 0.5, 0.65, 0.75, 0.85, 0.93};
 constexpr double kMonochromeSaturation = 0.001;
 
 } // namespace
@@ -47,7 +46,7 @@ void AppDelegate::registerToolCommandActions()
     bind("prevThickness:", &AppDelegate::prevThickness);
     bind("nextColorType:", &AppDelegate::nextColorType);
     bind("blackAndWhiteWithEvent:", &AppDelegate::blackAndWhiteWithEvent);
-    for (quint64 i = 0; i < kSwatchHues.size(); ++i) {
+    for (quint64 i = 0; i < MRKOColorHueController::kCount; ++i) {
         setActionHandler(QStringLiteral("color%1WithEvent:").arg(i + 1), [this, i](const platform::Event *event) {
             colorByShortCutWithColorHueIndex(i);
             highlightStatusBarButtonWithEvent(event);
@@ -166,22 +165,27 @@ void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
     if (!canvas)
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    const double hue = index < kSwatchHues.size() ? kSwatchHues.at(index) : 0.0;
+    const inkora::SrgbColor own = MRKOColorHueController::sharedHueController().colorWithColorHueIndex(index);
+    const double hue = MRKOColorHueController::hueWithColorHueIndex(index);
     const inkora::SrgbColor hueColor =
         OnOffColor::rainbowColorWithHueSaturationBrightness(hue, live.colorWheelSaturation, live.colorWheelBrightness);
-    // The swatches have no colours of their own yet: each gives its hue.
     if (MRKODraw::isTextEditing()) {
-        canvas->applyTextColor(hueColor);
+        canvas->applyTextColor(own.isValid() ? own : hueColor);
         return;
     }
     if (MRKODraw *selected = drawViewWithStaticSelection()) {
-        selected->applySelectedLayerColor(hueColor);
+        selected->applySelectedLayerColor(own.isValid() ? own : hueColor);
         return;
     }
-    if (canvas->colorType() == 1 && OnOffColor::monochromeType(MRKOToolColor::toolColor().color()) != 0)
+    if (own.isValid()) {
+        if (canvas->colorType() == 0)
+            nextColorType(nullptr);
+        canvas->applyColor(own);
+    } else if (canvas->colorType() == 1 && OnOffColor::monochromeType(MRKOToolColor::toolColor().color()) != 0) {
         canvas->applyColor(hueColor);
-    else
+    } else {
         canvas->applyHue(hue);
+    }
     inkora::showColorBallIfHiddenForDrawView(*canvas);
 }
 

@@ -270,6 +270,6 @@ bool AppDelegate::invokeExtraAction(quint64 action)
     if (respondsToAction(selector))
         performAction(selector, entry.currentEvent ? platform::EventQueue::shared().currentEvent() : nullptr);
     else
-        qCInfo(lcApp).noquote() << QStringLiteral("invokeExtraAction: %1 has no command yet").arg(selector);
+        qCInfo(lcApp).noquote() << QStringLiteral("invokeExtraAction: %1 has no handler").arg(selector);
     return true;
 }

@@ -16,7 +16,6 @@
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOGhostModePopover.h"
-#include "settings/PreferencesNeighbours.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tools/MRKOToolColor.h"
 

@@ -10,8 +10,6 @@
 #include "tools/MRKOSmallButton.h"
 #include "tools/MRKOTools.h"
 
-#include <QGuiApplication>
-
 namespace inkora {
 
 void addSnapshotOfCanvasBeforeClear(MRKODraw &canvas)
@@ -28,17 +26,6 @@ void resetSnapshotPanelFirstResponderIfNeeded()
 void hideSnapshotPanelIfNeededAnimated()
 {
     MRKOSnapshotManager::hidePanelIfNeededAnimated();
-}
-
-bool isSelfAppEffective()
-{
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-bool makeFrontmostIfNeeded()
-{
-    // Activation of the program belongs to the shell; until it exists nothing is activated.
-    return false;
 }
 
 void setQuickTourFlashlight(bool on)

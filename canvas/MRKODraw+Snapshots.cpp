@@ -231,3 +231,15 @@ void MRKODraw::disableShadowOnLayer(platform::Layer &layer)
     layer.setShadowColor(QColor());
     layer.setShadowOpacity(0);
 }
+
+void MRKODraw::enableOverallShadow()
+{
+    if (m_layersContainer)
+        enableShadowOnLayerScale(std::nullopt, *m_layersContainer, 1.0);
+}
+
+void MRKODraw::disableOverallShadow()
+{
+    if (m_layersContainer)
+        disableShadowOnLayer(*m_layersContainer);
+}

@@ -51,6 +51,7 @@
 #include "tools/MRKOToolType.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLineF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,6 +84,12 @@ QPointF midpoint(QPointF a, QPointF b)
 quint64 currentFlags()
 {
     return platform::EventQueue::shared().currentModifierFlags();
+}
+
+// For tracking areas that only work while the program is the active application.
+bool applicationIsActive()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 // Whether a layer tree shows anything at all now: plain layers without a colour, picture, border or shadow show
@@ -246,6 +253,8 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
         m_layersContainer->setFrame(bounds());
         m_drawingsRoot->addSublayer(m_layersContainer);
     }
+    if (inkora::liveSettings().overallShadow)
+        enableOverallShadow();
     m_drawingsRoot->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
     makeLayerOrder();
 }
@@ -656,15 +665,13 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
         break;
     case platform::EventType::LeftMouseDragged: {
         const platform::RepaintPacer::Sample sample(m_repaints);
-        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
-                                     inkora::isSelfAppEffective());
+        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow), applicationIsActive());
         mouseDragged(event);
         break;
     }
     case platform::EventType::MouseMoved: {
         const platform::RepaintPacer::Sample sample(m_repaints);
-        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
-                                     inkora::isSelfAppEffective());
+        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow), applicationIsActive());
         mouseMoved(event);
         break;
     }
@@ -673,8 +680,7 @@ void MRKODraw::dispatchEvent(const platform::Event &event)
         break;
     case platform::EventType::RightMouseDragged: {
         const platform::RepaintPacer::Sample sample(m_repaints);
-        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow),
-                                     inkora::isSelfAppEffective());
+        m_trackingAreas.pointerMoved(event, convertPointFromWindow(event.locationInWindow), applicationIsActive());
         rightMouseDragged(event);
         break;
     }

@@ -122,6 +122,9 @@ public:
     void makeDrawBaseLayerIfNeeded();
     void updateDrawBaseLayerOrMakeBackingLayer();
     void viewWillMoveToSuperview(QWidget *superview);
+    /// The drop shadow under the finished drawings ("OverallShadow"), on their container.
+    void enableOverallShadow();
+    void disableOverallShadow();
     /// Takes the window's backing scale; a new one remakes the cache.
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
+#include "app/MRKOFrontmostApp.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
@@ -12,6 +13,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/Keys.h"
@@ -26,6 +28,7 @@
 #include "tools/MRKOToolType.h"
 
 #include <QLineF>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +89,7 @@ void PointerLoop::setUp()
 {
     MRKODraw &c = m_canvas;
     const LiveSettings &live = liveSettings();
-    m_wasSelfAppEffective = isSelfAppEffective();
+    m_wasSelfAppEffective = MRKOFrontmostApp::isSelfAppEffective();
     const QPointF pressPoint = c.convertPointFromWindow(m_press.locationInWindow);
 
     c.removeStaticSelectionIfNeeded();
@@ -421,8 +424,18 @@ void PointerLoop::finish()
     c.cleanUpAfterMouseDown();
     if (m_dazadUdiz)
         KQShortCutMonitor::defaultMonitor().bindShortCut(m_dazadUdiz);
-    if (m_press.clickCount == 2 && !c.m_isMouseDraggedEnough)
-        (void)makeFrontmostIfNeeded(); // the cursor it would set comes with the cursor work
+    if (m_press.clickCount == 2 && !c.m_isMouseDraggedEnough && MRKOFrontmostApp::makeFrontmostIfNeeded()) {
+        // The program behind left its cursor: ours comes back once activation has settled.
+        if (!live.brushCursor) {
+            c.setCursor(Qt::ArrowCursor);
+        } else {
+            const QPointer<MRKODraw> canvas(&c);
+            platform::DispatchQueue::main().after(0.1, [canvas] {
+                if (canvas)
+                    canvas->updateWorkingCursorIfNeeded();
+            });
+        }
+    }
     filter.stopFilter();
     c.drawingEnd();
     if (AppDelegate *delegate = AppDelegate::shared(); delegate && m_modifiersChanged)

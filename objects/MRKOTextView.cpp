@@ -449,6 +449,20 @@ void MRKOTextView::replaceAllText(const QString &text)
     });
 }
 
+void MRKOTextView::replaceCharactersInRange(qsizetype location, qsizetype length, const QString &text)
+{
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(std::clamp<qsizetype>(location, 0, end)));
+    cursor.setPosition(int(std::clamp<qsizetype>(location + length, 0, end)), QTextCursor::KeepAnchor);
+    QTextCharFormat format = clearFormat();
+    format.setFont(effectiveFont(), QTextCharFormat::FontPropertiesAll);
+    // An edit block of its own, so that the document does not merge it into the previous typing.
+    cursor.beginEditBlock();
+    cursor.insertText(text, format);
+    cursor.endEditBlock();
+}
+
 void MRKOTextView::removeAllText()
 {
     replaceAllText(QString());

@@ -110,6 +110,9 @@ public:
     void removeAllText();
     /// Replaces the whole text in one undo step.
     void replaceAllText(const QString &text);
+    /// Replaces the range (UTF-16 units, clamped to the text) with the text in the view's font, as one step of the
+    /// document's undo. A selection after the range keeps its characters; a caret at its end moves past the text.
+    void replaceCharactersInRange(qsizetype location, qsizetype length, const QString &text);
     void flattenWrappedStringToTextStorage();
     /// Ends editing: the canvas concludes the edit. A non-empty selection collapses to the start.
     void cancelOperation();

@@ -2,9 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
-#include "foundation/InkoraLog.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextView.h"
 #include "platform/Defaults.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -12,25 +12,36 @@
 #include "tools/KVPopover.h"
 #include "tools/MRKOTools.h"
 
+#include <QPointer>
+#include <QTextCursor>
 #include <QWidget>
 
 namespace inkora {
 
 namespace {
 
-// Runs a command of the delegate's action table; commands not built yet log one line.
-void perform(const char *action)
+// The canvases' shared editor as the phone types into it; its edits are steps of the application's undo manager.
+class EditorTextView final : public RemoteTextView
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
-    const QString name = QLatin1String(action);
-    if (!delegate->respondsToAction(name)) {
-        qCInfo(lcRemote).noquote() << QStringLiteral("%1 from the remote: no such command yet").arg(name);
-        return;
+public:
+    void setEditor(MRKOTextView *editor) { m_editor = editor; }
+    [[nodiscard]] bool hasEditor() const { return m_editor; }
+
+    [[nodiscard]] qsizetype selectedLocation() const override
+    {
+        return m_editor ? m_editor->textCursor().selectionStart() : 0;
     }
-    delegate->performAction(name, nullptr);
-}
+    [[nodiscard]] QString string() const override { return m_editor ? m_editor->string() : QString(); }
+    void replaceCharactersInRangeWithString(qsizetype location, qsizetype length, const QString &text) override
+    {
+        if (m_editor)
+            m_editor->replaceCharactersInRange(location, length, text);
+    }
+    [[nodiscard]] platform::UndoManager &undoManager() override { return AppDelegate::undoManager(); }
+
+private:
+    QPointer<MRKOTextView> m_editor;
+};
 
 class DefaultNeighbours final : public RemoteNeighbours
 {
@@ -55,8 +66,16 @@ public:
         if (AppDelegate *delegate = AppDelegate::shared())
             delegate->redoWithEvent(nullptr);
     }
-    void repeatLayer() override { perform("repeatLastAction:"); }
-    void nextThickness() override { perform("nextThickness:"); }
+    void repeatLayer() override
+    {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->repeatLayer();
+    }
+    void nextThickness() override
+    {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->nextThickness(nullptr);
+    }
     void dissolveModeWithEvent() override
     {
         if (AppDelegate *delegate = AppDelegate::shared())
@@ -72,7 +91,11 @@ public:
         if (AppDelegate *delegate = AppDelegate::shared())
             delegate->showHideToolbar(nullptr);
     }
-    void nextColorType() override { perform("nextColorType:"); }
+    void nextColorType() override
+    {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->nextColorType(nullptr);
+    }
     quint64 colorType() override
     {
         const AppDelegate *delegate = AppDelegate::shared();
@@ -93,7 +116,11 @@ public:
         const AppDelegate *delegate = AppDelegate::shared();
         return delegate && delegate->darkOverlayIsActive();
     }
-    void toggleDarkOverlay() override { perform("flashlightWithEvent:"); }
+    void toggleDarkOverlay() override
+    {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->toggleDarkOverlay();
+    }
     void removeAllDarkOverlaysIfNeeded() override
     {
         if (AppDelegate *delegate = AppDelegate::shared())
@@ -150,9 +177,16 @@ public:
         if (MRKOTools *toolBar = delegate->activeToolBar())
             toolBar->openRemote();
     }
-    bool isTextEditing() override { return false; } // no text editor exists yet
-    RemoteTextView *commonTextView() override { return nullptr; }
+    bool isTextEditing() override { return MRKODraw::isTextEditing(); }
+    RemoteTextView *commonTextView() override
+    {
+        m_textView.setEditor(MRKODraw::commonTextView());
+        return m_textView.hasEditor() ? &m_textView : nullptr;
+    }
     void removeTextViewAndUndoActionsIfNeeded() override { MRKODraw::removeTextViewAndUndoActionsIfNeeded(); }
+
+private:
+    EditorTextView m_textView;
 };
 
 std::unique_ptr<RemoteNeighbours> &installed()

@@ -26,7 +26,7 @@ public:
 };
 
 /// What the remote asks of the application shell, the tool bar, the canvases and the text editor. Each operation
-/// stands for the one of the same name; `defaultNeighbours` answers from what exists of them today.
+/// stands for the one of the same name; the default ones ask the real shell, tool bar, canvases and editor.
 class RemoteNeighbours
 {
 public:

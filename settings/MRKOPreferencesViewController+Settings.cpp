@@ -13,7 +13,6 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
-#include "settings/PreferencesNeighbours.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 #include "tools/MRKOBackgroundColorButton.h"
@@ -552,13 +551,18 @@ void MRKOPreferencesViewController::updateBigBallIfNeeded()
     if (app && app->isPinnedOnTop() && !app->wantsCursorHaloToShowInGhostMode())
         return;
     for (MRKODraw *canvas : canvases())
-        inkora::updateCursorHalo(*canvas);
+        canvas->updateBigBallIfNeeded();
 }
 
 void MRKOPreferencesViewController::updateOverallShadowIfNeeded()
 {
-    for (MRKODraw *canvas : canvases())
-        inkora::setCanvasOverallShadow(*canvas, inkora::liveSettings().overallShadow);
+    const bool on = inkora::liveSettings().overallShadow;
+    for (MRKODraw *canvas : canvases()) {
+        if (on)
+            canvas->enableOverallShadow();
+        else
+            canvas->disableOverallShadow();
+    }
 }
 
 void MRKOPreferencesViewController::updateWhiteBackIfNeeded()

@@ -20,7 +20,6 @@
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
 #include "settings/PreferencesLayout.h"
-#include "settings/PreferencesNeighbours.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"

@@ -7,7 +7,6 @@
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
-#include "settings/PreferencesNeighbours.h"
 #include "tools/MRKOToolColor.h"
 
 #include <array>

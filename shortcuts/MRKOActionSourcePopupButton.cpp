@@ -2,7 +2,7 @@
 
 #include "foundation/MRKOUtils.h"
 #include "shortcuts/MRKOSingleKeyActionController.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "tools/MRKOColorHueController.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -103,7 +103,7 @@ void MRKOActionSourcePopupButton::updateMenuImages()
 {
     updateMenuImagesSwatches();
     if (const int index = indexOfTag(kBlackAndWhite); index >= 0)
-        setItemIcon(index, QIcon(QPixmap::fromImage(inkora::smallSwatchBlackWhite())));
+        setItemIcon(index, QIcon(QPixmap::fromImage(MRKOColorHueController::smallSwatchBlackWhite())));
     updateMenuImagesTools();
 }
 
@@ -119,7 +119,7 @@ void MRKOActionSourcePopupButton::updateMenuImagesTools()
 
 void MRKOActionSourcePopupButton::updateMenuImagesSwatches()
 {
-    const QList<QImage> swatches = inkora::allSwatchesSmall();
+    const QList<QImage> swatches = MRKOColorHueController::sharedHueController().allSwatchesSmall(devicePixelRatioF());
     for (qsizetype slot = 0; slot < swatches.size(); ++slot) {
         const quint64 action = MRKOSingleKeyActionController::defaultActionWithSlot(quint64(slot));
         if (const int index = indexOfTag(action); index >= 0)

@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
 #include "tools/ButtonImage.h"
+#include "tools/MRKOToolPanel.h"
 #include "tools/NSButtonCell+isMouseIn.h"
 
 #include <QCursor>
@@ -78,7 +79,9 @@ QImage MRKOButton::alternateImage() const
 
 void MRKOButton::cleanUpMouseUpWithEvent(const platform::Event *)
 {
-    // The panel's own press and drag state is ended here once the tool panel exists; until then there is none.
+    // A menu took the release the panel waits for; buttons elsewhere have no press state to end.
+    if (auto *panel = qobject_cast<MRKOToolPanel *>(window()))
+        panel->cleanUpMouseUp();
 }
 
 platform::Popover &MRKOButton::descPopover()

@@ -391,6 +391,20 @@ TEST_F(ActivationTest, ADelayedLaunchWithGhostModeCompletesOnItsOwnAndShowsInGho
     EXPECT_TRUE(window(0)->ignoresMouseEvents());
 }
 
+TEST_F(ActivationTest, TheFunctionKeyThatCompletesADelayedGhostLaunchLendsTheOverlayTheMouse)
+{
+    defaults().setBool(true, QStringLiteral("DisableFullLoadAtLaunch"));
+    defaults().setBool(true, QStringLiteral("StartGhostModeAtLaunch"));
+    launch();
+    ASSERT_FALSE(delegate().launchCompleted());
+
+    fakes().rawInput->postFlagsChanged(platform::kFunctionFlag);
+    drainMainQueue();
+    ASSERT_TRUE(delegate().launchCompleted());
+    ASSERT_TRUE(delegate().isPinnedOnTop());
+    EXPECT_FALSE(window(0)->ignoresMouseEvents()) << "the key is held: the overlay takes the mouse";
+}
+
 TEST_F(ActivationTest, QuittingSavesTheHueOnlyOnceTheOverlayWasBuilt)
 {
     launch();

@@ -12,6 +12,7 @@
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeSystemProfile.h"
 #include "tests/support/InkoraFixture.h"
+#include "tools/MRKOSmallButton.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOTools.h"
 
@@ -99,6 +100,27 @@ TEST_F(ModifierKeysTest, ShiftHeldShowsTheFlashlightWhileHeldAndATapLeavesItOn)
     EXPECT_TRUE(canvas().hasDarkOverlay());
     flags(0);
     EXPECT_FALSE(canvas().hasDarkOverlay()) << "the next press and release takes it away";
+}
+
+TEST_F(ModifierKeysTest, TheToolBarsFlashlightLightGoesOffWithTheFlashlight)
+{
+    show({"FlashlightByShift"});
+    const MRKOSmallButton *light = toolBar().flashlightButton();
+    ASSERT_TRUE(light);
+
+    flags(platform::kShiftFlag);
+    EXPECT_EQ(light->state(), 1);
+    advance(0.5);
+    flags(0);
+    EXPECT_EQ(light->state(), 0) << "a held Shift released";
+
+    flags(platform::kShiftFlag);
+    advance(0.1);
+    flags(0);
+    ASSERT_EQ(light->state(), 1) << "a tap leaves it on";
+    delegate().removeAllDarkOverlaysIfNeeded(); // as the phone's flashlight-off does
+    EXPECT_FALSE(canvas().hasDarkOverlay());
+    EXPECT_EQ(light->state(), 0);
 }
 
 TEST_F(ModifierKeysTest, AShiftTapSeenByTheRawStreamAndByTheOverlayIsHandledOnce)

@@ -122,6 +122,39 @@ TEST_F(MRKODrawColorBallTest, TheBrushCursorIsSetOnlyWhileThisProgramIsInFront)
     EXPECT_TRUE(canvas.ballIsHidden());
 }
 
+TEST_F(MRKODrawColorBallTest, ADoubleClickThatBringsTheProgramForwardPutsItsOwnCursorBack)
+{
+    struct Row
+    {
+        const char *frontmost;
+        bool brushCursor;
+        Qt::CursorShape atOnce; // Qt::BitmapCursor: the brush cursor
+        Qt::CursorShape aMomentLater;
+    } rows[] = {
+        {"org.example.Other", false, Qt::ArrowCursor, Qt::ArrowCursor},
+        {"org.example.Other", true, Qt::CrossCursor, Qt::BitmapCursor},
+        {"com.Inkora.Inkora", false, Qt::CrossCursor, Qt::CrossCursor}, // already in front: nothing to put back
+    };
+    const auto shape = [](const MRKODraw &canvas) {
+        return showsBrushCursor(canvas) ? Qt::BitmapCursor : canvas.cursor().shape();
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("%1, brush cursor %2").arg(QLatin1String(row.frontmost)).arg(row.brushCursor).toStdString());
+        inkora::liveSettings().brushCursor = row.brushCursor;
+        RecordingCanvas &canvas = makeCanvas();
+        canvas.setCursor(Qt::CrossCursor); // what the program in front left
+        fakes().windowSystem->setFrontmost(QLatin1String(row.frontmost), 2);
+
+        post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 100)));
+        press(canvas, QPointF(100, 100), 0, 2);
+        EXPECT_EQ(shape(canvas), row.atOnce);
+        fakes().windowSystem->setFrontmost(QStringLiteral("com.Inkora.Inkora"), 1); // the activation took
+        advance(0.1);
+        EXPECT_EQ(shape(canvas), row.aMomentLater);
+    }
+}
+
 TEST_F(MRKODrawColorBallTest, TheEraserRingReplacesTheBallAndGoesWithTheEraser)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();

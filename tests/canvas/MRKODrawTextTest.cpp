@@ -209,6 +209,36 @@ TEST_F(MRKODrawTextTest, AnEmptiedNewTextInFadeModeLeavesNoRedo)
     EXPECT_FALSE(undo().canRedo());
 }
 
+TEST_F(MRKODrawTextTest, UndoOfANewEmptyTextLeavesARedoOnlyWhereTheTextCouldComeBack)
+{
+    struct Row
+    {
+        MRKODissolveMode mode;
+        bool redo;
+    } rows[] = {
+        {MRKODissolveModeFade, false}, // an empty text in fade mode would only fade away again
+        {MRKODissolveModeFreeze, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        undo().removeAllActions();
+        m_canvas->setDissolveMode(row.mode);
+        AppDelegate delegate;
+        advance(1); // no double click with the row before
+        ASSERT_TRUE(clickText(QPointF(100, 300)));
+        ASSERT_TRUE(editor());
+        ASSERT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
+
+        delegate.undoWithEvent(nullptr);
+        drainMainQueue();
+        EXPECT_TRUE(m_canvas->layers().empty());
+        EXPECT_EQ(undo().canRedo(), row.redo);
+        EXPECT_TRUE(undo().isUndoRegistrationEnabled());
+        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        drainMainQueue();
+    }
+}
+
 TEST_F(MRKODrawTextTest, ConvertToTimerLeavesARunningTimerInPlaceOfTheText)
 {
     clickText(QPointF(100, 300));

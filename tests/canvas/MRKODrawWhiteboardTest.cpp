@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
+#include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -9,6 +10,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
+#include "platform/UndoManager.h"
 #include "platform/fake/FakeScreens.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/canvas/CanvasFixture.h"
@@ -211,6 +213,25 @@ TEST_F(MRKODrawWhiteboardTest, ADisabledDisplayGetsNoWhiteboard)
     EXPECT_FALSE(canvasAt(1).hasWhiteBack());
     delegate.setScreenDisabledAtIndex(false, 1);
     EXPECT_TRUE(canvasAt(1).hasWhiteBack());
+}
+
+TEST_F(MRKODrawWhiteboardTest, DisablingADisplayClearsItsDrawingsAndTheirUndoStepsOnly)
+{
+    BoardDelegate &delegate = shell(2);
+    platform::UndoManager &undo = AppDelegate::undoManager();
+    undo.setGroupsByEvent(false);
+    for (int i : {0, 1}) {
+        canvasAt(i).setDissolveMode(MRKODissolveModeFreeze);
+        addDrawing(canvasAt(i), QRectF(100, 100, 50, 50));
+    }
+    ASSERT_EQ(canvasAt(1).layers().size(), 1u);
+
+    delegate.setScreenDisabledAtIndex(true, 1);
+    EXPECT_TRUE(canvasAt(1).layers().empty());
+    EXPECT_EQ(canvasAt(0).layers().size(), 1u);
+    undo.undo(); // the step left is the first display's
+    EXPECT_TRUE(canvasAt(0).layers().empty());
+    EXPECT_FALSE(undo.canUndo()) << "nothing brings the disabled display's drawing back";
 }
 
 TEST_F(MRKODrawWhiteboardTest, TheCustomColourButtonStoresThePickedColourAndRecoloursTheBoards)

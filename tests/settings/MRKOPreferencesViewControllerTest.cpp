@@ -3,13 +3,13 @@
 #include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
+#include "canvas/MRKODraw.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/PrefSlider.h"
-#include "settings/PreferencesNeighbours.h"
 #include "tests/settings/PreferencesFixture.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
@@ -489,6 +489,28 @@ TEST_F(MRKOPreferencesViewControllerTest, NotificationsRefreshTheSlidersTheCanva
     EXPECT_EQ(control<PrefSlider>("eraserSizeSlider")->integerValue(), 200);
     EXPECT_EQ(control<PrefSlider>("flashlightSlider")->integerValue(), 180);
     EXPECT_TRUE(control<QCheckBox>("semiTransparent")->isChecked());
+}
+
+TEST_F(MRKOPreferencesViewControllerTest, TheShadowBoxPutsTheDropShadowUnderEveryCanvassDrawings)
+{
+    showOverlay();
+    const platform::LayerPtr container = delegate().activeDrawView()->layersContainer();
+    ASSERT_TRUE(container);
+    ASSERT_EQ(container->shadowOpacity(), 0);
+
+    auto *box = control<QCheckBox>("overallShadow");
+    click(*box);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ(container->shadowOpacity(), 1);
+    EXPECT_EQ(container->shadowRadius(), 2);
+    EXPECT_EQ(container->shadowOffset(), QPointF(0, -1));
+
+    QWidget parent; // a canvas made while the setting is on starts with the shadow
+    const MRKODraw *fresh = new MRKODraw(QRectF(0, 0, 200, 100), 1.0, &parent);
+    EXPECT_EQ(fresh->layersContainer()->shadowOpacity(), 1);
+
+    click(*box);
+    EXPECT_EQ(container->shadowOpacity(), 0);
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, EveryControlIsNamedForItsOutletAndTitled)

@@ -91,3 +91,15 @@ TEST_F(MRKOToolPanelTest, ADragOnTheBackgroundMovesThePanelAndADragFromAButtonDo
     send(QEvent::MouseButtonRelease, onButton, pressed + QPointF(300, -50));
     EXPECT_EQ(panel()->frame(), dropped);
 }
+
+TEST_F(MRKOToolPanelTest, AButtonWhoseMenuTookTheReleaseEndsThePanelsDrag)
+{
+    launchAndShow();
+    MRKOToolChoseButton &button = *toolBar()->rectangleButton();
+    const QPointF onButton = button.mapTo(panel(), QRectF(button.rect()).center());
+    (void)pressAndDrag(onButton, {QPointF(40, 0)});
+    ASSERT_TRUE(panel()->isMouseDragging());
+
+    button.cleanUpMouseUpWithEvent(nullptr); // as its menu closes, with no release coming
+    EXPECT_FALSE(panel()->isMouseDragging());
+}

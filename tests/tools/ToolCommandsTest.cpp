@@ -7,11 +7,16 @@
 #include "remote/RemoteNeighbours.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKOColorButton.h"
+#include "tools/MRKOColorHueController.h"
 #include "tools/MRKOThicknessButton.h"
 #include "tools/MRKOToolButton.h"
 #include "tools/MRKOToolChoseButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 
 // The commands that shortcuts, menus, the remote and single keys end in, on a shown overlay with its tool bar.
 class ToolCommandsTest : public ToolBarFixture
@@ -117,6 +122,24 @@ TEST_F(ToolCommandsTest, ColourShortcutsGiveTheSwatchHue)
     EXPECT_NEAR(hue, 0.65, 1e-6);
 }
 
+TEST_F(ToolCommandsTest, ASwatchWithAColourOfItsOwnGivesThatColourAsTheCustomColour)
+{
+    launchAndShow();
+    ASSERT_EQ(canvas(0)->colorType(), 0);
+    const inkora::SrgbColor teal(0.1, 0.6, 0.55, 1);
+    MRKOColorHueController::sharedHueController().updateColorForColorHueIndex(teal, 2);
+
+    perform("color3WithEvent:");
+    EXPECT_EQ(canvas(0)->colorType(), 1) << "from the rainbow to the custom colour";
+    EXPECT_EQ(stored("ColorTypeKey"), 1);
+    EXPECT_EQ(MRKOToolColor::toolColor().color(), teal);
+
+    perform("color3WithEvent:"); // already custom: stays so
+    EXPECT_EQ(canvas(0)->colorType(), 1);
+    EXPECT_EQ(MRKOToolColor::toolColor().color(), teal);
+    MRKOColorHueController::sharedHueController().updateColorForColorHueIndex(inkora::SrgbColor(), 2);
+}
+
 TEST_F(ToolCommandsTest, AColourShortcutShowsAHiddenBallUnderThePointer)
 {
     launchAndShow();
@@ -188,6 +211,40 @@ TEST_F(ToolCommandsTest, TheDotActionLeavesADrawingUnderTheBall)
     EXPECT_TRUE(delegate().invokeExtraAction(22));
     ASSERT_EQ(drawing.layers().size(), before + 1);
     EXPECT_FALSE(drawing.layers().back()->frame().isEmpty());
+}
+
+TEST_F(ToolCommandsTest, CopyPutsTheDrawingsUnderThePointerOnTheClipboardOrBeeps)
+{
+    launchAndShow();
+    MRKODraw &drawing = *canvas(0);
+    ASSERT_EQ(delegate().drawViewForMouseLocation(), &drawing);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("kept"));
+    const int beeps = fakes().alerts->beeps;
+    perform("copyWithEvent:");
+    EXPECT_EQ(fakes().alerts->beeps, beeps + 1) << "nothing drawn: nothing to copy";
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+
+    drawing.setDissolveMode(1);
+    QImage red(40, 40, QImage::Format_RGBA8888_Premultiplied);
+    red.fill(Qt::red);
+    const platform::LayerPtr square = platform::Layer::create();
+    square->setFrame(QRectF(100, 100, 40, 40));
+    square->setContents(std::make_shared<const QImage>(red));
+    drawing.finalizeDrawWithLayerOrNil(square);
+    ASSERT_TRUE(drawing.hasLayers());
+
+    perform("copyWithEvent:");
+    EXPECT_EQ(fakes().alerts->beeps, beeps + 1);
+    const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(copied.isNull());
+    qsizetype reds = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x)
+            reds += copied.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    }
+    EXPECT_GT(reds, 0) << "the drawing";
+    EXPECT_EQ(copied.pixelColor(0, 0).alpha(), 0) << "without the screen behind it";
 }
 
 TEST_F(ToolCommandsTest, SemiTransparencyTwiceLeavesTheSettingAsItWas)
