@@ -11,6 +11,12 @@ namespace platform {
 
 namespace {
 
+constexpr qint64 kMaxScaledPixels = qint64(4096) * 2048; // 32 MB kept at most per picture
+
+} // namespace
+
+namespace {
+
 constexpr QImage::Format kTileFormat = QImage::Format_RGBA8888_Premultiplied;
 
 int tilesAlong(int pixels)
@@ -279,6 +285,29 @@ bool Contents::operator==(const Contents &other) const
     if (!m_tiled && !other.m_tiled)
         return m_image == other.m_image;
     return toImage() == other.toImage();
+}
+
+QImage Contents::scaledOnRepeat(QSize size, bool smooth) const
+{
+    if (m_tiled || m_image.isNull() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxScaledPixels)
+        return {};
+    const std::lock_guard<std::mutex> lock(m_scaledMutex);
+    if (m_scaled.size != size || m_scaled.smooth != smooth) {
+        m_scaled = Scaled{size, smooth, {}};
+        return {};
+    }
+    if (m_scaled.image.isNull()) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), m_image);
+        painter.end();
+        m_scaled.image = std::move(image);
+    }
+    return m_scaled.image;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -75,6 +76,12 @@ public:
     /// in which a transparent pixel is not a no-op.
     [[nodiscard]] bool drawTilesOneToOne(QPainter &painter, const QRectF &device) const;
 
+    /// The whole picture drawn into a rectangle of `size` pixels, as `QPainter::drawImage` scales it (smoothly or
+    /// not), kept for the next call: a picture stretched over the same rectangle frame after frame (the feather
+    /// over the flashlight's hole) is scaled once and then copied. Null (draw it scaled) the first time a size is
+    /// asked for, for tiled pictures and for very large sizes.
+    [[nodiscard]] QImage scaledOnRepeat(QSize size, bool smooth) const;
+
     /// Pixel equality.
     [[nodiscard]] bool operator==(const Contents &other) const;
 
@@ -88,6 +95,15 @@ private:
     std::vector<Tile> m_tiles;       // tiled form
     std::vector<qint32> m_tileIndex; // per grid cell, rows from the top: index into m_tiles or -1
     int m_columns = 0;
+
+    struct Scaled
+    {
+        QSize size;
+        bool smooth = false;
+        QImage image; // null until the size is asked for again
+    };
+    mutable std::mutex m_scaledMutex; // painting threads may share a picture
+    mutable Scaled m_scaled;
 };
 
 } // namespace platform

@@ -17,6 +17,8 @@ namespace platform {
 
 namespace {
 
+constexpr double kWholePixel = 1e-6; // a device coordinate this near a whole pixel is on it
+
 struct Pass
 {
     const LayerRenderer::Options &options;
@@ -391,6 +393,27 @@ void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, c
         painter.restore();
         if (drawn)
             return;
+    }
+    const QTransform d = painter.deviceTransform();
+    if (!contents.isTiled() && d.type() <= QTransform::TxScale && d.m11() > 0 && d.m22() < 0) {
+        // Stretched over whole pixels again and again: the picture is scaled once and then copied.
+        const QRectF device = d.mapRect(rect);
+        const QRect pixels = device.toRect();
+        const bool whole = std::abs(device.x() - pixels.x()) < kWholePixel &&
+                           std::abs(device.y() - pixels.y()) < kWholePixel &&
+                           std::abs(device.width() - pixels.width()) < kWholePixel &&
+                           std::abs(device.height() - pixels.height()) < kWholePixel;
+        if (whole && pixels.size() != contents.size()) {
+            const QImage scaled =
+                contents.scaledOnRepeat(pixels.size(), painter.testRenderHint(QPainter::SmoothPixmapTransform));
+            if (!scaled.isNull()) {
+                painter.save();
+                useDevicePixels(painter);
+                painter.drawImage(pixels.topLeft(), scaled);
+                painter.restore();
+                return;
+            }
+        }
     }
     drawImageUpright(painter, rect, contents.toImage());
 }

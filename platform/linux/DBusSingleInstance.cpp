@@ -35,7 +35,7 @@ void DBusInstanceListener::activate(const QStringList &arguments)
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("caller runs under another user"));
 }
 
-DBusSingleInstance::DBusSingleInstance(const QDBusConnection &bus) : m_bus(bus)
+DBusSingleInstance::DBusSingleInstance(const QDBusConnection &bus) : m_bus(bus), m_self(this)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DBusSingleInstance::release);
@@ -56,6 +56,9 @@ void DBusSingleInstance::release()
     m_claimed = false;
     if (m_listener) {
         m_bus.unregisterObject(QString::fromLatin1(kMainObjectPath));
+        // A call under way finishes before its object goes.
+        m_listenerThread.quit();
+        m_listenerThread.wait();
         m_listener.reset();
     }
 }
@@ -72,6 +75,9 @@ bool DBusSingleInstance::claim()
     }
     // The object comes first, so that the name's owner can be called as soon as it has the name.
     m_listener = std::make_unique<DBusInstanceListener>(this);
+    m_listenerThread.setObjectName(QStringLiteral("SingleInstance"));
+    m_listenerThread.start();
+    m_listener->moveToThread(&m_listenerThread);
     if (!m_bus.registerObject(QString::fromLatin1(kMainObjectPath), m_listener.get(),
                               QDBusConnection::ExportScriptableSlots)) {
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot export" << kMainObjectPath << ";"
@@ -142,7 +148,7 @@ bool DBusSingleInstance::activated(const QDBusMessage &message, const QStringLis
     if (!runsUnderOurUser(message.service()))
         return false;
     // The program comes forward from the main queue, after the call has been answered.
-    DispatchQueue::main().async([self = QPointer<DBusSingleInstance>(this), arguments] {
+    DispatchQueue::main().async([self = m_self, arguments] {
         if (self && self->m_handler)
             self->m_handler(arguments);
     });

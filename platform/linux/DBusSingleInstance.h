@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 
 #include <memory>
 
@@ -47,18 +49,22 @@ private:
     /// Gives up the name and the exported object; must run while the application exists, since the bus
     /// connection's thread ends with it.
     void release();
-    /// A call that reached the listener; false when the caller is refused. Acted on from the main queue, after the
-    /// call has been answered.
+    /// A call that reached the listener, on the listener's thread; false when the caller is refused. Acted on from
+    /// the main queue, after the call has been answered.
     [[nodiscard]] bool activated(const QDBusMessage &message, const QStringList &arguments);
     [[nodiscard]] bool runsUnderOurUser(const QString &peer) const;
     /// Takes the lock of this user and display; false when another copy holds it.
     [[nodiscard]] bool lockDisplay();
 
     QDBusConnection m_bus;
+    // The listener answers from a thread of its own: a main thread busy launching or saving would keep a later start
+    // waiting past its timeout, and that start would end without handing over.
+    QThread m_listenerThread;
     std::unique_ptr<DBusInstanceListener> m_listener; // exported while it exists
     bool m_claimed = false;
     int m_lockFd = -1; // held open while we run; the system lets go of the lock when the process ends
     ActivationHandler m_handler;
+    const QPointer<DBusSingleInstance> m_self; // made here on the main thread, copied on the listener's
 };
 
 } // namespace platform

@@ -5,6 +5,9 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using platform::DBusSingleInstance;
 using platform::helperlink::kMainId;
@@ -56,6 +59,30 @@ TEST_F(SingleInstanceBusTest, LaterStartHandsItsArgumentsToTheFirst)
     ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
     DBusSingleInstance third(m_bus.connect(QStringLiteral("third")));
     EXPECT_TRUE(third.claim());
+}
+
+// A later start that comes while the running copy's main thread is busy (launching, saving) is still answered at
+// once; the copy comes forward once its main thread gets to it.
+TEST_F(SingleInstanceBusTest, TheRunningCopyAnswersWhileItsMainThreadIsBusy)
+{
+    DBusSingleInstance first(m_bus.connect(QStringLiteral("first")));
+    QStringList received;
+    first.setActivationHandler([&](const QStringList &arguments) { received = arguments; });
+    ASSERT_TRUE(first.claim());
+    const QDBusConnection secondBus = m_bus.connect(QStringLiteral("second"));
+
+    bool handedOver = false;
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        DBusSingleInstance second(secondBus);
+        handedOver = second.handOver({QStringLiteral("drawing.iksnapshot")});
+    }));
+    later->start();
+    // The main thread runs no event loop until the later start is done, longer than that start waits for an answer.
+    ASSERT_TRUE(later->wait(30000));
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(received.isEmpty()) << "the copy comes forward on its main thread";
+    drainMainQueue();
+    EXPECT_EQ(received, QStringList{QStringLiteral("drawing.iksnapshot")});
 }
 
 TEST_F(SingleInstanceBusTest, HandOverWithNobodyRunningFails)

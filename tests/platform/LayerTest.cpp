@@ -261,6 +261,48 @@ TEST_F(LayerTest, ContentsDrawUprightAtTheirScaleWithGravity)
     EXPECT_EQ(pixelAt(image, 20, 8, 2), kRed);
 }
 
+TEST_F(LayerTest, APictureStretchedOverTheSameRectangleAgainLooksAsItDidTheFirstTime)
+{
+    // Repeated draws at one size are scaled once and copied; the screen must not tell. A display at two pixels a
+    // point, a half-transparent picture over a background, smooth and crisp enlargement, and a new size after.
+    platform::TransactionScope still(true);
+    QImage picture(37, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 7, y * 11, (x * y) % 256, 96 + (x + y) % 160));
+    const auto render = [](const Layer &root) {
+        QImage image(240, 160, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(0, 80);
+        painter.scale(1, -1);
+        root.renderInContext(painter);
+        return image;
+    };
+    for (const Layer::Filter filter : {Layer::Filter::Linear, Layer::Filter::Nearest}) {
+        SCOPED_TRACE(filter == Layer::Filter::Linear ? "smooth" : "crisp");
+        auto root = makeLayer({0, 0, 120, 80}, QColor(0, 120, 0));
+        auto layer = makeLayer({10, 10, 100, 60});
+        layer->setOpacity(0.6);
+        layer->setMagnificationFilter(filter);
+        layer->setContents(std::make_shared<const QImage>(picture));
+        root->addSublayer(layer);
+
+        const QImage first = render(*root);
+        EXPECT_EQ(render(*root), first);
+        EXPECT_EQ(render(*root), first);
+        EXPECT_NE(pixelAt(first, 60, 40, 2), QColor(0, 120, 0)) << "the picture is there";
+
+        layer->setFrame({5, 12, 80, 50});
+        const QImage resized = render(*root);
+        layer->setContents(std::make_shared<const QImage>(picture.copy())); // drawn afresh
+        EXPECT_EQ(render(*root), resized);
+        EXPECT_EQ(render(*root), resized);
+        EXPECT_EQ(render(*root), resized);
+    }
+}
+
 TEST_F(LayerTest, ContentsKeepTheirIdentity)
 {
     auto picture = std::make_shared<const QImage>(4, 4, QImage::Format_RGBA8888_Premultiplied);

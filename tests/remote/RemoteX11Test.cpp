@@ -109,6 +109,8 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(program.process.waitForStarted(10000));
 
     const auto receives = [&](int count) { return QTest::qWaitFor([&] { return phone.poll() >= count; }, 30000); };
+    // A sanitised program launches slowly on a busy machine; it looks for the phone once launched.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("finishAppLaunching"); }, 120000)) << output.constData();
     ASSERT_TRUE(receives(1)) << output.constData();
     // Requests go round the phone's addresses; the one to ::1 finds nobody, so the first to arrive may be the
     // second request, 239.
@@ -122,16 +124,27 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     EXPECT_EQ(phone.received.at(3).left(5), hex("FEEDFACEF0"));
     EXPECT_EQ(phone.received.at(3).size(), 25);
 
-    // Point at the left of the middle, press, sweep to the right, release.
-    phone.reply(motion(0, 0.15));
-    QTest::qWait(300);
+    // The pointer follows the phone through a filter that steps on a timer, which falls behind on a busy machine:
+    // the stroke is held at each end until it reaches there (at yaw 0.15 the pointer comes to x 445.5, at -0.15 to
+    // x 994.5). A lost datagram is made good by sending the motion again.
+    const auto holdUntilStrokeAt = [&](double yaw, int x) {
+        return QTest::qWaitFor(
+            [&] {
+                phone.reply(motion(0, yaw));
+                const QImage now = screenshot();
+                return screenshotPixel(now, x, 450) != screenshotPixel(before, x, 450);
+            },
+            30000);
+    };
+    // Press, go to the left of the middle, sweep to the right, release.
     const int beforePress = phone.poll();
     phone.reply(hex("FEEDFACEB0"));
+    ASSERT_TRUE(holdUntilStrokeAt(0.15, 446)) << "the stroke reaches the left end";
     for (int step = 0; step <= 60; ++step) {
         phone.reply(motion(0, 0.15 - 0.3 * step / 60.0));
         QTest::qWait(15);
     }
-    QTest::qWait(300);
+    ASSERT_TRUE(holdUntilStrokeAt(-0.15, 994)) << "the stroke reaches the right end";
     phone.reply(hex("FEEDFACEB1"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -144,12 +157,17 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
         10000))
         << "a 242 answers the release";
 
-    // The stroke runs along the middle of the 1440 x 900 screen, from about x 530 to x 910.
-    const QImage after = screenshot();
-    int changed = 0;
-    for (int x = 600; x <= 840; x += 20)
-        changed += screenshotPixel(after, x, 450) != screenshotPixel(before, x, 450) ? 1 : 0;
-    EXPECT_GE(changed, 10) << output.constData();
+    // The stroke runs along the middle of the 1440 x 900 screen, from about x 445 to x 995.
+    const auto changedAlongTheMiddle = [&] {
+        const QImage after = screenshot();
+        int changed = 0;
+        for (int x = 600; x <= 840; x += 20)
+            changed += screenshotPixel(after, x, 450) != screenshotPixel(before, x, 450) ? 1 : 0;
+        return changed;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changedAlongTheMiddle() >= 10; }, 10000))
+        << changedAlongTheMiddle() << " of 13 points changed\n"
+        << output.constData();
 
     ::kill(pid_t(program.process.processId()), SIGTERM);
     ASSERT_TRUE(program.process.waitForFinished(60000));

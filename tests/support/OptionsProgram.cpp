@@ -256,17 +256,7 @@ bool OptionsProgram::waitForQuit()
 
 QList<quint64> OptionsProgram::visibleWindows() const
 {
-    QByteArray found;
-    QList<quint64> windows;
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                  QString::number(m_program.processId())},
-                 &found))
-        return windows;
-    for (const QByteArray &line : found.split('\n')) {
-        if (const quint64 window = line.trimmed().toULongLong())
-            windows.append(window);
-    }
-    return windows;
+    return searchVisibleWindows({QStringLiteral("--pid"), QString::number(m_program.processId())});
 }
 
 int OptionsProgram::visibleWindowCount() const

@@ -4,12 +4,33 @@
 #include <QProcess>
 #include <QTest>
 
+QList<quint64> searchVisibleWindows(const QStringList &criteria)
+{
+    // A window that goes while xdotool walks the tree (a popover or a menu closing) ends the search with an X error;
+    // searching again sees the tree without it. No match at all ends it without one.
+    for (int attempt = 0; attempt <= 20; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + criteria);
+        if (!search.waitForFinished(30000) || search.exitStatus() != QProcess::NormalExit)
+            return {};
+        if (search.exitCode() == 0) {
+            QList<quint64> windows;
+            for (const QByteArray &line : search.readAllStandardOutput().split('\n')) {
+                if (const quint64 window = line.trimmed().toULongLong())
+                    windows.append(window);
+            }
+            return windows;
+        }
+        if (!search.readAllStandardError().contains("X Error"))
+            return {};
+    }
+    return {};
+}
+
 bool overlayVisible()
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Inkora$")});
-    return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+    return !searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora$")}).isEmpty();
 }
 
 bool showOverlayByShortcut(int attempts)

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+/// The mapped windows that xdotool's search finds with these criteria ("--pid", "123"); none when it finds none.
+[[nodiscard]] QList<quint64> searchVisibleWindows(const QStringList &criteria);
 
 /// Whether a window named "Inkora" is mapped on the test's X server: the overlay, which changes nothing on screen
 /// by itself.
