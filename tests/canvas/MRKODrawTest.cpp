@@ -359,6 +359,7 @@ TEST_F(MRKODrawTest, WhatTheCanvasShowsLiesOverTheDrawingsWhereverItIs)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         inkora::liveSettings().drawToScreenMethod = MRKODrawToScreenMethodDataProvider;
+        inkora::liveSettings().needSemitransparent = false;
         inkora::liveSettings().drawCroppedChunks = false;
         MRKODraw &canvas = makeCanvas(QSizeF(300, 300), 2.0);
         addDrawing(canvas, QRectF(0, 0, 300, 150), QColor(0, 0, 255));
