@@ -19,6 +19,14 @@ QRect clampedPixels(const QRectF &pixels, const QImage &image)
     return pixels.toAlignedRect() & image.rect();
 }
 
+// The cache's pixels under a rectangle inside it, as the RGBA bytes everything outside the cache holds.
+QImage storedCopy(const QImage &cache, const QRect &pixels)
+{
+    const QImage part(cache.constScanLine(pixels.y()) + qsizetype(pixels.x()) * 4, pixels.width(), pixels.height(),
+                      cache.bytesPerLine(), cache.format());
+    return part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
 } // namespace
 
 StrokeCache::StrokeCache(std::unique_ptr<platform::BitmapContext> context, const QRectF &rect)
@@ -33,7 +41,9 @@ QRectF StrokeCache::cacheRectForBounds(const QRectF &bounds)
 std::unique_ptr<StrokeCache> StrokeCache::create(const QRectF &bounds, double scale)
 {
     const QRectF rect = cacheRectForBounds(bounds);
-    auto context = platform::BitmapContext::create(int(rect.width() * scale), int(rect.height() * scale));
+    // In the screen's own pixel format, so that showing it is a plain copy.
+    auto context = platform::BitmapContext::create(int(rect.width() * scale), int(rect.height() * scale),
+                                                   platform::BitmapContext::Format::ScreenRGBA);
     if (!context)
         return nullptr;
     context->recordDamage(platform::Contents::kTileSide);
@@ -101,7 +111,7 @@ platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backin
 #endif
                 continue;
             }
-            QImage image = cache.copy(source);
+            QImage image = storedCopy(cache, source);
             if (adjust)
                 adjust(image);
             builder.addTile(column, row, std::move(image));
@@ -142,7 +152,7 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
             painter.restore();
             return;
         }
-        QImage buffer(rows.size(), QImage::Format_RGBA8888_Premultiplied);
+        QImage buffer(rows.size(), cache.format());
         if (buffer.isNull())
             return;
         const qsizetype rowBytes = qsizetype(rows.width()) * 4;

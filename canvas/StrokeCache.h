@@ -13,10 +13,10 @@ class QPainter;
 
 namespace inkora {
 
-/// The off-screen bitmap a canvas renders the stroke in progress into. It covers the canvas's bounds grown by
-/// `kMargin` points on every side, at the display's backing scale; its user space is the canvas's view points
-/// (y up), so renderers draw in view coordinates and strokes slightly outside the view still land in it.
-/// It records the tiles that drawing touches, so that cutting, clearing and showing cost what was drawn, not the
+/// The off-screen bitmap a canvas renders the stroke in progress into, in the screen's pixel format. It covers the
+/// canvas's bounds grown by `kMargin` points on every side, at the display's backing scale; its user space is the
+/// canvas's view points (y up), so renderers draw in view coordinates and strokes slightly outside the view still land
+/// in it. It records the tiles that drawing touches, so that cutting, clearing and showing cost what was drawn, not the
 /// rectangle asked for. Pixel rectangles below count rows from the top of the bitmap. Main thread only.
 class StrokeCache final
 {
@@ -42,10 +42,11 @@ public:
 
     /// The pixels under a rectangle of view points, for a screen of the given backing scale.
     [[nodiscard]] QRectF pixelRectForRect(const QRectF &rect, double backingScale) const;
-    /// A copy of the pixels under the rectangle (clipped to the bitmap); null for an empty rectangle.
+    /// A copy of the pixels under the rectangle (clipped to the bitmap) in the cache's own format, for showing;
+    /// null for an empty rectangle.
     [[nodiscard]] QImage copyOfRect(const QRectF &rect, double backingScale) const;
-    /// The same pixels as tiles, read only where drawing may have reached; `adjust` runs on each tile read before
-    /// an empty one is dropped. Null for an empty rectangle.
+    /// The same pixels as RGBA tiles, as drawings keep them, read only where drawing may have reached; `adjust` runs on
+    /// each tile read before an empty one is dropped. Null for an empty rectangle.
     [[nodiscard]] platform::ImagePtr contentsOfRect(const QRectF &rect, double backingScale,
                                                     const std::function<void(QImage &)> &adjust = {}) const;
     void clearRect(const QRectF &rect) { m_context->clearRect(rect); }

@@ -24,6 +24,8 @@ QImage::Format qtFormat(BitmapContext::Format format)
         return QImage::Format_Alpha8;
     case BitmapContext::Format::Gray:
         return QImage::Format_Grayscale8;
+    case BitmapContext::Format::ScreenRGBA:
+        return QImage::Format_ARGB32_Premultiplied;
     case BitmapContext::Format::RGBA:
         break;
     }
@@ -100,7 +102,7 @@ std::unique_ptr<BitmapContext> BitmapContext::create(int width, int height, Form
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return nullptr;
-    const int bytesPerPixel = format == Format::RGBA ? 4 : 1;
+    const int bytesPerPixel = format == Format::RGBA || format == Format::ScreenRGBA ? 4 : 1;
     if (qint64(width) * height * bytesPerPixel > kMaxBytes)
         return nullptr;
     // Zeroed by the allocator: a display-sized bitmap gets its pages from the kernel on first touch instead of
@@ -138,11 +140,16 @@ QImage BitmapContext::takeImage()
     // While the painter holds the image, handing it over would detach it: a copy of every pixel.
     if (m_painter.isActive())
         m_painter.end();
-    return std::exchange(m_image, QImage());
+    QImage image = std::exchange(m_image, QImage());
+    if (m_format == Format::ScreenRGBA)
+        image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    return image;
 }
 
 QImage BitmapContext::makeImage() const
 {
+    if (m_format == Format::ScreenRGBA)
+        return m_image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     return m_image.copy();
 }
 

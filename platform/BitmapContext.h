@@ -16,12 +16,15 @@
 namespace platform {
 
 /// An off-screen bitmap with a drawing state: 8-bit sRGB with premultiplied alpha stored last (bytes R, G, B, A),
-/// alpha only, or grey. User space is y up with its origin at the bottom-left pixel corner until the transform
-/// changes it. Shadow offsets and blur are in pixels (y up) and ignore the transform. Main thread only.
+/// alpha only, or grey. `ScreenRGBA` holds the same pixels as 32-bit words in the machine's byte order, the form
+/// window backing stores use: it is shown without a conversion per paint, and converted to RGBA bytes where its
+/// pixels leave the context (`makeImage`, `takeImage`). User space is y up with its origin at the bottom-left pixel
+/// corner until the transform changes it. Shadow offsets and blur are in pixels (y up) and ignore the transform. Main
+/// thread only.
 class BitmapContext final
 {
 public:
-    enum class Format : int { RGBA, Alpha, Gray };
+    enum class Format : int { RGBA, Alpha, Gray, ScreenRGBA };
     enum class BlendMode : int { Normal, Copy, DestinationOut, Clear };
     /// Gradient options: paint the start colour before the start, the end colour after the end.
     enum GradientOption : int { DrawsBeforeStart = 1, DrawsAfterEnd = 2, DrawsBeyondBothEnds = 3 };
@@ -36,7 +39,7 @@ public:
     [[nodiscard]] int height() const { return m_image.height(); }
     [[nodiscard]] qsizetype bytesPerRow() const { return m_image.bytesPerLine(); }
     [[nodiscard]] Format format() const { return m_format; }
-    /// The context's own pixels, row 0 at the top of the picture.
+    /// The context's own pixels, row 0 at the top of the picture, in the context's own format.
     [[nodiscard]] uchar *data()
     {
         m_blank = false;
@@ -44,13 +47,15 @@ public:
         return m_image.bits();
     }
     [[nodiscard]] const uchar *data() const { return m_image.constBits(); }
-    /// An image over the context's own pixels, without copying; it shows later drawing too.
+    /// An image over the context's own pixels in the context's own format, without copying; it shows later drawing
+    /// too.
     [[nodiscard]] const QImage &image() const { return m_image; }
-    /// Ends drawing and hands the pixels over without copying them; the context is empty afterwards.
+    /// Ends drawing and hands the pixels over, without copying them unless they must become RGBA bytes; the
+    /// context is empty afterwards.
     [[nodiscard]] QImage takeImage();
     /// True while nothing has been drawn since creation: every pixel is still transparent.
     [[nodiscard]] bool isBlank() const { return m_blank; }
-    /// A copy of the pixels as they are now.
+    /// A copy of the pixels as they are now (RGBA bytes for both RGBA formats).
     [[nodiscard]] QImage makeImage() const;
 
     /// From now on keeps a record of the cells (squares of `side` pixels, rows from the top) that drawing may have

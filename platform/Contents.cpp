@@ -211,11 +211,28 @@ bool Contents::drawTilesOneToOne(QPainter &painter, const QRectF &device) const
         return QRectF((origin.x() + area.x()) / ratio, (origin.y() + area.y()) / ratio, area.width() / ratio,
                       area.height() / ratio);
     };
-    for (const Tile &tile : m_tiles) {
-        const QRectF target = logical(QRect(tile.origin, tile.image.size()));
-        if (visible && !visible->intersects(target))
-            continue;
-        painter.drawImage(target, tile.image);
+    // Only the cells around the clip are looked at: a drawing across the display holds hundreds of tiles, and a
+    // paint usually needs a few.
+    const int rows = tilesAlong(m_size.height());
+    int firstColumn = 0, lastColumn = m_columns - 1, firstRow = 0, lastRow = rows - 1;
+    if (visible) {
+        const auto cell = [](double pixel) { return int(std::clamp(std::floor(pixel / kTileSide), -2.0, 1e9)); };
+        firstColumn = std::max(firstColumn, cell(visible->left() * ratio - origin.x()) - 1);
+        lastColumn = std::min(lastColumn, cell(visible->right() * ratio - origin.x()) + 1);
+        firstRow = std::max(firstRow, cell(visible->top() * ratio - origin.y()) - 1);
+        lastRow = std::min(lastRow, cell(visible->bottom() * ratio - origin.y()) + 1);
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const qint32 index = m_tileIndex[size_t(row) * size_t(m_columns) + size_t(column)];
+            if (index < 0)
+                continue;
+            const Tile &tile = m_tiles[size_t(index)];
+            const QRectF target = logical(QRect(tile.origin, tile.image.size()));
+            if (visible && !visible->intersects(target))
+                continue;
+            painter.drawImage(target, tile.image);
+        }
     }
     if (replaces) {
         // Faded, a transparent image and a transparent fill round differently: the empty parts are drawn from
@@ -227,7 +244,6 @@ bool Contents::drawTilesOneToOne(QPainter &painter, const QRectF &device) const
             return image;
         }();
         const QRect picture(QPoint(0, 0), m_size);
-        const int rows = tilesAlong(m_size.height());
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < m_columns; ++column) {
                 if (m_tileIndex[size_t(row) * size_t(m_columns) + size_t(column)] >= 0)

@@ -1,3 +1,4 @@
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/tools/ProgramFixture.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 struct Monitor
 {
     QString name;
@@ -38,7 +30,7 @@ std::vector<Monitor> monitors()
     static const QRegularExpression line(
         QStringLiteral("^\\s*\\d+: [+*]*(\\S+) ((\\d+)/\\d+x(\\d+)/\\d+\\+(\\d+)\\+(\\d+))\\s*(\\S*)"),
         QRegularExpression::MultilineOption);
-    const QString text = run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    const QString text = runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
     for (const QRegularExpressionMatch &m : line.globalMatch(text)) {
         result.push_back(
             {m.captured(1), m.captured(2), m.captured(7).isEmpty() ? QStringLiteral("none") : m.captured(7),
@@ -51,16 +43,17 @@ std::vector<Monitor> monitors()
 std::vector<QRect> overlayFrames()
 {
     std::vector<QRect> frames;
-    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                            QStringLiteral("--name"), QStringLiteral("^Inkora$")})
-                                .split('\n', Qt::SkipEmptyParts);
+    const QStringList ids =
+        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Inkora$")})
+            .split('\n', Qt::SkipEmptyParts);
     static const QRegularExpression field(
         QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
     for (const QString &id : ids) {
         int values[4] = {0, 0, 0, 0};
         int found = 0;
         for (const QRegularExpressionMatch &m :
-             field.globalMatch(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}))) {
+             field.globalMatch(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}))) {
             values[found < 4 ? found : 3] = m.captured(2).toInt();
             ++found;
         }
@@ -112,7 +105,7 @@ int strokeWidth(QPoint from)
     for (int dx = 40; dx <= 400; dx += 40)
         drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(from.x() + dx)
              << QString::number(from.y());
-    run(QStringLiteral("xdotool"), drag);
+    runForOutput(QStringLiteral("xdotool"), drag);
     int width = 0;
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && width == 0) {
@@ -120,7 +113,7 @@ int strokeWidth(QPoint from)
         if (width == 0)
             QTest::qWait(200);
     }
-    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    runForOutput(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     return width;
 }
 
@@ -141,8 +134,8 @@ protected:
         qunsetenv("QT_SCREEN_SCALE_FACTORS");
         // The server outlives the test: a monitor taken away comes back.
         if (monitors().size() < m_monitors.size() && m_monitors.size() == 2)
-            run(QStringLiteral("xrandr"),
-                {QStringLiteral("--setmonitor"), m_monitors[1].name, m_monitors[1].spec, m_monitors[1].output});
+            runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), m_monitors[1].name,
+                                                    m_monitors[1].spec, m_monitors[1].output});
         ProgramFixture::TearDown();
     }
 
@@ -166,9 +159,9 @@ TEST_F(TwoDisplaysTest, EachDisplayHasItsOverlayAtItsScaleAndFollowsADisplayLeav
 
     // Taken away and given back while the overlay shows: the overlays follow after the debounce.
     const Monitor &second = m_monitors[1];
-    run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
+    runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
     EXPECT_TRUE(waitForOverlayFrames({m_monitors[0].frame})) << m_output.constData();
-    run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
     EXPECT_TRUE(waitForOverlayFrames(framesOf(m_monitors))) << m_output.constData();
 }
 
@@ -179,21 +172,23 @@ QRect panelFrame()
 {
     static const QRegularExpression line(QStringLiteral("\\s60x446\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
     const QRegularExpressionMatch m =
-        line.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        line.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
     return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), 60, 446) : QRect();
 }
 
 /// The X window of the visible overlay whose frame is `frame`, as xdotool names it; empty when there is none.
 QString overlayWindowAt(const QRect &frame)
 {
-    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                            QStringLiteral("--name"), QStringLiteral("^Inkora$")})
-                                .split('\n', Qt::SkipEmptyParts);
+    const QStringList ids =
+        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Inkora$")})
+            .split('\n', Qt::SkipEmptyParts);
     static const QRegularExpression corner(
         QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left "
                        "Y:\\s+(-?\\d+)[\\s\\S]*Width:\\s+(\\d+)\\s+Height:\\s+(\\d+)"));
     for (const QString &id : ids) {
-        const QRegularExpressionMatch m = corner.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+        const QRegularExpressionMatch m =
+            corner.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
         if (m.hasMatch() &&
             QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()) == frame)
             return id;
@@ -207,12 +202,12 @@ QString panelOwner()
     static const QRegularExpression line(
         QStringLiteral("(0x[0-9a-f]+) .*\\s60x446\\+-?\\d+\\+-?\\d+\\s+\\+-?\\d+\\+-?\\d+"));
     const QRegularExpressionMatch panel =
-        line.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        line.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
     if (!panel.hasMatch())
         return {};
     static const QRegularExpression owner(QStringLiteral("window id # (0x[0-9a-f]+)"));
-    const QRegularExpressionMatch m = owner.match(
-        run(QStringLiteral("xprop"), {QStringLiteral("-id"), panel.captured(1), QStringLiteral("WM_TRANSIENT_FOR")}));
+    const QRegularExpressionMatch m = owner.match(runForOutput(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), panel.captured(1), QStringLiteral("WM_TRANSIENT_FOR")}));
     return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
 }
 
@@ -274,7 +269,7 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
         drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(grab.x() + dx)
              << QString::number(grab.y());
     drag << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
-    run(QStringLiteral("xdotool"), drag);
+    runForOutput(QStringLiteral("xdotool"), drag);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedInteger("PreferedScreenIndex") == 1; }, 30000))
         << "PreferedScreenIndex " << storedInteger("PreferedScreenIndex") << "\n"
@@ -298,10 +293,10 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
 
     // A click on its background gives the panel the keyboard.
     const QPoint background = after.topLeft() + QPoint(3, 223);
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(background.x()),
-         QString::number(background.y()), QStringLiteral("click"), QStringLiteral("1")});
+    runForOutput(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(background.x()),
+                  QString::number(background.y()), QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(500);
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    runForOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(waitForOverlayFrames({})) << "no overlay left on either display\n" << m_output.constData();
 }

@@ -5,6 +5,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 using platform::BitmapContext;
@@ -188,6 +189,59 @@ TEST_F(BitmapContextTest, TakenImageIsTheContextsOwnPixels)
     EXPECT_EQ(taken.pixelColor(0, 1), QColor(0, 0, 255));
     EXPECT_EQ(taken.pixelColor(2, 0).alpha(), 0);
     EXPECT_EQ(context->width(), 0);
+}
+
+TEST_F(BitmapContextTest, AScreenContextDrawsWhatAnRgbaOneDrawsAndHandsOutTheSameBytes)
+{
+    QImage picture(7, 5, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 36, y * 50, 200 - x * 20, 60 + x * 25 + y * 5));
+    struct Row
+    {
+        const char *name;
+        std::function<void(BitmapContext &)> draw;
+    };
+    const QGradientStops stops = {{0.0, QColor(255, 0, 0, 90)}, {1.0, QColor(0, 80, 255)}};
+    const std::vector<Row> rows = {
+        {"antialiasedPathWithAlpha",
+         [](BitmapContext &c) {
+             QPainterPath path;
+             path.addEllipse(QRectF(3.3, 4.1, 20.7, 13.2));
+             c.setFillColor(QColor(200, 30, 90, 170));
+             c.fillPath(path);
+             c.setStrokeColor(QColor(10, 220, 40, 200));
+             c.setLineWidth(2.6);
+             c.strokePath(path);
+         }},
+        {"gradientUnderAFadedCopy",
+         [&stops](BitmapContext &c) {
+             c.drawLinearGradient(stops, {2, 0}, {28, 0}, BitmapContext::DrawsBeyondBothEnds);
+             c.setBlendMode(BitmapContext::BlendMode::Copy);
+             c.setAlpha(0.6);
+             c.setFillColor(QColor(40, 40, 240, 100));
+             c.fillRect({5.5, 5.5, 9, 7});
+         }},
+        {"scaledImageErasedThroughAShadow",
+         [&picture](BitmapContext &c) {
+             c.scaleCTM(2, 2);
+             c.drawImage({1.25, 1.5, 9, 6}, picture);
+             c.setShadow({1, -1}, 2, QColor(0, 0, 0, 120));
+             c.setBlendMode(BitmapContext::BlendMode::DestinationOut);
+             c.fillEllipseInRect({3, 2, 5, 4});
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto rgba = make(32, 24);
+        auto screen = make(32, 24, BitmapContext::Format::ScreenRGBA);
+        row.draw(*rgba);
+        row.draw(*screen);
+        const QImage made = screen->makeImage();
+        EXPECT_EQ(made.format(), QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_EQ(made, rgba->makeImage());
+        EXPECT_EQ(screen->takeImage(), rgba->takeImage());
+    }
 }
 
 TEST_F(BitmapContextTest, CreationFailsForImpossibleSizes)

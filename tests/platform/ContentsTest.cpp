@@ -97,6 +97,8 @@ TEST_F(ContentsTest, TilesDrawTheSamePixelsAsTheWholeImage)
         {"clipped", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20, 10, 300, 220), QRectF(50, 40, 70, 90)},
         {"sourceClipped", QPainter::CompositionMode_Source, 1, 1, QRectF(20, 10, 300, 220), QRectF(50, 40, 70, 90)},
         {"twoPixelsAPoint", QPainter::CompositionMode_SourceOver, 1, 2, QRectF(20.5, 10, 150, 110), {}},
+        {"twoPixelsAPointClipped", QPainter::CompositionMode_SourceOver, 1, 2, QRectF(20.5, 10, 150, 110),
+         QRectF(61, 37, 45, 52)},
         {"fractional", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20.25, 10.5, 300, 220), {}},
         {"scaled", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20, 10, 150, 110), {}},
         {"xor", QPainter::CompositionMode_Xor, 1, 1, QRectF(20, 10, 300, 220), {}},

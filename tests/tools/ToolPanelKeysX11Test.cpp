@@ -15,15 +15,6 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 /// Another program's window, white all over so that a shade over it shows: the window that was in front when the
 /// overlay came up. It keeps the text of the keys that reach it.
 class FrontWindow final : public QWidget
@@ -76,9 +67,9 @@ protected:
         const int y = 900 - 341 - 446 + 223;
         const bool focused = QTest::qWaitFor(
             [&] {
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-                     QStringLiteral("click"), QStringLiteral("1")});
+                runForOutput(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
+                              QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
                 QTest::qWait(300);
                 return panelHasFocus();
             },
@@ -89,14 +80,14 @@ protected:
     /// Whether the window with the X input focus is the 60 x 446 panel.
     static bool panelHasFocus()
     {
-        const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
         if (id.isEmpty())
             return false;
         static const QRegularExpression size(QStringLiteral("Width:\\s+60\\s+Height:\\s+446\\b"));
-        return size.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
+        return size.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
     }
 
-    static void type(const QString &key) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
+    static void type(const QString &key) { runForOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
 
     /// Whether the middle of the screen is shaded, as by a flashlight away from the pointer, within `milliseconds`.
     static bool shaded(int milliseconds)
@@ -191,7 +182,7 @@ TEST_F(ToolPanelKeysX11Test, AnUnusedKeyReachesTheWindowThatWasInFront)
         if (xev) {
             const QString window = startXev();
             ASSERT_FALSE(window.isEmpty()) << m_xevOutput.constData();
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            runForOutput(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         }
         startWithPanelFocused(QStringLiteral("'ForwardUnusedKeys': 1"));
         m_xevOutput.clear();
