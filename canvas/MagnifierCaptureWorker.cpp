@@ -15,8 +15,7 @@ std::unique_ptr<MagnifierCaptureWorker> MagnifierCaptureWorker::create(platform:
 MagnifierCaptureWorker::MagnifierCaptureWorker(std::unique_ptr<platform::ScreenGrabber> grabber, Deliver deliver)
     : m_grabber(std::move(grabber)), m_queue(platform::DispatchQueue::createSerial(QStringLiteral("magnifier"))),
       m_deliver(std::move(deliver))
-{
-}
+{}
 
 MagnifierCaptureWorker::~MagnifierCaptureWorker()
 {
@@ -37,8 +36,7 @@ void MagnifierCaptureWorker::request(const QRectF &rect, Capture capture)
 void MagnifierCaptureWorker::start(Request request)
 {
     m_busy = true;
-    m_queue->async([grabber = m_grabber.get(), life = std::weak_ptr<int>(m_life), this,
-                    request = std::move(request)] {
+    m_queue->async([grabber = m_grabber.get(), life = std::weak_ptr<int>(m_life), this, request = std::move(request)] {
         const QImage image = request.capture(*grabber);
         platform::DispatchQueue::main().async([life, this, image, rect = request.rect] {
             if (!life.expired())
