@@ -19,14 +19,6 @@ QRect clampedPixels(const QRectF &pixels, const QImage &image)
     return pixels.toAlignedRect() & image.rect();
 }
 
-// The cache's pixels under a rectangle inside it, as the RGBA bytes everything outside the cache holds.
-QImage storedCopy(const QImage &cache, const QRect &pixels)
-{
-    const QImage part(cache.constScanLine(pixels.y()) + qsizetype(pixels.x()) * 4, pixels.width(), pixels.height(),
-                      cache.bytesPerLine(), cache.format());
-    return part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-}
-
 } // namespace
 
 StrokeCache::StrokeCache(std::unique_ptr<platform::BitmapContext> context, const QRectF &rect)
@@ -111,7 +103,7 @@ platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backin
 #endif
                 continue;
             }
-            QImage image = storedCopy(cache, source);
+            QImage image = cache.copy(source);
             if (adjust)
                 adjust(image);
             builder.addTile(column, row, std::move(image));

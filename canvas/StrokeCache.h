@@ -45,7 +45,7 @@ public:
     /// A copy of the pixels under the rectangle (clipped to the bitmap) in the cache's own format, for showing;
     /// null for an empty rectangle.
     [[nodiscard]] QImage copyOfRect(const QRectF &rect, double backingScale) const;
-    /// The same pixels as RGBA tiles, as drawings keep them, read only where drawing may have reached; `adjust` runs on
+    /// The same pixels as tiles, as drawings keep them, read only where drawing may have reached; `adjust` runs on
     /// each tile read before an empty one is dropped. Null for an empty rectangle.
     [[nodiscard]] platform::ImagePtr contentsOfRect(const QRectF &rect, double backingScale,
                                                     const std::function<void(QImage &)> &adjust = {}) const;

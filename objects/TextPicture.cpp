@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace inkora {
@@ -102,10 +103,7 @@ QRgb scaled(QRgb color, int k)
 
 void put(uchar *pixel, QRgb color)
 {
-    pixel[0] = uchar(qRed(color));
-    pixel[1] = uchar(qGreen(color));
-    pixel[2] = uchar(qBlue(color));
-    pixel[3] = uchar(qAlpha(color));
+    std::memcpy(pixel, &color, sizeof color);
 }
 
 int columnsOf(QSize pixels)
@@ -306,7 +304,7 @@ QImage TextPicture::draw(const QRect &area, Scratch &scratch) const
     };
     const QImage background = m_background ? coverage(scratch.background, m_backgroundOutline) : QImage();
     const QImage glyphs = coverage(scratch.glyphs, outlineReaching(area));
-    QImage image = view(scratch.image, area.size(), QImage::Format_RGBA8888_Premultiplied);
+    QImage image = view(scratch.image, area.size(), QImage::Format_ARGB32_Premultiplied); // as tiles are held
     image.fill(0);
     for (int y = 0; y < area.height(); ++y) {
         const uchar *b = m_background ? background.constScanLine(y) : nullptr;

@@ -66,7 +66,7 @@ private:
     {
         std::vector<uchar> background, glyphs, image;
     };
-    /// The picture's pixels in `area` (rows from the top), premultiplied RGBA, in the scratch memory: valid until
+    /// The picture's pixels in `area` (rows from the top), premultiplied ARGB32, in the scratch memory: valid until
     /// the next area is drawn.
     [[nodiscard]] QImage draw(const QRect &area, Scratch &scratch) const;
     /// The fill's premultiplied colour at the centre of pixel `x`, `y`.

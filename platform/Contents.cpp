@@ -17,7 +17,9 @@ constexpr qint64 kMaxScaledPixels = qint64(4096) * 2048; // 32 MB kept at most p
 
 namespace {
 
-constexpr QImage::Format kTileFormat = QImage::Format_RGBA8888_Premultiplied;
+// Tiles are held in the screen's format, so painting them is a plain blend; pictures go out in the stored one.
+constexpr QImage::Format kTileFormat = QImage::Format_ARGB32_Premultiplied;
+constexpr QImage::Format kStoredFormat = QImage::Format_RGBA8888_Premultiplied;
 
 int tilesAlong(int pixels)
 {
@@ -128,6 +130,8 @@ QImage Contents::toImage() const
             std::memcpy(image.scanLine(tile.origin.y() + y) + qsizetype(tile.origin.x()) * 4,
                         tile.image.constScanLine(y), size_t(bytes));
     }
+    // Both formats hold the same premultiplied values, so this only reorders bytes.
+    image.convertTo(kStoredFormat);
     return image;
 }
 
@@ -169,7 +173,9 @@ int Contents::alphaAt(int x, int y) const
 {
     if (m_tiled) {
         const Tile *tile = tileAt(x, y);
-        return tile ? tile->image.constScanLine(y - tile->origin.y())[(x - tile->origin.x()) * 4 + 3] : 0;
+        return tile ? qAlpha(reinterpret_cast<const QRgb *>(
+                          tile->image.constScanLine(y - tile->origin.y()))[x - tile->origin.x()])
+                    : 0;
     }
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return 0;

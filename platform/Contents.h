@@ -20,7 +20,8 @@ using ImagePtr = std::shared_ptr<const Contents>;
 /// The pixels a layer shows, held whole (one image, for icons and pictures) or as square tiles of which only those
 /// with a non-zero byte are kept (drawings: their memory follows the ink, not the bounding box). Both forms read
 /// the same: rows count from the top, pixels outside every kept tile are transparent, and `toImage` gives the
-/// whole picture byte for byte as it was cut. Tiles are premultiplied RGBA.
+/// whole picture as it was cut, a tiled one as premultiplied RGBA bytes (the form in which drawings are stored).
+/// Tiles hold premultiplied ARGB32 words, the screen's own format, so painting them converts nothing.
 class Contents final
 {
 public:

@@ -234,7 +234,7 @@ std::pair<QImage, QPoint> inkedBitmap(const platform::Layer &layer)
         inked |= QRect(tile.origin, tile.image.size());
     if (inked.isEmpty())
         inked = QRect(QPoint(0, 0), contents->size());
-    QImage image(inked.size(), QImage::Format_RGBA8888_Premultiplied);
+    QImage image(inked.size(), QImage::Format_ARGB32_Premultiplied); // the tiles' format
     if (image.isNull())
         return {};
     image.fill(0);
@@ -244,6 +244,7 @@ std::pair<QImage, QPoint> inkedBitmap(const platform::Layer &layer)
         for (int y = 0; y < tile.image.height(); ++y)
             std::memcpy(image.scanLine(at.y() + y) + qsizetype(at.x()) * 4, tile.image.constScanLine(y), size_t(bytes));
     }
+    image.convertTo(QImage::Format_RGBA8888_Premultiplied); // the stored form; the same values, bytes reordered
     return {image, inked.topLeft()};
 }
 
