@@ -471,8 +471,12 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     m_cache->drawToScreen(painter, rect, options);
 }
 
-void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
+void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
 {
+    // The ball and the eraser ring have the canvas as delegate too, for the pointer's place only: the stroke is
+    // drawn in the canvas's own layer, not again in theirs, where it would replace the stroke beneath them.
+    if (&layer != m_viewLayer.get())
+        return;
     drawRect(painter.hasClipping() ? painter.clipBoundingRect() : bounds(), painter);
 }
 

@@ -377,3 +377,25 @@ TEST_F(MRKODrawTest, WhatTheCanvasShowsLiesOverTheDrawingsWhereverItIs)
         EXPECT_EQ(at({295, 295}).alpha(), 0) << "nothing: cleared";
     }
 }
+
+TEST_F(MRKODrawTest, TheStrokeInProgressShowsUnderTheBallAroundThePointer)
+{
+    // The ball (a clear halo around the colour ball) rests on the stroke's end; the ink under it stays visible.
+    inkora::liveSettings().drawToScreenMethod = MRKODrawToScreenMethodDataProvider;
+    inkora::liveSettings().needSemitransparent = false;
+    inkora::liveSettings().drawCroppedChunks = false;
+    inkora::liveSettings().cursorHaloSize = 100;
+    MRKODraw &canvas = makeCanvas(QSizeF(300, 300));
+    canvas.setBallPosition(QPointF(150, 150));
+    paintCache(canvas, QRectF(60, 140, 100, 20), red()); // a stroke ending at the pointer
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::green);
+
+    canvas.render(&image, QPoint(), QRegion(0, 0, 300, 300));
+
+    const auto at = [&image](QPointF p) { return image.pixelColor(int(p.x()), int(300 - p.y())); };
+    EXPECT_EQ(at({80, 150}), red()) << "outside the halo";
+    EXPECT_EQ(at({115, 150}), red()) << "inside the halo";
+    EXPECT_EQ(at({140, 150}), red()) << "beside the colour ball";
+    EXPECT_EQ(at({180, 150}).alpha(), 0) << "past the stroke's end, under the halo: nothing";
+}
