@@ -9,6 +9,17 @@
 
 namespace platform {
 
+namespace {
+
+// What X maps without asking the window manager: it neither frames nor restacks these.
+bool isOverrideRedirect(const QWidget &window)
+{
+    const Qt::WindowType type = window.windowType();
+    return window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || type == Qt::Popup || type == Qt::ToolTip;
+}
+
+} // namespace
+
 WindowStack &WindowStack::shared()
 {
     // Never destroyed: windows dropped by blocks still queued at exit take themselves out of it after statics go.
@@ -74,6 +85,19 @@ void WindowStack::restack()
             e.window->raise();
             anyVisible = true;
         }
+    }
+    // A window manager keeps the windows it frames under every override-redirect one however they are raised, so
+    // from the highest framed window down ours go one under the other beneath it.
+    QWidget *anchor = nullptr;
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        QWidget *window = it->window;
+        if (!window->isVisible())
+            continue;
+        const bool framed = !isOverrideRedirect(*window);
+        if (anchor && !framed && services().windowSystem)
+            services().windowSystem->stackBelow(*window, *anchor);
+        if (anchor || framed)
+            anchor = window;
     }
     followForeignStacking(anyVisible);
     m_restackObservers.removeIf([](const auto &entry) { return entry.first.isNull(); });

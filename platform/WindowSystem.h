@@ -63,6 +63,14 @@ public:
     }
     /// Takes the shape off again: the whole window is visible.
     virtual void removeWindowShape(QWidget &window) { Q_UNUSED(window) }
+    /// Puts our override-redirect `window` directly under `above`, under the frame when a window manager framed
+    /// `above`. Raising alone cannot put a framed window over an override-redirect one: the window manager stacks
+    /// its frames among themselves.
+    virtual void stackBelow(QWidget &window, QWidget &above)
+    {
+        Q_UNUSED(window)
+        Q_UNUSED(above)
+    }
     /// While on, an invisible window of the same frame lies just under `window` and hands every pointer event it
     /// gets to `window`: a shaped window still takes the pointer outside its shape. Call again after `window` was
     /// moved or restacked.

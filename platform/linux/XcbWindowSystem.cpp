@@ -418,6 +418,27 @@ void XcbWindowSystem::setPointerCatcher(QWidget &window, bool on)
     xcb_flush(c);
 }
 
+void XcbWindowSystem::stackBelow(QWidget &window, QWidget &above)
+{
+    xcb_connection_t *c = d->connection;
+    // The frame is the child of the root that holds the window; without a window manager that is the window.
+    xcb_window_t sibling = xcb_window_t(above.winId());
+    for (int depth = 0; depth < 64; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, sibling), nullptr));
+        if (!tree)
+            return;
+        if (tree->parent == d->root || tree->parent == XCB_NONE)
+            break;
+        sibling = tree->parent;
+    }
+    const std::uint32_t config[] = {sibling, XCB_STACK_MODE_BELOW};
+    // A frame that went in between gives an error that only says so: dropped, the next restack places it again.
+    const xcb_void_cookie_t cookie = xcb_configure_window_checked(
+        c, xcb_window_t(window.winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, config);
+    xcb_discard_reply(c, cookie.sequence);
+    xcb_flush(c);
+}
+
 void NullWindowSystem::activateWindow(QWidget &window)
 {
     window.activateWindow();

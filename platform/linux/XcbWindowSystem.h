@@ -26,6 +26,7 @@ public:
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
+    void stackBelow(QWidget &window, QWidget &above) override;
 
 private:
     struct Private;

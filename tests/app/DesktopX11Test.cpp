@@ -74,8 +74,7 @@ protected:
         return std::nullopt;
     }
 
-    /// Starts the program and shows the overlay by its shortcut.
-    void startAndShow()
+    void start()
     {
         // A bus of its own: this display's tests run beside the other display's, whose programs claim the shared bus.
         ASSERT_TRUE(m_bus.isRunning());
@@ -86,8 +85,18 @@ protected:
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         ASSERT_TRUE(m_probe.isConnected());
+    }
+    /// Shows the overlay by its shortcut once the program has launched.
+    void show()
+    {
         ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlay().has_value(); }))
             << output().constData();
+    }
+    /// Starts the program and shows the overlay by its shortcut.
+    void startAndShow()
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        show();
     }
     /// All the program has written so far.
     QByteArray output()
@@ -205,4 +214,42 @@ TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithout
     for (const char *refusal :
          {"Can't register the shortcut Super+Alt+D ", "Can't register the shortcut Super+Alt+Shift+D "})
         EXPECT_FALSE(output.contains(refusal)) << output.constData();
+}
+
+TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
+{
+    MRKOUtils::userDefaults().setBool(false, QStringLiteral("FirstTimeRun"));
+    (void)MRKOUtils::userDefaults().flush();
+    const auto welcomeWindows = [] {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !welcomeWindows().isEmpty(); }, 30000)) << output().constData();
+    ASSERT_NO_FATAL_FAILURE(show());
+
+    // The window manager frames the welcome window; the overlay must still go under it. Continue sits 100 points from
+    // its right edge and 40 above its bottom; the fifth press is Done.
+    const std::optional<XcbWindowProbe::Window> welcome = m_probe.window(std::uint32_t(welcomeWindows().first()));
+    ASSERT_TRUE(welcome.has_value());
+    const QPoint continueButton = welcome->geometry.bottomRight() + QPoint(1, 1) - QPoint(100, 40);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(continueButton.x()),
+             QString::number(continueButton.y())});
+    for (int page = 0; page < 5; ++page) {
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeWindows().isEmpty(); }, 20000)) << "Done closed it";
+    ASSERT_TRUE(overlay().has_value()) << "the overlay stays";
+
+    // And the overlay draws where the welcome window stood.
+    const QPoint middle = welcome->geometry.center();
+    const QColor before = screenshotPixel(screenshot(), middle.x(), middle.y());
+    drag(middle - QPoint(150, 100), middle + QPoint(150, 100));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor pixel = screenshotPixel(screenshot(), middle.x(), middle.y());
+            return pixel.isValid() && pixel != before;
+        },
+        20000))
+        << "the stroke shows";
 }

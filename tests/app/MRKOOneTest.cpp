@@ -119,6 +119,25 @@ TEST_F(MRKOOneTest, ClosingBeforeDoneLeavesTheWelcomeForTheNextLaunch)
     EXPECT_TRUE(m_delegate->showWelcomeWindowIfNeeded()); // as the next launch asks
 }
 
+TEST_F(MRKOOneTest, ClosedOverTheShownOverlayItLeavesReactivationToTheHiding)
+{
+    m_delegate->applicationDidFinishLaunching();
+    drainMainQueue();
+    ASSERT_TRUE(m_delegate->launchCompleted());
+    EXPECT_FALSE(m_delegate->observesBecomeActive()) << "the welcome is due: nothing is armed at launch";
+    advance(0.5);
+    MRKOOne *welcome = m_delegate->welcome();
+    ASSERT_NE(welcome, nullptr);
+
+    m_delegate->activateInkoraNoToolbar(false);
+    ASSERT_TRUE(m_delegate->isActiveAndShown());
+    welcome->close();
+    EXPECT_FALSE(m_delegate->observesBecomeActive());
+
+    m_delegate->closeAllDrawableScreens();
+    EXPECT_TRUE(m_delegate->observesBecomeActive());
+}
+
 TEST_F(MRKOOneTest, SpaceOnTheLastPageChoosesTheTourWithoutArmingReactivation)
 {
     MRKOOne *welcome = launchWelcome();
