@@ -473,8 +473,8 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
 
 void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
 {
-    // The ball and the eraser ring have the canvas as delegate too, for the pointer's place only: the stroke is
-    // drawn in the canvas's own layer, not again in theirs, where it would replace the stroke beneath them.
+    // The colour ball and the eraser ring have the canvas as delegate only to find the pointer: the strokes in the
+    // cache belong to the view's layer alone, and drawn in another layer's place they would show shifted.
     if (&layer != m_viewLayer.get())
         return;
     drawRect(painter.hasClipping() ? painter.clipBoundingRect() : bounds(), painter);
