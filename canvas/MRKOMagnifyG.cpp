@@ -56,6 +56,31 @@ platform::ImagePtr shared(QImage image)
     return image.isNull() ? nullptr : platform::Contents::fromImage(std::move(image));
 }
 
+// The visible part of `rect` (points, y up) from `source`, placed in a black picture of the whole rectangle.
+QImage framed(const QRectF &rect, const QRectF &bounds, double d, const std::function<QImage(const QRectF &)> &source)
+{
+    const QSize size{int(std::ceil(rect.width() * d)), int(std::ceil(rect.height() * d))};
+    const QRectF visible = rect.intersected(bounds);
+    if (visible == rect)
+        return source(rect);
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull()) {
+        qCWarning(lcCanvas) << "staticBitmapWithRect: CGContextRef Create Failed";
+        return {};
+    }
+    picture.fill(Qt::black);
+    if (!visible.isEmpty()) {
+        const QImage part = source(visible);
+        if (!part.isNull()) {
+            // Both in y-down pixels from the rectangle's top-left corner.
+            const QPointF at((visible.x() - rect.x()) * d, (platform::maxY(rect) - platform::maxY(visible)) * d);
+            QPainter painter(&picture);
+            painter.drawImage(QRectF(at, QSizeF(visible.width() * d, visible.height() * d)), part);
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 MRKOMagnifyG::MRKOMagnifyG(MRKODraw *target) : m_target(target), m_lastUpdate(now())
@@ -148,6 +173,8 @@ void MRKOMagnifyG::startUpdates()
 
 void MRKOMagnifyG::stopUpdates()
 {
+    m_worker.reset();
+    m_heldCapture.reset();
     if (!m_timer)
         return;
     platform::RunLoop::main().cancel(m_timer);
@@ -210,7 +237,7 @@ QRectF MRKOMagnifyG::bitmapRect() const
 QRectF MRKOMagnifyG::layerRect() const
 {
     const double s = inkora::magnifyScale();
-    const QPointF c = platform::centre(m_currentBitmapRect);
+    const QPointF c = platform::centre(bitmapRect());
     const double w = m_currentBitmapRect.width() * s, h = m_currentBitmapRect.height() * s;
     return QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
 }
@@ -242,15 +269,68 @@ void MRKOMagnifyG::updateMangifyWithToggleFlag(bool toggle)
         return;
     platform::TransactionScope transaction(true);
     updateMagnifyRect();
+    if (m_workerFailed) {
+        m_worker.reset();
+        m_workerFailed = false;
+    }
+    const platform::Layer::Filter filter = inkora::magnifyScale() >= kNearestFromScale
+                                               ? platform::Layer::Filter::Nearest
+                                               : platform::Layer::Filter::Linear;
+    if (m_worker && !toggle && !glass->hasRunningAnimations() && inkora::liveSettings().magnifyMode == 0) {
+        // The newest capture moves along with the hole until the one asked for now comes.
+        if (m_heldCapture) {
+            showCapture(m_heldCapture->first, m_heldCapture->second);
+            m_heldCapture.reset();
+        }
+        const QRectF rect = bitmapRect();
+        m_worker->request(rect, liveCapture(rect));
+        glass->setFrame(layerRect());
+        glass->setMagnificationFilter(filter);
+        updateCircleShape();
+        return;
+    }
     const platform::ImagePtr magnified = image();
+    m_heldCapture.reset(); // older than this one
     glass->setFrame(layerRect());
-    glass->setMagnificationFilter(inkora::magnifyScale() >= kNearestFromScale ? platform::Layer::Filter::Nearest
-                                                                              : platform::Layer::Filter::Linear);
+    glass->setMagnificationFilter(filter);
     if (toggle)
         scaleUpMagnifyLayerAnimated();
     else
         glass->setContents(glass->hasRunningAnimations() ? image1x() : magnified);
     updateCircleShape();
+    if (!m_worker && !m_noWorker && magnified && !stillMode()) {
+        m_worker = MagnifierCaptureWorker::create(
+            *platform::services().screenGrabber,
+            [this](const QImage &image, const QRectF &rect) { takeWorkerCapture(image, rect); });
+        m_noWorker = !m_worker;
+    }
+}
+
+void MRKOMagnifyG::takeWorkerCapture(const QImage &image, const QRectF &rect)
+{
+    ++m_workerCaptures;
+    m_heldCapture.reset();
+    if (image.isNull()) {
+        m_workerFailed = true; // the next refresh captures here, and says why when it cannot
+        return;
+    }
+    // A moving hole repaints with its next move anyway: one repaint, not two, shows this capture.
+    if (now() - m_lastMove < kRefreshInterval)
+        m_heldCapture.emplace(image, rect);
+    else
+        showCapture(image, rect);
+}
+
+void MRKOMagnifyG::showCapture(const QImage &image, const QRectF &rect)
+{
+    const platform::LayerPtr glass = m_magnifyGlassLayer.lock();
+    if (!glass || glass->hasRunningAnimations())
+        return;
+    m_currentBitmapRect = rect;
+    m_cachedImage = shared(image);
+    platform::TransactionScope transaction(true);
+    glass->setFrame(layerRect());
+    glass->setContents(m_cachedImage);
 }
 
 void MRKOMagnifyG::removeIfNeededWithToggleFlag(bool toggle)
@@ -398,51 +478,48 @@ platform::ImagePtr MRKOMagnifyG::image1x()
     return shared(stillMode() ? staticBitmapWithRect(m_magnifyRect) : bitmapWithRect(m_magnifyRect));
 }
 
-QImage MRKOMagnifyG::framedCapture(const QRectF &rect, const std::function<QImage(const QRectF &)> &source)
+bool MRKOMagnifyG::mayCapture(const QRectF &rect) const
 {
     if (!m_target || rect.isEmpty())
-        return {};
+        return false;
     const double d = m_target->displayScale();
     const QRectF bounds = m_target->bounds();
     const double w = std::ceil(rect.width() * d), h = std::ceil(rect.height() * d);
     if (!(w * h <= kMaxCaptureToDisplay * bounds.width() * bounds.height() * d * d)) {
         qCWarning(lcCanvas) << "bitmapWithRect: the region is many times the display; the glass stays empty";
-        return {};
+        return false;
     }
-    const QSize size{int(w), int(h)};
-    const QRectF visible = rect.intersected(bounds);
-    if (visible == rect)
-        return source(rect);
-    QImage framed(size, QImage::Format_RGB32);
-    if (framed.isNull()) {
-        qCWarning(lcCanvas) << "staticBitmapWithRect: CGContextRef Create Failed";
-        return {};
-    }
-    framed.fill(Qt::black);
-    if (!visible.isEmpty()) {
-        const QImage part = source(visible);
-        if (!part.isNull()) {
-            // Both in y-down pixels from the rectangle's top-left corner.
-            const QPointF at((visible.x() - rect.x()) * d, (platform::maxY(rect) - platform::maxY(visible)) * d);
-            QPainter painter(&framed);
-            painter.drawImage(QRectF(at, QSizeF(visible.width() * d, visible.height() * d)), part);
-        }
-    }
-    return framed;
+    return true;
+}
+
+QImage MRKOMagnifyG::framedCapture(const QRectF &rect, const std::function<QImage(const QRectF &)> &source)
+{
+    return mayCapture(rect) ? framed(rect, m_target->bounds(), m_target->displayScale(), source) : QImage();
+}
+
+MagnifierCaptureWorker::Capture MRKOMagnifyG::liveCapture(const QRectF &rect) const
+{
+    if (!mayCapture(rect))
+        return [](platform::ScreenGrabber &) { return QImage(); };
+    const inkora::CaptureDisplay display = m_target->captureDisplay();
+    const QRectF bounds = m_target->bounds();
+    const double d = m_target->displayScale();
+    const bool includeWindow = inkora::liveSettings().magnifyMethod == 1;
+    const auto window = quint64(m_target->window()->winId());
+    return [=](platform::ScreenGrabber &grabber) {
+        return framed(rect, bounds, d, [&](const QRectF &part) {
+            const QRectF global = inkora::globalCaptureRect(part, display);
+            const QRect pixels = QRectF(global.x() * display.scale, global.y() * display.scale,
+                                        global.width() * display.scale, global.height() * display.scale)
+                                     .toAlignedRect();
+            return grabber.grabBelowWindow(window, includeWindow, pixels);
+        });
+    };
 }
 
 QImage MRKOMagnifyG::bitmapWithRect(const QRectF &rect)
 {
-    return framedCapture(rect, [this](const QRectF &part) -> QImage {
-        const inkora::CaptureDisplay display = m_target->captureDisplay();
-        const QRectF global = inkora::globalCaptureRect(part, display);
-        const QRect pixels = QRectF(global.x() * display.scale, global.y() * display.scale,
-                                    global.width() * display.scale, global.height() * display.scale)
-                                 .toAlignedRect();
-        const bool includeWindow = inkora::liveSettings().magnifyMethod == 1;
-        const auto window = quint64(m_target->window()->winId());
-        return platform::services().screenGrabber->grabBelowWindow(window, includeWindow, pixels);
-    });
+    return liveCapture(rect)(*platform::services().screenGrabber);
 }
 
 QImage MRKOMagnifyG::staticBitmapWithRect(const QRectF &rect)

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <memory>
+
 namespace platform {
 
 /// Images of what the screen shows. Areas are in the window system's pixels: global, with the origin at the
@@ -17,6 +19,10 @@ public:
     /// The area as the windows stacked below `window` show it, with `window` itself when `includeWindow`; windows
     /// above it are left out. Null with one log line when no image can be had.
     [[nodiscard]] virtual QImage grabBelowWindow(quint64 window, bool includeWindow, const QRect &area) = 0;
+    /// A grabber of its own for one worker thread, with its own connection to the window system; it never hides
+    /// windows to see below them (without a compositing manager it answers null). Made here, then used by that
+    /// one thread at a time. Null where there is none: grab on this one.
+    [[nodiscard]] virtual std::unique_ptr<ScreenGrabber> grabberForWorker() { return nullptr; }
 };
 
 } // namespace platform

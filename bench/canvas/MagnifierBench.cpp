@@ -59,13 +59,24 @@ struct Scene
     }
 };
 
-Scene &scene()
+// Made on first use, destroyed before the application.
+std::unique_ptr<Scene> &theScene()
 {
-    static Scene s;
+    static std::unique_ptr<Scene> s;
     return s;
 }
 
+Scene &scene()
+{
+    if (!theScene())
+        theScene() = std::make_unique<Scene>();
+    return *theScene();
+}
+
 // One frame of the glass: capture, glass update and repaint of the hole. Arguments: radius, scale x 10, method.
+// Where the glass captures on a worker, a frame waits for a capture newer than the last, moves the hole (which shows
+// it and asks for the next) and repaints; the next capture runs meanwhile, so the figure is the time between the
+// frames the user sees.
 void magnifierFrame(benchmark::State &state)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
@@ -86,12 +97,22 @@ void magnifierFrame(benchmark::State &state)
          ++i)
         QTest::qWait(20);
     QTest::qWait(50);
+    MRKOMagnifyG *magnifier = canvas.magnifyG();
+    if (!magnifier) {
+        state.SkipWithError("no glass");
+        return;
+    }
+    const bool worker = magnifier->capturesOnWorker();
     double x = 600;
     for (auto _ : state) {
         x = x > 800 ? 600 : x + 3;
+        const quint64 taken = magnifier->workerCaptures();
+        while (worker && magnifier->workerCaptures() == taken)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         canvas.showCircleAtPoint(QPointF(x, 450), kNoPoint, false);
         QCoreApplication::processEvents(); // the repaint of the areas the change asked for
     }
+    state.SetLabel(worker ? "worker" : "in turn");
     canvas.removeDarkOverlay();
 }
 BENCHMARK(magnifierFrame)
@@ -164,5 +185,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theScene().reset();
     return 0;
 }

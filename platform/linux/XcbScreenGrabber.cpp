@@ -139,6 +139,25 @@ XcbScreenGrabber::XcbScreenGrabber(xcb_connection_t *connection, int screenNumbe
     m_backgroundAtom = atomOf(connection, "_XROOTPMAP_ID");
 }
 
+XcbScreenGrabber::~XcbScreenGrabber()
+{
+    if (m_ownsConnection)
+        xcb_disconnect(m_connection);
+}
+
+std::unique_ptr<ScreenGrabber> XcbScreenGrabber::grabberForWorker()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        qCWarning(lcPlatform) << "ScreenGrabber: no second connection to the X server; captures stay on this one";
+        return nullptr;
+    }
+    auto grabber = std::make_unique<XcbScreenGrabber>(connection, m_screenNumber);
+    grabber->m_ownsConnection = true;
+    return grabber;
+}
+
 bool XcbScreenGrabber::hasCompositingManager() const
 {
     if (m_compositingAtom == XCB_ATOM_NONE)
@@ -171,8 +190,11 @@ QImage XcbScreenGrabber::grabBelowWindow(quint64 window, bool includeWindow, con
         qCWarning(lcPlatform) << "ScreenGrabber: the area" << area << "shows nothing of the screen";
         return {};
     }
-    const QImage image = hasCompositingManager() ? composeBelow(quint32(window), includeWindow, area)
-                                                 : grabWithOurWindowsHidden(quint32(window), includeWindow, area);
+    QImage image;
+    if (hasCompositingManager())
+        image = composeBelow(quint32(window), includeWindow, area);
+    else if (!m_ownsConnection) // unmapping our windows is the main thread's business
+        image = grabWithOurWindowsHidden(quint32(window), includeWindow, area);
     if (image.isNull())
         qCWarning(lcPlatform) << "ScreenGrabber: no image of the screen below window" << window;
     return image;

@@ -20,9 +20,14 @@ public:
     /// Null when the application does not run on an X server.
     [[nodiscard]] static std::unique_ptr<XcbScreenGrabber> create();
     explicit XcbScreenGrabber(xcb_connection_t *connection, int screenNumber);
+    ~XcbScreenGrabber() override;
+    XcbScreenGrabber(const XcbScreenGrabber &) = delete;
+    XcbScreenGrabber &operator=(const XcbScreenGrabber &) = delete;
 
     [[nodiscard]] QImage grabArea(const QRect &area) override;
     [[nodiscard]] QImage grabBelowWindow(quint64 window, bool includeWindow, const QRect &area) override;
+    /// On a connection of its own to the same display; null (with a log line) when none can be opened.
+    [[nodiscard]] std::unique_ptr<ScreenGrabber> grabberForWorker() override;
 
     /// Whether a compositing manager owns the screen's compositing selection.
     [[nodiscard]] bool hasCompositingManager() const;
@@ -31,7 +36,8 @@ private:
     [[nodiscard]] QImage composeBelow(quint32 window, bool includeWindow, const QRect &area);
     [[nodiscard]] QImage grabWithOurWindowsHidden(quint32 window, bool includeWindow, const QRect &area);
 
-    xcb_connection_t *m_connection = nullptr; // not owned: Qt's connection, which outlives the services
+    xcb_connection_t *m_connection = nullptr; // Qt's, which outlives the services, unless a worker's own
+    bool m_ownsConnection = false;            // a worker's: closed with the grabber, hides no windows
     quint32 m_root = 0;
     std::optional<QRgb> m_desktopColour; // the plain colour a desktop without a published picture was last seen in
     int m_screenNumber = 0;

@@ -8,7 +8,11 @@
 #include "platform/fake/FakeWindowSystem.h"
 #include "tests/canvas/CanvasFixture.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -42,6 +46,29 @@ protected:
     }
 
     platform::FakeScreenGrabber &grabber() { return *fakes().screenGrabber; }
+
+    // Runs what the main queue gets until the glass's worker has finished `count` captures.
+    bool waitForWorkerCaptures(const MRKOMagnifyG &magnifier, quint64 count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (magnifier.workerCaptures() < count && timer.elapsed() < 5000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            drainMainQueue();
+        }
+        return magnifier.workerCaptures() >= count;
+    }
+
+    // Lets the captures the glass's refreshes asked for come in.
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            drainMainQueue();
+        }
+    }
 };
 
 TEST_F(MRKOMagnifyGTest, CapturesARegionOneScaleOfTheHoleAndEnlargesIt)
@@ -174,11 +201,81 @@ TEST_F(MRKOMagnifyGTest, StillModeCapturesOnceAndShowsBlackBeyondTheDisplay)
 
 TEST_F(MRKOMagnifyGTest, LiveCapturesAreCutToTheDisplay)
 {
-    RecordingCanvas &canvas = magnifying(QPointF(790, 10));
-    const QRect area = grabber().calls().back().area;
-    EXPECT_LE(area.right(), 799) << "nothing beyond the display becomes pixels";
-    const QImage image = canvas.magnifyG()->cachedImage()->toImage();
-    EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0, 0, 0));
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "on a worker" : "here");
+        grabber().setWorkers(worker);
+        RecordingCanvas &canvas = magnifying(QPointF(400, 300));
+        settle();
+        const quint64 shown = canvas.magnifyG()->workerCaptures();
+        canvas.showCircleAtPoint(QPointF(790, 10), kNoPoint, false);
+        if (worker) {
+            ASSERT_TRUE(waitForWorkerCaptures(*canvas.magnifyG(), shown + 1));
+            advance(0.04); // the resting glass shows it
+        }
+        const QRect area = worker ? grabber().workerCalls().back().area : grabber().calls().back().area;
+        EXPECT_LE(area.right(), 799) << "nothing beyond the display becomes pixels";
+        const QImage image = canvas.magnifyG()->cachedImage()->toImage();
+        EXPECT_EQ(image.size(), QSize(100, 100));
+        EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0, 0, 0)) << "right of the display";
+        EXPECT_EQ(image.pixelColor(0, image.height() - 1), QColor(0, 0, 0)) << "below it";
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 255, 0)) << "the screen below the overlay";
+        canvas.removeDarkOverlay();
+    }
+}
+
+TEST_F(MRKOMagnifyGTest, ALiveGlassCapturesOnAWorkerAndShowsTheNewestCaptureOnTheHole)
+{
+    grabber().setWorkers(true, std::chrono::milliseconds(40));
+    RecordingCanvas &canvas = magnifying(QPointF(400, 300));
+    MRKOMagnifyG &magnifier = *canvas.magnifyG();
+    ASSERT_TRUE(magnifier.cachedImage()) << "the first capture is taken at once";
+    settle();
+    const size_t here = grabber().calls().size();
+    const size_t before = grabber().workerCalls().size();
+    const quint64 shown = magnifier.workerCaptures();
+    const platform::ImagePtr first = magnifier.cachedImage();
+
+    // Moves while a capture runs: the glass goes along with the hole at once, the newest request waits and the
+    // ones between are never taken.
+    for (const double x : {420.0, 440.0, 460.0, 480.0, 500.0}) {
+        canvas.showCircleAtPoint(QPointF(x, 300), kNoPoint, false);
+        EXPECT_EQ(canvas.magnifyGlassLayer()->frame(), QRectF(x - 100, 200, 200, 200));
+        EXPECT_EQ(magnifier.cachedImage(), first);
+    }
+    ASSERT_TRUE(waitForWorkerCaptures(magnifier, shown + 2));
+    settle();
+    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), first) << "a capture finished while the hole moves waits";
+    std::vector<platform::FakeScreenGrabber::WorkerCall> calls = grabber().workerCalls();
+    calls.erase(calls.begin(), calls.begin() + qsizetype(before));
+    advance(0.04); // shown by the resting glass's refresh, which asks for the next
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.front().area, QRect(370, 250, 100, 100)) << "the first move's";
+    EXPECT_EQ(calls.back().area, QRect(450, 250, 100, 100)) << "the last move's";
+    EXPECT_NE(calls.back().thread, std::this_thread::get_id());
+    EXPECT_EQ(grabber().calls().size(), here) << "nothing more captured on the main thread";
+    EXPECT_EQ(magnifier.currentBitmapRect(), QRectF(450, 250, 100, 100));
+    EXPECT_NE(magnifier.cachedImage(), first);
+    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), magnifier.cachedImage());
+    EXPECT_EQ(canvas.magnifyGlassLayer()->frame(), QRectF(400, 200, 200, 200));
+}
+
+TEST_F(MRKOMagnifyGTest, RemovingTheGlassEndsItsWorkerAndDropsTheCaptureUnderWay)
+{
+    grabber().setWorkers(true, std::chrono::milliseconds(50));
+    RecordingCanvas &canvas = magnifying();
+    canvas.showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
+    EXPECT_EQ(grabber().workersAlive(), 1);
+    canvas.removeDarkOverlay();
+    EXPECT_FALSE(canvas.hasMagnifyG());
+    EXPECT_EQ(grabber().workersAlive(), 0) << "the worker and its grabber are gone with the glass";
+    EXPECT_EQ(grabber().workerCalls().size(), 1u) << "the capture under way finished first";
+    drainMainQueue(); // its delivery finds no glass
+
+    // A still glass never starts one.
+    live().magnifyMode = 1;
+    RecordingCanvas &still = magnifying();
+    still.showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
+    EXPECT_EQ(grabber().workersAlive(), 0);
 }
 
 TEST_F(MRKOMagnifyGTest, WithoutACompositingManagerLiveModeTakesOneStillImage)

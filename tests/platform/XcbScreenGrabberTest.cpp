@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -162,6 +163,51 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
 }
 
 // Another program's window drawn by the server itself: its pixels carry 0 in the byte above the 24 bits of colour.
+TEST_F(XcbScreenGrabberTest, AWorkersGrabberSeesOnItsOwnThreadWhatThisOneSees)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasCompositingManager());
+    QWidget beneath;
+    beneath.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::blue);
+    beneath.setPalette(palette);
+    beneath.setAutoFillBackground(true);
+    beneath.setGeometry(100, 100, 200, 200);
+    beneath.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    StrokeWindow overlay;
+    overlay.setGeometry(50, 50, 300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    const quint64 window = overlay.winId();
+    const QRect area(50, 50, 300, 300);
+    QImage below, including;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            below = grabber->grabBelowWindow(window, false, area);
+            including = grabber->grabBelowWindow(window, true, area);
+            return !below.isNull() && !including.isNull() && isBlue(below.pixelColor(100, 100)) &&
+                   isRed(including.pixelColor(100, 100));
+        },
+        10000));
+
+    std::unique_ptr<platform::ScreenGrabber> worker = grabber->grabberForWorker();
+    ASSERT_TRUE(worker);
+    QImage workerBelow, workerIncluding;
+    std::thread([&] {
+        workerBelow = worker->grabBelowWindow(window, false, area);
+        workerIncluding = worker->grabBelowWindow(window, true, area);
+    }).join();
+    worker.reset(); // closes its connection
+    ASSERT_FALSE(workerBelow.isNull());
+    ASSERT_FALSE(workerIncluding.isNull());
+    EXPECT_EQ(workerBelow.convertToFormat(QImage::Format_RGB32), below.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(workerIncluding.convertToFormat(QImage::Format_RGB32), including.convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(grabber->grabBelowWindow(window, false, area).isNull()) << "this one's connection stays open";
+}
+
 TEST_F(XcbScreenGrabberTest, AWindowDrawnWithoutAlphaKeepsItsColourBelowAnOverlay)
 {
     const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
