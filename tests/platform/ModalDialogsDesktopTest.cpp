@@ -33,9 +33,9 @@ void clickAt(QPoint global)
 {
     QProcess xdotool;
     // No --sync: it would wait forever for a move to where the pointer already is.
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                              QString::number(global.y()), QStringLiteral("click"),
-                                              QStringLiteral("1")});
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(xdotool.waitForFinished(20000));
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
 }
@@ -125,12 +125,16 @@ TEST_F(ModalDialogsDesktopTest, AModalDialogOpensAboveTheOverlayAndTakesItsClick
     const Row rows[] = {
         {"an alert over the overlay and a window one level up",
          {29, 30},
-         [] { return platform::QtAlerts().runModal({QStringLiteral("Not saved"), QString(), {QStringLiteral("OK")}}) ==
-                     platform::Alerts::kFirstButton; }},
+         [] {
+             return platform::QtAlerts().runModal({QStringLiteral("Not saved"), QString(), {QStringLiteral("OK")}}) ==
+                    platform::Alerts::kFirstButton;
+         }},
         {"an alert over the overlay at the highest level a user can choose",
          {2147483631},
-         [] { return platform::QtAlerts().runModal({QStringLiteral("Not saved"), QString(), {QStringLiteral("OK")}}) ==
-                     platform::Alerts::kFirstButton; }},
+         [] {
+             return platform::QtAlerts().runModal({QStringLiteral("Not saved"), QString(), {QStringLiteral("OK")}}) ==
+                    platform::Alerts::kFirstButton;
+         }},
         // The active overlay waits at the modal-panel level with its tool bar one level up.
         {"a save panel",
          {WindowStack::kModalPanelLevel, WindowStack::kModalPanelLevel + 1},
