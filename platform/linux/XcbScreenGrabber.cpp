@@ -70,15 +70,20 @@ QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, boo
     return r.isEmpty() ? QImage() : imageOf(c, requestImage(c, drawable, r), r, withAlpha);
 }
 
-QRect geometryOf(xcb_connection_t *c, xcb_drawable_t drawable, int *depth = nullptr)
+QRect geometryOf(xcb_connection_t *c, xcb_get_geometry_cookie_t cookie, int *depth = nullptr)
 {
-    const Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), nullptr));
+    const Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(c, cookie, nullptr));
     if (!reply)
         return {};
     if (depth)
         *depth = reply->depth;
     const int border = reply->border_width;
     return QRect(reply->x, reply->y, reply->width + 2 * border, reply->height + 2 * border);
+}
+
+QRect geometryOf(xcb_connection_t *c, xcb_drawable_t drawable, int *depth = nullptr)
+{
+    return geometryOf(c, xcb_get_geometry(c, drawable), depth);
 }
 
 xcb_atom_t atomOf(xcb_connection_t *c, const QByteArray &name)
@@ -88,15 +93,21 @@ xcb_atom_t atomOf(xcb_connection_t *c, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-std::vector<xcb_window_t> childrenOf(xcb_connection_t *c, xcb_window_t window, xcb_window_t *parent = nullptr)
+std::vector<xcb_window_t> childrenOf(xcb_connection_t *c, xcb_query_tree_cookie_t cookie,
+                                     xcb_window_t *parent = nullptr)
 {
-    const Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    const Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, cookie, nullptr));
     if (!reply)
         return {};
     if (parent)
         *parent = reply->parent;
     const xcb_window_t *children = xcb_query_tree_children(reply.get());
     return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t *c, xcb_window_t window, xcb_window_t *parent = nullptr)
+{
+    return childrenOf(c, xcb_query_tree(c, window), parent);
 }
 
 void sync(xcb_connection_t *c)
@@ -186,12 +197,21 @@ QImage XcbScreenGrabber::grabArea(const QRect &area)
 
 QImage XcbScreenGrabber::grabBelowWindow(quint64 window, bool includeWindow, const QRect &area)
 {
-    if (area.isEmpty() || (area & geometryOf(m_connection, m_root)).isEmpty()) {
+    // Each wait on the server may last as long as the compositing manager's work queued before it: every question
+    // goes out before the first answer is awaited, here and below.
+    const xcb_get_geometry_cookie_t screen = xcb_get_geometry(m_connection, m_root);
+    const bool askOwner = m_compositingAtom != XCB_ATOM_NONE;
+    const xcb_get_selection_owner_cookie_t owner =
+        askOwner ? xcb_get_selection_owner(m_connection, m_compositingAtom) : xcb_get_selection_owner_cookie_t{};
+    const bool shows = !area.isEmpty() && !(area & geometryOf(m_connection, screen)).isEmpty();
+    const Reply<xcb_get_selection_owner_reply_t> ownerReply(
+        askOwner ? xcb_get_selection_owner_reply(m_connection, owner, nullptr) : nullptr);
+    if (!shows) {
         qCWarning(lcPlatform) << "ScreenGrabber: the area" << area << "shows nothing of the screen";
         return {};
     }
     QImage image;
-    if (hasCompositingManager())
+    if (ownerReply && ownerReply->owner != XCB_NONE)
         image = composeBelow(quint32(window), includeWindow, area);
     else if (!m_ownsConnection) // unmapping our windows is the main thread's business
         image = grabWithOurWindowsHidden(quint32(window), includeWindow, area);
@@ -322,8 +342,9 @@ std::optional<QRgb> plainDesktopColour(xcb_connection_t *c, xcb_window_t root, c
 
 QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const QRect &area)
 {
+    const xcb_query_tree_cookie_t stack = xcb_query_tree(m_connection, m_root);
     const xcb_window_t top = topLevelOf(m_connection, m_root, window);
-    const std::vector<Shown> shown = shownWindows(m_connection, childrenOf(m_connection, m_root)); // bottom first
+    const std::vector<Shown> shown = shownWindows(m_connection, childrenOf(m_connection, stack)); // bottom first
     const auto target = std::find_if(shown.begin(), shown.end(), [top](const Shown &w) { return w.window == top; });
     if (top == XCB_NONE || target == shown.end())
         return {};
@@ -359,26 +380,28 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
         xcb_pixmap_t pixmap;
         xcb_void_cookie_t name;
         xcb_get_image_cookie_t image;
-        xcb_void_cookie_t release;
     };
     std::vector<Picture> pictures;
     for (auto it = first; it != belowEnd; ++it) {
         const QRect part = it->frame & composed;
         if (part.isEmpty())
             continue;
-        Picture picture{&*it, part, xcb_generate_id(m_connection), {}, {}, {}};
+        Picture picture{&*it, part, xcb_generate_id(m_connection), {}, {}};
         picture.name = xcb_composite_name_window_pixmap_checked(m_connection, it->window, picture.pixmap);
         picture.image = requestImage(m_connection, picture.pixmap, part.translated(-it->frame.topLeft()));
-        picture.release = xcb_free_pixmap_checked(m_connection, picture.pixmap);
         pictures.push_back(picture);
     }
     std::vector<QImage> images;
     for (const Picture &picture : pictures) {
-        const Reply<xcb_generic_error_t> named(xcb_request_check(m_connection, picture.name));
         images.push_back(imageOf(m_connection, picture.image, picture.part.translated(-picture.window->frame.topLeft()),
                                  picture.window->depth == 32));
-        const Reply<xcb_generic_error_t> released(xcb_request_check(m_connection, picture.release));
+        // Answered by now, as the request after it was: no further wait. Only a named pixmap is freed, so the
+        // release cannot fail and need not be waited for.
+        const Reply<xcb_generic_error_t> named(xcb_request_check(m_connection, picture.name));
+        if (!named)
+            xcb_free_pixmap(m_connection, picture.pixmap);
     }
+    xcb_flush(m_connection);
     // One opaque window under all of the area: its picture is the capture.
     if (floored && allCovered && pictures.size() == 1 && pictures.front().part == area && !images.front().isNull())
         return images.front();
