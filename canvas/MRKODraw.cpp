@@ -471,8 +471,12 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     m_cache->drawToScreen(painter, rect, options);
 }
 
-void MRKODraw::drawLayerInContext(platform::Layer &, QPainter &painter)
+void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
 {
+    // The colour ball and the eraser ring have the canvas as delegate only to find the pointer: the strokes in the
+    // cache belong to the view's layer alone, and drawn in another layer's place they would show shifted.
+    if (&layer != m_viewLayer.get())
+        return;
     drawRect(painter.hasClipping() ? painter.clipBoundingRect() : bounds(), painter);
 }
 

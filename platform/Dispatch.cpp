@@ -209,11 +209,13 @@ public:
 
     void async(Block block) override
     {
+        // Once queued, the block may release this queue before the call returns: only the shared state is used.
+        const std::shared_ptr<State> state = m_state;
         {
-            std::lock_guard lock(m_state->mutex);
-            m_state->blocks.push_back(std::move(block));
+            std::lock_guard lock(state->mutex);
+            state->blocks.push_back(std::move(block));
         }
-        m_state->wake.notify_one();
+        state->wake.notify_one();
     }
 
     void sync(Block block) override

@@ -3,6 +3,7 @@
 #include "platform/linux/LinuxServices.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OverlayProbe.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -81,13 +82,15 @@ public:
     {
         if (!m_xev.waitForStarted(10000))
             return false;
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                 QStringLiteral("--name"), QStringLiteral("^KeyCatcher$")});
-        if (!search.waitForFinished(30000) || search.exitCode() != 0)
+        QList<quint64> windows;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !(windows = searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^KeyCatcher$")}))
+                                .isEmpty();
+                },
+                30000))
             return false;
-        const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n')).first();
-        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(windows.first())});
     }
 
     /// The modifier state of every press of Z that reached xev, in order.

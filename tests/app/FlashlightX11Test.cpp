@@ -125,17 +125,28 @@ protected:
         return false;
     }
 
-    bool showOverlay() { return showOverlayByShortcut(); }
+    /// What the program has logged so far.
+    QByteArray output()
+    {
+        m_output += m_inkora.readAllStandardError();
+        return m_output;
+    }
+
+    bool showOverlay()
+    {
+        return showOverlayOnceLaunched([this] { return output(); });
+    }
 
     Backdrop m_backdrop;
     QProcess m_inkora;
+    QByteArray m_output;
 };
 
 TEST_F(FlashlightX11Test, TheFlashlightShadesAllButTheHoleAndTheWheelGrowsIt)
 {
     showBackdrop(false);
     startInkora();
-    ASSERT_TRUE(showOverlay()) << m_inkora.readAllStandardError().constData();
+    ASSERT_TRUE(showOverlay()) << output().constData();
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")});
 
     ASSERT_TRUE(

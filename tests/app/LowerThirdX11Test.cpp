@@ -27,10 +27,7 @@ protected:
 
 bool lowerThirdWindowMapped()
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Lower Third$")});
-    return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+    return !searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Lower Third$")}).isEmpty();
 }
 
 bool isBlue(const QColor &c)
@@ -83,6 +80,13 @@ protected:
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
     }
 
+    /// What the program has logged so far.
+    QByteArray output()
+    {
+        m_output += m_inkora.readAllStandardError();
+        return m_output;
+    }
+
     // Waits until the pixel matches, for at most `milliseconds`.
     static bool probeUntil(const std::function<bool(const QColor &)> &matches, int milliseconds)
     {
@@ -97,13 +101,14 @@ protected:
 
     Backdrop m_backdrop;
     QProcess m_inkora;
+    QByteArray m_output;
 };
 
 TEST_F(LowerThirdX11Test, TheCommandShowsTheCaptionAndTakesItAway)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1440, 900));
     startInkora();
-    ASSERT_TRUE(showOverlayByShortcut()) << m_inkora.readAllStandardError().constData();
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
     ASSERT_FALSE(lowerThirdWindowMapped());
 
     QElapsedTimer sincePress;
@@ -125,6 +130,6 @@ TEST_F(LowerThirdX11Test, WithTheSettingTheCaptionPlaysWhenTheOverlayAppears)
 {
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("LowerThirdOnAppear"));
     startInkora();
-    ASSERT_TRUE(showOverlayByShortcut()) << m_inkora.readAllStandardError().constData();
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
     EXPECT_TRUE(probeUntil(isBlue, 6000));
 }

@@ -43,17 +43,14 @@ std::vector<Monitor> monitors()
 std::vector<QRect> overlayFrames()
 {
     std::vector<QRect> frames;
-    const QStringList ids =
-        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Inkora$")})
-            .split('\n', Qt::SkipEmptyParts);
+    const QList<quint64> ids = searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora$")});
     static const QRegularExpression field(
         QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
-    for (const QString &id : ids) {
+    for (const quint64 id : ids) {
         int values[4] = {0, 0, 0, 0};
         int found = 0;
-        for (const QRegularExpressionMatch &m :
-             field.globalMatch(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}))) {
+        for (const QRegularExpressionMatch &m : field.globalMatch(
+                 runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)}))) {
             values[found < 4 ? found : 3] = m.captured(2).toInt();
             ++found;
         }
@@ -179,19 +176,16 @@ QRect panelFrame()
 /// The X window of the visible overlay whose frame is `frame`, as xdotool names it; empty when there is none.
 QString overlayWindowAt(const QRect &frame)
 {
-    const QStringList ids =
-        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Inkora$")})
-            .split('\n', Qt::SkipEmptyParts);
+    const QList<quint64> ids = searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora$")});
     static const QRegularExpression corner(
         QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left "
                        "Y:\\s+(-?\\d+)[\\s\\S]*Width:\\s+(\\d+)\\s+Height:\\s+(\\d+)"));
-    for (const QString &id : ids) {
+    for (const quint64 id : ids) {
         const QRegularExpressionMatch m =
-            corner.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+            corner.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)}));
         if (m.hasMatch() &&
             QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()) == frame)
-            return id;
+            return QString::number(id);
     }
     return {};
 }

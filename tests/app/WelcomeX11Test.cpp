@@ -1,4 +1,5 @@
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
@@ -13,19 +14,15 @@ namespace {
 
 QString run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return runForOutput(program, arguments).trimmed();
 }
 
 /// The visible welcome window's id; empty while there is none.
 QString welcomeWindow()
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")})
-        .section(QLatin1Char('\n'), 0, 0);
+    const QList<quint64> windows =
+        searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
+    return windows.isEmpty() ? QString() : QString::number(windows.first());
 }
 
 bool near(const QColor &colour, int red, int green, int blue)

@@ -2,8 +2,10 @@
 
 #include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
+#include "canvas/MultipleMove.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
+#include "shortcuts/KQShortCutMonitor.h"
 
 #include <QCursor>
 
@@ -35,11 +37,22 @@ void RecordingCanvas::blinkForEvent(const platform::Event &)
 void CanvasFixture::SetUp()
 {
     InkoraFixture::SetUp();
+    // The live settings and the pointer belong to the process: a test that changed them would change what the next one
+    // draws, or which drawing lies under the pointer. Each test starts as the first one of a process does.
+    inkora::liveSettings() = inkora::LiveSettings();
+    static const QPoint startingPointer = QCursor::pos();
+    QCursor::setPos(startingPointer);
 }
 
 void CanvasFixture::TearDown()
 {
     m_views.clear();
+    // The monitor outlives the test, and the targets of the shortcuts a test bound do not.
+    KQShortCutMonitor &monitor = KQShortCutMonitor::defaultMonitor();
+    monitor.unbindAll();
+    monitor.forceRemoveAllShortcuts();
+    monitor.setTypingShortCuts({});
+    inkora::multipleMove().reset(); // one for every canvas of the process
     InkoraFixture::TearDown();
 }
 

@@ -6,12 +6,14 @@
 #include "canvas/MRKOEraserRingLayer.h"
 #include "foundation/NSCursor+Resize.h"
 #include "objects/MRKOBallLayer.h"
+#include "platform/BitmapContext.h"
 #include "platform/Keys.h"
 #include "platform/fake/FakeCursorStack.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "tests/canvas/CanvasFixture.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 #include <vector>
@@ -257,4 +259,42 @@ TEST_F(MRKODrawColorBallTest, WhileAPressDragsTheBallSitsOnTheDragNotWhereTheSer
     EXPECT_EQ(pointers, drags);
     EXPECT_EQ(balls, drags);
     EXPECT_EQ(canvas.mouseLocation(), QPointF(50, 50)) << "outside a drag, the window system's pointer again";
+}
+
+// They take the canvas as their delegate to find the pointer, not to show its strokes: the ink under them must not
+// change a pixel of theirs.
+TEST_F(MRKODrawColorBallTest, TheBallAndTheEraserRingShowNothingOfTheStrokesInProgress)
+{
+    struct Row
+    {
+        const char *name;
+        quint64 flags;
+    };
+    for (const Row &row : {Row{"ball", 0}, Row{"eraser ring", kSuper | kAlt}}) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas &canvas = makeFreezeCanvas();
+        canvas.mouseEntered(ownMove(canvas, QPointF(200, 150)));
+        ownHover(canvas, QPointF(200, 150), row.flags);
+        const platform::Layer *layer =
+            row.flags ? static_cast<const platform::Layer *>(canvas.eraserRingLayer().get()) : canvas.ballLayer().get();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->bounds().isEmpty());
+        const auto render = [&] {
+            const QSize size = layer->bounds().size().toSize();
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setTransform(QTransform(1, 0, 0, -1, 0, size.height()));
+            layer->renderInContext(painter);
+            return image;
+        };
+        const QImage withoutInk = render();
+
+        platform::BitmapContext *cache = canvas.currentCacheContext();
+        ASSERT_NE(cache, nullptr);
+        cache->setFillColor(QColor(0, 255, 0));
+        cache->fillRect(QRectF(-100, -100, 600, 600));
+
+        EXPECT_EQ(render(), withoutInk);
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/MRKOAppLevel.h"
 #include "canvas/MRKODarkOverlayWindow.h"
 #include "canvas/MRKOModalOverlayView.h"
 #include "canvas/MRKOOverlay.h"
@@ -36,7 +37,8 @@ TEST_F(SmallOverlayViewsTest, ADarkOverlayTakesEveryClickOnceAndSendsOnlyPresses
     EXPECT_EQ(dark->geometry(), below.frameGeometry());
     EXPECT_TRUE(dark->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_FALSE(MRKODarkOverlayWindow::canBecomeKeyWindow());
-    EXPECT_EQ(platform::WindowStack::shared().level(*dark), 1) << "one above the overlay level (0 before settings)";
+    EXPECT_EQ(platform::WindowStack::shared().level(*dark), MRKOAppLevel::appLevel().level() + 1)
+        << "one above the overlay level";
     CountingTarget target(QStringLiteral("dismiss:"));
     MRKOModalOverlayView *view = dark->modalOverlayView();
     view->setTarget(&target);

@@ -5,6 +5,7 @@
 #include "canvas/MRKODissolveMode.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOArrowPill.h"
 #include "platform/Keys.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/canvas/CanvasFixture.h"
@@ -58,6 +59,13 @@ protected:
         CanvasFixture::SetUp();
         inkora::liveSettings().limitMouseFPS = false;
         MRKOToolColor::toolColor().setColor(QColor::fromRgbF(0.9, 0.2, 0.1, 1));
+        // Every arrow stores the side the process's last arc arrow bent to, and the figures were recorded before any
+        // had bent: an arc arrow turning down leaves that side, whatever an earlier test drew.
+        inkora::liveSettings().arrowStyle = MRKOArrowStyleCurved;
+        RecordingCanvas &scratch = makeDrawingCanvas(QSizeF(400, 400), 1.0);
+        scratch.setToolType(MRKOToolTypeArrow);
+        stroke(scratch, {QPointF(100, 100), QPointF(300, 100), QPointF(300, 20)});
+        inkora::liveSettings().arrowStyle = inkora::LiveSettings().arrowStyle;
     }
 
     RecordingCanvas &makeDrawingCanvas(QSizeF size, double scale)

@@ -36,7 +36,8 @@ TEST_F(OptionsWindowX11Test, TheCloseRowKeepsThePaneAndAfterShowingAgainTheQuitR
 
     // Shown again, the tool bar comes back without its options and no wider than itself, though the frame was
     // saved with them open; opened again, its quit row ends the program.
-    ASSERT_TRUE(showOverlayByShortcut());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !overlayVisible(); }, 20000)) << "the overlay stays mapped";
+    ASSERT_TRUE(showOverlayOnceLaunched([&] { return program.output(); })) << program.output().constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program.panelFrame().isEmpty(); }, 20000))
         << program.output().constData();
     EXPECT_EQ(program.panelFrame().width(), int(MRKOTools::kToolViewWidth));

@@ -233,9 +233,7 @@ bool OptionsProgram::startAndShowOverlay()
     m_program.start(m_path, {});
     if (!m_program.waitForStarted(10000))
         return false;
-    if (!QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 120000))
-        return false;
-    if (!showOverlayByShortcut())
+    if (!showOverlayOnceLaunched([&] { return output(); }))
         return false;
     return QTest::qWaitFor([&] { return !panelFrame().isEmpty(); }, 30000);
 }

@@ -1,6 +1,5 @@
 #include "tests/support/OverlayProbe.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -40,22 +39,6 @@ QList<quint64> searchVisibleWindows(const QStringList &criteria)
 bool overlayVisible()
 {
     return !searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora$")}).isEmpty();
-}
-
-bool showOverlayByShortcut(int attempts)
-{
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (overlayVisible())
-            return true;
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+alt+d")});
-        QDeadlineTimer deadline(6000);
-        while (!deadline.hasExpired()) {
-            if (overlayVisible())
-                return true;
-            QTest::qWait(200);
-        }
-    }
-    return overlayVisible();
 }
 
 bool showOverlayOnceLaunched(const std::function<QByteArray()> &output, const std::function<bool()> &shown,

@@ -17,11 +17,6 @@
 /// by itself.
 [[nodiscard]] bool overlayVisible();
 
-/// Types Super+Alt+D until the overlay is mapped. The program answers only once its launch completed, which takes
-/// long on a busy machine; the keys are typed again only after a generous wait, since a second press would hide an
-/// overlay that was merely slow to appear.
-[[nodiscard]] bool showOverlayByShortcut(int attempts = 8);
-
 /// Waits until the program's output says its launch completed (its shortcuts are grabbed by then), types `keys` once
 /// and waits for `shown`. Once only: a second press would hide an overlay that is merely slow to appear on a busy
 /// machine. `output` returns all the program has written so far.

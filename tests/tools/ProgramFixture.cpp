@@ -47,12 +47,9 @@ bool ProgramFixture::startAndShowOverlay()
     m_inkora.setProcessChannelMode(QProcess::MergedChannels);
     m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
     EXPECT_TRUE(m_inkora.waitForStarted(10000));
-    if (!QTest::qWaitFor([&] { return launched(); }, 120000)) {
-        ADD_FAILURE() << "the program did not finish launching:\n" << m_output.constData();
-        return false;
-    }
-    if (!showOverlayByShortcut()) {
-        ADD_FAILURE() << "Super+Alt+D did not show the overlay:\n" << m_output.constData();
+    if (!showOverlayOnceLaunched([&] { return output(); })) {
+        ADD_FAILURE() << "the program did not launch, or Super+Alt+D did not show the overlay:\n"
+                      << m_output.constData();
         return false;
     }
     return true;
@@ -69,8 +66,8 @@ QColor ProgramFixture::drawnColour(int from, int to, int probe, const QColor &ex
     return drawn;
 }
 
-bool ProgramFixture::launched()
+QByteArray ProgramFixture::output()
 {
     m_output += m_inkora.readAll();
-    return m_output.contains("finishAppLaunching");
+    return m_output;
 }

@@ -26,5 +26,5 @@ protected:
     QByteArray m_output;
 
 private:
-    bool launched();
+    QByteArray output();
 };

@@ -49,12 +49,9 @@ protected:
         m_inkora.setProcessChannelMode(QProcess::MergedChannels);
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         EXPECT_TRUE(m_inkora.waitForStarted(10000));
-        if (!QTest::qWaitFor([&] { return launched(); }, 60000)) {
-            ADD_FAILURE() << "the program did not finish launching:\n" << m_output.constData();
-            return {};
-        }
-        if (!showOverlayByShortcut()) {
-            ADD_FAILURE() << "Super+Alt+D did not show the overlay:\n" << m_output.constData();
+        if (!showOverlayOnceLaunched([&] { return output(); })) {
+            ADD_FAILURE() << "the program did not launch, or Super+Alt+D did not show the overlay:\n"
+                          << m_output.constData();
             return {};
         }
         // The line is read while the button is still down: in the default fade mode the finished line fades at
@@ -70,10 +67,10 @@ protected:
     QProcess m_inkora;
 
 private:
-    bool launched()
+    QByteArray output()
     {
         m_output += m_inkora.readAll();
-        return m_output.contains("finishAppLaunching");
+        return m_output;
     }
 
     QByteArray m_output;
