@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowStack.h"
+
 #include <QString>
 
 /// The frontmost application as last read, whether that is this program, and lowering the overlay around save and
@@ -9,7 +11,7 @@ class MRKOFrontmostApp final
 public:
     MRKOFrontmostApp() = delete;
 
-    static constexpr int kFloatLevel = 8; // where the active overlay waits while a panel is up
+    static constexpr int kFloatLevel = platform::WindowStack::kModalPanelLevel; // while a panel is up
 
     static void updateFrontmostApp();
     static QString updatedFrontmostApp();

@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -17,6 +18,26 @@ bool isOverrideRedirect(const QWidget &window)
     const Qt::WindowType type = window.windowType();
     return window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || type == Qt::Popup || type == Qt::ToolTip;
 }
+
+/// Orders its dialog front whenever it shows; lives as the dialog's child.
+class DialogFront final : public QObject
+{
+public:
+    static constexpr const char *kName = "WindowStackDialogFront";
+
+    explicit DialogFront(QWidget &dialog) : QObject(&dialog)
+    {
+        setObjectName(QLatin1String(kName));
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            WindowStack::shared().orderFront(*static_cast<QWidget *>(watched));
+        return false;
+    }
+};
 
 } // namespace
 
@@ -40,6 +61,13 @@ void WindowStack::setLevel(QWidget &window, int level)
         it->level = level;
     if (window.isVisible())
         restack();
+}
+
+void WindowStack::setDialogLevel(QWidget &dialog, int level)
+{
+    if (!dialog.findChild<QObject *>(QLatin1String(DialogFront::kName), Qt::FindDirectChildrenOnly))
+        new DialogFront(dialog); // child
+    setLevel(dialog, level);
 }
 
 int WindowStack::level(const QWidget &window) const

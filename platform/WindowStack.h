@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -18,9 +19,19 @@ namespace platform {
 class WindowStack final
 {
 public:
+    /// Where the active overlay waits while a save or open panel is up; its tool bar stands one level higher.
+    static constexpr int kModalPanelLevel = 8;
+    /// Save and open panels: above the waiting overlay and its tool bar.
+    static constexpr int kFilePanelLevel = kModalPanelLevel + 2;
+    /// Modal alerts: above every window of ours whatever level the overlay has, or nothing could be clicked.
+    static constexpr int kAlertLevel = std::numeric_limits<int>::max();
+
     static WindowStack &shared();
 
     void setLevel(QWidget &window, int level);
+    /// Keeps a dialog at `level` for as long as it lives, above the others of its level each time it shows. A
+    /// window manager keeps a dialog it frames under our override-redirect windows unless the stack places it.
+    void setDialogLevel(QWidget &dialog, int level);
     [[nodiscard]] int level(const QWidget &window) const;
     void remove(const QWidget &window);
     /// Puts a shown window above the others of its level, then restacks.

@@ -1,5 +1,7 @@
 #include "platform/linux/QtAlerts.h"
 
+#include "platform/WindowStack.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,9 +12,10 @@ namespace {
 
 void raiseAboveEverything(QMessageBox &box)
 {
-    // The overlay covers every display; a dialog must not open beneath it.
+    // The overlay covers every display and takes every click; a dialog must not open beneath it.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
+    WindowStack::shared().setDialogLevel(box, WindowStack::kAlertLevel);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/linux/QtOpenPanel.h"
 
+#include "platform/linux/QtFileDialog.h"
+
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -8,6 +10,7 @@ namespace platform {
 QStringList QtOpenPanel::runModal(const Options &options)
 {
     QFileDialog dialog(nullptr, options.message, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (options.canChooseDirectories && !options.canChooseFiles) {
         dialog.setFileMode(QFileDialog::Directory);

@@ -1,5 +1,7 @@
 #include "platform/linux/QtSavePanel.h"
 
+#include "platform/linux/QtFileDialog.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -41,18 +43,20 @@ QString patternsOf(const QStringList &allowedTypes)
 
 QString QtSavePanel::runModal(const QString &proposedName, const QStringList &allowedTypes)
 {
-    const QString path = QFileDialog::getSaveFileName(nullptr, QString(), proposedPath(proposedName, allowedTypes),
-                                                      patternsOf(allowedTypes));
-    return withExtension(path, allowedTypes);
+    QFileDialog dialog(nullptr, QString(), proposedPath(proposedName, allowedTypes), patternsOf(allowedTypes));
+    prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return withExtension(dialog.selectedFiles().constFirst(), allowedTypes);
 }
 
 QString QtSavePanel::runModalWithCheckBox(const QString &proposedName, const QStringList &allowedTypes,
                                           const QString &checkBoxTitle, bool &checked)
 {
-    // The check box needs the dialog's own widgets, so the desktop's native dialog is not used here.
     QFileDialog dialog(nullptr, QString(), proposedPath(proposedName, allowedTypes), patternsOf(allowedTypes));
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto *box = new QCheckBox(checkBoxTitle, &dialog); // child
     box->setChecked(checked);
     if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))

@@ -1,0 +1,17 @@
+#include "platform/linux/QtFileDialog.h"
+
+#include "platform/WindowStack.h"
+
+#include <QFileDialog>
+
+namespace platform {
+
+void prepareFileDialog(QFileDialog &dialog)
+{
+    // The desktop's native dialog is another toolkit's window, which our stack could not put above the overlay.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    WindowStack::shared().setDialogLevel(dialog, WindowStack::kFilePanelLevel);
+}
+
+} // namespace platform
