@@ -91,6 +91,18 @@ bool hasRed(const QImage &image)
     return false;
 }
 
+// A plain blue window of another program's kind at (100, 100), 200 x 200, for the overlays to lie over.
+void showBlueWindowBeneath(QWidget &beneath)
+{
+    beneath.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::blue);
+    beneath.setPalette(palette);
+    beneath.setAutoFillBackground(true);
+    beneath.setGeometry(100, 100, 200, 200);
+    beneath.show();
+}
+
 } // namespace
 
 class XcbScreenGrabberTest : public InkoraFixture
@@ -104,13 +116,7 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
     ASSERT_TRUE(grabber->hasCompositingManager());
 
     QWidget beneath;
-    beneath.setWindowFlags(Qt::FramelessWindowHint);
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::blue);
-    beneath.setPalette(palette);
-    beneath.setAutoFillBackground(true);
-    beneath.setGeometry(100, 100, 200, 200);
-    beneath.show();
+    showBlueWindowBeneath(beneath);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
     // Global (150, 150) lies on the stroke and on the window beneath; in the grabbed area it is (100, 100).
     const QRect area(50, 50, 300, 300);
@@ -162,20 +168,13 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
         10000));
 }
 
-// Another program's window drawn by the server itself: its pixels carry 0 in the byte above the 24 bits of colour.
 TEST_F(XcbScreenGrabberTest, AWorkersGrabberSeesOnItsOwnThreadWhatThisOneSees)
 {
     const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
     ASSERT_TRUE(grabber);
     ASSERT_TRUE(grabber->hasCompositingManager());
     QWidget beneath;
-    beneath.setWindowFlags(Qt::FramelessWindowHint);
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::blue);
-    beneath.setPalette(palette);
-    beneath.setAutoFillBackground(true);
-    beneath.setGeometry(100, 100, 200, 200);
-    beneath.show();
+    showBlueWindowBeneath(beneath);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
     StrokeWindow overlay;
     overlay.setGeometry(50, 50, 300, 300);
@@ -208,6 +207,7 @@ TEST_F(XcbScreenGrabberTest, AWorkersGrabberSeesOnItsOwnThreadWhatThisOneSees)
     EXPECT_FALSE(grabber->grabBelowWindow(window, false, area).isNull()) << "this one's connection stays open";
 }
 
+// Another program's window drawn by the server itself: its pixels carry 0 in the byte above the 24 bits of colour.
 TEST_F(XcbScreenGrabberTest, AWindowDrawnWithoutAlphaKeepsItsColourBelowAnOverlay)
 {
     const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
