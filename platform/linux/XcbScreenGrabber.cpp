@@ -465,6 +465,12 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
         if (w->handle() && w->isVisible())
             ours.push_back(topLevelOf(m_connection, m_root, xcb_window_t(w->winId())));
     }
+    // Unmapping the window that has the keyboard hands the focus to the window manager's choice; it comes back.
+    const Reply<xcb_get_input_focus_reply_t> focusReply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    const xcb_window_t focus = focusReply ? focusReply->focus : xcb_window_t(XCB_NONE);
+    const xcb_window_t focusTop =
+        focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT ? XCB_NONE : topLevelOf(m_connection, m_root, focus);
     std::vector<xcb_window_t> hidden;
     for (auto it = includeWindow ? target + 1 : target; it != stack.end(); ++it) {
         if (std::find(ours.begin(), ours.end(), *it) != ours.end() && isShown(m_connection, *it)) {
@@ -484,6 +490,12 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
     QImage image = grabArea(area);
     for (const xcb_window_t w : hidden)
         xcb_map_window(m_connection, w);
+    if (focusTop != XCB_NONE && std::find(hidden.begin(), hidden.end(), focusTop) != hidden.end()) {
+        // A window the window manager maps again in its own time is not viewable yet: that error only says so.
+        const xcb_void_cookie_t cookie =
+            xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_PARENT, focus, XCB_CURRENT_TIME);
+        xcb_discard_reply(m_connection, cookie.sequence);
+    }
     xcb_flush(m_connection);
     return image;
 }
