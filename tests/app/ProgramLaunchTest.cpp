@@ -1,7 +1,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
