@@ -22,9 +22,9 @@ std::optional<QVariantMap> settingsPresetFromData(const QByteArray &data, const 
 {
     platform::PropertyList::Parsed parsed = platform::PropertyList::parse(data, kPresetLimits);
     if (parsed.value.isNull()) {
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("presetWithPath: %1: %2")
-                   .arg(source, parsed.error.isEmpty() ? QStringLiteral("no value") : parsed.error);
+        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1: %2")
+                                               .arg(source,
+                                                    parsed.error.isEmpty() ? QStringLiteral("no value") : parsed.error);
         return std::nullopt;
     }
     if (parsed.format != platform::PropertyListFormat::Binary)
