@@ -57,11 +57,12 @@ void LaunchNotices::presentAtLaunch()
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     if (const std::optional<platform::Defaults::LoadDamage> damage = defaults.takeLoadDamage()) {
-        const QString kept = damage->movedTo.isEmpty()
-                                 ? QStringLiteral("The settings file \u201c%1\u201d could not be moved aside and was "
-                                                  "left where it is.")
-                                       .arg(defaults.filePath())
-                                 : QStringLiteral("The old settings file is kept at \u201c%1\u201d.").arg(damage->movedTo);
+        const QString kept =
+            damage->movedTo.isEmpty()
+                ? QStringLiteral("The settings file \u201c%1\u201d could not be moved aside and was "
+                                 "left where it is.")
+                      .arg(defaults.filePath())
+                : QStringLiteral("The old settings file is kept at \u201c%1\u201d.").arg(damage->movedTo);
         present({QStringLiteral("Settings"), 0,
                  QStringLiteral("Your settings could not be read. Inkora uses its default settings."), kept,
                  damage->problem});

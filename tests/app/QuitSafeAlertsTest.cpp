@@ -27,10 +27,9 @@ protected:
 
 TEST_F(QuitSafeAlertsTest, OnceQuittingNothingIsShownAndErrorsWaitForTheNextStart)
 {
-    const platform::ErrorReport damaged{QStringLiteral("YOUR_ERROR_DOMAIN"), 9999,
-                                        QStringLiteral("Failed to initialize the application's saved data"),
-                                        QStringLiteral("The saved data in \u201cTrash.db\u201d is damaged."),
-                                        QStringLiteral("file is not a database")};
+    const platform::ErrorReport damaged{
+        QStringLiteral("YOUR_ERROR_DOMAIN"), 9999, QStringLiteral("Failed to initialize the application's saved data"),
+        QStringLiteral("The saved data in \u201cTrash.db\u201d is damaged."), QStringLiteral("file is not a database")};
     fakes().alerts->answer = platform::Alerts::kFirstButton + 1;
     EXPECT_EQ(alerts().runModal({QStringLiteral("Asked"), {}, {QStringLiteral("Yes"), QStringLiteral("No")}}),
               platform::Alerts::kFirstButton + 1);
