@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
+#include "platform/ProgramLayout.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -92,9 +93,7 @@ DBusHelperLink::DBusHelperLink(const QString &mainExecutable) : m_mainExecutable
 
 QString DBusHelperLink::helperExecutable() const
 {
-    const QString helperBundle =
-        bundlePathForExecutable(m_mainExecutable) + QLatin1Char('/') + QString::fromLatin1(kHelperBundleInMain);
-    return executableForBundle(helperBundle);
+    return ProgramLayout::ofMainProgram(m_mainExecutable).helperProgram;
 }
 
 bool DBusHelperLink::setLoginItemEnabled(bool enabled, QString *error)
