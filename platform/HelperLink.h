@@ -12,8 +12,6 @@ namespace platform {
 namespace helperlink {
 inline constexpr char kMainId[] = "com.Inkora.Inkora";
 inline constexpr char kHelperId[] = "com.Inkora.InkoraHelper";
-/// The helper's bundle folder inside the main program's bundle.
-inline constexpr char kHelperBundleInMain[] = "Contents/Library/LoginItems/InkoraHelper";
 inline constexpr char kHelperObjectPath[] = "/com/Inkora/InkoraHelper";
 inline constexpr char kHelperInterface[] = "com.Inkora.InkoraHelper";
 /// The main program's object: a later start of the program hands over to the running one through it.

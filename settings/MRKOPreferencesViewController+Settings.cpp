@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 using inkora::PrefSlider;
@@ -70,6 +71,21 @@ QString describe(const QVariant &value)
     return QStringLiteral("a value of kind %1").arg(kind);
 }
 
+/// A checked preset value in the kind its key is stored in: old-style files give numbers as decimal texts, and an
+/// integer key never takes a real.
+QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
+{
+    if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
+        return value;
+    const double number = inkora::presetNumber(value).value_or(0.0);
+    if (row.kind == inkora::SettingKind::Double)
+        return number;
+    if (row.kind == inkora::SettingKind::Bool)
+        return number != 0;
+    constexpr double kLimit = 9223372036854775807.0;
+    return qint64(std::trunc(std::clamp(number, -kLimit, kLimit - 1024.0)));
+}
+
 } // namespace
 
 // ---- Settings as a whole ----
@@ -111,9 +127,9 @@ bool MRKOPreferencesViewController::presetIsAcceptable(const QVariantMap &preset
         return false;
     };
     for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
-        const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(it.key());
+        const inkora::SettingsKeyRow *row = inkora::presetKeyRow(it.key());
         if (!row)
-            continue;
+            continue; // left out at the load
         switch (row->kind) {
         case inkora::SettingKind::Integer:
         case inkora::SettingKind::Double:
@@ -167,20 +183,16 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
     }
     removeSettingsObjectsFromUserDefaults();
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-        QVariant value = it.value();
-        // Old-style files give numbers as decimal texts; listed numeric keys are stored in their own kind.
-        if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(it.key());
-            row && value.typeId() == QMetaType::QString && row->kind != inkora::SettingKind::ColourString &&
-            row->kind != inkora::SettingKind::FontName) {
-            const double number = *inkora::presetNumber(value);
-            if (row->kind == inkora::SettingKind::Double)
-                value = number;
-            else if (row->kind == inkora::SettingKind::Bool)
-                value = number != 0;
-            else
-                value = qint64(std::trunc(number));
+        // A preset comes from outside: it sets what the pane sets, never the remote's pairing, the shortcuts (a
+        // shortcut preset carries those) or anything else kept in the settings file.
+        const inkora::SettingsKeyRow *row = inkora::presetKeyRow(it.key());
+        if (!row) {
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("applySettingsWithPresetLoadType: \"%1\" is no setting of the pane; left out")
+                       .arg(it.key().left(80));
+            continue;
         }
-        defaults().setObject(value, it.key());
+        defaults().setObject(valueOfKind(*row, it.value()), it.key());
     }
     if (AppDelegate *app = AppDelegate::shared())
         app->updateAllSettings();

@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
+#include "platform/ProgramLayout.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -90,9 +91,7 @@ DBusHelperLink::DBusHelperLink(const QString &mainExecutable) : m_mainExecutable
 
 bool DBusHelperLink::setLoginItemEnabled(bool enabled, QString *error)
 {
-    const QString helperBundle =
-        bundlePathForExecutable(m_mainExecutable) + QLatin1Char('/') + QString::fromLatin1(kHelperBundleInMain);
-    LoginItem item(QString::fromLatin1(kHelperId), executableForBundle(helperBundle));
+    LoginItem item(QString::fromLatin1(kHelperId), ProgramLayout::ofMainProgram(m_mainExecutable).helperProgram);
     return item.setEnabled(enabled, error);
 }
 
