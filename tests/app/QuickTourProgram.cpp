@@ -56,7 +56,8 @@ bool QuickTourProgram::startIntoTheTour()
     // Four pages on, and Space on the last one starts the tour.
     for (const QString &key : {QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return"),
                                QStringLiteral("Return"), QStringLiteral("space")}) {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), welcome});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), welcome});
         press(key);
     }
     return QTest::qWaitFor([this] { return tourShown(); }, 30000);
@@ -70,8 +71,8 @@ void QuickTourProgram::press(const QString &key)
 
 void QuickTourProgram::drag(QPoint from, QPoint to)
 {
-    QStringList arguments = {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                             QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+    QStringList arguments = {QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from.x()),
+                             QString::number(from.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int step = 1; step <= 10; ++step) {
         const QPoint p = from + (to - from) * step / 10;
         arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(p.x())
@@ -131,9 +132,9 @@ quint64 QuickTourProgram::focusedWindow()
 
 bool QuickTourProgram::keyboardIsOurs()
 {
-    const QString pid = runForOutput(QStringLiteral("xdotool"),
-                                     {QStringLiteral("getwindowpid"), QString::number(focusedWindow())})
-                            .trimmed();
+    const QString pid =
+        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::number(focusedWindow())})
+            .trimmed();
     return pid == QString::number(m_program.processId());
 }
 
