@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Processes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
