@@ -45,7 +45,10 @@ void AppDelegate::applicationDidFinishLaunching()
                        SLOT(terminateNotification(QDBusMessage))))
         qCWarning(lcHelper) << "applicationDidFinishLaunching: cannot observe the quit notification;"
                             << m_bus.lastError().message();
-    if (!running)
+    // A helper the main program started would otherwise start a second one when that program quits as it starts.
+    const bool startedByMain =
+        QCoreApplication::arguments().contains(QString::fromLatin1(platform::helperlink::kStartedByMainArgument));
+    if (!running && !startedByMain)
         launchMainApplication();
     installListener();
 }

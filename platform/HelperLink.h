@@ -13,6 +13,9 @@ namespace helperlink {
 inline constexpr char kMainId[] = "com.Inkora.Inkora";
 inline constexpr char kHelperId[] = "com.Inkora.InkoraHelper";
 inline constexpr char kHelperObjectPath[] = "/com/Inkora/InkoraHelper";
+// The argument the main program starts the helper with: that helper never launches the main program, which runs
+// already or is quitting.
+inline constexpr char kStartedByMainArgument[] = "--started-by-main-program";
 inline constexpr char kHelperInterface[] = "com.Inkora.InkoraHelper";
 /// The main program's object: a later start of the program hands over to the running one through it.
 inline constexpr char kMainObjectPath[] = "/com/Inkora/Inkora";

@@ -112,7 +112,8 @@ bool DBusHelperLink::startHelperIfNotRunning(QString *error)
         return true;
     const QString executable = helperExecutable();
     // Detached: the helper outlives us as it would when started at log-in, and it ends itself when asked.
-    if (!QProcess::startDetached(executable, {}, QDir::homePath())) {
+    if (!QProcess::startDetached(executable, {QString::fromLatin1(helperlink::kStartedByMainArgument)},
+                                 QDir::homePath())) {
         if (error)
             *error = QStringLiteral("cannot start %1").arg(executable);
         return false;
