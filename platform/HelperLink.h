@@ -51,6 +51,10 @@ public:
 
     /// Adds or removes the helper's log-in item; false with the reason in `error` when that failed.
     [[nodiscard]] virtual bool setLoginItemEnabled(bool enabled, QString *error) = 0;
+    /// Starts the helper unless it already serves, or could not be reached once started; false with the reason in
+    /// `error` when it could not be started. A log-in item takes effect at the next log-in only, so a helper that is
+    /// wanted now is started here.
+    [[nodiscard]] virtual bool startHelperIfNotRunning(QString *error) = 0;
     /// A connection to the helper's service, or null with the reason in `error`.
     [[nodiscard]] virtual std::shared_ptr<HelperConnection> connectToHelper(QString *error) = 0;
 };
