@@ -115,6 +115,7 @@ bool DBusHelperLink::startHelperIfNotRunning(QString *error)
     // nothing into the terminal or pipe we write to, as when it starts at log-in.
     QProcess helper;
     helper.setProgram(executable);
+    helper.setArguments({QString::fromLatin1(kStartedByMainArgument)});
     helper.setWorkingDirectory(QDir::homePath());
     helper.setStandardInputFile(QProcess::nullDevice());
     helper.setStandardOutputFile(QProcess::nullDevice());

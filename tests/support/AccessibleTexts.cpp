@@ -56,9 +56,9 @@ AccessibleTexts::AccessibleTexts(const QString &sessionBusAddress)
     QString address;
     (void)QTest::qWaitFor(
         [&] {
-            const QDBusReply<QString> reply = session.call(QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-                QStringLiteral("GetAddress")));
+            const QDBusReply<QString> reply = session.call(
+                QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                               QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
             address = reply.isValid() ? reply.value() : QString();
             return !address.isEmpty();
         },
