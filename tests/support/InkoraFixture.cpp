@@ -6,7 +6,6 @@
 #include "platform/fake/FakeClock.h"
 
 #include <QDir>
-#include <QFile>
 
 void InkoraFixture::SetUp()
 {
@@ -22,11 +21,6 @@ void InkoraFixture::SetUp()
     qputenv("TMPDIR", (h + QStringLiteral("/tmp")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (h + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (h + QStringLiteral("/Documents")).toLocal8Bit());
-    // The program's lock of the display lies here: a copy left from another test must not hold this one's.
-    const QString runtime = h + QStringLiteral("/run");
-    QDir(h).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 
     m_log = std::make_unique<LogCapture>();
     // The offscreen platform cannot raise windows nor make them translucent; showing the tool panel asks for both.
