@@ -13,9 +13,6 @@ namespace helperlink {
 inline constexpr char kMainId[] = "com.Inkora.Inkora";
 inline constexpr char kHelperId[] = "com.Inkora.InkoraHelper";
 inline constexpr char kHelperObjectPath[] = "/com/Inkora/InkoraHelper";
-// The argument the main program starts the helper with: that helper never launches the main program, which runs
-// already or is quitting.
-inline constexpr char kStartedByMainArgument[] = "--started-by-main-program";
 inline constexpr char kHelperInterface[] = "com.Inkora.InkoraHelper";
 /// The main program's object: a later start of the program hands over to the running one through it.
 inline constexpr char kMainObjectPath[] = "/com/Inkora/Inkora";
@@ -24,6 +21,8 @@ inline constexpr char kMainInterface[] = "com.Inkora.Inkora";
 inline constexpr char kNotificationPath[] = "/com/Inkora/Notifications";
 inline constexpr char kNotificationInterface[] = "com.Inkora.Notifications";
 inline constexpr char kTerminateHelperNotification[] = "terminateInkoraHelper";
+/// The argument with which the main program starts the helper: the main program runs, so the helper starts nothing.
+inline constexpr char kStartedByMainArgument[] = "--started-by-main";
 } // namespace helperlink
 
 /// The main program's end of the link to the helper. Every call is one-way: nothing comes back.
