@@ -6,13 +6,32 @@
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshotManager.h"
 
-platform::UndoManager &AppDelegate::undoManager()
+#include <memory>
+
+namespace {
+
+std::unique_ptr<platform::UndoManager> &undoManagerSlot()
 {
     // The queues must outlive the manager: layers its actions keep may post to them as they go at exit.
     (void)platform::DispatchQueue::main();
     (void)platform::RunLoop::main();
-    static platform::UndoManager manager;
+    static auto manager = std::make_unique<platform::UndoManager>();
     return manager;
+}
+
+} // namespace
+
+platform::UndoManager &AppDelegate::undoManager()
+{
+    std::unique_ptr<platform::UndoManager> &manager = undoManagerSlot();
+    if (!manager)
+        manager = std::make_unique<platform::UndoManager>();
+    return *manager;
+}
+
+void AppDelegate::resetUndoManager()
+{
+    undoManagerSlot().reset();
 }
 
 void AppDelegate::postUpdateUndoRedo()

@@ -181,6 +181,11 @@ void AppDelegate::prepareToLaunchIfNeeded()
     removeInitialMonitorsIfNeeded();
 }
 
+void AppDelegate::forgetLaunchCompletion()
+{
+    s_launchCompleted = false;
+}
+
 void AppDelegate::finishAppLaunching()
 {
     if (s_launchCompleted)

@@ -251,6 +251,8 @@ public:
     // ---- Canvas services: undo, change counting, autosave (AppDelegate+Canvas.cpp) ----
     /// The one undo manager of the process, made on first use.
     [[nodiscard]] static platform::UndoManager &undoManager();
+    /// Ends the undo manager with its steps; the next use makes a new one, as a new process does; for test fixtures.
+    static void resetUndoManager();
     /// Tells undo and redo controls and the remote to refresh.
     static void postUpdateUndoRedo();
     /// Counts changes on the shared undo manager and asks for autosave 15 s after the last one.
@@ -318,6 +320,8 @@ public:
     void initialHandleChangeFlag(const platform::Event &event);
     void prepareToLaunchIfNeeded();
     void finishAppLaunching();
+    /// The next delegate's launch completes again, as in a new process; for test fixtures.
+    static void forgetLaunchCompletion();
     void applicationWillFinishLaunchingINKRA();
     void applicationDidFinishLaunchingINKRA();
     void loadUDPController();

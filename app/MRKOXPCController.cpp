@@ -30,8 +30,14 @@ MRKOXPCController::~MRKOXPCController()
 MRKOXPCController *MRKOXPCController::sharedXPCController()
 {
     // Owned by the application object, which outlives every caller.
-    static MRKOXPCController *const shared = new MRKOXPCController;
-    return shared;
+    if (!s_shared)
+        new MRKOXPCController; // sets s_shared
+    return s_shared;
+}
+
+void MRKOXPCController::resetShared()
+{
+    delete s_shared; // clears s_shared
 }
 
 void MRKOXPCController::setUpController()

@@ -21,6 +21,8 @@ public:
 
     /// Made on first use, at the launch's completion; main thread only.
     [[nodiscard]] static MRKOXPCController *sharedXPCController();
+    /// Ends the shared controller, so that the next use connects again, as in a new process; for test fixtures.
+    static void resetShared();
 
     void showToolForToolType(std::uint64_t toolType);
     void showDissolveMode(std::uint64_t mode);

@@ -28,6 +28,11 @@ void QuitSafeAlerts::beginQuitting()
     s_quitting = true;
 }
 
+void QuitSafeAlerts::forgetQuitting()
+{
+    s_quitting = false;
+}
+
 bool QuitSafeAlerts::isQuitting()
 {
     return s_quitting;

@@ -21,6 +21,8 @@ public:
     /// From now on, for the rest of the process, nothing is shown: the quit has begun.
     static void beginQuitting();
     [[nodiscard]] static bool isQuitting();
+    /// Shows again, as a new process does before its quit; for test fixtures.
+    static void forgetQuitting();
 
     bool presentError(const platform::ErrorReport &error) override;
     int runModal(const platform::AlertContent &alert) override;

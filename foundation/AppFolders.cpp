@@ -180,6 +180,13 @@ void AppFolders::removeTempDir()
     s_tempDir.clear();
 }
 
+void AppFolders::forgetMadeFolders()
+{
+    QMutexLocker lock(&s_mutex);
+    s_applicationSupport.clear();
+    s_tempDir.clear();
+}
+
 QString AppFolders::createDirectoryAtURLIfNeeded(const QString &path)
 {
     if (QFileInfo(path).isDir())

@@ -26,6 +26,9 @@ public:
     static void removeLeftTempDirs();
     static bool isTempDirExists();
     static void removeTempDir();
+    /// Forgets the folders made so far, so that the next use makes them again under today's environment, as a new
+    /// process does; for test fixtures.
+    static void forgetMadeFolders();
 
     static QString createDirectoryAtURLIfNeeded(const QString &path);
     static void removeContentAtURLIfNeeded(const QString &path);

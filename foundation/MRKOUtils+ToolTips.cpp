@@ -30,16 +30,19 @@ constexpr double kGotItHeight = 17;        // points
 QPointer<platform::Popover> s_currentToolTipPopover;
 QList<QPointer<platform::Popover>> s_tipPopovers; // every tip not yet released
 
+void deleteTipPopovers()
+{
+    for (const QPointer<platform::Popover> &popover : std::as_const(s_tipPopovers))
+        delete popover.data();
+    s_tipPopovers.clear();
+}
+
 /// A new tip popover: released once it has closed, or when the application ends while it is open (before the
 /// widgets go).
 platform::Popover *makeTipPopover()
 {
     static const bool registered = [] {
-        qAddPostRoutine([] {
-            for (const QPointer<platform::Popover> &popover : std::as_const(s_tipPopovers))
-                delete popover.data();
-            s_tipPopovers.clear();
-        });
+        qAddPostRoutine(deleteTipPopovers);
         return true;
     }();
     Q_UNUSED(registered)
@@ -168,6 +171,11 @@ std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString
             target->close();
     });
     return content;
+}
+
+void MRKOUtils::releaseToolTips()
+{
+    deleteTipPopovers();
 }
 
 platform::Popover *MRKOUtils::currentToolTipPopover()

@@ -34,6 +34,8 @@
 #include <QWindow>
 
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -54,9 +56,13 @@ const platform::SystemProfile &systemProfile()
     return *platform::services().systemProfile;
 }
 
-const SystemFlags &systemFlags()
+std::mutex s_systemFlagsMutex;
+std::optional<SystemFlags> s_systemFlags; // read once: the system does not change under a running program
+
+SystemFlags systemFlags()
 {
-    static const SystemFlags flags = [] {
+    std::lock_guard lock(s_systemFlagsMutex);
+    if (!s_systemFlags) {
         const platform::SystemProfile &profile = systemProfile();
         SystemFlags f;
         f.mojave = profile.isVersionAtLeast(10, 14);
@@ -66,9 +72,9 @@ const SystemFlags &systemFlags()
         f.ventura = profile.isVersionAtLeast(13);
         f.sonoma = profile.isVersionAtLeast(14);
         f.sequoia = profile.isVersionAtLeast(15);
-        return f;
-    }();
-    return flags;
+        s_systemFlags = f;
+    }
+    return *s_systemFlags;
 }
 
 constexpr double kCloseAfterPrivacyPaneDelay = 0.3;         // seconds
@@ -175,6 +181,19 @@ void MRKOUtils::openLog()
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(logPath()));
     closeAllDrawableScreensAfterDelay();
+}
+
+void MRKOUtils::resetProcessState()
+{
+    {
+        std::lock_guard lock(s_systemFlagsMutex);
+        s_systemFlags.reset();
+    }
+    s_logToDocuments = false;
+    s_fnShortcutsInGhostMode = false;
+    s_flashLightRatio = 1.0;
+    inkora::ToolTables::forgetToolsDescriptions();
+    releaseToolTips();
 }
 
 // Operating system and environment

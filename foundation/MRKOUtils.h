@@ -57,6 +57,8 @@ public:
     static QString logPath();
     static QString logBakPath();
     static void openLog();
+    /// Forgets what this run read once and releases its tips, as a new process starts; for test fixtures.
+    static void resetProcessState();
 
     // Operating system and environment
     static bool mojaveOrLater();
@@ -235,4 +237,8 @@ public:
     /// 0.3 s later, unless the quick tour shows then: what the status icon's pictures mean, at the tray icon.
     static void statusBarIndicationToolTip();
     // --- end of first-time tips ---
+
+private:
+    /// Releases every tip not yet released, as at the application's end.
+    static void releaseToolTips();
 };

@@ -9,6 +9,7 @@
 #include "shortcuts/MRKOSingleKeyActionController.h"
 
 #include <array>
+#include <optional>
 
 namespace inkora {
 
@@ -193,10 +194,20 @@ QString ToolTables::actionKeyStringDescriptionForString(const QString &identifie
     return keyCodeSymbolString(keyCode).toUpper();
 }
 
+namespace {
+std::optional<QHash<QString, QString>> s_toolsDescriptions;
+}
+
 const QHash<QString, QString> &ToolTables::toolsDescriptions()
 {
-    static const QHash<QString, QString> descriptions = makeToolsDescriptions();
-    return descriptions;
+    if (!s_toolsDescriptions)
+        s_toolsDescriptions = makeToolsDescriptions();
+    return *s_toolsDescriptions;
+}
+
+void ToolTables::forgetToolsDescriptions()
+{
+    s_toolsDescriptions.reset();
 }
 
 QString ToolTables::toolDescriptionWithIdentifier(const QString &identifier)

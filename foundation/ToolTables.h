@@ -36,7 +36,10 @@ public:
     static quint64 extraActionForString(const QString &identifier);
     static QString actionKeyStringDescriptionForString(const QString &identifier);
 
+    /// Made on first use, with the flashlight's default shortcut of that moment; main thread only.
     static const QHash<QString, QString> &toolsDescriptions();
+    /// Makes the descriptions again at their next use; for test fixtures.
+    static void forgetToolsDescriptions();
     static QString toolDescriptionWithIdentifier(const QString &identifier);
     static QColor highlightColorForIdentifier(const QString &identifier);
 };

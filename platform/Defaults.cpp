@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -191,6 +192,7 @@ struct Defaults::Private
     bool writeScheduled = false;
     bool unforced = false; // the file holds a write the disk may not have yet
     std::optional<LoadDamage> loadDamage;
+    std::atomic_bool loadPending = false; // the standard store was reset and reads its file at the next use
     // Scheduled writes hold this weakly, so a store that is gone is not touched.
     std::shared_ptr<Defaults *> self;
 
@@ -297,7 +299,27 @@ struct Defaults::Private
 Defaults &Defaults::standard()
 {
     static Defaults instance(standardPath());
+    if (instance.d->loadPending.exchange(false)) {
+        std::lock_guard lock(instance.d->mutex);
+        instance.d->load();
+    }
     return instance;
+}
+
+void Defaults::resetStandard()
+{
+    Defaults &store = standard();
+    std::lock_guard lock(store.d->mutex);
+    store.d->path = standardPath();
+    store.d->registered.clear();
+    store.d->persistent.clear();
+    store.d->dirty = false;
+    store.d->loadDamage.reset();
+    store.d->writeScheduled = false;
+    store.d->unforced = false;
+    store.d->self = std::make_shared<Defaults *>(&store); // a write scheduled before finds nothing
+    // Read at the next use, as a new process reads it: a test may write the file first.
+    store.d->loadPending = true;
 }
 
 Defaults::Defaults(const QString &filePath) : d(std::make_unique<Private>())

@@ -20,6 +20,9 @@ class Defaults
 public:
     /// The program's store at $XDG_CONFIG_HOME/com.Inkora.Inkora/com.Inkora.Inkora.plist.
     static Defaults &standard();
+    /// Takes the standard store to the file of today's $XDG_CONFIG_HOME, read at its next use, without registered
+    /// defaults, dropping what was not written, as a new process finds it; for test fixtures.
+    static void resetStandard();
     /// A store over the given file; loads it at once (a damaged file is moved aside with one log line).
     explicit Defaults(const QString &filePath);
     ~Defaults();

@@ -11,6 +11,8 @@
 #include "platform/SystemProfile.h"
 #include "remote/RemoteNeighbours.h"
 
+#include <utility>
+
 namespace {
 
 constexpr quint16 kRightArrow = 124; // key codes
@@ -77,10 +79,20 @@ const QString MRKOClicker::kKeynotePlayingScript =
     QStringLiteral("set currentPlaying to false\ntell application \"Keynote\"\nset currentPlaying to (playing)\n"
                    "end tell\nreturn currentPlaying\n");
 
+namespace {
+MRKOClicker *s_shared = nullptr; // lives for the process; main thread only
+}
+
 MRKOClicker &MRKOClicker::sharedClicker()
 {
-    static MRKOClicker *const s_shared = new MRKOClicker; // lives for the process
+    if (!s_shared)
+        s_shared = new MRKOClicker;
     return *s_shared;
+}
+
+void MRKOClicker::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOClicker::MRKOClicker()

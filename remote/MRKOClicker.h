@@ -30,6 +30,8 @@ public:
     static inline const QString kPowerPointIdentifier = QStringLiteral("com.microsoft.Powerpoint");
 
     static MRKOClicker &sharedClicker();
+    /// Ends the shared clicker, as a new process has none; for test fixtures.
+    static void resetShared();
     Q_DISABLE_COPY_MOVE(MRKOClicker)
 
     void nextSlide();

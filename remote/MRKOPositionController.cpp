@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -16,10 +17,20 @@ constexpr double kYawScale = -4.0; // negative: the phone turning right moves th
 
 } // namespace
 
+namespace {
+MRKOPositionController *s_shared = nullptr; // lives for the process; main thread only
+}
+
 MRKOPositionController &MRKOPositionController::sharedController()
 {
-    static MRKOPositionController *const s_shared = new MRKOPositionController; // lives for the process
+    if (!s_shared)
+        s_shared = new MRKOPositionController;
     return *s_shared;
+}
+
+void MRKOPositionController::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOPositionController::MRKOPositionController() = default;

@@ -17,6 +17,8 @@ class MRKOPositionController final : public QObject
     Q_OBJECT
 public:
     static MRKOPositionController &sharedController();
+    /// Ends the shared controller and its updates, as a new process has none; for test fixtures.
+    static void resetShared();
     ~MRKOPositionController() override;
     Q_DISABLE_COPY_MOVE(MRKOPositionController)
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <netinet/in.h>
+#include <utility>
 
 namespace {
 
@@ -48,14 +49,22 @@ QString addressHost(const QByteArray &address)
 
 } // namespace
 
+namespace {
+MRKOUDPController *s_shared = nullptr; // lives for the process; main thread only
+}
+
 MRKOUDPController &MRKOUDPController::sharedController()
 {
-    static MRKOUDPController *const s_shared = [] {
-        auto *controller = new MRKOUDPController; // lives for the process
-        (void)controller->view();
-        return controller;
-    }();
+    if (!s_shared) {
+        s_shared = new MRKOUDPController;
+        (void)s_shared->view();
+    }
     return *s_shared;
+}
+
+void MRKOUDPController::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOUDPController::MRKOUDPController()

@@ -38,6 +38,10 @@ public:
     enum class State : int { Idle, Resolving, Requested, Associated, Connected };
 
     static MRKOUDPController &sharedController();
+
+    /// Ends the shared controller, its socket and its phone, as a new process has none; for test fixtures.
+
+    static void resetShared();
     ~MRKOUDPController() override;
     Q_DISABLE_COPY_MOVE(MRKOUDPController)
 

@@ -89,10 +89,20 @@ void postKeyDownToFocusedInput(const platform::Event &keyDown)
 
 } // namespace
 
+namespace {
+std::unique_ptr<KQShortCutMonitor> s_default;
+}
+
 KQShortCutMonitor &KQShortCutMonitor::defaultMonitor()
 {
-    static KQShortCutMonitor monitor;
-    return monitor;
+    if (!s_default)
+        s_default.reset(new KQShortCutMonitor);
+    return *s_default;
+}
+
+void KQShortCutMonitor::resetDefault()
+{
+    s_default.reset();
 }
 
 KQShortCutMonitor::KQShortCutMonitor()

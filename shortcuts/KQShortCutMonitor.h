@@ -28,7 +28,10 @@ public:
     using Test = std::function<bool(const KQShortCut &)>;
     using KeyRecorder = std::function<void(const platform::Event &)>;
 
+    /// Made on first use, with its handler in the hot keys of the services installed then; main thread only.
     static KQShortCutMonitor &defaultMonitor();
+    /// Ends the default monitor without touching its hot keys, as a new process starts without one; for test fixtures.
+    static void resetDefault();
     /// Modifier flags in the hot-key service's mask.
     [[nodiscard]] static std::uint32_t carbonModifiersFromCocoaFlags(quint64 flags);
     [[nodiscard]] static quint64 deviceIndependentModifierFlags(quint64 flags) { return flags & 0xBF0000; }

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -25,10 +26,20 @@ constexpr quint16 kLastSlotKeyCode = 51; // codes above never reach a slot
 
 } // namespace
 
+namespace {
+std::unique_ptr<MRKOSingleKeyActionController> s_shared; // main thread only
+}
+
 MRKOSingleKeyActionController &MRKOSingleKeyActionController::sharedActionController()
 {
-    static MRKOSingleKeyActionController controller;
-    return controller;
+    if (!s_shared)
+        s_shared.reset(new MRKOSingleKeyActionController);
+    return *s_shared;
+}
+
+void MRKOSingleKeyActionController::resetShared()
+{
+    s_shared.reset();
 }
 
 MRKOSingleKeyActionController::MRKOSingleKeyActionController()

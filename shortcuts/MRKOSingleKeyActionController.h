@@ -12,6 +12,8 @@ public:
 
     /// The one controller, made on first use.
     static MRKOSingleKeyActionController &sharedActionController();
+    /// Reads the slots from the settings again, as a new process does; for test fixtures.
+    static void resetShared();
 
     static quint64 actionForSlot(quint64 slot);
     /// The key code of the lowest slot holding the action; 65535 when none holds it.

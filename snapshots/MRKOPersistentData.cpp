@@ -22,11 +22,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+
+namespace {
+std::unique_ptr<MRKOPersistentData> *s_sharedDataSlot = nullptr; // main thread only
+}
 
 MRKOPersistentData &MRKOPersistentData::sharedData()
 {
-    static MRKOPersistentData data;
-    return data;
+    // Made with its object at the first use, so that it goes at exit before what the object's making made.
+    static std::unique_ptr<MRKOPersistentData> shared(new MRKOPersistentData);
+    s_sharedDataSlot = &shared;
+    if (!shared)
+        shared.reset(new MRKOPersistentData);
+    return *shared;
+}
+
+void MRKOPersistentData::resetShared()
+{
+    if (s_sharedDataSlot)
+        s_sharedDataSlot->reset();
 }
 
 MRKOPersistentData::MRKOPersistentData()

@@ -21,6 +21,9 @@ class MRKOPersistentData final
 {
 public:
     [[nodiscard]] static MRKOPersistentData &sharedData();
+    /// Closes the shared store; the next use opens the one of that moment's folders, as a new process does; for test
+    /// fixtures.
+    static void resetShared();
     ~MRKOPersistentData();
     MRKOPersistentData(const MRKOPersistentData &) = delete;
     MRKOPersistentData &operator=(const MRKOPersistentData &) = delete;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -58,10 +59,25 @@ std::atomic<bool> s_made = false;
 
 } // namespace
 
+namespace {
+std::unique_ptr<MRKOSnapshotManager> *s_sharedSnapshotManagerSlot = nullptr; // main thread only
+}
+
 MRKOSnapshotManager &MRKOSnapshotManager::sharedSnapshotManager()
 {
-    static MRKOSnapshotManager manager;
-    return manager;
+    // Made with its object at the first use, so that it goes at exit before what the object's making made.
+    static std::unique_ptr<MRKOSnapshotManager> shared(new MRKOSnapshotManager);
+    s_sharedSnapshotManagerSlot = &shared;
+    if (!shared)
+        shared.reset(new MRKOSnapshotManager);
+    return *shared;
+}
+
+void MRKOSnapshotManager::resetShared()
+{
+    if (s_sharedSnapshotManagerSlot)
+        s_sharedSnapshotManagerSlot->reset();
+    s_made = false;
 }
 
 bool MRKOSnapshotManager::isMade()

@@ -43,6 +43,11 @@ public:
     static constexpr qint64 kTrashResponseMoveToBin = 3003;
 
     [[nodiscard]] static MRKOSnapshotManager &sharedSnapshotManager();
+
+    /// Ends the shared manager; the next use makes one over the roll of that moment, as a new process does; for test
+    /// fixtures.
+
+    static void resetShared();
     /// Whether the manager has been made: before that no shot, backup or panel exists, and the stores stay closed.
     [[nodiscard]] static bool isMade();
     ~MRKOSnapshotManager();

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <memory>
+
 namespace {
 
 constexpr const char *kKeys[MRKOColorHueController::kCount] = {
@@ -16,10 +18,20 @@ constexpr double kHues[MRKOColorHueController::kCount] = {0.0, 0.08, 0.15, 0.3, 
 
 } // namespace
 
+namespace {
+std::unique_ptr<MRKOColorHueController> s_sharedHueController; // main thread only
+}
+
 MRKOColorHueController &MRKOColorHueController::sharedHueController()
 {
-    static MRKOColorHueController controller;
-    return controller;
+    if (!s_sharedHueController)
+        s_sharedHueController.reset(new MRKOColorHueController);
+    return *s_sharedHueController;
+}
+
+void MRKOColorHueController::resetShared()
+{
+    s_sharedHueController.reset();
 }
 
 MRKOColorHueController::MRKOColorHueController()

@@ -32,6 +32,8 @@ public:
 
     /// Made once, reading the stored colours.
     static MRKOColorHueController &sharedHueController();
+    /// Reads the colours from the settings again at the next use, as a new process does; for test fixtures.
+    static void resetShared();
     MRKOColorHueController();
 
     void updateColorForColorHueIndex(quint64 index);

@@ -6,6 +6,8 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 
+#include <memory>
+
 namespace {
 
 const QString kColorSavedKey = QStringLiteral("ColorSavedKey");
@@ -18,12 +20,20 @@ bool holdsNoColour(const QString &key)
            !ShortcutEncode::srgbColorForKey(MRKOUtils::userDefaults(), key).isValid();
 }
 
+std::unique_ptr<MRKOToolColor> s_toolColor;
+
 } // namespace
 
 MRKOToolColor &MRKOToolColor::toolColor()
 {
-    static MRKOToolColor model;
-    return model;
+    if (!s_toolColor)
+        s_toolColor.reset(new MRKOToolColor);
+    return *s_toolColor;
+}
+
+void MRKOToolColor::resetShared()
+{
+    s_toolColor.reset();
 }
 
 MRKOToolColor::MRKOToolColor()

@@ -24,6 +24,8 @@ class MRKOToolColor final
 {
 public:
     static MRKOToolColor &toolColor();
+    /// Reads the colours from the settings again at the next use, as a new process does; for test fixtures.
+    static void resetShared();
 
     /// Opaque sRGB red.
     [[nodiscard]] static inkora::SrgbColor defaultColor();

@@ -7,7 +7,7 @@ namespace platform {
 class FakeHelperLink::Connection final : public HelperConnection
 {
 public:
-    explicit Connection(FakeHelperLink &link) : m_link(link) {}
+    Connection(FakeHelperLink &link, std::weak_ptr<void> linkAlive) : m_link(link), m_linkAlive(std::move(linkAlive)) {}
 
     void setInterruptionHandler(std::function<void()> handler) override { m_interrupted = std::move(handler); }
     void setErrorHandler(ErrorHandler handler) override { m_error = std::move(handler); }
@@ -33,17 +33,21 @@ public:
 private:
     void record(const QString &method, std::uint64_t value)
     {
-        if (m_valid) {
+        // A connection may outlive its link (a process-wide owner keeps it): a call then fails as on a link that is
+        // gone.
+        if (m_valid && !m_linkAlive.expired()) {
             m_link.calls.push_back({method, value});
             return;
         }
         if (m_error) {
-            const QString failure = method + QStringLiteral(": the connection was invalidated");
+            const QString failure = method + (m_valid ? QStringLiteral(": the helper link is gone")
+                                                      : QStringLiteral(": the connection was invalidated"));
             DispatchQueue::main().async([handler = m_error, failure] { handler(failure); });
         }
     }
 
-    FakeHelperLink &m_link; // not owned; the link outlives its connections in tests
+    FakeHelperLink &m_link; // not owned; touched only while m_linkAlive holds
+    std::weak_ptr<void> m_linkAlive;
     std::function<void()> m_interrupted;
     ErrorHandler m_error;
     bool m_valid = true;
@@ -65,7 +69,7 @@ std::shared_ptr<HelperConnection> FakeHelperLink::connectToHelper(QString *error
         return nullptr;
     }
     ++connections;
-    auto connection = std::make_shared<Connection>(*this);
+    auto connection = std::make_shared<Connection>(*this, m_alive);
     m_last = connection;
     return connection;
 }

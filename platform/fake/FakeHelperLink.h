@@ -42,6 +42,7 @@ public:
 private:
     class Connection;
     std::weak_ptr<Connection> m_last;
+    std::shared_ptr<void> m_alive = std::make_shared<int>(); // expires with the link
 };
 
 } // namespace platform

@@ -94,7 +94,9 @@ TEST_F(WelcomeX11Test, FiveReturnsCloseTheWelcomeForGood)
     for (int page = 0; page < 5; ++page)
         press(window, QStringLiteral("Return"));
     EXPECT_TRUE(QTest::qWaitFor([] { return welcomeWindow().isEmpty(); }, 10000));
-    EXPECT_EQ(storedFirstTimeRun(), QStringLiteral("True"));
+    // The settings are written a moment after the window goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFirstTimeRun() == QStringLiteral("True"); }, 10000))
+        << storedFirstTimeRun().toStdString();
     stop();
 
     start();
@@ -125,7 +127,9 @@ TEST_F(WelcomeX11Test, SpaceOnTheLastPageStartsTheTourOverTheFirstDisplay)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 102); }, 20000))
         << m_output.data();
-    EXPECT_EQ(storedFirstTimeRun(), QStringLiteral("True"));
+    // The settings are written a moment after the window goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFirstTimeRun() == QStringLiteral("True"); }, 10000))
+        << storedFirstTimeRun().toStdString();
 
     // Skip, 410 points from the right edge and 50 above the bottom (y up), 160 × 100.
     const QPoint skip(screen.width() - 410 + 80, screen.height() - 50 - 50);

@@ -36,17 +36,6 @@ void RecordingCanvas::blinkForEvent(const platform::Event &)
     hueAtBlink = hue();
 }
 
-void CanvasFixture::SetUp()
-{
-    InkoraFixture::SetUp();
-    // The live settings and the pointer belong to the process: a test that changed them would change what the next one
-    // draws, or which drawing lies under the pointer. Each test starts as the first one of a process does.
-    inkora::liveSettings() = inkora::LiveSettings();
-    AppDelegate::undoManager().removeAllActions(); // the steps of drawings an earlier test made
-    static const QPoint startingPointer = QCursor::pos();
-    QCursor::setPos(startingPointer);
-}
-
 void CanvasFixture::TearDown()
 {
     m_views.clear();

@@ -40,7 +40,6 @@ protected:
 class CanvasFixture : public InkoraFixture
 {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     static QColor red() { return QColor::fromRgbF(1, 0, 0, 1); }

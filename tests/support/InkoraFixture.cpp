@@ -1,10 +1,26 @@
 #include "tests/support/InkoraFixture.h"
 
+#include "app/AppDelegate.h"
+#include "app/LiveSettings.h"
+#include "app/MRKOXPCController.h"
+#include "app/QuitSafeAlerts.h"
+#include "foundation/AppFolders.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/fake/FakeClock.h"
+#include "remote/MRKOClicker.h"
+#include "remote/MRKOPositionController.h"
+#include "remote/MRKOUDPController.h"
+#include "shortcuts/KQShortCutMonitor.h"
+#include "shortcuts/MRKOSingleKeyActionController.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKOColorHueController.h"
+#include "tools/MRKOToolColor.h"
 
+#include <QCursor>
 #include <QDir>
 
 void InkoraFixture::SetUp()
@@ -21,6 +37,7 @@ void InkoraFixture::SetUp()
     qputenv("TMPDIR", (h + QStringLiteral("/tmp")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (h + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (h + QStringLiteral("/Documents")).toLocal8Bit());
+    resetProcessState();
 
     m_log = std::make_unique<LogCapture>();
     // The offscreen platform cannot raise windows nor make them translucent; showing the tool panel asks for both.
@@ -30,6 +47,32 @@ void InkoraFixture::SetUp()
     platform::uninstall();
     ASSERT_TRUE(platform::install(platform::makeFakeServices(m_fakes)));
     platform::RunLoop::main().setAutoFire(false);
+    // The pointer belongs to the display: a test that moved it would change which widget or drawing lies under it.
+    // Each test starts where the first one of a process does.
+    static const QPoint startingPointer = QCursor::pos();
+    QCursor::setPos(startingPointer);
+}
+
+void InkoraFixture::resetProcessState()
+{
+    // What a process makes once, on first use, starts again in this home, as in a new process.
+    platform::Defaults::resetStandard();
+    inkora::AppFolders::forgetMadeFolders();
+    MRKOXPCController::resetShared();
+    KQShortCutMonitor::resetDefault();
+    MRKOUtils::resetProcessState();
+    MRKOSingleKeyActionController::resetShared();
+    MRKOToolColor::resetShared();
+    MRKOColorHueController::resetShared();
+    inkora::liveSettings() = inkora::LiveSettings();
+    AppDelegate::forgetLaunchCompletion();
+    AppDelegate::resetUndoManager();
+    inkora::QuitSafeAlerts::forgetQuitting();
+    MRKOUDPController::resetShared();
+    MRKOPositionController::resetShared();
+    MRKOClicker::resetShared();
+    MRKOSnapshotManager::resetShared();
+    MRKOPersistentData::resetShared();
 }
 
 void InkoraFixture::TearDown()

@@ -38,6 +38,9 @@ protected:
     [[nodiscard]] LogCapture &log() { return *m_log; }
 
 private:
+    /// Resets the program's process-wide state, which a test run whole in one process would otherwise inherit.
+    static void resetProcessState();
+
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<LogCapture> m_log;
     platform::FakeServices m_fakes;

@@ -180,7 +180,8 @@ TEST_F(KVPopoverTest, ShowingTakesTheKeyboardAndTheCloseButtonCloses)
 {
     KVPopover &popover = targeted();
     bool opening = false;
-    QObject::connect(&popover.popover(), &platform::Popover::didShow, [&] { opening = popover.opening(); });
+    QObject::connect(&popover.popover(), &platform::Popover::didShow, m_client.get(),
+                     [&] { opening = popover.opening(); });
     show(popover);
     EXPECT_TRUE(opening);
     EXPECT_FALSE(popover.opening());
