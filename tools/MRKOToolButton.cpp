@@ -1,6 +1,5 @@
 #include "tools/MRKOToolButton.h"
 
-#include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -9,6 +8,7 @@
 #include "platform/Transaction.h"
 #include "tools/ButtonImage.h"
 #include "tools/NSButtonCell+isMouseIn.h"
+#include "tools/ToolsShell.h"
 
 #include <QPainter>
 
@@ -53,8 +53,7 @@ void MRKOToolButton::drawRect(QPainter &painter, const QRectF &rect)
         const QImage icon = alternate.isNull() ? image() : alternate;
         ImageNamedWithColor::drawAlternateInRect(
             painter, icon, rect, isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor());
-        const AppDelegate *delegate = AppDelegate::shared();
-        if (m_wantToCheckAuxAction && delegate && delegate->hasAuxActions())
+        if (m_wantToCheckAuxAction && inkora::toolsShell().hasAuxActions())
             drawStripesInIcon(painter, icon, inkora::buttonImage(QStringLiteral("StripesMedium"), devicePixelRatioF()),
                               rect);
         return;
