@@ -1,7 +1,7 @@
 #include "app/SettingsPropagation.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
 #include "platform/Defaults.h"
