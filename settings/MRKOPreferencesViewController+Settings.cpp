@@ -66,7 +66,7 @@ QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
     if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
         return value;
     const double number = inkora::presetNumber(value).value_or(0.0);
-    if (row.kind == inkora::SettingKind::Double)
+    if (inkora::isRealKind(row.kind))
         return number;
     if (row.kind == inkora::SettingKind::Bool)
         return number != 0;

@@ -177,8 +177,8 @@ constexpr std::array<qint64, 9> kFadeCodes = {5, 4, 3, 1, 0, 2, 6, 7, 8};
 
 void runLiveCopy(const QString &key)
 {
-    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key); row && row->liveCopy)
-        row->liveCopy();
+    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key))
+        inkora::runSettingUpdate(*row);
 }
 
 qint64 fadeCodeForSliderPosition(qint64 position)
