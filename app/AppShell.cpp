@@ -1,37 +1,35 @@
 #include "app/AppShell.h"
 
-#include "app/MRKOPlaySound.h"
-#include "app/MRKORecentTools.h"
-#include "tools/MRKOTools.h"
-#include "tools/MRKOSmallButton.h"
-#include "tools/MRKODrawMan.h"
-#include "shortcuts/KQShortCut.h"
-#include "foundation/MRKOUtils.h"
-#include "canvas/MRKODraw.h"
-#include "app/MRKOQuickTour.h"
-#include "app/MRKOAppLevel.h"
-#include "app/MRKOFrontmostApp.h"
 #include "app/AppDelegate.h"
 #include "app/AppRemoteNeighbours.h"
+#include "app/MRKOAppLevel.h"
 #include "app/MRKOBlueLinkButton.h"
+#include "app/MRKOFrontmostApp.h"
+#include "app/MRKOPlaySound.h"
 #include "app/MRKOPrevApp.h"
+#include "app/MRKOQuickTour.h"
+#include "app/MRKORecentTools.h"
 #include "app/MRKOStatusBarIconDescription.h"
+#include "canvas/MRKODraw.h"
+#include "foundation/MRKOUtils.h"
+#include "shortcuts/KQShortCut.h"
+#include "tools/MRKODrawMan.h"
+#include "tools/MRKOSmallButton.h"
+#include "tools/MRKOTools.h"
 
 namespace inkora {
 
 namespace {
 
 // The delegate's answer, or `fallback` while no delegate exists.
-template <class Result, class Ask>
-Result ask(Result fallback, Ask question)
+template <class Result, class Ask> Result ask(Result fallback, Ask question)
 {
     AppDelegate *delegate = AppDelegate::shared();
     return delegate ? question(*delegate) : fallback;
 }
 
 // Tells the delegate, when one exists.
-template <class Tell>
-void tell(Tell order)
+template <class Tell> void tell(Tell order)
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         order(*delegate);
@@ -295,7 +293,8 @@ void AppShell::didChangeScreenParameters()
 
 QList<MRKOWindowController *> AppShell::windowControllersArray() const
 {
-    return ask<QList<MRKOWindowController *>>(QList<MRKOWindowController *>(), [](AppDelegate &d) { return d.windowControllersArray(); });
+    return ask<QList<MRKOWindowController *>>(QList<MRKOWindowController *>(),
+                                              [](AppDelegate &d) { return d.windowControllersArray(); });
 }
 
 MRKOWindowController *AppShell::activeWindowController() const
@@ -390,7 +389,8 @@ void AppShell::redoWithEvent(const platform::Event *sender)
 
 std::shared_ptr<KQShortCut> AppShell::dazadUdizShortCut() const
 {
-    return ask<std::shared_ptr<KQShortCut>>(std::shared_ptr<KQShortCut>(), [](AppDelegate &d) { return d.dazadUdizShortCut(); });
+    return ask<std::shared_ptr<KQShortCut>>(std::shared_ptr<KQShortCut>(),
+                                            [](AppDelegate &d) { return d.dazadUdizShortCut(); });
 }
 
 void AppShell::showAdditionalMenuForView(MRKODraw *view, const QRectF &frame)

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "canvas/CanvasShell.h"
 #include "foundation/FoundationShell.h"
+#include "objects/ObjectsShell.h"
 #include "settings/SettingsShell.h"
+#include "shortcuts/ShortcutsShell.h"
 #include "snapshots/SnapshotsShell.h"
 #include "tools/ToolsShell.h"
-#include "canvas/CanvasShell.h"
-#include "objects/ObjectsShell.h"
-#include "shortcuts/ShortcutsShell.h"
 
 namespace inkora {
 
 /// The shell's side of what the lower folders ask of it: each answer comes from the application delegate (as if
 /// there were none while none exists) or from the shell's own singletons.
-class AppShell final : public FoundationShell, public SettingsShell, public SnapshotsShell, public ToolsShell, public CanvasShell, public ObjectsShell, public ShortcutsShell
+class AppShell final : public FoundationShell,
+                       public SettingsShell,
+                       public SnapshotsShell,
+                       public ToolsShell,
+                       public CanvasShell,
+                       public ObjectsShell,
+                       public ShortcutsShell
 {
 public:
     /// Hands the one shell over to every lower folder; a second call changes nothing.
@@ -75,11 +81,11 @@ public:
     [[nodiscard]] bool shouldRemoveAllWindowsToPerformScreenChanges() const override;
     void didChangeScreenParameters() override;
     [[nodiscard]] QList<MRKOWindowController *> windowControllersArray() const override;
-    [[nodiscard]] MRKOWindowController * activeWindowController() const override;
+    [[nodiscard]] MRKOWindowController *activeWindowController() const override;
     [[nodiscard]] std::vector<MRKODraw *> drawViews() const override;
-    [[nodiscard]] MRKODraw * drawViewForMouseLocation() const override;
-    [[nodiscard]] MRKOTools * activeToolBar() const override;
-    [[nodiscard]] MRKOToolPanel * activeToolPanel() const override;
+    [[nodiscard]] MRKODraw *drawViewForMouseLocation() const override;
+    [[nodiscard]] MRKOTools *activeToolBar() const override;
+    [[nodiscard]] MRKOToolPanel *activeToolPanel() const override;
     [[nodiscard]] bool isToolbarHidden() const override;
     void changeToolType(quint64 toolType) override;
     void changeToolThickness(quint64 thickness) override;
@@ -107,7 +113,7 @@ public:
     void setQuickTourFlashlight(bool on) override;
 
     // ToolsShell
-    [[nodiscard]] MRKOWindowController * windowControllerForMouseLocation() const override;
+    [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const override;
     [[nodiscard]] bool useToolTips() const override;
     void registerEscape() override;
     void unregisterEscape() override;

@@ -1,6 +1,5 @@
 // The eraser, which flattens the drawings its stroke meets into one bitmap with the painted area cut out, its
 // size by scroll and pinch, and the scissors, which remove whole drawings.
-#include "app/LiveSettings.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -9,6 +8,7 @@
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSCursor+Resize.h"

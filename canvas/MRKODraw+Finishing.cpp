@@ -1,6 +1,5 @@
 // Finishing a drawing, freeze and fade, and clearing: the part of the canvas between the end of a press and the
 // drawings that stay, fade or go.
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
@@ -9,6 +8,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"

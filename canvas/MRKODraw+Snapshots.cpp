@@ -1,5 +1,4 @@
 // What the canvas hands to the snapshot roll and what it does when a snapshot comes back.
-#include "app/LiveSettings.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -10,6 +9,7 @@
 #include "canvas/MRKOWindow.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"

@@ -1,4 +1,3 @@
-#include "app/LiveSettings.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
@@ -7,6 +6,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"

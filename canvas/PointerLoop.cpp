@@ -1,6 +1,5 @@
 #include "canvas/PointerLoop.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
@@ -10,6 +9,7 @@
 #include "canvas/QuickArrowHead.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Clock.h"

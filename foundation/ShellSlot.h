@@ -6,8 +6,7 @@ namespace inkora {
 
 /// Where the application shell hands a lower folder's interface over: the handed-over implementation, else the
 /// interface's own answers, those of no shell at all.
-template <class Shell>
-class ShellSlot final
+template <class Shell> class ShellSlot final
 {
 public:
     [[nodiscard]] Shell &get()

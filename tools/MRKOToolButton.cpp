@@ -1,6 +1,6 @@
 #include "tools/MRKOToolButton.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Animation.h"

@@ -1,7 +1,7 @@
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"

@@ -1,11 +1,11 @@
 #include "tools/MRKOTools.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOPreventOrderingView.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
