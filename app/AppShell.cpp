@@ -5,6 +5,7 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOFrontmostApp.h"
+#include "app/MRKOGreenStatusImageView.h"
 #include "app/MRKOPlaySound.h"
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOQuickTour.h"
@@ -640,6 +641,33 @@ float AppShell::soundVolume(qint64 selector) const
 void AppShell::setSoundVolume(float volume, qint64 selector)
 {
     MRKOPlaySound::sharedSounds().setVolumeWithPrefVolume(volume, selector);
+}
+
+// ---- SettingsShell: settings the shell applies
+
+void AppShell::updateProxyDocIfNeeded()
+{
+    tell([](AppDelegate &d) { d.updateProxyDocIfNeeded(); });
+}
+
+void AppShell::updateEventTapMonitor()
+{
+    tell([](AppDelegate &d) {
+        if (d.wantsEventTapMonitor())
+            d.setUpEventTapMonitor();
+        else
+            d.suspendEventTapMonitorIfNeeded();
+    });
+}
+
+void AppShell::updateGreenForCurrentPhase()
+{
+    MRKOGreenStatusImageView::updateGreenForCurrentPhase();
+}
+
+void AppShell::updateLevelForAllWindowsIfNeeded()
+{
+    MRKOAppLevel::appLevel().updateLevelForAllWindowsIfNeeded();
 }
 
 } // namespace inkora

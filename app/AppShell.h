@@ -153,6 +153,12 @@ public:
     void updateDrawBaseLayerInAllControllers() override;
     [[nodiscard]] float soundVolume(qint64 selector) const override;
     void setSoundVolume(float volume, qint64 selector) override;
+
+    // SettingsShell: settings the shell applies
+    void updateProxyDocIfNeeded() override;
+    void updateEventTapMonitor() override;
+    void updateGreenForCurrentPhase() override;
+    void updateLevelForAllWindowsIfNeeded() override;
 };
 
 } // namespace inkora

@@ -27,6 +27,9 @@ public:
     virtual void terminate();
     /// Whether buttons describe themselves on hover.
     [[nodiscard]] virtual bool useToolTips() const { return false; }
+    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
+    [[nodiscard]] virtual bool wantsCursorHaloToShowInGhostMode() const { return false; }
+    [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
 
     // Settings the shell applies
     /// Rereads every setting.
@@ -34,6 +37,14 @@ public:
     virtual void updateAllowDrawBaseLayer() {}
     virtual void updateDrawCroppedChunks() {}
     virtual void updateDrawBaseLayerInAllControllers() {}
+    /// Saves the drawings across quits or stops doing so, as "SaveBeforeQuit" says.
+    virtual void updateProxyDocIfNeeded() {}
+    /// Sets the listen-only event tap up where clicks are highlighted or sound, else suspends it.
+    virtual void updateEventTapMonitor() {}
+    /// The status icon's green dot follows its setting.
+    virtual void updateGreenForCurrentPhase() {}
+    /// The overlay windows move to the stored window level.
+    virtual void updateLevelForAllWindowsIfNeeded() {}
 
     // Click sounds: the volume of one sound by its Preferences selector, 0 ... 1
     [[nodiscard]] virtual float soundVolume(qint64) const { return 0; }
