@@ -5,6 +5,7 @@
 #include "settings/MRKOPrefButton.h"
 #include "settings/MRKOPrefVolumeButton.h"
 #include "settings/PrefSlider.h"
+#include "settings/PreferencesBindings.h"
 #include "tools/MRKOBackgroundColorButton.h"
 
 #include <QButtonGroup>
@@ -140,11 +141,11 @@ public:
         return slider;
     }
 
-    QWidget *colour(const char *outlet, const char *key, const char *title)
+    QWidget *colour(const char *outlet, const char *title)
     {
         // Only the text colour defaults to opaque red and needs no opacity.
         const qint64 purpose = qstrcmp(outlet, "constantTextColor") == 0 ? 1 : 0;
-        auto *button = new MRKOBackgroundColorButton(QString::fromUtf8(key), purpose, m_box);
+        auto *button = new MRKOBackgroundColorButton(boundKey(outlet), purpose, m_box);
         name(button, outlet, title);
         return button;
     }
@@ -368,15 +369,11 @@ void buildPreferencesContainer(QWidget &container)
         s.button("setDefaultFontSizeButton", "Default Size");
         s.titledPopUp("badgeFontSizesButton", "Badge size", fontSizes());
         s.check("textOnClick", "Text on click");
-        s.check("useConstantTextColorButton", "Constant text colour",
-                s.colour("constantTextColor", "ConstantTextColor", "Text colour"));
-        s.check("useTextBackground", "Text background",
-                s.colour("textBackgroundColor", "TextBackgroundColor", "Text background colour"));
+        s.check("useConstantTextColorButton", "Constant text colour", s.colour("constantTextColor", "Text colour"));
+        s.check("useTextBackground", "Text background", s.colour("textBackgroundColor", "Text background colour"));
         s.check("textBackgroundSharp", "Sharp text background corners");
-        s.check("useTimerBackground", "Timer background",
-                s.colour("timerBackgroundColor", "TimerBackgroundColor", "Timer background colour"));
-        s.check("useBadgeBackground", "Badge background",
-                s.colour("badgeBackgroundColor", "BadgeBackgroundColor", "Badge background colour"));
+        s.check("useTimerBackground", "Timer background", s.colour("timerBackgroundColor", "Timer background colour"));
+        s.check("useBadgeBackground", "Badge background", s.colour("badgeBackgroundColor", "Badge background colour"));
         s.check("badgeCutOutBackground", "Cut out badge background");
         s.check("badgeAppearAnimatedButton", "Animate appearing badges");
         s.radios("BadgeNumeralFormat", "Badge numerals",
@@ -401,7 +398,7 @@ void buildPreferencesContainer(QWidget &container)
                  "setDefaultFlashlightRatioButton");
         s.slider("smoothEdgesSlider", "Edge smoothness", 0, 50, 1, nullptr, "setDefaultSmoothEdgesButton");
         s.check("rectangularShape", "Rectangular flashlight",
-                s.colour("flashlightBackgroundColor", "FlashlightBackgroundColor", "Flashlight shade"));
+                s.colour("flashlightBackgroundColor", "Flashlight shade"));
         s.check("toggleFlashlightByShift", "Flashlight with Shift");
         s.check("drawingDuringFlashlight", "Drawing during flashlight");
         s.check("hideCursorOnFlashlight", "Hide the cursor with the flashlight");
