@@ -125,7 +125,7 @@ void MRKOMagnifyG::placeMagnifyWindowAtFirstChildInTarget()
     QWidget *overlay = m_target->window();
     auto &stack = platform::WindowStack::shared();
     m_magnifyWindow->setGeometry(overlay->geometry());
-    stack.setLevel(*m_magnifyWindow, stack.level(*overlay));
+    stack.setLevelAbove(*m_magnifyWindow, *overlay, 0);
     m_magnifyWindow->show();
     stack.orderFront(*m_magnifyWindow);
 }

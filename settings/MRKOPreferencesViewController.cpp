@@ -502,6 +502,7 @@ void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
     const QString name = popUp->objectName();
     if (name == QLatin1String("appLevelButton")) {
         MRKOAppLevel::appLevel().setLevel(int(qint32(tag)));
+        defaults().synchronize(); // stored at once, as every other row of the pane
         return;
     }
     for (const auto &[outletName, key] : kPopUpRows) {
