@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/DisplayLoss.h"
 #include "app/QuitOnSignal.h"
+#include "app/QuitSafeAlerts.h"
 #include "canvas/MRKOScreensController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/linux/DBusSingleInstance.h"
@@ -14,10 +16,16 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Needs no display: an installed copy can be asked what it is from anywhere.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Inkora %s\n", qPrintable(MRKOUtils::appVersion()));
+        return 0;
+    }
     // Before Qt starts, which would abort with a generic message without a display, or launch a bus daemon of its
     // own without a bus address.
     if (const QString problem = platform::x11DisplayProblem(); !problem.isEmpty()) {
@@ -46,6 +54,8 @@ int main(int argc, char *argv[])
     }
     platform::SingleInstance &claimed = *instance;
     platform::install(platform::makeLinuxServices(std::move(instance)));
+    // No dialog may hold a quit up, whichever way it comes.
+    inkora::QuitSafeAlerts::install();
 
     auto delegate = std::make_unique<AppDelegate>();
     // Before anything reads a setting.
