@@ -9,6 +9,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/WheelPastPopUps.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
@@ -218,6 +219,7 @@ MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr
     m_containerView = new QWidget;
     m_containerView->setObjectName(QStringLiteral("containerView"));
     inkora::buildPreferencesContainer(*m_containerView);
+    inkora::WheelPastPopUps::install(*m_containerView);
     m_overlayView = new platform::LayerWidget(this);
     m_overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlayView->setAttribute(Qt::WA_NoSystemBackground);

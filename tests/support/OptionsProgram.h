@@ -73,6 +73,9 @@ public:
     /// Scrolls to the target and clicks it.
     [[nodiscard]] bool click(const OptionsReplica::Target &target);
     [[nodiscard]] bool clickInPanel(QPoint inPanel);
+    /// Turns the wheel down by that many notches (up when negative) over a point of the panel's window and waits
+    /// until the panel stops changing.
+    [[nodiscard]] bool wheel(QPoint inPanel, int notches);
     /// Presses at a point of the panel's window, moves the pointer by `by` in steps and lets go.
     [[nodiscard]] bool dragInPanel(QPoint inPanel, QPoint by);
     /// The tool panel's frame on the screen; empty when it does not show.
@@ -104,9 +107,6 @@ public:
 
 private:
     [[nodiscard]] QList<quint64> visibleWindows() const;
-    /// Turns the wheel down by that many notches (up when negative) over a point of the panel's window and waits
-    /// until the panel stops changing.
-    [[nodiscard]] bool wheel(QPoint inPanel, int notches);
     /// Waits until two screenshots of the panel in a row are the same.
     void waitUntilPanelSettles() const;
 
