@@ -1,4 +1,5 @@
 #include "platform/WindowStack.h"
+
 #include "tests/support/InkoraFixture.h"
 
 #include <QWidget>
@@ -30,16 +31,16 @@ TEST_F(WindowStackTest, FollowersKeepTheirPlaceAboveWhatTheyFollowWhenItsLevelCh
     stack.setLevelAbove(*popover, *panel, 1);
     stack.setLevel(*browser, [&working] { return working + 1; });
     stack.setLevel(*other, 500);
-    EXPECT_EQ(stack.stackingOrder(), (QList<QWidget *>{overlay.get(), panel.get(), browser.get(), popover.get(),
-                                                       other.get()}));
+    EXPECT_EQ(stack.stackingOrder(),
+              (QList<QWidget *>{overlay.get(), panel.get(), browser.get(), popover.get(), other.get()}));
 
     working = 1000;
     stack.setLevel(*overlay, working);
     EXPECT_EQ(stack.level(*panel), 1001);
     EXPECT_EQ(stack.level(*popover), 1002);
     EXPECT_EQ(stack.level(*browser), 1001);
-    EXPECT_EQ(stack.stackingOrder(), (QList<QWidget *>{other.get(), overlay.get(), panel.get(), browser.get(),
-                                                       popover.get()}));
+    EXPECT_EQ(stack.stackingOrder(),
+              (QList<QWidget *>{other.get(), overlay.get(), panel.get(), browser.get(), popover.get()}));
 }
 
 TEST_F(WindowStackTest, AFollowerWhoseOwnerIsGoneStaysWhereItLastStood)
