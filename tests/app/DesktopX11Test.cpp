@@ -309,3 +309,27 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItG
             << "ink " << ink.name().toStdString() << ", then " << pixel.name().toStdString();
     }
 }
+
+TEST_F(DesktopX11Test, TheFirstTimeTipGoesWithTheOverlay)
+{
+    MRKOUtils::userDefaults().setBool(false, QStringLiteral("StatusBarIndicationFirstTime"));
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("DissolveModeKey")); // hiding drops the overlay's windows
+    (void)MRKOUtils::userDefaults().flush();
+    startAndShow();
+    const auto windows = [&](const std::function<bool(const QRect &)> &counts) {
+        int count = 0;
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId()))
+            count += counts(w.geometry) ? 1 : 0;
+        return count;
+    };
+    // Neither the overlay nor the 60 x 446 tool panel: the tip, at the pointer without a tray.
+    const auto tips = [&] {
+        return windows([&](const QRect &frame) { return frame != m_screen && frame.size() != QSize(60, 446); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tips() > 0; }, 30000)) << "the status tip shows";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value(); }, 30000)) << "the overlay hides";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_EQ(windows([](const QRect &) { return true; }), 0) << "windows stay after the overlay hid";
+}
