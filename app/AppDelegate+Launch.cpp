@@ -9,6 +9,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -121,6 +122,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
+    // Previews a crashed run left behind go now.
+    inkora::AppFolders::removeLeftTempDirs();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
 }

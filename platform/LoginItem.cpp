@@ -1,5 +1,7 @@
 #include "platform/LoginItem.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,12 +67,13 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         setError(error, QStringLiteral("program path contains a line break"));
         return false;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    // The autostart folder is the desktop's: made private when it is missing, left as it is otherwise.
+    if (!makePrivateFolder(QFileInfo(path).absolutePath(), false)) {
         setError(error, QStringLiteral("cannot make the folder of ") + path);
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !makePrivate(file)) {
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/PrivateFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -203,6 +204,7 @@ bool moveAside(const QString &path, QString *movedTo)
     const QString aside = StoreDatabase::damagedName(path);
     if (!QFile::rename(path, aside))
         return false;
+    platform::makePrivate(aside);
     // The journal keeps its pairing with the file, so a later look at the file still sees its last transaction.
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QStringLiteral("-journal")))
@@ -234,6 +236,21 @@ QString shotFilesNote(const QStringList &folders)
                : QStringLiteral(" The files of its shots are kept in %1.").arg(named.join(QStringLiteral(" and ")));
 }
 
+/// A save across both stores writes a super-journal beside the roll and deletes it last; a process killed just before
+/// that leaves it behind for good. With neither store's journal left, no transaction can still need one.
+void removeOrphanedSuperJournals(const QString &roll, const QString &bin)
+{
+    if (QFileInfo::exists(roll + QStringLiteral("-journal")) || QFileInfo::exists(bin + QStringLiteral("-journal")))
+        return;
+    const QFileInfo info(roll);
+    const QStringList orphans =
+        info.dir().entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString &orphan : orphans) {
+        if (QFile::remove(info.dir().filePath(orphan)))
+            qCInfo(lcSnapshots).noquote() << QStringLiteral("StoreDatabase: removed the leftover %1").arg(orphan);
+    }
+}
+
 /// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists.
 FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
 {
@@ -257,6 +274,7 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     }
     switch (health) {
     case Health::Good:
+        platform::makePrivate(path); // its journals take its mode
         return check;
     case Health::Newer:
         check.result = FileCheck::Refused;
@@ -292,6 +310,7 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
         check.reason = kGenericReason;
         check.sqliteError = error;
     }
+    platform::makePrivate(path);
     return check;
 }
 
@@ -426,6 +445,7 @@ void StoreDatabase::open()
     }
 
     const std::array<QString, 2> paths = {MRKOUtils::sequencesDBURL(), MRKOUtils::trashDBURL()};
+    removeOrphanedSuperJournals(paths[0], paths[1]);
     const std::array<QStringList, 2> shotFolders = {QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
                                                     QStringList{MRKOUtils::trashURL()}};
     std::array<bool, 2> usable{};
