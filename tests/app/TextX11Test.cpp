@@ -1,7 +1,10 @@
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -53,13 +57,6 @@ public:
 private:
     QStringList m_bound;
 };
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 bool isRed(QRgb p)
 {
@@ -193,6 +190,46 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
         << "the text as it was";
 }
 
+// The editor of an empty text loses the keyboard to another program: the edit ends, so the empty text goes, and the
+// keyboard stays with that program.
+TEST_F(TextX11Test, AnotherProgramTakingTheKeyboardEndsTheEdit)
+{
+    QProcess other;
+    const auto stopOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished(5000);
+    });
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
+                 QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QList<quint64> otherWindows;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            otherWindows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
+            return !otherWindows.isEmpty();
+        },
+        20000));
+    writeSettings(QStringLiteral("'DissolveModeKey': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+    settle();
+
+    // Alt+T: an empty text at the pointer, shown by the dashed outline of its placeholder in the text colour.
+    moveTo({300, 300});
+    keys("alt+t");
+    const QRect text(310, 200, 290, 80); // above and to the right of the colour ball at the pointer
+    QImage shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) > 100; });
+    ASSERT_GT(count(shot, text, isRed), 100) << "the placeholder shows";
+
+    const QString otherWindow = QString::number(otherWindows.first());
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherWindow}));
+    settle();
+    shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) == 0; });
+    EXPECT_EQ(count(shot, text, isRed), 0) << "the edit ended and took its empty text away";
+    EXPECT_EQ(runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(), otherWindow)
+        << "the keyboard stays with the other program";
+}
+
 namespace {
 
 /// An input method daemon on the test's private bus with the Russian transliteration engine chosen; its address for
@@ -211,7 +248,7 @@ public:
             return;
         // The daemon writes its address for the display; the engine can be chosen once it answers.
         const QDir folder(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/ibus/bus"));
-        QTest::qWaitFor(
+        (void)waitFor(
             [&] {
                 for (const QString &name : folder.entryList(QDir::Files)) {
                     QFile file(folder.filePath(name));
