@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
@@ -66,7 +66,7 @@ QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
     if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
         return value;
     const double number = inkora::presetNumber(value).value_or(0.0);
-    if (row.kind == inkora::SettingKind::Double)
+    if (inkora::isRealKind(row.kind))
         return number;
     if (row.kind == inkora::SettingKind::Bool)
         return number != 0;

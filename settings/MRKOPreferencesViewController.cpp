@@ -1,13 +1,13 @@
 #include "settings/MRKOPreferencesViewController.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/WheelPastPopUps.h"
 #include "objects/MRKOLowerThirdSettings.h"
@@ -178,8 +178,8 @@ constexpr std::array<qint64, 9> kFadeCodes = {5, 4, 3, 1, 0, 2, 6, 7, 8};
 
 void runLiveCopy(const QString &key)
 {
-    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key); row && row->liveCopy)
-        row->liveCopy();
+    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key))
+        inkora::runSettingUpdate(*row);
 }
 
 qint64 fadeCodeForSliderPosition(qint64 position)
