@@ -91,13 +91,15 @@ struct LiveCopy
 };
 
 /// One setting: its key, how it is stored, its registered default, whether the pane lists it (presets carry it and
-/// Restore Defaults removes it), how it reaches the live settings and what else runs when it changes.
+/// Restore Defaults removes it), the pane's control bound to it, how it reaches the live settings and what else
+/// runs when it changes.
 struct SettingRow
 {
     const char *key;
     SettingKind kind;
     std::optional<double> registeredDefault; // in the row's kind; none: the key reads 0, NO or nil until written
     bool listed;
+    const char *outlet; // the Preferences control bound to the key; null where a group or another writer has it
     LiveCopy live;
     SettingFollowUp followUp = SettingFollowUp::None;
 };
@@ -110,6 +112,8 @@ struct SettingRow
 [[nodiscard]] const SettingRow *settingRow(const QString &key);
 /// The row whose live copy is that field; null when none has it.
 [[nodiscard]] const SettingRow *settingRowForLiveField(LiveField field);
+/// The row bound to a Preferences control; null when none is.
+[[nodiscard]] const SettingRow *settingRowForOutlet(const QString &outlet);
 /// The first row with that follow-up; every follow-up but `None` has one.
 [[nodiscard]] const SettingRow &settingRowForFollowUp(SettingFollowUp followUp);
 /// A row's key as text.

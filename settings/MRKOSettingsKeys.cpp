@@ -140,8 +140,8 @@ const SettingsKeyRow *presetKeyRow(const QString &key)
 {
     if (const SettingsKeyRow *row = settingsKeyRow(key))
         return row;
-    static const SettingsKeyRow kLayout{"wb_%ld", SettingKind::Integer, std::nullopt, true, {}};
-    static const SettingsKeyRow kHidden{"wbHidden_%ld", SettingKind::Bool, std::nullopt, true, {}};
+    static const SettingsKeyRow kLayout{"wb_%ld", SettingKind::Integer, std::nullopt, true, nullptr, {}};
+    static const SettingsKeyRow kHidden{"wbHidden_%ld", SettingKind::Bool, std::nullopt, true, nullptr, {}};
     static const QRegularExpression kWhiteboard(QStringLiteral("^wb(Hidden)?_(0|[1-9][0-9]{0,8})$"));
     const QRegularExpressionMatch match = kWhiteboard.match(key);
     if (!match.hasMatch())

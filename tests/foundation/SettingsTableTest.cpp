@@ -54,9 +54,9 @@ TEST(SettingsTableTest, RegisteredDefaultsKeepTheirNumberKinds)
         QMetaType::Type type;
     };
     const Row rows[] = {
-        {"activateToolsKey", QMetaType::Bool},      {"EraserSize", QMetaType::LongLong},
-        {"ArrowHeadRatio", QMetaType::Float},       {"MagnifyToggleScale", QMetaType::Float},
-        {"DrawingOpacity", QMetaType::Double},      {"KeyboardSoundVolume", QMetaType::Double},
+        {"activateToolsKey", QMetaType::Bool},       {"EraserSize", QMetaType::LongLong},
+        {"ArrowHeadRatio", QMetaType::Float},        {"MagnifyToggleScale", QMetaType::Float},
+        {"DrawingOpacity", QMetaType::Double},       {"KeyboardSoundVolume", QMetaType::Double},
         {"kLowerThirdSizeScale", QMetaType::Double}, {"runOnStartupKey", QMetaType::LongLong},
     };
     const QVariantMap defaults = inkora::registeredSettingsDefaults();
