@@ -670,4 +670,11 @@ void AppShell::updateLevelForAllWindowsIfNeeded()
     MRKOAppLevel::appLevel().updateLevelForAllWindowsIfNeeded();
 }
 
+// ---- FoundationShell: windows above the overlay
+
+void AppShell::keepAbove(QWidget &window, int offset)
+{
+    MRKOAppLevel::keepAbove(window, offset);
+}
+
 } // namespace inkora

@@ -159,6 +159,9 @@ public:
     void updateEventTapMonitor() override;
     void updateGreenForCurrentPhase() override;
     void updateLevelForAllWindowsIfNeeded() override;
+
+    // FoundationShell: windows above the overlay
+    void keepAbove(QWidget &window, int offset) override;
 };
 
 } // namespace inkora

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] virtual bool prevAppIsKeynote() const { return false; }
     /// The window level of the overlay windows; panels that float over the canvases stand above it.
     [[nodiscard]] virtual int appLevel() const { return 0; }
+    /// Keeps a window of ours `offset` levels above the overlays' level, wherever that level moves.
+    virtual void keepAbove(QWidget &, int) {}
     /// Refreshes the frontmost program and answers whether it is this program or its helper.
     [[nodiscard]] virtual bool isSelfAppEffective() { return false; }
     /// Brings this program to the front unless it is there already: whether it had to.

@@ -151,7 +151,7 @@ void MRKOLowerThirdSettings::loadWindow()
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // Above the overlay windows, so it floats over the canvases.
-    platform::WindowStack::shared().setLevel(*this, inkora::foundationShell().appLevel() + 1);
+    inkora::foundationShell().keepAbove(*this, 1);
 }
 
 void MRKOLowerThirdSettings::showWindow()

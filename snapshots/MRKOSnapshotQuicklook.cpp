@@ -76,7 +76,7 @@ MRKOSnapshotQuicklook::MRKOSnapshotQuicklook()
 
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    platform::WindowStack::shared().setLevel(*this, inkora::foundationShell().appLevel() + 2);
+    inkora::foundationShell().keepAbove(*this, 2);
 }
 
 MRKOSnapshotQuicklook::~MRKOSnapshotQuicklook()
