@@ -1,6 +1,7 @@
 #include "settings/PreferencesLayout.h"
 
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
+#include "foundation/MRKOUtils.h"
 #include "settings/MRKOPrefButton.h"
 #include "settings/MRKOPrefVolumeButton.h"
 #include "settings/PrefSlider.h"
@@ -295,16 +296,19 @@ void buildPreferencesContainer(QWidget &container)
         s.check("hueByScroll", "Change the hue by scrolling");
         s.check("useZoomByZKeyButton", "Zoom with the Z key");
         s.check("quickGhostModeWithWhiteBoard", "Quick ghost mode with whiteboard");
-        auto *privacy = new QWidget(s.box());
-        auto *links = new QVBoxLayout(privacy); // one over the other: their titles are long
-        links->setContentsMargins(0, 0, 0, 0);
-        for (const char *outlet : {"openAccesabilityButton", "openScreenRecButton"}) {
-            auto *link = new QPushButton(privacy);
-            link->setObjectName(QString::fromUtf8(outlet));
-            link->setFlat(true);
-            links->addWidget(link, 0, Qt::AlignLeft);
+        // Links to the panes that grant permissions, on desktops that have them.
+        if (MRKOUtils::hasPermissionPanes()) {
+            auto *privacy = new QWidget(s.box());
+            auto *links = new QVBoxLayout(privacy); // one over the other: their titles are long
+            links->setContentsMargins(0, 0, 0, 0);
+            for (const char *outlet : {"openAccesabilityButton", "openScreenRecButton"}) {
+                auto *link = new QPushButton(privacy);
+                link->setObjectName(QString::fromUtf8(outlet));
+                link->setFlat(true);
+                links->addWidget(link, 0, Qt::AlignLeft);
+            }
+            s.add(privacy);
         }
-        s.add(privacy);
     }
     {
         Section s(container, QStringLiteral("Drawing"));
