@@ -16,8 +16,8 @@ namespace inkora {
 
 QString ShortcutHints::keyText(const ShortcutCommand &command)
 {
-    const std::shared_ptr<KQShortCut> shortCut = DefaultShortcuts::effectiveShortCutForKeyAction(
-        QLatin1String(command.key), QLatin1String(command.action));
+    const std::shared_ptr<KQShortCut> shortCut =
+        DefaultShortcuts::effectiveShortCutForKeyAction(QLatin1String(command.key), QLatin1String(command.action));
     if (!shortCut || shortCut->disabled() || shortCut->isNotAssigned())
         return QString();
     return shortCut->basicHint();

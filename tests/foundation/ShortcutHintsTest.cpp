@@ -1,6 +1,7 @@
+#include "foundation/ShortcutHints.h"
+
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
-#include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
 #include "shortcuts/KQShortCut.h"
@@ -24,11 +25,11 @@ protected:
 TEST_F(ShortcutHintsTest, KeysAreTheDefaultsInTheWordsOfAPcKeyboard)
 {
     const std::pair<inkora::ShortcutCommand, const char *> rows[] = {
-        {Command::kUndo, "Ctrl+Z"},          {Command::kRedo, "Ctrl+Shift+Z"},
-        {Command::kSnapshot, "Ctrl+S"},      {Command::kShowSnapshots, "Super+S"},
-        {Command::kColor1, "Alt+1"},         {Command::kColor10, "Alt+0"},
-        {Command::kMagnify, "Alt+Z"},        {Command::kClearCanvas, "Ctrl+Backspace"},
-        {Command::kGhostMode, "F1"},         {Command::kPlusBadge, "Super+="},
+        {Command::kUndo, "Ctrl+Z"},           {Command::kRedo, "Ctrl+Shift+Z"},
+        {Command::kSnapshot, "Ctrl+S"},       {Command::kShowSnapshots, "Super+S"},
+        {Command::kColor1, "Alt+1"},          {Command::kColor10, "Alt+0"},
+        {Command::kMagnify, "Alt+Z"},         {Command::kClearCanvas, "Ctrl+Backspace"},
+        {Command::kGhostMode, "F1"},          {Command::kPlusBadge, "Super+="},
         {Command::kStartTextTyping, "Alt+T"}, {Command::kBlackAndWhite, "Alt+W"},
     };
     for (const auto &[command, text] : rows)
@@ -42,15 +43,17 @@ TEST_F(ShortcutHintsTest, TextFollowsTheUsersShortcutAndDropsALineWhoseKeyIsOff)
               QStringLiteral("Undo by Ctrl+Z.\nHold Super+Alt to erase.\nRedo by Ctrl+Shift+Z or Ctrl+Z."));
 
     store(Command::kUndo, kKeyU, kControlFlag | kShiftFlag);
-    EXPECT_EQ(ShortcutHints::withKeys(text, {Command::kUndo, Command::kRedo}),
-              QStringLiteral("Undo by Super+Shift+U.\nHold Super+Alt to erase.\nRedo by Ctrl+Shift+Z or Super+Shift+U."));
+    EXPECT_EQ(
+        ShortcutHints::withKeys(text, {Command::kUndo, Command::kRedo}),
+        QStringLiteral("Undo by Super+Shift+U.\nHold Super+Alt to erase.\nRedo by Ctrl+Shift+Z or Super+Shift+U."));
 
     // Switched off or unassigned: the lines that name it go, the rest stays.
     store(Command::kRedo, kKeyZ, kCommandFlag, true);
     EXPECT_EQ(ShortcutHints::withKeys(text, {Command::kUndo, Command::kRedo}),
               QStringLiteral("Undo by Super+Shift+U.\nHold Super+Alt to erase."));
     store(Command::kUndo, KQShortCut::kNotAssignedKeyCode, 0);
-    EXPECT_EQ(ShortcutHints::withKeys(text, {Command::kUndo, Command::kRedo}), QStringLiteral("Hold Super+Alt to erase."));
+    EXPECT_EQ(ShortcutHints::withKeys(text, {Command::kUndo, Command::kRedo}),
+              QStringLiteral("Hold Super+Alt to erase."));
 
     // Removing the stored shortcut brings the default back; a placeholder beyond the list names nothing.
     MRKOUtils::userDefaults().removeObjectForKey(QLatin1String(Command::kUndo.key));
