@@ -6,37 +6,14 @@
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshotManager.h"
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<platform::UndoManager> &undoManagerSlot()
-{
-    // The queues must outlive the manager: layers its actions keep may post to them as they go at exit.
-    (void)platform::DispatchQueue::main();
-    (void)platform::RunLoop::main();
-    static auto manager = std::make_unique<platform::UndoManager>();
-    return manager;
-}
-
-} // namespace
-
 platform::UndoManager &AppDelegate::undoManager()
 {
-    std::unique_ptr<platform::UndoManager> &manager = undoManagerSlot();
-    if (!manager)
-        manager = std::make_unique<platform::UndoManager>();
-    return *manager;
-}
-
-void AppDelegate::resetUndoManager()
-{
-    undoManagerSlot().reset();
+    return inkora::sharedUndoManager();
 }
 
 void AppDelegate::postUpdateUndoRedo()
 {
-    platform::NotificationCenter::defaultCenter().post(kMRKOUpdateUndoRedoNotification);
+    inkora::postUpdateUndoRedo();
 }
 
 void AppDelegate::resetCounterOnProxyDoc()

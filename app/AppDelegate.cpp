@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppShell.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOEventTap.h"
 #include "app/MRKOGreenStatusImageView.h"
@@ -12,7 +13,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
-#include "foundation/SettingValues.h"
+#include "foundation/SettingsTable.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOGhostModePopover.h"
@@ -35,6 +36,8 @@ std::atomic<AppDelegate *> s_shared = nullptr;
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
+    // The lower folders reach the shell through it from now on.
+    inkora::AppShell::install();
     AppDelegate *expected = nullptr;
     if (!s_shared.compare_exchange_strong(expected, this))
         qCWarning(lcApp) << "AppDelegate: a delegate exists already; the first stays the process's delegate";
@@ -76,19 +79,10 @@ bool AppDelegate::isFirstResponderTextInput() const
            qobject_cast<const QLineEdit *>(responder);
 }
 
-void AppDelegate::updateKeepTouchBar()
-{
-    m_keepTouchBarWOToolbar = inkora::flagSetting(MRKOUtils::userDefaults(), QStringLiteral("KeepTouchBarKey"));
-}
-
-void AppDelegate::updateUseToolTips()
-{
-    m_useToolTips = inkora::flagSetting(MRKOUtils::userDefaults(), QStringLiteral("UseToolTips"));
-}
-
 void AppDelegate::updateAllSettings()
 {
-    setNotifications(MRKOUtils::userDefaults().integerForKey(QStringLiteral("ShowNotificationsKey")));
+    setNotifications(MRKOUtils::userDefaults().integerForKey(
+        inkora::settingKey(inkora::settingRowForFollowUp(inkora::SettingFollowUp::Notifications))));
     updateDrawingOpacity();
     updateAllowDrawBaseLayer();
     updateDrawCroppedChunks();

@@ -3,6 +3,7 @@
 #include "app/SettingsPropagation.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MRKOInkoraState.h"
+#include "foundation/SharedUndo.h"
 #include "foundation/SrgbColor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RawInput.h"
@@ -38,9 +39,6 @@ class QWidget;
 namespace platform {
 class UndoManager;
 }
-
-/// Posted after a canvas change that may alter what undo or redo can do.
-inline const QString kMRKOUpdateUndoRedoNotification = QStringLiteral("MRKOUpdateUndoRedoNotification");
 
 /// The main program's application delegate: the target of every command shortcut, the owner of the live
 /// settings' update methods and of the overlay's shown state. Reachable from every class through one process-wide
@@ -251,8 +249,6 @@ public:
     // ---- Canvas services: undo, change counting, autosave (AppDelegate+Canvas.cpp) ----
     /// The one undo manager of the process, made on first use.
     [[nodiscard]] static platform::UndoManager &undoManager();
-    /// Ends the undo manager with its steps; the next use makes a new one, as a new process does; for test fixtures.
-    static void resetUndoManager();
     /// Tells undo and redo controls and the remote to refresh.
     static void postUpdateUndoRedo();
     /// Counts changes on the shared undo manager and asks for autosave 15 s after the last one.

@@ -1,8 +1,8 @@
-#include "app/LiveSettings.h"
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Transaction.h"
@@ -24,7 +24,7 @@ void MRKODraw::makeMagnifyLayerIfNeeded()
         return;
     if (!s_magnifyTipShown) {
         s_magnifyTipShown = true;
-        inkora::showMagnifyFlashlightToolTip();
+        inkora::canvasShell().showMagnifyFlashlightToolTip();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("ScreenRecordingAlert"));
     }
     platform::TransactionScope transaction(true);

@@ -1,8 +1,7 @@
 #include "canvas/MRKODraw.h"
 
-#include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -17,6 +16,7 @@
 #include "canvas/QuickArrowHead.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
@@ -57,6 +57,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTabletEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ double s_hue = 0; // the rainbow hue of every canvas
 bool s_segmentDrawn = false;
 
 constexpr double kModifierTapInterval = 0.3; // seconds
+constexpr int kSparesKeptAfterStroke = 500;  // milliseconds; the stroke's last repaints are done by then
 
 double mediaTime()
 {
@@ -346,8 +348,7 @@ void MRKODraw::setToolType(quint64 toolType)
 void MRKODraw::setDrawingInProgress(bool inProgress)
 {
     m_drawingInProgress = inProgress;
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->setDrawingInProgress(inProgress);
+    inkora::canvasShell().setDrawingInProgress(inProgress);
 }
 
 bool MRKODraw::needsEraserRings() const
@@ -387,8 +388,12 @@ void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
 {
     if (m_currentRect == QRectF(0, 0, 0, 0))
         return;
-    if (m_cache)
+    if (m_cache) {
         m_cache->clearRect(m_currentRect);
+        m_cache->releaseClearedMemory();
+        // The repaint of the whole stroke composes a picture its size; between presses only small repaints come.
+        QTimer::singleShot(kSparesKeptAfterStroke, this, [] { platform::ScratchBuffer::releaseSpares(); });
+    }
     if (display)
         setNeedsDisplayInRect(m_currentRect);
 }
@@ -819,8 +824,7 @@ void MRKODraw::validateShiftKeyWithEvent(const platform::Event &)
 void MRKODraw::mouseMovementFlagChangedWithEvent(const platform::Event &event)
 {
     const quint64 flags = currentFlags();
-    AppDelegate *delegate = AppDelegate::shared();
-    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && delegate && delegate->toggleMagnifyGIfNeeded())
+    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && inkora::canvasShell().toggleMagnifyGIfNeeded())
         return;
     validateShiftKeyWithEvent(event);
     if (shouldDraw() && m_isMouseDraggedEnough && !m_moveFlag)

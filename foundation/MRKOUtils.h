@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MRKOLink.h"
+#include "foundation/MRKOLink.h"
 #include "foundation/SrgbColor.h"
 #include "tools/MRKOToolType.h"
 
@@ -70,6 +70,8 @@ public:
     static bool sequoiaOrLater();
     static bool isTrusted();
     static bool canRecordScreen();
+    /// Whether the desktop has the panes that the two pane names below name.
+    static bool hasPermissionPanes();
     static QString screenRecordingPrefString();
     static QString accesibilityPrefString();
     static void openPrivacyAccessibilityPreferences();
@@ -228,6 +230,8 @@ public:
                                                                                  platform::Popover *popover);
     /// The tip shown last while it is open; null once it is gone.
     [[nodiscard]] static platform::Popover *currentToolTipPopover();
+    /// Closes the tip on screen and drops one still waiting to show: the tips go with the overlay.
+    static void closeToolTips();
     static void flashLightToolTipWithView(QWidget *view);
     static void magnifyFlashLightToolTipWithView(QWidget *view);
     static void scissorsToolTipWithView(QWidget *view);

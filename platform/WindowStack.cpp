@@ -50,15 +50,40 @@ WindowStack &WindowStack::shared()
 
 void WindowStack::setLevel(QWidget &window, int level)
 {
+    place(window, level, {});
+}
+
+void WindowStack::setLevel(QWidget &window, std::function<int()> level)
+{
+    const int now = level();
+    place(window, now, std::move(level));
+}
+
+void WindowStack::setLevelAbove(QWidget &window, const QWidget &owner, int offset)
+{
+    // An owner that is gone leaves the window where it last stood.
+    setLevel(window, [this, owner = QPointer<const QWidget>(&owner), last = level(owner) + offset, offset]() mutable {
+        if (owner)
+            last = level(*owner) + offset;
+        return last;
+    });
+}
+
+void WindowStack::place(QWidget &window, int level, std::function<int()> follows)
+{
     purge();
     const auto it =
         std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.window == &window; });
-    if (it == m_entries.end())
-        m_entries.append(Entry{&window, level});
-    else if (it->level == level)
-        return;
-    else
+    if (it == m_entries.end()) {
+        m_entries.append(Entry{&window, level, std::move(follows)});
+    } else {
+        // The order goes by levels alone: the same level now needs no restack.
+        const bool unchanged = it->level == level;
         it->level = level;
+        it->follows = std::move(follows);
+        if (unchanged)
+            return;
+    }
     if (window.isVisible())
         restack();
 }
@@ -74,7 +99,7 @@ int WindowStack::level(const QWidget &window) const
 {
     for (const Entry &e : m_entries) {
         if (e.window == &window)
-            return e.level;
+            return e.follows ? e.follows() : e.level;
     }
     return 0;
 }
@@ -102,30 +127,37 @@ void WindowStack::orderFront(QWidget &window)
 void WindowStack::restack()
 {
     purge();
+    updateFollowingLevels();
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry &a, const Entry &b) { return a.level < b.level; });
     // The offscreen platform of headless runs has no stacking to change.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
+    // A window manager stacks the windows it frames as it will, and keeps them under every override-redirect one
+    // however they are raised: those go up first, bottom first.
     bool anyVisible = false;
     for (const Entry &e : m_entries) {
         if (e.window->isVisible()) {
-            e.window->raise();
             anyVisible = true;
+            if (!isOverrideRedirect(*e.window))
+                e.window->raise();
         }
     }
-    // A window manager keeps the windows it frames under every override-redirect one however they are raised, so
-    // from the highest framed window down ours go one under the other beneath it.
-    QWidget *anchor = nullptr;
+    // Then ours that X stacks as we say, from the top down, each right under the window above it. Raising them
+    // bottom first would take each lower one over the higher ones for a moment, and the window under the pointer
+    // would lose it and get it back: hover help closes as soon as it opens.
+    QWidget *above = nullptr;
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         QWidget *window = it->window;
         if (!window->isVisible())
             continue;
-        const bool framed = !isOverrideRedirect(*window);
-        if (anchor && !framed && services().windowSystem)
-            services().windowSystem->stackBelow(*window, *anchor);
-        if (anchor || framed)
-            anchor = window;
+        if (isOverrideRedirect(*window)) {
+            if (above && services().windowSystem)
+                services().windowSystem->stackBelow(*window, *above);
+            else
+                window->raise();
+        }
+        above = window;
     }
     followForeignStacking(anyVisible);
     m_restackObservers.removeIf([](const auto &entry) { return entry.first.isNull(); });
@@ -169,6 +201,14 @@ QList<QWidget *> WindowStack::stackingOrder() const
             order.append(e.window.data());
     }
     return order;
+}
+
+void WindowStack::updateFollowingLevels()
+{
+    for (Entry &e : m_entries) {
+        if (e.follows)
+            e.level = e.follows();
+    }
 }
 
 void WindowStack::purge()

@@ -1,11 +1,9 @@
-#include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
-#include "app/MRKOAppLevel.h"
-#include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
@@ -13,7 +11,9 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
+#include "settings/PreferencesBindings.h"
 #include "settings/SettingsPresetCheck.h"
+#include "settings/SettingsShell.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 #include "tools/MRKOBackgroundColorButton.h"
@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+using inkora::boundKey;
 using inkora::PrefSlider;
 
 namespace {
@@ -44,11 +46,9 @@ platform::Defaults &defaults()
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> result;
-    if (AppDelegate *app = AppDelegate::shared()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (controller->drawView())
-                result.push_back(controller->drawView());
-        }
+    for (MRKOWindowController *controller : inkora::settingsShell().windowControllersArray()) {
+        if (controller->drawView())
+            result.push_back(controller->drawView());
     }
     return result;
 }
@@ -66,7 +66,7 @@ QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
     if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
         return value;
     const double number = inkora::presetNumber(value).value_or(0.0);
-    if (row.kind == inkora::SettingKind::Double)
+    if (inkora::isRealKind(row.kind))
         return number;
     if (row.kind == inkora::SettingKind::Bool)
         return number != 0;
@@ -101,7 +101,7 @@ std::optional<QByteArray> MRKOPreferencesViewController::collectAllPreferences()
             preset.insert(key, value);
     }
     // The shortcuts of the active tool bar's pane; none while no overlay is shown.
-    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
+    if (inkora::settingsShell().activeToolBar())
         preset.insert(kShortcutsPresetKey, MRKOShortcutsViewController::sharedController().shortcutsPresetDict());
     return platform::PropertyList::toBinary(preset);
 }
@@ -157,8 +157,7 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
         }
         defaults().setObject(valueOfKind(*row, it.value()), it.key());
     }
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateAllSettings();
+    inkora::settingsShell().updateAllSettings();
     reloadAllPreferences();
     updateExtras();
     // The file takes the whole preset in one write.
@@ -170,8 +169,7 @@ void MRKOPreferencesViewController::restoreDefaults()
 {
     removeSettingsObjectsFromUserDefaults();
     defaults().synchronize();
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateAllSettings();
+    inkora::settingsShell().updateAllSettings();
     reloadAllPreferences();
     updateExtras();
 }
@@ -186,10 +184,10 @@ void MRKOPreferencesViewController::updateExtras()
     updateOverallShadowIfNeeded();
     if (auto *custom = outlet<MRKOWhiteBoardCustomColorButton>("whiteBoardColorCustom"))
         custom->updateColor();
-    MRKOGreenStatusImageView::updateGreenForCurrentPhase();
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateProxyDocIfNeeded();
-    MRKOAppLevel::appLevel().updateLevelForAllWindowsIfNeeded();
+    inkora::SettingsShell &shell = inkora::settingsShell();
+    shell.updateGreenForCurrentPhase();
+    shell.updateProxyDocIfNeeded();
+    shell.updateLevelForAllWindowsIfNeeded();
     updateToolBarOpacityButton();
 }
 
@@ -222,104 +220,38 @@ void MRKOPreferencesViewController::setChecked(const char *name, bool on)
 void MRKOPreferencesViewController::reloadAllPreferences()
 {
     const platform::Defaults &store = defaults();
-    const auto integer = [&store](const char *key) { return store.integerForKey(QLatin1String(key)); };
+    // What a control shows is read from the key bound to it.
+    const auto bound = [&store](const char *outlet) { return store.integerForKey(boundKey(outlet)); };
     if (auto *halo = outlet<PrefSlider>("cursorHaloOpacitySlider"))
-        halo->setDoubleValue(store.doubleForKey(QStringLiteral("CursorHaloOpacity")));
+        halo->setDoubleValue(store.doubleForKey(boundKey("cursorHaloOpacitySlider")));
     if (auto *halo = outlet<PrefSlider>("cursorHaloSizeSlider"))
-        halo->setDoubleValue(double(integer("CursorHaloRadius")));
-    reloadRadioGroup(QStringLiteral("ShowNotificationsKey"), integer("ShowNotificationsKey"));
+        halo->setDoubleValue(double(bound("cursorHaloSizeSlider")));
     if (auto *fade = outlet<PrefSlider>("fadeTimeSlider"))
-        fade->setDoubleValue(double(fadePositionForCode(integer("FadeOutTimeKey"))));
+        fade->setDoubleValue(double(fadePositionForCode(bound("fadeTimeSlider"))));
     if (auto *quick = outlet<PrefSlider>("quickArrowSize"))
-        quick->setDoubleValue(store.doubleForKey(QStringLiteral("QuickArrowHeadSize")));
-    for (const char *group : {"SplashMethod", "ToolSwitchingMethod", "MagnifyMethod", "MagnifyMode", "WhiteBoardColor"})
-        reloadRadioGroup(QLatin1String(group), integer(group));
+        quick->setDoubleValue(store.doubleForKey(boundKey("quickArrowSize")));
+    // A radio group is named by its key and shows what the key holds, except the three whose holders keep it.
+    for (const QButtonGroup *group : findChildren<QButtonGroup *>()) {
+        const inkora::SettingRow *row = inkora::settingRow(group->objectName());
+        if (row && row->followUp != inkora::SettingFollowUp::ToolColorFormat &&
+            row->followUp != inkora::SettingFollowUp::BadgeNumeralFormat)
+            reloadRadioGroup(group->objectName(), store.integerForKey(group->objectName()));
+    }
     reloadRadioGroup(QStringLiteral("ToolColorFormat"), qint64(MRKOToolColor::toolColor().toolColorFormat()));
     reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"),
                      MRKOTextBadgeController::textBadgeController().numeralFormat());
     reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"),
                      MRKOTextBadgeController::textBadgeController().staticNumeralFormat());
-    reloadRadioGroup(QStringLiteral("KeepTouchBarWithToolbarKey"), integer("KeepTouchBarWithToolbarKey"));
-    reloadRadioGroup(QStringLiteral("KeepTouchBarKey"), integer("KeepTouchBarKey"));
 
-    const std::pair<const char *, const char *> checks[] = {
-        {"runOnStartup", "runOnStartupKey"},
-        {"invertArrowDrawing", "InvertArrowDrawing"},
-        {"blinkingRepeat", "BlinkingRepeat"},
-        {"clearScreen", "ClearScreenWhenHides"},
-        {"penPressure", "PenPressure"},
-        {"constantArrowWidth", "ConstantArrowWidth"},
-        {"clearScreenWithFade", "FadeClearScreenInFreezeMode"},
-        {"removeTextTimersOnClearScreen", "RemoveTimersWhenClearCanvas"},
-        {"resetBadgeOnAppHides", "ResetBadgeCountWhenAppHides"},
-        {"resetBadgeOnClearScreen", "ResetBadgeCountWhenClearCanvas"},
-        {"useZoomByZKeyButton", "UseZoomByZKey"},
-        {"toggleFlashlightByShift", "FlashlightByShift"},
-        {"hueByScroll", "HueByScroll"},
-        {"hidePointingDot", "HidePointingDot"},
-        {"useToolTips", "UseToolTips"},
-        {"greenIndicator", "UseGreenStatus"},
-        {"highlightClicks", "HighlightClicksGhostMode"},
-        {"drawingDuringFlashlight", "DrawingDuringFlashlight"},
-        {"textOnClick", "TextOnClick"},
-        {"useMagnifyingFlashlight", "UseMagnifyingFlashlight"},
-        {"sharpRectangle", "SharpRectangle"},
-        {"semiTransparent", "SemitransparentDrawingKey"},
-        {"saveBeforeQuit", "SaveBeforeQuit"},
-        {"simulateArrowKeys", "SimulateArrowKeys"},
-        {"freezeModeHighlightingButton", "FreezeModeHighlighting"},
-        {"rectangularShape", "FlashlightRectShape"},
-        {"forwardUnused", "ForwardUnusedKeys"},
-        {"wholeScreenToClipboard", "WholeScreenToClipboard"},
-        {"useBrushCursorButton", "UseBrushCursor"},
-        {"roundedTipArrow", "ArrowRoundedTip"},
-        {"roundedEndsArrow", "ArrowRoundedEnds"},
-        {"hideCursorOnFlashlight", "HideCursorOnFlashlight"},
-        {"playKeyboardPress", "PlayKeyboardSounds"},
-        {"playMouseClicks", "PlayMouseSounds"},
-        {"takeSnapshotWhenClearing", "TakeSnapshotOnClearCanvas"},
-        {"takeDazadUdizBySelecting", "TakeDazadUdizBySelecting"},
-        {"takeDazadUdizByClick", "TakeDazadUdizByClick"},
-        {"takeCopyDazadUdizToClipboard", "TakeCopyDazadUdizToClipboard"},
-        {"showSnapshotNotification", "ShowSnapshotNotification"},
-        {"overallShadow", "OverallShadow"},
-        {"cutOutFlashlightShape", "CutOutFlashlightShape"},
-        {"ellipticAreaSelection", "FlashlightCircleSelection"},
-        {"cleanUpRecentlyDeletedOnQuit", "CleanUpRecentlyDeletedOnQuit"},
-        {"applySnapshotWithWhiteboard", "ApplySnapshotWithWhiteboard"},
-        {"lowerThirdOnAppearButton", "LowerThirdOnAppear"},
-        {"useConstantTextColorButton", "UseConstantTextColor"},
-        {"useTextBackground", "UseTextBackground"},
-        {"useTimerBackground", "UseTimerBackground"},
-        {"useBadgeBackground", "UseBadgeBackground"},
-        {"textBackgroundSharp", "TextBackgroundSharpCorners"},
-        {"useConstantArrowHeadSize", "UseConstantArrowHeadSize"},
-        {"badgeCutOutBackground", "BadgeCutOutBackground"},
-        {"badgeAppearAnimatedButton", "BadgeAppearAnimated"},
-        {"limitFPSButton", "MouseFPSLimit"},
-        {"eraserPreserveTextButton", "EraserPreserveText"},
-        {"eraserPreserveArrowLineButton", "EraserPreserveArrowLine"},
-        {"eraserPreserveRectEllipseButton", "EraserPreserveRectEllipse"},
-        {"quickGhostModeWithWhiteBoard", "QuickGhostModeWithWhiteBoard"},
-    };
-    for (const auto &[box, key] : checks)
-        setChecked(box, integer(key) == 1);
-    for (const char *popUp : {"rightClickActionButton", "rightClickControlActionButton", "rightClickOptionActionButton",
-                              "rightClickCommandActionButton", "arrowStyleButton", "quickArrowHead"}) {
-        static const QHash<QString, QString> kKeys = {
-            {QStringLiteral("rightClickActionButton"), QStringLiteral("CloseOnRightClick")},
-            {QStringLiteral("rightClickControlActionButton"), QStringLiteral("RightClickControlAction")},
-            {QStringLiteral("rightClickOptionActionButton"), QStringLiteral("RightClickOptionAction")},
-            {QStringLiteral("rightClickCommandActionButton"), QStringLiteral("RightClickCommandAction")},
-            {QStringLiteral("arrowStyleButton"), QStringLiteral("ArrowStyle")},
-            {QStringLiteral("quickArrowHead"), QStringLiteral("QuickArrowHead")},
-        };
-        selectTag(popUp, store.integerForKey(kKeys.value(QLatin1String(popUp))));
+    for (const inkora::CheckBinding &check : inkora::checkBindings())
+        setChecked(check.outlet, bound(check.outlet) == 1);
+    for (const char *popUp : inkora::popUpBindings()) {
+        // The window level is the level holder's, which keeps it within the levels it knows.
+        if (popUp != std::string_view("appLevelButton"))
+            selectTag(popUp, bound(popUp));
     }
-    selectTag("snapshotExportFormat", integer("SnapshotExportFormat"));
-    selectTag("snapshotMultiExportFormat", integer("SnapshotMultiExportFormat"));
     setChecked("ghostModeAtLaunch", MRKOUtils::shouldEnterGhostModeAtLaunch());
-    selectTag("appLevelButton", MRKOAppLevel::appLevel().level());
+    selectTag("appLevelButton", inkora::foundationShell().appLevel());
     if (auto *rate = outlet<PrefSlider>("limitFPSSlider"))
         rate->setDoubleValue(std::trunc(inkora::liveSettings().mouseFPSRate));
     for (auto *colour : findChildren<MRKOBackgroundColorButton *>())
@@ -384,7 +316,7 @@ void MRKOPreferencesViewController::updateFlashlightSlider()
 
 void MRKOPreferencesViewController::updateFlashlightRatioSlider()
 {
-    const double ratio = defaults().doubleForKey(QStringLiteral("FlashLightRatio"));
+    const double ratio = defaults().doubleForKey(boundKey("flashLightShape"));
     if (auto *slider = outlet<PrefSlider>("flashLightShape"))
         slider->setDoubleValue(double(float(ratio)));
     const double kept = ratio > 1 ? ratio : (0.95 - 0.5) * ratio + 0.5;
@@ -440,8 +372,8 @@ void MRKOPreferencesViewController::updateFlashlightAndMagnifySliders()
 
 void MRKOPreferencesViewController::updateToolBarOpacityButton()
 {
-    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
-        app->activeToolBar()->updateOpacityButton();
+    if (MRKOTools *toolBar = inkora::settingsShell().activeToolBar())
+        toolBar->updateOpacityButton();
 }
 
 void MRKOPreferencesViewController::updateSemiTransparent()
@@ -463,14 +395,14 @@ void MRKOPreferencesViewController::loadCustomClearMask()
 
 void MRKOPreferencesViewController::updateFontSizeMenu()
 {
-    const qint64 size = defaults().integerForKey(QStringLiteral("DefaultFontSize"));
+    const qint64 size = defaults().integerForKey(boundKey("fontSizesButton"));
     if (auto *sizes = outlet<QComboBox>("fontSizesButton"))
         sizes->setCurrentIndex(sizes->findText(QString::number(size == 0 ? 64 : size)));
 }
 
 void MRKOPreferencesViewController::updateBadgeFontSizeMenu()
 {
-    const qint64 size = defaults().integerForKey(QStringLiteral("DefaultBadgeFontSize"));
+    const qint64 size = defaults().integerForKey(boundKey("badgeFontSizesButton"));
     if (auto *sizes = outlet<QComboBox>("badgeFontSizesButton"))
         sizes->setCurrentIndex(sizes->findText(QString::number(size == 0 ? 64 : size)));
 }
@@ -480,41 +412,41 @@ void MRKOPreferencesViewController::updateBadgeFontSizeMenu()
 void MRKOPreferencesViewController::setDefaultMagnifyScale()
 {
     inkora::liveSettings().magnifyScale = 1.0;
-    defaults().removeObjectForKey(QStringLiteral("MagnifyScale"));
+    defaults().removeObjectForKey(boundKey("magnifySlider"));
     updateMagnifySlider();
 }
 
 void MRKOPreferencesViewController::setDefaultSmoothEdges()
 {
     inkora::liveSettings().flashlightEdgeSmoothness = 0;
-    defaults().removeObjectForKey(QStringLiteral("FlashLightEdgesSmoothness"));
+    defaults().removeObjectForKey(boundKey("smoothEdgesSlider"));
     updateSmoothEdgesSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFlashlightRadius()
 {
     inkora::liveSettings().flashlightRadius = 100.0;
-    defaults().removeObjectForKey(QStringLiteral("FlashLightRadius"));
+    defaults().removeObjectForKey(boundKey("flashlightSlider"));
     updateFlashlightSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFlashlightRatio()
 {
     MRKOUtils::setFlashLightRatio(1.0);
-    defaults().removeObjectForKey(QStringLiteral("FlashLightRatio"));
+    defaults().removeObjectForKey(boundKey("flashLightShape"));
     updateFlashlightRatioSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultArrowHead()
 {
     inkora::liveSettings().arrowHeadRatio = double(0.33f);
-    defaults().removeObjectForKey(QStringLiteral("ArrowHeadRatio"));
+    defaults().removeObjectForKey(boundKey("arrowHeadSlider"));
     updateArrowHeadSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFontSize()
 {
-    defaults().removeObjectForKey(QStringLiteral("DefaultFontSize"));
+    defaults().removeObjectForKey(boundKey("fontSizesButton"));
     updateFontSizeMenu();
 }
 
@@ -522,8 +454,8 @@ void MRKOPreferencesViewController::setDefaultFontSize()
 
 void MRKOPreferencesViewController::updateBigBallIfNeeded()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (app && app->isPinnedOnTop() && !app->wantsCursorHaloToShowInGhostMode())
+    const inkora::SettingsShell &shell = inkora::settingsShell();
+    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return;
     for (MRKODraw *canvas : canvases())
         canvas->updateBigBallIfNeeded();
@@ -542,8 +474,7 @@ void MRKOPreferencesViewController::updateOverallShadowIfNeeded()
 
 void MRKOPreferencesViewController::updateWhiteBackIfNeeded()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !app->isWhiteboardOn())
+    if (!inkora::settingsShell().isWhiteboardOn())
         return;
     for (MRKODraw *canvas : canvases()) {
         if (!canvas->whiteboardIsHidden() && !canvas->hasWhiteBack())
@@ -557,11 +488,5 @@ void MRKOPreferencesViewController::updateWhiteBackIfNeeded()
 
 void MRKOPreferencesViewController::updateEventTapMonitor()
 {
-    AppDelegate *app = AppDelegate::shared();
-    if (!app)
-        return;
-    if (app->wantsEventTapMonitor())
-        app->setUpEventTapMonitor();
-    else
-        app->suspendEventTapMonitorIfNeeded();
+    inkora::settingsShell().updateEventTapMonitor();
 }

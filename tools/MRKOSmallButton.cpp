@@ -1,6 +1,5 @@
 #include "tools/MRKOSmallButton.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -10,6 +9,7 @@
 #include "tools/MRKOButton.h"
 #include "tools/NSButtonCell+isMouseIn.h"
 #include "tools/SeparatorBox.h"
+#include "tools/ToolsShell.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -151,14 +151,13 @@ void MRKOSmallButton::drawRect(QPainter &painter, const QRectF &rect)
     if (!isEnabled())
         tint = inkora::tertiaryLabelColor();
     else if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? highlightPressedColor() : highlightColor();
+        tint = OnOffColor::readableOnDarkSurface(isHighlighted() ? highlightPressedColor() : highlightColor());
     ImageNamedWithColor::drawAlternateInRect(painter, image(), rect, tint);
 }
 
 void MRKOSmallButton::mouseEntered()
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    m_wantsToolTip = delegate && delegate->useToolTips();
+    m_wantsToolTip = inkora::toolsShell().useToolTips();
     prepareShowDescPop();
     isMouseIn::mouseEntered(*this);
 }

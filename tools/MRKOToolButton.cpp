@@ -1,7 +1,6 @@
 #include "tools/MRKOToolButton.h"
 
-#include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Animation.h"
@@ -9,6 +8,7 @@
 #include "platform/Transaction.h"
 #include "tools/ButtonImage.h"
 #include "tools/NSButtonCell+isMouseIn.h"
+#include "tools/ToolsShell.h"
 
 #include <QPainter>
 
@@ -51,17 +51,17 @@ void MRKOToolButton::drawRect(QPainter &painter, const QRectF &rect)
     if (state() == 1) {
         const QImage alternate = alternateImage();
         const QImage icon = alternate.isNull() ? image() : alternate;
-        ImageNamedWithColor::drawAlternateInRect(
-            painter, icon, rect, isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor());
-        const AppDelegate *delegate = AppDelegate::shared();
-        if (m_wantToCheckAuxAction && delegate && delegate->hasAuxActions())
+        ImageNamedWithColor::drawAlternateInRect(painter, icon, rect,
+                                                 isHighlighted() ? OnOffColor::iconPressedOnDarkColor()
+                                                                 : OnOffColor::iconOnDarkColor());
+        if (m_wantToCheckAuxAction && inkora::toolsShell().hasAuxActions())
             drawStripesInIcon(painter, icon, inkora::buttonImage(QStringLiteral("StripesMedium"), devicePixelRatioF()),
                               rect);
         return;
     }
     QColor tint = OnOffColor::iconOffColor();
     if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor();
+        tint = isHighlighted() ? OnOffColor::iconPressedOnDarkColor() : OnOffColor::iconOnDarkColor();
     ImageNamedWithColor::drawAlternateInRect(painter, image(), rect, tint);
 }
 

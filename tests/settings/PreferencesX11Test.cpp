@@ -124,3 +124,61 @@ TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPre
     EXPECT_TRUE(strokeStaysThreeSeconds()) << "the restarted program fades as slowly";
     EXPECT_TRUE(again.terminate()) << again.output().constData();
 }
+
+TEST_F(PreferencesX11Test, TheWheelOverAClosedPopUpScrollsThePaneAndLeavesItsSetting)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
+    QPoint row;
+    OptionsReplica::Target head;
+    {
+        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+        head = replica.target(replica.control(QStringLiteral("quickArrowHead")));
+    }
+    ASSERT_GE(head.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(row)) << program.output().constData();
+    ASSERT_TRUE(program.scrollTo(head));
+    const QRect panel = program.panelFrame();
+    const QImage before = screenshot().copy(panel);
+
+    ASSERT_TRUE(program.wheel(head.point, 3)) << "three notches down over the closed pop-up";
+    EXPECT_NE(screenshot().copy(panel), before) << "the pane scrolled";
+    EXPECT_EQ(storedValue(QStringLiteral("QuickArrowHead")), QStringLiteral("absent"));
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+    EXPECT_EQ(storedValue(QStringLiteral("QuickArrowHead")), QStringLiteral("absent")) << "nor stored at the end";
+}
+
+// Hover help and what the pane offers, read from the program's widgets as a screen reader reads them.
+TEST_F(PreferencesX11Test, ARestingPointerOnAHelpButtonShowsItsTextAndNoLinkLeadsToAPaneTheDesktopLacks)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'UseToolTips': True")));
+    QPoint row;
+    OptionsReplica::Target help;
+    {
+        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+        help = replica.target(replica.control(QStringLiteral("help:simulateArrowKeysAction:")));
+    }
+    ASSERT_GE(help.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.makeReadable());
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(row)) << program.output().constData();
+    ASSERT_TRUE(program.waitUntilShown(QStringLiteral("Window level")))
+        << program.showingTexts().join(QLatin1Char('\n')).toStdString();
+    // This desktop has no settings panes that grant permissions: no buttons that would open none.
+    for (const QString &text : program.showingTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Privacy"))) << text.toStdString();
+
+    ASSERT_TRUE(program.scrollTo(help));
+    ASSERT_TRUE(program.hoverInPanel(help.point));
+    const QString text = QStringLiteral("This option might be helpful");
+    ASSERT_TRUE(program.waitUntilShown(text)) << program.showingTexts().join(QLatin1Char('\n')).toStdString();
+    QTest::qWait(1500);
+    EXPECT_TRUE(program.shows(text)) << "it stays while the pointer rests";
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+}

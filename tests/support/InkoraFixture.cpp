@@ -6,6 +6,7 @@
 #include "app/QuitSafeAlerts.h"
 #include "foundation/AppFolders.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SharedUndo.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
@@ -66,7 +67,7 @@ void InkoraFixture::resetProcessState()
     MRKOColorHueController::resetShared();
     inkora::liveSettings() = inkora::LiveSettings();
     AppDelegate::forgetLaunchCompletion();
-    AppDelegate::resetUndoManager();
+    inkora::resetSharedUndoManager();
     inkora::QuitSafeAlerts::forgetQuitting();
     MRKOUDPController::resetShared();
     MRKOPositionController::resetShared();
