@@ -1,10 +1,10 @@
 #include "tests/support/InkoraFixture.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
 #include "foundation/AppFolders.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SharedUndo.h"
 #include "platform/Defaults.h"
