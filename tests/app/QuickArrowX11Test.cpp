@@ -1,5 +1,5 @@
-#include "tests/support/ProgramFixture.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
@@ -34,8 +34,8 @@ TEST_F(QuickArrowX11Test, AnUndoneQuickArrowLeavesTheScreenAsItWas)
     // The ball under the pointer shows in both pictures: the pointer comes back to the press.
     const QPoint from(300, 300);
     const QPoint to(1000, 650);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                         QString::number(from.y())}));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y())}));
     QImage before;
     ASSERT_TRUE(waitFor([&] {
         before = screenshot();
@@ -57,8 +57,8 @@ TEST_F(QuickArrowX11Test, AnUndoneQuickArrowLeavesTheScreenAsItWas)
         << "the arrow shows";
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                         QString::number(from.y())}));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y())}));
     const QRegion ours = panels();
     QRect changed;
     const auto asBefore = [&] {
@@ -74,6 +74,6 @@ TEST_F(QuickArrowX11Test, AnUndoneQuickArrowLeavesTheScreenAsItWas)
         }
         return changed.isEmpty();
     };
-    EXPECT_TRUE(waitFor(asBefore)) << "ink left within " << changed.x() << "," << changed.y() << " "
-                                   << changed.width() << "x" << changed.height();
+    EXPECT_TRUE(waitFor(asBefore)) << "ink left within " << changed.x() << "," << changed.y() << " " << changed.width()
+                                   << "x" << changed.height();
 }
