@@ -560,6 +560,12 @@ void MRKOTextView::cleanUpAllUndoActions()
         platform::RunLoop::main().schedule(0, remove);
 }
 
+void MRKOTextView::breakUndoCoalescing()
+{
+    // The document merges an edit into the one before only while it counts as modified since its last clean state.
+    document()->setModified(false);
+}
+
 void MRKOTextView::undoColorsRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
                                           bool registerUndo)
 {

@@ -122,6 +122,8 @@ public:
     void validateTypingAttributesIfNeeded();
     void emojiAndSymbols();
     void cleanUpAllUndoActions();
+    /// What is typed next becomes an undo step of its own instead of joining the typing before it.
+    void breakUndoCoalescing();
     void undoColorsRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo);
 
     // Style
