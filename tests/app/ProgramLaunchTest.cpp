@@ -1,7 +1,9 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
+#include "platform/HelperLink.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,8 +149,15 @@ TEST_F(ProgramLaunchTest, HangupAndQuitSignalsRunTheQuitSequenceAsSigtermDoes)
 
 TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
 {
+    // A bus on which the helper's name is taken: the program starts no helper, whose output would follow its own.
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(
+        bus.connect(QStringLiteral("helper")).registerService(QString::fromLatin1(platform::helperlink::kHelperId)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     QProcess program;
-    start(program);
+    start(program, env);
     ASSERT_TRUE(waitForLine("finishAppLaunching"));
     // Any window of the program names its X client; killing the client closes its connection, as a log-out does.
     // The overlay, shown by its shortcut, is one, and its canvas has settings to save at the end.
