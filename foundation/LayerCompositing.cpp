@@ -6,10 +6,14 @@
 #include "platform/BitmapContext.h"
 #include "platform/Geometry.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/Transaction.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,22 @@ QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, 
     const QRectF area = globalCaptureRect(QRectF(0, 0, display.frame.width(), display.frame.height()), display);
     const QImage image = g->grabBelowWindow(window, includingWindow, pixelsOf(area, display.scale));
     return image.isNull() ? QImage() : Representations::bitmapWithCGImageSRGB(image);
+}
+
+CaptureDisplay captureDisplayOfWindow(const QWidget &window)
+{
+    CaptureDisplay display;
+    const QScreen *screen = window.screen();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    display.frame = screen ? platform::frameFromQt(screen->geometry()) : platform::frameFromQt(window.geometry());
+    display.firstFrame = primary ? platform::frameFromQt(primary->geometry()) : display.frame;
+    display.scale = screen ? screen->devicePixelRatio() : 1.0;
+    return display;
+}
+
+QImage fullScreenRepBelowWindow(const QWidget &window, bool includeWindow)
+{
+    return fullScreenRepWithWindowID(quint64(window.winId()), captureDisplayOfWindow(window), includeWindow);
 }
 
 QImage fullScreenRepWithDisplayID(const CaptureDisplay &display)
