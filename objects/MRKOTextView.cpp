@@ -12,6 +12,8 @@
 #include "objects/TextLayout.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "tools/KVPopover.h"
@@ -35,6 +37,15 @@ namespace {
 MRKOTextView *s_commonTextView = nullptr; // not owned; the canvas owns the editor
 
 const QString kDefaultFontChanged = QStringLiteral("MRKODefaultFontChangedNotification");
+
+constexpr double kSmallestFontSize = 10;  // points
+constexpr double kLargestFontShare = 0.6; // of the first display's height
+
+double firstScreenHeight()
+{
+    const QList<platform::ScreenInfo> screens = platform::services().screens->screens();
+    return screens.isEmpty() ? 0 : screens.first().frame.height();
+}
 
 // The editor's own glyphs: practically invisible, so that the rendered layer below is what shows.
 const QColor kClearGlyphs(255, 255, 255, 0);
@@ -112,6 +123,22 @@ QSizeF MRKOTextView::ensuredSizeOfString(const inkora::AttributedString &string)
 int MRKOTextView::numberOfLinesOfWrappedString(const inkora::AttributedString &string)
 {
     return inkora::TextLayout(string).numberOfLines();
+}
+
+int MRKOTextView::numberOfLinesOfString(const QString &string)
+{
+    return inkora::numberOfLinesOfString(string);
+}
+
+double MRKOTextView::ensuredLLetterWidthOfString(const inkora::AttributedString &string)
+{
+    const QFont font = string.fontAtIndex(0).value_or(CIImage::effectiveFont(string));
+    return ensuredSizeOfString({lLetterValue(), font, string.alignmentAtIndex(0)}).width();
+}
+
+QFont MRKOTextView::fontWithNewSize(const QFont &font, double size)
+{
+    return MRKOFontUtils::fontWithNewSize(font, size);
 }
 
 // ---- Creation ----
@@ -318,6 +345,18 @@ inkora::AttributedString MRKOTextView::matchedPlaceholderLetter() const
     return matchedAttributedString(placeholderLetterValue());
 }
 
+inkora::AttributedString MRKOTextView::matchedPlaceholderLLetter() const
+{
+    return matchedAttributedString(lLetterValue());
+}
+
+inkora::AttributedString MRKOTextView::processedAttributedString() const
+{
+    inkora::AttributedString processed = attributedString();
+    processed.replaceAllCharacters(processed.string());
+    return processed;
+}
+
 int MRKOTextView::numberOfLines() const
 {
     if (document()->isEmpty())
@@ -348,6 +387,11 @@ QRectF MRKOTextView::ensuredUsedTextContainerRectOfPlaceholder() const
 QRectF MRKOTextView::ensuredUsedTextContainerRectOfOneLetter() const
 {
     return QRectF(QPointF(), ensuredSizeOfString(matchedPlaceholderLetter()));
+}
+
+QRectF MRKOTextView::ensuredUsedTextContainerRectOfLLetter() const
+{
+    return QRectF(QPointF(), ensuredSizeOfString(matchedPlaceholderLLetter()));
 }
 
 // ---- Caret ----
@@ -479,6 +523,54 @@ void MRKOTextView::flattenWrappedStringToTextStorage()
     QTextCharFormat format = clearFormat();
     format.setFont(effectiveFont(), QTextCharFormat::FontPropertiesAll);
     cursor.insertText(wrapped, format);
+}
+
+void MRKOTextView::liveProcessedStringToTextStorage()
+{
+    const inkora::AttributedString processed = processedAttributedString();
+    if (processed.isEmpty())
+        return;
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat format = clearFormat();
+    format.setFont(processed.fontAtIndex(0).value_or(m_font), QTextCharFormat::FontPropertiesAll);
+    QTextBlockFormat block;
+    block.setAlignment(inkora::qtAlignment(processed.alignmentAtIndex(0)));
+    all.beginEditBlock();
+    all.setCharFormat(format);
+    all.mergeBlockFormat(block);
+    all.endEditBlock();
+}
+
+void MRKOTextView::changeFontSizeWithDelta(double delta)
+{
+    const double limit = kLargestFontShare * firstScreenHeight();
+    const auto accepted = [limit](double size) { return size > kSmallestFontSize && size < limit; };
+    const inkora::AttributedString text = attributedString();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    qsizetype at = 0;
+    for (const inkora::TextRun &run : text.runs()) {
+        if (const double size = run.font.pointSizeF() + delta; accepted(size)) {
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + run.length), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setFont(fontWithNewSize(run.font, size), QTextCharFormat::FontPropertiesAll);
+            cursor.mergeCharFormat(format);
+        }
+        at += run.length;
+    }
+    cursor.endEditBlock();
+    QTextCharFormat typing = currentCharFormat();
+    if (const double size = typing.font().pointSizeF() + delta; accepted(size)) {
+        m_font = fontWithNewSize(typing.font(), size);
+        typing.setFont(m_font, QTextCharFormat::FontPropertiesAll);
+        setCurrentCharFormat(typing);
+        document()->setDefaultFont(m_font);
+    }
+    if (m_client)
+        m_client->textDidChange();
+    adjustMinSizeToOneLetter();
 }
 
 void MRKOTextView::cancelOperation()
