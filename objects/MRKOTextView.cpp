@@ -9,11 +9,10 @@
 #include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/NSAttributedString+CIImage.h"
+#include "objects/TextDocumentFonts.h"
 #include "objects/TextLayout.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Screens.h"
-#include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "tools/KVPopover.h"
@@ -37,15 +36,6 @@ namespace {
 MRKOTextView *s_commonTextView = nullptr; // not owned; the canvas owns the editor
 
 const QString kDefaultFontChanged = QStringLiteral("MRKODefaultFontChangedNotification");
-
-constexpr double kSmallestFontSize = 10;  // points
-constexpr double kLargestFontShare = 0.6; // of the first display's height
-
-double firstScreenHeight()
-{
-    const QList<platform::ScreenInfo> screens = platform::services().screens->screens();
-    return screens.isEmpty() ? 0 : screens.first().frame.height();
-}
 
 // The editor's own glyphs: practically invisible, so that the rendered layer below is what shows.
 const QColor kClearGlyphs(255, 255, 255, 0);
@@ -527,42 +517,14 @@ void MRKOTextView::flattenWrappedStringToTextStorage()
 
 void MRKOTextView::liveProcessedStringToTextStorage()
 {
-    const inkora::AttributedString processed = processedAttributedString();
-    if (processed.isEmpty())
-        return;
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat format = clearFormat();
-    format.setFont(processed.fontAtIndex(0).value_or(m_font), QTextCharFormat::FontPropertiesAll);
-    QTextBlockFormat block;
-    block.setAlignment(inkora::qtAlignment(processed.alignmentAtIndex(0)));
-    all.beginEditBlock();
-    all.setCharFormat(format);
-    all.mergeBlockFormat(block);
-    all.endEditBlock();
+    inkora::applyFirstAttributesToDocument(*document(), processedAttributedString(), clearFormat());
 }
 
 void MRKOTextView::changeFontSizeWithDelta(double delta)
 {
-    const double limit = kLargestFontShare * firstScreenHeight();
-    const auto accepted = [limit](double size) { return size > kSmallestFontSize && size < limit; };
-    const inkora::AttributedString text = attributedString();
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    qsizetype at = 0;
-    for (const inkora::TextRun &run : text.runs()) {
-        if (const double size = run.font.pointSizeF() + delta; accepted(size)) {
-            cursor.setPosition(int(at));
-            cursor.setPosition(int(at + run.length), QTextCursor::KeepAnchor);
-            QTextCharFormat format;
-            format.setFont(fontWithNewSize(run.font, size), QTextCharFormat::FontPropertiesAll);
-            cursor.mergeCharFormat(format);
-        }
-        at += run.length;
-    }
-    cursor.endEditBlock();
+    inkora::growFontsOfDocument(*document(), delta);
     QTextCharFormat typing = currentCharFormat();
-    if (const double size = typing.font().pointSizeF() + delta; accepted(size)) {
+    if (const double size = typing.font().pointSizeF() + delta; inkora::fontSizeFitsFirstDisplay(size)) {
         m_font = fontWithNewSize(typing.font(), size);
         typing.setFont(m_font, QTextCharFormat::FontPropertiesAll);
         setCurrentCharFormat(typing);
