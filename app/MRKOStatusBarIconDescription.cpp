@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kIconSide = 22; // points, the size of the status icon itself
+const QSize kIconSize(26, 22); // points, the size of the status pictures themselves
 
 } // namespace
 
@@ -28,7 +28,7 @@ MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QW
         QImage image = inkora::statusBarImage(imageNames()[row]);
         image.setDevicePixelRatio(2.0);
         icon->setPixmap(QPixmap::fromImage(image));
-        icon->setFixedSize(kIconSide, kIconSide);
+        icon->setFixedSize(kIconSize);
         grid->addWidget(icon, row + 1, 0);
         grid->addWidget(new QLabel(lines()[row], this), row + 1, 1); // child
     }
@@ -37,15 +37,7 @@ MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QW
 
 const QStringList &MRKOStatusBarIconDescription::imageNames()
 {
-    static const QStringList names = {
-        QStringLiteral("MRKOStatusBar"),
-        QStringLiteral("MRKOStatusBarActive"),
-        QStringLiteral("MRKOStatusBarInactivePin"),
-        QStringLiteral("MRKOStatusBarActivePin"),
-        QStringLiteral("MRKOStatusBarAir"),
-        QStringLiteral("MRKOStatusBarAirActive"),
-    };
-    return names;
+    return inkora::statusBarMarkNames();
 }
 
 const QStringList &MRKOStatusBarIconDescription::lines()

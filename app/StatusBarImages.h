@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace inkora {
 
@@ -10,5 +11,8 @@ namespace inkora {
 /// "MRKOStatusBarAirActiveGreen"): 26 x 22 points at twice the density, the marks in the ink colour. A dot lies in
 /// the same rectangle as the marks so that it falls over them. Null with one log line for any other name.
 [[nodiscard]] QImage statusBarImage(const QString &name);
+/// The marks' names, one per state of the status item in the order hidden, shown, ghost mode, ghost mode while
+/// shown, remote connected, remote connected while shown.
+[[nodiscard]] const QStringList &statusBarMarkNames();
 
 } // namespace inkora

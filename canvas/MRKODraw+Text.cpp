@@ -1,7 +1,6 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -11,6 +10,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSColor+OnOffColor.h"

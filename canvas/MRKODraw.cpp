@@ -1,7 +1,6 @@
 #include "canvas/MRKODraw.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
@@ -17,6 +16,7 @@
 #include "canvas/QuickArrowHead.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"

@@ -194,7 +194,8 @@ void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
     if (!canRecordScreen()) {
         text += QStringLiteral("\n \n⚠️ To use Magnifying Flashlight\nyou should allow to record the content of "
                                "your screen.");
-        link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
+        if (hasPermissionPanes())
+            link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
     }
     (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Magnifying Flashlight"), text, link);

@@ -1,7 +1,7 @@
 #include "tools/MRKOToolButton.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Animation.h"
