@@ -1,6 +1,7 @@
 #include "app/MRKOStatusBarIconDescription.h"
 
 #include "app/StatusBarImages.h"
+#include "foundation/NSColor+OnOffColor.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -25,7 +26,8 @@ MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QW
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
     for (int row = 0; row < imageNames().size(); ++row) {
         auto *icon = new QLabel(this); // child
-        QImage image = inkora::statusBarImage(imageNames()[row]);
+        // The tip is dark in every theme: the marks are drawn light there, not in the panel's dark ink.
+        QImage image = inkora::statusBarImage(imageNames()[row], OnOffColor::iconOffColor());
         image.setDevicePixelRatio(2.0);
         icon->setPixmap(QPixmap::fromImage(image));
         icon->setFixedSize(kIconSize);

@@ -31,8 +31,13 @@ const QStringList &statusBarMarkNames()
 
 QImage statusBarImage(const QString &name)
 {
+    return statusBarImage(name, kInk);
+}
+
+QImage statusBarImage(const QString &name, const QColor &ink)
+{
     if (statusBarMarkNames().contains(name)) {
-        QImage image = ImageNamedWithColor::imageNamedWithColor(name, kInk, kScale);
+        QImage image = ImageNamedWithColor::imageNamedWithColor(name, ink, kScale);
         image.setDevicePixelRatio(kScale);
         return image;
     }

@@ -9,7 +9,15 @@
 namespace inkora {
 
 /// What a check box of the Preferences pane does after its key's live update.
-enum class CheckThen { Nothing, OverallShadow, EventTap, ArrowPreview, OpacityButton, FlashlightShape, FlashlightMagnify };
+enum class CheckThen {
+    Nothing,
+    OverallShadow,
+    EventTap,
+    ArrowPreview,
+    OpacityButton,
+    FlashlightShape,
+    FlashlightMagnify
+};
 
 /// A plain check box: it writes its state to its bound key as an integer, synchronises, runs the key's update and
 /// then its extra step; the pane shows it on when the key holds 1.
