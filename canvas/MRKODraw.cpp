@@ -1,7 +1,7 @@
 #include "canvas/MRKODraw.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -348,8 +348,7 @@ void MRKODraw::setToolType(quint64 toolType)
 void MRKODraw::setDrawingInProgress(bool inProgress)
 {
     m_drawingInProgress = inProgress;
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->setDrawingInProgress(inProgress);
+    inkora::canvasShell().setDrawingInProgress(inProgress);
 }
 
 bool MRKODraw::needsEraserRings() const
@@ -825,8 +824,7 @@ void MRKODraw::validateShiftKeyWithEvent(const platform::Event &)
 void MRKODraw::mouseMovementFlagChangedWithEvent(const platform::Event &event)
 {
     const quint64 flags = currentFlags();
-    AppDelegate *delegate = AppDelegate::shared();
-    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && delegate && delegate->toggleMagnifyGIfNeeded())
+    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && inkora::canvasShell().toggleMagnifyGIfNeeded())
         return;
     validateShiftKeyWithEvent(event);
     if (shouldDraw() && m_isMouseDraggedEnough && !m_moveFlag)
