@@ -485,6 +485,8 @@ void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
+    // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
+    m_animationTicker->drawn();
     // The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
     // cropped picture or its sublayers. Empty where it leaves the area clear.
     const auto viewShownIn = [this](const QRectF &dirty) {
@@ -1244,7 +1246,8 @@ void MRKODraw::handleFlagChagedForBrush()
     }
     const double width = brushSizeUsingPressure();
     head.chooseShapeIfNeeded();
-    if (!m_arrowOverlay)
+    const bool made = !m_arrowOverlay;
+    if (made)
         showArrowOverlay(width);
     if (width != m_currentArrowHeadWidth)
         updateArrowHeadStrokedPath(width);
@@ -1252,7 +1255,9 @@ void MRKODraw::handleFlagChagedForBrush()
         platform::TransactionScope transaction(true);
         m_arrowOverlay->setFillColor(m_hueColor.toQColor());
     }
+    // A new head appears where the stroke ends, not sliding in from the view's corner; one already shown glides.
     platform::Transaction::begin();
+    platform::Transaction::setDisableActions(made);
     platform::Transaction::setAnimationTimingFunction(
         platform::TimingFunction::named(platform::TimingFunction::Linear));
     platform::Transaction::setAnimationDuration(0.04);
