@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MRKOFrontmostApp.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
@@ -180,6 +181,20 @@ void AppDelegate::closeWithEvent(const platform::Event *sender)
     if (isActiveAndShown())
         closeAllDrawableScreens();
     highlightStatusBarButtonWithEvent(sender);
+}
+
+void AppDelegate::updateToolbarKeyStatus()
+{
+    if (MRKOWindowController *controller = activeWindowController())
+        controller->renewToolbarKeyStatus();
+}
+
+void AppDelegate::forceBringAppOnFrontWithoutToolbarIfNeeded()
+{
+    if (MRKOFrontmostApp::isSelfApp())
+        return;
+    if (MRKOWindowController *controller = activeWindowController())
+        controller->keepTouchBarHideToolbar();
 }
 
 void AppDelegate::quitWithEvent(const platform::Event *)

@@ -43,4 +43,9 @@ void showMagnifyFlashlightToolTip()
     MRKOUtils::magnifyFlashLightToolTipWithView(toolBar ? toolBar->flashlightButton() : nullptr);
 }
 
+void ensureSnapshotPanelKeyWindowIfNeededAfterDelay()
+{
+    MRKOSnapshotManager::ensureKeyWindowIfNeededAfterDelay();
+}
+
 } // namespace inkora

@@ -25,5 +25,19 @@ void hideSnapshotPanelIfNeededAnimated();
 void setQuickTourFlashlight(bool on);
 /// `+[MRKOUtils magnifyFlashLightToolTipWithView:]` at the active tool bar's flashlight button.
 void showMagnifyFlashlightToolTip();
+/// `+[MRKOSnapshotManager ensureKeyWindowIfNeededAfterDelay]`.
+void ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
+
+// Defined by the shell (app/ShellNeighbours.cpp), which holds the state they read.
+
+/// Whether the keyboard for typing comes to us as it does to a program in front: the hidden tool bar keeps its
+/// keyboard (`-[AppDelegate keepTouchBarWOToolbar]`), or the active window controller shows its tools.
+[[nodiscard]] bool typingActivatesProgram();
+/// `-[AppDelegate forceBringAppOnFrontWithoutToolbarIfNeeded]`.
+void forceBringAppOnFrontWithoutToolbarIfNeeded();
+/// `-[[AppDelegate activeToolBar] resetTouchBarIfAvailable]`.
+void resetActiveToolBarTouchBarIfAvailable();
+/// `-[AppDelegate updateToolbarKeyStatus]`.
+void updateToolbarKeyStatus();
 
 } // namespace inkora

@@ -2,13 +2,14 @@
 // and the gestures that change the edited text's size and colour.
 #include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
+#include "app/MRKOFrontmostApp.h"
+#include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOWindow.h"
-#include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -130,6 +131,13 @@ void MRKODraw::becomeTextViewAsFirstResponder()
 {
     if (!s_editor)
         return;
+    if (inkora::typingActivatesProgram()) {
+        MRKOFrontmostApp::updateFrontmostApp();
+        if (!MRKOFrontmostApp::isSelfApp())
+            MRKOUtils::activateAppDecide(true);
+    } else {
+        inkora::forceBringAppOnFrontWithoutToolbarIfNeeded();
+    }
     if (QWidget *window = s_editor->window()) {
         if (auto *overlay = qobject_cast<MRKOWindow *>(window))
             overlay->updateKeyAcceptance();
@@ -154,6 +162,8 @@ void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
     editor->deleteLater();
     MRKOUtils::registerKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidEnd);
+    inkora::ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
+    inkora::resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::endTextEditingIfNeeded()
@@ -332,6 +342,7 @@ void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
     becomeTextViewAsFirstResponder();
     MRKOUtils::unregisterKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidStart);
+    inkora::resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::updateTextAddEmoji(bool addEmoji)
@@ -468,9 +479,9 @@ void MRKODraw::concludeTextEditing()
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
-    if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->activeWindowController())
-        delegate->activeWindowController()->renewToolbarKeyStatus();
+    inkora::updateToolbarKeyStatus();
     AppDelegate::postUpdateUndoRedo();
+    setCursor(Qt::ArrowCursor);
 }
 
 void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
