@@ -18,6 +18,7 @@
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOTools.h"
 
 #include <QPointer>
@@ -172,10 +173,14 @@ bool AppDelegate::quickTourIsShown()
 
 void AppDelegate::closeWithEvent(const platform::Event *sender)
 {
+    // The screen loupe goes first; the overlay stays.
+    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isPicker()) {
+        popover->killPicker();
+        return;
+    }
     if (quickTourIsShown()) {
         // The tour ends; the overlay stays.
         MRKOQuickTour::sharedQuickTour().skip();
-        highlightStatusBarButtonWithEvent(sender);
         return;
     }
     if (isActiveAndShown())
