@@ -330,6 +330,7 @@ public:
     void showWelcomeWindow();
     /// The welcome window of this launch; null when none was shown.
     [[nodiscard]] MRKOOne *welcome() const { return m_welcome.get(); }
+    /// Whether Inkora Helper started this process, as it does at log-in.
     [[nodiscard]] static bool isStartedByHelper();
     void setBecomeActiveAppNotifications();
     void removeBecomeActiveAppNotifications();

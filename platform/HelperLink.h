@@ -23,6 +23,8 @@ inline constexpr char kMainInterface[] = "com.Inkora.Inkora";
 inline constexpr char kNotificationPath[] = "/com/Inkora/Notifications";
 inline constexpr char kNotificationInterface[] = "com.Inkora.Notifications";
 inline constexpr char kTerminateHelperNotification[] = "terminateInkoraHelper";
+/// The argument with which the helper starts the main program at log-in.
+inline constexpr char kStartedByHelperArgument[] = "--started-by-helper";
 } // namespace helperlink
 
 /// The main program's end of the link to the helper. Every call is one-way: nothing comes back.
