@@ -20,6 +20,7 @@
 #include "remote/MRKOPositionController.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKOTools.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -179,6 +180,9 @@ void AppDelegate::closeAllDrawableScreens()
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }
+        // The kept tool bar comes back without its side panel.
+        if (MRKOTools *toolBar = activeToolBar(); toolBar && toolBar->menuIsOpen())
+            toolBar->closeMenu();
         hideApplication();
         setUnhideAppNotifications();
     }

@@ -94,6 +94,9 @@ void MRKOScreensController::validateScreensEquality()
 void MRKOScreensController::didChangeScreenParameters()
 {
     qCInfo(lcCanvas) << "DidChangeScreenParameters:";
+    // The snapshot panel keeps to the bottom of the new first display.
+    if (MRKOSnapshotManager::isMade())
+        MRKOSnapshotManager::sharedSnapshotManager().applicationDidChangeScreenParameters();
     if (AppDelegate *app = AppDelegate::shared())
         app->didChangeScreenParameters();
 }

@@ -131,6 +131,25 @@ TEST_F(ActivationTest, HidingInFreezeModeKeepsWindowsAndCanvasesForTheNextShowin
     EXPECT_FALSE(delegate().observesBecomeActive());
 }
 
+// The tool bar is kept while the overlay is hidden in freeze mode; it comes back without the side panel it had open.
+TEST_F(ActivationTest, HidingInFreezeModeClosesTheToolBarsSidePanel)
+{
+    defaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    launch();
+    delegate().runInkora(nullptr);
+    MRKOTools *tools = delegate().activeToolBar();
+    ASSERT_NE(tools, nullptr);
+    tools->openMenu();
+    ASSERT_TRUE(tools->menuIsOpen());
+
+    delegate().runInkora(nullptr);
+    EXPECT_FALSE(tools->menuIsOpen());
+
+    delegate().runInkora(nullptr);
+    EXPECT_EQ(delegate().activeToolBar(), tools) << "the same tool bar";
+    EXPECT_FALSE(tools->menuIsOpen());
+}
+
 // Once the overlay is hidden, the keyboard coming to a window of ours shows it again: the user came back to us. Not
 // when that window is hidden by then: the tool panel asks for the keyboard as it shows, and a quick hiding may come
 // before the window system's answer.
