@@ -8,8 +8,10 @@
 #include "tests/support/Screenshot.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +29,16 @@ void xdotool(const QStringList &arguments)
     ASSERT_TRUE(process.waitForFinished(20000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
 }
+
+/// Another program's window that keeps the text of the keys that reach it.
+class KeyWindow final : public QWidget
+{
+public:
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+};
 
 /// Another program's window: blue, and it counts the clicks that reach it.
 class ClickWindow final : public QWidget
@@ -252,4 +264,112 @@ TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
         },
         20000))
         << "the stroke shows";
+}
+
+// The overlay lies over the desktop's tray: a press on the program's item there opens the overlay menu, and does not
+// draw; Escape closes the menu and leaves the overlay.
+TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
+{
+    constexpr int kTrayWidth = 100;
+    constexpr int kTrayHeight = 30;
+    QProcess tray;
+    tray.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                QString::number(kTrayWidth), QStringLiteral("--heighttype"), QStringLiteral("pixel"),
+                QStringLiteral("--height"), QString::number(kTrayHeight)});
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    const auto stopTray = qScopeGuard([&tray] {
+        tray.terminate();
+        tray.waitForFinished(10000);
+    });
+    // The icon: what is drawn on the tray's plain background, at the top right of the screen.
+    const QRect trayArea(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight);
+    const auto icon = [&]() -> std::optional<QRect> {
+        const QImage area = screenshot().copy(trayArea);
+        if (area.isNull())
+            return std::nullopt;
+        QRect bounds;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                if (area.pixel(x, y) != area.pixel(1, 1))
+                    bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        if (bounds.width() < 4 || bounds.height() < 4)
+            return std::nullopt;
+        return bounds.translated(trayArea.topLeft());
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QRect> item;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = icon()).has_value(); }, 30000)) << "the item shows in the tray";
+    show();
+    const auto menuShown = [&] {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.overrideRedirect && w.geometry != m_screen && w.geometry.width() > 50 && w.geometry.height() > 50 &&
+                w.geometry.width() != 60) // not the tool panel
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(menuShown());
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(item->center().x()),
+             QString::number(item->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(QTest::qWaitFor(menuShown, 20000)) << "the overlay menu opens";
+    EXPECT_TRUE(overlay().has_value());
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 20000));
+    EXPECT_TRUE(overlay().has_value()) << "Escape closed only the menu";
+}
+
+// The window manager brings another program's window in front while the overlay is hidden; once the overlay is up, a
+// key the tool bar has no use for goes to that window, not to the one that was in front when the program started.
+TEST_F(DesktopX11Test, AForwardedKeyGoesToTheWindowTheWindowManagerBroughtInFrontLast)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
+    (void)MRKOUtils::userDefaults().flush();
+    KeyWindow first;
+    KeyWindow second;
+    for (auto [window, x] : {std::pair{&first, 300}, std::pair{&second, 700}}) {
+        window->setGeometry(x, 300, 300, 200);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first, 10000));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 60000));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second, 10000));
+    show();
+
+    // The tool panel, 60 points wide, takes the keyboard when clicked.
+    const auto panel = [&]() -> std::optional<XcbWindowProbe::Window> {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry.width() == 60 && w.geometry.height() > 200)
+                return w;
+        }
+        return std::nullopt;
+    };
+    const auto panelHasFocus = [&] {
+        const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        return panel() && id.toULongLong() == panel()->id;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (const std::optional<XcbWindowProbe::Window> p = panel())
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p->geometry.x() + 3),
+                         QString::number(p->geometry.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+            return QTest::qWaitFor(panelHasFocus, 1000);
+        },
+        30000))
+        << "the tool panel takes the keyboard";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("j")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.typed == QLatin1String("j"); }, 20000))
+        << "typed into the window in front: '" << qPrintable(second.typed) << "'";
+    EXPECT_EQ(first.typed, QString());
+    EXPECT_TRUE(overlay().has_value());
 }

@@ -71,6 +71,20 @@ TEST_F(ToolPanelKeysTest, ZAsTheMagnifierWaitsForAFlashlightUnlessZoomingByZIsOn
     EXPECT_TRUE(delegate().drawViewWithDarkOverlay()->hasMagnifyG());
 }
 
+// The window manager names the active window whichever program takes the front, also while ours stays where it is:
+// a forwarded key goes to the program brought in front last, never to ours.
+TEST_F(ToolPanelKeysTest, AForwardedKeyGoesToTheProgramTheWindowManagerBroughtInFrontLast)
+{
+    defaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
+    launchAndShow();
+    fakes().windowSystem->changeActiveWindow(QStringLiteral("org.example.Notes"), 5151, 88);
+    fakes().windowSystem->changeActiveWindow(QStringLiteral("com.Inkora.Inkora"), 1, 99);
+
+    press(Qt::Key_J, QStringLiteral("j"));
+
+    EXPECT_EQ(forwarded(), QStringList{QStringLiteral("forward 38 to 5151 window 88")});
+}
+
 TEST_F(ToolPanelKeysTest, UnusedKeysGoToTheProgramBelowOnlyWhenAskedAndTrusted)
 {
     defaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
