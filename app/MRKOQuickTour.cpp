@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -255,8 +256,10 @@ void MRKOQuickTour::next()
         m_drawMan->updateNextTool();
     if (m_drawMan)
         m_drawMan->updateToolIcon();
-    if (continues)
+    if (continues) {
         m_index = step + 1;
+        rememberWhatTheStepShows();
+    }
 }
 
 void MRKOQuickTour::prev()
@@ -480,7 +483,7 @@ QRectF MRKOQuickTour::pointWithRadiusOfView(const QWidget *view)
 
 void MRKOQuickTour::takeASnapshotIfNeeded()
 {
-    if (!m_drawMan || !m_drawMan->layerContainerHasLayers())
+    if (!m_drawMan || !hasDrawingsOfTheUser())
         return;
     (void)MRKODraw::cancelMultipleMoveIfNeeded();
     MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(m_drawMan->quickTourSnapshot());
@@ -505,7 +508,8 @@ void MRKOQuickTour::forceReEnableToolPanel()
     MRKOToolPanel *panel = controller ? controller->toolPanel() : nullptr;
     if (!panel)
         return;
-    panel->hide();
+    // The panel stays mapped: unmapping the window that has the input focus would hand the keyboard to whatever
+    // lies beneath, and the tour is stepped from the panel's keys.
     panel->makeKeyWindow();
     panel->orderFront();
 }
@@ -520,6 +524,27 @@ void MRKOQuickTour::showStyles()
 {
     if (m_drawMan)
         m_drawMan->showArrowStyles();
+}
+
+void MRKOQuickTour::rememberWhatTheStepShows()
+{
+    m_shownByTheStep.clear();
+    if (const platform::Layer *container = m_drawMan ? m_drawMan->layersContainer().get() : nullptr) {
+        for (const platform::LayerPtr &layer : container->sublayers())
+            m_shownByTheStep.push_back(layer);
+    }
+}
+
+bool MRKOQuickTour::hasDrawingsOfTheUser() const
+{
+    const platform::Layer *container = m_drawMan ? m_drawMan->layersContainer().get() : nullptr;
+    if (!container)
+        return false;
+    const std::vector<platform::LayerPtr> drawings = container->sublayers();
+    return std::any_of(drawings.begin(), drawings.end(), [this](const platform::LayerPtr &layer) {
+        return std::none_of(m_shownByTheStep.begin(), m_shownByTheStep.end(),
+                            [&layer](const std::weak_ptr<platform::Layer> &shown) { return shown.lock() == layer; });
+    });
 }
 
 void MRKOQuickTour::forceOpenSnapshots()

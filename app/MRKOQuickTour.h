@@ -5,11 +5,15 @@
 #include <QRectF>
 
 #include <memory>
+#include <vector>
 
 class MRKODrawMan;
 class MRKOQuickTourView;
 class MRKOWindow;
 class QWidget;
+namespace platform {
+class Layer;
+}
 
 /// The guided walk through the tool bar, the colour popover, the snapshot panel and the options side panel, in a
 /// window of its own over the first display at the highest level. While it runs, the user's drawings are set
@@ -48,6 +52,8 @@ public:
     /// The centre of that rectangle as origin; width and height both the radius, 1.2 × the view's height.
     [[nodiscard]] static QRectF pointWithRadiusOfView(const QWidget *view);
 
+    /// Adds the demo canvas's snapshot to the roll when the user drew on it during the step: the samples the step
+    /// drew and the fading drawings of the step before do not count.
     void takeASnapshotIfNeeded();
     void changeColorTypeToRainbowIfNeeded();
     void forceReEnableToolPanel();
@@ -67,10 +73,13 @@ private:
     /// Performs step `step` of the table; answers NO when the step ended the tour.
     bool performStep(qint64 step);
     void buildWindow(const QRectF &frame, double scale);
+    void rememberWhatTheStepShows();
+    [[nodiscard]] bool hasDrawingsOfTheUser() const;
 
     std::unique_ptr<MRKOWindow> m_window;
     qint64 m_index = 0;
-    QPointer<MRKODrawMan> m_drawMan;             // child of the tour view
-    QPointer<MRKOQuickTourView> m_quickTourView; // child of the window
-    QPointer<QWidget> m_snapshotsPlaceholder;    // child of the window during step 14
+    QPointer<MRKODrawMan> m_drawMan;                              // child of the tour view
+    QPointer<MRKOQuickTourView> m_quickTourView;                  // child of the window
+    QPointer<QWidget> m_snapshotsPlaceholder;                     // child of the window during step 14
+    std::vector<std::weak_ptr<platform::Layer>> m_shownByTheStep; // the demo canvas's drawings when its step began
 };

@@ -9,13 +9,20 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace {
+MRKOXPCController *s_shared = nullptr;
+}
+
 MRKOXPCController::MRKOXPCController() : QObject(QCoreApplication::instance())
 {
+    s_shared = this;
     setUpController();
 }
 
 MRKOXPCController::~MRKOXPCController()
 {
+    if (s_shared == this)
+        s_shared = nullptr;
     if (m_xpcServiceConnection)
         m_xpcServiceConnection->invalidate();
 }
@@ -33,6 +40,10 @@ void MRKOXPCController::setUpController()
     QString error;
     if (!link.setLoginItemEnabled(true, &error))
         qCWarning(lcApp).noquote() << "SMLoginItemSetEnabled Error:" << error;
+    // The log-in item starts the helper at the next log-in; its indicator is wanted in this session already.
+    if (!link.startHelperIfNotRunning(&error))
+        qCWarning(lcApp).noquote() << "setUpController: the helper cannot be started (" + error +
+                                          "); tools are not announced on screen";
 
     const std::shared_ptr<platform::HelperConnection> connection = link.connectToHelper(&error);
     if (!connection) {
@@ -89,4 +100,7 @@ void MRKOXPCController::disableLoginItemIfNeeded()
     QString error;
     if (!platform::services().helperLink->setLoginItemEnabled(false, &error))
         qCWarning(lcApp).noquote() << "SMLoginItemSetEnabled Error:" << error;
+    // No longer wanted: the helper this run started, or found, leaves with us.
+    if (s_shared)
+        s_shared->killHelper();
 }

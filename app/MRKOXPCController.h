@@ -9,8 +9,9 @@ namespace platform {
 class HelperConnection;
 }
 
-/// The main program's link to the helper: registers the helper as the user's log-in item and asks it, one way,
-/// to show the tool or freeze-mode indicator. States: connected, then interrupted for good when the helper leaves.
+/// The main program's link to the helper: registers the helper as the user's log-in item, starts it when it does
+/// not run, and asks it, one way, to show the tool or freeze-mode indicator. States: connected, then interrupted for
+/// good when the helper leaves.
 class MRKOXPCController final : public QObject
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     [[nodiscard]] std::shared_ptr<platform::HelperConnection> xpcServiceConnection() const;
     void setXpcServiceConnection(std::shared_ptr<platform::HelperConnection> connection);
 
-    /// At quit: removes the helper's log-in item unless "runOnStartupKey" is 1.
+    /// At quit: removes the helper's log-in item, and makes the helper quit, unless "runOnStartupKey" is 1.
     static void disableLoginItemIfNeeded();
 
 private:

@@ -3,6 +3,7 @@
 #include "app/QuitOnSignal.h"
 #include "canvas/MRKOScreensController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/linux/DBusSingleInstance.h"
@@ -14,10 +15,16 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Needs no display: an installed copy can be asked what it is from anywhere.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Inkora %s\n", qPrintable(MRKOUtils::appVersion()));
+        return 0;
+    }
     // Before Qt starts, which would abort with a generic message without a display, or launch a bus daemon of its
     // own without a bus address.
     if (const QString problem = platform::x11DisplayProblem(); !problem.isEmpty()) {

@@ -376,8 +376,8 @@ void MRKODraw::removeAllLayersFromLayerContainer()
 
 void MRKODraw::forceClearCanvasAndCleanUpUndo()
 {
-    if (shouldCancelClearAction())
-        return;
+    // A selection only ends first here: the display is going, so everything on it goes too.
+    (void)shouldCancelClearAction();
     clearCanvas();
     clearCanvasAuxillary();
     platform::UndoManager &manager = AppDelegate::undoManager();

@@ -3,6 +3,7 @@
 #include "foundation/InkoraLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
@@ -175,6 +176,20 @@ QString AppFolders::uniqueFilePathWithPathFolder(const QString &path, const QStr
     if (!isTaken(path))
         return path;
     return freeName(QFileInfo(path).fileName(), folder, isTaken);
+}
+
+QString AppFolders::storedCopyWithPathFolderData(const QString &path, const QString &folder, const QByteArray &data)
+{
+    QString found;
+    (void)freeName(QFileInfo(path).fileName(), folder, [&](const QString &candidate) {
+        if (!isTaken(candidate))
+            return false;
+        QFile file(candidate);
+        if (found.isEmpty() && file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
+            found = candidate;
+        return found.isEmpty();
+    });
+    return found;
 }
 
 QString AppFolders::uniqueFilePathWithPathFolderFuturePaths(const QString &path, const QString &folder,

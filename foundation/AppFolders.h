@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
     static void removeContentAtURLIfNeeded(const QString &path);
 
     static QString uniqueFilePathWithPathFolder(const QString &path, const QString &folder);
+    /// The file among `path` and the numbered names a free name would take after it ("name (1).ext" ...) that holds
+    /// exactly `data`; empty when none does. A document stored once is found again rather than stored twice.
+    static QString storedCopyWithPathFolderData(const QString &path, const QString &folder, const QByteArray &data);
     static QString uniqueFilePathWithPathFolderFuturePaths(const QString &path, const QString &folder,
                                                            const QStringList &futurePaths);
 

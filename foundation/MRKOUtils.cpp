@@ -15,13 +15,13 @@
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/Layer.h"
+#include "platform/ProgramLayout.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SyntheticInput.h"
 #include "platform/SystemProfile.h"
 #include "shortcuts/KQShortCutMonitor.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -784,15 +784,10 @@ QScreen *MRKOUtils::screenForMouseLocation()
 
 QString MRKOUtils::pagePath(const QString &name)
 {
-    // The bundle beside the program first; a program run from the build tree (the tests) finds the build's bundle.
-    const QStringList folders = {QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/pages"),
-                                 QStringLiteral(INKORA_PAGES_DIR)};
-    for (const QString &folder : folders) {
-        const QFileInfo page(QDir(folder).filePath(name));
-        if (page.isFile())
-            return page.canonicalFilePath();
-    }
-    return QString();
+    // Beside the program: in its bundle when it runs from the build, below its prefix when installed.
+    const QString folder = platform::ProgramLayout::ofMainProgram(platform::mainProgramPath()).sharedFiles;
+    const QFileInfo page(QDir(folder + QStringLiteral("/pages")).filePath(name));
+    return page.isFile() ? page.canonicalFilePath() : QString();
 }
 
 void MRKOUtils::openWebPage()

@@ -193,8 +193,8 @@ public:
     [[nodiscard]] static bool fnPressed();
     /// The screen whose frame holds the pointer (a later screen wins a tie); the first screen when none does.
     [[nodiscard]] static QScreen *screenForMouseLocation();
-    /// The page of the program's own pages (index.html, about.html, feedback.html, remote.html) in the bundle;
-    /// empty when it is missing.
+    /// The page of the program's own pages (index.html, about.html, feedback.html, remote.html) among its shipped
+    /// files; empty when it is missing.
     [[nodiscard]] static QString pagePath(const QString &name);
     /// The project and its licence (about.html).
     static void openWebPage();

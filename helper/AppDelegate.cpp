@@ -5,7 +5,7 @@
 #include "helper/MRKOShowController.h"
 #include "platform/Dispatch.h"
 #include "platform/HelperLink.h"
-#include "platform/LoginItem.h"
+#include "platform/ProgramLayout.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
 
@@ -126,10 +126,7 @@ void AppDelegate::getVersionWithReply(const std::function<void(const QString &)>
 
 QString AppDelegate::mainApplicationPath(const QString &helperExecutable)
 {
-    QString path = platform::bundlePathForExecutable(helperExecutable);
-    for (int i = 0; i < 4; ++i)
-        path = QFileInfo(path).path();
-    return path;
+    return platform::ProgramLayout::ofHelper(helperExecutable).mainApplication;
 }
 
 void AppDelegate::terminateNotification(const QDBusMessage &message)

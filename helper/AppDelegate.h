@@ -37,7 +37,8 @@ public:
     void showDissolveMode(std::uint64_t mode);
     void getVersionWithReply(const std::function<void(const QString &)> &reply) const;
 
-    /// The main program's bundle: four folders above the helper's own bundle.
+    /// What the helper opens: the main program's bundle, four folders above the helper's own bundle, or the
+    /// installed main program when the helper is installed.
     [[nodiscard]] static QString mainApplicationPath(const QString &helperExecutable);
 
 private slots:

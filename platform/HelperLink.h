@@ -12,8 +12,6 @@ namespace platform {
 namespace helperlink {
 inline constexpr char kMainId[] = "com.Inkora.Inkora";
 inline constexpr char kHelperId[] = "com.Inkora.InkoraHelper";
-/// The helper's bundle folder inside the main program's bundle.
-inline constexpr char kHelperBundleInMain[] = "Contents/Library/LoginItems/InkoraHelper";
 inline constexpr char kHelperObjectPath[] = "/com/Inkora/InkoraHelper";
 inline constexpr char kHelperInterface[] = "com.Inkora.InkoraHelper";
 /// The main program's object: a later start of the program hands over to the running one through it.
@@ -55,6 +53,10 @@ public:
 
     /// Adds or removes the helper's log-in item; false with the reason in `error` when that failed.
     [[nodiscard]] virtual bool setLoginItemEnabled(bool enabled, QString *error) = 0;
+    /// Starts the helper unless it already serves, or could not be reached once started; false with the reason in
+    /// `error` when it could not be started. A log-in item takes effect at the next log-in only, so a helper that is
+    /// wanted now is started here.
+    [[nodiscard]] virtual bool startHelperIfNotRunning(QString *error) = 0;
     /// A connection to the helper's service, or null with the reason in `error`.
     [[nodiscard]] virtual std::shared_ptr<HelperConnection> connectToHelper(QString *error) = 0;
 };

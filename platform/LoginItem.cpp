@@ -36,19 +36,6 @@ QString execArgument(const QString &argument)
 
 } // namespace
 
-QString bundlePathForExecutable(const QString &executable)
-{
-    // By text, not through the file system: the path need not exist.
-    const QString macOS = QDir::cleanPath(QFileInfo(executable).absolutePath()); // <bundle>/Contents/MacOS
-    return QFileInfo(QFileInfo(macOS).path()).path();
-}
-
-QString executableForBundle(const QString &bundle)
-{
-    const QString clean = QDir::cleanPath(bundle);
-    return clean + QStringLiteral("/Contents/MacOS/") + QFileInfo(clean).fileName();
-}
-
 LoginItem::LoginItem(const QString &identifier, const QString &executable)
     : m_identifier(identifier), m_executable(executable)
 {}

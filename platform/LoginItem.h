@@ -4,10 +4,6 @@
 
 namespace platform {
 
-/// A program's executable lies in <bundle>/Contents/MacOS/<bundle folder name>.
-[[nodiscard]] QString bundlePathForExecutable(const QString &executable);
-[[nodiscard]] QString executableForBundle(const QString &bundle);
-
 /// A program started at log-in: an XDG autostart desktop file named after the program's id.
 class LoginItem
 {

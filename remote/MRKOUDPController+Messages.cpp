@@ -13,6 +13,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace Datagram = inkora::RemoteDatagram;
 
 namespace {
@@ -141,7 +143,16 @@ void MRKOUDPController::udpSocketDidReceiveDataFromAddressWithFilterContext(GCDA
         const bool handshake =
             received.kind == Datagram::Received::Command &&
             (received.command == MRKORemoteCommandRequest || received.command == MRKORemoteCommandDisconnect);
-        if (!handshake || !isFromCurrentService(address))
+        if (!handshake)
+            return;
+        const Origin origin = originOf(address);
+        if (origin == Origin::OtherPort && !std::exchange(m_otherPortLogged, true))
+            qCWarning(lcRemote).noquote()
+                << QStringLiteral("udpSocketDidReceiveData: a handshake datagram from %1 port %2, not the port the "
+                                  "service resolved to; ignored")
+                       .arg(GCDAsyncUdpSocket::hostFromAddress(address))
+                       .arg(GCDAsyncUdpSocket::portFromAddress(address));
+        if (origin != Origin::Service)
             return;
         if (received.command == MRKORemoteCommandRequest)
             handleResponseFromAddress(address);

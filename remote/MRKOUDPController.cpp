@@ -355,34 +355,47 @@ void MRKOUDPController::sendRequestToService()
             m_connectRoundTrips % 5 == 1 ? MRKORemoteCommandRequestAlternate : MRKORemoteCommandRequest;
         sendMessageToAddress(command, reachable.at(int(m_connectRoundTrips % reachable.size())));
         m_requestHasSent = true;
+        m_otherPortLogged = false;
     }
     ++m_connectRoundTrips;
 }
 
-bool MRKOUDPController::isFromCurrentService(const QByteArray &address) const
+MRKOUDPController::Origin MRKOUDPController::originOf(const QByteArray &address) const
 {
-    // The IP address must match, and for IPv6 its scope too; the port may be any.
-    const auto sameHost = [](const QByteArray &a, const QByteArray &b) {
-        const int family = GCDAsyncUdpSocket::familyFromAddress(a);
-        if (family != GCDAsyncUdpSocket::familyFromAddress(b))
-            return false;
+    // The IP address must match, for IPv6 its scope too, and the port: another program on the phone's address must
+    // not answer for it.
+    const auto compare = [](const QByteArray &known, const QByteArray &from) {
+        const int family = GCDAsyncUdpSocket::familyFromAddress(known);
+        if (family != GCDAsyncUdpSocket::familyFromAddress(from))
+            return Origin::Stranger;
+        bool sameHost = false;
         if (family == AF_INET) {
             sockaddr_in x{}, y{};
-            std::memcpy(&x, a.constData(), sizeof(x));
-            std::memcpy(&y, b.constData(), sizeof(y));
-            return x.sin_addr.s_addr == y.sin_addr.s_addr;
-        }
-        if (family == AF_INET6) {
+            std::memcpy(&x, known.constData(), sizeof(x));
+            std::memcpy(&y, from.constData(), sizeof(y));
+            sameHost = x.sin_addr.s_addr == y.sin_addr.s_addr;
+        } else if (family == AF_INET6) {
             sockaddr_in6 x{}, y{};
-            std::memcpy(&x, a.constData(), sizeof(x));
-            std::memcpy(&y, b.constData(), sizeof(y));
-            return std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof(x.sin6_addr)) == 0 &&
-                   x.sin6_scope_id == y.sin6_scope_id;
+            std::memcpy(&x, known.constData(), sizeof(x));
+            std::memcpy(&y, from.constData(), sizeof(y));
+            sameHost =
+                std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof(x.sin6_addr)) == 0 && x.sin6_scope_id == y.sin6_scope_id;
         }
-        return false;
+        if (!sameHost)
+            return Origin::Stranger;
+        return GCDAsyncUdpSocket::portFromAddress(known) == GCDAsyncUdpSocket::portFromAddress(from)
+                   ? Origin::Service
+                   : Origin::OtherPort;
     };
-    return std::any_of(m_currentAddresses.cbegin(), m_currentAddresses.cend(),
-                       [&](const QByteArray &known) { return sameHost(known, address); });
+    Origin origin = Origin::Stranger;
+    for (const QByteArray &known : m_currentAddresses) {
+        const Origin found = compare(known, address);
+        if (found == Origin::Service)
+            return found;
+        if (found == Origin::OtherPort)
+            origin = found;
+    }
+    return origin;
 }
 
 void MRKOUDPController::handleResponseFromAddress(const QByteArray &address)

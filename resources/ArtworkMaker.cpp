@@ -1,19 +1,25 @@
 // Draws the program's icons into PNG files at one and two pixels a point, for the build to compile in as
-// resources. Icons are templates: black where they are opaque, tinted when a control draws them.
+// resources. Icons are templates: black where they are opaque, tinted when a control draws them. The program's own
+// icon is drawn in colour, at the pixel sizes of an icon theme, for the install.
 //
 // Usage: inkora_artwork <folder> <name>...   (writes <name>.png and <name>@2x.png for each name)
+//        inkora_artwork --theme <folder> <name> <pixels>...   (writes <folder>/<N>x<N>/apps/<name>.png)
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -751,24 +757,70 @@ std::map<std::string, Artwork> artworks()
         all[std::string(tool) + "Medium100"] = {QSizeF(100, 100), medium.draw};
     }
     addOptionsArtworks(all);
+
+    // The program's own icon, for the desktop's menus: a white pen nib over a stroke on the logo's blue gradient.
+    all["com.Inkora.Inkora"] = {QSizeF(100, 100), [](QPainter &p) {
+                                    QLinearGradient blue(QPointF(10, 10), QPointF(90, 90));
+                                    blue.setColorAt(0, QColor::fromRgbF(0.089, 0.377, 0.936));
+                                    blue.setColorAt(1, QColor::fromRgbF(0.079, 0.785, 0.990));
+                                    p.setPen(Qt::NoPen);
+                                    p.setBrush(blue);
+                                    p.drawRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
+                                    QPainterPath nib;
+                                    nib.moveTo(26, 70);
+                                    nib.lineTo(31, 52);
+                                    nib.lineTo(62, 21);
+                                    nib.lineTo(77, 36);
+                                    nib.lineTo(46, 67);
+                                    nib.closeSubpath();
+                                    p.setBrush(Qt::white);
+                                    p.drawPath(nib);
+                                    QPainterPath line(QPointF(22, 82));
+                                    line.cubicTo(40, 74, 56, 90, 78, 78);
+                                    QPen white(Qt::white, 7);
+                                    white.setCapStyle(Qt::RoundCap);
+                                    p.setPen(white);
+                                    p.setBrush(Qt::NoBrush);
+                                    p.drawPath(line);
+                                }};
     return all;
+}
+
+QImage draw(const Artwork &art, QSize pixels)
+{
+    QImage image(pixels, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixels.width() / 100.0, pixels.height() / 100.0);
+    art.draw(p);
+    return image;
+}
+
+bool save(const QImage &image, const std::string &file)
+{
+    if (!QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath()) ||
+        !image.save(QString::fromStdString(file), "PNG")) {
+        std::fprintf(stderr, "inkora_artwork: cannot write %s\n", file.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool write(const std::string &folder, const std::string &name, const Artwork &art, int scale)
 {
     const QSize pixels((art.size * scale).toSize());
-    QImage image(pixels, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(pixels.width() / 100.0, pixels.height() / 100.0);
-        art.draw(p);
-    }
-    const std::string file = folder + "/" + name + (scale == 2 ? "@2x" : "") + ".png";
-    if (!image.save(QString::fromStdString(file), "PNG")) {
-        std::fprintf(stderr, "inkora_artwork: cannot write %s\n", file.c_str());
-        return false;
+    return save(draw(art, pixels), folder + "/" + name + (scale == 2 ? "@2x" : "") + ".png");
+}
+
+// An icon theme's layout: <folder>/<side>x<side>/apps/<name>.png for each side in pixels.
+bool writeThemeSizes(const std::string &folder, const std::string &name, const Artwork &art,
+                     const std::vector<int> &sides)
+{
+    for (const int side : sides) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        if (!save(draw(art, QSize(side, side)), folder + "/" + size + "/apps/" + name + ".png"))
+            return false;
     }
     return true;
 }
@@ -778,12 +830,24 @@ bool write(const std::string &folder, const std::string &name, const Artwork &ar
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: inkora_artwork <folder> <name>...\n");
+        std::fprintf(stderr, "usage: inkora_artwork <folder> <name>...\n"
+                             "       inkora_artwork --theme <folder> <name> <pixels>...\n");
         return 2;
+    }
+    const std::map<std::string, Artwork> all = artworks();
+    if (std::string(argv[1]) == "--theme") {
+        const auto found = argc > 3 ? all.find(argv[3]) : all.end();
+        if (found == all.end()) {
+            std::fprintf(stderr, "inkora_artwork: --theme needs a folder and a known artwork\n");
+            return 1;
+        }
+        std::vector<int> sides;
+        for (int i = 4; i < argc; ++i)
+            sides.push_back(std::atoi(argv[i]));
+        return writeThemeSizes(argv[2], found->first, found->second, sides) ? 0 : 1;
     }
     const std::string folder = argv[1];
     QDir().mkpath(QString::fromStdString(folder));
-    const std::map<std::string, Artwork> all = artworks();
     for (int i = 2; i < argc; ++i) {
         const auto found = all.find(argv[i]);
         if (found == all.end()) {

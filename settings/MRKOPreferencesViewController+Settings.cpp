@@ -13,6 +13,7 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
+#include "settings/SettingsPresetCheck.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 #include "tools/MRKOBackgroundColorButton.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 using inkora::PrefSlider;
@@ -57,17 +59,19 @@ qint64 fadePositionForCode(qint64 code)
     return code >= 0 && code <= 8 ? kPositions[code] : 0;
 }
 
-/// What a preset value is, for the one log line that refuses it.
-QString describe(const QVariant &value)
+/// A checked preset value in the kind its key is stored in: old-style files give numbers as decimal texts, and an
+/// integer key never takes a real.
+QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
 {
-    if (!value.isValid())
-        return QStringLiteral("nothing");
-    const QString kind = QString::fromLatin1(value.typeName());
-    if (value.typeId() == QMetaType::QString)
-        return QStringLiteral("the text \"%1\"").arg(value.toString().left(40));
-    if (value.typeId() == QMetaType::Double)
-        return QStringLiteral("the real %1").arg(value.toDouble());
-    return QStringLiteral("a value of kind %1").arg(kind);
+    if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
+        return value;
+    const double number = inkora::presetNumber(value).value_or(0.0);
+    if (row.kind == inkora::SettingKind::Double)
+        return number;
+    if (row.kind == inkora::SettingKind::Bool)
+        return number != 0;
+    constexpr double kLimit = 9223372036854775807.0;
+    return qint64(std::trunc(std::clamp(number, -kLimit, kLimit - 1024.0)));
 }
 
 } // namespace
@@ -104,37 +108,12 @@ std::optional<QByteArray> MRKOPreferencesViewController::collectAllPreferences()
 
 bool MRKOPreferencesViewController::presetIsAcceptable(const QVariantMap &preset, int loadType) const
 {
-    const auto refuse = [](const QString &key, const QVariant &value, const char *why) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("applySettingsWithPresetLoadType: \"%1\" holds %2 where %3 "
-                                                          "belongs; the preset is refused and nothing changes")
-                                               .arg(key, describe(value), QLatin1String(why));
-        return false;
-    };
-    for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
-        const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(it.key());
-        if (!row)
-            continue;
-        switch (row->kind) {
-        case inkora::SettingKind::Integer:
-        case inkora::SettingKind::Double:
-        case inkora::SettingKind::Bool:
-            if (!inkora::presetNumber(it.value()))
-                return refuse(it.key(), it.value(), "a finite number");
-            break;
-        case inkora::SettingKind::ColourString:
-        case inkora::SettingKind::FontName:
-            if (it.value().typeId() != QMetaType::QString)
-                return refuse(it.key(), it.value(), "a text");
-            break;
-        }
-    }
-    const auto shortcuts = preset.constFind(kShortcutsPresetKey);
-    if (shortcuts != preset.constEnd() && loadType != MRKOPresetLoadTypeSettings) {
-        if (shortcuts->typeId() != QMetaType::QVariantMap ||
-            (!shortcuts->toMap().isEmpty() && !inkora::checkedShortcutPreset(*shortcuts)))
-            return refuse(kShortcutsPresetKey, *shortcuts, "a shortcuts preset");
-    }
-    return true;
+    const QString refusal = inkora::settingsPresetRefusal(preset, loadType);
+    if (!refusal.isEmpty())
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("applySettingsWithPresetLoadType: %1; the preset is refused and nothing changes")
+                   .arg(refusal);
+    return refusal.isEmpty();
 }
 
 bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVariant &preset, int loadType)
@@ -144,7 +123,7 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
     if (preset.typeId() != QMetaType::QVariantMap) {
         qCWarning(lcSettings).noquote() << QStringLiteral("applySettingsWithPresetLoadType: the preset is %1, not a "
                                                           "dictionary; the preset is refused and nothing changes")
-                                               .arg(describe(preset));
+                                               .arg(inkora::describePresetValue(preset));
         return false;
     }
     QVariantMap settings = preset.toMap();
@@ -167,20 +146,16 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
     }
     removeSettingsObjectsFromUserDefaults();
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-        QVariant value = it.value();
-        // Old-style files give numbers as decimal texts; listed numeric keys are stored in their own kind.
-        if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(it.key());
-            row && value.typeId() == QMetaType::QString && row->kind != inkora::SettingKind::ColourString &&
-            row->kind != inkora::SettingKind::FontName) {
-            const double number = *inkora::presetNumber(value);
-            if (row->kind == inkora::SettingKind::Double)
-                value = number;
-            else if (row->kind == inkora::SettingKind::Bool)
-                value = number != 0;
-            else
-                value = qint64(std::trunc(number));
+        // A preset comes from outside: it sets what the pane sets, never the remote's pairing, the shortcuts (a
+        // shortcut preset carries those) or anything else kept in the settings file.
+        const inkora::SettingsKeyRow *row = inkora::presetKeyRow(it.key());
+        if (!row) {
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("applySettingsWithPresetLoadType: \"%1\" is no setting of the pane; left out")
+                       .arg(it.key().left(80));
+            continue;
         }
-        defaults().setObject(value, it.key());
+        defaults().setObject(valueOfKind(*row, it.value()), it.key());
     }
     if (AppDelegate *app = AppDelegate::shared())
         app->updateAllSettings();

@@ -1,6 +1,7 @@
 #include "settings/MRKOPresetController.h"
 
 #include "app/MRKOFrontmostApp.h"
+#include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -12,6 +13,7 @@
 #include "platform/Services.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSavePresetPopover.h"
+#include "settings/SettingsPresetCheck.h"
 
 #include <QAction>
 #include <QDir>
@@ -223,13 +225,7 @@ std::optional<QVariantMap> MRKOPresetController::presetWithPath(const QString &p
     const std::optional<QByteArray> bytes = presetBytes(path);
     if (!bytes)
         return std::nullopt;
-    platform::PropertyList::Parsed parsed = platform::PropertyList::parse(*bytes, kPresetLimits);
-    if (parsed.value.isNull() && parsed.error.isEmpty())
-        parsed.error = QStringLiteral("no value");
-    if (!isPresetDictionary(path, parsed.value.isNull() ? parsed.error : QString(), parsed.format,
-                            parsed.value.typeId() == QMetaType::QVariantMap))
-        return std::nullopt;
-    return parsed.value.toMap();
+    return inkora::settingsPresetFromData(*bytes, path);
 }
 
 void MRKOPresetController::loadPreset(QAction *item)
@@ -388,14 +384,37 @@ void MRKOPresetController::removePreset(QAction *item)
     updatePresetsMenu();
 }
 
-QString MRKOPresetController::addPresetWithData(const QByteArray &data, const QString &name)
+QString MRKOPresetController::addPresetWithData(const QByteArray &data, const QString &name, bool *refused)
 {
+    if (refused)
+        *refused = false;
     const QString folder = MRKOUtils::presetsDir();
     if (folder.isEmpty() || QFileInfo(name).fileName() != name || name.isEmpty()) {
         qCWarning(lcSettings).noquote() << QStringLiteral("addPresetWithData: \"%1\" not added").arg(name);
         return {};
     }
-    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(QDir(folder).filePath(name), folder);
+    // Checked as a load would check it: the folder holds only presets that can be loaded.
+    const std::optional<QVariantMap> preset =
+        data.size() > kMaxPresetBytes ? std::nullopt : inkora::settingsPresetFromData(data, name);
+    QString refusal = preset ? inkora::settingsPresetRefusal(*preset, MRKOPresetLoadTypeSettingsAndShortcuts)
+                             : QStringLiteral("it is no settings preset");
+    if (preset && preset->isEmpty())
+        refusal = QStringLiteral("it holds no settings");
+    if (!refusal.isEmpty()) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("addPresetWithData: \"%1\" is damaged (%2); not added").arg(name, refusal);
+        if (refused)
+            *refused = true;
+        return {};
+    }
+    const QString first = QDir(folder).filePath(name);
+    if (const QString stored = inkora::AppFolders::storedCopyWithPathFolderData(first, folder, data);
+        !stored.isEmpty()) {
+        qCInfo(lcSettings).noquote()
+            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(name, stored);
+        return stored;
+    }
+    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(first, folder);
     if (QString error; !writeAtomically(path, data, &error)) {
         qCWarning(lcSettings).noquote() << QStringLiteral("addPresetWithData: %1").arg(error);
         return {};

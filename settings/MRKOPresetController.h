@@ -65,9 +65,10 @@ public:
     /// Writes the current settings to the preset of that name, replacing it. A name that cannot be a file name in
     /// the folder writes nothing, with one line. Returns whether the file was written.
     bool savePresetWithName(const QString &name);
-    /// Stores a preset document's bytes as it came, under the first free name after `name` (a file name with its
-    /// extension). Returns the path written, or an empty string.
-    QString addPresetWithData(const QByteArray &data, const QString &name);
+    /// Stores a preset document's bytes as they came, under the first free name after `name` (a file name with its
+    /// extension), once they pass the check of a load; the same bytes stored before are not stored again. Returns the
+    /// preset's path, or an empty string; `refused` tells a damaged document from a failed write.
+    QString addPresetWithData(const QByteArray &data, const QString &name, bool *refused = nullptr);
     [[nodiscard]] bool presetNameExists(const QString &name) const override;
     [[nodiscard]] QString presetExtension() const override;
 

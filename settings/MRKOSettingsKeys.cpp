@@ -9,6 +9,8 @@
 #include "platform/Defaults.h"
 #include "tools/MRKOToolColor.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace inkora {
@@ -192,6 +194,19 @@ const SettingsKeyRow *settingsKeyRow(const QString &key)
             return &row;
     }
     return nullptr;
+}
+
+const SettingsKeyRow *presetKeyRow(const QString &key)
+{
+    if (const SettingsKeyRow *row = settingsKeyRow(key))
+        return row;
+    static const SettingsKeyRow kLayout{"wb_%ld", SettingKind::Integer, std::nullopt, nullptr};
+    static const SettingsKeyRow kHidden{"wbHidden_%ld", SettingKind::Bool, std::nullopt, nullptr};
+    static const QRegularExpression kWhiteboard(QStringLiteral("^wb(Hidden)?_(0|[1-9][0-9]{0,8})$"));
+    const QRegularExpressionMatch match = kWhiteboard.match(key);
+    if (!match.hasMatch())
+        return nullptr;
+    return match.capturedLength(1) > 0 ? &kHidden : &kLayout;
 }
 
 QStringList settingsKeysForCanvasIndexes(std::span<const qint64> indexes)

@@ -25,6 +25,9 @@ struct SettingsKeyRow
 [[nodiscard]] std::span<const SettingsKeyRow> settingsKeyTable();
 /// The row of a listed key; null for a key outside the list.
 [[nodiscard]] const SettingsKeyRow *settingsKeyRow(const QString &key);
+/// The row a settings preset may write the key by: a fixed key's own, or the per-display whiteboard rows for
+/// "wb_<index>" (integer) and "wbHidden_<index>" (bool); null for any other key, which a preset never sets.
+[[nodiscard]] const SettingsKeyRow *presetKeyRow(const QString &key);
 /// The fixed keys, then "wb_%ld" and "wbHidden_%ld" for each canvas index in the order given.
 [[nodiscard]] QStringList settingsKeysForCanvasIndexes(std::span<const qint64> indexes);
 

@@ -1,6 +1,7 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 
 #include "app/MRKOFrontmostApp.h"
+#include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -302,22 +303,46 @@ void MRKOShortcutPresetController::importPresets()
     MRKOFrontmostApp::endSaveOperation();
 }
 
-void MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &data, const QString &fileName)
+QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &data, const QString &fileName,
+                                                            bool *refused)
 {
+    if (refused)
+        *refused = false;
     const QString folder = MRKOUtils::shortcutPresetsDir();
     const QString name = QFileInfo(fileName).fileName(); // never a path out of the folder
-    if (folder.isEmpty() || name.isEmpty() || data.size() > inkora::kShortcutPresetMaxBytes) {
+    if (folder.isEmpty() || name.isEmpty()) {
         qCWarning(lcShortcuts).noquote()
             << QStringLiteral("addPresetWithData: \"%1\" is not added as a shortcut preset").arg(fileName);
-        return;
+        return {};
     }
-    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(QDir(folder).filePath(name), folder);
+    // Checked as a load would check it: the folder holds only presets that can be loaded.
+    QString refusal;
+    const QVariant preset =
+        data.size() > inkora::kShortcutPresetMaxBytes ? QVariant() : inkora::shortcutPresetFromData(data);
+    if (!inkora::checkedShortcutPreset(preset, &refusal)) {
+        qCWarning(lcShortcuts).noquote() << QStringLiteral("addPresetWithData: \"%1\" is damaged (%2); not added")
+                                                .arg(fileName, refusal.isEmpty()
+                                                                   ? QStringLiteral("it is no shortcut preset")
+                                                                   : refusal);
+        if (refused)
+            *refused = true;
+        return {};
+    }
+    const QString first = QDir(folder).filePath(name);
+    if (const QString stored = inkora::AppFolders::storedCopyWithPathFolderData(first, folder, data);
+        !stored.isEmpty()) {
+        qCInfo(lcShortcuts).noquote()
+            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(fileName, stored);
+        return stored;
+    }
+    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(first, folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         logError(file.errorString());
-        return;
+        return {};
     }
     updatePresetsMenu();
+    return path;
 }
 
 void MRKOShortcutPresetController::removePreset(QAction *item)

@@ -61,8 +61,10 @@ public:
     [[nodiscard]] MRKOSavePresetPopover *savePresetPopover() const { return m_savePresetPopover.get(); }
     /// Writes the pane's preset under the name, replacing a preset of that name.
     void savePresetWithName(const QString &name);
-    /// A preset file opened from outside, added under its own name or the first free numbered one.
-    void addPresetWithDataName(const QByteArray &data, const QString &fileName);
+    /// A preset file opened from outside, added under its own name or the first free numbered one once it passes
+    /// the check of a load; the same bytes stored before are not stored again. Returns the preset's path, or an empty
+    /// string; `refused` tells a damaged document from a failed write.
+    QString addPresetWithDataName(const QByteArray &data, const QString &fileName, bool *refused = nullptr);
 
     [[nodiscard]] bool presetNameExists(const QString &name) const override;
     [[nodiscard]] QString presetExtension() const override;

@@ -46,7 +46,7 @@ void closeDocument(const MRKOSnapshotDoc *document)
     std::erase_if(documents, [document](const auto &open) { return open.get() == document; });
 }
 
-void presentDecodeError(const QString &fileName)
+void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type)
 {
     platform::Alerts *alerts = platform::services().alerts.get();
     if (!alerts)
@@ -55,7 +55,10 @@ void presentDecodeError(const QString &fileName)
     report.domain = QStringLiteral("NSOSStatusErrorDomain");
     report.code = MRKOSnapshotDoc::kDecodeError;
     report.description = QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(fileName);
-    report.failureReason = QStringLiteral("It is no snapshot of Inkora, or it is damaged.");
+    const char *what = type == MRKOSnapshotDoc::Type::SettingsPreset    ? "settings preset"
+                       : type == MRKOSnapshotDoc::Type::ShortcutsPreset ? "shortcuts preset"
+                                                                        : "snapshot";
+    report.failureReason = QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(what));
     (void)alerts->presentError(report);
 }
 
@@ -134,7 +137,7 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
         return true;
     closeDocument(document);
     if (error == kDecodeError)
-        presentDecodeError(QFileInfo(path).fileName());
+        presentDecodeError(QFileInfo(path).fileName(), type);
     return false;
 }
 
@@ -147,15 +150,24 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
     const QString fileName = QFileInfo(m_path).fileName();
     switch (type) {
     case Type::SettingsPreset:
-        qCInfo(lcSnapshots).noquote() << QStringLiteral("Load Settings from iksettings file %1").arg(fileName);
-        (void)MRKOPresetController::sharedPresets().addPresetWithData(data, fileName);
+    case Type::ShortcutsPreset: {
+        const bool settings = type == Type::SettingsPreset;
+        qCInfo(lcSnapshots).noquote() << (settings ? QStringLiteral("Load Settings from iksettings file %1")
+                                                   : QStringLiteral("Load Shortcuts from ikshortcuts file %1"))
+                                             .arg(fileName);
+        bool refused = false;
+        if (settings)
+            (void)MRKOPresetController::sharedPresets().addPresetWithData(data, fileName, &refused);
+        else
+            (void)MRKOShortcutPresetController::sharedPresets().addPresetWithDataName(data, fileName, &refused);
+        if (refused) {
+            if (error)
+                *error = kDecodeError;
+            return false;
+        }
         cleanUpAndCloseDocument();
         return true;
-    case Type::ShortcutsPreset:
-        qCInfo(lcSnapshots).noquote() << QStringLiteral("Load Shortcuts from ikshortcuts file %1").arg(fileName);
-        MRKOShortcutPresetController::sharedPresets().addPresetWithDataName(data, fileName);
-        cleanUpAndCloseDocument();
-        return true;
+    }
     case Type::Snapshot:
         break;
     case Type::Unknown:

@@ -70,6 +70,20 @@ std::shared_ptr<HelperConnection> FakeHelperLink::connectToHelper(QString *error
     return connection;
 }
 
+bool FakeHelperLink::startHelperIfNotRunning(QString *error)
+{
+    if (helperRunning)
+        return true;
+    if (startFails) {
+        if (error)
+            *error = QStringLiteral("cannot start the helper");
+        return false;
+    }
+    ++helperStarts;
+    helperRunning = true;
+    return true;
+}
+
 void FakeHelperLink::interrupt()
 {
     if (auto connection = m_last.lock())

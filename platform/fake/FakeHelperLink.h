@@ -20,6 +20,7 @@ public:
 
     [[nodiscard]] bool setLoginItemEnabled(bool enabled, QString *error) override;
     [[nodiscard]] std::shared_ptr<HelperConnection> connectToHelper(QString *error) override;
+    [[nodiscard]] bool startHelperIfNotRunning(QString *error) override;
 
     /// Behaves as if the helper had quit: the last connection's interruption handler runs on the main queue.
     void interrupt();
@@ -28,6 +29,11 @@ public:
     std::vector<bool> loginItemRequests;
     bool loginItemFails = false;
     bool connectionFails = false;
+    /// Whether the helper serves; a start makes it serve unless `startFails`.
+    bool helperRunning = false;
+    bool startFails = false;
+    /// How many times the helper was started.
+    int helperStarts = 0;
     /// Calls made on any connection, in order.
     std::vector<Call> calls;
     /// How many connections were made.

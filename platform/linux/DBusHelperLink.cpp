@@ -2,11 +2,14 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
+#include "platform/ProgramLayout.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QProcess>
 #include <QVariant>
 
 namespace platform {
@@ -88,12 +91,33 @@ private:
 
 DBusHelperLink::DBusHelperLink(const QString &mainExecutable) : m_mainExecutable(mainExecutable) {}
 
+QString DBusHelperLink::helperExecutable() const
+{
+    return ProgramLayout::ofMainProgram(m_mainExecutable).helperProgram;
+}
+
 bool DBusHelperLink::setLoginItemEnabled(bool enabled, QString *error)
 {
-    const QString helperBundle =
-        bundlePathForExecutable(m_mainExecutable) + QLatin1Char('/') + QString::fromLatin1(kHelperBundleInMain);
-    LoginItem item(QString::fromLatin1(kHelperId), executableForBundle(helperBundle));
+    LoginItem item(QString::fromLatin1(kHelperId), helperExecutable());
     return item.setEnabled(enabled, error);
+}
+
+bool DBusHelperLink::startHelperIfNotRunning(QString *error)
+{
+    // Without a bus a helper could not be reached and would show nothing; the connection reports the missing bus.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return true;
+    if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(kHelperId)))
+        return true;
+    const QString executable = helperExecutable();
+    // Detached: the helper outlives us as it would when started at log-in, and it ends itself when asked.
+    if (!QProcess::startDetached(executable, {}, QDir::homePath())) {
+        if (error)
+            *error = QStringLiteral("cannot start %1").arg(executable);
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<HelperConnection> DBusHelperLink::connectToHelper(QString *error)

@@ -12,9 +12,12 @@ public:
     explicit DBusHelperLink(const QString &mainExecutable);
 
     [[nodiscard]] bool setLoginItemEnabled(bool enabled, QString *error) override;
+    [[nodiscard]] bool startHelperIfNotRunning(QString *error) override;
     [[nodiscard]] std::shared_ptr<HelperConnection> connectToHelper(QString *error) override;
 
 private:
+    [[nodiscard]] QString helperExecutable() const;
+
     QString m_mainExecutable;
 };
 

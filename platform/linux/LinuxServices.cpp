@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxServices.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/ProgramLayout.h"
 #include "platform/RawInput.h"
 #include "platform/Services.h"
 #include "platform/Sound.h"
@@ -43,7 +44,7 @@ std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> sing
     auto services = std::make_unique<Services>();
     services->clock = std::make_unique<SteadyClock>();
     services->systemProfile = std::make_unique<X11SystemProfile>();
-    services->helperLink = std::make_unique<DBusHelperLink>(QCoreApplication::applicationFilePath());
+    services->helperLink = std::make_unique<DBusHelperLink>(mainProgramPath());
     services->systemLog = std::make_unique<PosixSystemLog>();
     services->reachability = std::make_unique<PosixReachability>();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {

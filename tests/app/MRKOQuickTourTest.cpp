@@ -204,6 +204,29 @@ TEST_F(MRKOQuickTourTest, DrawingOnTheToolStepsAddsOneSnapshotEach)
     EXPECT_EQ(snapshotCount(), before + 4);
 }
 
+TEST_F(MRKOQuickTourTest, TheSamplesOfTheToolStepsAloneAddNoSnapshot)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    const quint64 before = snapshotCount();
+    while (tour().index() < 6) {
+        tour().next();
+        advance(2); // the samples have grown and stay
+        if (tour().index() >= 3 && tour().index() <= 5)
+            ASSERT_TRUE(tour().drawMan()->layerContainerHasLayers()) << "the step drew its samples";
+    }
+    EXPECT_EQ(snapshotCount(), before);
+
+    // A drawing of the user's beside the samples is kept, samples and all.
+    tour().prev();
+    tour().prev();
+    advance(2);
+    stroke(*tour().drawMan(), QPointF(300, 300));
+    drainMainQueue();
+    tour().next();
+    EXPECT_EQ(snapshotCount(), before + 1);
+}
+
 TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
 {
     for (const bool escape : {false, true}) {

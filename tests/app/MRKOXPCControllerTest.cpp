@@ -18,6 +18,7 @@ TEST_F(MRKOXPCControllerTest, EnablesTheLogInItemConnectsOnceAndSendsValuesAsThe
     MRKOXPCController *controller = MRKOXPCController::sharedXPCController();
     ASSERT_EQ(controller, MRKOXPCController::sharedXPCController());
     EXPECT_EQ(link().loginItemRequests, std::vector<bool>{true});
+    EXPECT_EQ(link().helperStarts, 1) << "the log-in item alone would start it only at the next log-in";
     EXPECT_EQ(link().connections, 1);
     EXPECT_NE(controller->xpcServiceConnection(), nullptr);
 
@@ -43,6 +44,25 @@ TEST_F(MRKOXPCControllerTest, RefusedLogInItemIsLoggedAndTheConnectionStillMade)
     MRKOXPCController::sharedXPCController()->showToolForToolType(3);
 
     EXPECT_EQ(log().count(QStringLiteral("SMLoginItemSetEnabled Error")), 1);
+    EXPECT_EQ(link().calls, (std::vector<Call>{{QStringLiteral("showToolForToolType"), 3}}));
+}
+
+TEST_F(MRKOXPCControllerTest, AHelperThatRunsIsNotStartedAgain)
+{
+    link().helperRunning = true;
+    (void)MRKOXPCController::sharedXPCController();
+    EXPECT_EQ(link().helperStarts, 0);
+}
+
+TEST_F(MRKOXPCControllerTest, AHelperThatCannotStartIsLoggedAndTheConnectionStillMade)
+{
+    log().expectWarning(QStringLiteral("the helper cannot be started"));
+    link().startFails = true;
+
+    MRKOXPCController::sharedXPCController()->showToolForToolType(3);
+
+    EXPECT_EQ(log().count(QStringLiteral("the helper cannot be started")), 1);
+    EXPECT_EQ(link().connections, 1);
     EXPECT_EQ(link().calls, (std::vector<Call>{{QStringLiteral("showToolForToolType"), 3}}));
 }
 
@@ -97,12 +117,17 @@ TEST_F(MRKOXPCControllerTest, QuitRemovesTheLogInItemUnlessRunOnStartupIsOne)
         {"Two", QVariant::fromValue<qint64>(2), true},
         {"True", QVariant(true), false},
     };
+    (void)MRKOXPCController::sharedXPCController();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         platform::Defaults::standard().setObject(row.runOnStartup, QStringLiteral("runOnStartupKey"));
         link().loginItemRequests.clear();
+        link().calls.clear();
         MRKOXPCController::disableLoginItemIfNeeded();
         EXPECT_EQ(link().loginItemRequests, row.removed ? std::vector<bool>{false} : std::vector<bool>{});
+        // A helper no longer wanted leaves with the program; one that starts us at log-in stays.
+        const std::vector<Call> kill = {{QStringLiteral("killApp"), 0}};
+        EXPECT_EQ(link().calls, row.removed ? kill : std::vector<Call>{});
     }
 
     log().expectWarning(QStringLiteral("SMLoginItemSetEnabled Error"));

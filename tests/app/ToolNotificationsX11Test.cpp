@@ -1,37 +1,56 @@
+#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/tools/ProgramFixture.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 
-// The real program and the real helper on the test's private bus, watched by dbus-monitor: a tool chosen on the
-// panel is announced to the helper only when notifications are asked for.
+#include <csignal>
+
+// The real program on the test's private bus, watched by dbus-monitor. The program starts its helper itself when the
+// helper does not run, and a tool chosen on the panel is announced to it only when notifications are asked for.
 class ToolNotificationsX11Test : public ProgramFixture
 {
 protected:
     void TearDown() override
     {
-        for (QProcess *process : {&m_monitor, &m_helper}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(10000))
-                    process->kill();
-            }
+        if (m_monitor.state() != QProcess::NotRunning) {
+            m_monitor.terminate();
+            if (!m_monitor.waitForFinished(10000))
+                m_monitor.kill();
         }
         ProgramFixture::TearDown();
+        // A helper the program left behind would outlive the test.
+        if (const qint64 pid = helperPid(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
     }
 
-    void startOnBus(QProcess &process, const QString &program, const QStringList &arguments)
+    void startMonitor()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(program);
+        m_monitor.setProcessEnvironment(env);
+        m_monitor.setProcessChannelMode(QProcess::MergedChannels);
+        m_monitor.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), m_bus.address(),
+                         QStringLiteral("type='method_call',interface='com.Inkora.InkoraHelper'")});
+        ASSERT_TRUE(m_monitor.waitForStarted(10000));
+        QTest::qWait(1000); // the monitor's match is in place
+    }
+
+    /// The process that serves the helper's name on the bus; 0 while nobody does.
+    [[nodiscard]] qint64 helperPid()
+    {
+        if (!m_bus.isRunning())
+            return 0;
+        QDBusConnection bus = m_bus.connect(QStringLiteral("probe"));
+        const QDBusReply<uint> pid = bus.interface()->servicePid(QString::fromLatin1(kHelper));
+        return pid.isValid() ? qint64(pid.value()) : 0;
     }
 
     [[nodiscard]] qint64 storedToolType() const
@@ -45,22 +64,14 @@ protected:
         return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
     }
 
-    /// Shows the overlay, makes sure the helper runs (it launches the program itself when the program does not run,
-    /// so it comes second), and clicks the panel's Rectangle button until the tool is stored.
+    /// Shows the overlay, waits for the helper the program starts, and clicks the panel's Rectangle button until the
+    /// tool is stored.
     void chooseTool(qint64 expected)
     {
         ASSERT_TRUE(startAndShowOverlay());
-        if (m_helper.state() == QProcess::NotRunning) {
-            startOnBus(m_helper, QStringLiteral(INKORA_HELPER_PROGRAM), {});
-            ASSERT_TRUE(m_bus.waitForService(QStringLiteral("com.Inkora.InkoraHelper")))
-                << m_helper.readAll().constData();
-        }
-        if (m_monitor.state() == QProcess::NotRunning) {
-            startOnBus(m_monitor, QStringLiteral("dbus-monitor"),
-                       {QStringLiteral("--address"), m_bus.address(),
-                        QStringLiteral("type='method_call',interface='com.Inkora.InkoraHelper'")});
-            QTest::qWait(1000); // the monitor's match is in place
-        }
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelper))) << "the program starts its helper";
+        if (m_monitor.state() == QProcess::NotRunning)
+            ASSERT_NO_FATAL_FAILURE(startMonitor());
         (void)watched();
         m_watched.clear(); // what the launch and activation sent is not the click's
         // The panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom; the
@@ -82,7 +93,7 @@ protected:
         return m_watched;
     }
 
-    QProcess m_helper;
+    static constexpr char kHelper[] = "com.Inkora.InkoraHelper";
     QProcess m_monitor;
     QByteArray m_watched;
 };
@@ -103,6 +114,24 @@ TEST_F(ToolNotificationsX11Test, AChosenToolReachesTheHelperOnlyWithNotification
     m_output.clear();
     writeSettings(QStringLiteral("'ShowNotificationsKey': 0, 'ToolTypeKey': 2"));
     chooseTool(6);
-    ASSERT_EQ(m_helper.state(), QProcess::Running) << "the helper is there to hear";
+    ASSERT_GT(helperPid(), 0) << "the helper is there to hear";
     EXPECT_FALSE(watched().contains("member=showToolForToolType")) << watched().constData();
+}
+
+TEST_F(ToolNotificationsX11Test, TheHelperTheProgramStartsShowsTheToolAndLeavesWithTheProgram)
+{
+    ASSERT_TRUE(m_bus.isRunning());
+    writeSettings(QStringLiteral("'ShowNotificationsKey': 1"));
+    chooseTool(2);
+    const qint64 helper = helperPid();
+    ASSERT_GT(helper, 0);
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.mappedWindowOfProcess(helper).has_value(); }, 20000))
+        << "the Rectangle indicator shows in this session";
+
+    // Not started at log-in ("runOnStartupKey" 0): it is not wanted once the program has quit.
+    m_inkora.terminate();
+    ASSERT_TRUE(m_inkora.waitForFinished(60000));
+    EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelper), false)) << m_output.constData();
 }

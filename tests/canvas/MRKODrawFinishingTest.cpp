@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <functional>
 
 using platform::EventType;
 using platform::LayerPtr;
@@ -329,6 +330,36 @@ TEST_F(MRKODrawFinishingTest, ForcedClearDropsTheCanvasStepsOnceTheOpenGroupClos
     EXPECT_TRUE(undo().canUndo());
     advance(0);
     EXPECT_FALSE(undo().canUndo());
+}
+
+TEST_F(MRKODrawFinishingTest, AForcedClearClearsEverythingWhateverIsSelected)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(MRKODraw &, const LayerPtr &)> select;
+    } rows[] = {
+        {"StaticSelection", [](MRKODraw &canvas, const LayerPtr &drawing) { canvas.setStaticSelectionLayer(drawing); }},
+        {"MultipleMove", [](MRKODraw &canvas, const LayerPtr &) { canvas.selectAllLayers(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
+        const LayerPtr first = addDrawing(canvas, QRectF(10, 10, 20, 20));
+        addDrawing(canvas, QRectF(60, 60, 20, 20));
+        drainMainQueue();
+        pointAt(canvas, QPointF(100, 100));
+        row.select(canvas, first);
+
+        canvas.forceClearCanvasAndCleanUpUndo();
+        advance(0); // the steps go once the event's group has closed
+
+        EXPECT_TRUE(sublayers(canvas).empty());
+        EXPECT_FALSE(canvas.hasStaticSelectionLayer());
+        EXPECT_FALSE(MRKODraw::hasMultipleMove());
+        EXPECT_FALSE(undo().canUndo()) << "none of the display's steps stays in the shared manager";
+        EXPECT_FALSE(undo().canRedo());
+    }
 }
 
 TEST_F(MRKODrawFinishingTest, AnEmptyRectangleFinishesNothing)

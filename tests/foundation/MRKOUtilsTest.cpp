@@ -7,6 +7,7 @@
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
+#include "platform/ProgramLayout.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeSystemProfile.h"
@@ -16,6 +17,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -277,6 +279,24 @@ TEST_F(MRKOUtilsTest, PageOutsideTheBundleHasNoPath)
 {
     EXPECT_TRUE(MRKOUtils::pagePath(QStringLiteral("nowhere.html")).isEmpty());
     EXPECT_FALSE(MRKOUtils::pagePath(QStringLiteral("index.html")).isEmpty());
+}
+
+TEST_F(MRKOUtilsTest, InstalledProgramFindsThePagesBelowItsPrefix)
+{
+    const QString built = platform::mainProgramPath();
+    const QString prefix = home() + QStringLiteral("/usr");
+    QDir().mkpath(prefix + QStringLiteral("/share/inkora/pages"));
+    QFile page(prefix + QStringLiteral("/share/inkora/pages/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+
+    platform::setMainProgramPath(prefix + QStringLiteral("/bin/inkora"));
+    const QString found = MRKOUtils::pagePath(QStringLiteral("index.html"));
+    const QString missing = MRKOUtils::pagePath(QStringLiteral("about.html"));
+    platform::setMainProgramPath(built);
+
+    EXPECT_EQ(found, page.fileName());
+    EXPECT_TRUE(missing.isEmpty());
 }
 
 TEST_F(MRKOUtilsTest, SyntheticEventsForTheToolbarAndTheQueue)

@@ -10,7 +10,7 @@ class AppDelegateTest : public InkoraFixture
 {
 };
 
-TEST_F(AppDelegateTest, MainProgramLiesFourFoldersAboveTheHelperBundle)
+TEST_F(AppDelegateTest, MainProgramLiesFourFoldersAboveTheHelperBundleOrBesideTheInstalledHelper)
 {
     struct Row
     {
@@ -24,6 +24,10 @@ TEST_F(AppDelegateTest, MainProgramLiesFourFoldersAboveTheHelperBundle)
         // Outside a bundle the path is worked out all the same; opening it fails later.
         {"/usr/local/bin/InkoraHelper", "/"},
         {"/a/b/c/d/e/f/g/h/InkoraHelper", "/a/b"},
+        // Installed, the helper starts the installed program.
+        {"/usr/libexec/inkora/inkora-helper", "/usr/bin/inkora"},
+        {"/home/u/.local/libexec/inkora/inkora-helper", "/home/u/.local/bin/inkora"},
+        {"/usr/local/libexec/inkora/InkoraHelper", "/"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.helper);

@@ -45,12 +45,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    /// Copies the helper to `helperPath` and puts the stand-in main program into the bundle.
-    void install(const QString &helperPath)
+    /// Copies the helper to `helperPath` and puts the stand-in main program at `main` (by default into the bundle).
+    void install(const QString &helperPath, QString main = QString())
     {
         QDir().mkpath(QFileInfo(helperPath).absolutePath());
         ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(INKORA_HELPER_PROGRAM), helperPath));
-        const QString main = bundle() + QStringLiteral("/Contents/MacOS/Inkora");
+        if (main.isEmpty())
+            main = bundle() + QStringLiteral("/Contents/MacOS/Inkora");
         QDir().mkpath(QFileInfo(main).absolutePath());
         QFile script(main);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -107,6 +108,16 @@ TEST_F(HelperProgramTest, StartedAloneLaunchesTheMainProgramAndSaysSo)
 {
     install(helperInBundle());
     start(helperInBundle());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(launchedMarker()) == QStringLiteral("started\n"); }, 10000));
+    EXPECT_EQ(notices(), QStringLiteral("Launch Inkora at login\nInkora Launched using Helper. isActive - 1\n"));
+}
+
+TEST_F(HelperProgramTest, InstalledHelperLaunchesTheInstalledMainProgram)
+{
+    const QString prefix = home() + QStringLiteral("/usr");
+    install(prefix + QStringLiteral("/libexec/inkora/inkora-helper"), prefix + QStringLiteral("/bin/inkora"));
+    start(prefix + QStringLiteral("/libexec/inkora/inkora-helper"));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(launchedMarker()) == QStringLiteral("started\n"); }, 10000));
     EXPECT_EQ(notices(), QStringLiteral("Launch Inkora at login\nInkora Launched using Helper. isActive - 1\n"));

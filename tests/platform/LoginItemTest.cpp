@@ -120,16 +120,6 @@ TEST_F(LoginItemTest, DisablingRemovesTheFileAndSucceedsWhenThereIsNone)
     EXPECT_TRUE(item.setEnabled(false));
 }
 
-TEST_F(LoginItemTest, BundlePathsFollowTheBundleLayout)
-{
-    EXPECT_EQ(platform::bundlePathForExecutable(QStringLiteral("/opt/Inkora/Contents/MacOS/Inkora")),
-              QStringLiteral("/opt/Inkora"));
-    EXPECT_EQ(platform::executableForBundle(QStringLiteral("/opt/Inkora/")),
-              QStringLiteral("/opt/Inkora/Contents/MacOS/Inkora"));
-    EXPECT_EQ(platform::executableForBundle(QStringLiteral("/opt/Inkora/Contents/Library/LoginItems/InkoraHelper")),
-              QStringLiteral("/opt/Inkora/Contents/Library/LoginItems/InkoraHelper/Contents/MacOS/InkoraHelper"));
-}
-
 TEST_F(LoginItemTest, SessionLinkRegistersTheHelperInsideTheMainBundle)
 {
     const QString bundle = home() + QStringLiteral("/Apps/Inkora");
@@ -148,4 +138,16 @@ TEST_F(LoginItemTest, SessionLinkRegistersTheHelperInsideTheMainBundle)
     QFile::remove(helper);
     EXPECT_FALSE(link.setLoginItemEnabled(true, &error));
     EXPECT_TRUE(error.contains(helper)) << error.toStdString();
+}
+
+TEST_F(LoginItemTest, SessionLinkOfAnInstalledProgramRegistersTheInstalledHelper)
+{
+    const QString prefix = home() + QStringLiteral("/usr");
+    const QString helper = prefix + QStringLiteral("/libexec/inkora/inkora-helper");
+    writeProgram(helper, home() + QStringLiteral("/marker"), QStringLiteral("x"));
+    platform::DBusHelperLink link(prefix + QStringLiteral("/bin/inkora"));
+
+    QString error;
+    ASSERT_TRUE(link.setLoginItemEnabled(true, &error)) << error.toStdString();
+    EXPECT_TRUE(readFile(autostartFile()).contains(QStringLiteral("Exec=\"") + helper + QStringLiteral("\"\n")));
 }

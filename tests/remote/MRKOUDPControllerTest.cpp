@@ -58,15 +58,24 @@ TEST_F(MRKOUDPControllerTest, HandshakeConnectsToThePhoneAndSendsTheState)
     EXPECT_TRUE(controller().preventSleep());
 }
 
-TEST_F(MRKOUDPControllerTest, NothingFromAnotherHostTakesTheHandshakeOver)
+// Another program answers first: on another address, or on the phone's own address from another port.
+class HandshakeIntruderTest : public UDPControllerFixture, public testing::WithParamInterface<const char *>
 {
+};
+
+TEST_P(HandshakeIntruderTest, NothingButThePhonesAddressAndPortTakesTheHandshakeOver)
+{
+    const bool phonesAddress = QByteArray(GetParam()) == "127.0.0.1";
+    if (phonesAddress)
+        log().expectWarning(QStringLiteral("not the port the service resolved to; ignored"));
     advertise();
     ASSERT_TRUE(controller().connectToDeviceWithName(QStringLiteral("Test Phone")));
     drainMainQueue();
     ASSERT_TRUE(phoneReceives(1));
     const QByteArray ours = phone->lastSender;
 
-    TestPhone intruder("127.0.0.2");
+    TestPhone intruder(GetParam());
+    ASSERT_NE(intruder.port(), phone->port());
     for (const char *datagram : {"FEEDFACEED", "FEEDFACEA0", "FEEDFACEA1", "FEEDFACEB2"})
         intruder.sendTo(hex(datagram), ours);
     intruder.sendTo(typing("x"), ours);
@@ -77,10 +86,17 @@ TEST_F(MRKOUDPControllerTest, NothingFromAnotherHostTakesTheHandshakeOver)
     EXPECT_EQ(controller().socket()->connectedPort(), phone->port());
     EXPECT_TRUE(neighbours->calls.isEmpty());
     EXPECT_EQ(intruder.poll(), 0);
+    // One line for the attempt, however many datagrams came from the other port.
+    EXPECT_EQ(log().count(QStringLiteral("not the port the service resolved to")), phonesAddress ? 1 : 0);
 
     phone->reply(hex("FEEDFACEA0"));
     EXPECT_TRUE(waitFor([&] { return controller().isConnected(); }));
+    EXPECT_EQ(controller().statusText(), QStringLiteral("Connected with 127.0.0.1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(All, HandshakeIntruderTest, testing::Values("127.0.0.2", "127.0.0.1"), [](const auto &info) {
+    return std::string(info.param == std::string("127.0.0.1") ? "OtherPortOfThePhonesAddress" : "AnotherAddress");
+});
 
 TEST_F(MRKOUDPControllerTest, LateOrRepeatedAcknowledgementsChangeNothing)
 {

@@ -235,15 +235,48 @@ TEST_F(MRKOPresetControllerTest, BadFilesLoadNothingWithOneLine)
     EXPECT_FALSE(MRKOPresetController::presetWithPath(file(QStringLiteral("Missing.iksettings"))));
 }
 
-TEST_F(MRKOPresetControllerTest, DocumentsTakeTheFirstFreeName)
+TEST_F(MRKOPresetControllerTest, DocumentsTakeTheFirstFreeNameAndAreStoredOnce)
 {
-    log().expectWarning(QStringLiteral("presetWithPath:")); // the bytes are stored unchecked; the menu reads them
-    const QByteArray data("any bytes");
-    EXPECT_EQ(presets().addPresetWithData(data, QStringLiteral("x.iksettings")), file(QStringLiteral("x.iksettings")));
-    EXPECT_EQ(presets().addPresetWithData(data, QStringLiteral("x.iksettings")),
+    const QByteArray first = *platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("EraserSize"), 40}});
+    const QByteArray second = *platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("EraserSize"), 50}});
+    EXPECT_EQ(presets().addPresetWithData(first, QStringLiteral("x.iksettings")), file(QStringLiteral("x.iksettings")));
+    EXPECT_EQ(presets().addPresetWithData(second, QStringLiteral("x.iksettings")),
               file(QStringLiteral("x (1).iksettings")));
-    EXPECT_EQ(readFile(file(QStringLiteral("x (1).iksettings"))), data);
+    EXPECT_EQ(readFile(file(QStringLiteral("x (1).iksettings"))), second);
     EXPECT_TRUE(presets().presetNames().contains(QStringLiteral("x (1)")));
+
+    // The same document again, as a second start hands it over, is the preset stored before.
+    EXPECT_EQ(presets().addPresetWithData(second, QStringLiteral("x.iksettings")),
+              file(QStringLiteral("x (1).iksettings")));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("x (2).iksettings"))));
+}
+
+TEST_F(MRKOPresetControllerTest, DamagedDocumentsAreNotStored)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray data;
+    };
+    const std::vector<Row> rows = {
+        {"NoPropertyList", "any bytes"},
+        {"NoDictionary", *platform::PropertyList::toBinary(QVariantList{qint64(1)})},
+        {"Empty", *platform::PropertyList::toBinary(QVariantMap{})},
+        {"SettingOfTheWrongKind", *platform::PropertyList::toBinary(QVariantMap{{"EraserSize", QByteArray("x")}})},
+        {"DamagedShortcuts", *platform::PropertyList::toBinary(
+                                 QVariantMap{{"ShortcutsPresetDict", QVariantMap{{"PresetShortcuts", qint64(5)}}}})},
+    };
+    log().expectWarning(QStringLiteral("presetWithPath:"));
+    log().expectWarning(QStringLiteral("addPresetWithData:"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = log().count(QStringLiteral("is damaged"));
+        bool refused = false;
+        EXPECT_EQ(presets().addPresetWithData(row.data, QStringLiteral("x.iksettings"), &refused), QString());
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(log().count(QStringLiteral("addPresetWithData: \"x.iksettings\" is damaged")), before + 1);
+    }
+    EXPECT_TRUE(QDir(MRKOUtils::presetsDir()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MRKOPresetControllerTest, ImportKeepsAnExistingPresetAndExportNeverReplaces)

@@ -75,7 +75,6 @@ TEST_F(PreferencesPresetsTest, SettingsOnlyLoadKeepsShortcutsAndFillsMissingKeys
     store.setInteger(150, QStringLiteral("EraserSize"));
     const QVariantMap preset = {
         {QStringLiteral("FadeOutTimeKey"), qint64(5)},
-        {QStringLiteral("SomethingElse"), QVariantList{qint64(1), QStringLiteral("a")}},
         {QStringLiteral("CursorHaloOpacity"), QStringLiteral("0.25")}, // old files give numbers as text
         {kShortcuts, QVariantMap{{QStringLiteral("a"), qint64(1)}}},
     };
@@ -85,7 +84,6 @@ TEST_F(PreferencesPresetsTest, SettingsOnlyLoadKeepsShortcutsAndFillsMissingKeys
     const QVariantMap file = platform::PropertyList::parse(fileBytes()).value.toMap();
     EXPECT_EQ(file.value(QStringLiteral("FadeOutTimeKey")), QVariant(qint64(5)));
     EXPECT_EQ(file.value(QStringLiteral("CursorHaloOpacity")), QVariant(0.25));
-    EXPECT_TRUE(file.contains(QStringLiteral("SomethingElse")));
     EXPECT_FALSE(file.contains(kShortcuts));
     EXPECT_FALSE(file.contains(QStringLiteral("HidePointingDot")));
     EXPECT_EQ(store.integerForKey(QStringLiteral("EraserSize")), 80);
@@ -178,8 +176,49 @@ TEST_F(PreferencesPresetsTest, RefusedPresetsChangeNothing)
         EXPECT_EQ(fileBytes(), bytes);
         EXPECT_EQ(store.integerForKey(QStringLiteral("EraserSize")), 150);
     }
-    // Settings-only loads ignore the shortcut entry, whatever it holds; unlisted keys keep any kind.
+    // Settings-only loads ignore the shortcut entry, whatever it holds.
     EXPECT_TRUE(pane().applySettingsWithPresetLoadType(
-        QVariantMap{{kShortcuts, QStringLiteral("x")}, {QStringLiteral("Other"), QByteArray("raw")}}, 0));
-    EXPECT_EQ(store.dataForKey(QStringLiteral("Other")), QByteArray("raw"));
+        QVariantMap{{kShortcuts, QStringLiteral("x")}, {QStringLiteral("EraserSize"), qint64(40)}}, 0));
+    EXPECT_EQ(store.integerForKey(QStringLiteral("EraserSize")), 40);
+}
+
+// A preset is a file from anyone: it must not pair the remote with another phone or rebind the activation keys.
+TEST_F(PreferencesPresetsTest, APresetSetsOnlyThePanesSettingsOfTheirKind)
+{
+    platform::Defaults &store = MRKOUtils::userDefaults();
+    store.setObject(QStringLiteral("My Phone"), QStringLiteral("CurrentServiceName"));
+    store.synchronize();
+    const QString quit = QStringLiteral("dGVybWluYXRlOiw3ODY0MzIsMiww"); // terminate: on Super+Alt+D
+    const QVariantMap preset = {
+        {QStringLiteral("ConnectAutomatically"), qint64(1)},
+        {QStringLiteral("CurrentServiceName"), QStringLiteral("Their Phone")},
+        {QStringLiteral("WantsMouseTracking"), qint64(1)},
+        {QStringLiteral("ShortcutActivate"), quit},
+        {QStringLiteral("UndoSteps"), qint64(0)},
+        {QStringLiteral("wb_x"), qint64(1)},
+        {QStringLiteral("EraserSize"), 40.75},                 // an integer setting given as a real
+        {QStringLiteral("StartGhostModeAtLaunch"), qint64(1)}, // a bool setting given as an integer
+        {QStringLiteral("MouseFPSFreq"), 1e300},
+        {QStringLiteral("wb_3"), qint64(2)},
+        {QStringLiteral("wbHidden_3"), QStringLiteral("1")},
+    };
+    for (int i = 0; i < 6; ++i)
+        log().expectWarning(QStringLiteral("is no setting of the pane; left out"));
+
+    ASSERT_TRUE(pane().applySettingsWithPresetLoadType(preset, MRKOPresetLoadTypeSettings));
+
+    for (const char *key : {"ConnectAutomatically", "CurrentServiceName", "WantsMouseTracking", "ShortcutActivate",
+                            "UndoSteps", "wb_x"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(log().count(QStringLiteral("\"%1\" is no setting of the pane; left out").arg(QLatin1String(key))), 1);
+    }
+    const QVariantMap file = platform::PropertyList::parse(fileBytes()).value.toMap();
+    EXPECT_EQ(file.value(QStringLiteral("CurrentServiceName")), QVariant(QStringLiteral("My Phone")));
+    for (const char *key : {"ConnectAutomatically", "WantsMouseTracking", "ShortcutActivate", "UndoSteps", "wb_x"})
+        EXPECT_FALSE(file.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(file.value(QStringLiteral("EraserSize")), QVariant(qint64(40)));
+    EXPECT_EQ(file.value(QStringLiteral("StartGhostModeAtLaunch")), QVariant(true));
+    EXPECT_EQ(file.value(QStringLiteral("MouseFPSFreq")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(file.value(QStringLiteral("wb_3")), QVariant(qint64(2)));
+    EXPECT_EQ(file.value(QStringLiteral("wbHidden_3")), QVariant(true));
 }

@@ -3,6 +3,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
+#include "platform/PropertyList.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeOpenPanel.h"
 #include "platform/fake/FakeSavePanel.h"
@@ -11,6 +12,7 @@
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOActionPopupButton.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
+#include "shortcuts/ShortcutPreset.h"
 #include "tests/shortcuts/ShortcutsPaneFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tools/MRKOColorSegmentedControl.h"
@@ -312,9 +314,23 @@ TEST_F(MRKOShortcutPresetControllerTest, BinAddExportAndImportWorkOnFiles)
     const QByteArray data = file.readAll();
     file.close();
 
-    presets().addPresetWithDataName(data, QStringLiteral("Mine.ikshortcuts"));
+    // The same bytes are the preset stored already; others of that name take the next free one.
+    EXPECT_EQ(presets().addPresetWithDataName(data, QStringLiteral("Mine.ikshortcuts")), mine);
+    QVariantMap changed = platform::PropertyList::fromData(data).toMap();
+    changed.insert(inkora::kPresetAppVersion, QStringLiteral("0.1"));
+    presets().addPresetWithDataName(*platform::PropertyList::toBinary(changed), QStringLiteral("Mine.ikshortcuts"));
     EXPECT_TRUE(QFileInfo::exists(QDir(presetsFolder()).filePath(QStringLiteral("Mine (1).ikshortcuts"))));
     EXPECT_EQ(presets().presetNames().size(), 2);
+
+    // A damaged document is not stored.
+    log().expectWarning(QStringLiteral("addPresetWithData:"));
+    log().expectWarning(QStringLiteral("PresetShortcuts"));
+    bool refused = false;
+    const QByteArray damaged =
+        *platform::PropertyList::toBinary(QVariantMap{{inkora::kPresetShortcuts, QStringLiteral("x")}});
+    EXPECT_EQ(presets().addPresetWithDataName(damaged, QStringLiteral("Bad.ikshortcuts"), &refused), QString());
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(QFileInfo::exists(QDir(presetsFolder()).filePath(QStringLiteral("Bad.ikshortcuts"))));
 
     fakes().savePanel->answer = home() + QStringLiteral("/Out.ikshortcuts");
     presetItem(QStringLiteral("Mine"), QStringLiteral("Export Preset"))->trigger();

@@ -59,19 +59,44 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
 };
 
-TEST_F(MRKOSnapshotDocTest, APresetDocumentTwiceTakesTheNextFreeName)
+TEST_F(MRKOSnapshotDocTest, APresetDocumentOpenedTwiceIsStoredOnce)
 {
     const QString path = document(QStringLiteral("x.iksettings"),
                                   *platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("EraserSize"), 90}}));
     EXPECT_TRUE(MRKOSnapshotDoc::openDocumentAtPath(path));
+    // A second start hands the same document over to the running copy.
     EXPECT_TRUE(MRKOSnapshotDoc::openDocumentAtPath(path));
 
     const QString presets = MRKOUtils::presetsDir();
-    EXPECT_TRUE(QFile::exists(presets + QStringLiteral("/x.iksettings")));
-    EXPECT_TRUE(QFile::exists(presets + QStringLiteral("/x (1).iksettings")));
+    EXPECT_EQ(QDir(presets).entryList(QDir::Files), QStringList{QStringLiteral("x.iksettings")});
     EXPECT_EQ(log().count(QStringLiteral("Load Settings from iksettings file x.iksettings")), 2);
     EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 2);
     advance(0.1);
+    EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
+
+    // Another preset of the same name takes the next free one.
+    EXPECT_TRUE(MRKOSnapshotDoc::openDocumentAtPath(
+        document(QStringLiteral("x.iksettings"), *platform::PropertyList::toBinary(QVariantMap{{"EraserSize", 91}}))));
+    EXPECT_TRUE(QFile::exists(presets + QStringLiteral("/x (1).iksettings")));
+}
+
+TEST_F(MRKOSnapshotDocTest, ADamagedPresetDocumentIsRefusedWithAnAlertNamingIt)
+{
+    log().expectWarning(QStringLiteral("addPresetWithData:"));
+    log().expectWarning(QStringLiteral("presetWithPath:"));
+    log().expectWarning(QStringLiteral("PresetShortcuts"));
+    const QByteArray damagedShortcuts =
+        *platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("PresetShortcuts"), qint64(3)}});
+    EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QStringLiteral("Mine.iksettings"), "bplist00 cut")));
+    EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QStringLiteral("Keys.ikshortcuts"), damagedShortcuts)));
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 2);
+    EXPECT_TRUE(fakes().alerts->errors[0].description.contains(QStringLiteral("\u201cMine.iksettings\u201d")));
+    EXPECT_EQ(fakes().alerts->errors[0].failureReason,
+              QStringLiteral("It is no settings preset of Inkora, or it is damaged."));
+    EXPECT_TRUE(fakes().alerts->errors[1].description.contains(QStringLiteral("\u201cKeys.ikshortcuts\u201d")));
+    EXPECT_TRUE(QDir(MRKOUtils::presetsDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(MRKOUtils::shortcutPresetsDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
 }
 

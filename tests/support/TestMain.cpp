@@ -1,3 +1,5 @@
+#include "platform/ProgramLayout.h"
+
 #include <QApplication>
 
 #include <gmock/gmock.h>
@@ -36,5 +38,6 @@ int main(int argc, char *argv[])
             return RUN_ALL_TESTS();
     }
     QApplication app(argc, argv);
+    platform::setMainProgramPath(QStringLiteral(INKORA_MAIN_PROGRAM));
     return RUN_ALL_TESTS();
 }
