@@ -1,9 +1,11 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/HelperLink.h"
 #include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,8 +171,16 @@ TEST_F(ProgramLaunchTest, HangupAndQuitSignalsRunTheQuitSequenceAsSigtermDoes)
 
 TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
 {
+    // A helper started by the program would write into the same output, at any time: the test holds the helper's name
+    // on a bus of its own, so none is started.
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection helper = bus.connect(QStringLiteral("helper"));
+    ASSERT_TRUE(helper.registerService(QString::fromLatin1(platform::helperlink::kHelperId)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     QProcess program;
-    start(program);
+    start(program, env);
     ASSERT_TRUE(waitForLine("finishAppLaunching"));
     // Any window of the program names its X client; killing the client closes its connection, as a log-out does.
     // The overlay, shown by its shortcut, is one, and its canvas has settings to save at the end.
