@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchNotices.h"
 #include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOOne.h"
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
+#include "app/QuitSafeAlerts.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOScreensController.h"
@@ -125,6 +127,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
+    // Once the launch has run: what the last quit or reading the settings found.
+    platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
 }
 
 void AppDelegate::makeInitialFlagMonitor()
@@ -377,6 +381,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::terminate()
 {
+    // Whatever the stores find now is told at the next start: nobody may be there to answer, as at a signal.
+    inkora::QuitSafeAlerts::beginQuitting();
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return;
     // Not quit(): it first closes every window and gives up when one refuses, as a popover does, which left the
@@ -389,6 +395,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_didTerminate)
         return;
     m_didTerminate = true;
+    // A log-out or a lost display quits without the quit command.
+    inkora::QuitSafeAlerts::beginQuitting();
     qCInfo(lcApp) << "applicationWillTerminate:";
     // A drawing in the middle of a move goes back in place before the canvases are saved.
     if (!m_windowControllers.empty())

@@ -4,6 +4,7 @@
 #include "app/MRKOEventTap.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPlaySound.h"
+#include "app/MRKOQuickTour.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
@@ -17,6 +18,7 @@
 #include "platform/RawInput.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolsNeighbours.h"
@@ -129,8 +131,11 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
     const bool control = has(flags, platform::kControlFlag);
     const bool fn = has(flags, platform::kFunctionFlag);
     m_fnPressed = fn;
+    MRKODrawMan *demo = MRKOQuickTour::shownDrawMan();
     if (canvas)
         canvas->selectWithEvent(event);
+    if (demo)
+        demo->selectWithEvent(event);
     showAuxButtonsForFlags(flags, canvas);
     if (canvas && !command && !shift && !control && !(canvas->auxAction() != 0 && canvas->hasSelection()) &&
         canvas->shouldDraw()) {
@@ -138,6 +143,10 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
         if (canvas->isMouseIn()) {
             canvas->showBall();
             canvas->showBigBall();
+        }
+        if (demo) {
+            demo->showBall();
+            demo->showBigBall();
         }
     }
     if (!m_isWhiteboard || quickGhostModeWithWhiteBoard()) {
@@ -186,6 +195,8 @@ void AppDelegate::handlePinnedFlagsChanged(const platform::Event &event)
         }
         if (canvas)
             canvas->selectWithEvent(event);
+        if (MRKODrawMan *demo = MRKOQuickTour::shownDrawMan())
+            demo->selectWithEvent(event);
         showAuxButtonsForFlags(flags, canvas);
         validateShiftWithEvent(event);
         validateDrawingInProgressWithEvent(event);

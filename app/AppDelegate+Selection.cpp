@@ -1,11 +1,13 @@
 // The commands that select, group and cut drawings, and the hand and scissors switches every canvas shares.
 #include "app/AppDelegate.h"
+#include "app/MRKOQuickTour.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "platform/Alerts.h"
 #include "platform/EventQueue.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKODrawMan.h"
 
 void AppDelegate::registerSelectionActions()
 {
@@ -90,6 +92,8 @@ void switchAuxAction(AppDelegate &delegate, quint64 action)
     const quint64 next = old == action ? MRKOAuxActionNone : action;
     for (MRKODraw *canvas : delegate.drawViews())
         canvas->setAuxAction(next);
+    if (MRKODrawMan *demo = MRKOQuickTour::shownDrawMan())
+        demo->setAuxAction(next);
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent(); pointed && current)
         pointed->selectWithEvent(*current);
     delegate.showAuxActionOnToolbar(old, next);

@@ -178,6 +178,11 @@ MRKOQuickTour *MRKOQuickTour::existingQuickTour()
     return s_shared;
 }
 
+MRKODrawMan *MRKOQuickTour::shownDrawMan()
+{
+    return s_shared && s_shared->isTourShown() ? s_shared->drawMan() : nullptr;
+}
+
 void MRKOQuickTour::startIfNeeded()
 {
     MRKOQuickTour &tour = sharedQuickTour();

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] static MRKOQuickTour *existingQuickTour();
     /// Starts a tour unless one is shown.
     static void startIfNeeded();
+    /// The demo canvas while a tour is shown; null otherwise.
+    [[nodiscard]] static MRKODrawMan *shownDrawMan();
 
     void start();
     /// Shows step `index` and advances; step 20 ends the tour.

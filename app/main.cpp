@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/DisplayLoss.h"
 #include "app/QuitOnSignal.h"
+#include "app/QuitSafeAlerts.h"
 #include "canvas/MRKOScreensController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     }
     platform::SingleInstance &claimed = *instance;
     platform::install(platform::makeLinuxServices(std::move(instance)));
+    // No dialog may hold a quit up, whichever way it comes.
+    inkora::QuitSafeAlerts::install();
 
     auto delegate = std::make_unique<AppDelegate>();
     // Before anything reads a setting.

@@ -19,6 +19,7 @@
 #include "platform/Geometry.h"
 #include "platform/Transaction.h"
 #include "platform/UndoManager.h"
+#include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolButton.h"
 #include "tools/MRKOTools.h"
 
@@ -73,7 +74,8 @@ void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
         OpaqueContent::setTextPill(*layer, m_workingTextPill);
         m_workingTextPill.reset();
         m_currentString.reset();
-        if (isMainClass())
+        // The quick tour's canvas edits its texts as an overlay's does; the welcome page's keeps them as made.
+        if (isMainClass() || (drawMan() && drawMan()->tour()))
             makeTextViewWithLayer(layer);
     }
     {

@@ -31,6 +31,7 @@
 class MRKOArrowPill;
 class MRKOBallLayer;
 class MRKOCircleMenuProtocol;
+class MRKODrawMan;
 class MRKOEraserRingLayer;
 class MRKOSnapshot;
 class MRKODrawBaseLayer;
@@ -142,6 +143,8 @@ public:
     [[nodiscard]] double displayScale() const { return m_displayScale; }
     /// Whether this is a plain canvas, not a subclass.
     [[nodiscard]] bool isMainClass() const;
+    /// This canvas when it is a demo canvas (the welcome page's or the quick tour's), else null.
+    [[nodiscard]] virtual MRKODrawMan *drawMan() { return nullptr; }
     [[nodiscard]] qint64 index() const { return m_index; }
     void setIndex(qint64 index) { m_index = index; }
     [[nodiscard]] MRKOWindowController *windowController() const { return m_windowController; }

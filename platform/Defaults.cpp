@@ -19,6 +19,7 @@
 #include <limits>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -188,6 +189,7 @@ struct Defaults::Private
     bool dirty = false;
     bool writeScheduled = false;
     bool unforced = false; // the file holds a write the disk may not have yet
+    std::optional<LoadDamage> loadDamage;
     // Scheduled writes hold this weakly, so a store that is gone is not touched.
     std::shared_ptr<Defaults *> self;
 
@@ -207,8 +209,8 @@ struct Defaults::Private
         if (!file.exists())
             return;
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcPlatform).noquote()
-                << QStringLiteral("Defaults: cannot read %1 (%2); the defaults apply").arg(path, file.errorString());
+            // Moved aside as a damaged file is: a later write must not replace what could not be read.
+            moveAside(file.errorString());
             return;
         }
         const PropertyListLimits limits;
@@ -255,7 +257,9 @@ struct Defaults::Private
         QString aside = path + QStringLiteral(".damaged-") + stamp;
         for (int n = 1; QFile::exists(aside); ++n)
             aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-        if (QFile::rename(path, aside)) {
+        const bool moved = QFile::rename(path, aside);
+        loadDamage = LoadDamage{problem, moved ? aside : QString()};
+        if (moved) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Defaults: settings file %1 is damaged (%2); moved aside to %3, the defaults apply")
                        .arg(path, problem, aside);
@@ -526,6 +530,12 @@ void Defaults::reload()
 {
     std::lock_guard lock(d->mutex);
     d->load();
+}
+
+std::optional<Defaults::LoadDamage> Defaults::takeLoadDamage()
+{
+    std::lock_guard lock(d->mutex);
+    return std::exchange(d->loadDamage, std::nullopt);
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -66,6 +67,16 @@ public:
     [[nodiscard]] bool hasScheduledWrite() const;
     /// Reads the file again, dropping unsaved changes.
     void reload();
+
+    /// A settings file that could not be read: what was wrong and where the file was moved (empty when it could not
+    /// be moved and stays where it was).
+    struct LoadDamage
+    {
+        QString problem;
+        QString movedTo;
+    };
+    /// What the last load of the file found, once; none when it read well or there was no file.
+    [[nodiscard]] std::optional<LoadDamage> takeLoadDamage();
 
     struct Private;
 

@@ -75,6 +75,7 @@ public:
     [[nodiscard]] const platform::LayerPtr &toolIcon() const { return m_toolIcon; }
     [[nodiscard]] const std::shared_ptr<platform::TextLayer> &toolText() const { return m_toolText; }
 
+    [[nodiscard]] MRKODrawMan *drawMan() override { return this; }
     /// Whether the overlay canvas under the pointer draws; NO without one.
     [[nodiscard]] bool shouldDraw() const override;
     void mouseDown(const platform::Event &event) override;

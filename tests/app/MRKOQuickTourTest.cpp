@@ -2,9 +2,11 @@
 
 #include "app/KYSocialButton.h"
 #include "app/MRKOQuickTourView.h"
+#include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "objects/MRKOTextView.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
@@ -14,6 +16,7 @@
 #include "platform/TextLayer.h"
 #include "platform/UndoManager.h"
 #include "platform/WindowStack.h"
+#include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeScreens.h"
 #include "settings/MRKOOptionsController.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -26,6 +29,7 @@
 #include "tools/MRKOToolPanel.h"
 #include "tools/MRKOTools.h"
 
+#include <QCursor>
 #include <QPainter>
 
 #include <algorithm>
@@ -225,6 +229,57 @@ TEST_F(MRKOQuickTourTest, TheSamplesOfTheToolStepsAloneAddNoSnapshot)
     drainMainQueue();
     tour().next();
     EXPECT_EQ(snapshotCount(), before + 1);
+}
+
+TEST_F(MRKOQuickTourTest, AClickWithTheTextToolOnTheTourCanvasOpensItsEditor)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    while (tour().index() < 5) // step 4, the text tool
+        tour().next();
+    advance(0.3);
+    MRKODrawMan *demo = tour().drawMan();
+    ASSERT_EQ(demo->toolType(), 3u);
+
+    platform::EventQueue::shared().postEvent(pointer(platform::EventType::LeftMouseUp, QPointF(300, 300)));
+    demo->mouseDown(pointer(platform::EventType::LeftMouseDown, QPointF(300, 300)));
+    drainMainQueue();
+
+    ASSERT_TRUE(MRKODraw::isTextEditing());
+    EXPECT_EQ(MRKODraw::commonTextView()->parentDrawView(), demo);
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+}
+
+TEST_F(MRKOQuickTourTest, TheHandTheScissorsAndTheModifierKeysReachTheTourCanvas)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    tour().next(); // step 1, the brush
+    advance(0.3);
+    MRKODrawMan *demo = tour().drawMan();
+    stroke(*demo, QPointF(300, 300));
+    drainMainQueue();
+    ASSERT_EQ(demo->layers().size(), 1u);
+
+    delegate().toggleHand();
+    EXPECT_EQ(demo->auxAction(), quint64(MRKOAuxActionMove));
+    delegate().toggleScissors();
+    EXPECT_EQ(demo->auxAction(), quint64(MRKOAuxActionScissors));
+    delegate().toggleScissors();
+    EXPECT_EQ(demo->auxAction(), quint64(MRKOAuxActionNone));
+
+    // Command over the stroke selects it on the tour canvas, as on an overlay.
+    QCursor::setPos(demo->mapToGlobal(QPointF(330, demo->height() - 308)).toPoint());
+    fakes().rawInput->postFlagsChanged(platform::kCommandFlag);
+    drainMainQueue();
+    EXPECT_EQ(demo->selectedLayer(), demo->layers().front());
+
+    // Without keys the ball comes back on the tour canvas where the overlay draws.
+    demo->hideBall();
+    fakes().rawInput->postFlagsChanged(0);
+    drainMainQueue();
+    EXPECT_FALSE(demo->hasSelection());
+    EXPECT_FALSE(demo->ballIsHidden());
 }
 
 TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)

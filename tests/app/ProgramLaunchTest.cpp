@@ -133,6 +133,40 @@ TEST_F(ProgramLaunchTest, StartedByTheHelperTheProgramKnowsIt)
     started.waitForFinished(10000);
 }
 
+// A damaged bin found as the program quits is moved aside; its message waits for the next start instead of holding
+// the quit up with a dialog nobody may be there to close.
+TEST_F(ProgramLaunchTest, SigtermQuitsAtOnceWithADamagedBinAndTheNextStartTellsOfIt)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.Inkora.Inkora");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile bin(data + QStringLiteral("/Trash.db"));
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write(QByteArray(4096, 'x'));
+    bin.close();
+    // Drawings kept across quits: the launch opens the snapshot stores, the quit saves them.
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit"));
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    QProcess program;
+    start(program);
+    ASSERT_TRUE(waitForLine("finishAppLaunching"));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    // Generous for a loaded machine; a dialog would hold the quit for ever.
+    ASSERT_TRUE(program.waitForFinished(20000)) << m_output.constData();
+    m_output += program.readAll();
+    EXPECT_EQ(program.exitCode(), 0) << m_output.constData();
+    EXPECT_EQ(count("is shown at the next start"), 1) << m_output.constData();
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("Trash.db.damaged-*")}).size(), 1);
+
+    m_output.clear();
+    MRKOUtils::userDefaults().reload(); // what the program wrote
+    QProcess next;
+    start(next);
+    ASSERT_TRUE(waitForLine("presentAtLaunch: Failed to initialize the application's saved data"));
+    terminate(next);
+    EXPECT_EQ(count("presentAtLaunch:"), 1);
+}
+
 TEST_F(ProgramLaunchTest, WithDisableFullLoadAtLaunchTheFirstModifierChangeCompletesTheLaunch)
 {
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("DisableFullLoadAtLaunch"));

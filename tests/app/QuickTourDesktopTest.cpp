@@ -12,3 +12,10 @@ TEST_F(QuickTourDesktopTest, EveryPageKeepsTheKeyboardAndTheTourEndsAsTheOverlay
     ASSERT_TRUE(program.startIntoTheTour()) << program.output().constData();
     program.expectEveryPageKeepsTheKeyboard();
 }
+
+TEST_F(QuickTourDesktopTest, AClickedTextOnTheTextPageTakesWhatIsTyped)
+{
+    QuickTourProgram program;
+    ASSERT_TRUE(program.startIntoTheTour()) << program.output().constData();
+    program.expectAClickedTextTakesWhatIsTyped();
+}

@@ -2,6 +2,7 @@
 
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Screenshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -104,6 +106,41 @@ void QuickTourProgram::expectEveryPageKeepsTheKeyboard()
     EXPECT_EQ(snapshotsInRoll(), 1) << "the drawing, and not the samples of the pages after it";
 }
 
+void QuickTourProgram::expectAClickedTextTakesWhatIsTyped()
+{
+    constexpr int kTextPage = 4;
+    for (int page = 0; page < kTextPage; ++page)
+        press(QStringLiteral("Right"));
+    ASSERT_TRUE(toolBarHasTheKeyboard());
+
+    // A click at the top of the display, away from the texts; the text grows to the right of and above it.
+    const QRect box(680, 100, 400, 110);
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
+                       QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+    waitUntilIdle(m_program.processId());
+    EXPECT_EQ(focusedWindowName().toStdString(), "Inkora Quick Tour") << "the text's editor has the keyboard";
+    const QImage before = screenshot().copy(box);
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("WWW")});
+    waitUntilIdle(m_program.processId());
+    const QImage typed = screenshot().copy(box);
+    int changed = 0;
+    for (int y = 0; y < before.height() && y < typed.height(); ++y)
+        for (int x = 0; x < before.width() && x < typed.width(); ++x)
+            changed += before.pixel(x, y) != typed.pixel(x, y);
+    EXPECT_GT(changed, 500) << "the typed letters show";
+
+    press(QStringLiteral("Return"));
+    EXPECT_TRUE(toolBarHasTheKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
+    constexpr int kPagesAfter = 20 - kTextPage;
+    for (int page = 0; page < kPagesAfter; ++page) {
+        EXPECT_TRUE(tourShown()) << page;
+        press(QStringLiteral("Right"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !tourShown(); }, 10000)) << "the last page's Right ends the tour";
+}
+
 bool QuickTourProgram::tourShown()
 {
     return !searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora Quick Tour$")}).isEmpty();
@@ -136,6 +173,12 @@ bool QuickTourProgram::keyboardIsOurs()
         runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::number(focusedWindow())})
             .trimmed();
     return pid == QString::number(m_program.processId());
+}
+
+bool QuickTourProgram::toolBarHasTheKeyboard()
+{
+    const std::optional<XcbWindowProbe::Window> focused = m_probe.window(std::uint32_t(focusedWindow()));
+    return keyboardIsOurs() && focused && focused->geometry.x() == 0 && focused->geometry.height() == kToolBarHeight;
 }
 
 QString QuickTourProgram::focusedWindowName()

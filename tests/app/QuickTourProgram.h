@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool toolBarShown();
     /// Whether the X input focus is on a window of the program.
     [[nodiscard]] bool keyboardIsOurs();
+    /// Whether the X input focus is on the tool bar, from whose keys the tour steps.
+    [[nodiscard]] bool toolBarHasTheKeyboard();
     /// The name of the window that has the input focus, for messages.
     [[nodiscard]] QString focusedWindowName();
     /// Ends the program as a log-out does, so that what it keeps is written.
@@ -43,6 +45,9 @@ public:
     /// keyboard; the last Right ends the tour with the overlay and its tool bar as they were, and Escape hides them.
     /// Only the drawing reaches the snapshot roll.
     void expectEveryPageKeepsTheKeyboard();
+    /// On the text tool's page a click on the tour's canvas makes a text that takes what is typed; Return ends it,
+    /// gives the keyboard back to the tool bar, and the tour goes on to its end.
+    void expectAClickedTextTakesWhatIsTyped();
 
 private:
     [[nodiscard]] quint64 focusedWindow();

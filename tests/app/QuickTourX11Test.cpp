@@ -12,3 +12,10 @@ TEST_F(QuickTourX11Test, EveryPageKeepsTheKeyboardAndTheTourEndsAsTheOverlayWas)
     ASSERT_TRUE(program.startIntoTheTour()) << program.output().constData();
     program.expectEveryPageKeepsTheKeyboard();
 }
+
+TEST_F(QuickTourX11Test, AClickedTextOnTheTextPageTakesWhatIsTyped)
+{
+    QuickTourProgram program;
+    ASSERT_TRUE(program.startIntoTheTour()) << program.output().constData();
+    program.expectAClickedTextTakesWhatIsTyped();
+}
