@@ -10,6 +10,7 @@
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -127,6 +128,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
+    // Previews a crashed run left behind go now.
+    inkora::AppFolders::removeLeftTempDirs();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
 }

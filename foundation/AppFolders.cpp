@@ -1,6 +1,7 @@
 #include "foundation/AppFolders.h"
 
 #include "foundation/InkoraLog.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,12 @@
 #include <QUuid>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <unistd.h>
 
 namespace inkora {
 
@@ -93,10 +97,14 @@ QString AppFolders::applicationIdentifier()
 QString AppFolders::applicationSupportDir()
 {
     QMutexLocker lock(&s_mutex);
-    if (s_applicationSupport.isEmpty())
+    if (s_applicationSupport.isEmpty()) {
         s_applicationSupport =
             createDirectoryAtURLIfNeeded(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                              .filePath(applicationIdentifier()));
+        // A folder left by an older version may be open to others; what it holds is not.
+        if (!s_applicationSupport.isEmpty())
+            platform::makePrivate(s_applicationSupport);
+    }
     return s_applicationSupport;
 }
 
@@ -114,12 +122,42 @@ QString AppFolders::appDocumentsDir()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString AppFolders::tempRoot()
+{
+    // Previews of the user's shots are seen by nobody else: the session's own runtime folder, else the cache's.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo info(runtime);
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && info.isDir() && info.ownerId() == ::getuid())
+        return QDir(runtime).filePath(applicationIdentifier());
+    return QDir(cachesDir()).filePath(QStringLiteral("tmp"));
+}
+
 QString AppFolders::tempDir()
 {
     QMutexLocker lock(&s_mutex);
     if (s_tempDir.isEmpty())
-        s_tempDir = createDirectoryAtURLIfNeeded(QDir(QDir::tempPath()).filePath(globallyUniqueString()));
+        s_tempDir = createDirectoryAtURLIfNeeded(
+            QDir(tempRoot()).filePath(QStringLiteral("%1-%2").arg(::getpid()).arg(globallyUniqueString())));
     return s_tempDir;
+}
+
+void AppFolders::removeLeftTempDirs()
+{
+    const QDir root(tempRoot());
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // Named by the process that made it: a folder of a copy still running stays.
+        bool isNumber = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
+        if (isNumber && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        if (pid == ::getpid())
+            continue;
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(root.filePath(name).toStdString()), error);
+        if (error)
+            qCWarning(lcFoundation).noquote() << QStringLiteral("removeLeftTempDirs: %1: %2")
+                                                     .arg(root.filePath(name), QString::fromStdString(error.message()));
+    }
 }
 
 bool AppFolders::isTempDirExists()
@@ -148,9 +186,11 @@ QString AppFolders::createDirectoryAtURLIfNeeded(const QString &path)
         return path;
     std::error_code error;
     // Something else in the folder's place is an error too, never a folder to hand out.
-    if (!isTaken(path))
-        std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
-    else
+    // Made for the user alone: 0700, like every parent it has to make.
+    if (!isTaken(path)) {
+        if (!platform::makePrivateFolder(path))
+            error = std::make_error_code(std::errc::permission_denied);
+    } else
         error = std::make_error_code(std::errc::not_a_directory);
     if (error) {
         qCWarning(lcFoundation).noquote()

@@ -20,7 +20,10 @@ public:
     static QString cachesDir();
     static QString appDocumentsDir();
 
+    /// The per-run folder for previews and dragged files: 0700, under the session's runtime folder.
     static QString tempDir();
+    /// Removes the per-run folders that runs no longer going left behind, a crashed one's previews among them.
+    static void removeLeftTempDirs();
     static bool isTempDirExists();
     static void removeTempDir();
 
@@ -41,6 +44,9 @@ public:
     static qint64 sequenceTypeWithName(const QString &name);
     static QString extentionWithExportMethod(qint64 method);
     static QString extentionWithGraphicFormat(qint64 format);
+
+private:
+    static QString tempRoot();
 };
 
 } // namespace inkora

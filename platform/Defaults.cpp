@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ void forceToDisk(const QString &path)
 bool writeAtomically(const QString &path, const QByteArray &bytes, bool durable, QString *error)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!makePrivateFolder(info.absolutePath())) {
         *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/LoginItem.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +72,7 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !makePrivate(file)) {
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/OpenPanel.h"
 #include "platform/Popover.h"
+#include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 #include "platform/PropertyListCheck.h"
 #include "platform/SavePanel.h"
@@ -46,13 +47,17 @@ QString copyFile(const QString &from, const QString &to)
     QFile source(from);
     if (!source.copy(to))
         return QStringLiteral("\"%1\" couldn't be copied to \"%2\": %3").arg(from, to, source.errorString());
+    // A copy keeps the source's mode; one into the presets folder is the user's alone.
+    if (QFileInfo(to).absolutePath() == QFileInfo(MRKOUtils::presetsDir()).absoluteFilePath())
+        platform::makePrivate(to);
     return {};
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
+        !file.commit()) {
         *error = file.errorString();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/Dispatch.h"
 #include "platform/OpenPanel.h"
 #include "platform/Popover.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
@@ -222,7 +223,8 @@ void MRKOShortcutPresetController::savePresetWithName(const QString &name)
         return;
     }
     QSaveFile file(QDir(folder).filePath(presetFileName(name)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(*data) != data->size() ||
+        !file.commit())
         logError(file.errorString());
     updatePresetsMenu();
 }
@@ -297,6 +299,8 @@ void MRKOShortcutPresetController::importPresets()
         QFile file(path);
         if (!file.copy(folder.filePath(info.fileName())))
             logError(file.errorString()); // an existing preset of that name is kept
+        else
+            platform::makePrivate(folder.filePath(info.fileName()));
     }
     if (tried)
         updatePresetsMenu();
@@ -337,7 +341,8 @@ QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &da
     }
     const QString path = MRKOUtils::uniqueFilePathWithPathFolder(first, folder);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
+        !file.commit()) {
         logError(file.errorString());
         return {};
     }

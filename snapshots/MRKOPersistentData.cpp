@@ -6,6 +6,7 @@
 #include "foundation/TextScanning.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -94,13 +95,9 @@ std::shared_ptr<Sequence> MRKOPersistentData::addNewSequenceWithType(qint64 type
         return nullptr;
     const QString foldername = Bezier::uniqueHashFolderName();
     const QString folder = QDir(kindFolder).filePath(foldername);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
-    if (error) {
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("%1: %2").arg(folder,
-                                                                         QString::fromStdString(error.message()));
-        return nullptr;
-    }
+    if (!platform::makePrivateFolder(folder))
+        return nullptr; // logged
+
     std::shared_ptr<Sequence> sequence = context->insertSequence();
     sequence->setName(QStringLiteral("%1 Sequence").arg(MRKOUtils::sequenceNameWithType(type)));
     sequence->setDate(QDateTime::currentDateTimeUtc());

@@ -14,6 +14,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/LayerRenderer.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOPSDEngine.h"
@@ -67,7 +68,8 @@ QByteArray pngData(const QImage &image)
 bool writeAtomically(const QString &path, const QByteArray &data, const char *operation)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
+        !file.commit()) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, file.errorString());
         return false;
@@ -472,7 +474,7 @@ void MRKOSnapshot::saveToDocumentsDirectory() const
         QFile::remove(filePathInDocuments());
         return;
     }
-    QDir().mkpath(QFileInfo(filePathInDocuments()).absolutePath());
+    (void)platform::makePrivateFolder(QFileInfo(filePathInDocuments()).absolutePath());
     writeAtomically(filePathInDocuments(), data, "saveToDocumentsDirectory");
 }
 

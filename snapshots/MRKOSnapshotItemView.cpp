@@ -206,9 +206,7 @@ void MRKOSnapshotItemView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
-    AppDelegate *app = AppDelegate::shared();
-    if (app && m_item.representedObject())
-        app->applySnapshot(snapshot());
+    MRKOSnapshotManager::sharedSnapshotManager().applySnapshotOfRecord(m_item.representedObject());
 }
 
 void MRKOSnapshotItemView::contextMenuEvent(QContextMenuEvent *event)

@@ -5,7 +5,9 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/TextScanning.h"
+#include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "snapshots/CanvasBackup.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -576,10 +578,28 @@ void MRKOSnapshotManager::showAddedSnapshotInWindowIfNeeded(const std::shared_pt
 
 void MRKOSnapshotManager::applySelectedSnapshot()
 {
-    const Record selected = selectedSnapshot();
-    AppDelegate *app = AppDelegate::shared();
-    if (selected && app)
-        app->applySnapshot(selected->snapshot());
+    applySnapshotOfRecord(selectedSnapshot());
+}
+
+void MRKOSnapshotManager::applySnapshotOfRecord(const Record &record)
+{
+    if (!record)
+        return;
+    const std::shared_ptr<MRKOSnapshot> snapshot = record->snapshot();
+    if (!snapshot) {
+        // Reading the file logged why; the user chose the shot and hears that nothing came of it.
+        const QString name = record->name().isEmpty() ? QStringLiteral("Snapshot") : record->name();
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("applySnapshot: the file of \"%1\" cannot be read; nothing applied").arg(name);
+        platform::services().alerts->presentError({QStringLiteral("NSCocoaErrorDomain"),
+                                                   259,
+                                                   QStringLiteral("\u201c%1\u201d could not be applied.").arg(name),
+                                                   QStringLiteral("Its file is damaged or missing."),
+                                                   {}});
+        return;
+    }
+    if (AppDelegate *app = AppDelegate::shared())
+        app->applySnapshot(snapshot);
 }
 
 void MRKOSnapshotManager::shareSelectedSnapshotWithSender(QWidget *sender)

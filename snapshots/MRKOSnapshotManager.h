@@ -138,6 +138,8 @@ public:
     std::shared_ptr<SnapInfo> addDazadUdiz(const std::shared_ptr<MRKOSnapshot> &snapshot);
     void showAddedSnapshotInWindowIfNeeded(const std::shared_ptr<SnapInfo> &info);
     void applySelectedSnapshot();
+    /// Applies the record's shot to its display; a shot whose file cannot be read is told to the user.
+    void applySnapshotOfRecord(const Record &record);
     /// The export menu below the sender; a DazadUdiz's screen image is exported at once.
     void shareSelectedSnapshotWithSender(QWidget *sender);
     /// Renames with an undo step "Name Change" registered against the record; an empty or equal name does nothing.

@@ -1,6 +1,7 @@
 #include "snapshots/MRKOSnapshotQuicklook.h"
 
 #include "app/MRKOAppLevel.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -11,6 +12,7 @@
 #include "snapshots/WindowAnimation.h"
 #include "tools/MRKOSmallButton.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +84,16 @@ MRKOSnapshotQuicklook::~MRKOSnapshotQuicklook()
     platform::WindowStack::shared().remove(*this);
 }
 
+void MRKOSnapshotQuicklook::removePreviewFiles()
+{
+    // The shown shot's picture stays in memory; its file is of no use once the preview is closed.
+    if (!MRKOUtils::isTempDirExists())
+        return;
+    QDir folder(MRKOUtils::tempDir());
+    for (const QString &name : folder.entryList({QStringLiteral("*_ql.png")}, QDir::Files))
+        folder.remove(name);
+}
+
 bool MRKOSnapshotQuicklook::isShown() const
 {
     return m_visible;
@@ -124,6 +136,7 @@ void MRKOSnapshotQuicklook::showQuickLookWithSnapshot(const std::shared_ptr<MRKO
 void MRKOSnapshotQuicklook::hideQuickLookAnimated(bool animated)
 {
     m_visible = false;
+    removePreviewFiles();
     if (!animated) {
         m_fade.reset();
         setWindowOpacity(0);

@@ -48,6 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    static void removePreviewFiles();
     MRKOSnapshotQuicklook();
     [[nodiscard]] QRectF imageRect() const;
 

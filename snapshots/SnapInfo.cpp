@@ -4,6 +4,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageLoader.h"
+#include "platform/PrivateFiles.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/Sequence.h"
@@ -27,7 +28,8 @@ void writePNGInBackground(const QImage &image, const QString &path)
         QSaveFile file(path);
         QImage plain = image;
         plain.setDevicePixelRatio(1.0);
-        if (!file.open(QIODevice::WriteOnly) || !plain.save(&file, "PNG") || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || !plain.save(&file, "PNG") ||
+            !file.commit())
             qCWarning(lcSnapshots) << "saveSnapshotImageToCache: cannot write" << path << "-" << file.errorString();
     });
 }

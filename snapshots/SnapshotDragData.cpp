@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotInfoProtocol.h"
@@ -106,7 +107,7 @@ QList<QUrl> SnapshotDragData::promisedFiles() const
         return *m_files;
     // A folder of its own per drag, so names of earlier drags never clash.
     const QString base = MRKOUtils::tempDir();
-    QDir().mkpath(base);
+    (void)platform::makePrivateFolder(base);
     QTemporaryDir folder(QDir(base).filePath(QStringLiteral("drag-XXXXXX")));
     folder.setAutoRemove(false);
     if (!folder.isValid()) {

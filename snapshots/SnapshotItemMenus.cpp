@@ -205,9 +205,7 @@ void SnapshotItemMenus::quickLook()
 
 void SnapshotItemMenus::applySnapshot()
 {
-    AppDelegate *app = AppDelegate::shared();
-    if (app && m_item.representedObject())
-        app->applySnapshot(m_item.snapshot());
+    manager().applySnapshotOfRecord(m_item.representedObject());
 }
 
 void SnapshotItemMenus::selectAll()

@@ -3,12 +3,14 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/PrivateFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -210,7 +212,46 @@ bool moveAside(const QString &path, QString *movedTo)
     return true;
 }
 
-FileCheck prepareFile(const QString &path)
+/// The folders among `folders` that hold at least one file, anywhere below them.
+QStringList foldersWithFiles(const QStringList &folders)
+{
+    QStringList found;
+    for (const QString &folder : folders) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        if (files.hasNext())
+            found.append(folder);
+    }
+    return found;
+}
+
+/// Where the files of a lost store's shots are still to be found, for the user to hear of it.
+QString shotFilesNote(const QStringList &folders)
+{
+    QStringList named;
+    for (const QString &folder : folders)
+        named.append(quoted(folder));
+    return named.isEmpty()
+               ? QString()
+               : QStringLiteral(" The files of its shots are kept in %1.").arg(named.join(QStringLiteral(" and ")));
+}
+
+/// A save across both stores writes a super-journal beside the roll and deletes it last; a process killed just before
+/// that leaves it behind for good. With neither store's journal left, no transaction can still need one.
+void removeOrphanedSuperJournals(const QString &roll, const QString &bin)
+{
+    if (QFileInfo::exists(roll + QStringLiteral("-journal")) || QFileInfo::exists(bin + QStringLiteral("-journal")))
+        return;
+    const QFileInfo info(roll);
+    const QStringList orphans =
+        info.dir().entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString &orphan : orphans) {
+        if (QFile::remove(info.dir().filePath(orphan)))
+            qCInfo(lcSnapshots).noquote() << QStringLiteral("StoreDatabase: removed the leftover %1").arg(orphan);
+    }
+}
+
+/// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists.
+FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
 {
     FileCheck check;
     if (path.isEmpty()) {
@@ -225,8 +266,14 @@ FileCheck prepareFile(const QString &path)
         health = info.isFile() ? checkFile(path, &problem) : Health::Damaged;
     if (health == Health::Damaged && !info.isFile())
         problem = QStringLiteral("not a file");
+    // An empty file where shots were kept lost its records: it is no new store.
+    if (health == Health::Empty && info.isFile() && info.size() == 0 && !foldersWithFiles(shotFolders).isEmpty()) {
+        health = Health::Damaged;
+        problem = QStringLiteral("the file is empty, yet shot files remain");
+    }
     switch (health) {
     case Health::Good:
+        platform::makePrivate(path); // its journals take its mode
         return check;
     case Health::Newer:
         check.result = FileCheck::Refused;
@@ -249,7 +296,8 @@ FileCheck prepareFile(const QString &path)
         }
         check.result = FileCheck::Replaced;
         check.reason = QStringLiteral("The saved data in %1 is damaged and was moved to %2.")
-                           .arg(quoted(path), quoted(check.movedTo));
+                           .arg(quoted(path), quoted(check.movedTo)) +
+                       shotFilesNote(foldersWithFiles(shotFolders));
         check.sqliteError = problem;
         break;
     case Health::Empty:
@@ -261,6 +309,7 @@ FileCheck prepareFile(const QString &path)
         check.reason = kGenericReason;
         check.sqliteError = error;
     }
+    platform::makePrivate(path);
     return check;
 }
 
@@ -395,9 +444,12 @@ void StoreDatabase::open()
     }
 
     const std::array<QString, 2> paths = {MRKOUtils::sequencesDBURL(), MRKOUtils::trashDBURL()};
+    removeOrphanedSuperJournals(paths[0], paths[1]);
+    const std::array<QStringList, 2> shotFolders = {QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
+                                                    QStringList{MRKOUtils::trashURL()}};
     std::array<bool, 2> usable{};
     for (size_t i = 0; i < paths.size(); ++i) {
-        const FileCheck check = prepareFile(paths[i]);
+        const FileCheck check = prepareFile(paths[i], shotFolders[i]);
         usable[i] = check.result != FileCheck::Refused;
         if (check.result != FileCheck::Ready)
             d->fail(static_cast<Store>(i), check.reason, check.sqliteError);

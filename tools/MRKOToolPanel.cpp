@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
 #include "platform/WindowSystem.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOVEView.h"
@@ -140,8 +141,7 @@ bool MRKOToolPanel::canBecomeKeyWindow() const
 {
     if (!MRKODraw::isTextEditing())
         return true;
-    const AppDelegate *delegate = AppDelegate::shared();
-    const MRKOTools *active = delegate ? delegate->activeToolBar() : nullptr;
+    const MRKOTools *active = inkora::activeToolBar();
     if (!active)
         return true;
     const QPoint pointer = QCursor::pos();
@@ -305,6 +305,11 @@ void MRKOToolPanel::sendEvent(QEvent *event)
                   hitCanMoveWindow(local));
         if (m_tools && m_tools->toolView())
             m_tools->toolView()->hitTest();
+        // A colour popover that another tool bar, a selected drawing or a text opened goes; the active tool bar's
+        // own stays for its colour button to toggle.
+        if (KVPopover *popover = KVPopover::existingPopover();
+            popover && popover->isShown() && popover->target() != inkora::activeToolBar())
+            popover->close();
         if (canBecomeKeyWindow())
             makeKeyWindow();
         break;

@@ -1,5 +1,6 @@
 #include "tools/ToolsNeighbours.h"
 
+#include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
 #include "canvas/MRKODraw.h"
 
@@ -30,6 +31,12 @@ void quickTourNext()
 void quickTourSkip()
 {
     MRKOQuickTour::sharedQuickTour().skip();
+}
+
+MRKOTools *activeToolBar()
+{
+    const AppDelegate *delegate = AppDelegate::shared();
+    return delegate ? delegate->activeToolBar() : nullptr;
 }
 
 void showColorBallIfHiddenForDrawView(MRKODraw &canvas)

@@ -1,5 +1,7 @@
 #include "platform/linux/PosixSystemLog.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -25,8 +27,11 @@ void PosixSystemLog::notice(const QString &message)
     if (m_copyPath.isEmpty())
         return;
     QFile copy(m_copyPath);
-    if (copy.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (copy.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (copy.pos() == 0)
+            makePrivate(copy); // the log tells what the user did: theirs alone
         copy.write(line + '\n');
+    }
 }
 
 } // namespace platform

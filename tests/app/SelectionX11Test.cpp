@@ -287,3 +287,32 @@ TEST_F(SelectionX11Test, TheSelectedStrokeShowsItsPanelAndChangesPlaceWithCtrlUp
     EXPECT_EQ(rgb(shot.pixel(lower)), rgb(lowerColour)) << "the stroke";
     EXPECT_EQ(rgb(shot.pixel(QPoint(700, 700))), rgb(m_before.pixel(QPoint(700, 700)))) << "over the desktop";
 }
+
+TEST_F(SelectionX11Test, APressOnTheToolBarClosesTheSelectedStrokesColourPopover)
+{
+    startAndShow();
+    const QPoint stroke(450, 300);
+    draw({300, 300}, {600, 300});
+    ASSERT_TRUE(hoverAt(stroke));
+    settle();
+    keys("ctrl+grave");
+
+    // Super+C: the colour popover of the selected stroke, anchored on its panel in the overlay.
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    constexpr int kPopoverWidth = 246; // points
+    const auto popoverShown = [&] {
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId()))
+            if (w.geometry.width() == kPopoverWidth)
+                return true;
+        return false;
+    };
+    keys("super+c");
+    ASSERT_TRUE(waitFor(popoverShown)) << "the popover opens";
+
+    // A press on the tool bar's background, between its buttons (the panel's left edge, 113 points from the top).
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("30"),
+                         QStringLiteral("341"), QStringLiteral("click"), QStringLiteral("1")}));
+    settle();
+    EXPECT_TRUE(waitFor([&] { return !popoverShown(); })) << "the press closes a popover the tool bar did not open";
+}

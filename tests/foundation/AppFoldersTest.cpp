@@ -1,3 +1,5 @@
+#include "foundation/AppFolders.h"
+
 #include "foundation/MRKOUtils.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -5,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
 #include <vector>
 
 class AppFoldersTest : public InkoraFixture
@@ -66,8 +69,9 @@ TEST_F(AppFoldersTest, TemporaryFolderIsMadeOncePerRunAndRemoved)
     MRKOUtils::removeTempDir(); // nothing made yet: nothing happens
 
     const QString temp = MRKOUtils::tempDir();
-    EXPECT_TRUE(temp.startsWith(home() + "/tmp/"));
+    EXPECT_TRUE(temp.startsWith(home() + "/runtime/com.Inkora.Inkora/")) << temp.toStdString();
     EXPECT_TRUE(QFileInfo(temp).isDir());
+    EXPECT_EQ(QFileInfo(temp).permissions() & 0x0077, 0) << "nobody else reads the previews";
     EXPECT_EQ(MRKOUtils::tempDir(), temp);
     EXPECT_TRUE(MRKOUtils::isTempDirExists());
     touch(temp + "/leftover.png");
@@ -76,6 +80,23 @@ TEST_F(AppFoldersTest, TemporaryFolderIsMadeOncePerRunAndRemoved)
 
     EXPECT_FALSE(QFileInfo::exists(temp));
     EXPECT_FALSE(MRKOUtils::isTempDirExists());
+}
+
+TEST_F(AppFoldersTest, TheNextStartRemovesWhatAnEndedRunLeftAndKeepsARunningOnes)
+{
+    const QString root = home() + "/runtime/com.Inkora.Inkora";
+    // No process has a number this high: the run that left it has ended, as a crashed one has.
+    const QString ended = root + "/4194305-a", running = root + QString("/%1-b").arg(::getppid());
+    const QString own = MRKOUtils::tempDir();
+    for (const QString &folder : {ended, running})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    touch(ended + "/x_ql.png");
+
+    inkora::AppFolders::removeLeftTempDirs();
+
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(own));
 }
 
 TEST_F(AppFoldersTest, FolderThatCannotBeMadeIsLoggedAndRetriedLater)

@@ -6,6 +6,7 @@
 #include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
+#include "snapshots/StoreDatabase.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
@@ -139,6 +140,50 @@ TEST_F(MRKOPersistentDataTest, ADamagedStoreIsSetAsideByteForByteAndANewOneStart
     ASSERT_TRUE(info);
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("new")});
 }
+
+// The records are lost with the file, but the shots' files are not: the user is told where they are.
+struct LostRollRow
+{
+    const char *name;
+    QByteArray roll;
+    bool shotFiles;
+    bool told;
+};
+
+class LostRollTest : public MRKOPersistentDataTest, public testing::WithParamInterface<LostRollRow>
+{
+};
+
+TEST_P(LostRollTest, ALostRollNamesTheFolderThatKeepsTheShotFiles)
+{
+    const LostRollRow &row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Sequences.db"), row.roll);
+    if (row.shotFiles) {
+        ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Snapshots/F1")));
+        (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/F1/a.iksnapshot"), "shot");
+    }
+    if (row.told)
+        log().expectWarning(QStringLiteral("Unresolved error"));
+
+    inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+    const std::optional<platform::ErrorReport> error = database.takeSetUpError(inkora::StoreDatabase::Store::Roll);
+
+    EXPECT_NE(database.context(inkora::StoreDatabase::Store::Roll), nullptr);
+    ASSERT_EQ(error.has_value(), row.told);
+    if (error)
+        EXPECT_TRUE(error->failureReason.endsWith(
+            QStringLiteral(" The files of its shots are kept in \u201c%1/Snapshots\u201d.").arg(dataFolder())))
+            << error->failureReason.toStdString();
+    EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("Sequences.db.damaged-*")}).size(), row.told ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LostRollTest,
+                         testing::Values(LostRollRow{"NoDatabase", QByteArray("no database ").repeated(300), true,
+                                                     true},
+                                         LostRollRow{"EmptyFileWithShotFiles", QByteArray(), true, true},
+                                         LostRollRow{"EmptyFileAndNoShots", QByteArray(), false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MRKOPersistentDataTest, AFileThatIsNoDatabaseIsSetAsideToo)
 {

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "platform/UndoManager.h"
+#include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotInfoProtocol.h"
 #include "snapshots/MRKOSnapshotItem.h"
@@ -10,12 +12,14 @@
 #include "snapshots/MRKOSnapshotToolbar.h"
 #include "snapshots/MRKOSnapshotView.h"
 #include "snapshots/MRKOSnapshotsViewController.h"
+#include "snapshots/SnapInfo.h"
 #include "snapshots/SnapshotDragData.h"
 #include "snapshots/SnapshotItemMenus.h"
 #include "tests/snapshots/SnapshotPanelFixture.h"
 #include "tools/MRKOSmallButton.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -200,6 +204,32 @@ TEST_F(MRKOSnapshotBrowserTest, MenusFollowTheRollAndTheSelection)
         EXPECT_EQ(menu->title(), QStringLiteral("Snapshot Trash Menu"));
         EXPECT_EQ(titles(*menu), QString("Quick Look|Put Back|Select All|-|Move to Bin|-|Delete").split('|'));
     }
+}
+
+TEST_F(MRKOSnapshotBrowserTest, ApplyingAShotWhoseFileIsDamagedTellsTheUser)
+{
+    addNamed({QStringLiteral("Plan")});
+    const auto info = std::dynamic_pointer_cast<SnapInfo>(item(0).representedObject());
+    ASSERT_TRUE(info);
+    QFile file(info->snapshotFileURL());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("damaged");
+    file.close();
+    MRKOSnapshotCache::sharedCache().removeObjectForURL(info->snapshotFileURL());
+    log().expectWarning(QStringLiteral("applySnapshot: the file of \"Plan\" cannot be read; nothing applied"));
+    log().expectWarning(QStringLiteral("snapshot"));
+
+    inkora::SnapshotItemMenus menus(item(0));
+    const std::unique_ptr<QMenu> menu = menus.menuForEvent();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Apply Snapshot"))
+            action->trigger();
+    }
+
+    drainMainQueue(); // a menu's action runs once the menu has closed
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors[0].description, QStringLiteral("\u201cPlan\u201d could not be applied."));
+    EXPECT_EQ(fakes().alerts->errors[0].failureReason, QStringLiteral("Its file is damaged or missing."));
 }
 
 TEST_F(MRKOSnapshotBrowserTest, TheSaveMenuCountsTheSelectionAndNeedsShots)

@@ -147,7 +147,7 @@ TEST_F(MRKOSnapshotCacheTest, RecordFilePlaces)
               home() +
                   QStringLiteral("/cache/com.Inkora.Inkora/Snapshots/%1/%2.png").arg(sequence->foldername(), name));
     EXPECT_TRUE(info->quickLookImageURL().endsWith(QStringLiteral("/%1_ql.png").arg(name)));
-    EXPECT_TRUE(info->quickLookImageURL().startsWith(home() + QStringLiteral("/tmp/")));
+    EXPECT_TRUE(info->quickLookImageURL().startsWith(home() + QStringLiteral("/runtime/com.Inkora.Inkora/")));
     EXPECT_EQ(info->userFileName(), QStringLiteral("Snapshot 2.iksnapshot"));
     writeFile(QStringLiteral("Snapshot 2.iksnapshot"), "taken");
     EXPECT_EQ(info->uniqueURLForUserSnapshotFileInDirectory(home()),

@@ -12,13 +12,14 @@ void InkoraFixture::SetUp()
     m_home = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_home->isValid());
     const QString h = m_home->path();
-    for (const char *sub : {"config", "data", "cache", "tmp", "Documents"})
+    for (const char *sub : {"config", "data", "cache", "tmp", "Documents", "runtime"})
         QDir(h).mkpath(QString::fromLatin1(sub));
     qputenv("HOME", h.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (h + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (h + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (h + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("TMPDIR", (h + QStringLiteral("/tmp")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (h + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (h + QStringLiteral("/Documents")).toLocal8Bit());
 
     m_log = std::make_unique<LogCapture>();

@@ -1,12 +1,15 @@
 #include "tools/MRKOToolPanel.h"
 
+#include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
 #include "platform/Defaults.h"
+#include "platform/Popover.h"
 #include "platform/Screens.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeServices.h"
 #include "tests/tools/ToolBarFixture.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOToolChoseButton.h"
 #include "tools/MRKOTools.h"
 
@@ -102,4 +105,31 @@ TEST_F(MRKOToolPanelTest, AButtonWhoseMenuTookTheReleaseEndsThePanelsDrag)
 
     button.cleanUpMouseUpWithEvent(nullptr); // as its menu closes, with no release coming
     EXPECT_FALSE(panel()->isMouseDragging());
+}
+
+TEST_F(MRKOToolPanelTest, APressClosesTheColourPopoverOnlyWhenTheActiveToolBarDidNotOpenIt)
+{
+    launchAndShow();
+    KVPopover &popover = KVPopover::sharedPopover();
+    QObject selectedDrawing;
+    const struct
+    {
+        const char *name;
+        QObject *target;
+        bool closes;
+    } rows[] = {
+        {"ActiveToolBar", toolBar(), false},
+        {"SomethingElse", &selectedDrawing, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        popover.setTarget(row.target);
+        popover.showRelativeToRect(QRectF(0, 0, 10, 10), canvas(0), platform::RectEdge::MaxX);
+        ASSERT_TRUE(popover.isShown());
+        const QPointF grab = panel()->frame().topLeft() + QPointF(kBackground.x(), 0);
+        send(QEvent::MouseButtonPress, kBackground, grab);
+        send(QEvent::MouseButtonRelease, kBackground, grab);
+        EXPECT_EQ(popover.isShown(), !row.closes);
+        popover.close();
+    }
 }
