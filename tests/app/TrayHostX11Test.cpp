@@ -34,6 +34,8 @@ protected:
     {
         InkoraFixture::SetUp();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        // No first-time tip under the item: it would change the tray's looks at a time of its own.
+        MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
         MRKOUtils::userDefaults().synchronize();
         m_screen = QGuiApplication::primaryScreen()->geometry();
     }
