@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
+#include "platform/SingleInstance.h"
 #include "platform/StatusItem.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
@@ -173,6 +174,24 @@ void createOrBind(std::shared_ptr<KQShortCut> &slot, const Binding &binding)
         KQShortCutMonitor::defaultMonitor().bindShortCut(slot);
 }
 
+/// What the user reads when activation shortcuts are taken; another copy of Inkora is named as the holder.
+QString activationRefusalMessage(const QStringList &taken)
+{
+    const bool several = taken.size() > 1;
+    const QString keys = taken.join(QStringLiteral(" and "));
+    const platform::SingleInstance *instance = platform::services().singleInstance.get();
+    if (instance && instance->anotherCopyOnDisplay())
+        return QStringLiteral("%1 %2 taken by another copy of Inkora on this display, so this copy cannot be shown "
+                              "with %3. Quit one of them, or choose another shortcut in Inkora's Preferences, "
+                              "Shortcuts.")
+            .arg(keys, several ? QStringLiteral("are") : QStringLiteral("is"),
+                 several ? QStringLiteral("them") : QStringLiteral("it"));
+    return QStringLiteral("%1 %2 taken by the desktop or another program, so Inkora cannot be shown with %3. Choose "
+                          "another shortcut in Inkora's Preferences, Shortcuts.")
+        .arg(keys, several ? QStringLiteral("are") : QStringLiteral("is"),
+             several ? QStringLiteral("them") : QStringLiteral("it"));
+}
+
 } // namespace
 
 void AppDelegate::registerCommonShortCuts()
@@ -188,11 +207,7 @@ void AppDelegate::registerCommonShortCuts()
     if (taken.isEmpty() || m_activationRefusalTold || !item)
         return;
     m_activationRefusalTold = true;
-    item->showMessage(QStringLiteral("Inkora"),
-                      QStringLiteral("%1 %2 taken by the desktop or another program, so Inkora cannot be shown with "
-                                     "it. Choose another shortcut in Inkora's Preferences, Shortcuts.")
-                          .arg(taken.join(QStringLiteral(" and ")),
-                               taken.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    item->showMessage(QStringLiteral("Inkora"), activationRefusalMessage(taken));
 }
 
 void AppDelegate::unregisterCommonShortCuts()

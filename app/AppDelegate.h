@@ -160,8 +160,8 @@ public:
     [[nodiscard]] std::shared_ptr<KQShortCut> pinOnTopShortCut() const;
 
     /// The two activation commands: bound for the whole run.
-    /// Binds the two activation shortcuts; when the desktop or another program holds one, the status item tells
-    /// the user once which combination is taken and where to choose another.
+    /// Binds the two activation shortcuts; when the desktop, another program or another copy of Inkora holds one,
+    /// the status item tells the user once which combination is taken, by whom when it is Inkora, and what to do.
     void registerCommonShortCuts();
     void unregisterCommonShortCuts();
     /// The 61 in-overlay commands: bound only while the overlay is shown.

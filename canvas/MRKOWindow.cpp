@@ -3,9 +3,11 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/OverlayShape.h"
+#include "objects/MRKOTextView.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
 #include "platform/WindowSystem.h"
+#include "tools/KVPopover.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -159,7 +161,22 @@ void MRKOWindow::windowDidResignKey()
     if (!canBecomeKeyWindow()) {
         if (QWidget *focus = focusWidget())
             focus->clearFocus();
+        return;
     }
+    MRKOTextView *editor = MRKODraw::commonTextView();
+    if (!editor)
+        return;
+    if (editor->emojiAndSymbolsOpen()) {
+        editor->setEmojiAndSymbolsOpen(false);
+        return;
+    }
+    if (const KVPopover *popover = KVPopover::existingPopover();
+        popover && (popover->opening() || popover->shouldPreventWindowOrdering()))
+        return;
+    // The keyboard went to another program: the edit ends. A window of ours that took it (the colour popover, the
+    // tool bar) leaves the edit open; X tells of such a change only after the window has taken the keyboard.
+    if (!QGuiApplication::focusWindow())
+        editor->resignEditing();
 }
 
 void MRKOWindow::showEvent(QShowEvent *event)

@@ -45,9 +45,23 @@ void AppDelegate::applicationDidFinishLaunching()
                        SLOT(terminateNotification(QDBusMessage))))
         qCWarning(lcHelper) << "applicationDidFinishLaunching: cannot observe the quit notification;"
                             << m_bus.lastError().message();
-    if (!running)
+    // The bus library tells its own connection when the bus goes away, as a signal from no sender.
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                  SLOT(busDisconnected()));
+    if (!running && !m_startedByMain)
         launchMainApplication();
-    installListener();
+    // A helper nobody can reach (no bus, or another helper serves) has nothing left to do.
+    if (!installListener()) {
+        qCInfo(lcHelper) << "applicationDidFinishLaunching: the helper cannot serve; it quits";
+        killApp();
+    }
+}
+
+void AppDelegate::busDisconnected()
+{
+    qCInfo(lcHelper) << "busDisconnected: the session bus went away; the helper quits";
+    killApp();
 }
 
 bool AppDelegate::installListener()

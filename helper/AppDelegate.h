@@ -26,6 +26,8 @@ public:
     ~AppDelegate() override;
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
+    /// Started by the main program, which runs: start-up launches nothing, whatever the bus says a moment later.
+    void setStartedByMainProgram(bool started) { m_startedByMain = started; }
     void applicationDidFinishLaunching();
     /// Owns the helper's bus name and exports its object; false with a log line when the bus refuses.
     bool installListener();
@@ -43,6 +45,8 @@ public:
 
 private slots:
     void terminateNotification(const QDBusMessage &message);
+    /// The session ended under us: nobody can reach the helper any more, so it ends too.
+    void busDisconnected();
 
 private:
     friend class HelperAdaptor; // answers refused calls through our bus context
@@ -56,6 +60,7 @@ private:
     QString m_proxy;                     // unique bus name of the last accepted caller; nothing is sent to it
     HelperAdaptor *m_listener = nullptr; // child; the exported interface
     bool m_listening = false;
+    bool m_startedByMain = false;
 };
 
 } // namespace helper

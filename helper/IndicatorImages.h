@@ -6,9 +6,10 @@
 
 namespace inkora {
 
-/// The helper's images, drawn in white on transparent at `size` points and device pixel ratio `scale`:
-/// the tool icons ("BrushMedium" ... "EllipseMedium"), the freeze-mode icons ("DissolveMedium",
-/// "DissolveOffMedium") and the indicator's rounded shape ("MRKOLogoMask"). An unknown name gives a null image.
+/// The helper's images in white on transparent at `size` points and device pixel ratio `scale`: the tool bar's tool
+/// icons ("BrushMedium" ... "EllipseMedium"), its freeze-mode icons ("DissolveMedium", "DissolveOffMedium") and the
+/// indicator's rounded shape ("MRKOLogoMask"), drawn with the program's other icons. An unknown name gives a null
+/// image.
 [[nodiscard]] QImage indicatorImage(const QString &name, QSize size, qreal scale = 1.0);
 
 } // namespace inkora

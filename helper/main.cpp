@@ -1,5 +1,6 @@
 #include "helper/AppDelegate.h"
 #include "platform/Dispatch.h"
+#include "platform/HelperLink.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxServices.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
         QTimer::singleShot(ms.toInt(), &app, &QApplication::quit);
 
     helper::AppDelegate delegate(QDBusConnection::sessionBus(), QCoreApplication::applicationFilePath(), ::getuid());
+    delegate.setStartedByMainProgram(
+        QCoreApplication::arguments().contains(QString::fromLatin1(platform::helperlink::kStartedByMainArgument)));
     platform::DispatchQueue::main().async([&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

@@ -900,7 +900,7 @@ QMimeData *MRKOTextView::createMimeDataFromSelection() const
 
 void MRKOTextView::focusOutEvent(QFocusEvent *event)
 {
-    // Menus, the colour popover and other programs take the keyboard for a while; editing ends only by its own
-    // keys or a press elsewhere on the canvas.
+    // Menus and the colour popover take the keyboard for a while: editing ends by the editor's own keys, a press
+    // elsewhere on the canvas, or its window losing the keyboard to another program (MRKOWindow::windowDidResignKey).
     QTextEdit::focusOutEvent(event);
 }

@@ -66,6 +66,7 @@ public:
     [[nodiscard]] platform::LayerPtr currentTextLayer() const { return m_layer.lock(); }
     [[nodiscard]] std::shared_ptr<MRKOTextPill> currentTextPill() const;
     [[nodiscard]] bool emojiAndSymbolsOpen() const { return m_emojiAndSymbolsOpen; }
+    void setEmojiAndSymbolsOpen(bool open) { m_emojiAndSymbolsOpen = open; }
 
     /// The editor's frame (canvas points, y up).
     [[nodiscard]] QRectF frame() const { return m_frame; }

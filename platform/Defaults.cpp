@@ -259,6 +259,8 @@ struct Defaults::Private
         for (int n = 1; QFile::exists(aside); ++n)
             aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
         const bool moved = QFile::rename(path, aside);
+        if (moved)
+            makePrivate(aside);
         loadDamage = LoadDamage{problem, moved ? aside : QString()};
         if (moved) {
             qCWarning(lcPlatform).noquote()

@@ -67,7 +67,8 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         setError(error, QStringLiteral("program path contains a line break"));
         return false;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    // The autostart folder is the desktop's: made private when it is missing, left as it is otherwise.
+    if (!makePrivateFolder(QFileInfo(path).absolutePath(), false)) {
         setError(error, QStringLiteral("cannot make the folder of ") + path);
         return false;
     }

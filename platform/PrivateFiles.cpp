@@ -17,7 +17,7 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
-bool makePrivateFolder(const QString &path)
+bool makePrivateFolder(const QString &path, bool ownFolder)
 {
     if (path.isEmpty())
         return false;
@@ -36,7 +36,7 @@ bool makePrivateFolder(const QString &path)
     }
     if (!QFileInfo(clean).isDir())
         return false;
-    return makePrivate(clean);
+    return !ownFolder || makePrivate(clean);
 }
 
 bool makePrivate(const QString &path)

@@ -204,6 +204,7 @@ bool moveAside(const QString &path, QString *movedTo)
     const QString aside = StoreDatabase::damagedName(path);
     if (!QFile::rename(path, aside))
         return false;
+    platform::makePrivate(aside);
     // The journal keeps its pairing with the file, so a later look at the file still sees its last transaction.
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QStringLiteral("-journal")))

@@ -15,8 +15,10 @@ public:
         return true;
     }
     void setActivationHandler(ActivationHandler handler) override { m_handler = std::move(handler); }
+    [[nodiscard]] bool anotherCopyOnDisplay() const override { return m_anotherCopy; }
 
     void setClaimAnswer(bool answer) { m_claimAnswer = answer; }
+    void setAnotherCopyOnDisplay(bool another) { m_anotherCopy = another; }
     [[nodiscard]] const QList<QStringList> &handedOver() const { return m_handedOver; }
     void activate(const QStringList &arguments = {})
     {
@@ -26,6 +28,7 @@ public:
 
 private:
     bool m_claimAnswer = true;
+    bool m_anotherCopy = false;
     QList<QStringList> m_handedOver;
     ActivationHandler m_handler;
 };

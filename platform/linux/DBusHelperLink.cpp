@@ -111,8 +111,16 @@ bool DBusHelperLink::startHelperIfNotRunning(QString *error)
     if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(kHelperId)))
         return true;
     const QString executable = helperExecutable();
-    // Detached: the helper outlives us as it would when started at log-in, and it ends itself when asked.
-    if (!QProcess::startDetached(executable, {}, QDir::homePath())) {
+    // Detached: the helper outlives us as it would when started at log-in, and it ends itself when asked. It writes
+    // nothing into the terminal or pipe we write to, as when it starts at log-in.
+    QProcess helper;
+    helper.setProgram(executable);
+    helper.setArguments({QString::fromLatin1(kStartedByMainArgument)});
+    helper.setWorkingDirectory(QDir::homePath());
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setStandardOutputFile(QProcess::nullDevice());
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    if (!helper.startDetached()) {
         if (error)
             *error = QStringLiteral("cannot start %1").arg(executable);
         return false;

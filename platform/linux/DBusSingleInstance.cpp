@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -26,8 +30,35 @@ using namespace helperlink;
 static_assert(std::string_view(kMainInterface) == "com.Inkora.Inkora");
 
 namespace {
+
 constexpr int kHandOverTimeout = 5000; // milliseconds; the running copy answers from its event loop
+constexpr char kRunningSelection[] = "_INKORA_RUNNING_S0";
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
+
+xcb_atom_t runningSelection(xcb_connection_t *c)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(sizeof kRunningSelection - 1), kRunningSelection), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t selectionOwner(xcb_connection_t *c, xcb_atom_t selection)
+{
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : XCB_WINDOW_NONE;
+    std::free(reply);
+    return owner;
+}
+
+} // namespace
 
 void DBusInstanceListener::activate(const QStringList &arguments)
 {
@@ -46,6 +77,11 @@ DBusSingleInstance::~DBusSingleInstance()
     release();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    // The selection goes with its window.
+    if (xcb_connection_t *c = m_markWindow ? x11Connection() : nullptr) {
+        xcb_destroy_window(c, m_markWindow);
+        xcb_flush(c);
+    }
 }
 
 void DBusSingleInstance::release()
@@ -67,9 +103,11 @@ bool DBusSingleInstance::claim()
 {
     if (m_claimed)
         return true;
+    // The lock counts with or without a bus: a copy started without one owns no name on the bus.
+    if (!lockDisplay())
+        return false;
+    markDisplay();
     if (!m_bus.isConnected()) {
-        if (!lockDisplay())
-            return false;
         qCInfo(lcPlatform) << "SingleInstance: no session bus; a lock file keeps this the one copy on the display";
         return true;
     }
@@ -123,6 +161,33 @@ bool DBusSingleInstance::lockDisplay()
     }
     m_lockFd = fd;
     return true;
+}
+
+void DBusSingleInstance::markDisplay()
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || m_markWindow)
+        return;
+    const xcb_atom_t selection = runningSelection(c);
+    if (selection == XCB_ATOM_NONE || selectionOwner(c, selection) != XCB_WINDOW_NONE)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    m_markWindow = window;
+}
+
+bool DBusSingleInstance::anotherCopyOnDisplay() const
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return false;
+    const xcb_atom_t selection = runningSelection(c);
+    const xcb_window_t owner = selection == XCB_ATOM_NONE ? XCB_WINDOW_NONE : selectionOwner(c, selection);
+    return owner != XCB_WINDOW_NONE && owner != m_markWindow;
 }
 
 bool DBusSingleInstance::handOver(const QStringList &arguments)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -29,9 +30,11 @@ private:
     DBusSingleInstance *m_owner = nullptr; // not owned; owns us
 };
 
-/// The claim is the ownership of the program's id on the session bus; the running copy exports one method that
-/// a later start calls. Only callers under our own user are served. The name goes when the application quits.
-/// Without a session bus a lock file per display keeps the one copy ("$XDG_RUNTIME_DIR", else the cache folder).
+/// The claim is a lock file of the user and display ("$XDG_RUNTIME_DIR", else the cache folder), with or without a
+/// bus, and the ownership of the program's id on the session bus; the running copy exports one method that a later
+/// start calls. Only callers under our own user are served. The name goes when the application quits. On X11 the
+/// copy that claimed also owns a selection of the display, by which a copy that runs all the same (another user's,
+/// or one whose lock lies elsewhere) is known.
 class DBusSingleInstance final : public QObject, public SingleInstance
 {
     Q_OBJECT
@@ -42,6 +45,7 @@ public:
     [[nodiscard]] bool claim() override;
     [[nodiscard]] bool handOver(const QStringList &arguments) override;
     void setActivationHandler(ActivationHandler handler) override { m_handler = std::move(handler); }
+    [[nodiscard]] bool anotherCopyOnDisplay() const override;
 
 private:
     friend class DBusInstanceListener;
@@ -55,6 +59,8 @@ private:
     [[nodiscard]] bool runsUnderOurUser(const QString &peer) const;
     /// Takes the lock of this user and display; false when another copy holds it.
     [[nodiscard]] bool lockDisplay();
+    /// Owns the display's selection of running copies unless another copy does.
+    void markDisplay();
 
     QDBusConnection m_bus;
     // The listener answers from a thread of its own: a main thread busy launching or saving would keep a later start
@@ -62,7 +68,8 @@ private:
     QThread m_listenerThread;
     std::unique_ptr<DBusInstanceListener> m_listener; // exported while it exists
     bool m_claimed = false;
-    int m_lockFd = -1; // held open while we run; the system lets go of the lock when the process ends
+    int m_lockFd = -1;              // held open while we run; the system lets go of the lock when the process ends
+    std::uint32_t m_markWindow = 0; // ours, owning the display's selection; 0 without X11 or when another owns it
     ActivationHandler m_handler;
     const QPointer<DBusSingleInstance> m_self; // made here on the main thread, copied on the listener's
 };

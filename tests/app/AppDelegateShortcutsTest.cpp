@@ -4,6 +4,7 @@
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeSingleInstance.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint32_t kOptionMask = 0x800;
 constexpr std::uint32_t kCommandMask = 0x100;
 constexpr std::uint32_t kSuperAltMask = 0x1000 | 0x800; // Control and Option
+constexpr std::uint32_t kShiftMask = 0x200;
 constexpr std::uint16_t kD = 2;
 constexpr std::uint16_t kZ = 6;
 
@@ -197,3 +199,47 @@ TEST_F(AppDelegateShortcutsTest, ShortcutOfACommandWithoutHandlerIsNotGrabbed)
     EXPECT_FALSE(redo->isFailedToRegister()) << "not tried, so not refused";
     EXPECT_FALSE(KQShortCutMonitor::defaultMonitor().discardedShortCuts().contains(redo));
 }
+
+namespace {
+
+struct RefusalRow
+{
+    const char *name;
+    bool both;
+    bool anotherCopy;
+    const char *text;
+};
+
+const std::vector<RefusalRow> kRefusalRows = {
+    {"OneByTheDesktop", false, false,
+     "Super+Alt+D is taken by the desktop or another program, so Inkora cannot be shown with it."},
+    {"TwoByTheDesktop", true, false,
+     "Super+Alt+D and Super+Alt+Shift+D are taken by the desktop or another program, so Inkora cannot be shown with "
+     "them."},
+    {"TwoByInkora", true, true,
+     "Super+Alt+D and Super+Alt+Shift+D are taken by another copy of Inkora on this display, so this copy cannot be "
+     "shown with them. Quit one of them"},
+};
+
+class ActivationRefusalTest : public AppDelegateShortcutsTest, public testing::WithParamInterface<RefusalRow>
+{
+};
+
+} // namespace
+
+TEST_P(ActivationRefusalTest, NamesEveryTakenKeyInNumberAndAnotherCopyAsTheHolder)
+{
+    log().expectWarning(QStringLiteral("Can't register the shortcut"));
+    const RefusalRow row = GetParam();
+    fakes().singleInstance->setAnotherCopyOnDisplay(row.anotherCopy);
+    fakes().hotKeys->setRefusalRule([both = row.both](std::uint16_t keyCode, std::uint32_t modifiers) {
+        return keyCode == kD && (modifiers == kSuperAltMask || (both && modifiers == (kSuperAltMask | kShiftMask))) ? 10
+                                                                                                                    : 0;
+    });
+    delegate().registerCommonShortCuts();
+    ASSERT_EQ(fakes().statusItem->messages().size(), 1);
+    EXPECT_TRUE(fakes().statusItem->messages().first().contains(QString::fromUtf8(row.text)))
+        << fakes().statusItem->messages().first().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(All, ActivationRefusalTest, testing::ValuesIn(kRefusalRows),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
 
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -128,5 +129,21 @@ TEST_F(SingleInstanceBusTest, WithoutABusALockKeepsOneCopyPerDisplay)
     // The lock goes with its holder.
     DBusSingleInstance third(none);
     EXPECT_TRUE(third.claim());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+TEST_F(SingleInstanceBusTest, TheLockCountsWithABusToo)
+{
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        DBusSingleInstance withoutBus(none);
+        ASSERT_TRUE(withoutBus.claim());
+        DBusSingleInstance withBus(m_bus.connect(QStringLiteral("with")));
+        EXPECT_FALSE(withBus.claim()) << "the copy without a bus owns no name, but it holds the display";
+        EXPECT_FALSE(
+            m_bus.connect(QStringLiteral("probe")).interface()->isServiceRegistered(QString::fromLatin1(kMainId)));
+    }
+    DBusSingleInstance later(m_bus.connect(QStringLiteral("later")));
+    EXPECT_TRUE(later.claim());
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }

@@ -4,6 +4,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
+#include "platform/ImageLoader.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
@@ -329,4 +330,19 @@ TEST_F(StatusItemTest, APressDuringADelayedLaunchCompletesTheLaunchAndOpensTheMe
     drainMainQueue();
     EXPECT_EQ(tray().menusPoppedUp(), 2);
     EXPECT_EQ(log().count(QStringLiteral("finishAppLaunching")), 1);
+}
+
+TEST_F(StatusItemTest, TheStatusItemAndTheWhiteboardsMenuButtonShowOneMark)
+{
+    // The whiteboard's menu button shows the picture of that name, tinted; the status item the same in ink.
+    const QImage mark = inkora::statusBarImage(QStringLiteral("MRKOStatusBar"));
+    const QImage named = platform::ImageLoader::namedImage(QStringLiteral("MRKOStatusBar"), 2);
+    ASSERT_FALSE(mark.isNull());
+    ASSERT_EQ(mark.size(), named.size());
+    int differing = 0;
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = 0; x < mark.width(); ++x)
+            differing += qAbs(qAlpha(mark.pixel(x, y)) - qAlpha(named.pixel(x, y))) > 2;
+    }
+    EXPECT_EQ(differing, 0);
 }

@@ -1,3 +1,4 @@
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -191,6 +193,46 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
     // The badges come back without their spring, which ends a hair short of full size: compare the ink.
     EXPECT_NEAR(count(shot, text, isRed), count(withAll, text, isRed), count(withAll, text, isRed) / 20)
         << "the text as it was";
+}
+
+// The editor of an empty text loses the keyboard to another program: the edit ends, so the empty text goes, and the
+// keyboard stays with that program.
+TEST_F(TextX11Test, AnotherProgramTakingTheKeyboardEndsTheEdit)
+{
+    QProcess other;
+    const auto stopOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished(5000);
+    });
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
+                 QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QList<quint64> otherWindows;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            otherWindows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
+            return !otherWindows.isEmpty();
+        },
+        20000));
+    writeSettings(QStringLiteral("'DissolveModeKey': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+    settle();
+
+    // Alt+T: an empty text at the pointer, shown by the dashed outline of its placeholder in the text colour.
+    moveTo({300, 300});
+    keys("alt+t");
+    const QRect text(310, 200, 290, 80); // above and to the right of the colour ball at the pointer
+    QImage shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) > 100; });
+    ASSERT_GT(count(shot, text, isRed), 100) << "the placeholder shows";
+
+    const QString otherWindow = QString::number(otherWindows.first());
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherWindow}));
+    settle();
+    shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) == 0; });
+    EXPECT_EQ(count(shot, text, isRed), 0) << "the edit ended and took its empty text away";
+    EXPECT_EQ(runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(), otherWindow)
+        << "the keyboard stays with the other program";
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindow.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPillHandlesView.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -9,13 +10,18 @@
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"
 #include "objects/MRKOTimerLayer.h"
+#include "platform/Popover.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -24,6 +30,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using platform::EventType;
@@ -576,5 +583,50 @@ TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
             ASSERT_TRUE(timer);
             EXPECT_TRUE(timer->isRunning());
         }
+    }
+}
+
+TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColourPopoverHasIt)
+{
+    // The canvas in an overlay window that no window of ours has the keyboard beside (it is not shown).
+    MRKOWindow window(QRectF(0, 0, 800, 600), platform::services().screens->screens().first());
+    auto *canvas = new MRKODraw(QRectF(0, 0, 800, 600), 1.0, &window); // child
+    canvas->setToolType(MRKOToolTypeText);
+    canvas->setDissolveMode(MRKODissolveModeFreeze);
+    KVPopover &popover = KVPopover::sharedPopover();
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool keepsEditing;
+    } rows[] = {
+        {"CharacterPalette", [] { MRKODraw::commonTextView()->setEmojiAndSymbolsOpen(true); }, true},
+        {"ColourPopoverOpening", [&popover] { popover.setOpening(true); }, true},
+        {"PointerInTheColourPopover",
+         [&popover, canvas] {
+             popover.showRelativeToRect(QRectF(0, 0, 10, 10), canvas, platform::RectEdge::MaxX);
+             QCursor::setPos(popover.popover().window()->geometry().center());
+         },
+         true},
+        {"AnotherProgram", [] {}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 300)));
+        press(*canvas, QPointF(100, 300));
+        advance(0.02);
+        ASSERT_TRUE(MRKODraw::isTextEditing());
+        row.arrange();
+
+        window.windowDidResignKey();
+        drainMainQueue();
+
+        EXPECT_EQ(MRKODraw::isTextEditing(), row.keepsEditing);
+        if (MRKOTextView *editor = MRKODraw::commonTextView())
+            EXPECT_FALSE(editor->emojiAndSymbolsOpen()) << "the palette counts once";
+        popover.setOpening(false);
+        popover.close();
+        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        drainMainQueue();
     }
 }

@@ -66,17 +66,21 @@ protected:
     }
 
     /// Starts the helper and waits until it serves on the bus.
-    void start(const QString &helperPath)
+    void start(const QString &helperPath, const QStringList &arguments = {})
+    {
+        launch(m_helper, helperPath, arguments);
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelperId)));
+    }
+    void launch(QProcess &helper, const QString &helperPath, const QStringList &arguments)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         env.insert(QStringLiteral("INKORA_SYSTEM_LOG_COPY"), home() + QStringLiteral("/notices"));
         env.remove(QStringLiteral("INKORA_QUIT_AFTER_MS"));
-        m_helper.setProcessEnvironment(env);
-        m_helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_helper.start(helperPath, {});
-        ASSERT_TRUE(m_helper.waitForStarted(10000));
-        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelperId)));
+        helper.setProcessEnvironment(env);
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(helperPath, arguments);
+        ASSERT_TRUE(helper.waitForStarted(10000));
     }
 
     QDBusMessage call(const char *method, const QVariantList &arguments = {})
@@ -134,6 +138,30 @@ TEST_F(HelperProgramTest, StartedWhileTheMainProgramRunsLaunchesNothing)
     EXPECT_FALSE(QFile::exists(launchedMarker()));
 }
 
+// The main program starts the helper when it does not run; it may have quit again by the time the helper looks.
+TEST_F(HelperProgramTest, StartedByTheMainProgramLaunchesNothing)
+{
+    install(helperInBundle());
+    start(helperInBundle(), {QString::fromLatin1(kStartedByMainArgument)});
+
+    EXPECT_EQ(notices(), QString());
+    EXPECT_FALSE(QFile::exists(launchedMarker()));
+}
+
+TEST_F(HelperProgramTest, ASecondHelperEndsWhileTheFirstServes)
+{
+    ASSERT_TRUE(m_test.registerService(QString::fromLatin1(kMainId)));
+    install(helperInBundle());
+    start(helperInBundle());
+
+    QProcess second;
+    launch(second, helperInBundle(), {});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "it would serve nobody";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(m_helper.state(), QProcess::Running);
+    EXPECT_EQ(call("getVersionWithReply").type(), QDBusMessage::ReplyMessage);
+}
+
 TEST_F(HelperProgramTest, OutsideABundleTheFailedLaunchIsOnlyNotedAndTheHelperServes)
 {
     install(home() + QStringLiteral("/a/b/c/d/InkoraHelper"));
@@ -189,6 +217,18 @@ TEST_F(HelperProgramTest, KillCallQuitsTheHelper)
                                        QString::fromLatin1(kHelperInterface), QStringLiteral("killApp"));
     ASSERT_TRUE(m_test.send(kill));
     ASSERT_TRUE(m_helper.waitForFinished(20000));
+    EXPECT_EQ(m_helper.exitCode(), 0);
+}
+
+TEST_F(HelperProgramTest, TheHelperEndsWithTheSessionBus)
+{
+    ASSERT_TRUE(m_test.registerService(QString::fromLatin1(kMainId)));
+    install(helperInBundle());
+    start(helperInBundle());
+
+    m_bus.stop();
+    ASSERT_TRUE(m_helper.waitForFinished(20000)) << "nobody could reach it any more";
+    EXPECT_EQ(m_helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_helper.exitCode(), 0);
 }
 

@@ -185,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(All, LostRollTest,
                                          LostRollRow{"EmptyFileAndNoShots", QByteArray(), false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A save over both stores killed after its last journal went leaves the roll's super-journal behind for good.
+TEST_F(MRKOPersistentDataTest, ALeftoverSuperJournalGoesOnlyWhenNoJournalCanNeedIt)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const QString orphan =
+        writeFile(QStringLiteral("data/com.Inkora.Inkora/Sequences.db-mj1A2B3C4D"), "Trash.db-journal");
+    EXPECT_NE(roll().managedObjectContext(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+}
+
+TEST_F(MRKOPersistentDataTest, ASuperJournalBesideAJournalIsLeftToTheDatabase)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const QString super = writeFile(QStringLiteral("data/com.Inkora.Inkora/Sequences.db-mj1A2B3C4D"), "x");
+    (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Trash.db-journal"), QByteArray());
+    EXPECT_NE(roll().managedObjectContext(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(super));
+}
+
 TEST_F(MRKOPersistentDataTest, AFileThatIsNoDatabaseIsSetAsideToo)
 {
     QDir().mkpath(dataFolder());

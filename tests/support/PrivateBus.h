@@ -23,6 +23,8 @@ public:
     /// Waits up to a minute (a sanitised program starts slowly on a busy machine) for `service` to be owned (or, with
     /// `owned` false, to be free).
     [[nodiscard]] bool waitForService(const QString &service, bool owned = true);
+    /// Ends the bus as a session's end does; its clients lose their connections.
+    void stop();
 
 private:
     QTemporaryDir m_config;

@@ -1,101 +1,12 @@
-// Draws the program's icons into PNG files at one and two pixels a point, for the build to compile in as
-// resources. Icons are templates: black where they are opaque, tinted when a control draws them. The program's own
-// icon is drawn in colour, at the pixel sizes of an icon theme, for the install.
-//
-// Usage: inkora_artwork <folder> <name>...   (writes <name>.png and <name>@2x.png for each name)
-//        inkora_artwork --theme <folder> <name> <pixels>...   (writes <folder>/<N>x<N>/apps/<name>.png)
+#include "resources/artwork/Artwork.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
+
+namespace artwork {
 
 namespace {
-
-using Drawing = std::function<void(QPainter &)>;
-
-constexpr double kPi = 3.14159265358979323846;
-
-struct Artwork
-{
-    QSizeF size;  // points
-    Drawing draw; // in a 100 x 100 design space stretched over the size, y down
-};
-
-QPen pen(double width)
-{
-    QPen p(Qt::black, width);
-    p.setCapStyle(Qt::RoundCap);
-    p.setJoinStyle(Qt::RoundJoin);
-    return p;
-}
-
-void stroke(QPainter &p, const QPainterPath &path, double width)
-{
-    p.setPen(pen(width));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-}
-
-void fill(QPainter &p, const QPainterPath &path)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPath(path);
-}
-
-QPainterPath arrowHead(QPointF tip, double angle, double length, double spread)
-{
-    QPainterPath head;
-    head.moveTo(tip);
-    head.lineTo(tip - QPointF(std::cos(angle - spread), std::sin(angle - spread)) * length);
-    head.lineTo(tip - QPointF(std::cos(angle + spread), std::sin(angle + spread)) * length);
-    head.closeSubpath();
-    return head;
-}
-
-QPainterPath ring(QPointF centre, double outer, double inner)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    path.addEllipse(centre, outer, outer);
-    path.addEllipse(centre, inner, inner);
-    return path;
-}
-
-// A black stroke with a white edge around it.
-void outlined(QPainter &p, const QPainterPath &path, double width)
-{
-    p.setBrush(Qt::NoBrush);
-    QPen edge(Qt::white, width + 8);
-    edge.setCapStyle(Qt::RoundCap);
-    edge.setJoinStyle(Qt::RoundJoin);
-    p.setPen(edge);
-    p.drawPath(path);
-    stroke(p, path, width);
-}
-
-// A black shape with a white edge around it.
-void outlinedFill(QPainter &p, const QPainterPath &path)
-{
-    QPen edge(Qt::white, 8);
-    edge.setJoinStyle(Qt::RoundJoin);
-    p.setPen(edge);
-    p.setBrush(Qt::white);
-    p.drawPath(path);
-    fill(p, path);
-}
 
 // Scissors crossing at `pivot`, the blades pointing up, opened by `spread` radians either side.
 void scissorsCursor(QPainter &p, QPointF pivot, double spread)
@@ -127,7 +38,7 @@ const QSizeF kMedium(40, 40);
 const QSizeF kSmall(16, 16);
 
 // The options sidebar's row images and the volume popover's speakers, 18 x 18 and 17 x 17 points.
-void addOptionsArtworks(std::map<std::string, Artwork> &all)
+void addOptionsArtworks(Artworks &all)
 {
     const QSizeF row(18, 18);
     const QPointF mid(50, 50);
@@ -233,10 +144,11 @@ void addOptionsArtworks(std::map<std::string, Artwork> &all)
                             }};
 }
 
-std::map<std::string, Artwork> artworks()
+} // namespace
+
+void addToolArtworks(Artworks &all)
 {
     const QPointF mid(50, 50);
-    std::map<std::string, Artwork> all;
 
     // Tools.
     all["BrushMedium"] = {kMedium, [](QPainter &p) {
@@ -757,105 +669,6 @@ std::map<std::string, Artwork> artworks()
         all[std::string(tool) + "Medium100"] = {QSizeF(100, 100), medium.draw};
     }
     addOptionsArtworks(all);
-
-    // The program's own icon, for the desktop's menus: a white pen nib over a stroke on the logo's blue gradient.
-    all["com.Inkora.Inkora"] = {QSizeF(100, 100), [](QPainter &p) {
-                                    QLinearGradient blue(QPointF(10, 10), QPointF(90, 90));
-                                    blue.setColorAt(0, QColor::fromRgbF(0.089, 0.377, 0.936));
-                                    blue.setColorAt(1, QColor::fromRgbF(0.079, 0.785, 0.990));
-                                    p.setPen(Qt::NoPen);
-                                    p.setBrush(blue);
-                                    p.drawRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
-                                    QPainterPath nib;
-                                    nib.moveTo(26, 70);
-                                    nib.lineTo(31, 52);
-                                    nib.lineTo(62, 21);
-                                    nib.lineTo(77, 36);
-                                    nib.lineTo(46, 67);
-                                    nib.closeSubpath();
-                                    p.setBrush(Qt::white);
-                                    p.drawPath(nib);
-                                    QPainterPath line(QPointF(22, 82));
-                                    line.cubicTo(40, 74, 56, 90, 78, 78);
-                                    QPen white(Qt::white, 7);
-                                    white.setCapStyle(Qt::RoundCap);
-                                    p.setPen(white);
-                                    p.setBrush(Qt::NoBrush);
-                                    p.drawPath(line);
-                                }};
-    return all;
 }
 
-QImage draw(const Artwork &art, QSize pixels)
-{
-    QImage image(pixels, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(pixels.width() / 100.0, pixels.height() / 100.0);
-    art.draw(p);
-    return image;
-}
-
-bool save(const QImage &image, const std::string &file)
-{
-    if (!QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath()) ||
-        !image.save(QString::fromStdString(file), "PNG")) {
-        std::fprintf(stderr, "inkora_artwork: cannot write %s\n", file.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool write(const std::string &folder, const std::string &name, const Artwork &art, int scale)
-{
-    const QSize pixels((art.size * scale).toSize());
-    return save(draw(art, pixels), folder + "/" + name + (scale == 2 ? "@2x" : "") + ".png");
-}
-
-// An icon theme's layout: <folder>/<side>x<side>/apps/<name>.png for each side in pixels.
-bool writeThemeSizes(const std::string &folder, const std::string &name, const Artwork &art,
-                     const std::vector<int> &sides)
-{
-    for (const int side : sides) {
-        const std::string size = std::to_string(side) + "x" + std::to_string(side);
-        if (!save(draw(art, QSize(side, side)), folder + "/" + size + "/apps/" + name + ".png"))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: inkora_artwork <folder> <name>...\n"
-                             "       inkora_artwork --theme <folder> <name> <pixels>...\n");
-        return 2;
-    }
-    const std::map<std::string, Artwork> all = artworks();
-    if (std::string(argv[1]) == "--theme") {
-        const auto found = argc > 3 ? all.find(argv[3]) : all.end();
-        if (found == all.end()) {
-            std::fprintf(stderr, "inkora_artwork: --theme needs a folder and a known artwork\n");
-            return 1;
-        }
-        std::vector<int> sides;
-        for (int i = 4; i < argc; ++i)
-            sides.push_back(std::atoi(argv[i]));
-        return writeThemeSizes(argv[2], found->first, found->second, sides) ? 0 : 1;
-    }
-    const std::string folder = argv[1];
-    QDir().mkpath(QString::fromStdString(folder));
-    for (int i = 2; i < argc; ++i) {
-        const auto found = all.find(argv[i]);
-        if (found == all.end()) {
-            std::fprintf(stderr, "inkora_artwork: no artwork named %s\n", argv[i]);
-            return 1;
-        }
-        if (!write(folder, found->first, found->second, 1) || !write(folder, found->first, found->second, 2))
-            return 1;
-    }
-    return 0;
-}
+} // namespace artwork
