@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -44,6 +45,9 @@ void endCleanlyWhenTheDisplayIsLost(std::function<void()> quitWithoutDisplay)
         return;
     s_quitWithoutDisplay = std::move(quitWithoutDisplay);
     s_previousHandler = qInstallMessageHandler(onMessage);
+    // A write to a server that went away (our own connections flush too) must fail and leave the loss to Qt's
+    // reader, which says so above, rather than end the program at once with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace inkora

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr double kSegmentWidth = 150;   // points
 constexpr double kSegmentedWidth = 450; // points
 const QColor kRecentlyDeletedFlash = QColor::fromRgbF(0.92f, 0.78f, 0.2f, 1);
 

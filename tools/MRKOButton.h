@@ -8,7 +8,7 @@
 
 class QMenu;
 namespace platform {
-class Event;
+struct Event;
 class Popover;
 } // namespace platform
 

@@ -17,7 +17,7 @@ public:
 
     [[nodiscard]] QString runModal(const QString &proposedName, const QStringList &allowedTypes) override
     {
-        requests.append({proposedName, allowedTypes});
+        requests.append({proposedName, allowedTypes, {}});
         return answer;
     }
 

@@ -4,6 +4,8 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -25,21 +27,6 @@ namespace {
 constexpr xcb_keycode_t kZ = 52;
 constexpr std::uint16_t kCtrl = XCB_MOD_MASK_CONTROL;
 constexpr std::uint16_t kCtrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(50);
-    return condition();
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 /// Whether some client grabs the combination on the root window: a grab of it through a connection of our own is
 /// refused. A grab we get is given back at once.

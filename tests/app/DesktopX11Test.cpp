@@ -1,11 +1,13 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,14 +23,6 @@
 
 // The program under a real window manager (openbox) and without a compositing manager, as on a plain desktop.
 namespace {
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(20000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-}
 
 /// Another program's window that keeps the text of the keys that reach it.
 class KeyWindow final : public QWidget
@@ -108,7 +102,7 @@ protected:
     void startAndShow()
     {
         ASSERT_NO_FATAL_FAILURE(start());
-        show();
+        ASSERT_NO_FATAL_FAILURE(show());
     }
     /// All the program has written so far.
     QByteArray output()
@@ -132,7 +126,7 @@ protected:
         arguments << QStringLiteral("mouseup") << button;
         for (const QString &key : modifiers)
             arguments << QStringLiteral("keyup") << key;
-        xdotool(arguments);
+        EXPECT_TRUE(xdotool(arguments));
     }
 
     PrivateBus m_bus;
@@ -144,20 +138,31 @@ protected:
 
 TEST_F(DesktopX11Test, TheWindowManagerNeitherMovesNorHidesTheOverlay)
 {
-    startAndShow();
-    ASSERT_TRUE(overlay()->overrideRedirect);
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const std::optional<XcbWindowProbe::Window> first = overlay();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->overrideRedirect);
 
     // openbox moves windows on Alt+left-drag and resizes them on Alt+right-drag.
     drag(QPoint(300, 300), QPoint(500, 450), {QStringLiteral("alt")});
     drag(QPoint(600, 300), QPoint(700, 500), {QStringLiteral("alt")}, QStringLiteral("3"));
-    ASSERT_TRUE(overlay().has_value());
-    EXPECT_EQ(overlay()->geometry, m_screen);
+    const std::optional<XcbWindowProbe::Window> dragged = overlay();
+    ASSERT_TRUE(dragged.has_value());
+    EXPECT_EQ(dragged->geometry, m_screen);
 
-    // openbox's "show desktop".
-    xdotool({QStringLiteral("key"), QStringLiteral("super+d")});
-    QTest::qWait(500);
-    EXPECT_TRUE(overlay().has_value()) << "still mapped";
-    EXPECT_EQ(overlay()->geometry, m_screen);
+    // openbox's "show desktop": once openbox says the desktop shows, it has hidden every window it would hide.
+    const auto showingDesktop = [] {
+        return runForOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
+            .contains(QStringLiteral("= 1"));
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor(showingDesktop)) << "openbox shows the desktop";
+    const std::optional<XcbWindowProbe::Window> shown = overlay();
+    ASSERT_TRUE(shown.has_value()) << "still mapped";
+    EXPECT_EQ(shown->geometry, m_screen);
+    // The display goes on to the next test as it was.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    EXPECT_TRUE(waitFor([&] { return !showingDesktop(); }));
 }
 
 TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
@@ -190,11 +195,11 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
     EXPECT_EQ(screenshotPixel(shot, 650, 150), QColor(Qt::blue));
 
     // In ghost mode a click away from the ink reaches the window below.
-    xdotool({QStringLiteral("key"), QStringLiteral("F1")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")}));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
-                     QString::number(away.y()), QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
+                                 QString::number(away.y()), QStringLiteral("click"), QStringLiteral("1")}));
             return QTest::qWaitFor([&] { return below.clicks > 0; }, 1000);
         },
         20000));
@@ -212,11 +217,11 @@ TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithout
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return otherWindows() > 0; }, 30000)) << "the tool bar shows";
 
-    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value() && otherWindows() == 0; }, 30000))
         << "the same shortcut hides it";
 
-    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+shift+d")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+shift+d")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay().has_value(); }, 30000));
     waitUntilIdle(m_inkora.processId()); // a tool bar would have shown by then
     EXPECT_EQ(otherWindows(), 0) << "no tool bar";
@@ -244,10 +249,10 @@ TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
     const std::optional<XcbWindowProbe::Window> welcome = m_probe.window(std::uint32_t(welcomeWindows().first()));
     ASSERT_TRUE(welcome.has_value());
     const QPoint continueButton = welcome->geometry.bottomRight() + QPoint(1, 1) - QPoint(100, 40);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(continueButton.x()),
-             QString::number(continueButton.y())});
+    EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(continueButton.x()),
+                         QString::number(continueButton.y())}));
     for (int page = 0; page < 5; ++page) {
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTest::qWait(300);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeWindows().isEmpty(); }, 20000)) << "Done closed it";

@@ -2,8 +2,10 @@
 #include "platform/Defaults.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,22 +22,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(100);
-    return condition();
-}
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(20000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-}
 
 // A window under the overlay: all white, or vertical black and white stripes 4 pixels wide.
 class Backdrop final : public QWidget
@@ -114,15 +100,11 @@ protected:
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
     }
 
-    // Types the keys until the screen shows what is asked: the program answers only once its launch completed.
+    // Types the keys once and waits until the screen shows what is asked. The overlay shows only after the launch
+    // completed and the program grabbed its keys; a second press would undo what a slow first one does.
     bool typeUntil(const QString &keys, const std::function<bool(const QImage &)> &shown)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            xdotool({QStringLiteral("key"), keys});
-            if (waitFor([&] { return shown(screenshot()); }, 6000))
-                return true;
-        }
-        return false;
+        return xdotool({QStringLiteral("key"), keys}) && waitFor([&] { return shown(screenshot()); });
     }
 
     /// What the program has logged so far.
@@ -147,7 +129,8 @@ TEST_F(FlashlightX11Test, TheFlashlightShadesAllButTheHoleAndTheWheelGrowsIt)
     showBackdrop(false);
     startInkora();
     ASSERT_TRUE(showOverlay()) << output().constData();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")});
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")}));
 
     ASSERT_TRUE(
         typeUntil(QStringLiteral("grave"), [](const QImage &s) { return !s.isNull() && grey(s, 600, 300) < 200; }));
@@ -156,7 +139,7 @@ TEST_F(FlashlightX11Test, TheFlashlightShadesAllButTheHoleAndTheWheelGrowsIt)
     EXPECT_NEAR(grey(shot, 600, 300), 128, 8) << "half-black shade";
 
     for (int notch = 0; notch < 3; ++notch)
-        xdotool({QStringLiteral("click"), QStringLiteral("4")});
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
     ASSERT_TRUE(waitFor([] { return grey(screenshot(), 400 + 110, 300) == 255; })) << "the hole grew";
 
     m_inkora.terminate();
@@ -177,7 +160,8 @@ TEST_F(FlashlightX11Test, TheMagnifierDoublesStripesInTheHole)
     showBackdrop(true);
     startInkora();
     ASSERT_TRUE(showOverlay());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("402"), QStringLiteral("300")});
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("402"), QStringLiteral("300")}));
 
     // Runs of 8 equal pixels along a row inside the hole once the glass has zoomed in.
     const auto doubled = [](const QImage &s) {
@@ -201,7 +185,8 @@ TEST_F(FlashlightX11Test, TheMagnifierShowsABareDesktopInTheColourTheScreenShows
     ASSERT_GT(desktop, 40) << "a desktop too dark to tell from black";
     startInkora();
     ASSERT_TRUE(showOverlay());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")});
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")}));
 
     ASSERT_TRUE(typeUntil(QStringLiteral("grave"),
                           [&](const QImage &s) { return !s.isNull() && grey(s, 700, 300) < desktop - 30; }));
@@ -218,12 +203,13 @@ TEST_F(FlashlightX11Test, TheWhiteboardCommandWhitensAndItsCloseButtonEndsIt)
     showBackdrop(false);
     startInkora();
     ASSERT_TRUE(showOverlay());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"), QStringLiteral("500")});
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"), QStringLiteral("500")}));
 
     ASSERT_TRUE(
         typeUntil(QStringLiteral("ctrl+w"), [](const QImage &s) { return !s.isNull() && grey(s, 1000, 800) == 0; }));
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("12"), QStringLiteral("12"),
-             QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("12"),
+                         QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(waitFor([] { return grey(screenshot(), 1000, 800) == 255; })) << "closed";
 }
 

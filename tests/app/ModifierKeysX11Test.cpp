@@ -1,9 +1,11 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
@@ -26,21 +28,6 @@
 // on, clicks in another program are heard once the overlay is gone.
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(100);
-    return condition();
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 bool isRed(const QColor &c)
 {

@@ -4,9 +4,10 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
@@ -19,13 +20,6 @@
 #include <QTest>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
-}
 
 // A program of its own: a blue xmessage window at (100, 100), 400 x 300, y down.
 struct OtherProgram

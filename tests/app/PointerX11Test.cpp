@@ -2,10 +2,12 @@
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
 #include "shortcuts/KQShortCut.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
@@ -27,21 +29,6 @@
 // chooses, the ball rests under the pointer and the right button runs its action.
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 /// The activation shortcut as xdotool types it (Super+Alt+D here).
 QString activationKeys()

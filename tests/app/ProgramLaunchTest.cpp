@@ -1,11 +1,10 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/HelperLink.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/XcbWindowProbe.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -205,12 +204,11 @@ TEST_F(ProgramLaunchTest, HangupAndQuitSignalsRunTheQuitSequenceAsSigtermDoes)
 
 TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
 {
-    // A helper started by the program would write into the same output, at any time: the test holds the helper's name
-    // on a bus of its own, so none is started.
+    // A bus on which the helper's name is taken: the program starts no helper, whose output would follow its own.
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QDBusConnection helper = bus.connect(QStringLiteral("helper"));
-    ASSERT_TRUE(helper.registerService(QString::fromLatin1(platform::helperlink::kHelperId)));
+    ASSERT_TRUE(
+        bus.connect(QStringLiteral("helper")).registerService(QString::fromLatin1(platform::helperlink::kHelperId)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     QProcess program;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QByteArray>
 #include <QPoint>

@@ -2,10 +2,13 @@
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
 #include "shortcuts/KQShortCut.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
 
@@ -22,21 +25,6 @@
 // gathered with Ctrl+A and erased with Super+Alt, and the screen is read back.
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 15000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 /// xdotool's words for a stored shortcut: the modifiers as a PC keyboard names them, then the key.
 QString keysOf(const KQShortCut &shortcut)
@@ -124,13 +112,14 @@ protected:
             m_inkora.waitForFinished(10000);
         }
         if (HasFailure())
-            ADD_FAILURE() << "the program said: " << m_inkora.readAllStandardError().constData();
+            ADD_FAILURE() << "the program said: " << output().constData();
         InkoraFixture::TearDown();
     }
 
     /// Starts the program and shows its overlay by the activation shortcut.
     void startAndShow()
     {
+        m_inkora.setProcessChannelMode(QProcess::MergedChannels);
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         XcbWindowProbe probe;
@@ -144,12 +133,8 @@ protected:
         };
         const auto activation = MRKOUtils::defaultShortCutForAction(QStringLiteral("runInkora:"));
         ASSERT_TRUE(activation);
-        // The program answers the shortcut once its launch is complete, so the keys are typed until then.
-        for (int attempt = 0; attempt < 20 && !shown(); ++attempt) {
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), keysOf(*activation)}));
-            waitFor(shown, 4000);
-        }
-        ASSERT_TRUE(shown()) << m_inkora.readAllStandardError().constData();
+        ASSERT_TRUE(showOverlayOnceLaunched([&] { return output(); }, shown, keysOf(*activation)))
+            << output().constData();
         settle();
         m_before = screenshot();
         ASSERT_FALSE(m_before.isNull());
@@ -196,7 +181,15 @@ protected:
         settle();
     }
 
+    /// All the program has written so far.
+    QByteArray output()
+    {
+        m_output += m_inkora.readAll();
+        return m_output;
+    }
+
     QProcess m_inkora;
+    QByteArray m_output;
     QImage m_before;
 };
 
@@ -272,7 +265,7 @@ TEST_F(SelectionX11Test, TheSelectedStrokeShowsItsPanelAndChangesPlaceWithCtrlUp
     ASSERT_TRUE(hoverAt({60, 840}));
     keys("alt+s");
     QImage shot;
-    waitFor([&] {
+    (void)waitFor([&] {
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                               QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});

@@ -1,9 +1,12 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,23 +54,9 @@ bool heldByAnotherClient(xcb_keycode_t keycode, std::uint16_t modifiers)
     return false;
 }
 
-// Waits for the other program with a deadline; it runs on its own, so there is no clock of ours to advance.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
 void typeKeys(const char *keys)
 {
-    QProcess xdotool;
-    QStringList arguments{QStringLiteral("key")};
-    arguments += QString::fromLatin1(keys).split(QLatin1Char(' '));
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
-    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
+    EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key")} + QString::fromLatin1(keys).split(QLatin1Char(' '))));
 }
 
 /// Another program's focused window: records the keys that reach it.
@@ -107,11 +96,20 @@ protected:
         if (!quitAfterMs.isEmpty())
             env.insert(QStringLiteral("INKORA_QUIT_AFTER_MS"), quitAfterMs);
         m_inkora.setProcessEnvironment(env);
+        m_errors.clear(); // what this run of the program says
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
     }
 
+    /// All the program has written on its standard error so far.
+    QByteArray errors()
+    {
+        m_errors += m_inkora.readAllStandardError();
+        return m_errors;
+    }
+
     QProcess m_inkora;
+    QByteArray m_errors;
 };
 
 TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBack)
@@ -152,8 +150,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBa
     };
 
     // Super+Alt+D is bound from the launch on and shows the overlay.
-    ASSERT_TRUE(until([&] { return reachingUs("super+alt+d").isEmpty(); }))
-        << m_inkora.readAllStandardError().constData();
+    ASSERT_TRUE(until([&] { return reachingUs("super+alt+d").isEmpty(); })) << errors().constData();
     // While it is shown Command-Z is the program's.
     ASSERT_TRUE(until([&] { return reachingUs("ctrl+z").isEmpty(); }));
     // Hidden again, Command-Z reaches other programs.
@@ -167,7 +164,7 @@ TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBa
         return m_inkora.waitForFinished(500);
     }));
     EXPECT_EQ(m_inkora.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_inkora.exitCode(), 0) << m_inkora.readAllStandardError().constData();
+    EXPECT_EQ(m_inkora.exitCode(), 0) << errors().constData();
     EXPECT_FALSE(heldByAnotherClient(kD, kSuperAlt));
 }
 
@@ -195,18 +192,14 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
         }
         return std::nullopt;
     };
-    // The program answers the shortcut only once its launch is complete, so the keys are typed again until then.
-    const auto pressUntil = [&](const char *keys, const std::function<bool()> &condition) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            typeKeys(keys);
-            if (waitFor(condition, 4000))
-                return true;
-        }
-        return false;
+    // Each key is typed once: a second press would undo what a slow first one does.
+    const auto press = [&](const char *keys, const std::function<bool()> &condition) {
+        typeKeys(keys);
+        return waitFor(condition);
     };
 
-    ASSERT_TRUE(pressUntil("super+alt+d", [&] { return overlay().has_value(); }))
-        << m_inkora.readAllStandardError().constData();
+    ASSERT_TRUE(showOverlayOnceLaunched([&] { return errors(); }, [&] { return overlay().has_value(); }))
+        << errors().constData();
     const std::uint32_t overlayId = overlay()->id;
     const QImage before = screenshot();
     ASSERT_FALSE(before.isNull());
@@ -253,11 +246,11 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
         return !now.isNull() && now.pixel(middle) == before.pixel(middle) && now.pixel(from) == before.pixel(from) &&
                now.pixel(to) == before.pixel(to);
     };
-    EXPECT_TRUE(pressUntil("ctrl+z", strokeGone)) << "Command-Z undid the stroke";
+    EXPECT_TRUE(press("ctrl+z", strokeGone)) << "Command-Z undid the stroke";
     EXPECT_TRUE(overlay().has_value()) << "undo leaves the overlay shown";
 
     // Hidden again, the overlay is unmapped and Command-Z goes to the focused program.
-    ASSERT_TRUE(pressUntil("super+alt+d", [&] { return !overlay().has_value(); }));
+    ASSERT_TRUE(press("super+alt+d", [&] { return !overlay().has_value(); }));
     // Without a window manager nobody hands the keyboard back once the focused overlay is unmapped.
     QProcess refocus;
     refocus.start(QStringLiteral("xdotool"),
@@ -307,10 +300,10 @@ TEST_F(ShortcutsX11Test, CombinationHeldByAnotherClientIsLoggedAsRefused)
         xcb_ungrab_key(connection(), row.keycode, root(), row.modifiers);
         xcb_flush(connection());
 
-        const QString errors = QString::fromUtf8(m_inkora.readAllStandardError());
+        const QString said = QString::fromUtf8(errors());
         // BadAccess (10) from the X server; the shortcut without tool bar still got its key.
-        EXPECT_TRUE(errors.contains(row.line)) << qPrintable(errors);
-        EXPECT_EQ(errors.count(QStringLiteral("Can't register the shortcut")), 1) << qPrintable(errors);
+        EXPECT_TRUE(said.contains(row.line)) << qPrintable(said);
+        EXPECT_EQ(said.count(QStringLiteral("Can't register the shortcut")), 1) << qPrintable(said);
         EXPECT_EQ(m_inkora.exitCode(), 0);
     }
 }

@@ -1,8 +1,10 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -55,13 +57,6 @@ public:
 private:
     QStringList m_bound;
 };
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 bool isRed(QRgb p)
 {
@@ -253,7 +248,7 @@ public:
             return;
         // The daemon writes its address for the display; the engine can be chosen once it answers.
         const QDir folder(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/ibus/bus"));
-        QTest::qWaitFor(
+        (void)waitFor(
             [&] {
                 for (const QString &name : folder.entryList(QDir::Files)) {
                     QFile file(folder.filePath(name));

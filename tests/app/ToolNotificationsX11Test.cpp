@@ -1,7 +1,7 @@
-#include "tests/helper/XcbWindowProbe.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 
 // The real program on the test's private bus, watched by dbus-monitor. The program starts its helper itself when the
 // helper does not run, and a tool chosen on the panel is announced to it only when notifications are asked for.
@@ -65,8 +66,9 @@ protected:
     }
 
     /// Shows the overlay, waits for the helper the program starts, and clicks the panel's Rectangle button until the
-    /// tool is stored.
-    void chooseTool(qint64 expected)
+    /// tool is stored; `meanwhile` runs as often as the stored tool is looked at.
+    void chooseTool(
+        qint64 expected, const std::function<void()> &meanwhile = [] {})
     {
         ASSERT_TRUE(startAndShowOverlay());
         ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelper))) << "the program starts its helper";
@@ -81,7 +83,12 @@ protected:
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
                            QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return storedToolType() == expected; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                meanwhile();
+                return storedToolType() == expected;
+            },
+            30000))
             << "ToolTypeKey " << storedToolType() << "\n"
             << m_output.constData();
         QTest::qWait(1000); // a call the tool change makes has time to arrive
@@ -122,12 +129,23 @@ TEST_F(ToolNotificationsX11Test, TheHelperTheProgramStartsShowsTheToolAndLeavesW
 {
     ASSERT_TRUE(m_bus.isRunning());
     writeSettings(QStringLiteral("'ShowNotificationsKey': 1"));
-    chooseTool(2);
-    const qint64 helper = helperPid();
-    ASSERT_GT(helper, 0);
     XcbWindowProbe probe;
     ASSERT_TRUE(probe.isConnected());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.mappedWindowOfProcess(helper).has_value(); }, 20000))
+    // The indicator shows for a moment only: it is looked for from the click on.
+    bool indicatorShown = false;
+    const auto lookForIndicator = [&] {
+        if (const qint64 pid = helperPid(); pid > 0 && !indicatorShown)
+            indicatorShown = probe.mappedWindowOfProcess(pid).has_value();
+    };
+    chooseTool(2, lookForIndicator);
+    const qint64 helper = helperPid();
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            lookForIndicator();
+            return indicatorShown;
+        },
+        20000))
         << "the Rectangle indicator shows in this session";
 
     // Not started at log-in ("runOnStartupKey" 0): it is not wanted once the program has quit.

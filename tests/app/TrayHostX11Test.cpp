@@ -1,9 +1,10 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kTrayWidth = 100;
 constexpr int kTrayHeight = 30;
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(30000) && process.exitCode() == 0;
-}
 
 } // namespace
 

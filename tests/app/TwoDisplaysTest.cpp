@@ -1,7 +1,9 @@
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -102,7 +104,7 @@ int strokeWidth(QPoint from)
     for (int dx = 40; dx <= 400; dx += 40)
         drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(from.x() + dx)
              << QString::number(from.y());
-    runForOutput(QStringLiteral("xdotool"), drag);
+    xdotool(drag);
     int width = 0;
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && width == 0) {
@@ -110,7 +112,7 @@ int strokeWidth(QPoint from)
         if (width == 0)
             QTest::qWait(200);
     }
-    runForOutput(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     return width;
 }
 
@@ -131,8 +133,8 @@ protected:
         qunsetenv("QT_SCREEN_SCALE_FACTORS");
         // The server outlives the test: a monitor taken away comes back.
         if (monitors().size() < m_monitors.size() && m_monitors.size() == 2)
-            runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), m_monitors[1].name,
-                                                    m_monitors[1].spec, m_monitors[1].output});
+            run(QStringLiteral("xrandr"),
+                {QStringLiteral("--setmonitor"), m_monitors[1].name, m_monitors[1].spec, m_monitors[1].output});
         ProgramFixture::TearDown();
     }
 
@@ -156,9 +158,9 @@ TEST_F(TwoDisplaysTest, EachDisplayHasItsOverlayAtItsScaleAndFollowsADisplayLeav
 
     // Taken away and given back while the overlay shows: the overlays follow after the debounce.
     const Monitor &second = m_monitors[1];
-    runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
+    run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
     EXPECT_TRUE(waitForOverlayFrames({m_monitors[0].frame})) << m_output.constData();
-    runForOutput(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
     EXPECT_TRUE(waitForOverlayFrames(framesOf(m_monitors))) << m_output.constData();
 }
 
@@ -263,7 +265,7 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
         drag << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(grab.x() + dx)
              << QString::number(grab.y());
     drag << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
-    runForOutput(QStringLiteral("xdotool"), drag);
+    xdotool(drag);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedInteger("PreferedScreenIndex") == 1; }, 30000))
         << "PreferedScreenIndex " << storedInteger("PreferedScreenIndex") << "\n"
@@ -287,10 +289,9 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
 
     // A click on its background gives the panel the keyboard.
     const QPoint background = after.topLeft() + QPoint(3, 223);
-    runForOutput(QStringLiteral("xdotool"),
-                 {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(background.x()),
-                  QString::number(background.y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(background.x()),
+             QString::number(background.y()), QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(500);
-    runForOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(waitForOverlayFrames({})) << "no overlay left on either display\n" << m_output.constData();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
+QString trimmedOutput(const QString &program, const QStringList &arguments)
 {
     return runForOutput(program, arguments).trimmed();
 }
@@ -66,14 +67,14 @@ protected:
     /// Focuses the welcome window and presses the key there.
     void press(const QString &window, const QString &key)
     {
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("key"), key});
         QTest::qWait(300);
     }
     QString storedFirstTimeRun()
     {
         const QString plist = qEnvironmentVariable("XDG_CONFIG_HOME") + "/com.Inkora.Inkora/com.Inkora.Inkora.plist";
-        return run(
+        return trimmedOutput(
             QStringLiteral("python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],'rb')).get('FirstTimeRun'))"),
@@ -128,8 +129,8 @@ TEST_F(WelcomeX11Test, SpaceOnTheLastPageStartsTheTourOverTheFirstDisplay)
 
     // Skip, 410 points from the right edge and 50 above the bottom (y up), 160 × 100.
     const QPoint skip(screen.width() - 410 + 80, screen.height() - 50 - 50);
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(skip.x()), QString::number(skip.y()),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(skip.x()), QString::number(skip.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 255); }, 20000))
         << m_output.data();

@@ -1,10 +1,12 @@
 #include "tests/canvas/CanvasFixture.h"
 
+#include "app/AppDelegate.h"
 #include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MultipleMove.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
+#include "platform/UndoManager.h"
 #include "shortcuts/KQShortCutMonitor.h"
 
 #include <QCursor>
@@ -40,6 +42,7 @@ void CanvasFixture::SetUp()
     // The live settings and the pointer belong to the process: a test that changed them would change what the next one
     // draws, or which drawing lies under the pointer. Each test starts as the first one of a process does.
     inkora::liveSettings() = inkora::LiveSettings();
+    AppDelegate::undoManager().removeAllActions(); // the steps of drawings an earlier test made
     static const QPoint startingPointer = QCursor::pos();
     QCursor::setPos(startingPointer);
 }

@@ -1,7 +1,7 @@
 #include "platform/HelperLink.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -1,8 +1,8 @@
 #include "helper/MRKOShowController.h"
 
 #include "helper/MRKOShowWindow.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -116,7 +116,8 @@ TEST_F(OpaqueContentTest, CopyIsAPlainLayerWithItsOwnModelAndTheSameBitmap)
     shape->addSublayer(makeLayer({1, 1, 2, 2}, makeArrow()));
 
     const LayerPtr copy = OpaqueContent::layerCopyWithPill(*shape);
-    EXPECT_EQ(typeid(*copy), typeid(Layer));
+    const Layer &copied = *copy;
+    EXPECT_EQ(typeid(copied), typeid(Layer));
     EXPECT_EQ(copy->frame(), shape->frame());
     EXPECT_EQ(copy->name(), QStringLiteral("Dot"));
     EXPECT_EQ(copy->zPosition(), -1.0);

@@ -251,7 +251,11 @@ TEST_F(PropertyListTest, TopLevelKeysAgreeWithAFullParse)
         {"truncatedBinary", PropertyList::toBinary(sample)->chopped(5), {}},
         {"binaryCycle", assembleBinary({QByteArray("\xD1\x01\x00", 3), QByteArray("\x51x", 2)}), {}},
         {"binaryKeyWithNul",
-         assembleBinary({QByteArray("\xD1\x01\x02", 3), QByteArray("\x52a\x00", 3), QByteArray("\x10\x01", 2)}),
+         assembleBinary({QByteArray("\xD1\x01\x02", 3),
+                         QByteArray("\x52"
+                                    "a\x00",
+                                    3),
+                         QByteArray("\x10\x01", 2)}),
          {}},
         {"binaryTooLarge", *PropertyList::toBinary(sample), PropertyListLimits{100, 128, 1000}},
         {"binaryTooDeep", *PropertyList::toBinary(QVariantMap{{QStringLiteral("a"), nestedLists(20)}}),

@@ -2,6 +2,8 @@
 
 #include "platform/Keys.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,22 +18,6 @@
 
 namespace {
 
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(10000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-}
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(15000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
 class XInputRawInputTest : public InkoraFixture
 {
 };
@@ -44,9 +30,9 @@ TEST_F(XInputRawInputTest, KeysModifiersWheelNotchesAndButtonsArriveFromTheServe
     auto monitor = input->addMonitor(platform::kRawInputTypes, [&](const platform::Event &e) { events.push_back(e); });
     ASSERT_TRUE(monitor);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("shift+a")});
-    xdotool({QStringLiteral("click"), QStringLiteral("4")});
-    xdotool({QStringLiteral("click"), QStringLiteral("7")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+a")}));
+    EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("7")}));
     // A device's motion, as XTest makes it (a warped pointer makes no raw motion). Moved again while none has
     // arrived: on a busy server the motion selection may take effect after the first moves.
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -92,7 +78,7 @@ TEST_F(XInputRawInputTest, KeysModifiersWheelNotchesAndButtonsArriveFromTheServe
 
     monitor->suspend();
     events.clear();
-    xdotool({QStringLiteral("click"), QStringLiteral("5")});
+    EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_TRUE(events.empty()) << "suspended";
 }

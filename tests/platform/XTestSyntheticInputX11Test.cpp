@@ -1,6 +1,8 @@
 #include "platform/Keys.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
 
 #include <QKeyEvent>
 #include <QProcess>
@@ -45,13 +47,11 @@ protected:
                          [this] { m_output += m_xev.readAllStandardOutput(); });
         static const QRegularExpression outer(QStringLiteral("Outer window is 0x([0-9a-f]+)"));
         QRegularExpressionMatch match;
-        QTest::qWaitFor(
-            [&] {
-                match = outer.match(QString::fromLatin1(m_output));
-                return match.hasMatch();
-            },
-            10000);
-        return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+        const bool named = waitFor([&] {
+            match = outer.match(QString::fromLatin1(m_output));
+            return match.hasMatch();
+        });
+        return named ? match.captured(1).toULongLong(nullptr, 16) : 0;
     }
 
     QProcess m_xev;

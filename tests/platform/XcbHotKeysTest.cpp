@@ -2,6 +2,8 @@
 
 #include "platform/Keys.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,19 +22,7 @@ constexpr std::uint32_t kShiftMask = 0x200;
 // Sends a key combination through the X server the way a user's keyboard would.
 void typeKeys(const QString &keys)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
-    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
-}
-
-// Pumps events until the condition holds or the X server had ample time to deliver.
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), keys}));
 }
 
 } // namespace

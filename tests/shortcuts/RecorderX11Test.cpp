@@ -9,6 +9,8 @@
 #include "shortcuts/KQShortCutTextField.h"
 #include "shortcuts/KQTextField.h"
 #include "tests/shortcuts/ShortcutsFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -29,32 +31,15 @@ namespace {
 constexpr quint64 kCmd = kCommandFlag;
 constexpr std::uint16_t kCtrlShiftMask = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
 
-// The X server delivers on its own time; there is no clock of ours to advance for it.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(10000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-}
-
 /// Moves the X pointer to the middle of the widget and, when asked, clicks there.
 void pointAt(const QWidget &widget, bool click)
 {
     // Without --sync, which waits for a motion that never comes when the pointer is already there.
     const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}));
     ASSERT_TRUE(waitFor([&] { return QCursor::pos() == centre; }));
     if (click)
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
 }
 
 /// A second client of the X server, as another program is.
@@ -128,19 +113,19 @@ TEST_F(RecorderX11Test, ClickRecordAndOkGiveTheCommandItsNewKeys)
     openByClick(field);
 
     // Our own hot key reaches the recorder while it records, not its command.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
     ASSERT_TRUE(waitFor([] { return popover().shortCutField()->stringValue() == QLatin1String("Ctrl+Z"); }))
         << popover().shortCutField()->stringValue().toStdString();
     EXPECT_TRUE(commands.performed.isEmpty());
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")}));
     ASSERT_TRUE(waitFor([] { return popover().shortCutField()->stringValue() == QLatin1String("Ctrl+Shift+U"); }))
         << popover().shortCutField()->stringValue().toStdString();
     clickOk();
     EXPECT_EQ(field.stringValue(), QStringLiteral("Ctrl+Shift+U"));
     EXPECT_FALSE(undo->isFailedToRegister());
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")}));
     EXPECT_TRUE(waitFor([&] { return commands.performed.contains(QStringLiteral("undoWithEvent:")); }));
 }
 
@@ -149,7 +134,7 @@ TEST_F(RecorderX11Test, CombinationAnotherProgramHoldsTurnsTheFieldOrangeWithIts
     const auto undo = bind(kKeyZ, kCmd, QStringLiteral("undoWithEvent:"));
     KQTextField &field = addField(QStringLiteral("ShortcutUndo"), undo);
     openByClick(field);
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+u")}));
     ASSERT_TRUE(waitFor([] { return popover().shortCutField()->stringValue() == QLatin1String("Ctrl+Shift+U"); }));
 
     OtherClient other;

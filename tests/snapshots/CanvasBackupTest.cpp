@@ -89,7 +89,7 @@ TEST_F(CanvasBackupTest, QuitWritesTheDrawnDisplaysAndARelaunchRestoresExactlyTh
     draw(0);
     draw(2);
     draw(2);
-    writeFile(QStringLiteral("Documents/0001.iksnapshot"), "left from an earlier run");
+    ASSERT_FALSE(writeFile(QStringLiteral("Documents/0001.iksnapshot"), "left from an earlier run").isEmpty());
 
     m_delegate->applicationWillTerminate();
 

@@ -28,7 +28,7 @@ protected:
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> smallShot(const QString &name, bool dazadUdiz = false);
 
     [[nodiscard]] QString documents() const;
-    [[nodiscard]] QString writeFile(const QString &name, const QByteArray &bytes) const;
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
 
     // The stores
     [[nodiscard]] QString dataFolder() const; // $XDG_DATA_HOME/com.Inkora.Inkora

@@ -1,11 +1,12 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "platform/Defaults.h"
-#include "tests/helper/XcbWindowProbe.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,13 +21,6 @@
 #include <csignal>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
-}
 
 /// A window of another program that takes whatever is dropped on it and keeps what it was handed.
 class DropTarget final : public QWidget
@@ -105,13 +99,7 @@ protected:
             }
             return false;
         };
-        // The shortcut is grabbed once the launch is complete; it is typed again until the overlay shows.
-        bool overlay = false;
-        for (int attempt = 0; attempt < 10 && !overlay; ++attempt) {
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
-            overlay = QTest::qWaitFor(shown, 3000);
-        }
-        ASSERT_TRUE(overlay) << m_output.constData();
+        ASSERT_TRUE(showOverlayOnceLaunched([&] { return m_output; }, shown)) << m_output.constData();
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"),
                              QStringLiteral("200"), QStringLiteral("mousedown"), QStringLiteral("1")}));
         for (int step = 220; step <= 400; step += 20)

@@ -51,17 +51,6 @@ bool xdotoolAt(QPoint screen, const QStringList &then)
 
 } // namespace
 
-bool xdotool(const QStringList &arguments, QByteArray *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
 bool typeKeys(const QString &sequence)
 {
     return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -116,8 +117,6 @@ private:
     QByteArray m_output;
 };
 
-/// Runs xdotool with the arguments; false when it fails.
-bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 /// Types keys one after the other ("ctrl+shift+u", "Down Down Return").
 bool typeKeys(const QString &sequence);
 /// Drags down the line from `from` to `to` in steps on the overlay.

@@ -3,15 +3,6 @@
 #include <QProcess>
 #include <QTest>
 
-QString runForOutput(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 QList<quint64> searchVisibleWindows(const QStringList &criteria)
 {
     // A window that goes while xdotool walks the tree (a popover or a menu closing) ends the search with an X error;

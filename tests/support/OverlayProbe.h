@@ -1,14 +1,13 @@
 #pragma once
 
+#include "tests/support/Processes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-/// The standard output of `program` run to its end; empty when it does not end within 20 s.
-[[nodiscard]] QString runForOutput(const QString &program, const QStringList &arguments);
 
 /// The mapped windows that xdotool's search finds with these criteria ("--pid", "123"); none when it finds none.
 [[nodiscard]] QList<quint64> searchVisibleWindows(const QStringList &criteria);

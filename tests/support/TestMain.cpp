@@ -7,26 +7,43 @@
 
 #include <cstdlib>
 
+namespace {
+
+/// The display (and its session bus) that ctest handed this test out of those scripts/test started: ctest names the
+/// resource in CTEST_RESOURCE_GROUP_0_<TYPE> as "id:<id>,slots:1", scripts/test exports INKORA_TEST_<ID>_DISPLAY and
+/// INKORA_TEST_<ID>_BUS for each. Without a resource, the one display of `fallback`.
+void useDisplay(const QByteArray &type, const char *fallback)
+{
+    QByteArray id;
+    if (qgetenv("CTEST_RESOURCE_GROUP_0") == type) {
+        const QByteArray resource = qgetenv("CTEST_RESOURCE_GROUP_0_" + type.toUpper());
+        for (const QByteArray &field : resource.split(',')) {
+            if (field.startsWith("id:"))
+                id = field.mid(3).toUpper();
+        }
+    }
+    const QByteArray display = id.isEmpty() ? qgetenv(fallback) : qgetenv("INKORA_TEST_" + id + "_DISPLAY");
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    if (const QByteArray bus = qgetenv("INKORA_TEST_" + id + "_BUS"); !id.isEmpty() && !bus.isEmpty())
+        qputenv("INKORA_TEST_DBUS_ADDRESS", bus);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
 // One QApplication for the whole test program: offscreen, unless the test is labelled for a real X server.
 int main(int argc, char *argv[])
 {
     const QByteArray label = qgetenv("INKORA_TEST_LABEL");
-    if (label == "x11") {
-        const QByteArray display = qgetenv("INKORA_TEST_DISPLAY");
-        if (!display.isEmpty())
-            qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else if (label == "desktop") {
-        if (const QByteArray display = qgetenv("INKORA_TEST_DESKTOP_DISPLAY"); !display.isEmpty())
-            qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else if (label == "monitors") {
-        if (const QByteArray display = qgetenv("INKORA_TEST_MONITORS_DISPLAY"); !display.isEmpty())
-            qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (label == "x11")
+        useDisplay(label, "INKORA_TEST_DISPLAY");
+    else if (label == "desktop")
+        useDisplay(label, "INKORA_TEST_DESKTOP_DISPLAY");
+    else if (label == "monitors")
+        useDisplay(label, "INKORA_TEST_MONITORS_DISPLAY");
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     if (const QByteArray bus = qgetenv("INKORA_TEST_DBUS_ADDRESS"); !bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     if (const QByteArray bus = qgetenv("INKORA_TEST_SYSTEM_BUS_ADDRESS"); !bus.isEmpty())

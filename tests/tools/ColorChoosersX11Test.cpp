@@ -1,6 +1,7 @@
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
 #include "tools/KVHexSignImageView.h"
 #include "tools/KVPopoverExtrasController.h"
 
@@ -62,14 +63,6 @@ bool waitUntilNoWindowOfSize(QSize size, int milliseconds = 20000)
     return false;
 }
 
-// The test's own windows stand for another program's: they keep repainting while xdotool runs.
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-}
-
 [[maybe_unused]] bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return a.isValid() && std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -100,9 +93,9 @@ protected:
     /// Ctrl+I with the pointer at `at` until the loupe is up; its frame.
     std::optional<QRect> openLoupeAt(QPoint at)
     {
-        xdotool(
-            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+i")});
+        EXPECT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())}));
+        EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+i")}));
         return waitForWindowOfSize(QSize(120, 120));
     }
 
@@ -118,7 +111,7 @@ protected:
         const QPoint inside = other.mapToGlobal(other.rect().center());
         ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
         QTest::qWait(300);
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
         EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));
     }
@@ -131,8 +124,9 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     writeSettings(QString());
     ASSERT_TRUE(startAndShowOverlay());
 
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("300"), QStringLiteral("300")});
-    xdotool({QStringLiteral("key"), QStringLiteral("super+c")});
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("300"), QStringLiteral("300")}));
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
     const std::optional<QRect> popover = waitForWindowOfSize(QSize(246, 294));
     ASSERT_TRUE(popover) << m_output.constData();
     const QPoint centre = popover->topLeft() + QPoint(123, 123);
@@ -149,7 +143,7 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     }
     EXPECT_TRUE(near(right, Qt::red, 40)) << right.name().toStdString();
     EXPECT_TRUE(near(left, Qt::cyan, 40)) << left.name().toStdString();
-    xdotool({QStringLiteral("key"), QStringLiteral("super+c")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(246, 294)));
 
     // Escape ends the loupe without a colour.
@@ -157,13 +151,13 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     ASSERT_TRUE(loupe) << m_output.constData();
     EXPECT_LE((loupe->center() - QPoint(700, 400)).manhattanLength(), 2);
     QTest::qWait(300);
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 
     // A click ends it too, and the overlay takes the pointer again.
     ASSERT_TRUE(openLoupeAt(QPoint(100, 550)));
     QTest::qWait(300);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 }
 

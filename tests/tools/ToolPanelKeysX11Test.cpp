@@ -1,6 +1,8 @@
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -67,9 +69,8 @@ protected:
         const int y = 900 - 341 - 446 + 223;
         const bool focused = QTest::qWaitFor(
             [&] {
-                runForOutput(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
-                              QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+                         QStringLiteral("click"), QStringLiteral("1")});
                 QTest::qWait(300);
                 return panelHasFocus();
             },
@@ -87,7 +88,7 @@ protected:
         return size.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
     }
 
-    static void type(const QString &key) { runForOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
+    static void type(const QString &key) { xdotool({QStringLiteral("key"), key}); }
 
     /// Whether the middle of the screen is shaded, as by a flashlight away from the pointer, within `milliseconds`.
     static bool shaded(int milliseconds)
@@ -108,13 +109,11 @@ protected:
                          [this] { m_xevOutput += m_xev.readAllStandardOutput(); });
         static const QRegularExpression outer(QStringLiteral("Outer window is (0x[0-9a-f]+)"));
         QRegularExpressionMatch match;
-        QTest::qWaitFor(
-            [&] {
-                match = outer.match(QString::fromLatin1(m_xevOutput));
-                return match.hasMatch();
-            },
-            10000);
-        return match.hasMatch() ? match.captured(1) : QString();
+        const bool named = waitFor([&] {
+            match = outer.match(QString::fromLatin1(m_xevOutput));
+            return match.hasMatch();
+        });
+        return named ? match.captured(1) : QString();
     }
 
     void TearDown() override
@@ -182,7 +181,7 @@ TEST_F(ToolPanelKeysX11Test, AnUnusedKeyReachesTheWindowThatWasInFront)
         if (xev) {
             const QString window = startXev();
             ASSERT_FALSE(window.isEmpty()) << m_xevOutput.constData();
-            runForOutput(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         }
         startWithPanelFocused(QStringLiteral("'ForwardUnusedKeys': 1"));
         m_xevOutput.clear();

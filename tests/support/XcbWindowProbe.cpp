@@ -1,4 +1,4 @@
-#include "tests/helper/XcbWindowProbe.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-#include "tests/tools/ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PythonReader.h"

@@ -1,0 +1,41 @@
+#include "tests/support/Processes.h"
+
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMilliseconds = 30000; // a sanitised program on a busy machine is slow to start
+
+} // namespace
+
+QString runForOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kMilliseconds))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+bool run(const QString &program, const QStringList &arguments, QByteArray *output)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(kMilliseconds);
+    if (ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        if (output)
+            *output = process.readAllStandardOutput();
+        return true;
+    }
+    const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(command),
+                 ended ? process.readAllStandardError().trimmed().constData() : qPrintable(process.errorString()));
+    return false;
+}
+
+bool xdotool(const QStringList &arguments, QByteArray *output)
+{
+    return run(QStringLiteral("xdotool"), arguments, output);
+}

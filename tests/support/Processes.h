@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+/// The standard output of `program` run to its end; empty when it does not start or end within 30 s.
+[[nodiscard]] QString runForOutput(const QString &program, const QStringList &arguments);
+
+/// Runs `program` to its end within 30 s and says whether it succeeded, with its standard output in `output`. A failure
+/// leaves what the program said in the test's output; the caller decides whether it fails the test (a window looked
+/// for may be gone by then).
+bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
+
+/// Runs xdotool (keys, pointer and windows of the test's display) as run() does.
+bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
