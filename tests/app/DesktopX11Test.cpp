@@ -290,21 +290,7 @@ TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
     });
     // The icon: what is drawn on the tray's plain background, at the top right of the screen.
     const QRect trayArea(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight);
-    const auto icon = [&]() -> std::optional<QRect> {
-        const QImage area = screenshot().copy(trayArea);
-        if (area.isNull())
-            return std::nullopt;
-        QRect bounds;
-        for (int y = 0; y < area.height(); ++y) {
-            for (int x = 0; x < area.width(); ++x) {
-                if (area.pixel(x, y) != area.pixel(1, 1))
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
-        if (bounds.width() < 4 || bounds.height() < 4)
-            return std::nullopt;
-        return bounds.translated(trayArea.topLeft());
-    };
+    const auto icon = [&] { return markOnPlainBackground(screenshot(), trayArea); };
     ASSERT_NO_FATAL_FAILURE(start());
     std::optional<QRect> item;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (item = icon()).has_value(); }, 30000)) << "the item shows in the tray";

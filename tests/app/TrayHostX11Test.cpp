@@ -80,20 +80,8 @@ protected:
     /// The bounds of what is drawn on the tray's plain background, in screen coordinates; none while it is empty.
     [[nodiscard]] std::optional<QRect> iconInTray() const
     {
-        const QImage area = trayArea();
-        if (area.isNull())
-            return std::nullopt;
-        const QRgb background = area.pixel(1, 1);
-        QRect bounds;
-        for (int y = 0; y < area.height(); ++y) {
-            for (int x = 0; x < area.width(); ++x) {
-                if (area.pixel(x, y) != background)
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
-        if (bounds.width() < 4 || bounds.height() < 4)
-            return std::nullopt;
-        return bounds.translated(m_screen.right() + 1 - kTrayWidth, 0);
+        return markOnPlainBackground(screenshot(),
+                                     QRect(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight));
     }
 
     [[nodiscard]] bool overlayShown()
