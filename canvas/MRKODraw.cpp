@@ -92,16 +92,13 @@ bool applicationIsActive()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-// Whether a layer tree shows anything at all now: plain layers without a colour, picture, border or shadow show
-// nothing of their own.
+// Whether a layer tree shows anything at all now.
 bool showsSomething(const platform::Layer &layer)
 {
     const platform::Layer::State s = layer.presentationState();
     if (s.hidden || s.opacity <= 0)
         return false;
-    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
-    if (typeid(layer) != typeid(platform::Layer) || layer.delegate() || layer.contents() || shows(s.backgroundColor) ||
-        (s.borderWidth > 0 && shows(s.borderColor)) || (s.shadowOpacity > 0 && shows(s.shadowColor)))
+    if (layer.paintsItself(s))
         return true;
     return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
                        [](const platform::LayerPtr &sub) { return showsSomething(*sub); });

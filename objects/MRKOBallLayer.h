@@ -16,6 +16,9 @@ public:
 
     /// The ball never takes a hit.
     [[nodiscard]] platform::Layer *hitTest(QPointF) override { return nullptr; }
+    /// The halo is the background alone (the canvas as delegate only tells where the pointer is): while it is
+    /// clear, a move repaints only the colour ball.
+    [[nodiscard]] bool drawsBeyondState() const override { return false; }
 
     /// 1.0 or 0.0.
     [[nodiscard]] double isBigBallShown() const { return m_bigBallShown ? 1.0 : 0.0; }

@@ -339,6 +339,7 @@ struct RunLoop::Private
     std::vector<Mode> modes{DefaultMode};
     bool autoFire = true;
     std::unique_ptr<QTimer> qtimer;
+    double armedFor = 0; // the fire time qtimer runs for while active
 
     void rearm(RunLoop *self);
 };
@@ -363,6 +364,11 @@ void RunLoop::Private::rearm(RunLoop *self)
         qtimer->stop();
         return;
     }
+    // Every nested pointer loop's turn rearms: a timer already running for the same entry is left alone, as
+    // restarting it costs the event dispatcher a timer removal and registration per pointer sample.
+    if (qtimer->isActive() && armedFor == next)
+        return;
+    armedFor = next;
     const double waitMs = std::max(0.0, (next - clockNow()) * 1000.0);
     qtimer->start(static_cast<int>(std::min(waitMs + 0.5, 24.0 * 3600 * 1000)));
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform {
 
@@ -756,7 +757,7 @@ void Layer::drawInContext(QPainter &painter, bool) const
 QRectF Layer::visualRectInSuperlayer(bool presentation) const
 {
     const State s = presentation ? presentationState() : m_state;
-    QRectF local = s.bounds;
+    QRectF local = m_masksToBounds || paintsItself(s) ? s.bounds : QRectF();
     if (!m_masksToBounds) {
         if (const QRectF drawn = drawnRect(presentation); !drawn.isEmpty())
             local |= drawn;
@@ -764,7 +765,7 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
             if (!l->m_state.hidden || presentation)
                 local |= l->visualRectInSuperlayer(presentation);
     }
-    if (s.borderWidth > 0)
+    if (s.borderWidth > 0 && !local.isNull())
         local.adjust(-1, -1, 1, 1); // antialiasing of the edge
     if (s.shadowOpacity > 0) {
         QRectF shadow = m_shadowPath ? m_shadowPath->boundingRect() : local;
@@ -782,6 +783,18 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
 QRectF Layer::drawnRect(bool) const
 {
     return {};
+}
+
+bool Layer::paintsItself(const State &state) const
+{
+    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
+    return drawsBeyondState() || contents() || shows(state.backgroundColor) ||
+           (state.borderWidth > 0 && shows(state.borderColor)) || (state.shadowOpacity > 0 && shows(state.shadowColor));
+}
+
+bool Layer::drawsBeyondState() const
+{
+    return delegate() || typeid(*this) != typeid(Layer);
 }
 
 void Layer::setNeedsDisplay()

@@ -256,8 +256,15 @@ public:
     void renderPresentationInContext(QPainter &painter, const std::optional<QRectF> &dirtyRect = {}) const;
     /// Draws what this layer itself shows between its background and its sublayers: by default the delegate.
     virtual void drawInContext(QPainter &painter, bool presentation) const;
-    /// The area this layer and its sublayers may paint, in its superlayer's coordinates.
+    /// The area this layer and its sublayers may paint, in its superlayer's coordinates. The bounds of a layer that
+    /// paints nothing itself are not part of it: such a layer moving or changing repaints only what its sublayers show.
     [[nodiscard]] QRectF visualRectInSuperlayer(bool presentation = false) const;
+    /// Whether the layer itself, apart from its sublayers, paints anything with the given state: a background, a
+    /// border, a shadow, contents or what `drawInContext` draws.
+    [[nodiscard]] bool paintsItself(const State &state) const;
+    /// Whether `drawInContext` may paint: true for the kinds of layer that draw and for a layer with a delegate, false
+    /// for a plain layer and for kinds that only arrange their state (their delegate draws nothing for them).
+    [[nodiscard]] virtual bool drawsBeyondState() const;
     /// Where `drawInContext` may paint, in this layer's coordinates, when that reaches past the bounds (a shape's
     /// path); empty for a layer that draws within them.
     [[nodiscard]] virtual QRectF drawnRect(bool presentation) const;

@@ -97,8 +97,11 @@ void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool to
 void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPainterPath outline = roundedBounds(s.bounds, s.cornerRadius);
-    if (s.backgroundColor.isValid() && s.backgroundColor.alpha() > 0)
+    const bool filled = s.backgroundColor.isValid() && s.backgroundColor.alpha() > 0;
+    // A drawing's layer neither fills nor clips: no path is built for it on every repaint.
+    const QPainterPath outline =
+        filled || layer.masksToBounds() ? roundedBounds(s.bounds, s.cornerRadius) : QPainterPath();
+    if (filled)
         painter.fillPath(outline, s.backgroundColor);
 
     painter.save();

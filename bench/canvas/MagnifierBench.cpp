@@ -1,4 +1,5 @@
 #include "app/LiveSettings.h"
+#include "bench/support/ProcessCpu.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
 #include "foundation/LayerCompositing.h"
@@ -76,7 +77,8 @@ Scene &scene()
 // One frame of the glass: capture, glass update and repaint of the hole. Arguments: radius, scale x 10, method.
 // Where the glass captures on a worker, a frame waits for a capture newer than the last, moves the hole (which shows
 // it and asks for the next) and repaints; the next capture runs meanwhile, so the figure is the time between the
-// frames the user sees.
+// frames the user sees. Counters: this program's CPU per frame (both threads), the X server's and the compositor's
+// (scripts/bench-magnifier gives their process ids), in milliseconds.
 void magnifierFrame(benchmark::State &state)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
@@ -104,6 +106,7 @@ void magnifierFrame(benchmark::State &state)
     }
     const bool worker = magnifier->capturesOnWorker();
     double x = 600;
+    inkora::bench::CpuMeter cpu;
     for (auto _ : state) {
         x = x > 800 ? 600 : x + 3;
         const quint64 taken = magnifier->workerCaptures();
@@ -112,6 +115,11 @@ void magnifierFrame(benchmark::State &state)
         canvas.showCircleAtPoint(QPointF(x, 450), kNoPoint, false);
         QCoreApplication::processEvents(); // the repaint of the areas the change asked for
     }
+    const inkora::bench::CpuMeter::Seconds used = cpu.take();
+    const double frames = double(state.iterations());
+    state.counters["own_ms"] = 1000 * used.own / frames;
+    state.counters["xserver_ms"] = 1000 * used.xserver / frames;
+    state.counters["compositor_ms"] = 1000 * used.compositor / frames;
     state.SetLabel(worker ? "worker" : "in turn");
     canvas.removeDarkOverlay();
 }

@@ -97,3 +97,26 @@ TEST_F(MRKOBallLayerTest, TheHaloFadesInOverAFifteenthAndRespectsItsOpacity)
     EXPECT_EQ(ball->isBigBallOpaque(), 0.0);
     EXPECT_EQ(ball->backgroundColor().alphaF(), 0.0);
 }
+
+TEST_F(MRKOBallLayerTest, WhileTheHaloIsClearAMoveRepaintsOnlyAroundTheColourBall)
+{
+    inkora::liveSettings().cursorHaloSize = 100;
+    inkora::liveSettings().cursorHaloOpacity = 0;
+    auto ball = makeBall(10);
+    ball->showColorBall();
+    ball->setBallPosition({200, 200});
+    advance(0.2);
+    QRectF dirty;
+    ball->superlayer()->setDisplayObserver([&](const QRectF &r) { dirty |= r; });
+
+    ball->setBallPosition({230, 200});
+    EXPECT_TRUE(dirty.contains(QRectF(195, 195, 40, 10)));
+    EXPECT_TRUE(QRectF(190, 190, 50, 20).contains(dirty)) << "the clear halo's 100 points are not repainted";
+
+    inkora::liveSettings().cursorHaloOpacity = 0.4;
+    ball->showBigBall();
+    advance(0.2);
+    dirty = {};
+    ball->setBallPosition({260, 200});
+    EXPECT_TRUE(dirty.contains(QRectF(180, 150, 130, 100))) << "a halo that shows is repainted where it was and is";
+}

@@ -440,7 +440,7 @@ TEST_F(LayerTest, DelegateDrawsInLayerSpaceAndIsWeak)
 TEST_F(LayerTest, DisplayObserverHearsChangedAreasOfTheRootSpace)
 {
     auto root = makeLayer({0, 0, 100, 100});
-    auto child = makeLayer({10, 10, 10, 10});
+    auto child = makeLayer({10, 10, 10, 10}, kRed);
     root->addSublayer(child);
     QRectF dirty;
     root->setDisplayObserver([&](const QRectF &r) { dirty |= r; });
@@ -452,6 +452,42 @@ TEST_F(LayerTest, DisplayObserverHearsChangedAreasOfTheRootSpace)
     dirty = {};
     child->setNeedsDisplayInRect({0, 0, 2, 2});
     EXPECT_EQ(dirty, QRectF(50, 50, 2, 2));
+}
+
+// A large clear layer carrying a small dot (a pointer's halo around its ball): moving it repaints the dot's old and
+// new place, not the clear bounds; once it shows a colour, its bounds repaint too.
+TEST_F(LayerTest, ALayerThatPaintsNothingRepaintsOnlyWhatItsSublayersShow)
+{
+    auto root = makeLayer({0, 0, 400, 400});
+    auto clear = makeLayer({0, 0, 100, 100});
+    clear->addSublayer(makeLayer({45, 45, 10, 10}, kRed));
+    root->addSublayer(clear);
+    QRectF dirty;
+    root->setDisplayObserver([&](const QRectF &r) { dirty |= r; });
+
+    clear->setFrame({200, 0, 100, 100});
+    EXPECT_EQ(dirty, QRectF(45, 45, 210, 10));
+    EXPECT_EQ(clear->visualRectInSuperlayer(), QRectF(245, 45, 10, 10));
+
+    dirty = {};
+    clear->setBackgroundColor(QColor(0, 0, 255, 0)); // a colour without alpha shows nothing either
+    clear->setFrame({200, 100, 100, 100});
+    EXPECT_EQ(dirty, QRectF(245, 45, 10, 110));
+
+    dirty = {};
+    clear->setBackgroundColor(kBlue);
+    EXPECT_EQ(dirty, QRectF(200, 100, 100, 100)) << "the colour appearing repaints the bounds";
+    dirty = {};
+    clear->setFrame({200, 200, 100, 100});
+    EXPECT_EQ(dirty, QRectF(200, 100, 100, 200));
+
+    // A layer that clips its sublayers, and a kind of layer that draws, keep their bounds.
+    auto clips = makeLayer({0, 0, 50, 50});
+    clips->setMasksToBounds(true);
+    EXPECT_EQ(clips->visualRectInSuperlayer(), QRectF(0, 0, 50, 50));
+    auto shape = std::make_shared<platform::ShapeLayer>();
+    shape->setFrame({0, 0, 50, 50});
+    EXPECT_TRUE(shape->visualRectInSuperlayer().contains(QRectF(0, 0, 50, 50)));
 }
 
 } // namespace

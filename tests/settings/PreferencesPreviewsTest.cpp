@@ -7,14 +7,12 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/PrefSlider.h"
 #include "tests/settings/PreferencesFixture.h"
+#include "tests/support/PanePdf.h"
 
 #include <QButtonGroup>
 #include <QCursor>
 #include <QDir>
-#include <QPalette>
-#include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTest>
 
 using inkora::PrefSlider;
@@ -143,34 +141,8 @@ TEST_F(PreferencesPreviewsTest, PaneSavesAsOnePagePdfOverItsAppearancesGrey)
     pane().resize(640, 720);
     pane().containerView()->adjustSize();
     const QSize size = pane().containerView()->size();
-    for (const auto &[dark, grey] : {std::pair{false, 242}, std::pair{true, 33}}) {
-        SCOPED_TRACE(dark);
-        QPalette palette = pane().palette();
-        palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
-        pane().setPalette(palette);
-        const QString path = home() + (dark ? QStringLiteral("/dark.pdf") : QStringLiteral("/light.pdf"));
-        fakes().savePanel->answer = path;
-
-        pane().saveAsPDF();
-
-        ASSERT_EQ(fakes().savePanel->requests.last().proposedName, QStringLiteral("Inkora Settings"));
-        EXPECT_EQ(fakes().savePanel->requests.last().allowedTypes, QStringList{QStringLiteral("pdf")});
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        ASSERT_TRUE(info.waitForFinished(30000));
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
-        EXPECT_TRUE(text.contains(
-            QRegularExpression(QStringLiteral("Page size:\\s+%1 x %2 pts").arg(size.width()).arg(size.height()))))
-            << text.toStdString();
-        QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                  QStringLiteral("-singlefile"), path, path});
-        ASSERT_TRUE(raster.waitForFinished(60000));
-        const QImage page(path + QStringLiteral(".png"));
-        ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(qGray(page.pixel(page.width() - 2, page.height() - 2)), grey);
-    }
+    expectOnePagePdfOverBothAppearances(
+        pane(), [&] { pane().saveAsPDF(); }, *fakes().savePanel, home(), QStringLiteral("Inkora Settings"), size);
     // Cancelling writes nothing.
     fakes().savePanel->answer.clear();
     pane().saveAsPDF();

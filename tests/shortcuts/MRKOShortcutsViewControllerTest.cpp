@@ -8,13 +8,11 @@
 #include "shortcuts/MRKOActionPopupButton.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 #include "tests/shortcuts/ShortcutsPaneFixture.h"
+#include "tests/support/PanePdf.h"
 #include "tools/MRKOColorSegmentedControl.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QPalette>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -157,34 +155,8 @@ TEST_F(MRKOShortcutsViewControllerTest, ShortcutListSavesAsOnePageOfTheWholeCont
     drainMainQueue();
     const QSize size = pane().containerView()->size();
     ASSERT_GT(size.height(), 1000);
-    for (const auto &[dark, grey] : {std::pair{false, 242}, std::pair{true, 33}}) {
-        SCOPED_TRACE(dark);
-        QPalette palette = pane().palette();
-        palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
-        pane().setPalette(palette);
-        const QString path = home() + (dark ? QStringLiteral("/dark.pdf") : QStringLiteral("/light.pdf"));
-        fakes().savePanel->answer = path;
-
-        pane().saveAsPDF();
-
-        ASSERT_EQ(fakes().savePanel->requests.last().proposedName, QStringLiteral("Inkora Shortcut List"));
-        EXPECT_EQ(fakes().savePanel->requests.last().allowedTypes, QStringList{QStringLiteral("pdf")});
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        ASSERT_TRUE(info.waitForFinished(30000));
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
-        EXPECT_TRUE(text.contains(
-            QRegularExpression(QStringLiteral("Page size:\\s+%1 x %2 pts").arg(size.width()).arg(size.height()))))
-            << text.toStdString();
-        QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                  QStringLiteral("-singlefile"), path, path});
-        ASSERT_TRUE(raster.waitForFinished(60000));
-        const QImage page(path + QStringLiteral(".png"));
-        ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(qGray(page.pixel(page.width() - 2, page.height() - 2)), grey);
-    }
+    expectOnePagePdfOverBothAppearances(
+        pane(), [&] { pane().saveAsPDF(); }, *fakes().savePanel, home(), QStringLiteral("Inkora Shortcut List"), size);
 
     // Cancelled: nothing written, and the command shortcuts the panel took away are bound again.
     fakes().savePanel->answer.clear();
