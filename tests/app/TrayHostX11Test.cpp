@@ -30,7 +30,9 @@ protected:
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
         // No first-time tip under the item: it would change the tray's looks at a time of its own.
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
-        MRKOUtils::userDefaults().synchronize();
+        // Written now: a scheduled write may come after the program read the file, which then opens its welcome window
+        // (closing the menu) and shows the tip.
+        ASSERT_TRUE(MRKOUtils::userDefaults().flush());
         m_screen = QGuiApplication::primaryScreen()->geometry();
     }
     void TearDown() override
