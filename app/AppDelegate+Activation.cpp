@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOFrontmostApp.h"
+#include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKODrawContentViewController.h"
@@ -82,6 +83,9 @@ void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
         qCInfo(lcApp) << "activateInkoraNoToolbar: Already Shown. return;";
         return;
     }
+    // The program in front now is the one the keys and slides go to: the window manager's word of it may still wait
+    // in the queue, to be read only once ours is in front.
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
     m_currentNoToolbar = noToolbar;
     m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
     setIsShownToYES();

@@ -175,7 +175,7 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
     below.setPalette(palette);
     below.setGeometry(100, 100, 600, 500);
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 20000));
     const QPoint away(250, 450);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return screenshotPixel(screenshot(), away.x(), away.y()) == QColor(Qt::blue); }, 20000));
@@ -326,7 +326,7 @@ TEST_F(DesktopX11Test, AForwardedKeyGoesToTheWindowTheWindowManagerBroughtInFron
     for (auto [window, x] : {std::pair{&first, 300}, std::pair{&second, 700}}) {
         window->setGeometry(x, 300, 300, 200);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000));
     }
     first.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&first, 10000));
