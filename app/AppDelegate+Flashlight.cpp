@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"

@@ -1,6 +1,5 @@
 // The modifier keys everywhere while the overlay shows, and the listen-only tap behind click sounds and highlights.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOEventTap.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPlaySound.h"
@@ -10,6 +9,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Clock.h"
 #include "platform/EventQueue.h"

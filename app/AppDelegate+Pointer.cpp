@@ -1,8 +1,8 @@
 // What the canvases ask of the shell about the pointer: whether the colour ball and the halo show, and the
 // commands the right button runs.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "platform/EventQueue.h"
 #include "platform/Keys.h"
 #include "tools/MRKOTools.h"

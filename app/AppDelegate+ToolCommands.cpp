@@ -2,12 +2,12 @@
 // remote and the tool bar's keys end in.
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Alerts.h"

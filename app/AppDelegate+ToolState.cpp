@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "app/MRKOXPCController.h"
@@ -7,6 +6,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"

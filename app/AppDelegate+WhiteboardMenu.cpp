@@ -1,9 +1,9 @@
 // The whiteboard's layout menu, opened from the options control a whiteboard shows.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSMenu+TopTitleItem.h"
 
 #include <QMenu>

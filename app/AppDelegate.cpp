@@ -12,7 +12,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
-#include "foundation/SettingValues.h"
+#include "foundation/SettingsTable.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOGhostModePopover.h"
@@ -76,19 +76,10 @@ bool AppDelegate::isFirstResponderTextInput() const
            qobject_cast<const QLineEdit *>(responder);
 }
 
-void AppDelegate::updateKeepTouchBar()
-{
-    m_keepTouchBarWOToolbar = inkora::flagSetting(MRKOUtils::userDefaults(), QStringLiteral("KeepTouchBarKey"));
-}
-
-void AppDelegate::updateUseToolTips()
-{
-    m_useToolTips = inkora::flagSetting(MRKOUtils::userDefaults(), QStringLiteral("UseToolTips"));
-}
-
 void AppDelegate::updateAllSettings()
 {
-    setNotifications(MRKOUtils::userDefaults().integerForKey(QStringLiteral("ShowNotificationsKey")));
+    setNotifications(MRKOUtils::userDefaults().integerForKey(
+        inkora::settingKey(inkora::settingRowForFollowUp(inkora::SettingFollowUp::Notifications))));
     updateDrawingOpacity();
     updateAllowDrawBaseLayer();
     updateDrawCroppedChunks();

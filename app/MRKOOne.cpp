@@ -5,11 +5,11 @@
 #include "app/MRKOBlueLinkButton.h"
 #include "app/WelcomeArtwork.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/Keys.h"
 #include "platform/WindowStack.h"
-#include "shortcuts/KQShortCut.h"
-#include "shortcuts/KeyNames.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -200,12 +200,8 @@ void MRKOOne::showPage(const QString &title, const QString &text, const QImage &
 
 QString MRKOOne::activationHint()
 {
-    const std::shared_ptr<KQShortCut> shortCut =
-        MRKOUtils::effectiveShortCutForKeyAction(QStringLiteral("ShortcutActivate"), QStringLiteral("runInkora:"));
-    if (!shortCut)
-        return QString();
-    return QStringLiteral(" or by shortcut %1")
-        .arg(shortcutSymbolString(shortCut->keyCode(), shortCut->modifierFlags()));
+    const QString key = inkora::ShortcutHints::keyText({"ShortcutActivate", "runInkora:"});
+    return key.isEmpty() ? QString() : QStringLiteral(" or by shortcut %1").arg(key);
 }
 
 void MRKOOne::showSecond()
@@ -228,15 +224,18 @@ void MRKOOne::showFourth()
 {
     m_linkButton->hide();
     // The Menu key stands in for the Function key here; it has no globe sign.
+    const QString ghostKey = inkora::ShortcutHints::keyText(inkora::ShortcutCommands::kGhostMode);
     showPage(QStringLiteral("How to click and scroll through drawings?"),
-             QStringLiteral("Access another app by holding Menu key or using Ghost Mode by F1 key"),
+             QStringLiteral("Access another app by holding %1 key or using Ghost Mode%2")
+                 .arg(inkora::ShortcutHints::modifiers(platform::kFunctionFlag),
+                      ghostKey.isEmpty() ? QString() : QStringLiteral(" by %1 key").arg(ghostKey)),
              welcomeImageWithName(QStringLiteral("MRKOFourth")));
 }
 
 void MRKOOne::showFifth()
 {
     showPage(QStringLiteral("Change Slides of Presentations"),
-             QStringLiteral("Using Inkora Remote with Keynote or Microsoft PowerPoint"),
+             QStringLiteral("Using Inkora Remote on your phone with your presentation program"),
              inkora::welcomeArtwork(QStringLiteral("MRKOOneSlides")));
     m_linkButton->show();
     m_tourButton->show();

@@ -8,6 +8,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/ShortcutHints.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
 #include "platform/Popover.h"
@@ -68,75 +69,127 @@ void setToolButtons(MRKOTools *toolBar, int brush, int arrow, int rectangle, int
     set(toolBar->lineButton(), text);
 }
 
+using inkora::ShortcutHints;
+namespace Command = inkora::ShortcutCommands;
+
 QString stepFourDescription()
 {
-    // The key that starts a new line of text while typing.
-    const QString newLine =
-        MRKOUtils::sequoiaOrLater() ? QStringLiteral("Option-Return") : QStringLiteral("Ctrl-Return");
-    return QStringLiteral("Create and edit text using this tool.\nTo finish text editing press Return (↵).\n"
-                          "Create new line by pressing %1.\nAdjust text size using scroll.\n"
-                          "Create text by click with fixed size.\nChange a color during edit by Option-Scroll\n"
-                          "or by Fn-1... Fn-9, Fn-0 shortcuts.\nStart typing while using any tool by pressing Fn-T.\n"
-                          " \nCreate Dynamic Numeral Badges by clicking with Option key.\n"
-                          "(Create Text by Click should be enabled in Settings)\n"
-                          "Create badges while using any tool by shortcuts (e.g. using Ctrl-=).")
-        .arg(newLine);
+    // {alt}+Return is the editor's own key for a new line; the numbered keys are the user's shortcuts.
+    return ShortcutHints::withKeys(
+        QStringLiteral("Create and edit text using this tool.\nTo finish text editing press Return (↵).\n"
+                       "Create new line by pressing {alt}+Return.\nAdjust text size using scroll.\n"
+                       "Create text by click with fixed size.\nChange a color during edit by {alt}+Scroll\n"
+                       "or by %1... %2, %3 shortcuts.\nStart typing while using any tool by pressing %4.\n"
+                       " \nCreate Dynamic Numeral Badges by clicking with {alt} key.\n"
+                       "(Create Text by Click should be enabled in Settings)\n"
+                       "Create badges while using any tool by shortcuts (e.g. using %5)."),
+        {Command::kColor1, Command::kColor9, Command::kColor10, Command::kStartTextTyping, Command::kPlusBadge});
 }
 
-const QStringList &descriptions()
+QString description(qint64 step)
 {
-    static const QStringList texts = {
-        QStringLiteral("Let's get started!\nThis is toolbar containing all essential tools.\nDuring this tour you can "
-                       "draw with enabled Freeze Mode\nusing all tools that will randomly switch from one to another."),
-        QStringLiteral("Main tool of Inkora.\nThis tool can draw with size depending on pressure\nwith Touch & Pen "
-                       "Pressure option when you use devices\nthat support variable pressure.\n \nBy pressing Option "
-                       "key while draw you can\nenable and disable Quick Arrow on the fly.\nEvery press of the Option "
-                       "key creating a unique arrowhead.\nSlow movements will cause slight changes in arrow angle."),
-        QStringLiteral("Create arrow or line by stretching it from point to point.\nTo switch from one shape to "
-                       "another press the icon\nwhen the tool is already selected.\nYou can adjust an arrow style in "
-                       "Settings."),
-        QStringLiteral("Extra tool that can help you to show something\nwith rectangle or ellipse by dragging from "
-                       "point to point.\nTo switch from one shape to another you need to press\non the icon when the "
-                       "tool is already selected.\nTo fill the shape hold Control key after the draw has started."),
-        QString(), // step 4 is built when shown
-        QStringLiteral("Adjust thickness of a tool.\nAlso the option will limit size of brush for drawing\nusing "
-                       "Touch & Pen Pressure option."),
-        QStringLiteral("In this color mode hue of colors will change\nsmoothly from one hue to another during "
-                       "drawing.\nSwitch color mode by Cmd-E shortcut.\nChange a color hue using Fn-1... Fn-9, Fn-0 "
-                       "shortcuts."),
-        QStringLiteral("Adjust color like you want with color wheel.\nOr you can pick a color from a certain place on "
-                       "your screen.\nSwitch color mode by Cmd-E shortcut.\nChange a color hue using Fn-1... Fn-9, "
-                       "Fn-0 shortcuts.\nFn-W shortcut for Black/White color."),
-        QStringLiteral("When you turn on this option all your drawings\nwill stay on the screen until the option will "
-                       "turned off.\nMove and delete figures with Hand and Scissors tools.\nClear screen using "
-                       "Cmd-Delete shortcut"),
-        QStringLiteral("Undo last drawing action in Freeze Mode\nor using Cmd-Z shortcut"),
-        QStringLiteral("Redo drawing action in Freeze Mode.\nor using Cmd-Shift-Z shortcut"),
-        QStringLiteral("Move your drawings using that auxiliary tool.\nTurn it on while holding Cmd(⌘) or by Cmd-M "
-                       "shortcut.\nCopy multiple drawings by selecting it with Cmd-Option.\nMultiple selected "
-                       "drawings could be glued by Cmd-G shortcut.\nSelect single drawing layer by holding Cmd and "
-                       "double click on it.\nEdit selected layer by choosing a color or changing a layer order."),
-        QStringLiteral("Remove your drawings selectively using that tool.\nDelete multiple drawings by selecting a "
-                       "part of the screen.\nActivate it while holding Ctrl(⌃) or by Cmd-X shortcut.\nErase drawings "
-                       "using Eraser by holding Ctrl-Option."),
-        QStringLiteral("You can repeat last drawing easily\nor using Cmd-R shortcut"),
-        QStringLiteral("Create a snapshot of drawings on the screen by Cmd-S.\nApply the snapshot to canvas by double "
-                       "clicking on it.\nExport snapshots as PDF, PSD or PNG.\nOpen this panel using Ctrl-S "
-                       "shortcut.\nSnapshots will keep even after you quit Inkora.\nDrag and drop to export selected "
-                       "snapshots."),
-        QStringLiteral("Use this tool to highlight limited area of the screen.\nAlso you can activate it using "
-                       "Shift(⇧) key.\nAdjust area size using scroll.\n \nUse magnifying to enlarge the area "
-                       "highlighted by Flashlight.\nDouble-tap with two fingers or press Fn-Z to turn on/off zoom.\n"
-                       "Pinch with two fingers or Option-Scroll to zoom in and zoom out."),
-        QStringLiteral("Menu with extra options of Inkora\n such as Remote, Shortcuts, Settings, About,\nFeedback."),
-        QStringLiteral("Use iPhone as a remote to control\n Inkora and change slides of Keynote\n or Microsoft "
-                       "PowerPoint presentations."),
-        QStringLiteral("Use shortcuts to faster your workflow.\nFor instance you can use it to activate\nInkora or to "
-                       "change tools."),
-        QStringLiteral("Additional options and adjustments\nthat can be useful in certain situations.\nScroll down to "
-                       "see all options."),
-    };
-    return texts;
+    switch (step) {
+    case 0:
+        return QStringLiteral(
+            "Let's get started!\nThis is toolbar containing all essential tools.\nDuring this tour you "
+            "can draw with enabled Freeze Mode\nusing all tools that will randomly switch from one "
+            "to another.");
+    case 1:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Main tool of Inkora.\nThis tool can draw with size depending on pressure\nwith Touch & "
+                           "Pen Pressure option when you use devices\nthat support variable pressure.\n \nBy "
+                           "pressing {alt} key while draw you can\nenable and disable Quick Arrow on the fly.\nEvery "
+                           "press of the {alt} key creating a unique arrowhead.\nSlow movements will cause slight "
+                           "changes in arrow angle."),
+            {});
+    case 2:
+        return QStringLiteral("Create arrow or line by stretching it from point to point.\nTo switch from one shape to "
+                              "another press the icon\nwhen the tool is already selected.\nYou can adjust an arrow "
+                              "style in Settings.");
+    case 3:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Extra tool that can help you to show something\nwith rectangle or ellipse by dragging "
+                           "from point to point.\nTo switch from one shape to another you need to press\non the "
+                           "icon when the tool is already selected.\nTo fill the shape hold {super} key after the draw "
+                           "has started."),
+            {});
+    case 4:
+        return stepFourDescription();
+    case 5:
+        return QStringLiteral(
+            "Adjust thickness of a tool.\nAlso the option will limit size of brush for drawing\nusing "
+            "Touch & Pen Pressure option.");
+    case 6:
+        return ShortcutHints::withKeys(
+            QStringLiteral("In this color mode hue of colors will change\nsmoothly from one hue to another during "
+                           "drawing.\nSwitch color mode by %1 shortcut.\nChange a color hue using %2... %3, %4 "
+                           "shortcuts."),
+            {Command::kColorMode, Command::kColor1, Command::kColor9, Command::kColor10});
+    case 7:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Adjust color like you want with color wheel.\nOr you can pick a color from a certain place "
+                           "on your screen.\nSwitch color mode by %1 shortcut.\nChange a color hue using %2... %3, %4 "
+                           "shortcuts.\n%5 shortcut for Black/White color."),
+            {Command::kColorMode, Command::kColor1, Command::kColor9, Command::kColor10, Command::kBlackAndWhite});
+    case 8:
+        return ShortcutHints::withKeys(
+            QStringLiteral("When you turn on this option all your drawings\nwill stay on the screen until the option "
+                           "will turned off.\nMove and delete figures with Hand and Scissors tools.\nClear screen "
+                           "using %1 shortcut"),
+            {Command::kClearCanvas});
+    case 9:
+        return ShortcutHints::withKeys(QStringLiteral("Undo last drawing action in Freeze Mode\nor using %1 shortcut"),
+                                       {Command::kUndo});
+    case 10:
+        return ShortcutHints::withKeys(QStringLiteral("Redo drawing action in Freeze Mode.\nor using %1 shortcut"),
+                                       {Command::kRedo});
+    case 11:
+        return ShortcutHints::withKeys(
+            QStringLiteral(
+                "Move your drawings using that auxiliary tool.\nTurn it on while holding {ctrl} key.\n"
+                "Turn it on by %1 shortcut.\nCopy multiple drawings by selecting it with {ctrl}+{alt}.\n"
+                "Multiple selected drawings could be glued by %2 shortcut.\nSelect single drawing layer by "
+                "holding {ctrl} and double click on it.\nEdit selected layer by choosing a color or changing a "
+                "layer order."),
+            {Command::kHand, Command::kGroup});
+    case 12:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Remove your drawings selectively using that tool.\nDelete multiple drawings by selecting a "
+                           "part of the screen.\nActivate it while holding {super} key.\nActivate it by %1 shortcut.\n"
+                           "Erase drawings using Eraser by holding {super}+{alt}."),
+            {Command::kScissors});
+    case 13:
+        return ShortcutHints::withKeys(QStringLiteral("You can repeat last drawing easily\nor using %1 shortcut"),
+                                       {Command::kRepeat});
+    case 14:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Create a snapshot of drawings on the screen by %1.\nApply the snapshot to canvas by double "
+                           "clicking on it.\nExport snapshots as PDF, PSD or PNG.\nOpen this panel using %2 "
+                           "shortcut.\nSnapshots will keep even after you quit Inkora.\nDrag and drop to export "
+                           "selected snapshots."),
+            {Command::kSnapshot, Command::kShowSnapshots});
+    case 15:
+        return ShortcutHints::withKeys(
+            QStringLiteral("Use this tool to highlight limited area of the screen.\nAlso you can activate it using "
+                           "{shift} key.\nAdjust area size using scroll.\n \nUse magnifying to enlarge the area "
+                           "highlighted by Flashlight.\nDouble-tap with two fingers or press %1 to turn on/off zoom.\n"
+                           "Pinch with two fingers or {alt}+Scroll to zoom in and zoom out."),
+            {Command::kMagnify});
+    case 16:
+        return QStringLiteral("Menu with extra options of Inkora\n such as Remote, Shortcuts, Settings, About,\n"
+                              "Feedback.");
+    case 17:
+        return QStringLiteral("Use your phone as a remote to control\n Inkora and change slides\n of your presentation "
+                              "program.");
+    case 18:
+        return QStringLiteral("Use shortcuts to faster your workflow.\nFor instance you can use it to activate\nInkora "
+                              "or to change tools.");
+    case 19:
+        return QStringLiteral("Additional options and adjustments\nthat can be useful in certain situations.\nScroll "
+                              "down to see all options.");
+    default:
+        return QString();
+    }
 }
 
 /// The options side panel, whose open page the last three steps point at.
@@ -280,7 +333,7 @@ bool MRKOQuickTour::performStep(qint64 step)
     MRKOTools *t = activeToolBar();
     MRKOQuickTourView *view = m_quickTourView;
     const auto show = [&](QWidget *target, const QString &title, double scale) {
-        showForView(target, title, step == 4 ? stepFourDescription() : descriptions().value(int(step)), scale);
+        showForView(target, title, description(step), scale);
     };
     switch (step) {
     case 0:
@@ -340,7 +393,7 @@ bool MRKOQuickTour::performStep(qint64 step)
             KVPopover *popover = KVPopover::existingPopover();
             QWidget *content = popover ? popover->popover().contentWidget() : nullptr;
             QWidget *target = content ? content : (toolBar ? toolBar->customColorButton() : nullptr);
-            self->showForView(target, QStringLiteral("Color Wheel"), descriptions().value(7), -1.18);
+            self->showForView(target, QStringLiteral("Color Wheel"), description(7), -1.18);
             platform::DispatchQueue::main().after(kResignKeyDelay, [self] {
                 // The popover gives the keyboard back to the tool panel, which steps the tour.
                 AppDelegate *app = delegate();

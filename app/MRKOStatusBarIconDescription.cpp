@@ -1,6 +1,7 @@
 #include "app/MRKOStatusBarIconDescription.h"
 
 #include "app/StatusBarImages.h"
+#include "foundation/NSColor+OnOffColor.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int kIconSide = 22; // points, the size of the status icon itself
+const QSize kIconSize(26, 22); // points, the size of the status pictures themselves
 
 } // namespace
 
@@ -25,10 +26,11 @@ MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QW
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
     for (int row = 0; row < imageNames().size(); ++row) {
         auto *icon = new QLabel(this); // child
-        QImage image = inkora::statusBarImage(imageNames()[row]);
+        // The tip is dark in every theme: the marks are drawn light there, not in the panel's dark ink.
+        QImage image = inkora::statusBarImage(imageNames()[row], OnOffColor::iconOffColor());
         image.setDevicePixelRatio(2.0);
         icon->setPixmap(QPixmap::fromImage(image));
-        icon->setFixedSize(kIconSide, kIconSide);
+        icon->setFixedSize(kIconSize);
         grid->addWidget(icon, row + 1, 0);
         grid->addWidget(new QLabel(lines()[row], this), row + 1, 1); // child
     }
@@ -37,15 +39,7 @@ MRKOStatusBarIconDescription::MRKOStatusBarIconDescription(QWidget *parent) : QW
 
 const QStringList &MRKOStatusBarIconDescription::imageNames()
 {
-    static const QStringList names = {
-        QStringLiteral("MRKOStatusBar"),
-        QStringLiteral("MRKOStatusBarActive"),
-        QStringLiteral("MRKOStatusBarInactivePin"),
-        QStringLiteral("MRKOStatusBarActivePin"),
-        QStringLiteral("MRKOStatusBarAir"),
-        QStringLiteral("MRKOStatusBarAirActive"),
-    };
-    return names;
+    return inkora::statusBarMarkNames();
 }
 
 const QStringList &MRKOStatusBarIconDescription::lines()

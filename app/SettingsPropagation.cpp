@@ -1,123 +1,90 @@
 #include "app/SettingsPropagation.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
-#include "foundation/SettingValues.h"
+#include "foundation/SettingsTable.h"
 #include "platform/Defaults.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace inkora {
 
+// Each step copies the one setting whose live copy is the field, by the conversion and bounds of its row in the
+// settings table.
 void SettingsPropagation::updateDrawingOpacity()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    // A float setting; NaN counts as the least opacity.
-    live.drawingOpacity = boundedSetting(double(defaults.floatForKey(QStringLiteral("DrawingOpacity"))),
-                                         live.drawingOpacity, 0.05, 1.0, 0.05);
+    copySettingToLive(&LiveSettings::drawingOpacity);
 }
 
 void SettingsPropagation::updateAllowDrawBaseLayer()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.allowDrawBaseLayer = flagSetting(defaults, QStringLiteral("AllowDrawBaseLayer"));
+    copySettingToLive(&LiveSettings::allowDrawBaseLayer);
 }
 
 void SettingsPropagation::updateDrawCroppedChunks()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.drawCroppedChunks = flagSetting(defaults, QStringLiteral("DrawCroppedChunks"));
+    copySettingToLive(&LiveSettings::drawCroppedChunks);
 }
 
 void SettingsPropagation::updateUseConstantTextColor()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useConstantTextColor = flagSetting(defaults, QStringLiteral("UseConstantTextColor"));
+    copySettingToLive(&LiveSettings::useConstantTextColor);
 }
 
 void SettingsPropagation::updateFPSLimiterAction()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.fpsLimiterAction = defaults.integerForKey(QStringLiteral("FPSLimiterAction"));
+    copySettingToLive(&LiveSettings::fpsLimiterAction);
 }
 
 void SettingsPropagation::updateDrawToScreenMethod()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.drawToScreenMethod = defaults.integerForKey(QStringLiteral("DrawToScreenMethod"));
+    copySettingToLive(&LiveSettings::drawToScreenMethod);
 }
 
 void SettingsPropagation::updateCustomClearScreenMask()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.customClearScreenMask = defaults.integerForKey(QStringLiteral("CustomClearScreenMask"));
+    copySettingToLive(&LiveSettings::customClearScreenMask);
 }
 
 void SettingsPropagation::updateRemoveTimersWhenClearCanvas()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.removeTimersWhenClearCanvas = flagSetting(defaults, QStringLiteral("RemoveTimersWhenClearCanvas"));
+    copySettingToLive(&LiveSettings::removeTimersWhenClearCanvas);
 }
 
 void SettingsPropagation::updateFadeClearScreenInFreezeMode()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.fadeClearScreenInFreezeMode = flagSetting(defaults, QStringLiteral("FadeClearScreenInFreezeMode"));
+    copySettingToLive(&LiveSettings::fadeClearScreenInFreezeMode);
 }
 
 void SettingsPropagation::updateEraserSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.eraserSize = boundedIntegerSetting(defaults, QStringLiteral("EraserSize"), 3, 2, 400);
+    copySettingToLive(&LiveSettings::eraserSize);
 }
 
 void SettingsPropagation::updateEraserPreserveText()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.eraserPreserveText = flagSetting(defaults, QStringLiteral("EraserPreserveText"));
+    copySettingToLive(&LiveSettings::eraserPreserveText);
 }
 
 void SettingsPropagation::updateEraserPreserveArrowLine()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.eraserPreserveArrowLine = flagSetting(defaults, QStringLiteral("EraserPreserveArrowLine"));
+    copySettingToLive(&LiveSettings::eraserPreserveArrowLine);
 }
 
 void SettingsPropagation::updateEraserPreserveRectEllipse()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.eraserPreserveRectEllipse = flagSetting(defaults, QStringLiteral("EraserPreserveRectEllipse"));
+    copySettingToLive(&LiveSettings::eraserPreserveRectEllipse);
 }
 
 void SettingsPropagation::updateSharpRectangle()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.sharpRectangle = flagSetting(defaults, QStringLiteral("SharpRectangle"));
+    copySettingToLive(&LiveSettings::sharpRectangle);
 }
 
 void SettingsPropagation::updatePenPressure()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.penPressure = flagSetting(defaults, QStringLiteral("PenPressure"));
+    copySettingToLive(&LiveSettings::penPressure);
     // The smoother's timer exists only while pen pressure is on.
-    if (live.penPressure)
+    if (liveSettings().penPressure)
         MRKOLowpassFilter::sharedFilter().makeFilter();
     else
         MRKOLowpassFilter::sharedFilter().removeFilter();
@@ -125,403 +92,280 @@ void SettingsPropagation::updatePenPressure()
 
 void SettingsPropagation::updateTakeSnapshotOnClearCanvas()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.takeSnapshotOnClearCanvas = flagSetting(defaults, QStringLiteral("TakeSnapshotOnClearCanvas"));
+    copySettingToLive(&LiveSettings::takeSnapshotOnClearCanvas);
 }
 
 void SettingsPropagation::updateTakeDazadUdizBySelecting()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.takeDazadUdizBySelecting = flagSetting(defaults, QStringLiteral("TakeDazadUdizBySelecting"));
+    copySettingToLive(&LiveSettings::takeDazadUdizBySelecting);
 }
 
 void SettingsPropagation::updateTakeDazadUdizByClick()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.takeDazadUdizByClick = flagSetting(defaults, QStringLiteral("TakeDazadUdizByClick"));
+    copySettingToLive(&LiveSettings::takeDazadUdizByClick);
 }
 
 void SettingsPropagation::updateTakeCopyDazadUdizToClipboard()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.takeCopyDazadUdizToClipboard = flagSetting(defaults, QStringLiteral("TakeCopyDazadUdizToClipboard"));
+    copySettingToLive(&LiveSettings::takeCopyDazadUdizToClipboard);
 }
 
 void SettingsPropagation::updateOverallShadow()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.overallShadow = flagSetting(defaults, QStringLiteral("OverallShadow"));
+    copySettingToLive(&LiveSettings::overallShadow);
 }
 
 void SettingsPropagation::updateCutOutFlashlightShape()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.cutOutFlashlightShape = flagSetting(defaults, QStringLiteral("CutOutFlashlightShape"));
+    copySettingToLive(&LiveSettings::cutOutFlashlightShape);
 }
 
 void SettingsPropagation::updateCursorHaloOpacity()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.cursorHaloOpacity = boundedSetting(defaults.doubleForKey(QStringLiteral("CursorHaloOpacity")),
-                                            live.cursorHaloOpacity, 0.0, 0.5, 0.0);
+    copySettingToLive(&LiveSettings::cursorHaloOpacity);
 }
 
 void SettingsPropagation::updateCursorHaloSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.cursorHaloSize = boundedIntegerSetting(defaults, QStringLiteral("CursorHaloRadius"), 30, 30, 200);
+    copySettingToLive(&LiveSettings::cursorHaloSize);
 }
 
 void SettingsPropagation::updateApplySnapshotWithWhiteboard()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.applySnapshotWithWhiteboard = flagSetting(defaults, QStringLiteral("ApplySnapshotWithWhiteboard"));
+    copySettingToLive(&LiveSettings::applySnapshotWithWhiteboard);
 }
 
 void SettingsPropagation::updateFlashLightCircleSelection()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.flashLightCircleSelection = flagSetting(defaults, QStringLiteral("FlashlightCircleSelection"));
+    copySettingToLive(&LiveSettings::flashLightCircleSelection);
 }
 
 void SettingsPropagation::updateRightClickExtraAction()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.rightClickExtraAction = defaults.integerForKey(QStringLiteral("CloseOnRightClick"));
+    copySettingToLive(&LiveSettings::rightClickExtraAction);
 }
 
 void SettingsPropagation::updateRightClickControlAction()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.rightClickControlAction = defaults.integerForKey(QStringLiteral("RightClickControlAction"));
+    copySettingToLive(&LiveSettings::rightClickControlAction);
 }
 
 void SettingsPropagation::updateRightClickOptionAction()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.rightClickOptionAction = defaults.integerForKey(QStringLiteral("RightClickOptionAction"));
+    copySettingToLive(&LiveSettings::rightClickOptionAction);
 }
 
 void SettingsPropagation::updateRightClickCommandAction()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.rightClickCommandAction = defaults.integerForKey(QStringLiteral("RightClickCommandAction"));
+    copySettingToLive(&LiveSettings::rightClickCommandAction);
 }
 
 void SettingsPropagation::updateArrowStyle()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.arrowStyle = defaults.integerForKey(QStringLiteral("ArrowStyle"));
+    copySettingToLive(&LiveSettings::arrowStyle);
 }
 
 void SettingsPropagation::updateQuickArrowHeadStyle()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.quickArrowHeadStyle = defaults.integerForKey(QStringLiteral("QuickArrowHead"));
+    copySettingToLive(&LiveSettings::quickArrowHeadStyle);
 }
 
 void SettingsPropagation::updateQuickArrowHeadSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    // Taken only within 0.5 ... 2.0; anything else (NaN included) leaves the live value alone.
-    const double size = defaults.doubleForKey(QStringLiteral("QuickArrowHeadSize"));
-    if (size >= 0.5 && size <= 2.0)
-        live.quickArrowHeadSize = size;
+    copySettingToLive(&LiveSettings::quickArrowHeadSize);
 }
 
 void SettingsPropagation::updateSplashMethod()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.splashMethod = defaults.integerForKey(QStringLiteral("SplashMethod"));
+    copySettingToLive(&LiveSettings::splashMethod);
 }
 
 void SettingsPropagation::updateFadeTime()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.fadeTime = MRKOUtils::secondsWithFadeoutTime(defaults.integerForKey(QStringLiteral("FadeOutTimeKey")));
+    copySettingToLive(&LiveSettings::fadeTime);
 }
 
 void SettingsPropagation::updateDrawingDuringFlashlight()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.drawingDuringFlashlight = flagSetting(defaults, QStringLiteral("DrawingDuringFlashlight"));
+    copySettingToLive(&LiveSettings::drawingDuringFlashlight);
 }
 
 void SettingsPropagation::updateHueByScroll()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.hueByScroll = flagSetting(defaults, QStringLiteral("HueByScroll"));
+    copySettingToLive(&LiveSettings::hueByScroll);
 }
 
 void SettingsPropagation::updateFreezeModeHighlighting()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.freezeModeHighlighting = flagSetting(defaults, QStringLiteral("FreezeModeHighlighting"));
+    copySettingToLive(&LiveSettings::freezeModeHighlighting);
 }
 
 void SettingsPropagation::updateTextOnClick()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.textOnClick = flagSetting(defaults, QStringLiteral("TextOnClick"));
+    copySettingToLive(&LiveSettings::textOnClick);
 }
 
 void SettingsPropagation::updateFontSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.fontSize = double(defaults.integerForKey(QStringLiteral("DefaultFontSize")));
+    copySettingToLive(&LiveSettings::fontSize);
 }
 
 void SettingsPropagation::updateBadgeFontSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.badgeFontSize = double(defaults.integerForKey(QStringLiteral("DefaultBadgeFontSize")));
+    copySettingToLive(&LiveSettings::badgeFontSize);
 }
 
 void SettingsPropagation::updateMagnifyScale()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.magnifyScale =
-        boundedSetting(defaults.doubleForKey(QStringLiteral("MagnifyScale")), live.magnifyScale, 1.0, 16.0);
+    copySettingToLive(&LiveSettings::magnifyScale);
 }
 
 void SettingsPropagation::updateMagnifyToggleScale()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    // A scale that would not magnify becomes 1.1.
-    const double scale = defaults.doubleForKey(QStringLiteral("MagnifyToggleScale"));
-    if (std::isnan(scale))
-        return;
-    live.magnifyToggleScale = scale <= 1.0 ? 1.1 : std::min(scale, 16.0);
+    copySettingToLive(&LiveSettings::magnifyToggleScale);
 }
 
 void SettingsPropagation::updateUseMagnifying()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useMagnifying = flagSetting(defaults, QStringLiteral("UseMagnifyingFlashlight"));
+    copySettingToLive(&LiveSettings::useMagnifying);
 }
 
 void SettingsPropagation::updateMagnifyMethod()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.magnifyMethod = defaults.integerForKey(QStringLiteral("MagnifyMethod"));
+    copySettingToLive(&LiveSettings::magnifyMethod);
 }
 
 void SettingsPropagation::updateWhiteBoardColorType()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.whiteBoardColorType = defaults.integerForKey(QStringLiteral("WhiteBoardColor"));
+    copySettingToLive(&LiveSettings::whiteBoardColorType);
 }
 
 void SettingsPropagation::updateMagnifyMode()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.magnifyMode = defaults.integerForKey(QStringLiteral("MagnifyMode"));
+    copySettingToLive(&LiveSettings::magnifyMode);
 }
 
 void SettingsPropagation::updateBrushCursor()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.brushCursor = flagSetting(defaults, QStringLiteral("UseBrushCursor"));
+    copySettingToLive(&LiveSettings::brushCursor);
 }
 
 void SettingsPropagation::updateNeedSemitransparent()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.needSemitransparent = flagSetting(defaults, QStringLiteral("SemitransparentDrawingKey"));
+    copySettingToLive(&LiveSettings::needSemitransparent);
 }
 
 void SettingsPropagation::updateFlashlightRectShape()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.flashlightRectShape = flagSetting(defaults, QStringLiteral("FlashlightRectShape"));
+    copySettingToLive(&LiveSettings::flashlightRectShape);
 }
 
 void SettingsPropagation::updateFlashlightEdgeSmoothness()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    // Edges below 3 points cannot be seen as soft: they count as none.
-    const double smoothness = boundedSetting(defaults.doubleForKey(QStringLiteral("FlashLightEdgesSmoothness")),
-                                             live.flashlightEdgeSmoothness, 0.0, 50.0);
-    live.flashlightEdgeSmoothness = smoothness > 0 && smoothness < 3 ? 0.0 : smoothness;
+    copySettingToLive(&LiveSettings::flashlightEdgeSmoothness);
 }
 
 void SettingsPropagation::updateFlashlightRatio()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    MRKOUtils::setFlashLightRatio(defaults.doubleForKey(QStringLiteral("FlashLightRatio")));
+    // The ratio's live copy is kept by its holder, which maps it.
+    MRKOUtils::setFlashLightRatio(
+        MRKOUtils::userDefaults().doubleForKey(settingKey(settingRowForFollowUp(SettingFollowUp::FlashlightRatio))));
 }
 
 void SettingsPropagation::updateConstantArrowWidth()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.constantArrowWidth = flagSetting(defaults, QStringLiteral("ConstantArrowWidth"));
+    copySettingToLive(&LiveSettings::constantArrowWidth);
 }
 
 void SettingsPropagation::updateLowerThirdOnAppear()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.lowerThirdOnAppear = flagSetting(defaults, QStringLiteral("LowerThirdOnAppear"));
+    copySettingToLive(&LiveSettings::lowerThirdOnAppear);
 }
 
 void SettingsPropagation::updateUseConstantArrowHeadSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useConstantArrowHeadSize = flagSetting(defaults, QStringLiteral("UseConstantArrowHeadSize"));
+    copySettingToLive(&LiveSettings::useConstantArrowHeadSize);
 }
 
 void SettingsPropagation::updateConstantArrowHeadSize()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.constantArrowHeadSize =
-        double(boundedIntegerSetting(defaults, QStringLiteral("ConstantArrowHeadSize"), 21, 20, 400));
+    copySettingToLive(&LiveSettings::constantArrowHeadSize);
 }
 
 void SettingsPropagation::updateUseTextBackground()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useTextBackground = flagSetting(defaults, QStringLiteral("UseTextBackground"));
+    copySettingToLive(&LiveSettings::useTextBackground);
 }
 
 void SettingsPropagation::updateUseTimerBackground()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useTimerBackground = flagSetting(defaults, QStringLiteral("UseTimerBackground"));
+    copySettingToLive(&LiveSettings::useTimerBackground);
 }
 
 void SettingsPropagation::updateUseBadgeBackground()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.useBadgeBackground = flagSetting(defaults, QStringLiteral("UseBadgeBackground"));
+    copySettingToLive(&LiveSettings::useBadgeBackground);
 }
 
 void SettingsPropagation::updateBadgeCutOutBackground()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.badgeCutOutBackground = flagSetting(defaults, QStringLiteral("BadgeCutOutBackground"));
+    copySettingToLive(&LiveSettings::badgeCutOutBackground);
 }
 
 void SettingsPropagation::updateBadgeAppearAnimated()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.badgeAppearAnimated = flagSetting(defaults, QStringLiteral("BadgeAppearAnimated"));
+    copySettingToLive(&LiveSettings::badgeAppearAnimated);
 }
 
 void SettingsPropagation::updateFlashlightRadius()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.flashlightRadius = boundedSetting(defaults.doubleForKey(QStringLiteral("FlashLightRadius")),
-                                           live.flashlightRadius, std::nullopt, std::nullopt);
+    copySettingToLive(&LiveSettings::flashlightRadius);
 }
 
 void SettingsPropagation::updateTextBackgroundSharpCorners()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.textBackgroundSharpCorners = flagSetting(defaults, QStringLiteral("TextBackgroundSharpCorners"));
+    copySettingToLive(&LiveSettings::textBackgroundSharpCorners);
 }
 
 void SettingsPropagation::updateArrowRoundedTip()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.arrowRoundedTip = flagSetting(defaults, QStringLiteral("ArrowRoundedTip"));
+    copySettingToLive(&LiveSettings::arrowRoundedTip);
 }
 
 void SettingsPropagation::updateArrowRoundedEnds()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.arrowRoundedEnds = flagSetting(defaults, QStringLiteral("ArrowRoundedEnds"));
+    copySettingToLive(&LiveSettings::arrowRoundedEnds);
 }
 
 void SettingsPropagation::updateInvertArrowDrawing()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.invertArrowDrawing = flagSetting(defaults, QStringLiteral("InvertArrowDrawing"));
+    copySettingToLive(&LiveSettings::invertArrowDrawing);
 }
 
 void SettingsPropagation::updateBlinkingRepeat()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.blinkingRepeat = flagSetting(defaults, QStringLiteral("BlinkingRepeat"));
+    copySettingToLive(&LiveSettings::blinkingRepeat);
 }
 
 void SettingsPropagation::updateHidePointingDot()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.hidePointingDot = flagSetting(defaults, QStringLiteral("HidePointingDot"));
+    copySettingToLive(&LiveSettings::hidePointingDot);
 }
 
 void SettingsPropagation::updateFlashlightHideCursor()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.flashlightHideCursor = flagSetting(defaults, QStringLiteral("HideCursorOnFlashlight"));
+    copySettingToLive(&LiveSettings::flashlightHideCursor);
 }
 
 void SettingsPropagation::updateLimitMouseFPS()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    live.limitMouseFPS = flagSetting(defaults, QStringLiteral("MouseFPSLimit"));
-    live.mouseFPSRate = double(boundedIntegerSetting(defaults, QStringLiteral("MouseFPSFreq"), 31, 30, 250));
+    copySettingToLive(&LiveSettings::limitMouseFPS);
+    copySettingToLive(&LiveSettings::mouseFPSRate);
 }
 
 void SettingsPropagation::updateArrowHeadRatio()
 {
-    const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    LiveSettings &live = liveSettings();
-    // Kept only strictly inside 0.03 ... 1.0; anything else (NaN and infinities included) is 0.33 as a float.
-    const double ratio = defaults.doubleForKey(QStringLiteral("ArrowHeadRatio"));
-    live.arrowHeadRatio = ratio > 0.03 && ratio < 1.0 ? ratio : double(0.33f);
+    copySettingToLive(&LiveSettings::arrowHeadRatio);
 }
 
 } // namespace inkora

@@ -1,6 +1,6 @@
 #include "canvas/FlashlightSettings.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The canvas between presses: pointer motion carries the hover and a multiple move, and the cursor shows what a
 // click on the drawing under the pointer would do.
-#include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSCursor+Resize.h"
 #include "platform/CursorStack.h"
 #include "platform/Services.h"

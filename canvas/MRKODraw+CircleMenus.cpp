@@ -1,7 +1,7 @@
 // The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
 #include "objects/MRKOTextView.h"
 #include "platform/CursorStack.h"

@@ -1,7 +1,7 @@
 // The short mark a click leaves where the pointer is: a burst of rays or a growing ring.
-#include "app/LiveSettings.h"
 #include "canvas/ClickHighlight.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 
 void MRKODraw::blinkForEvent(const platform::Event &)
 {

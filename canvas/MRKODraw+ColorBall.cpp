@@ -1,8 +1,8 @@
 // The colour ball under the pointer, its halo and the eraser ring: when they show, how large, in what colour.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
+#include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
 #include "platform/Transaction.h"
 #include "remote/MRKOPositionController.h"

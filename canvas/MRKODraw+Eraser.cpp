@@ -1,7 +1,6 @@
 // The eraser, which flattens the drawings its stroke meets into one bitmap with the painted area cut out, its
 // size by scroll and pinch, and the scissors, which remove whole drawings.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -9,6 +8,7 @@
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSCursor+Resize.h"

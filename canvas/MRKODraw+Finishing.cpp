@@ -1,7 +1,6 @@
 // Finishing a drawing, freeze and fade, and clearing: the part of the canvas between the end of a press and the
 // drawings that stay, fade or go.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -9,6 +8,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"

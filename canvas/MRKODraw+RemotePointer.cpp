@@ -1,11 +1,11 @@
 // Strokes of the phone's air pointer: the pointer loop's stroke, pressed, moved and released at the colour ball
 // by the position controller instead of by pointer events.
-#include "app/LiveSettings.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/MRKOBallLayer.h"
 #include "platform/Clock.h"

@@ -1,12 +1,12 @@
 // Shape tools and the animated sample shapes: members of MRKODraw kept apart from the brush and the pointer loop.
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/StrokeCache.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"

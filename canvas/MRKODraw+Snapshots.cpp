@@ -1,6 +1,5 @@
 // What the canvas hands to the snapshot roll and what it does when a snapshot comes back.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -10,6 +9,7 @@
 #include "canvas/MRKOWindow.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "platform/Defaults.h"

@@ -1,7 +1,6 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
@@ -12,6 +11,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSColor+OnOffColor.h"

@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -7,6 +6,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"

@@ -1,7 +1,6 @@
 #include "canvas/MRKODraw.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
@@ -17,6 +16,7 @@
 #include "canvas/QuickArrowHead.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
@@ -57,6 +57,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTabletEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ double s_hue = 0; // the rainbow hue of every canvas
 bool s_segmentDrawn = false;
 
 constexpr double kModifierTapInterval = 0.3; // seconds
+constexpr int kSparesKeptAfterStroke = 500;  // milliseconds; the stroke's last repaints are done by then
 
 double mediaTime()
 {
@@ -387,8 +389,12 @@ void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
 {
     if (m_currentRect == QRectF(0, 0, 0, 0))
         return;
-    if (m_cache)
+    if (m_cache) {
         m_cache->clearRect(m_currentRect);
+        m_cache->releaseClearedMemory();
+        // The repaint of the whole stroke composes a picture its size; between presses only small repaints come.
+        QTimer::singleShot(kSparesKeptAfterStroke, this, [] { platform::ScratchBuffer::releaseSpares(); });
+    }
     if (display)
         setNeedsDisplayInRect(m_currentRect);
 }

@@ -1,6 +1,6 @@
 #include "canvas/MRKOFlashlightSmoothCache.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "tools/MRKOToolColor.h"
 

@@ -1,6 +1,6 @@
 #include "canvas/MRKOLowpassFilter.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "platform/Dispatch.h"
 
 namespace {

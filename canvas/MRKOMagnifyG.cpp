@@ -1,10 +1,10 @@
 #include "canvas/MRKOMagnifyG.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "platform/Animation.h"
 #include "platform/BitmapContext.h"
 #include "platform/Clock.h"

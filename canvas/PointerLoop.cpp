@@ -1,7 +1,6 @@
 #include "canvas/PointerLoop.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/HueWrap.h"
@@ -10,6 +9,7 @@
 #include "canvas/MRKOLowpassFilter.h"
 #include "canvas/QuickArrowHead.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Clock.h"

@@ -50,6 +50,9 @@ public:
     [[nodiscard]] platform::ImagePtr contentsOfRect(const QRectF &rect, double backingScale,
                                                     const std::function<void(QImage &)> &adjust = {}) const;
     void clearRect(const QRectF &rect) { m_context->clearRect(rect); }
+    /// After a finished stroke: once nothing is left, the bitmap's memory goes back to the system until the next
+    /// stroke draws.
+    void releaseClearedMemory() { m_context->releaseClearedMemory(); }
     /// The part of a rectangle of view points where drawing may have left pixels; empty where it left none.
     [[nodiscard]] QRectF inkBoundsIn(const QRectF &rect, double backingScale) const;
 

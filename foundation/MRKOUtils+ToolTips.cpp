@@ -5,6 +5,7 @@
 #include "app/MRKOStatusBarIconDescription.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
@@ -20,6 +21,9 @@
 #include <QPushButton>
 
 namespace {
+
+using inkora::ShortcutHints;
+namespace ShortcutCommands = inkora::ShortcutCommands;
 
 constexpr double kStatusBarTipDelay = 0.3; // seconds after the overlay shows
 constexpr double kTipMargin = 16;          // points around the text
@@ -179,22 +183,26 @@ void MRKOUtils::flashLightToolTipWithView(QWidget *view)
 {
     (void)firstTimeToolTip(QStringLiteral("FlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Flashlight"),
-                           QStringLiteral("Use this tool to highlight limited area of the screen.\n"
-                                          "Also you can activate it using Shift(⇧) key.\n"
-                                          "Adjust area size using scroll."),
+                           ShortcutHints::withKeys(QStringLiteral("Use this tool to highlight limited area of the "
+                                                                  "screen.\nAlso you can activate it using {shift} "
+                                                                  "key.\nAdjust area size using scroll."),
+                                                   {}),
                            std::nullopt);
 }
 
 void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
 {
-    QString text = QStringLiteral("Use magnifying to enlarge the area highlighted by Flashlight.\n"
-                                  "Double-tap with two fingers or press Fn-Z to turn on/off zoom.\n"
-                                  "Pinch with two fingers or Option-Scroll to zoom in and zoom out.");
+    QString text =
+        ShortcutHints::withKeys(QStringLiteral("Use magnifying to enlarge the area highlighted by Flashlight.\n"
+                                               "Double-tap with two fingers or press %1 to turn on/off zoom.\n"
+                                               "Pinch with two fingers or {alt}+Scroll to zoom in and zoom out."),
+                                {ShortcutCommands::kMagnify});
     std::optional<MRKOLink> link;
     if (!canRecordScreen()) {
         text += QStringLiteral("\n \n⚠️ To use Magnifying Flashlight\nyou should allow to record the content of "
                                "your screen.");
-        link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
+        if (hasPermissionPanes())
+            link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
     }
     (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Magnifying Flashlight"), text, link);
@@ -202,26 +210,32 @@ void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
 
 void MRKOUtils::scissorsToolTipWithView(QWidget *view)
 {
-    (void)firstTimeToolTip(QStringLiteral("ScissorsToolFirstTime"), view, platform::RectEdge::MaxY,
-                           QStringLiteral("Scissors Tool - Remove or Erase"),
-                           QStringLiteral("Remove your drawings selectively using that tool.\n"
-                                          "Delete multiple drawings by selecting a part of the screen.\n"
-                                          "Activate it while holding Ctrl(⌃) or by Cmd-X shortcut.\n"
-                                          "Erase drawings using Eraser by holding Ctrl-Option."),
-                           std::nullopt);
+    (void)firstTimeToolTip(
+        QStringLiteral("ScissorsToolFirstTime"), view, platform::RectEdge::MaxY,
+        QStringLiteral("Scissors Tool - Remove or Erase"),
+        ShortcutHints::withKeys(QStringLiteral("Remove your drawings selectively using that tool.\n"
+                                               "Delete multiple drawings by selecting a part of the "
+                                               "screen.\nActivate it while holding {super} key.\n"
+                                               "Activate it by %1 shortcut.\n"
+                                               "Erase drawings using Eraser by holding {super}+{alt}."),
+                                {ShortcutCommands::kScissors}),
+        std::nullopt);
 }
 
 void MRKOUtils::handToolTipWithView(QWidget *view)
 {
-    (void)firstTimeToolTip(QStringLiteral("HandToolFirstTime"), view, platform::RectEdge::MaxY,
-                           QStringLiteral("Hand Tool - Move. Copy. Select."),
-                           QStringLiteral("Move your drawings using that auxiliary tool.\n"
-                                          "Turn it on while holding Cmd(⌘) or by Cmd-M shortcut.\n"
-                                          "Copy multiple drawings by selecting it with Cmd-Option.\n"
-                                          "Multiple selected drawings could be glued by Cmd-G shortcut.\n"
-                                          "Select single drawing layer by holding Cmd and double click on it.\n"
-                                          "Edit selected layer by choosing a color or changing a layer order."),
-                           std::nullopt);
+    (void)firstTimeToolTip(
+        QStringLiteral("HandToolFirstTime"), view, platform::RectEdge::MaxY,
+        QStringLiteral("Hand Tool - Move. Copy. Select."),
+        ShortcutHints::withKeys(QStringLiteral("Move your drawings using that auxiliary tool.\n"
+                                               "Turn it on while holding {ctrl} key.\n"
+                                               "Turn it on by %1 shortcut.\n"
+                                               "Copy multiple drawings by selecting it with {ctrl}+{alt}.\n"
+                                               "Multiple selected drawings could be glued by %2 shortcut.\n"
+                                               "Select single drawing layer by holding {ctrl} and double click on it.\n"
+                                               "Edit selected layer by choosing a color or changing a layer order."),
+                                {ShortcutCommands::kHand, ShortcutCommands::kGroup}),
+        std::nullopt);
 }
 
 void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
@@ -232,13 +246,16 @@ void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
         if (firstTimeToolTip(
                 QStringLiteral("SnapshotsFirstTime"), view, platform::RectEdge::MaxX,
                 QStringLiteral("Snapshots & DazadUdizs"),
-                QStringLiteral("Create a snapshot of drawings that currently exists on the screen (Cmd-S)\n"
-                               "Later you can apply that snapshot to canvas by double clicking on it.\n"
-                               "Snapshots might be exported in a graphic formats such as PDF, PSD or PNG.\n"
-                               "Snapshots keeps even after you quit Inkora.\n"
-                               "Save and load snapshot files in roll.\n \n"
-                               "Take a DazadUdiz by selecting a screen portion using Flashlight tool.\n"
-                               "DazadUdizs may automatically copy to Clipboard."),
+                ShortcutHints::withKeys(
+                    QStringLiteral("Create a snapshot of drawings that currently exists on the screen.\n"
+                                   "Create a snapshot by %1 shortcut.\n"
+                                   "Later you can apply that snapshot to canvas by double clicking on it.\n"
+                                   "Snapshots might be exported in a graphic formats such as PDF, PSD or PNG.\n"
+                                   "Snapshots keeps even after you quit Inkora.\n"
+                                   "Save and load snapshot files in roll.\n \n"
+                                   "Take a DazadUdiz by selecting a screen portion using Flashlight tool.\n"
+                                   "DazadUdizs may automatically copy to Clipboard."),
+                    {ShortcutCommands::kSnapshot}),
                 std::nullopt))
             userDefaults().setBool(true, updatedKey);
         return;

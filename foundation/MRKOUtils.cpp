@@ -230,6 +230,11 @@ QString MRKOUtils::screenRecordingPrefString()
                             : QStringLiteral("System Preferences > Privacy > Screen Recording");
 }
 
+bool MRKOUtils::hasPermissionPanes()
+{
+    return systemProfile().hasPermissionPanes();
+}
+
 QString MRKOUtils::accesibilityPrefString()
 {
     return venturaOrLater() ? QStringLiteral("System Settings > Privacy > Accessibility")

@@ -68,6 +68,8 @@ public:
     static bool sequoiaOrLater();
     static bool isTrusted();
     static bool canRecordScreen();
+    /// Whether the desktop has the panes that the two pane names below name.
+    static bool hasPermissionPanes();
     static QString screenRecordingPrefString();
     static QString accesibilityPrefString();
     static void openPrivacyAccessibilityPreferences();

@@ -1,8 +1,8 @@
 #include "foundation/MRKOUtilsAux.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"

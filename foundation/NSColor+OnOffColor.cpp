@@ -214,6 +214,31 @@ SrgbColor colorByChromaticInterpollationFromColor(const SrgbColor &from, const S
                                     a.alpha() + (b.alpha() - a.alpha()) * p);
 }
 
+double contrastRatio(const QColor &one, const QColor &other)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        const QColor rgb = color.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+QColor readableOnDarkSurface(const QColor &color)
+{
+    constexpr double kRequired = 4.5;
+    QColor opaque = color.toRgb();
+    opaque.setAlpha(255);
+    if (contrastRatio(opaque, kDarkSurface) >= kRequired)
+        return opaque;
+    QColor readable = opaque.toHsl();
+    while (contrastRatio(readable, kDarkSurface) < kRequired && readable.lightnessF() < 1)
+        readable.setHslF(readable.hslHueF(), readable.hslSaturationF(), std::min(1.0, readable.lightnessF() + 0.02));
+    return readable.toRgb();
+}
+
 QColor iconOnColor()
 {
     // The desktop's accent colour, as the palette's highlight gives it.
@@ -223,10 +248,9 @@ QColor iconOnColor()
 
 QColor iconOffColor()
 {
-    // The secondary label colour: the text colour at half strength.
-    QColor text = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText).toRgb();
-    text.setAlphaF(text.alphaF() * 0.5f);
-    return text;
+    // The secondary label colour of a dark surface: a light grey, whatever the desktop's text colour is (half of a
+    // light theme's black text would vanish on the dark bar).
+    return QColor(170, 170, 174);
 }
 
 QColor iconPressedColor()
@@ -237,6 +261,16 @@ QColor iconPressedColor()
 QColor iconRolloverColor()
 {
     return iconOnColor().lighter(120);
+}
+
+QColor iconOnDarkColor()
+{
+    return readableOnDarkSurface(iconOnColor());
+}
+
+QColor iconPressedOnDarkColor()
+{
+    return readableOnDarkSurface(iconPressedColor());
 }
 
 } // namespace OnOffColor

@@ -64,11 +64,23 @@ namespace OnOffColor {
 [[nodiscard]] inkora::SrgbColor colorByChromaticInterpollationFromColor(const inkora::SrgbColor &from,
                                                                         const inkora::SrgbColor &to, double percentage);
 
-/// Colours of tool-bar and panel icons.
+/// The lightest our dark surfaces get (the tool bar's and the panels' translucent fill over a white desktop); icons
+/// on them are checked against it.
+inline const QColor kDarkSurface(53, 53, 55);
+/// The contrast ratio of two opaque colours, 1 to 21, as WCAG defines it.
+[[nodiscard]] double contrastRatio(const QColor &one, const QColor &other);
+/// The colour, made lighter (hue and saturation kept) until it reaches 4.5:1 on every dark surface of ours.
+[[nodiscard]] QColor readableOnDarkSurface(const QColor &color);
+
+/// Colours of tool-bar and panel icons; the accent colours also serve light surfaces, so icons on a dark one pass
+/// them through readableOnDarkSurface. The off colour is for dark surfaces only.
 [[nodiscard]] QColor iconOnColor();
 [[nodiscard]] QColor iconOffColor();
 [[nodiscard]] QColor iconPressedColor();
 [[nodiscard]] QColor iconRolloverColor();
+/// The on and pressed colours as icons on a dark surface show them.
+[[nodiscard]] QColor iconOnDarkColor();
+[[nodiscard]] QColor iconPressedOnDarkColor();
 
 } // namespace OnOffColor
 

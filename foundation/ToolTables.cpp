@@ -3,8 +3,10 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "foundation/ShortcutHints.h"
 #include "foundation/SrgbColor.h"
 #include "platform/ImageLoader.h"
+#include "platform/Keys.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOSingleKeyActionController.h"
 
@@ -43,8 +45,6 @@ QImage toolImage(quint64 type, const char *suffix)
 
 QHash<QString, QString> makeToolsDescriptions()
 {
-    // The flashlight's shortcut is the grave accent alone unless Fn-grave accent is its default.
-    const QString flashlightKey = MRKOUtils::functionKeyDefaultsApply() ? QStringLiteral("Fn-`") : QStringLiteral("`");
     return {
         {QStringLiteral("Brush"), QStringLiteral("Brush Tool")},
         {QStringLiteral("Arrow"), QStringLiteral("Arrow Tool")},
@@ -57,7 +57,7 @@ QHash<QString, QString> makeToolsDescriptions()
         {QStringLiteral("Rainbow"), QStringLiteral("Rainbow Colors")},
         {QStringLiteral("ColorWheel"), QStringLiteral("Color Wheel")},
         {QStringLiteral("FreezeMode"), QStringLiteral("Freeze/Fade Mode")},
-        {QStringLiteral("Flashlight"), QStringLiteral("Flashlight (\u21E7 or %1)").arg(flashlightKey)},
+        {QStringLiteral("Flashlight"), QStringLiteral("Flashlight")},
         {QStringLiteral("CloseToolbar"), QStringLiteral("Close Toolbar")},
         {QStringLiteral("Options"), QStringLiteral("Options")},
         {QStringLiteral("Repeat"), QStringLiteral("Repeat")},
@@ -204,6 +204,13 @@ QString ToolTables::toolDescriptionWithIdentifier(const QString &identifier)
     const auto found = toolsDescriptions().constFind(identifier);
     if (found == toolsDescriptions().constEnd())
         return QStringLiteral("Description");
+    if (identifier == QLatin1String("Flashlight")) {
+        // Shift held, or the flashlight's shortcut as the user has set it.
+        const QString shortcut = ShortcutHints::keyText(ShortcutCommands::kFlashlight);
+        const QString keys = ShortcutHints::modifiers(platform::kShiftFlag) +
+                             (shortcut.isEmpty() ? QString() : QStringLiteral(" or ") + shortcut);
+        return QStringLiteral("%1 (%2)").arg(*found, keys);
+    }
     const QString key = actionKeyStringDescriptionForString(identifier);
     return key.isEmpty() ? *found : QStringLiteral("%1 (%2)").arg(*found, key);
 }

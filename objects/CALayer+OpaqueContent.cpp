@@ -1,5 +1,5 @@
-#include "app/LiveSettings.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOPill.h"

@@ -1,7 +1,7 @@
 #include "objects/MRKOBallLayer.h"
 
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "platform/Transaction.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "app/LiveSettings.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -216,6 +218,38 @@ bool BitmapContext::mayHaveInk(const QRect &pixels) const
     if (m_cellSide == 0)
         return true;
     return !damagedRuns(pixels).empty();
+}
+
+bool BitmapContext::releaseClearedMemory()
+{
+    if (m_cellSide == 0 || m_image.isNull())
+        return false;
+    // A clear leaves the cells along its edges recorded; those that hold nothing any more leave the record.
+    const int rows = int(m_damaged.size()) / m_cellColumns;
+    const int bytesPerPixel = m_format == Format::RGBA || m_format == Format::ScreenRGBA ? 4 : 1;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < m_cellColumns; ++column) {
+            uchar &damaged = m_damaged[size_t(row) * size_t(m_cellColumns) + size_t(column)];
+            if (!damaged)
+                continue;
+            const QRect cell = QRect(column * m_cellSide, row * m_cellSide, m_cellSide, m_cellSide) & m_image.rect();
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const uchar *line = m_image.constScanLine(y) + qsizetype(cell.left()) * bytesPerPixel;
+                if (std::any_of(line, line + qsizetype(cell.width()) * bytesPerPixel, [](uchar b) { return b != 0; }))
+                    return false;
+            }
+            damaged = 0;
+        }
+    }
+    // Whole pages inside the pixels only, so the allocator's own bytes around them stay; private anonymous pages
+    // given back read as zeros, which is transparent in every format here.
+    static const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(m_image.constBits());
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + uintptr_t(m_image.sizeInBytes())) & ~(page - 1);
+    if (end <= first)
+        return false;
+    return madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0;
 }
 
 std::vector<QRect> BitmapContext::damagedRuns(const QRect &pixels) const

@@ -68,6 +68,9 @@ public:
     /// The recorded cells that meet the pixel rectangle, as pixel rectangles clipped to the bitmap, row by row
     /// with neighbours in a row joined.
     [[nodiscard]] std::vector<QRect> damagedRuns(const QRect &pixels) const;
+    /// Once the record holds no cell, gives the pixels' memory back to the system: they stay transparent, and a
+    /// bitmap that drawing filled and clearing emptied costs no memory again until drawn on. True when released.
+    bool releaseClearedMemory();
 
     void saveGState();
     void restoreGState();

@@ -42,6 +42,12 @@ ScratchBuffer::ScratchBuffer(QSize size)
         m_capacity = best->capacity;
         kept.erase(best);
     } else {
+        // The biggest spare is too small: it makes way for this buffer, which serves its size too from now on, so
+        // pictures that grow a little each frame (a stroke's area) keep one spare instead of one per size.
+        const auto biggest = std::max_element(kept.begin(), kept.end(),
+                                              [](const Spare &a, const Spare &b) { return a.capacity < b.capacity; });
+        if (biggest != kept.end())
+            kept.erase(biggest);
         m_memory.reset(new (std::nothrow) unsigned char[needed]);
         if (!m_memory)
             return;

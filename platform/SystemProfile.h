@@ -18,6 +18,8 @@ public:
     [[nodiscard]] virtual bool isAccessibilityTrusted() const = 0;
     /// Whether captures see other applications' windows.
     [[nodiscard]] virtual bool canRecordScreen() const = 0;
+    /// Whether the desktop has settings panes in which the user grants the two permissions above.
+    [[nodiscard]] virtual bool hasPermissionPanes() const = 0;
 };
 
 } // namespace platform

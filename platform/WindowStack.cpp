@@ -107,25 +107,31 @@ void WindowStack::restack()
     // The offscreen platform of headless runs has no stacking to change.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
+    // A window manager stacks the windows it frames as it will, and keeps them under every override-redirect one
+    // however they are raised: those go up first, bottom first.
     bool anyVisible = false;
     for (const Entry &e : m_entries) {
         if (e.window->isVisible()) {
-            e.window->raise();
             anyVisible = true;
+            if (!isOverrideRedirect(*e.window))
+                e.window->raise();
         }
     }
-    // A window manager keeps the windows it frames under every override-redirect one however they are raised, so
-    // from the highest framed window down ours go one under the other beneath it.
-    QWidget *anchor = nullptr;
+    // Then ours that X stacks as we say, from the top down, each right under the window above it. Raising them
+    // bottom first would take each lower one over the higher ones for a moment, and the window under the pointer
+    // would lose it and get it back: hover help closes as soon as it opens.
+    QWidget *above = nullptr;
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         QWidget *window = it->window;
         if (!window->isVisible())
             continue;
-        const bool framed = !isOverrideRedirect(*window);
-        if (anchor && !framed && services().windowSystem)
-            services().windowSystem->stackBelow(*window, *anchor);
-        if (anchor || framed)
-            anchor = window;
+        if (isOverrideRedirect(*window)) {
+            if (above && services().windowSystem)
+                services().windowSystem->stackBelow(*window, *above);
+            else
+                window->raise();
+        }
+        above = window;
     }
     followForeignStacking(anyVisible);
     m_restackObservers.removeIf([](const auto &entry) { return entry.first.isNull(); });

@@ -1,6 +1,6 @@
 #include "settings/MRKOPrefOpacityButton.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 

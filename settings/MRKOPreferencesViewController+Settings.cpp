@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
@@ -13,6 +13,7 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
+#include "settings/PreferencesBindings.h"
 #include "settings/SettingsPresetCheck.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
@@ -29,7 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+using inkora::boundKey;
 using inkora::PrefSlider;
 
 namespace {
@@ -66,7 +69,7 @@ QVariant valueOfKind(const inkora::SettingsKeyRow &row, const QVariant &value)
     if (row.kind == inkora::SettingKind::ColourString || row.kind == inkora::SettingKind::FontName)
         return value;
     const double number = inkora::presetNumber(value).value_or(0.0);
-    if (row.kind == inkora::SettingKind::Double)
+    if (inkora::isRealKind(row.kind))
         return number;
     if (row.kind == inkora::SettingKind::Bool)
         return number != 0;
@@ -223,15 +226,17 @@ void MRKOPreferencesViewController::reloadAllPreferences()
 {
     const platform::Defaults &store = defaults();
     const auto integer = [&store](const char *key) { return store.integerForKey(QLatin1String(key)); };
+    // What a control shows is read from the key bound to it.
+    const auto bound = [&store](const char *outlet) { return store.integerForKey(boundKey(outlet)); };
     if (auto *halo = outlet<PrefSlider>("cursorHaloOpacitySlider"))
-        halo->setDoubleValue(store.doubleForKey(QStringLiteral("CursorHaloOpacity")));
+        halo->setDoubleValue(store.doubleForKey(boundKey("cursorHaloOpacitySlider")));
     if (auto *halo = outlet<PrefSlider>("cursorHaloSizeSlider"))
-        halo->setDoubleValue(double(integer("CursorHaloRadius")));
+        halo->setDoubleValue(double(bound("cursorHaloSizeSlider")));
     reloadRadioGroup(QStringLiteral("ShowNotificationsKey"), integer("ShowNotificationsKey"));
     if (auto *fade = outlet<PrefSlider>("fadeTimeSlider"))
-        fade->setDoubleValue(double(fadePositionForCode(integer("FadeOutTimeKey"))));
+        fade->setDoubleValue(double(fadePositionForCode(bound("fadeTimeSlider"))));
     if (auto *quick = outlet<PrefSlider>("quickArrowSize"))
-        quick->setDoubleValue(store.doubleForKey(QStringLiteral("QuickArrowHeadSize")));
+        quick->setDoubleValue(store.doubleForKey(boundKey("quickArrowSize")));
     for (const char *group : {"SplashMethod", "ToolSwitchingMethod", "MagnifyMethod", "MagnifyMode", "WhiteBoardColor"})
         reloadRadioGroup(QLatin1String(group), integer(group));
     reloadRadioGroup(QStringLiteral("ToolColorFormat"), qint64(MRKOToolColor::toolColor().toolColorFormat()));
@@ -242,82 +247,13 @@ void MRKOPreferencesViewController::reloadAllPreferences()
     reloadRadioGroup(QStringLiteral("KeepTouchBarWithToolbarKey"), integer("KeepTouchBarWithToolbarKey"));
     reloadRadioGroup(QStringLiteral("KeepTouchBarKey"), integer("KeepTouchBarKey"));
 
-    const std::pair<const char *, const char *> checks[] = {
-        {"runOnStartup", "runOnStartupKey"},
-        {"invertArrowDrawing", "InvertArrowDrawing"},
-        {"blinkingRepeat", "BlinkingRepeat"},
-        {"clearScreen", "ClearScreenWhenHides"},
-        {"penPressure", "PenPressure"},
-        {"constantArrowWidth", "ConstantArrowWidth"},
-        {"clearScreenWithFade", "FadeClearScreenInFreezeMode"},
-        {"removeTextTimersOnClearScreen", "RemoveTimersWhenClearCanvas"},
-        {"resetBadgeOnAppHides", "ResetBadgeCountWhenAppHides"},
-        {"resetBadgeOnClearScreen", "ResetBadgeCountWhenClearCanvas"},
-        {"useZoomByZKeyButton", "UseZoomByZKey"},
-        {"toggleFlashlightByShift", "FlashlightByShift"},
-        {"hueByScroll", "HueByScroll"},
-        {"hidePointingDot", "HidePointingDot"},
-        {"useToolTips", "UseToolTips"},
-        {"greenIndicator", "UseGreenStatus"},
-        {"highlightClicks", "HighlightClicksGhostMode"},
-        {"drawingDuringFlashlight", "DrawingDuringFlashlight"},
-        {"textOnClick", "TextOnClick"},
-        {"useMagnifyingFlashlight", "UseMagnifyingFlashlight"},
-        {"sharpRectangle", "SharpRectangle"},
-        {"semiTransparent", "SemitransparentDrawingKey"},
-        {"saveBeforeQuit", "SaveBeforeQuit"},
-        {"simulateArrowKeys", "SimulateArrowKeys"},
-        {"freezeModeHighlightingButton", "FreezeModeHighlighting"},
-        {"rectangularShape", "FlashlightRectShape"},
-        {"forwardUnused", "ForwardUnusedKeys"},
-        {"wholeScreenToClipboard", "WholeScreenToClipboard"},
-        {"useBrushCursorButton", "UseBrushCursor"},
-        {"roundedTipArrow", "ArrowRoundedTip"},
-        {"roundedEndsArrow", "ArrowRoundedEnds"},
-        {"hideCursorOnFlashlight", "HideCursorOnFlashlight"},
-        {"playKeyboardPress", "PlayKeyboardSounds"},
-        {"playMouseClicks", "PlayMouseSounds"},
-        {"takeSnapshotWhenClearing", "TakeSnapshotOnClearCanvas"},
-        {"takeDazadUdizBySelecting", "TakeDazadUdizBySelecting"},
-        {"takeDazadUdizByClick", "TakeDazadUdizByClick"},
-        {"takeCopyDazadUdizToClipboard", "TakeCopyDazadUdizToClipboard"},
-        {"showSnapshotNotification", "ShowSnapshotNotification"},
-        {"overallShadow", "OverallShadow"},
-        {"cutOutFlashlightShape", "CutOutFlashlightShape"},
-        {"ellipticAreaSelection", "FlashlightCircleSelection"},
-        {"cleanUpRecentlyDeletedOnQuit", "CleanUpRecentlyDeletedOnQuit"},
-        {"applySnapshotWithWhiteboard", "ApplySnapshotWithWhiteboard"},
-        {"lowerThirdOnAppearButton", "LowerThirdOnAppear"},
-        {"useConstantTextColorButton", "UseConstantTextColor"},
-        {"useTextBackground", "UseTextBackground"},
-        {"useTimerBackground", "UseTimerBackground"},
-        {"useBadgeBackground", "UseBadgeBackground"},
-        {"textBackgroundSharp", "TextBackgroundSharpCorners"},
-        {"useConstantArrowHeadSize", "UseConstantArrowHeadSize"},
-        {"badgeCutOutBackground", "BadgeCutOutBackground"},
-        {"badgeAppearAnimatedButton", "BadgeAppearAnimated"},
-        {"limitFPSButton", "MouseFPSLimit"},
-        {"eraserPreserveTextButton", "EraserPreserveText"},
-        {"eraserPreserveArrowLineButton", "EraserPreserveArrowLine"},
-        {"eraserPreserveRectEllipseButton", "EraserPreserveRectEllipse"},
-        {"quickGhostModeWithWhiteBoard", "QuickGhostModeWithWhiteBoard"},
-    };
-    for (const auto &[box, key] : checks)
-        setChecked(box, integer(key) == 1);
-    for (const char *popUp : {"rightClickActionButton", "rightClickControlActionButton", "rightClickOptionActionButton",
-                              "rightClickCommandActionButton", "arrowStyleButton", "quickArrowHead"}) {
-        static const QHash<QString, QString> kKeys = {
-            {QStringLiteral("rightClickActionButton"), QStringLiteral("CloseOnRightClick")},
-            {QStringLiteral("rightClickControlActionButton"), QStringLiteral("RightClickControlAction")},
-            {QStringLiteral("rightClickOptionActionButton"), QStringLiteral("RightClickOptionAction")},
-            {QStringLiteral("rightClickCommandActionButton"), QStringLiteral("RightClickCommandAction")},
-            {QStringLiteral("arrowStyleButton"), QStringLiteral("ArrowStyle")},
-            {QStringLiteral("quickArrowHead"), QStringLiteral("QuickArrowHead")},
-        };
-        selectTag(popUp, store.integerForKey(kKeys.value(QLatin1String(popUp))));
+    for (const inkora::CheckBinding &check : inkora::checkBindings())
+        setChecked(check.outlet, bound(check.outlet) == 1);
+    for (const char *popUp : inkora::popUpBindings()) {
+        // The window level is the level holder's, which keeps it within the levels it knows.
+        if (popUp != std::string_view("appLevelButton"))
+            selectTag(popUp, bound(popUp));
     }
-    selectTag("snapshotExportFormat", integer("SnapshotExportFormat"));
-    selectTag("snapshotMultiExportFormat", integer("SnapshotMultiExportFormat"));
     setChecked("ghostModeAtLaunch", MRKOUtils::shouldEnterGhostModeAtLaunch());
     selectTag("appLevelButton", MRKOAppLevel::appLevel().level());
     if (auto *rate = outlet<PrefSlider>("limitFPSSlider"))
@@ -384,7 +320,7 @@ void MRKOPreferencesViewController::updateFlashlightSlider()
 
 void MRKOPreferencesViewController::updateFlashlightRatioSlider()
 {
-    const double ratio = defaults().doubleForKey(QStringLiteral("FlashLightRatio"));
+    const double ratio = defaults().doubleForKey(boundKey("flashLightShape"));
     if (auto *slider = outlet<PrefSlider>("flashLightShape"))
         slider->setDoubleValue(double(float(ratio)));
     const double kept = ratio > 1 ? ratio : (0.95 - 0.5) * ratio + 0.5;
@@ -463,14 +399,14 @@ void MRKOPreferencesViewController::loadCustomClearMask()
 
 void MRKOPreferencesViewController::updateFontSizeMenu()
 {
-    const qint64 size = defaults().integerForKey(QStringLiteral("DefaultFontSize"));
+    const qint64 size = defaults().integerForKey(boundKey("fontSizesButton"));
     if (auto *sizes = outlet<QComboBox>("fontSizesButton"))
         sizes->setCurrentIndex(sizes->findText(QString::number(size == 0 ? 64 : size)));
 }
 
 void MRKOPreferencesViewController::updateBadgeFontSizeMenu()
 {
-    const qint64 size = defaults().integerForKey(QStringLiteral("DefaultBadgeFontSize"));
+    const qint64 size = defaults().integerForKey(boundKey("badgeFontSizesButton"));
     if (auto *sizes = outlet<QComboBox>("badgeFontSizesButton"))
         sizes->setCurrentIndex(sizes->findText(QString::number(size == 0 ? 64 : size)));
 }
@@ -480,41 +416,41 @@ void MRKOPreferencesViewController::updateBadgeFontSizeMenu()
 void MRKOPreferencesViewController::setDefaultMagnifyScale()
 {
     inkora::liveSettings().magnifyScale = 1.0;
-    defaults().removeObjectForKey(QStringLiteral("MagnifyScale"));
+    defaults().removeObjectForKey(boundKey("magnifySlider"));
     updateMagnifySlider();
 }
 
 void MRKOPreferencesViewController::setDefaultSmoothEdges()
 {
     inkora::liveSettings().flashlightEdgeSmoothness = 0;
-    defaults().removeObjectForKey(QStringLiteral("FlashLightEdgesSmoothness"));
+    defaults().removeObjectForKey(boundKey("smoothEdgesSlider"));
     updateSmoothEdgesSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFlashlightRadius()
 {
     inkora::liveSettings().flashlightRadius = 100.0;
-    defaults().removeObjectForKey(QStringLiteral("FlashLightRadius"));
+    defaults().removeObjectForKey(boundKey("flashlightSlider"));
     updateFlashlightSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFlashlightRatio()
 {
     MRKOUtils::setFlashLightRatio(1.0);
-    defaults().removeObjectForKey(QStringLiteral("FlashLightRatio"));
+    defaults().removeObjectForKey(boundKey("flashLightShape"));
     updateFlashlightRatioSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultArrowHead()
 {
     inkora::liveSettings().arrowHeadRatio = double(0.33f);
-    defaults().removeObjectForKey(QStringLiteral("ArrowHeadRatio"));
+    defaults().removeObjectForKey(boundKey("arrowHeadSlider"));
     updateArrowHeadSlider();
 }
 
 void MRKOPreferencesViewController::setDefaultFontSize()
 {
-    defaults().removeObjectForKey(QStringLiteral("DefaultFontSize"));
+    defaults().removeObjectForKey(boundKey("fontSizesButton"));
     updateFontSizeMenu();
 }
 

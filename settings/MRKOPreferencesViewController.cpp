@@ -1,13 +1,13 @@
 #include "settings/MRKOPreferencesViewController.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
@@ -19,6 +19,7 @@
 #include "settings/MRKOPresetController.h"
 #include "settings/MRKOSettingsKeys.h"
 #include "settings/PrefSlider.h"
+#include "settings/PreferencesBindings.h"
 #include "settings/PreferencesLayout.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
@@ -38,6 +39,8 @@
 #include <array>
 #include <cmath>
 
+using inkora::boundKey;
+using inkora::CheckThen;
 using inkora::PrefSlider;
 using inkora::SliderEvent;
 
@@ -72,78 +75,6 @@ MRKODraw *canvasWithFlashlight()
     return delegate() ? delegate()->drawViewWithDarkOverlay() : nullptr;
 }
 
-/// What a check box does after its live update.
-enum class Then { Nothing, OverallShadow, EventTap, ArrowPreview, OpacityButton, FlashlightShape, FlashlightMagnify };
-
-struct CheckRow
-{
-    const char *outlet;
-    const char *key;
-    Then then;
-};
-
-// Plain check boxes: write the state as an integer, synchronise, run the key's live copy, then the extra step.
-const std::array<CheckRow, 58> kCheckRows = {{
-    {"toggleFlashlightByShift", "FlashlightByShift", Then::Nothing},
-    {"textOnClick", "TextOnClick", Then::Nothing},
-    {"resetBadgeOnAppHides", "ResetBadgeCountWhenAppHides", Then::Nothing},
-    {"resetBadgeOnClearScreen", "ResetBadgeCountWhenClearCanvas", Then::Nothing},
-    {"removeTextTimersOnClearScreen", "RemoveTimersWhenClearCanvas", Then::Nothing},
-    {"useConstantTextColorButton", "UseConstantTextColor", Then::Nothing},
-    {"eraserPreserveTextButton", "EraserPreserveText", Then::Nothing},
-    {"eraserPreserveArrowLineButton", "EraserPreserveArrowLine", Then::Nothing},
-    {"eraserPreserveRectEllipseButton", "EraserPreserveRectEllipse", Then::Nothing},
-    {"limitFPSButton", "MouseFPSLimit", Then::Nothing},
-    {"badgeAppearAnimatedButton", "BadgeAppearAnimated", Then::Nothing},
-    {"badgeCutOutBackground", "BadgeCutOutBackground", Then::Nothing},
-    {"textBackgroundSharp", "TextBackgroundSharpCorners", Then::Nothing},
-    {"useBadgeBackground", "UseBadgeBackground", Then::Nothing},
-    {"useTimerBackground", "UseTimerBackground", Then::Nothing},
-    {"useTextBackground", "UseTextBackground", Then::Nothing},
-    {"lowerThirdOnAppearButton", "LowerThirdOnAppear", Then::Nothing},
-    {"applySnapshotWithWhiteboard", "ApplySnapshotWithWhiteboard", Then::Nothing},
-    {"cleanUpRecentlyDeletedOnQuit", "CleanUpRecentlyDeletedOnQuit", Then::Nothing},
-    {"cutOutFlashlightShape", "CutOutFlashlightShape", Then::Nothing},
-    {"ellipticAreaSelection", "FlashlightCircleSelection", Then::Nothing},
-    {"quickGhostModeWithWhiteBoard", "QuickGhostModeWithWhiteBoard", Then::Nothing},
-    {"takeDazadUdizBySelecting", "TakeDazadUdizBySelecting", Then::Nothing},
-    {"takeDazadUdizByClick", "TakeDazadUdizByClick", Then::Nothing},
-    {"takeCopyDazadUdizToClipboard", "TakeCopyDazadUdizToClipboard", Then::Nothing},
-    {"showSnapshotNotification", "ShowSnapshotNotification", Then::Nothing},
-    {"drawingDuringFlashlight", "DrawingDuringFlashlight", Then::Nothing},
-    {"takeSnapshotWhenClearing", "TakeSnapshotOnClearCanvas", Then::Nothing},
-    {"hueByScroll", "HueByScroll", Then::Nothing},
-    {"hidePointingDot", "HidePointingDot", Then::Nothing},
-    {"hideCursorOnFlashlight", "HideCursorOnFlashlight", Then::Nothing},
-    {"blinkingRepeat", "BlinkingRepeat", Then::Nothing},
-    {"wholeScreenToClipboard", "WholeScreenToClipboard", Then::Nothing},
-    {"penPressure", "PenPressure", Then::Nothing},
-    {"clearScreenWithFade", "FadeClearScreenInFreezeMode", Then::Nothing},
-    {"useToolTips", "UseToolTips", Then::Nothing},
-    {"freezeModeHighlightingButton", "FreezeModeHighlighting", Then::Nothing},
-    {"useBrushCursorButton", "UseBrushCursor", Then::Nothing},
-    {"useZoomByZKeyButton", "UseZoomByZKey", Then::Nothing},
-    {"sharpRectangle", "SharpRectangle", Then::Nothing},
-    {"simulateArrowKeys", "SimulateArrowKeys", Then::Nothing},
-    {"forwardUnused", "ForwardUnusedKeys", Then::Nothing},
-    {"overallShadow", "OverallShadow", Then::OverallShadow},
-    {"highlightClicks", "HighlightClicksGhostMode", Then::EventTap},
-    {"playKeyboardPress", "PlayKeyboardSounds", Then::EventTap},
-    {"playMouseClicks", "PlayMouseSounds", Then::EventTap},
-    {"greenIndicator", "UseGreenStatus", Then::Nothing},
-    {"useConstantArrowHeadSize", "UseConstantArrowHeadSize", Then::ArrowPreview},
-    {"invertArrowDrawing", "InvertArrowDrawing", Then::ArrowPreview},
-    {"constantArrowWidth", "ConstantArrowWidth", Then::ArrowPreview},
-    {"roundedTipArrow", "ArrowRoundedTip", Then::ArrowPreview},
-    {"roundedEndsArrow", "ArrowRoundedEnds", Then::ArrowPreview},
-    {"semiTransparent", "SemitransparentDrawingKey", Then::OpacityButton},
-    {"rectangularShape", "FlashlightRectShape", Then::FlashlightShape},
-    {"useMagnifyingFlashlight", "UseMagnifyingFlashlight", Then::FlashlightMagnify},
-    {"runOnStartup", "runOnStartupKey", Then::Nothing},
-    {"clearScreen", "ClearScreenWhenHides", Then::Nothing},
-    {"saveBeforeQuit", "SaveBeforeQuit", Then::Nothing},
-}};
-
 struct MaskRow
 {
     const char *outlet;
@@ -159,26 +90,13 @@ const std::array<MaskRow, 6> kMaskRows = {{
     {"customClearPreserveTimer", 64},
 }};
 
-// Pop-ups whose selected tag goes to their key and then to the key's live copy.
-const std::array<std::pair<const char *, const char *>, 9> kPopUpRows = {{
-    {"rightClickActionButton", "CloseOnRightClick"},
-    {"rightClickControlActionButton", "RightClickControlAction"},
-    {"rightClickOptionActionButton", "RightClickOptionAction"},
-    {"rightClickCommandActionButton", "RightClickCommandAction"},
-    {"arrowStyleButton", "ArrowStyle"},
-    {"quickArrowHead", "QuickArrowHead"},
-    {"snapshotExportFormat", "SnapshotExportFormat"},
-    {"snapshotMultiExportFormat", "SnapshotMultiExportFormat"},
-    {"appLevelButton", "InkoraWindowLevel"},
-}};
-
 // Fade-time codes by slider position, slow to fast.
 constexpr std::array<qint64, 9> kFadeCodes = {5, 4, 3, 1, 0, 2, 6, 7, 8};
 
 void runLiveCopy(const QString &key)
 {
-    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key); row && row->liveCopy)
-        row->liveCopy();
+    if (const inkora::SettingsKeyRow *row = inkora::settingsKeyRow(key))
+        inkora::runSettingUpdate(*row);
 }
 
 qint64 fadeCodeForSliderPosition(qint64 position)
@@ -287,7 +205,7 @@ void MRKOPreferencesViewController::resizeEvent(QResizeEvent *event)
 
 void MRKOPreferencesViewController::connectActions()
 {
-    for (const CheckRow &row : kCheckRows) {
+    for (const inkora::CheckBinding &row : inkora::checkBindings()) {
         if (auto *box = outlet<QCheckBox>(row.outlet))
             connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxAction(box); });
     }
@@ -297,13 +215,13 @@ void MRKOPreferencesViewController::connectActions()
     }
     if (auto *box = outlet<QCheckBox>("ghostModeAtLaunch")) {
         connect(box, &QCheckBox::clicked, this, [box] {
-            defaults().setBool(box->isChecked(), QStringLiteral("StartGhostModeAtLaunch"));
+            defaults().setBool(box->isChecked(), boundKey("ghostModeAtLaunch"));
             defaults().synchronize();
         });
     }
     for (QButtonGroup *group : findChildren<QButtonGroup *>())
         connect(group, &QButtonGroup::idClicked, this, [this, group](int tag) { radioAction(group, tag); });
-    for (const auto &[name, key] : kPopUpRows) {
+    for (const char *name : inkora::popUpBindings()) {
         if (auto *popUp = outlet<QComboBox>(name))
             connect(popUp, &QComboBox::activated, this, [this, popUp] { popUpAction(popUp); });
     }
@@ -312,7 +230,7 @@ void MRKOPreferencesViewController::connectActions()
 
     if (auto *sizes = outlet<QComboBox>("fontSizesButton")) {
         connect(sizes, &QComboBox::activated, this, [sizes] {
-            defaults().setInteger(sizes->currentText().toLongLong(), QStringLiteral("DefaultFontSize"));
+            defaults().setInteger(sizes->currentText().toLongLong(), boundKey("fontSizesButton"));
             defaults().synchronize();
             if (AppDelegate *app = delegate())
                 app->updateFontSize();
@@ -320,7 +238,7 @@ void MRKOPreferencesViewController::connectActions()
     }
     if (auto *sizes = outlet<QComboBox>("badgeFontSizesButton")) {
         connect(sizes, &QComboBox::activated, this, [sizes] {
-            defaults().setInteger(sizes->currentText().toLongLong(), QStringLiteral("DefaultBadgeFontSize"));
+            defaults().setInteger(sizes->currentText().toLongLong(), boundKey("badgeFontSizesButton"));
             defaults().synchronize();
             if (AppDelegate *app = delegate())
                 app->updateBadgeFontSize();
@@ -361,37 +279,37 @@ void MRKOPreferencesViewController::checkBoxAction(QCheckBox *box)
         saveBeforeQuitAction(box);
         return;
     }
-    const CheckRow *row = nullptr;
-    for (const CheckRow &candidate : kCheckRows) {
+    const inkora::CheckBinding *row = nullptr;
+    for (const inkora::CheckBinding &candidate : inkora::checkBindings()) {
         if (name == QLatin1String(candidate.outlet))
             row = &candidate;
     }
     if (!row)
         return;
-    const QString key = QLatin1String(row->key);
+    const QString key = boundKey(row->outlet);
     defaults().setInteger(box->isChecked() ? 1 : 0, key);
     defaults().synchronize();
     runLiveCopy(key);
     switch (row->then) {
-    case Then::Nothing:
+    case CheckThen::Nothing:
         break;
-    case Then::OverallShadow:
+    case CheckThen::OverallShadow:
         updateOverallShadowIfNeeded();
         break;
-    case Then::EventTap:
+    case CheckThen::EventTap:
         updateEventTapMonitor();
         break;
-    case Then::ArrowPreview:
+    case CheckThen::ArrowPreview:
         previewArrow();
         break;
-    case Then::OpacityButton:
+    case CheckThen::OpacityButton:
         updateToolBarOpacityButton();
         break;
-    case Then::FlashlightShape:
+    case CheckThen::FlashlightShape:
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->updateFlashlight();
         break;
-    case Then::FlashlightMagnify:
+    case CheckThen::FlashlightMagnify:
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->updateFlashlight();
         break;
@@ -401,7 +319,7 @@ void MRKOPreferencesViewController::checkBoxAction(QCheckBox *box)
 void MRKOPreferencesViewController::clearScreenWhenHides(QCheckBox *box)
 {
     const bool on = box->isChecked();
-    defaults().setInteger(on ? 1 : 0, QStringLiteral("ClearScreenWhenHides"));
+    defaults().setInteger(on ? 1 : 0, boundKey("clearScreen"));
     if (auto *partner = outlet<QCheckBox>("saveBeforeQuit"); on && partner && partner->isChecked()) {
         partner->setChecked(false);
         saveBeforeQuitAction(partner);
@@ -414,7 +332,7 @@ void MRKOPreferencesViewController::clearScreenWhenHides(QCheckBox *box)
 void MRKOPreferencesViewController::saveBeforeQuitAction(QCheckBox *box)
 {
     const bool on = box->isChecked();
-    defaults().setInteger(on ? 1 : 0, QStringLiteral("SaveBeforeQuit"));
+    defaults().setInteger(on ? 1 : 0, boundKey("saveBeforeQuit"));
     if (auto *partner = outlet<QCheckBox>("clearScreen"); on && partner && partner->isChecked()) {
         partner->setChecked(false);
         clearScreenWhenHides(partner);
@@ -440,7 +358,8 @@ void MRKOPreferencesViewController::customClearPreserveTypeAction()
 {
     const qint64 mask = collectCustomClearMask();
     inkora::liveSettings().customClearScreenMask = mask;
-    defaults().setInteger(mask, QStringLiteral("CustomClearScreenMask"));
+    defaults().setInteger(
+        mask, inkora::settingKey(*inkora::settingRowForLiveField(&inkora::LiveSettings::customClearScreenMask)));
     defaults().synchronize();
 }
 
@@ -504,16 +423,17 @@ void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
         MRKOAppLevel::appLevel().setLevel(int(qint32(tag)));
         return;
     }
-    for (const auto &[outletName, key] : kPopUpRows) {
+    for (const char *outletName : inkora::popUpBindings()) {
         if (name != QLatin1String(outletName))
             continue;
-        defaults().setInteger(tag, QLatin1String(key));
+        const QString key = boundKey(outletName);
+        defaults().setInteger(tag, key);
         defaults().synchronize();
         if (name == QLatin1String("quickArrowHead")) {
             if (AppDelegate *app = delegate())
                 app->updateQuickArrowHeadStyle();
         } else {
-            runLiveCopy(QLatin1String(key));
+            runLiveCopy(key);
         }
         if (name == QLatin1String("arrowStyleButton"))
             previewArrow();
@@ -525,61 +445,62 @@ void MRKOPreferencesViewController::sliderAction(PrefSlider *slider)
     const QString name = slider->objectName();
     const auto type = int(slider->currentEventType());
     AppDelegate *app = delegate();
-    const auto write = [](const QVariant &value, const char *key, bool synchronise = true) {
-        defaults().setObject(value, QLatin1String(key));
+    // Each slider writes the key bound to it.
+    const auto write = [&name](const QVariant &value, bool synchronise = true) {
+        defaults().setObject(value, boundKey(name.toLatin1().constData()));
         if (synchronise)
             defaults().synchronize();
     };
     if (name == QLatin1String("eraserSizeSlider")) {
-        write(slider->integerValue(), "EraserSize");
+        write(slider->integerValue());
         if (app)
             app->updateEraserSize();
         previewEraser(type);
     } else if (name == QLatin1String("limitFPSSlider")) {
-        write(slider->integerValue(), "MouseFPSFreq");
+        write(slider->integerValue());
         if (app)
             app->updateLimitMouseFPS();
     } else if (name == QLatin1String("constantArrowHeadSizeSlider")) {
-        write(slider->integerValue(), "ConstantArrowHeadSize");
+        write(slider->integerValue());
         if (app)
             app->updateConstantArrowHeadSize();
         previewArrow();
     } else if (name == QLatin1String("arrowHeadSlider")) {
-        write(slider->doubleValue(), "ArrowHeadRatio");
+        write(slider->doubleValue());
         if (app)
             app->updateArrowHeadRatio();
         previewArrow();
     } else if (name == QLatin1String("quickArrowSize")) {
-        write(slider->doubleValue(), "QuickArrowHeadSize");
+        write(slider->doubleValue());
         if (app)
             app->updateQuickArrowHeadSize();
     } else if (name == QLatin1String("cursorHaloOpacitySlider")) {
-        write(slider->doubleValue(), "CursorHaloOpacity");
+        write(slider->doubleValue());
         if (app)
             app->updateCursorHaloOpacity();
         updateBigBallIfNeeded();
     } else if (name == QLatin1String("cursorHaloSizeSlider")) {
-        write(slider->integerValue(), "CursorHaloRadius");
+        write(slider->integerValue());
         if (app)
             app->updateCursorHaloSize();
         updateBigBallIfNeeded();
     } else if (name == QLatin1String("fadeTimeSlider")) {
-        write(fadeCodeForSliderPosition(slider->integerValue()), "FadeOutTimeKey");
+        write(fadeCodeForSliderPosition(slider->integerValue()));
         if (app)
             app->updateFadeTime();
     } else if (name == QLatin1String("flashlightSlider")) {
-        write(double(slider->integerValue()), "FlashLightRadius");
+        write(double(slider->integerValue()));
         if (app)
             app->updateFlashlightRadius();
         updateFlashlightSlider();
         previewFlashlight(type);
     } else if (name == QLatin1String("smoothEdgesSlider")) {
-        write(slider->doubleValue(), "FlashLightEdgesSmoothness");
+        write(slider->doubleValue());
         if (app)
             app->updateFlashlightEdgeSmoothness();
         previewFlashlight(type);
     } else if (name == QLatin1String("flashLightShape")) {
-        write(slider->doubleValue(), "FlashLightRatio", false);
+        write(slider->doubleValue(), false);
         MRKOUtils::setFlashLightRatio(slider->doubleValue());
         updateFlashlightRatioSlider();
         previewFlashlight(type);
@@ -593,11 +514,12 @@ void MRKOPreferencesViewController::magnificationSliderAction(PrefSlider *slider
     const double value = slider->doubleValue();
     inkora::LiveSettings &live = inkora::liveSettings();
     live.magnifyScale = value;
-    defaults().setDouble(value, QStringLiteral("MagnifyScale"));
+    defaults().setDouble(value, boundKey("magnifySlider"));
     // A click (not a drag) also chooses the scale the magnifier toggle goes to.
     if (slider->isClick() && value > 1.0) {
         live.magnifyToggleScale = value;
-        defaults().setDouble(value, QStringLiteral("MagnifyToggleScale"));
+        defaults().setDouble(
+            value, inkora::settingKey(*inkora::settingRowForLiveField(&inkora::LiveSettings::magnifyToggleScale)));
         if (AppDelegate *app = delegate())
             app->updateMagnifyToggleScale();
     }

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "foundation/SettingsTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-#include <optional>
 #include <span>
 
 namespace inkora {
 
-/// How a listed setting is stored.
-enum class SettingKind : int { Integer, Double, Bool, ColourString, FontName };
-
-/// One setting that presets carry and Restore Defaults removes.
-struct SettingsKeyRow
-{
-    const char *key;
-    SettingKind kind;
-    std::optional<double> registeredDefault; // none: the key reads 0, NO or nil until written
-    void (*liveCopy)();                      // copies the stored value into live state; null where it is read on use
-};
+/// One setting that presets carry and Restore Defaults removes: a listed row of the settings table.
+using SettingsKeyRow = SettingRow;
 
 /// The 104 fixed settings keys, in list order.
 [[nodiscard]] std::span<const SettingsKeyRow> settingsKeyTable();
@@ -30,5 +22,7 @@ struct SettingsKeyRow
 [[nodiscard]] const SettingsKeyRow *presetKeyRow(const QString &key);
 /// The fixed keys, then "wb_%ld" and "wbHidden_%ld" for each canvas index in the order given.
 [[nodiscard]] QStringList settingsKeysForCanvasIndexes(std::span<const qint64> indexes);
+/// What a single control runs after writing the key of that row: its live copy, then its follow-up.
+void runSettingUpdate(const SettingRow &row);
 
 } // namespace inkora

@@ -1,9 +1,11 @@
 #include "settings/PreferencesLayout.h"
 
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
+#include "foundation/MRKOUtils.h"
 #include "settings/MRKOPrefButton.h"
 #include "settings/MRKOPrefVolumeButton.h"
 #include "settings/PrefSlider.h"
+#include "settings/PreferencesBindings.h"
 #include "tools/MRKOBackgroundColorButton.h"
 
 #include <QButtonGroup>
@@ -139,11 +141,11 @@ public:
         return slider;
     }
 
-    QWidget *colour(const char *outlet, const char *key, const char *title)
+    QWidget *colour(const char *outlet, const char *title)
     {
         // Only the text colour defaults to opaque red and needs no opacity.
         const qint64 purpose = qstrcmp(outlet, "constantTextColor") == 0 ? 1 : 0;
-        auto *button = new MRKOBackgroundColorButton(QString::fromUtf8(key), purpose, m_box);
+        auto *button = new MRKOBackgroundColorButton(boundKey(outlet), purpose, m_box);
         name(button, outlet, title);
         return button;
     }
@@ -294,16 +296,19 @@ void buildPreferencesContainer(QWidget &container)
         s.check("hueByScroll", "Change the hue by scrolling");
         s.check("useZoomByZKeyButton", "Zoom with the Z key");
         s.check("quickGhostModeWithWhiteBoard", "Quick ghost mode with whiteboard");
-        auto *privacy = new QWidget(s.box());
-        auto *links = new QVBoxLayout(privacy); // one over the other: their titles are long
-        links->setContentsMargins(0, 0, 0, 0);
-        for (const char *outlet : {"openAccesabilityButton", "openScreenRecButton"}) {
-            auto *link = new QPushButton(privacy);
-            link->setObjectName(QString::fromUtf8(outlet));
-            link->setFlat(true);
-            links->addWidget(link, 0, Qt::AlignLeft);
+        // Links to the panes that grant permissions, on desktops that have them.
+        if (MRKOUtils::hasPermissionPanes()) {
+            auto *privacy = new QWidget(s.box());
+            auto *links = new QVBoxLayout(privacy); // one over the other: their titles are long
+            links->setContentsMargins(0, 0, 0, 0);
+            for (const char *outlet : {"openAccesabilityButton", "openScreenRecButton"}) {
+                auto *link = new QPushButton(privacy);
+                link->setObjectName(QString::fromUtf8(outlet));
+                link->setFlat(true);
+                links->addWidget(link, 0, Qt::AlignLeft);
+            }
+            s.add(privacy);
         }
-        s.add(privacy);
     }
     {
         Section s(container, QStringLiteral("Drawing"));
@@ -364,15 +369,11 @@ void buildPreferencesContainer(QWidget &container)
         s.button("setDefaultFontSizeButton", "Default Size");
         s.titledPopUp("badgeFontSizesButton", "Badge size", fontSizes());
         s.check("textOnClick", "Text on click");
-        s.check("useConstantTextColorButton", "Constant text colour",
-                s.colour("constantTextColor", "ConstantTextColor", "Text colour"));
-        s.check("useTextBackground", "Text background",
-                s.colour("textBackgroundColor", "TextBackgroundColor", "Text background colour"));
+        s.check("useConstantTextColorButton", "Constant text colour", s.colour("constantTextColor", "Text colour"));
+        s.check("useTextBackground", "Text background", s.colour("textBackgroundColor", "Text background colour"));
         s.check("textBackgroundSharp", "Sharp text background corners");
-        s.check("useTimerBackground", "Timer background",
-                s.colour("timerBackgroundColor", "TimerBackgroundColor", "Timer background colour"));
-        s.check("useBadgeBackground", "Badge background",
-                s.colour("badgeBackgroundColor", "BadgeBackgroundColor", "Badge background colour"));
+        s.check("useTimerBackground", "Timer background", s.colour("timerBackgroundColor", "Timer background colour"));
+        s.check("useBadgeBackground", "Badge background", s.colour("badgeBackgroundColor", "Badge background colour"));
         s.check("badgeCutOutBackground", "Cut out badge background");
         s.check("badgeAppearAnimatedButton", "Animate appearing badges");
         s.radios("BadgeNumeralFormat", "Badge numerals",
@@ -397,7 +398,7 @@ void buildPreferencesContainer(QWidget &container)
                  "setDefaultFlashlightRatioButton");
         s.slider("smoothEdgesSlider", "Edge smoothness", 0, 50, 1, nullptr, "setDefaultSmoothEdgesButton");
         s.check("rectangularShape", "Rectangular flashlight",
-                s.colour("flashlightBackgroundColor", "FlashlightBackgroundColor", "Flashlight shade"));
+                s.colour("flashlightBackgroundColor", "Flashlight shade"));
         s.check("toggleFlashlightByShift", "Flashlight with Shift");
         s.check("drawingDuringFlashlight", "Drawing during flashlight");
         s.check("hideCursorOnFlashlight", "Hide the cursor with the flashlight");

@@ -49,6 +49,7 @@ QString settingsPresetRefusal(const QVariantMap &preset, int loadType)
             continue; // left out at the load
         switch (row->kind) {
         case SettingKind::Integer:
+        case SettingKind::Float:
         case SettingKind::Double:
         case SettingKind::Bool:
             if (!presetNumber(it.value()))

@@ -502,15 +502,13 @@ QString KQTextField::textFieldDescription() const
     const std::shared_ptr<KQShortCut> live = shortCut();
     if (!live || !live->isFailedToRegister())
         return QString();
-    if (live->hasOptionModifierKeyOnly() && MRKOUtils::sequoiaOrLater())
-        return QStringLiteral("\u26A0\uFE0F Starting with macOS Sequoia sandboxed apps can't register shortcuts\nwith "
-                              "single Option key in combination with typing keys.\n \nShortcut will work when "
-                              "Inkora is a foreground app.");
-    if (live->hasSingleSpecialKey() && MRKOUtils::sequoiaOrLater())
-        return QStringLiteral("\u26A0\uFE0F Starting with macOS Sequoia sandboxed apps can't register shortcuts\nwith "
-                              "a single typing character.\n \nShortcut will work when Inkora is a foreground app.");
-    return QStringLiteral("\u26A0\uFE0F Unable to register this shortcut for some reason.\n \nShortcut will work when "
-                          "Inkora is a foreground app.");
+    // A hot key is refused when the desktop or another program holds it, or when it needs the Menu key, which
+    // cannot be grabbed.
+    if (live->hasFunctionModifierKey())
+        return QStringLiteral("\u26A0\uFE0F Shortcuts with the Menu key cannot be registered on this desktop.\n \n"
+                              "Shortcut will work when Inkora is a foreground app.");
+    return QStringLiteral("\u26A0\uFE0F The desktop or another program holds this shortcut.\n \nShortcut will work "
+                          "when Inkora is a foreground app.");
 }
 
 // ---- Outlines and the attention popover ----

@@ -253,7 +253,7 @@ void MRKOCircleMenu::applyStateWithImageInLayer(int state, platform::Layer &laye
     if (index >= quint64(m_images.size()))
         return;
     const QImage &icon = m_images[int(index)];
-    const QColor tint = state == 1 ? OnOffColor::iconOnColor() : OnOffColor::iconOffColor();
+    const QColor tint = state == 1 ? OnOffColor::iconOnDarkColor() : OnOffColor::iconOffColor();
     layer.setContents(itemImage(layer, [&icon, &tint, this](QPainter &painter, QRectF rect) {
         painter.drawImage(rect, ImageNamedWithColor::imageWithColor(icon, tint, m_scale));
     }));

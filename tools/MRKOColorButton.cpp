@@ -44,7 +44,7 @@ void MRKOColorButton::drawRect(QPainter &painter, const QRectF &rect)
     }
     QColor tint = OnOffColor::iconOffColor();
     if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? OnOffColor::iconOffColor() : OnOffColor::iconOnColor();
+        tint = isHighlighted() ? OnOffColor::iconOffColor() : OnOffColor::iconOnDarkColor();
     ImageNamedWithColor::drawAlternateInRect(painter, image(), rect, tint);
 }
 

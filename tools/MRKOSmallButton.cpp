@@ -151,7 +151,7 @@ void MRKOSmallButton::drawRect(QPainter &painter, const QRectF &rect)
     if (!isEnabled())
         tint = inkora::tertiaryLabelColor();
     else if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? highlightPressedColor() : highlightColor();
+        tint = OnOffColor::readableOnDarkSurface(isHighlighted() ? highlightPressedColor() : highlightColor());
     ImageNamedWithColor::drawAlternateInRect(painter, image(), rect, tint);
 }
 

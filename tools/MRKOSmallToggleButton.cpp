@@ -9,8 +9,8 @@ void MRKOSmallToggleButton::drawRect(QPainter &painter, const QRectF &rect)
     const QImage icon = state() == 1 ? alternateImage() : image();
     QColor tint;
     if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor();
+        tint = isHighlighted() ? OnOffColor::iconPressedOnDarkColor() : OnOffColor::iconOnDarkColor();
     else
-        tint = state() == 0 ? OnOffColor::iconOffColor() : OnOffColor::iconOnColor();
+        tint = state() == 0 ? OnOffColor::iconOffColor() : OnOffColor::iconOnDarkColor();
     ImageNamedWithColor::drawAlternateInRect(painter, icon, rect, tint);
 }

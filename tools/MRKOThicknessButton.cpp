@@ -61,7 +61,7 @@ void MRKOThicknessButton::drawRect(QPainter &painter, const QRectF &rect)
 {
     QColor base = OnOffColor::iconOffColor();
     if (isMouseIn::isMouseIn(*this))
-        base = isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor();
+        base = isHighlighted() ? OnOffColor::iconPressedOnDarkColor() : OnOffColor::iconOnDarkColor();
     int lit = -1; // which bar stands for the preset
     if (m_thickness <= 2)
         lit = 0;
@@ -75,12 +75,12 @@ void MRKOThicknessButton::drawRect(QPainter &painter, const QRectF &rect)
         for (int bar = 0; bar < 3; ++bar)
             ImageNamedWithColor::drawAlternateInRect(painter,
                                                      inkora::buttonImage(bars[size_t(bar)], devicePixelRatioF()), rect,
-                                                     bar == lit ? OnOffColor::iconOnColor() : base);
+                                                     bar == lit ? OnOffColor::iconOnDarkColor() : base);
     }
     if (isMouseIn::isMouseIn(*this))
         ImageNamedWithColor::drawAlternateInRect(
             painter, inkora::buttonImage(QStringLiteral("MRKOPopUpTriangle"), devicePixelRatioF()), rect,
-            OnOffColor::iconOnColor());
+            OnOffColor::iconOnDarkColor());
 }
 
 void MRKOThicknessButton::mouseDown(QMouseEvent *)

@@ -1,7 +1,7 @@
 #include "tools/MRKOToolButton.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Animation.h"
@@ -51,8 +51,9 @@ void MRKOToolButton::drawRect(QPainter &painter, const QRectF &rect)
     if (state() == 1) {
         const QImage alternate = alternateImage();
         const QImage icon = alternate.isNull() ? image() : alternate;
-        ImageNamedWithColor::drawAlternateInRect(
-            painter, icon, rect, isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor());
+        ImageNamedWithColor::drawAlternateInRect(painter, icon, rect,
+                                                 isHighlighted() ? OnOffColor::iconPressedOnDarkColor()
+                                                                 : OnOffColor::iconOnDarkColor());
         const AppDelegate *delegate = AppDelegate::shared();
         if (m_wantToCheckAuxAction && delegate && delegate->hasAuxActions())
             drawStripesInIcon(painter, icon, inkora::buttonImage(QStringLiteral("StripesMedium"), devicePixelRatioF()),
@@ -61,7 +62,7 @@ void MRKOToolButton::drawRect(QPainter &painter, const QRectF &rect)
     }
     QColor tint = OnOffColor::iconOffColor();
     if (isMouseIn::isMouseIn(*this))
-        tint = isHighlighted() ? OnOffColor::iconPressedColor() : OnOffColor::iconOnColor();
+        tint = isHighlighted() ? OnOffColor::iconPressedOnDarkColor() : OnOffColor::iconOnDarkColor();
     ImageNamedWithColor::drawAlternateInRect(painter, image(), rect, tint);
 }
 

@@ -103,7 +103,7 @@ void MRKOToolChoseButton::drawRect(QPainter &painter, const QRectF &rect)
     if (isMouseIn::isMouseIn(*this))
         ImageNamedWithColor::drawAlternateInRect(
             painter, inkora::buttonImage(QStringLiteral("MRKOPopUpTriangle"), devicePixelRatioF()), rect,
-            OnOffColor::iconOnColor());
+            OnOffColor::iconOnDarkColor());
 }
 
 void MRKOToolChoseButton::mouseDown(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"

@@ -1,12 +1,12 @@
 #include "tools/MRKOTools.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOPreventOrderingView.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"

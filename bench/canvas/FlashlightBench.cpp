@@ -1,5 +1,5 @@
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 // Text objects on a 1440 x 900 point display at scale 2: a keystroke in the editor until the text layer is
 // rendered again, a timer's tick, and how long the font list holds the main thread while it is made.
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOTextPill.h"

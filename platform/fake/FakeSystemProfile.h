@@ -8,7 +8,8 @@
 
 namespace platform {
 
-/// Answers like X11 until a test says otherwise: every release test yes, no Function key, trusted, may record.
+/// Answers like X11 until a test says otherwise: every release test yes, no Function key, trusted, may record, no
+/// permission panes.
 class FakeSystemProfile final : public SystemProfile
 {
 public:
@@ -16,6 +17,7 @@ public:
     [[nodiscard]] bool hasFunctionKey() const override { return m_hasFunctionKey; }
     [[nodiscard]] bool isAccessibilityTrusted() const override { return m_accessibilityTrusted; }
     [[nodiscard]] bool canRecordScreen() const override { return m_canRecordScreen; }
+    [[nodiscard]] bool hasPermissionPanes() const override { return m_hasPermissionPanes; }
 
     /// Pretends to run release major.minor: tests of later releases answer no.
     void setVersion(int major, int minor = 0) { m_version = std::make_pair(major, minor); }
@@ -24,6 +26,7 @@ public:
     void setHasFunctionKey(bool has) { m_hasFunctionKey = has; }
     void setAccessibilityTrusted(bool trusted) { m_accessibilityTrusted = trusted; }
     void setCanRecordScreen(bool can) { m_canRecordScreen = can; }
+    void setHasPermissionPanes(bool has) { m_hasPermissionPanes = has; }
 
 private:
     std::optional<std::pair<int, int>> m_version; // none: newer than every test
@@ -31,6 +34,7 @@ private:
     bool m_hasFunctionKey = false;
     bool m_accessibilityTrusted = true;
     bool m_canRecordScreen = true;
+    bool m_hasPermissionPanes = false;
 };
 
 } // namespace platform

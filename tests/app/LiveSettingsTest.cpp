@@ -1,4 +1,4 @@
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 
 #include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"

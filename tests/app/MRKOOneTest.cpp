@@ -4,9 +4,12 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
+#include "platform/Keys.h"
 #include "platform/TouchBar.h"
 #include "platform/WindowStack.h"
+#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QLabel>
@@ -104,6 +107,30 @@ TEST_F(MRKOOneTest, SecondPageNamesTheActivationShortcutAsThePcKeyboardWritesIt)
     welcome->closeWindow();
     EXPECT_EQ(welcome->secondaryLabel()->text(),
               QStringLiteral("By right mouse click on the screen or by shortcut Super+Alt+D"));
+}
+
+// The pages name the keys the user has set, and on this desktop a phone and a presentation program in general words.
+TEST_F(MRKOOneTest, PagesNameTheUsersKeysAndNoProgramOfAnotherPlatform)
+{
+    const auto store = [](const char *key, const char *action, quint16 keyCode, quint64 flags) {
+        ShortcutEncode::setShortcutForKey(
+            MRKOUtils::userDefaults(), KQShortCut::shortCutWithKeyCode(keyCode, flags, nullptr, QLatin1String(action)),
+            QLatin1String(key));
+    };
+    store("ShortcutActivate", "runInkora:", platform::kKeyI, platform::kControlFlag | platform::kShiftFlag);
+    store("ShortcutGhostMode", "pinOnTopWithEvent:", platform::kKeyF2, 0);
+    MRKOOne *welcome = launchWelcome();
+    ASSERT_NE(welcome, nullptr);
+    welcome->closeWindow();
+    EXPECT_EQ(welcome->secondaryLabel()->text(),
+              QStringLiteral("Click on Inkora icon in status bar or by shortcut Super+Shift+I"));
+    welcome->closeWindow();
+    welcome->closeWindow();
+    EXPECT_EQ(welcome->secondaryLabel()->text(),
+              QStringLiteral("Access another app by holding Menu key or using Ghost Mode by F2 key"));
+    welcome->closeWindow();
+    EXPECT_EQ(welcome->secondaryLabel()->text(),
+              QStringLiteral("Using Inkora Remote on your phone with your presentation program"));
 }
 
 TEST_F(MRKOOneTest, ClosingBeforeDoneLeavesTheWelcomeForTheNextLaunch)

@@ -6,6 +6,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "objects/MRKOTextView.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
@@ -19,6 +20,7 @@
 #include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeScreens.h"
 #include "settings/MRKOOptionsController.h"
+#include "shortcuts/KQShortCut.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotManager.h"
@@ -148,6 +150,40 @@ TEST_F(MRKOQuickTourTest, KeysStepThroughTheTwentyStepsAndBackButNotBelowTheFirs
     drainMainQueue();
     EXPECT_FALSE(tour().isTourShown());
     EXPECT_EQ(tour().quickTourWindow(), nullptr);
+}
+
+// Every page names keys in the words of a PC keyboard, from the shortcuts as the user has set them, and names no
+// program or phone of another platform.
+TEST_F(MRKOQuickTourTest, PagesNameTheUsersKeysInTheWordsOfThisDesktop)
+{
+    ShortcutEncode::setShortcutForKey(defaults(),
+                                      KQShortCut::shortCutWithKeyCode(platform::kKeyP, platform::kControlFlag, nullptr,
+                                                                      QStringLiteral("takeASnapshotWithEvent:")),
+                                      QStringLiteral("ShortcutSnapshot"));
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    QStringList pages;
+    while (tour().index() <= 20) {
+        pages << tour().quickTourView()->descriptionLayer()->string();
+        if (tour().index() == 20)
+            break;
+        tour().next();
+        advance(0.1);
+    }
+    ASSERT_EQ(pages.size(), 20);
+    for (const QString &page : std::as_const(pages)) {
+        for (const char *foreign : {"Cmd", "Option", "Fn-", "Control key", "Ctrl(", "\u2318", "\u2325", "\u21E7",
+                                    "\u2303", "Keynote", "PowerPoint", "iPhone", "%1", "{"})
+            EXPECT_FALSE(page.contains(QString::fromUtf8(foreign))) << foreign << " in " << qPrintable(page);
+    }
+    EXPECT_TRUE(pages[14].startsWith(QStringLiteral("Create a snapshot of drawings on the screen by Super+P.\n")))
+        << qPrintable(pages[14]);
+    EXPECT_TRUE(pages[14].contains(QStringLiteral("Open this panel using Super+S shortcut.")));
+    EXPECT_TRUE(pages[9].contains(QStringLiteral("or using Ctrl+Z shortcut")));
+    EXPECT_TRUE(pages[4].contains(QStringLiteral("or by Alt+1... Alt+9, Alt+0 shortcuts.")));
+    EXPECT_TRUE(pages[12].contains(QStringLiteral("Erase drawings using Eraser by holding Super+Alt.")));
+    EXPECT_TRUE(pages[17].contains(QStringLiteral("your phone"))) << qPrintable(pages[17]);
+    EXPECT_TRUE(pages[17].contains(QStringLiteral("your presentation")));
 }
 
 TEST_F(MRKOQuickTourTest, TheLastThreeStepsCircleTheOptionsPanelOpenAtTheirRows)

@@ -1,7 +1,7 @@
 #include "app/RegisteredDefaults.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "tests/support/InkoraFixture.h"

@@ -1,9 +1,9 @@
 #include "tests/canvas/CanvasFixture.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MultipleMove.h"
+#include "foundation/LiveSettings.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "platform/Keys.h"
 #include "platform/ShapeLayer.h"
 #include "platform/fake/FakeCursorStack.h"

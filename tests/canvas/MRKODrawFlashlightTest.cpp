@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Defaults.h"

@@ -1,6 +1,6 @@
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"

@@ -1,6 +1,6 @@
-#include "app/LiveSettings.h"
 #include "canvas/MRKOAnimation.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "objects/MRKORectanglePill.h"

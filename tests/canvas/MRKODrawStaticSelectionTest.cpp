@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"

@@ -1,10 +1,10 @@
 #include "canvas/MRKODraw.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODrawBaseLayer.h"
 #include "canvas/MRKODrawToScreenMethod.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/BitmapContext.h"
 #include "platform/Defaults.h"

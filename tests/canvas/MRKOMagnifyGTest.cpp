@@ -1,6 +1,6 @@
 #include "canvas/MRKOMagnifyG.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Animation.h"
 #include "platform/Defaults.h"

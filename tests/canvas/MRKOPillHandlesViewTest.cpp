@@ -1,8 +1,8 @@
 #include "objects/MRKOPillHandlesView.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKORectanglePill.h"
 #include "objects/MRKOSelectedLayerControls.h"

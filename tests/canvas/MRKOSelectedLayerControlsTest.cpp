@@ -1,8 +1,8 @@
 #include "objects/MRKOSelectedLayerControls.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOSelectedLayerColorButton.h"

@@ -1,8 +1,8 @@
 // The bytes that finished drawings turn into: layer archives, snapshots, PSD and PNG files, composites, hit tests
 // and what the screen shows. Each figure is a digest of what the program made when these drawings were first
 // recorded, so any change in how drawings are held shows up here as a changed digest.
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"

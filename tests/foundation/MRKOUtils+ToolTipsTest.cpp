@@ -2,6 +2,7 @@
 #include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOStatusBarIconDescription.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
 #include "platform/fake/FakeServices.h"
@@ -10,8 +11,11 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,6 +180,26 @@ TEST_F(MRKOUtilsToolTipsTest, StatusIconTipComesAfterThreeTenthsOfASecondAtTheTr
     EXPECT_EQ(tip->shownEdge(), platform::RectEdge::MinY);
     EXPECT_EQ(MRKOStatusBarIconDescription::imageNames().size(), 6);
     EXPECT_TRUE(MRKOUtils::isShownForKey(QStringLiteral("StatusBarIndicationFirstTime")));
+
+    // Its six pictures, as their labels paint them on the tip's dark face, stand out as WCAG asks of text.
+    const QColor face = tip->contentWidget()->palette().color(QPalette::Window);
+    ASSERT_LT(OnOffColor::contrastRatio(face, Qt::black), 2.0) << "the tip is dark";
+    int pictures = 0;
+    for (const QLabel *label : tip->contentWidget()->findChildren<QLabel *>()) {
+        if (label->pixmap().isNull())
+            continue;
+        ++pictures;
+        QImage painted(label->pixmap().size(), QImage::Format_RGB32);
+        painted.fill(face);
+        QPainter(&painted).drawImage(0, 0, label->pixmap().toImage());
+        double best = 1;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x)
+                best = std::max(best, OnOffColor::contrastRatio(QColor(painted.pixel(x, y)), face));
+        }
+        EXPECT_GE(best, 4.5) << pictures;
+    }
+    EXPECT_EQ(pictures, 6);
 }
 
 TEST_F(MRKOUtilsToolTipsTest, TipKeysOfAnyTypeReadByTheStoresRules)

@@ -1,4 +1,4 @@
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"

@@ -1,6 +1,8 @@
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/SrgbColor.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -175,4 +177,27 @@ TEST(OnOffColorTest, HslConversionsRoundTrip)
     rgbToHsl(0, 0, 0, nullptr, nullptr, nullptr); // every out-pointer is optional
     hslToRgb(0.5f, 0, 0.3f, nullptr, nullptr, &l);
     EXPECT_EQ(l, 0.3f);
+}
+
+// Icons lie on dark surfaces in every desktop theme; whatever accent the theme has, they stand out as WCAG asks of
+// text (4.5:1) from the lightest of them, from the bar as it composes over a dark desktop (#2B2B2D) and from a tip.
+TEST(OnOffColorTest, IconColoursReachTextContrastOnTheDarkSurfaces)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(kDarkSurface, kDarkSurface), 1, 1e-9);
+
+    const QColor surfaces[] = {kDarkSurface, QColor(0x2B, 0x2B, 0x2D), QColor(38, 38, 40)};
+    const QColor accents[] = {QColor(48, 140, 198), QColor(0, 0, 128), QColor(220, 20, 60), QColor(0x15, 0x15, 0x16),
+                              QColor(255, 220, 0)};
+    for (const QColor &accent : accents) {
+        const QColor readable = readableOnDarkSurface(accent);
+        for (const QColor &surface : surfaces)
+            EXPECT_GE(contrastRatio(readable, surface), 4.5) << qPrintable(accent.name());
+        if (accent.hslSaturation() > 0)
+            EXPECT_NEAR(readable.hslHueF(), accent.hslHueF(), 0.01) << qPrintable(accent.name());
+    }
+    EXPECT_EQ(readableOnDarkSurface(QColor(255, 220, 0)), QColor(255, 220, 0)) << "light enough already";
+    for (const QColor &surface : surfaces)
+        EXPECT_GE(contrastRatio(iconOffColor(), surface), 4.5);
 }

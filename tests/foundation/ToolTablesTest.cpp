@@ -2,8 +2,11 @@
 
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
+#include "platform/Keys.h"
+#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <vector>
@@ -76,9 +79,15 @@ TEST_F(ToolTablesTest, ToolTipsNameTheSingleKeyOfTheirAction)
               QStringLiteral("Tool Thickness (])"));
     EXPECT_EQ(MRKOUtils::toolDescriptionWithIdentifier(QStringLiteral("Undo")), QStringLiteral("Undo"));
     EXPECT_EQ(MRKOUtils::toolDescriptionWithIdentifier(QStringLiteral("Plain Text")), QStringLiteral("Description"));
-    // Without a Function key the flashlight's default is the grave accent alone.
+    // Without a Function key the flashlight's default is the grave accent alone; the tip follows the user's key.
     EXPECT_EQ(MRKOUtils::toolDescriptionWithIdentifier(QStringLiteral("Flashlight")),
-              QStringLiteral("Flashlight (\u21E7 or `)"));
+              QStringLiteral("Flashlight (Shift or `)"));
+    ShortcutEncode::setShortcutForKey(MRKOUtils::userDefaults(),
+                                      KQShortCut::shortCutWithKeyCode(platform::kKeyL, platform::kCommandFlag, nullptr,
+                                                                      QStringLiteral("flashlightWithEvent:")),
+                                      QStringLiteral("ShortcutFlashlight"));
+    EXPECT_EQ(MRKOUtils::toolDescriptionWithIdentifier(QStringLiteral("Flashlight")),
+              QStringLiteral("Flashlight (Shift or Ctrl+L)"));
 }
 
 TEST_F(ToolTablesTest, ToolTipOmitsTheKeyWhenNoSlotHoldsTheAction)

@@ -1,6 +1,6 @@
 #include "objects/MRKOBallLayer.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "tests/support/InkoraFixture.h"
 
 namespace {

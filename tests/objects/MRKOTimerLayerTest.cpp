@@ -1,6 +1,6 @@
 #include "objects/MRKOTimerLayer.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOTextPill.h"
 #include "platform/Animation.h"

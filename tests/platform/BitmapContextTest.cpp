@@ -6,6 +6,8 @@
 
 #include <array>
 #include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using platform::BitmapContext;
@@ -295,6 +297,44 @@ TEST_F(BitmapContextTest, DashedStrokeLeavesGaps)
     EXPECT_EQ(bytesAt(*context, 5, 2)[3], 255);
     EXPECT_EQ(bytesAt(*context, 15, 2)[3], 0);
     EXPECT_EQ(bytesAt(*context, 25, 2)[3], 255);
+}
+
+// Pages of the context's pixels the process holds in memory now.
+size_t residentPages(const BitmapContext &context)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(context.data()) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(context.data()) + uintptr_t(context.image().sizeInBytes());
+    std::vector<unsigned char> resident((end - start + page - 1) / page);
+    EXPECT_EQ(mincore(reinterpret_cast<void *>(start), end - start, resident.data()), 0);
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+TEST_F(BitmapContextTest, GivesItsMemoryBackOnlyOnceClearingLeftNoInk)
+{
+    // Display-sized, as a stroke cache is: its pixels are pages of their own.
+    auto context = make(2000, 1200, BitmapContext::Format::ScreenRGBA);
+    context->recordDamage(64);
+    context->setFillColor(QColor(0, 0, 255));
+    context->fillRect({100, 100, 1500, 900});
+    context->fillRect({1900, 1100, 50, 50});
+    const size_t drawn = residentPages(*context);
+    EXPECT_GT(drawn, 1000u);
+
+    // Ink is left in the corner: nothing may go.
+    context->clearRect({0, 0, 1800, 1050});
+    EXPECT_FALSE(context->releaseClearedMemory());
+    EXPECT_EQ(bytesAt(*context, 1920, 1120), (Bytes{255, 0, 0, 255})); // blue in the screen's byte order
+
+    context->clearRect({1850, 1050, 150, 150});
+    ASSERT_TRUE(context->releaseClearedMemory());
+    EXPECT_LE(residentPages(*context), 2u); // the partial pages at both ends stay
+    EXPECT_EQ(bytesAt(*context, 1000, 500), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(bytesAt(*context, 1920, 1120), (Bytes{0, 0, 0, 0}));
+
+    // Drawing again works on fresh pages.
+    context->fillRect({10, 10, 20, 20});
+    EXPECT_EQ(bytesAt(*context, 20, 20), (Bytes{255, 0, 0, 255}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "remote/RemoteNeighbours.h"
 
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"

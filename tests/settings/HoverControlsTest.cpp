@@ -1,5 +1,5 @@
-#include "app/LiveSettings.h"
 #include "app/MRKOPlaySound.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"

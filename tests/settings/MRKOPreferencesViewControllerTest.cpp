@@ -1,9 +1,9 @@
 #include "settings/MRKOPreferencesViewController.h"
 
-#include "app/LiveSettings.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"

@@ -1,4 +1,4 @@
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"

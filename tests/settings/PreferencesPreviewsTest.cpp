@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/LiveSettings.h"
 #include "platform/ShapeLayer.h"
 #include "platform/fake/FakeSavePanel.h"
 #include "settings/MRKOPreferencesViewController.h"

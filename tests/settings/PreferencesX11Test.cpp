@@ -124,3 +124,35 @@ TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPre
     EXPECT_TRUE(strokeStaysThreeSeconds()) << "the restarted program fades as slowly";
     EXPECT_TRUE(again.terminate()) << again.output().constData();
 }
+
+// Hover help and what the pane offers, read from the program's widgets as a screen reader reads them.
+TEST_F(PreferencesX11Test, ARestingPointerOnAHelpButtonShowsItsTextAndNoLinkLeadsToAPaneTheDesktopLacks)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'UseToolTips': True")));
+    QPoint row;
+    OptionsReplica::Target help;
+    {
+        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+        help = replica.target(replica.control(QStringLiteral("help:simulateArrowKeysAction:")));
+    }
+    ASSERT_GE(help.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.makeReadable());
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(row)) << program.output().constData();
+    ASSERT_TRUE(program.waitUntilShown(QStringLiteral("Window level")))
+        << program.showingTexts().join(QLatin1Char('\n')).toStdString();
+    // This desktop has no settings panes that grant permissions: no buttons that would open none.
+    for (const QString &text : program.showingTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Privacy"))) << text.toStdString();
+
+    ASSERT_TRUE(program.scrollTo(help));
+    ASSERT_TRUE(program.hoverInPanel(help.point));
+    const QString text = QStringLiteral("This option might be helpful");
+    ASSERT_TRUE(program.waitUntilShown(text)) << program.showingTexts().join(QLatin1Char('\n')).toStdString();
+    QTest::qWait(1500);
+    EXPECT_TRUE(program.shows(text)) << "it stays while the pointer rests";
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+}

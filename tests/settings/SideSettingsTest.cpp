@@ -1,4 +1,4 @@
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/MRKOUtilsAux.h"
 #include "platform/Defaults.h"

@@ -428,7 +428,9 @@ class KQTextFieldWarningTest : public ShortcutsFixture, public testing::WithPara
 {
 };
 
-TEST_P(KQTextFieldWarningTest, RefusedOptionOnlyShortcutExplainsByTheSystemsAnswer)
+// The warning names what refuses a shortcut on this desktop, never a system version, whatever the version tests
+// answer.
+TEST_P(KQTextFieldWarningTest, RefusedShortcutExplainsWhatHoldsIt)
 {
     fakes().systemProfile->setVersionAtLeast(15, 0, GetParam());
     // Another program holds the combination.
@@ -439,12 +441,17 @@ TEST_P(KQTextFieldWarningTest, RefusedOptionOnlyShortcutExplainsByTheSystemsAnsw
     KQTextField &field = addField(QStringLiteral("ShortcutEmojiAndSymbols"), refused);
 
     const QString warning = field.textFieldDescription();
-    if (GetParam())
-        EXPECT_TRUE(warning.contains(QStringLiteral("with single Option key in combination with typing keys.")));
-    else
-        EXPECT_TRUE(warning.startsWith(QStringLiteral("\u26A0\uFE0F Unable to register this shortcut")));
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("\u26A0\uFE0F The desktop or another program holds this shortcut.")))
+        << qPrintable(warning);
+    EXPECT_FALSE(warning.contains(QStringLiteral("Option"))) << qPrintable(warning);
+    EXPECT_FALSE(warning.contains(QStringLiteral("macOS"))) << qPrintable(warning);
     EXPECT_TRUE(warning.endsWith(QStringLiteral("Shortcut will work when Inkora is a foreground app.")));
     EXPECT_TRUE(sameColor(field.textColor(), 0.95, 0.68, 0.2));
+
+    // The Menu key stands in for the Function key and is never grabbed.
+    refused->setModifierFlags(kFunctionFlag);
+    EXPECT_TRUE(field.textFieldDescription().startsWith(
+        QStringLiteral("\u26A0\uFE0F Shortcuts with the Menu key cannot be registered on this desktop.")));
 
     const auto fine = bind(kKeyR, kCmd, QStringLiteral("rectangleToolWithEvent:"));
     EXPECT_TRUE(addField(QStringLiteral("ShortcutRectangle"), fine).textFieldDescription().isNull());

@@ -4,6 +4,7 @@
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/OptionsSidebar.h"
+#include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -218,6 +220,8 @@ bool OptionsProgram::startAndShowOverlay()
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    if (m_texts)
+        AccessibleTexts::prepareProgramEnvironment(env);
     m_program.setProcessEnvironment(env);
     m_program.start(m_path, {});
     if (!m_program.waitForStarted(10000))
@@ -225,6 +229,31 @@ bool OptionsProgram::startAndShowOverlay()
     if (!showOverlayOnceLaunched([&] { return output(); }))
         return false;
     return QTest::qWaitFor([&] { return !panelFrame().isEmpty(); }, 30000);
+}
+
+bool OptionsProgram::makeReadable()
+{
+    if (!m_bus.isRunning())
+        return false;
+    m_texts = std::make_unique<AccessibleTexts>(m_bus.address());
+    return m_texts->isRunning();
+}
+
+QStringList OptionsProgram::showingTexts()
+{
+    return m_texts && m_program.state() == QProcess::Running ? m_texts->showingTexts(m_program.processId())
+                                                             : QStringList();
+}
+
+bool OptionsProgram::waitUntilShown(const QString &part, int ms)
+{
+    return QTest::qWaitFor([&] { return shows(part); }, ms);
+}
+
+bool OptionsProgram::shows(const QString &part)
+{
+    const QStringList texts = showingTexts();
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return text.contains(part); });
 }
 
 bool OptionsProgram::terminate()
@@ -331,6 +360,13 @@ bool OptionsProgram::clickInPanel(QPoint inPanel)
 {
     const QRect panel = panelFrame();
     return !panel.isEmpty() && xdotoolAt(panel.topLeft() + inPanel, {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool OptionsProgram::hoverInPanel(QPoint inPanel)
+{
+    const QRect panel = panelFrame();
+    return !panel.isEmpty() && xdotoolAt(panel.topLeft() + inPanel - QPoint(1, 1), {}) &&
+           xdotoolAt(panel.topLeft() + inPanel, {});
 }
 
 bool OptionsProgram::scrollTo(const OptionsReplica::Target &target)

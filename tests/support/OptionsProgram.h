@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AccessibleTexts;
 class AppDelegate;
 class MRKOOptionsController;
 class QWidget;
@@ -74,6 +75,8 @@ public:
     /// Scrolls to the target and clicks it.
     [[nodiscard]] bool click(const OptionsReplica::Target &target);
     [[nodiscard]] bool clickInPanel(QPoint inPanel);
+    /// Rests the pointer on a point of the panel's window, coming from one point beside it.
+    [[nodiscard]] bool hoverInPanel(QPoint inPanel);
     /// Presses at a point of the panel's window, moves the pointer by `by` in steps and lets go.
     [[nodiscard]] bool dragInPanel(QPoint inPanel, QPoint by);
     /// The tool panel's frame on the screen; empty when it does not show.
@@ -102,6 +105,14 @@ public:
     /// Waits for the program to end by itself; true when it ran its quit sequence and ended with status 0.
     [[nodiscard]] bool waitForQuit();
     [[nodiscard]] QByteArray output();
+    /// Has the program publish its widgets on an accessibility bus; call before starting it.
+    [[nodiscard]] bool makeReadable();
+    /// What the program shows in its widgets (see AccessibleTexts); empty unless made readable.
+    [[nodiscard]] QStringList showingTexts();
+    /// Whether a showing text contains `part`, once it does or time ran out.
+    [[nodiscard]] bool waitUntilShown(const QString &part, int ms = 20000);
+    /// Whether a showing text contains `part` now.
+    [[nodiscard]] bool shows(const QString &part);
 
 private:
     [[nodiscard]] QList<quint64> visibleWindows() const;
@@ -113,6 +124,7 @@ private:
 
     QString m_path;
     PrivateBus m_bus;
+    std::unique_ptr<AccessibleTexts> m_texts;
     QProcess m_program;
     QByteArray m_output;
 };

@@ -118,6 +118,6 @@ TEST_F(MRKOThicknessButtonTest, PresetsLightTheirBar)
         m_button->setThickness(row.preset);
         const QImage image = rendered(*m_button);
         for (int bar = 0; bar < 3; ++bar)
-            EXPECT_EQ(near(image.pixel(bars[bar]), OnOffColor::iconOnColor()), bar == row.lit) << bar;
+            EXPECT_EQ(near(image.pixel(bars[bar]), OnOffColor::iconOnDarkColor()), bar == row.lit) << bar;
     }
 }

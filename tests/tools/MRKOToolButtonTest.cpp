@@ -1,6 +1,6 @@
 #include "tools/MRKOToolButton.h"
 
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 #include "platform/Animation.h"
 #include "platform/LayerWidget.h"
 #include "tests/tools/ToolsFixture.h"

@@ -1,5 +1,5 @@
-#include "app/LiveSettings.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"

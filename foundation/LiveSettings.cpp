@@ -1,4 +1,4 @@
-#include "app/LiveSettings.h"
+#include "foundation/LiveSettings.h"
 
 namespace inkora {
 
