@@ -162,6 +162,7 @@ void AppDelegate::closeAllDrawableScreens()
     MRKODraw::cancelMultipleMoveIfNeeded();
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
+    MRKOUtils::closeToolTips();
     // A stroke in progress ends by a synthetic release before anything is torn down.
     stopDrawingIfNeeded();
     removeAllDarkOverlaysIfNeeded();

@@ -6,6 +6,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/WindowStack.h"
 
 namespace {
 const QString kLevelKey = QStringLiteral("InkoraWindowLevel");
@@ -17,6 +18,11 @@ MRKOAppLevel &MRKOAppLevel::appLevel()
     return level;
 }
 
+void MRKOAppLevel::keepAbove(QWidget &window, int offset)
+{
+    platform::WindowStack::shared().setLevel(window, [offset] { return appLevel().level() + offset; });
+}
+
 void MRKOAppLevel::setLevel(int level)
 {
     if (level == m_level)
@@ -24,6 +30,8 @@ void MRKOAppLevel::setLevel(int level)
     m_level = level;
     saveLevel();
     updateLevelForAllWindowsIfNeeded();
+    // The windows kept above the overlays move with them, shown overlays or not.
+    platform::WindowStack::shared().restack();
 }
 
 void MRKOAppLevel::updateLevel()

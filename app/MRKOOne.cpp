@@ -96,7 +96,7 @@ MRKOOne::~MRKOOne()
 void MRKOOne::showWindow()
 {
     show();
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+    MRKOAppLevel::keepAbove(*this, 1);
     platform::WindowStack::shared().orderFront(*this);
     raise();
     activateWindow();

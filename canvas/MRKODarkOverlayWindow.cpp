@@ -25,7 +25,7 @@ MRKODarkOverlayWindow::MRKODarkOverlayWindow(const QRect &geometry) : QWidget(nu
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // One level above the overlay windows.
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+    MRKOAppLevel::keepAbove(*this, 1);
 }
 
 void MRKODarkOverlayWindow::resizeEvent(QResizeEvent *event)

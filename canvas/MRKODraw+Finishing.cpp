@@ -17,8 +17,10 @@
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
+#include "platform/Services.h"
 #include "platform/Transaction.h"
 #include "platform/UndoManager.h"
+#include "platform/WindowSystem.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolButton.h"
 #include "tools/MRKOTools.h"
@@ -146,9 +148,15 @@ void MRKODraw::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool ful
         if (fullCleanUp && self->m_layerOrder)
             self->m_layerOrder->forgetLayer(faded.get());
     });
-    platform::BasicAnimation fade(QStringLiteral("opacity"));
-    fade.setFromValue(1.0);
-    fade.setToValue(0.0);
+    // Without a compositing manager partial alpha shows opaque, premultiplied: fading ink would darken to black.
+    // There it stays as it is and goes at the end of the fade.
+    platform::KeyframeAnimation fade(QStringLiteral("opacity"));
+    if (platform::services().windowSystem->hasCompositingManager()) {
+        fade.setValues({1.0, 0.0});
+    } else {
+        fade.setValues({1.0, 1.0, 0.0});
+        fade.setKeyTimes({0, 1, 1});
+    }
     fade.setDuration(inkora::liveSettings().fadeTime);
     fade.setFillMode(platform::Animation::FillMode::Forwards);
     fade.setRemovedOnCompletion(false);

@@ -243,13 +243,21 @@ inkora::CaptureDisplay MRKODraw::captureDisplay() const
 {
     inkora::CaptureDisplay display;
     const QWidget *overlay = window();
-    if (const auto *w = qobject_cast<const MRKOWindow *>(overlay))
+    const auto *w = qobject_cast<const MRKOWindow *>(overlay);
+    if (w)
         display.frame = w->currentScreenFrame();
     else
         display.frame = platform::frameFromQt(overlay->geometry());
     const QScreen *primary = QGuiApplication::primaryScreen();
     display.firstFrame = primary ? platform::frameFromQt(primary->geometry()) : display.frame;
     display.scale = m_displayScale;
+    if (const QScreen *screen = w ? w->currentScreen() : nullptr) {
+        // The overlay covers its display: where it lies in pixels is where the display does.
+        display.pixelOrigin = platform::pixelsFromQt(QRectF(overlay->geometry()), *screen).topLeft();
+    } else {
+        const QRectF global = inkora::globalCaptureRect(QRectF(QPointF(), display.frame.size()), display);
+        display.pixelOrigin = (global.topLeft() * m_displayScale).toPoint();
+    }
     return display;
 }
 

@@ -125,7 +125,7 @@ void MRKOMagnifyG::placeMagnifyWindowAtFirstChildInTarget()
     QWidget *overlay = m_target->window();
     auto &stack = platform::WindowStack::shared();
     m_magnifyWindow->setGeometry(overlay->geometry());
-    stack.setLevel(*m_magnifyWindow, stack.level(*overlay));
+    stack.setLevelAbove(*m_magnifyWindow, *overlay, 0);
     m_magnifyWindow->show();
     stack.orderFront(*m_magnifyWindow);
 }
@@ -508,11 +508,7 @@ MagnifierCaptureWorker::Capture MRKOMagnifyG::liveCapture(const QRectF &rect) co
     const auto window = quint64(m_target->window()->winId());
     return [=](platform::ScreenGrabber &grabber) {
         return framed(rect, bounds, d, [&](const QRectF &part) {
-            const QRectF global = inkora::globalCaptureRect(part, display);
-            const QRect pixels = QRectF(global.x() * display.scale, global.y() * display.scale,
-                                        global.width() * display.scale, global.height() * display.scale)
-                                     .toAlignedRect();
-            return grabber.grabBelowWindow(window, includeWindow, pixels);
+            return grabber.grabBelowWindow(window, includeWindow, inkora::capturePixels(part, display));
         });
     };
 }

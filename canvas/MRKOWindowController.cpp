@@ -284,7 +284,7 @@ void MRKOWindowController::makeToolSticker()
     button->setGeometry(0, 0, 20, 40);
     connect(button, &QPushButton::clicked, this, &MRKOWindowController::showTools);
     m_toolSticker = sticker;
-    platform::WindowStack::shared().setLevel(*sticker, m_window->level() + 1); // above its overlay
+    platform::WindowStack::shared().setLevelAbove(*sticker, *m_window, 1);
     if (m_window->isVisible()) {
         sticker->show();
         platform::WindowStack::shared().orderFront(*sticker);

@@ -30,12 +30,6 @@ std::unique_ptr<platform::BitmapContext> bitmapFor(QSizeF points, double scale)
     return platform::BitmapContext::create(int(width), int(height));
 }
 
-QRect pixelsOf(const QRectF &points, double scale)
-{
-    return QRectF(points.x() * scale, points.y() * scale, points.width() * scale, points.height() * scale)
-        .toAlignedRect();
-}
-
 platform::ScreenGrabber *grabber()
 {
     return platform::services().screenGrabber.get();
@@ -71,13 +65,22 @@ QRectF globalCaptureRect(const QRectF &rect, const CaptureDisplay &display)
             rect.width(), rect.height()};
 }
 
+QRect capturePixels(const QRectF &rect, const CaptureDisplay &display)
+{
+    const double s = display.scale;
+    const double top = display.frame.height() - rect.y() - rect.height(); // y down from the display's top
+    return QRectF(display.pixelOrigin.x() + rect.x() * s, display.pixelOrigin.y() + top * s, rect.width() * s,
+                  rect.height() * s)
+        .toAlignedRect();
+}
+
 QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow)
 {
     platform::ScreenGrabber *g = grabber();
     if (!g)
         return {};
-    const QRectF area = globalCaptureRect(QRectF(0, 0, display.frame.width(), display.frame.height()), display);
-    const QImage image = g->grabBelowWindow(window, includingWindow, pixelsOf(area, display.scale));
+    const QRect area = capturePixels(QRectF(QPointF(), display.frame.size()), display);
+    const QImage image = g->grabBelowWindow(window, includingWindow, area);
     return image.isNull() ? QImage() : Representations::bitmapWithCGImageSRGB(image);
 }
 
@@ -86,8 +89,7 @@ QImage fullScreenRepWithDisplayID(const CaptureDisplay &display)
     platform::ScreenGrabber *g = grabber();
     if (!g)
         return {};
-    const QRectF area = globalCaptureRect(QRectF(0, 0, display.frame.width(), display.frame.height()), display);
-    const QImage image = g->grabArea(pixelsOf(area, display.scale));
+    const QImage image = g->grabArea(capturePixels(QRectF(QPointF(), display.frame.size()), display));
     return image.isNull() ? QImage() : Representations::bitmapWithCGImageSRGB(image);
 }
 
@@ -100,8 +102,8 @@ QImage screenPortionWithRect(const QRectF &rect, quint64 window, const CaptureDi
     const QRectF r = platform::alignedRect(rect, platform::EdgeAlignment::Outward);
     const double s = display.scale;
     // Opaque: whatever alpha the windows had is not kept.
-    const QImage image = g->grabBelowWindow(window, true, pixelsOf(globalCaptureRect(r, display), s))
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        g->grabBelowWindow(window, true, capturePixels(r, display)).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         return {};
     if (!cut)

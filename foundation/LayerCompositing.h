@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -14,17 +16,22 @@ namespace inkora {
 // Screen captures and the merging, cutting and re-rendering of drawing layers. Main thread only.
 
 /// A display as the captures need it, in global points with y up: its frame, the frame of the first display (the
-/// one the window system's coordinates start from), and its backing scale (window-system pixels per point).
+/// one the window system's coordinates start from), its backing scale (window-system pixels per point) and where its
+/// top-left corner lies in the window system's pixels.
 struct CaptureDisplay
 {
     QRectF frame;
     QRectF firstFrame;
     double scale = 1.0;
+    QPoint pixelOrigin;
 };
 
 /// A rectangle in a display's own points (origin at its bottom-left) in the capture space: global, origin at the
 /// top-left corner of the first display, y down.
 [[nodiscard]] QRectF globalCaptureRect(const QRectF &rect, const CaptureDisplay &display);
+/// A rectangle in a display's own points (origin at its bottom-left) in the window system's pixels, where captures
+/// are asked for: scaled by the display's own scale from its own corner, whatever the scales of the others.
+[[nodiscard]] QRect capturePixels(const QRectF &rect, const CaptureDisplay &display);
 
 /// An sRGB bitmap of the whole display made from the windows below `window` (and `window` itself when
 /// `includingWindow`); null when no image can be had.

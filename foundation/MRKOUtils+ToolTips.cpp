@@ -33,6 +33,7 @@ constexpr double kGotItHeight = 17;        // points
 
 QPointer<platform::Popover> s_currentToolTipPopover;
 QList<QPointer<platform::Popover>> s_tipPopovers; // every tip not yet released
+quint64 s_tipsClosed = 0;                         // times the tips were closed; a tip waiting from before drops
 
 /// A new tip popover: released once it has closed, or when the application ends while it is open (before the
 /// widgets go).
@@ -179,6 +180,13 @@ platform::Popover *MRKOUtils::currentToolTipPopover()
     return s_currentToolTipPopover.data();
 }
 
+void MRKOUtils::closeToolTips()
+{
+    ++s_tipsClosed;
+    if (s_currentToolTipPopover)
+        s_currentToolTipPopover->close();
+}
+
 void MRKOUtils::flashLightToolTipWithView(QWidget *view)
 {
     (void)firstTimeToolTip(QStringLiteral("FlashLightFirstTime"), view, platform::RectEdge::MaxY,
@@ -273,8 +281,8 @@ void MRKOUtils::statusBarIndicationToolTip()
     const QString key = QStringLiteral("StatusBarIndicationFirstTime");
     if (isShownForKey(key))
         return;
-    platform::DispatchQueue::main().after(kStatusBarTipDelay, [key] {
-        if (AppDelegate::quickTourIsShown())
+    platform::DispatchQueue::main().after(kStatusBarTipDelay, [key, closed = s_tipsClosed] {
+        if (AppDelegate::quickTourIsShown() || closed != s_tipsClosed)
             return;
         const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
             return std::make_unique<MRKOStatusBarIconDescription>();

@@ -228,6 +228,8 @@ public:
                                                                                  platform::Popover *popover);
     /// The tip shown last while it is open; null once it is gone.
     [[nodiscard]] static platform::Popover *currentToolTipPopover();
+    /// Closes the tip on screen and drops one still waiting to show: the tips go with the overlay.
+    static void closeToolTips();
     static void flashLightToolTipWithView(QWidget *view);
     static void magnifyFlashLightToolTipWithView(QWidget *view);
     static void scissorsToolTipWithView(QWidget *view);

@@ -151,7 +151,7 @@ void MRKOLowerThirdSettings::loadWindow()
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // Above the overlay windows, so it floats over the canvases.
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+    MRKOAppLevel::keepAbove(*this, 1);
 }
 
 void MRKOLowerThirdSettings::showWindow()

@@ -217,8 +217,10 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
         if (QWindow *handle = m_window->windowHandle(); handle && anchorWindow && anchorWindow->windowHandle())
             handle->setTransientParent(anchorWindow->windowHandle());
         services().windowSystem->prepareFloatingWindow(*m_window);
-        const int level = anchorWindow ? WindowStack::shared().level(*anchorWindow) + 1 : kStatusItemLevel;
-        WindowStack::shared().setLevel(*m_window, level);
+        if (anchorWindow)
+            WindowStack::shared().setLevelAbove(*m_window, *anchorWindow, 1);
+        else
+            WindowStack::shared().setLevel(*m_window, kStatusItemLevel);
         m_window->show();
         WindowStack::shared().orderFront(*m_window);
         qApp->installEventFilter(this);

@@ -51,4 +51,11 @@ QPointF qtFromPoint(const QPointF &point)
     return {point.x() + main.x(), double(main.y()) + main.height() - point.y()};
 }
 
+QRect pixelsFromQt(const QRectF &logical, const QScreen &screen)
+{
+    const QPointF origin = screen.geometry().topLeft();
+    const double scale = screen.devicePixelRatio();
+    return QRectF(origin + (logical.topLeft() - origin) * scale, logical.size() * scale).toAlignedRect();
+}
+
 } // namespace platform

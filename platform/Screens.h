@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+class QScreen;
+
 namespace platform {
 
 /// Posted on the default notification centre, on the main thread, after displays were added, removed, moved,
@@ -30,6 +32,11 @@ struct ScreenInfo
 [[nodiscard]] QRect qtFromFrame(const QRectF &frame);
 [[nodiscard]] QPointF pointFromQt(const QPointF &point);
 [[nodiscard]] QPointF qtFromPoint(const QPointF &point);
+
+/// A rectangle of Qt's global coordinates (y down, logical pixels) on `screen`, in the window system's pixels:
+/// scaled by the display's own scale from its top-left corner, which Qt keeps where it lies in pixels so that
+/// displays of different scales keep their arrangement.
+[[nodiscard]] QRect pixelsFromQt(const QRectF &logical, const QScreen &screen);
 
 /// The displays and their arrangement.
 class Screens

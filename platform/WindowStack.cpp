@@ -50,15 +50,40 @@ WindowStack &WindowStack::shared()
 
 void WindowStack::setLevel(QWidget &window, int level)
 {
+    place(window, level, {});
+}
+
+void WindowStack::setLevel(QWidget &window, std::function<int()> level)
+{
+    const int now = level();
+    place(window, now, std::move(level));
+}
+
+void WindowStack::setLevelAbove(QWidget &window, const QWidget &owner, int offset)
+{
+    // An owner that is gone leaves the window where it last stood.
+    setLevel(window, [this, owner = QPointer<const QWidget>(&owner), last = level(owner) + offset, offset]() mutable {
+        if (owner)
+            last = level(*owner) + offset;
+        return last;
+    });
+}
+
+void WindowStack::place(QWidget &window, int level, std::function<int()> follows)
+{
     purge();
     const auto it =
         std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.window == &window; });
-    if (it == m_entries.end())
-        m_entries.append(Entry{&window, level});
-    else if (it->level == level)
-        return;
-    else
+    if (it == m_entries.end()) {
+        m_entries.append(Entry{&window, level, std::move(follows)});
+    } else {
+        // The order goes by levels alone: the same level now needs no restack.
+        const bool unchanged = it->level == level;
         it->level = level;
+        it->follows = std::move(follows);
+        if (unchanged)
+            return;
+    }
     if (window.isVisible())
         restack();
 }
@@ -74,7 +99,7 @@ int WindowStack::level(const QWidget &window) const
 {
     for (const Entry &e : m_entries) {
         if (e.window == &window)
-            return e.level;
+            return e.follows ? e.follows() : e.level;
     }
     return 0;
 }
@@ -102,6 +127,7 @@ void WindowStack::orderFront(QWidget &window)
 void WindowStack::restack()
 {
     purge();
+    updateFollowingLevels();
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry &a, const Entry &b) { return a.level < b.level; });
     // The offscreen platform of headless runs has no stacking to change.
@@ -175,6 +201,14 @@ QList<QWidget *> WindowStack::stackingOrder() const
             order.append(e.window.data());
     }
     return order;
+}
+
+void WindowStack::updateFollowingLevels()
+{
+    for (Entry &e : m_entries) {
+        if (e.follows)
+            e.level = e.follows();
+    }
 }
 
 void WindowStack::purge()

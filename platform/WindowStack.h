@@ -29,6 +29,11 @@ public:
     static WindowStack &shared();
 
     void setLevel(QWidget &window, int level);
+    /// Keeps `window` at the level that `level` answers, asked again at every restack: for a window whose place is
+    /// tied to a level that may change (the overlays' working level).
+    void setLevel(QWidget &window, std::function<int()> level);
+    /// Keeps `window` `offset` levels above `owner` (a panel above its overlay), whatever level the owner moves to.
+    void setLevelAbove(QWidget &window, const QWidget &owner, int offset);
     /// Keeps a dialog at `level` for as long as it lives, above the others of its level each time it shows. A
     /// window manager keeps a dialog it frames under our override-redirect windows unless the stack places it.
     void setDialogLevel(QWidget &dialog, int level);
@@ -48,7 +53,11 @@ private:
     {
         QPointer<QWidget> window;
         int level = 0;
+        std::function<int()> follows; // empty for a fixed level
     };
+    void place(QWidget &window, int level, std::function<int()> follows);
+    /// Asks every following window's level again.
+    void updateFollowingLevels();
     void purge();
     /// Watches other programs' windows while one of ours is shown.
     void followForeignStacking(bool follow);

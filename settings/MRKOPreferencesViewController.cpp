@@ -9,6 +9,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/WheelPastPopUps.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
@@ -136,6 +137,7 @@ MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr
     m_containerView = new QWidget;
     m_containerView->setObjectName(QStringLiteral("containerView"));
     inkora::buildPreferencesContainer(*m_containerView);
+    inkora::WheelPastPopUps::install(*m_containerView);
     m_overlayView = new platform::LayerWidget(this);
     m_overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlayView->setAttribute(Qt::WA_NoSystemBackground);
@@ -421,6 +423,7 @@ void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
     const QString name = popUp->objectName();
     if (name == QLatin1String("appLevelButton")) {
         MRKOAppLevel::appLevel().setLevel(int(qint32(tag)));
+        defaults().synchronize(); // stored at once, as every other row of the pane
         return;
     }
     for (const char *outletName : inkora::popUpBindings()) {

@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/PanePdf.h"
+#include "foundation/WheelPastPopUps.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/SavePanel.h"
@@ -240,6 +241,7 @@ void MRKOShortcutsViewController::viewDidLoad()
     m_colorSegControls.clear();
     m_badgeSegControls.clear();
     buildContainer();
+    inkora::WheelPastPopUps::install(*m_containerView);
     m_scrollView->setWidget(m_containerView);
     pairFieldsWithDelegate();
     inkora::setShortcutsTextFields(m_shortcutFields);

@@ -55,7 +55,7 @@ MRKOSnapshotAddedWindow::MRKOSnapshotAddedWindow()
     resize(10, 10);
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level());
+    MRKOAppLevel::keepAbove(*this, 0);
 }
 
 MRKOSnapshotAddedWindow::~MRKOSnapshotAddedWindow()

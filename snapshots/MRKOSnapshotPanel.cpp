@@ -74,7 +74,7 @@ MRKOSnapshotPanel::MRKOSnapshotPanel(const QRectF &frame)
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // Above the overlay windows.
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+    MRKOAppLevel::keepAbove(*this, 1);
 }
 
 MRKOSnapshotPanel::~MRKOSnapshotPanel()
@@ -98,7 +98,7 @@ void MRKOSnapshotPanel::slide(bool open, double duration, std::function<void()> 
     const QRectF target = open ? openedFrameWithFrame(screen) : closedFrameWithFrame(screen);
     if (open && !isVisible()) {
         setFrame(closedFrameWithFrame(screen));
-        platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 1);
+        MRKOAppLevel::keepAbove(*this, 1);
         show();
         platform::WindowStack::shared().orderFront(*this);
     }

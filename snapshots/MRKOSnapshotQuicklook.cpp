@@ -76,7 +76,7 @@ MRKOSnapshotQuicklook::MRKOSnapshotQuicklook()
 
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    platform::WindowStack::shared().setLevel(*this, MRKOAppLevel::appLevel().level() + 2);
+    MRKOAppLevel::keepAbove(*this, 2);
 }
 
 MRKOSnapshotQuicklook::~MRKOSnapshotQuicklook()

@@ -56,13 +56,12 @@ SnapshotPanelSheet::SnapshotPanelSheet(QWidget &owner, const QString &message, s
     const QRectF ownerFrame = WindowAnimation::frameOf(owner);
     const QPointF mid = platform::centre(ownerFrame);
     m_frame = QRectF(mid.x() - kWidth / 2, mid.y() - kHeight / 2, kWidth, kHeight);
-    const int level = platform::WindowStack::shared().level(owner);
 
     m_darkOverlay = MRKODarkOverlayWindow::darkOverlayWindowWithWindow(owner);
     m_darkOverlay->setWindowOpacity(0);
     m_dimView = m_darkOverlay->modalOverlayView();
     m_dimView->installEventFilter(this);
-    platform::WindowStack::shared().setLevel(*m_darkOverlay, level + 1);
+    platform::WindowStack::shared().setLevelAbove(*m_darkOverlay, owner, 1);
 
     m_window = std::make_unique<SheetFace>();
     WindowAnimation::setFrame(*m_window, m_frame.translated(0, -kRise));
@@ -70,7 +69,7 @@ SnapshotPanelSheet::SnapshotPanelSheet(QWidget &owner, const QString &message, s
     m_window->installEventFilter(this);
     m_window->winId();
     platform::services().windowSystem->prepareFloatingWindow(*m_window);
-    platform::WindowStack::shared().setLevel(*m_window, level + 2);
+    platform::WindowStack::shared().setLevelAbove(*m_window, owner, 2);
 
     m_label = new QLabel(message, m_window.get()); // child
     m_label->setAlignment(Qt::AlignCenter);

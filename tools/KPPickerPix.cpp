@@ -47,10 +47,9 @@ void settleOurWindows()
     settle.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-double screenScale(const QWidget &widget)
+const QScreen *screenOf(const QWidget &widget)
 {
-    const QScreen *screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
+    return widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
 }
 
 } // namespace
@@ -90,9 +89,8 @@ QRect KPPickerPixView::captureArea() const
     const QRectF frame = platform::frameFromQt(window()->geometry());
     const QRectF t = topRect();
     const QRect logical = platform::qtFromFrame(QRectF(frame.x() + t.x(), frame.y() + t.y(), t.width(), t.height()));
-    const double scale = screenScale(*this);
-    return {int(std::lround(logical.x() * scale)), int(std::lround(logical.y() * scale)),
-            int(std::lround(logical.width() * scale)), int(std::lround(logical.height() * scale))};
+    const QScreen *screen = screenOf(*this);
+    return screen ? platform::pixelsFromQt(QRectF(logical), *screen) : logical;
 }
 
 QImage KPPickerPixView::bitmapAtMouseLocation()
@@ -215,10 +213,7 @@ void KPPickerPix::orderFront()
         QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        const QRect logical = screen ? screen->geometry() : QRect();
-        const double scale = screen ? screen->devicePixelRatio() : 1.0;
-        const QRect pixels(int(logical.x() * scale), int(logical.y() * scale), int(logical.width() * scale),
-                           int(logical.height() * scale));
+        const QRect pixels = screen ? platform::pixelsFromQt(QRectF(screen->geometry()), *screen) : QRect();
         m_view->setStillScreen(services.screenGrabber->grabArea(pixels), pixels);
     }
     m_view->winId();

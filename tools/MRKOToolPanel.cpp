@@ -53,7 +53,7 @@ MRKOToolPanel::MRKOToolPanel(const QRectF &contentRect, MRKOWindow &overlay)
         connect(handle, &QWindow::screenChanged, this, &MRKOToolPanel::windowDidChangeScreen);
     }
     overlay.installEventFilter(this);
-    platform::WindowStack::shared().setLevel(*this, overlay.level() + 1);
+    platform::WindowStack::shared().setLevelAbove(*this, overlay, 1);
     followOverlay();
 }
 
@@ -111,7 +111,7 @@ void MRKOToolPanel::orderFront()
     const MRKOWindow *window = overlay();
     if (!isVisible() || !window)
         return;
-    platform::WindowStack::shared().setLevel(*this, window->level() + 1);
+    platform::WindowStack::shared().setLevelAbove(*this, *window, 1);
     platform::WindowStack::shared().orderFront(*this);
 }
 
@@ -132,7 +132,7 @@ void MRKOToolPanel::followOverlay()
     setVisible(visible);
     if (visible) {
         platform::services().windowSystem->prepareFloatingWindow(*this);
-        platform::WindowStack::shared().setLevel(*this, window->level() + 1);
+        platform::WindowStack::shared().setLevelAbove(*this, *window, 1);
         platform::WindowStack::shared().orderFront(*this);
     }
 }

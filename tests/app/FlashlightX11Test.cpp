@@ -1,5 +1,6 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "tests/support/Backdrop.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
@@ -11,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -23,42 +23,9 @@
 
 namespace {
 
-// A window under the overlay: all white, or vertical black and white stripes 4 pixels wide.
-class Backdrop final : public QWidget
-{
-public:
-    bool stripes = false;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (stripes) {
-            for (int x = 0; x < width(); x += 8)
-                painter.fillRect(x, 0, 4, height(), Qt::black);
-        }
-    }
-};
-
 int grey(const QImage &image, int x, int y)
 {
     return qGray(image.pixel(x, y));
-}
-
-// The longest run of pixels on one side of `threshold` along row y, from x0 to x1: a stripe's width, however
-// its edges were smoothed.
-int longestRun(const QImage &image, int y, int x0, int x1, int threshold)
-{
-    int longest = 0, run = 0;
-    bool lastDark = false;
-    for (int x = x0; x < x1; ++x) {
-        const bool dark = grey(image, x, y) < threshold;
-        run = x > x0 && dark == lastDark ? run + 1 : 1;
-        lastDark = dark;
-        longest = std::max(longest, run);
-    }
-    return longest;
 }
 
 } // namespace

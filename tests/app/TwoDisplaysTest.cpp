@@ -1,3 +1,4 @@
+#include "tests/support/Backdrop.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
@@ -162,6 +163,47 @@ TEST_F(TwoDisplaysTest, EachDisplayHasItsOverlayAtItsScaleAndFollowsADisplayLeav
     EXPECT_TRUE(waitForOverlayFrames({m_monitors[0].frame})) << m_output.constData();
     run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
     EXPECT_TRUE(waitForOverlayFrames(framesOf(m_monitors))) << m_output.constData();
+}
+
+// The magnifier on the display of scale 2 enlarges what that display shows there, in its own pixels: stripes 4
+// pixels wide under it show 8 pixels wide in the glass.
+TEST_F(TwoDisplaysTest, TheMagnifierOnTheDisplayOfScaleTwoShowsTheScreenBelowIt)
+{
+    ASSERT_EQ(m_monitors.size(), 2u) << "the server should show two monitors";
+    const QRect right = framesOf(m_monitors)[1];
+    Backdrop stripes;
+    stripes.stripes = true;
+    stripes.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    stripes.setGeometry(right);
+    stripes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stripes));
+    writeSettings(QStringLiteral("'MagnifyScale': 2.0, 'MagnifyMethod': 0"));
+    ASSERT_TRUE(startAndShowOverlay());
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_monitors))) << m_output.constData();
+
+    const QPoint centre = right.topLeft() + QPoint(402, 300);
+    const QPoint shade = right.topLeft() + QPoint(1100, 300);
+    (void)runForOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                   QString::number(centre.x()), QString::number(centre.y())});
+    (void)runForOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("grave")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor pixel = screenshotPixel(screenshot(), shade.x(), shade.y());
+            return pixel.isValid() && pixel.lightness() < 200;
+        },
+        20000))
+        << "the flashlight shades the display\n"
+        << m_output.constData();
+    int run = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = screenshot();
+            run = shot.isNull() ? 0 : longestRun(shot, centre.y(), centre.x() - 60, centre.x() + 60, 128);
+            return run >= 7 && run <= 9;
+        },
+        20000))
+        << "runs of " << run << " pixels in the glass\n"
+        << m_output.constData();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "objects/MRKOArrowPill.h"
 #include "platform/Animation.h"
 #include "platform/UndoManager.h"
+#include "platform/fake/FakeWindowSystem.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
@@ -162,6 +163,23 @@ TEST_F(MRKODrawFinishingTest, InFadeModeTheStrokeFadesOverTheFadeTimeAndIsGone)
     drainMainQueue();
     EXPECT_TRUE(sublayers(canvas).empty());
     EXPECT_EQ(layer->superlayer(), nullptr);
+}
+
+TEST_F(MRKODrawFinishingTest, WithoutACompositingManagerFadingInkStaysWholeAndGoesAtTheEnd)
+{
+    fakes().windowSystem->setCompositing(false); // partial alpha would show darkened
+    RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFade);
+    stroke(canvas, QPointF(100, 100), QPointF(300, 300));
+    ASSERT_EQ(sublayers(canvas).size(), 1u);
+    const LayerPtr layer = sublayers(canvas).front();
+
+    for (const double step : {0.0, 0.75, 0.74}) {
+        advance(step);
+        EXPECT_EQ(layer->presentationOpacity(), 1.0) << "at " << step;
+    }
+    advance(0.01);
+    drainMainQueue();
+    EXPECT_TRUE(sublayers(canvas).empty());
 }
 
 TEST_F(MRKODrawFinishingTest, AnInterruptedFadeLeavesTheDrawingUnlessBlinkingRepeats)

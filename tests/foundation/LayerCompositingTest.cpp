@@ -266,14 +266,42 @@ TEST_F(LayerCompositingTest, CaptureRectanglesAreGlobalWithYDown)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(inkora::globalCaptureRect(row.rect, {row.screen, first, 1}), row.global);
+        EXPECT_EQ(inkora::globalCaptureRect(row.rect, {row.screen, first, 1, {}}), row.global);
+    }
+}
+
+TEST_F(LayerCompositingTest, CapturePixelsScaleFromTheDisplaysOwnCorner)
+{
+    // Each display's points go to pixels at its own scale from where it lies in pixels, whatever the others' scales:
+    // 1600 x 1000 pixels on each side, the right one at scale 2 (800 x 500 points).
+    struct Row
+    {
+        const char *name;
+        inkora::CaptureDisplay display;
+        QRectF rect;
+        QRect pixels;
+    };
+    const QRectF left(0, 0, 1600, 1000);
+    const Row rows[] = {
+        {"LeftAtScaleOne", {left, left, 1, {0, 0}}, {100, 100, 50, 20}, {100, 880, 50, 20}},
+        {"RightAtScaleTwo", {{1600, 500, 800, 500}, left, 2, {1600, 0}}, {0, 0, 800, 500}, {1600, 0, 1600, 1000}},
+        {"PartOfTheRightAtScaleTwo", {{1600, 500, 800, 500}, left, 2, {1600, 0}}, {10, 0, 20, 10}, {1620, 980, 40, 20}},
+        {"RightAtScaleOneBesideALeftAtScaleTwo",
+         {{800, 0, 1600, 1000}, {0, 500, 800, 500}, 1, {1600, 0}},
+         {10, 0, 20, 10},
+         {1610, 990, 20, 10}},
+        {"HalfPointsRoundOutwards", {left, left, 1.5, {0, 0}}, {0.5, 0, 1, 1}, {0, 1498, 3, 2}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(inkora::capturePixels(row.rect, row.display), row.pixels);
     }
 }
 
 TEST_F(LayerCompositingTest, CapturesAskTheGrabberInPixels)
 {
     platform::FakeScreenGrabber &grabber = *fakes().screenGrabber;
-    const inkora::CaptureDisplay display{{0, 0, 100, 50}, {0, 0, 100, 50}, 2};
+    const inkora::CaptureDisplay display{{0, 0, 100, 50}, {0, 0, 100, 50}, 2, {}};
     const QImage below = inkora::fullScreenRepWithWindowID(42, display, false);
     EXPECT_EQ(below.size(), QSize(200, 100));
     EXPECT_EQ(below.format(), QImage::Format_RGBA8888_Premultiplied);
@@ -295,7 +323,7 @@ TEST_F(LayerCompositingTest, CapturesAskTheGrabberInPixels)
 TEST_F(LayerCompositingTest, ScreenPortionKeepsTheCutShape)
 {
     platform::FakeScreenGrabber &grabber = *fakes().screenGrabber;
-    const inkora::CaptureDisplay display{{0, 0, 100, 50}, {0, 0, 100, 50}, 2};
+    const inkora::CaptureDisplay display{{0, 0, 100, 50}, {0, 0, 100, 50}, 2, {}};
     const QImage oval = inkora::screenPortionWithRect({10.5, 10, 19, 20}, 7, display, true, true, {10, 10, 20, 20});
     ASSERT_EQ(oval.size(), QSize(40, 40)); // (10, 10, 20, 20) after rounding outwards, at scale 2
     EXPECT_EQ(grabber.calls().back().area, QRect(20, 40, 40, 40));

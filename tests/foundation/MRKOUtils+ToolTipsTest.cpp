@@ -202,6 +202,26 @@ TEST_F(MRKOUtilsToolTipsTest, StatusIconTipComesAfterThreeTenthsOfASecondAtTheTr
     EXPECT_EQ(pictures, 6);
 }
 
+TEST_F(MRKOUtilsToolTipsTest, ClosingTheTipsClosesTheOpenOneAndDropsTheStatusTipStillWaiting)
+{
+    m_anchor.resize(20, 20);
+    showTip(QStringLiteral("OpenKey"), std::nullopt);
+    QPointer<platform::Popover> open = MRKOUtils::currentToolTipPopover();
+    ASSERT_TRUE(open && open->isShown());
+    MRKOUtils::statusBarIndicationToolTip();
+
+    MRKOUtils::closeToolTips();
+    drainMainQueue();
+    EXPECT_TRUE(!open || !open->isShown());
+    advance(0.3);
+    EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr) << "the status tip waiting then never shows";
+    EXPECT_FALSE(MRKOUtils::isShownForKey(QStringLiteral("StatusBarIndicationFirstTime"))) << "it shows next time";
+
+    MRKOUtils::statusBarIndicationToolTip();
+    advance(0.3);
+    EXPECT_NE(MRKOUtils::currentToolTipPopover(), nullptr);
+}
+
 TEST_F(MRKOUtilsToolTipsTest, TipKeysOfAnyTypeReadByTheStoresRules)
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();

@@ -53,3 +53,41 @@ TEST_F(OptionsDesktopTest, ThePanelIsPaintedAndThePresetNamePopoverShowsAboveItA
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(preset); }, 20000));
     EXPECT_TRUE(program.terminate()) << program.output().constData();
 }
+
+TEST_F(OptionsDesktopTest, AWindowLevelChosenInThePaneKeepsThePanelAboveItsOverlayAndCanBeChosenBack)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
+    QPoint preferences;
+    OptionsReplica::Target level;
+    {
+        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+        preferences = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+        level = replica.target(replica.control(QStringLiteral("appLevelButton")));
+    }
+    ASSERT_GE(level.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(preferences)) << program.output().constData();
+
+    // "Screen Saver (1000)" is three below "Normal (29)" in the pop-up; then back to the first. A panel left under
+    // its overlay would hand the second click to the canvas.
+    const struct
+    {
+        const char *keys;
+        const char *stored;
+    } choices[] = {{"Down Down Down Return", "1000"}, {"Home Return", "29"}};
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.stored);
+        const int windows = program.visibleWindowCount();
+        ASSERT_TRUE(program.click(level)) << program.output().constData();
+        ASSERT_TRUE(program.waitForMoreWindowsThan(windows)) << "the pop-up opens\n" << program.output().constData();
+        ASSERT_TRUE(typeKeys(QString::fromLatin1(choice.keys)));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return storedValue(QStringLiteral("InkoraWindowLevel")) == QLatin1String(choice.stored); }, 20000))
+            << storedValue(QStringLiteral("InkoraWindowLevel")).toStdString() << "\n"
+            << program.output().constData();
+        ASSERT_TRUE(program.scrollBack(level));
+    }
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+}

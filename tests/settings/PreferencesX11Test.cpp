@@ -125,6 +125,32 @@ TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPre
     EXPECT_TRUE(again.terminate()) << again.output().constData();
 }
 
+TEST_F(PreferencesX11Test, TheWheelOverAClosedPopUpScrollsThePaneAndLeavesItsSetting)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
+    QPoint row;
+    OptionsReplica::Target head;
+    {
+        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
+        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
+        head = replica.target(replica.control(QStringLiteral("quickArrowHead")));
+    }
+    ASSERT_GE(head.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(row)) << program.output().constData();
+    ASSERT_TRUE(program.scrollTo(head));
+    const QRect panel = program.panelFrame();
+    const QImage before = screenshot().copy(panel);
+
+    ASSERT_TRUE(program.wheel(head.point, 3)) << "three notches down over the closed pop-up";
+    EXPECT_NE(screenshot().copy(panel), before) << "the pane scrolled";
+    EXPECT_EQ(storedValue(QStringLiteral("QuickArrowHead")), QStringLiteral("absent"));
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+    EXPECT_EQ(storedValue(QStringLiteral("QuickArrowHead")), QStringLiteral("absent")) << "nor stored at the end";
+}
+
 // Hover help and what the pane offers, read from the program's widgets as a screen reader reads them.
 TEST_F(PreferencesX11Test, ARestingPointerOnAHelpButtonShowsItsTextAndNoLinkLeadsToAPaneTheDesktopLacks)
 {

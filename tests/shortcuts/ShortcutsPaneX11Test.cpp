@@ -107,3 +107,28 @@ TEST_F(ShortcutsPaneX11Test, RecordedUndoGoesThroughAPresetWorksAndSurvivesARela
     ASSERT_TRUE(again.terminate()) << again.output().constData();
     EXPECT_EQ(storedValue(QStringLiteral("ShortcutUndo")), kCtrlShiftU);
 }
+
+TEST_F(ShortcutsPaneX11Test, TheWheelOverAClosedSingleKeyActionScrollsThePaneAndLeavesTheAction)
+{
+    ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
+    QPoint row;
+    OptionsReplica::Target quickArrow;
+    {
+        OptionsReplica replica(MRKOOptionsController::kShortcutsRow);
+        row = replica.rowPoint(MRKOOptionsController::kShortcutsRow);
+        quickArrow = replica.target(replica.control(QStringLiteral("actionSlotQuickArrow")));
+    }
+    ASSERT_GE(quickArrow.down, 0);
+
+    OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
+    ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
+    ASSERT_TRUE(program.openRow(row)) << program.output().constData();
+    ASSERT_TRUE(program.scrollTo(quickArrow));
+    const QRect panel = program.panelFrame();
+    const QImage before = screenshot().copy(panel);
+
+    ASSERT_TRUE(program.wheel(quickArrow.point, 3)) << "three notches down over the closed pop-up";
+    EXPECT_NE(screenshot().copy(panel), before) << "the pane scrolled";
+    EXPECT_TRUE(program.terminate()) << program.output().constData();
+    EXPECT_EQ(storedValue(QStringLiteral("SingleKeyActionSlot12")), QStringLiteral("absent"));
+}

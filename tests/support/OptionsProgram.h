@@ -75,6 +75,9 @@ public:
     /// Scrolls to the target and clicks it.
     [[nodiscard]] bool click(const OptionsReplica::Target &target);
     [[nodiscard]] bool clickInPanel(QPoint inPanel);
+    /// Turns the wheel down by that many notches (up when negative) over a point of the panel's window and waits
+    /// until the panel stops changing.
+    [[nodiscard]] bool wheel(QPoint inPanel, int notches);
     /// Rests the pointer on a point of the panel's window, coming from one point beside it.
     [[nodiscard]] bool hoverInPanel(QPoint inPanel);
     /// Presses at a point of the panel's window, moves the pointer by `by` in steps and lets go.
@@ -116,9 +119,6 @@ public:
 
 private:
     [[nodiscard]] QList<quint64> visibleWindows() const;
-    /// Turns the wheel down by that many notches (up when negative) over a point of the panel's window and waits
-    /// until the panel stops changing.
-    [[nodiscard]] bool wheel(QPoint inPanel, int notches);
     /// Waits until two screenshots of the panel in a row are the same.
     void waitUntilPanelSettles() const;
 

@@ -56,9 +56,9 @@ TEST_F(ToolBarIconsX11Test, IconsOnTheDarkBarReachTextContrast)
 
     // Centres in the panel, from its top left; the brush is the chosen tool.
     const std::pair<const char *, QPoint> buttons[] = {
-        {"Brush", {30, 44}},       {"Arrow", {30, 84}},     {"Rectangle", {30, 124}}, {"Text", {30, 164}},
-        {"Freeze", {30, 204}},     {"Thickness", {30, 251}}, {"Flashlight", {10, 413}}, {"Scissors", {30, 413}},
-        {"Hand", {50, 413}},       {"Options", {30, 434}},
+        {"Brush", {30, 44}},   {"Arrow", {30, 84}},      {"Rectangle", {30, 124}},  {"Text", {30, 164}},
+        {"Freeze", {30, 204}}, {"Thickness", {30, 251}}, {"Flashlight", {10, 413}}, {"Scissors", {30, 413}},
+        {"Hand", {50, 413}},   {"Options", {30, 434}},
     };
     for (const auto &[name, centre] : buttons) {
         const int half = centre.y() > 400 ? 8 : 16;
