@@ -363,85 +363,84 @@ TEST_F(DesktopX11Test, AForwardedKeyGoesToTheWindowTheWindowManagerBroughtInFron
         << "typed into the window in front: '" << qPrintable(second.typed) << "'";
     EXPECT_EQ(first.typed, QString());
     EXPECT_TRUE(overlay().has_value());
+}
 
-    TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItGoes)
-    {
-        MRKOUtils::userDefaults().setInteger(0, QStringLiteral("DissolveModeKey"));
-        MRKOUtils::userDefaults().setInteger(5, QStringLiteral("FadeOutTimeKey")); // the slowest fade
-        (void)MRKOUtils::userDefaults().flush();
-        ClickWindow below;
-        QPalette palette = below.palette();
-        palette.setColor(QPalette::Window, Qt::blue);
-        below.setPalette(palette);
-        below.setAutoFillBackground(true);
-        below.setGeometry(100, 100, 600, 500);
-        below.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
-        startAndShow();
+TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItGoes)
+{
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("DissolveModeKey"));
+    MRKOUtils::userDefaults().setInteger(5, QStringLiteral("FadeOutTimeKey")); // the slowest fade
+    (void)MRKOUtils::userDefaults().flush();
+    ClickWindow below;
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, Qt::blue);
+    below.setPalette(palette);
+    below.setAutoFillBackground(true);
+    below.setGeometry(100, 100, 600, 500);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    startAndShow();
 
-        // The button stays down until the ink shows, so that its colour is taken before the fade begins.
-        const QPoint from(200, 200);
-        const QPoint to(500, 350);
-        const QPoint middle = (from + to) / 2;
-        QStringList press{QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from.x()),
-                          QString::number(from.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
-        for (int step = 1; step <= 10; ++step) {
-            const QPoint p = from + (to - from) * step / 10;
-            press << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(p.x())
-                  << QString::number(p.y());
-        }
-        xdotool(press);
-        QColor ink;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                ink = screenshotPixel(screenshot(), middle.x(), middle.y());
-                return ink.isValid() && ink != QColor(Qt::blue);
-            },
-            20000))
-            << "the stroke shows";
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-
-        // Until the desktop shows again, the ink keeps its colour: partial alpha would show it darkened.
-        const auto near = [](const QColor &a, const QColor &b) {
-            return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 &&
-                   qAbs(a.blue() - b.blue()) <= 12;
-        };
-        QList<QColor> seen;
-        const bool gone = QTest::qWaitFor(
-            [&] {
-                const QColor pixel = screenshotPixel(screenshot(), middle.x(), middle.y());
-                seen.append(pixel);
-                return pixel == QColor(Qt::blue);
-            },
-            30000);
-        ASSERT_TRUE(gone) << "the stroke fades away";
-        for (const QColor &pixel : std::as_const(seen)) {
-            EXPECT_TRUE(pixel == QColor(Qt::blue) || near(pixel, ink))
-                << "ink " << ink.name().toStdString() << ", then " << pixel.name().toStdString();
-        }
+    // The button stays down until the ink shows, so that its colour is taken before the fade begins.
+    const QPoint from(200, 200);
+    const QPoint to(500, 350);
+    const QPoint middle = (from + to) / 2;
+    QStringList press{QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from.x()),
+                      QString::number(from.y()),   QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        press << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(p.x())
+              << QString::number(p.y());
     }
+    xdotool(press);
+    QColor ink;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ink = screenshotPixel(screenshot(), middle.x(), middle.y());
+            return ink.isValid() && ink != QColor(Qt::blue);
+        },
+        20000))
+        << "the stroke shows";
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-    TEST_F(DesktopX11Test, TheFirstTimeTipGoesWithTheOverlay)
-    {
-        MRKOUtils::userDefaults().setBool(false, QStringLiteral("StatusBarIndicationFirstTime"));
-        MRKOUtils::userDefaults().setInteger(0,
-                                             QStringLiteral("DissolveModeKey")); // hiding drops the overlay's windows
-        (void)MRKOUtils::userDefaults().flush();
-        startAndShow();
-        const auto windows = [&](const std::function<bool(const QRect &)> &counts) {
-            int count = 0;
-            for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId()))
-                count += counts(w.geometry) ? 1 : 0;
-            return count;
-        };
-        // Neither the overlay nor the 60 x 446 tool panel: the tip, at the pointer without a tray.
-        const auto tips = [&] {
-            return windows([&](const QRect &frame) { return frame != m_screen && frame.size() != QSize(60, 446); });
-        };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tips() > 0; }, 30000)) << "the status tip shows";
-
-        xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value(); }, 30000)) << "the overlay hides";
-        waitUntilIdle(m_inkora.processId());
-        EXPECT_EQ(windows([](const QRect &) { return true; }), 0) << "windows stay after the overlay hid";
+    // Until the desktop shows again, the ink keeps its colour: partial alpha would show it darkened.
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+    };
+    QList<QColor> seen;
+    const bool gone = QTest::qWaitFor(
+        [&] {
+            const QColor pixel = screenshotPixel(screenshot(), middle.x(), middle.y());
+            seen.append(pixel);
+            return pixel == QColor(Qt::blue);
+        },
+        30000);
+    ASSERT_TRUE(gone) << "the stroke fades away";
+    for (const QColor &pixel : std::as_const(seen)) {
+        EXPECT_TRUE(pixel == QColor(Qt::blue) || near(pixel, ink))
+            << "ink " << ink.name().toStdString() << ", then " << pixel.name().toStdString();
     }
+}
+
+TEST_F(DesktopX11Test, TheFirstTimeTipGoesWithTheOverlay)
+{
+    MRKOUtils::userDefaults().setBool(false, QStringLiteral("StatusBarIndicationFirstTime"));
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("DissolveModeKey")); // hiding drops the overlay's windows
+    (void)MRKOUtils::userDefaults().flush();
+    startAndShow();
+    const auto windows = [&](const std::function<bool(const QRect &)> &counts) {
+        int count = 0;
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId()))
+            count += counts(w.geometry) ? 1 : 0;
+        return count;
+    };
+    // Neither the overlay nor the 60 x 446 tool panel: the tip, at the pointer without a tray.
+    const auto tips = [&] {
+        return windows([&](const QRect &frame) { return frame != m_screen && frame.size() != QSize(60, 446); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tips() > 0; }, 30000)) << "the status tip shows";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().has_value(); }, 30000)) << "the overlay hides";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_EQ(windows([](const QRect &) { return true; }), 0) << "windows stay after the overlay hid";
+}
