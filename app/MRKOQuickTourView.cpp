@@ -18,6 +18,12 @@
 namespace {
 
 constexpr double kVeilAlpha = 0.6;
+constexpr double kTitleSize = 46;           // points
+constexpr double kDescriptionSize = 22;     // points
+constexpr double kSmallestSize = 12;        // points a description may shrink to
+constexpr double kTextsGap = 50;            // points from the display's middle up to the top of the description
+constexpr double kTitleHeight = 70;         // points below the title's top line at the least
+constexpr double kBottomMargin = 170;       // points kept free for the tour's buttons
 constexpr double kFrameInterval = 1.0 / 60; // seconds
 
 void styleText(platform::TextLayer &layer, double fontSize, double shadowRadius)
@@ -70,12 +76,12 @@ void MRKOQuickTourView::setUpView()
 
     m_textLayer = platform::TextLayer::create();
     m_textLayer->setFrame(QRectF(b.center().x() - 400, b.center().y() + 20, 800, 100));
-    styleText(*m_textLayer, 46, 20);
+    styleText(*m_textLayer, kTitleSize, 20);
     m_container->addSublayer(m_textLayer);
 
     m_descriptionLayer = platform::TextLayer::create();
     m_descriptionLayer->setFrame(QRectF(b.center().x() - 400, b.center().y() - 350, 800, 400));
-    styleText(*m_descriptionLayer, 22, 15);
+    styleText(*m_descriptionLayer, kDescriptionSize, 15);
     m_container->addSublayer(m_descriptionLayer);
 
     rootLayer()->addSublayer(m_container);
@@ -164,6 +170,28 @@ void MRKOQuickTourView::showText(const QString &text, const QString &description
     platform::TransactionScope transaction(true);
     m_textLayer->setString(text);
     m_descriptionLayer->setString(description);
+    layOutTexts();
+}
+
+void MRKOQuickTourView::layOutTexts()
+{
+    // y up: the description's top lies just above the display's middle, the title on it.
+    const QRectF b = bounds();
+    const double top = b.center().y() + kTextsGap;
+    QRectF title = m_textLayer->frame();
+    const double titleHeight = std::max(kTitleHeight, m_textLayer->preferredSizeInWidth(title.width()).height());
+    title.setRect(title.x(), top, title.width(), titleHeight);
+    m_textLayer->setFrame(title);
+
+    QRectF description = m_descriptionLayer->frame();
+    const double room = top - b.y() - kBottomMargin;
+    double size = kDescriptionSize;
+    m_descriptionLayer->setFontSize(size);
+    while (m_descriptionLayer->preferredSizeInWidth(description.width()).height() > room && size > kSmallestSize)
+        m_descriptionLayer->setFontSize(--size);
+    const double height = std::max(0.0, m_descriptionLayer->preferredSizeInWidth(description.width()).height());
+    description.setRect(description.x(), top - height, description.width(), height);
+    m_descriptionLayer->setFrame(description);
 }
 
 void MRKOQuickTourView::snapTextToRightEdge()
@@ -174,6 +202,7 @@ void MRKOQuickTourView::snapTextToRightEdge()
     m_descriptionLayer->setAlignmentMode(platform::TextLayer::Alignment::Right);
     m_textLayer->setFrame(QRectF(b.right() - 870, b.center().y() + 20, 800, 100));
     m_descriptionLayer->setFrame(QRectF(b.right() - 870, b.center().y() - 250, 800, 300));
+    layOutTexts();
 }
 
 void MRKOQuickTourView::makeEndingPage()

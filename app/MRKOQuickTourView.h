@@ -54,6 +54,9 @@ protected:
 
 private:
     void setUpView();
+    /// Places the title above the description, each as high as its text needs: a title of two lines grows upwards,
+    /// a long description downwards, and one too long for the display gets a smaller font.
+    void layOutTexts();
     void setHolePath(const QPainterPath &hole, bool animated);
     void stepHoleMove();
     void stopHoleMove();

@@ -282,6 +282,12 @@ const SettingRow *settingRowForLiveField(LiveField field)
     return row == kRows.end() ? nullptr : &*row;
 }
 
+QString liveSettingKey(LiveField field)
+{
+    const SettingRow *row = settingRowForLiveField(field);
+    return row ? settingKey(*row) : QString();
+}
+
 const SettingRow *settingRowForOutlet(const QString &outlet)
 {
     const auto row = std::ranges::find_if(

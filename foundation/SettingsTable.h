@@ -112,6 +112,8 @@ struct SettingRow
 [[nodiscard]] const SettingRow *settingRow(const QString &key);
 /// The row whose live copy is that field; null when none has it.
 [[nodiscard]] const SettingRow *settingRowForLiveField(LiveField field);
+/// The key whose live copy is that field; empty when none is.
+[[nodiscard]] QString liveSettingKey(LiveField field);
 /// The row bound to a Preferences control; null when none is.
 [[nodiscard]] const SettingRow *settingRowForOutlet(const QString &outlet);
 /// The first row with that follow-up; every follow-up but `None` has one.

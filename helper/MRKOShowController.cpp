@@ -167,7 +167,7 @@ void MRKOShowController::setImageAndLabel(const QString &imageName, const QStrin
     QPushButton *button = m_window->toolButton();
     const qreal scale = m_window->devicePixelRatioF();
     button->setIcon(QPixmap::fromImage(inkora::indicatorImage(imageName, button->iconSize(), scale)));
-    m_window->label()->setText(label);
+    m_window->setLabelText(label);
 }
 
 void MRKOShowController::stopFade()

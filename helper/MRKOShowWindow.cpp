@@ -3,12 +3,17 @@
 #include "helper/IndicatorImages.h"
 
 #include <QBitmap>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr double kLabelPointSize = 15;
+constexpr double kSmallestPointSize = 9;
+constexpr int kSideMargin = 20; // points left and right of the icon and the label
 
 // The rounded backdrop under the icon and the label: dark and translucent, cut by the mask image.
 class MaskedBackdrop final : public QWidget
@@ -50,7 +55,7 @@ MRKOShowWindow::MRKOShowWindow(QWidget *parent) : QWidget(parent)
     m_content = new MaskedBackdrop(this); // child
     m_content->setGeometry(rect());
     auto *layout = new QVBoxLayout(m_content); // child of the backdrop
-    layout->setContentsMargins(20, 24, 20, 20);
+    layout->setContentsMargins(kSideMargin, 24, kSideMargin, 20);
     m_button = new QPushButton(m_content); // child
     m_button->setFlat(true);
     m_button->setFocusPolicy(Qt::NoFocus);
@@ -61,7 +66,7 @@ MRKOShowWindow::MRKOShowWindow(QWidget *parent) : QWidget(parent)
     m_label = new QLabel(m_content); // child
     m_label->setAlignment(Qt::AlignCenter);
     QFont font = m_label->font();
-    font.setPointSizeF(15);
+    font.setPointSizeF(kLabelPointSize);
     font.setBold(true);
     m_label->setFont(font);
     m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -91,6 +96,18 @@ void MRKOShowWindow::addMaskToLayer()
     static_cast<MaskedBackdrop *>(m_content)->setMaskImage(mask);
     // Without a compositing manager the corners would show: shape the window itself too.
     setMask(QBitmap::fromImage(mask.createAlphaMask()));
+}
+
+void MRKOShowWindow::setLabelText(const QString &text)
+{
+    // Wide fonts (DejaVu) would cut "Freeze Mode Off" at both ends at the full size.
+    const double width = kSide - 2 * kSideMargin;
+    QFont font = m_label->font();
+    font.setPointSizeF(kLabelPointSize);
+    while (QFontMetricsF(font).horizontalAdvance(text) > width && font.pointSizeF() > kSmallestPointSize)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    m_label->setFont(font);
+    m_label->setText(text);
 }
 
 void MRKOShowWindow::paintEvent(QPaintEvent *)

@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] QPushButton *toolButton() const { return m_button; }
     [[nodiscard]] QLabel *label() const { return m_label; }
+    /// Shows the text in the label, its bold font made smaller where the text would not fit the window's width.
+    void setLabelText(const QString &text);
 
     void setUpWindow();
     void addMaskToLayer();

@@ -241,6 +241,18 @@ std::optional<ShapeMask> shapeMask(const Layer &mask, const QTransform &t, bool 
     return result;
 }
 
+// Whether the outside of the path is the rectangle around it less the path under the even-odd rule: so for an
+// even-odd path, and for a winding one drawn as one outline (an ellipse, a rounded rectangle).
+bool outsideIsEvenOdd(const QPainterPath &path)
+{
+    if (path.fillRule() == Qt::OddEvenFill)
+        return true;
+    int outlines = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        outlines += path.elementAt(i).isMoveTo() ? 1 : 0;
+    return outlines == 1;
+}
+
 // Whether the layer shows only its background colour, square-cornered: nothing drawn, no contents, no sublayers.
 bool showsOnlyBackground(const Layer &layer, const Layer::State &s)
 {
@@ -320,6 +332,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;
+    const bool clearsOutsideShape = shape && !shape->device.isEmpty() && outsideIsEvenOdd(shape->device);
     {
         QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
@@ -329,7 +342,19 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
             pass.options, pass.dirtyDevice ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
                                            : std::nullopt};
         renderBody(layer, s, p, inPicture);
-        if (const LayerPtr &mask = layer.mask()) {
+        if (clearsOutsideShape) {
+            // What lies outside the shape is cleared along an antialiased edge, and what it covers keeps its
+            // pixels: the same as a picture of the mask laid on with DestinationIn, without making that picture
+            // (for the magnifier's glass, two passes over millions of pixels a frame fewer).
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(QRectF(-1, -1, rect.width() + 2, rect.height() + 2));
+            outside.addPath(shape->device.translated(-rect.x(), -rect.y()));
+            p.resetTransform();
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            p.fillPath(outside, Qt::black);
+        } else if (const LayerPtr &mask = layer.mask()) {
             ScratchBuffer maskImage(rect.size());
             if (!maskImage.image().isNull()) {
                 QPainter m(&maskImage.image());
@@ -346,7 +371,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         renderShadow(layer, s, painter, body.image(), rect, s.opacity);
     painter.save();
     useDevicePixels(painter);
-    painter.setOpacity(painter.opacity() * s.opacity);
+    painter.setOpacity(painter.opacity() * s.opacity * (clearsOutsideShape ? shape->share : 1.0));
     painter.drawImage(rect.topLeft(), body.image());
     painter.restore();
 }

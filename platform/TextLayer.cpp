@@ -62,6 +62,16 @@ QString TextLayer::displayedString() const
     return QFontMetricsF(font).elidedText(m_string, mode, std::max(0.0, bounds().width()));
 }
 
+QSizeF TextLayer::preferredSizeInWidth(double width) const
+{
+    if (m_string.isEmpty() || m_fontSize <= 0)
+        return {};
+    QFont font = m_font;
+    font.setPointSizeF(m_fontSize);
+    const int flags = Qt::AlignTop | Qt::AlignLeft | (m_wrapped ? Qt::TextWordWrap : 0);
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(0.0, width), 1e6), flags, m_string).size();
+}
+
 void TextLayer::setWrapped(bool wrapped)
 {
     propertyWillChange();

@@ -34,6 +34,9 @@ public:
     void setTruncationMode(Truncation truncation);
     /// The text as drawn: cut with an ellipsis to the bounds' width when it is truncated and too long.
     [[nodiscard]] QString displayedString() const;
+    /// The size the text takes as it is drawn, wrapped within `width` when the layer wraps: owners grow the bounds to
+    /// it, since a text larger than its bounds is cut.
+    [[nodiscard]] QSizeF preferredSizeInWidth(double width) const;
     [[nodiscard]] bool isWrapped() const { return m_wrapped; }
     void setWrapped(bool wrapped);
 

@@ -225,27 +225,28 @@ void MRKOPreferencesViewController::setChecked(const char *name, bool on)
 void MRKOPreferencesViewController::reloadAllPreferences()
 {
     const platform::Defaults &store = defaults();
-    const auto integer = [&store](const char *key) { return store.integerForKey(QLatin1String(key)); };
     // What a control shows is read from the key bound to it.
     const auto bound = [&store](const char *outlet) { return store.integerForKey(boundKey(outlet)); };
     if (auto *halo = outlet<PrefSlider>("cursorHaloOpacitySlider"))
         halo->setDoubleValue(store.doubleForKey(boundKey("cursorHaloOpacitySlider")));
     if (auto *halo = outlet<PrefSlider>("cursorHaloSizeSlider"))
         halo->setDoubleValue(double(bound("cursorHaloSizeSlider")));
-    reloadRadioGroup(QStringLiteral("ShowNotificationsKey"), integer("ShowNotificationsKey"));
     if (auto *fade = outlet<PrefSlider>("fadeTimeSlider"))
         fade->setDoubleValue(double(fadePositionForCode(bound("fadeTimeSlider"))));
     if (auto *quick = outlet<PrefSlider>("quickArrowSize"))
         quick->setDoubleValue(store.doubleForKey(boundKey("quickArrowSize")));
-    for (const char *group : {"SplashMethod", "ToolSwitchingMethod", "MagnifyMethod", "MagnifyMode", "WhiteBoardColor"})
-        reloadRadioGroup(QLatin1String(group), integer(group));
+    // A radio group is named by its key and shows what the key holds, except the three whose holders keep it.
+    for (const QButtonGroup *group : findChildren<QButtonGroup *>()) {
+        const inkora::SettingRow *row = inkora::settingRow(group->objectName());
+        if (row && row->followUp != inkora::SettingFollowUp::ToolColorFormat &&
+            row->followUp != inkora::SettingFollowUp::BadgeNumeralFormat)
+            reloadRadioGroup(group->objectName(), store.integerForKey(group->objectName()));
+    }
     reloadRadioGroup(QStringLiteral("ToolColorFormat"), qint64(MRKOToolColor::toolColor().toolColorFormat()));
     reloadRadioGroup(QStringLiteral("BadgeNumeralFormat"),
                      MRKOTextBadgeController::textBadgeController().numeralFormat());
     reloadRadioGroup(QStringLiteral("BadgeStaticNumeralFormat"),
                      MRKOTextBadgeController::textBadgeController().staticNumeralFormat());
-    reloadRadioGroup(QStringLiteral("KeepTouchBarWithToolbarKey"), integer("KeepTouchBarWithToolbarKey"));
-    reloadRadioGroup(QStringLiteral("KeepTouchBarKey"), integer("KeepTouchBarKey"));
 
     for (const inkora::CheckBinding &check : inkora::checkBindings())
         setChecked(check.outlet, bound(check.outlet) == 1);

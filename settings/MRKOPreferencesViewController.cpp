@@ -360,15 +360,13 @@ void MRKOPreferencesViewController::customClearPreserveTypeAction()
 {
     const qint64 mask = collectCustomClearMask();
     inkora::liveSettings().customClearScreenMask = mask;
-    defaults().setInteger(
-        mask, inkora::settingKey(*inkora::settingRowForLiveField(&inkora::LiveSettings::customClearScreenMask)));
+    defaults().setInteger(mask, inkora::liveSettingKey(&inkora::LiveSettings::customClearScreenMask));
     defaults().synchronize();
 }
 
 void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
 {
-    const QString key = group->objectName();
-    AppDelegate *app = delegate();
+    const QString key = group->objectName(); // a radio group is named by its key
     if (key == QLatin1String("ToolColorFormat")) {
         MRKOToolColor::toolColor().setToolColorFormat(quint64(tag));
         return;
@@ -383,21 +381,23 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
     }
     defaults().setInteger(tag, key);
     defaults().synchronize();
-    if (key == QLatin1String("SplashMethod")) {
+    // What else a group does follows from the live value it sets.
+    const inkora::SettingRow *row = inkora::settingRow(key);
+    const inkora::LiveField field = row ? row->live.field : inkora::LiveField();
+    if (field == inkora::LiveField(&inkora::LiveSettings::splashMethod)) {
         splashSelected(tag);
         return;
     }
     runLiveCopy(key);
-    if (key == QLatin1String("MagnifyMethod")) {
+    if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->insertMagnifyLayerDependingOnMethod();
-    } else if (key == QLatin1String("MagnifyMode")) {
+    } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMode)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->magnifyModeChanged();
-    } else if (key == QLatin1String("WhiteBoardColor")) {
+    } else if (field == inkora::LiveField(&inkora::LiveSettings::whiteBoardColorType)) {
         updateWhiteBackIfNeeded();
     }
-    (void)app;
 }
 
 void MRKOPreferencesViewController::splashSelected(int tag)
@@ -405,7 +405,8 @@ void MRKOPreferencesViewController::splashSelected(int tag)
     // Where the pointer is in the pane, y up; the button's centre when the keyboard chose it.
     QPointF local = mapFromGlobal(QCursor::pos());
     if (!rect().contains(local.toPoint())) {
-        if (QAbstractButton *button = findChild<QButtonGroup *>(QStringLiteral("SplashMethod"))->button(tag))
+        if (QAbstractButton *button =
+                findChild<QButtonGroup *>(inkora::liveSettingKey(&inkora::LiveSettings::splashMethod))->button(tag))
             local = button->mapTo(this, button->rect().center());
     }
     const QPointF point(local.x(), height() - local.y());
@@ -521,8 +522,7 @@ void MRKOPreferencesViewController::magnificationSliderAction(PrefSlider *slider
     // A click (not a drag) also chooses the scale the magnifier toggle goes to.
     if (slider->isClick() && value > 1.0) {
         live.magnifyToggleScale = value;
-        defaults().setDouble(
-            value, inkora::settingKey(*inkora::settingRowForLiveField(&inkora::LiveSettings::magnifyToggleScale)));
+        defaults().setDouble(value, inkora::liveSettingKey(&inkora::LiveSettings::magnifyToggleScale));
         if (AppDelegate *app = delegate())
             app->updateMagnifyToggleScale();
     }

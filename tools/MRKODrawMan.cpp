@@ -142,11 +142,33 @@ void MRKODrawMan::addToolToArray(quint64 toolType)
     }
 }
 
+void MRKODrawMan::fitToolText()
+{
+    // Centred under the icon and at least twice its width; wider where the name needs it ("Quick Arrow" in a wide
+    // font), kept on the display.
+    if (!m_toolIcon)
+        return;
+    const QRectF b = bounds();
+    QRectF frame = m_toolText->frame();
+    const double width = std::min(
+        b.width(), std::max(2 * m_toolIconWidth, std::ceil(m_toolText->preferredSizeInWidth(b.width()).width()) + 2));
+    frame.setWidth(width);
+    frame.moveLeft(m_toolIcon->frame().center().x() - width / 2);
+    if (frame.right() > b.right())
+        frame.moveRight(b.right());
+    if (frame.left() < b.left())
+        frame.moveLeft(b.left());
+    platform::TransactionScope transaction(true);
+    m_toolText->setFrame(frame);
+}
+
 void MRKODrawMan::updateToolIcon()
 {
     const QImage icon = m_tour ? MRKOUtils::bigImageForToolType(m_nextTool) : MRKOUtils::imageForToolType(m_nextTool);
-    if (m_toolText)
+    if (m_toolText) {
         m_toolText->setString(MRKOUtils::stringForToolType(m_nextTool));
+        fitToolText();
+    }
     if (!m_toolIcon)
         return;
     const int side = std::max(1, int(std::lround(m_toolIcon->contentsScale() * m_toolIconWidth)));

@@ -88,6 +88,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Gives the tool's name under the icon the width it needs.
+    void fitToolText();
     void setUpDemo();
     /// The overlay canvas under the pointer, never this one.
     [[nodiscard]] MRKODraw *overlayCanvasUnderPointer() const;

@@ -186,6 +186,30 @@ TEST_F(MRKOQuickTourTest, PagesNameTheUsersKeysInTheWordsOfThisDesktop)
     EXPECT_TRUE(pages[17].contains(QStringLiteral("your presentation")));
 }
 
+// Measured with the font the desktop has (DejaVu here), every page's title and description fit their boxes, the
+// title stays above the description and the description above the tour's buttons.
+TEST_F(MRKOQuickTourTest, EveryPagesTextsFitTheirBoxes)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    const MRKOQuickTourView *view = tour().quickTourView();
+    for (int page = 0; page < 20; ++page) {
+        SCOPED_TRACE(page);
+        const platform::TextLayer &title = *view->textLayer();
+        const platform::TextLayer &description = *view->descriptionLayer();
+        const QRectF titleBox = title.frame();
+        const QRectF descriptionBox = description.frame();
+        EXPECT_LE(title.preferredSizeInWidth(titleBox.width()).height(), titleBox.height())
+            << qPrintable(title.string());
+        EXPECT_LE(description.preferredSizeInWidth(descriptionBox.width()).height(), descriptionBox.height());
+        EXPECT_GE(titleBox.y(), descriptionBox.y() + descriptionBox.height()) << "the title lies above";
+        EXPECT_GE(descriptionBox.y(), 150) << "the buttons lie below";
+        EXPECT_GE(description.fontSize(), 12);
+        tour().next();
+        advance(0.1);
+    }
+}
+
 TEST_F(MRKOQuickTourTest, TheLastThreeStepsCircleTheOptionsPanelOpenAtTheirRows)
 {
     MRKOQuickTour::startIfNeeded();

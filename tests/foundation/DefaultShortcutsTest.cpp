@@ -177,7 +177,7 @@ TEST_F(DefaultShortcutsTest, FunctionKeyDefaultsTakeTheFunctionKeyWhereThereIsOn
     EXPECT_EQ(MRKOUtils::defaultShortCutForAction(QStringLiteral("selectLayerWithEvent:"))->modifierFlags(),
               platform::kCommandFlag);
     EXPECT_EQ(MRKOUtils::toolDescriptionWithIdentifier(QStringLiteral("Flashlight")),
-              QStringLiteral("Flashlight (\u21E7 or Fn-`)"));
+              QStringLiteral("Flashlight (Shift or Menu+`)"));
 }
 
 TEST_F(DefaultShortcutsTest, OlderSystemTakesOptionForFunctionKeyDefaults)

@@ -4,6 +4,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -53,6 +54,9 @@ TEST_F(MRKOShowControllerTest, ShowsEachToolAndModeAndKeepsTheLastForUnknownValu
             show().showDissolveMode(step.value);
         EXPECT_EQ(show().imageName(), QString::fromLatin1(step.image));
         EXPECT_EQ(show().showLabel()->text(), QString::fromLatin1(step.label));
+        // Measured with the font the desktop has (DejaVu here), the whole text fits between the window's margins.
+        const QLabel *label = show().showLabel();
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), MRKOShowWindow::kSide - 40);
         EXPECT_EQ(show().showTool()->icon().isNull(), *step.image == '\0');
         EXPECT_TRUE(visible());
         EXPECT_EQ(opacity(), 1.0);

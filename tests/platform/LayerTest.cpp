@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 using platform::Layer;
 using platform::LayerPtr;
@@ -239,6 +240,68 @@ TEST_F(LayerTest, AShapeMaskShowsTheLayerThroughItsPathWithASmoothEdge)
     for (const QPointF p : {QPointF(70, 70), QPointF(82.7, 82.7), QPointF(95, 5), QPointF(61, 40)})
         EXPECT_EQ(pixelAt(part, p.x(), p.y()), pixelAt(image, p.x(), p.y())) << p.x() << ", " << p.y();
     EXPECT_EQ(pixelAt(part, 5, 95).alpha(), 0) << "outside the dirty area";
+}
+
+// A shape mask lets through what its path covers, at its fill's alpha, whatever way the renderer takes: the same
+// shape inside a plain layer is rendered as a picture of the mask, and both must show the same pixels.
+TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
+{
+    platform::TransactionScope still(true);
+    QPainterPath round;
+    round.addEllipse(QRectF(3.3, 2.6, 30.4, 27.1));
+    QPainterPath ring = round; // a hole in a square
+    ring.addRect(QRectF(0, 0, 40, 36));
+    ring.setFillRule(Qt::OddEvenFill);
+    QPainterPath twoRounds = round; // overlapping outlines: their union under the winding rule
+    twoRounds.addEllipse(QRectF(15.5, 10.2, 22, 22));
+    const struct
+    {
+        const char *name;
+        QPainterPath path;
+        platform::ShapeLayer::FillRule rule;
+        int alpha;
+    } cases[] = {
+        {"circle", round, platform::ShapeLayer::FillRule::NonZero, 255},
+        {"ring", ring, platform::ShapeLayer::FillRule::EvenOdd, 255},
+        {"two circles", twoRounds, platform::ShapeLayer::FillRule::NonZero, 255},
+        {"half-alpha circle", round, platform::ShapeLayer::FillRule::NonZero, 128},
+    };
+    for (const auto &c : cases) {
+        const auto masked = [&c](bool asPicture) {
+            auto root = makeLayer({0, 0, 60, 50});
+            auto layer = makeLayer({7.5, 5.25, 40, 36});
+            QImage picture(20, 18, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(kBlue);
+            QPainter(&picture).fillRect(0, 0, 10, 18, kRed);
+            auto content = makeLayer({0, 0, 40, 36});
+            content->setContents(std::make_shared<const QImage>(picture)); // enlarged, smoothly
+            layer->addSublayer(content);
+            auto shape = platform::ShapeLayer::create();
+            shape->setFrame({0, 0, 40, 36});
+            shape->setFillRule(c.rule);
+            shape->setFillColor(QColor(0, 0, 0, c.alpha));
+            shape->setPath(c.path);
+            if (asPicture) {
+                auto holder = makeLayer({0, 0, 40, 36});
+                holder->addSublayer(shape);
+                layer->setMask(holder);
+            } else {
+                layer->setMask(shape);
+            }
+            root->addSublayer(layer);
+            return renderToImage(*root, {60, 50}, 2);
+        };
+        const QImage fast = masked(false), general = masked(true);
+        int worst = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x) {
+                const QRgb a = fast.pixel(x, y), b = general.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 2) << c.name;
+        EXPECT_NEAR(qAlpha(fast.pixel(2 * 27, 2 * 27)), c.name == std::string("ring") ? 0 : c.alpha, 1) << c.name;
+    }
 }
 
 TEST_F(LayerTest, ContentsDrawUprightAtTheirScaleWithGravity)

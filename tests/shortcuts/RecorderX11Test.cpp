@@ -148,5 +148,6 @@ TEST_F(RecorderX11Test, CombinationAnotherProgramHoldsTurnsTheFieldOrangeWithIts
     ASSERT_TRUE(waitFor([&] { return field.isHighlighted(); }));
     advance(0.31);
     ASSERT_TRUE(field.descPopover().isShown());
-    EXPECT_TRUE(field.textFieldDescription().contains(QStringLiteral("Unable to register this shortcut")));
+    EXPECT_TRUE(
+        field.textFieldDescription().contains(QStringLiteral("The desktop or another program holds this shortcut")));
 }

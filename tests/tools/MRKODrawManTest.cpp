@@ -93,6 +93,24 @@ TEST_F(MRKODrawManTest, SixStrokesUseSixDifferentToolsAndNeverPlainText)
     EXPECT_EQ(m_demo->toolText()->string(), MRKOUtils::stringForToolType(m_demo->nextTool()));
 }
 
+// Measured with the font the desktop has (DejaVu here), the announced tool's name fits its box on the display.
+TEST_F(MRKODrawManTest, ToolNamesFitTheirBoxUnderTheIcon)
+{
+    QSet<QString> names;
+    // A forced group alternates between its two tools.
+    for (const quint64 tool : {0, 0, 1, 1, 2, 2, 3}) {
+        m_demo->setForceTool(tool);
+        m_demo->updateToolIcon();
+        const platform::TextLayer &text = *m_demo->toolText();
+        names.insert(text.string());
+        const QRectF box = text.frame();
+        EXPECT_LE(text.preferredSizeInWidth(1e6).width(), box.width()) << qPrintable(text.string());
+        EXPECT_TRUE(m_demo->bounds().contains(box)) << qPrintable(text.string());
+        EXPECT_NEAR(box.center().x(), m_demo->toolIcon()->frame().center().x(), 40);
+    }
+    EXPECT_EQ(names.size(), 7) << qPrintable(QStringList(names.values()).join(QLatin1Char(',')));
+}
+
 TEST_F(MRKODrawManTest, ChoiceThatFindsOnlyShownToolsKeepsTheAnnouncedOne)
 {
     m_demo->setRandomSource([] { return 7u; }); // Plain Text, which counts as Text, every time
