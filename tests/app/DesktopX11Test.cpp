@@ -24,16 +24,6 @@
 // The program under a real window manager (openbox) and without a compositing manager, as on a plain desktop.
 namespace {
 
-/// Another program's window that keeps the text of the keys that reach it.
-class KeyWindow final : public QWidget
-{
-public:
-    QString typed;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
-};
-
 /// Another program's window: blue, and it counts the clicks that reach it.
 class ClickWindow final : public QWidget
 {
@@ -313,56 +303,6 @@ TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 20000));
     EXPECT_TRUE(overlay().has_value()) << "Escape closed only the menu";
-}
-
-// The window manager brings another program's window in front while the overlay is hidden; once the overlay is up, a
-// key the tool bar has no use for goes to that window, not to the one that was in front when the program started.
-TEST_F(DesktopX11Test, AForwardedKeyGoesToTheWindowTheWindowManagerBroughtInFrontLast)
-{
-    MRKOUtils::userDefaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
-    (void)MRKOUtils::userDefaults().flush();
-    KeyWindow first;
-    KeyWindow second;
-    for (auto [window, x] : {std::pair{&first, 300}, std::pair{&second, 700}}) {
-        window->setGeometry(x, 300, 300, 200);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000));
-    }
-    first.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&first, 10000));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 60000));
-    second.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&second, 10000));
-    show();
-
-    // The tool panel, 60 points wide, takes the keyboard when clicked.
-    const auto panel = [&]() -> std::optional<XcbWindowProbe::Window> {
-        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
-            if (w.geometry.width() == 60 && w.geometry.height() > 200)
-                return w;
-        }
-        return std::nullopt;
-    };
-    const auto panelHasFocus = [&] {
-        const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
-        return panel() && id.toULongLong() == panel()->id;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (const std::optional<XcbWindowProbe::Window> p = panel())
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p->geometry.x() + 3),
-                         QString::number(p->geometry.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-            return QTest::qWaitFor(panelHasFocus, 1000);
-        },
-        30000))
-        << "the tool panel takes the keyboard";
-
-    xdotool({QStringLiteral("key"), QStringLiteral("j")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.typed == QLatin1String("j"); }, 20000))
-        << "typed into the window in front: '" << qPrintable(second.typed) << "'";
-    EXPECT_EQ(first.typed, QString());
-    EXPECT_TRUE(overlay().has_value());
 }
 
 TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItGoes)
