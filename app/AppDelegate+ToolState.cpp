@@ -16,7 +16,6 @@
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
-#include "tools/ToolsNeighbours.h"
 
 #include <QPointF>
 

@@ -1,21 +1,23 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
@@ -81,7 +83,7 @@ void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &
 // brings them back as timers, running again from their full time, not as drawings.
 void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { addTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Remove Layers"));
     canvas.updateRedoFlag();
@@ -92,7 +94,7 @@ void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr
 
 void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { removeTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Add Layers"));
     canvas.updateRedoFlag();
@@ -131,12 +133,14 @@ void MRKODraw::becomeTextViewAsFirstResponder()
 {
     if (!s_editor)
         return;
-    if (inkora::typingActivatesProgram()) {
-        MRKOFrontmostApp::updateFrontmostApp();
-        if (!MRKOFrontmostApp::isSelfApp())
+    // Typing comes to us as to a program in front when the hidden tool bar keeps its keyboard or the tools show.
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    const MRKOWindowController *active = shell.activeWindowController();
+    if (shell.keepTouchBarWOToolbar() || (active && !active->toolsHidden())) {
+        if (!inkora::foundationShell().isSelfAppEffective())
             MRKOUtils::activateAppDecide(true);
     } else {
-        inkora::forceBringAppOnFrontWithoutToolbarIfNeeded();
+        shell.forceBringAppOnFrontWithoutToolbarIfNeeded();
     }
     if (QWidget *window = s_editor->window()) {
         if (auto *overlay = qobject_cast<MRKOWindow *>(window))
@@ -163,7 +167,7 @@ void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
     MRKOUtils::registerKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidEnd);
     inkora::ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
-    inkora::resetActiveToolBarTouchBarIfAvailable();
+    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::endTextEditingIfNeeded()
@@ -342,7 +346,7 @@ void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
     becomeTextViewAsFirstResponder();
     MRKOUtils::unregisterKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidStart);
-    inkora::resetActiveToolBarTouchBarIfAvailable();
+    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::updateTextAddEmoji(bool addEmoji)
@@ -375,7 +379,7 @@ void MRKODraw::textDidChange()
     updateTextAddEmoji(false);
     if (s_editor)
         s_editor->ensureTextViewFrameTopSticking();
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::textDidEndEditing()
@@ -405,8 +409,7 @@ void MRKODraw::textViewDidChangeSelection()
 void MRKODraw::textViewMenuDidClose()
 {
     colorBallNeedUpdate();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->handleFlagsChangedWithCurrentEvent();
+    inkora::canvasShell().handleFlagsChangedWithCurrentEvent();
 }
 
 void MRKODraw::textViewDidChangeColors()
@@ -451,7 +454,7 @@ void MRKODraw::concludeTextEditing()
     } else {
         editor->cleanUpAllUndoActions();
         if (m_dissolveMode == MRKODissolveModeFade) {
-            AppDelegate::invokeUndoByDisablingUndoRegistration();
+            inkora::invokeUndoByDisablingUndoRegistration();
             removeLayerFromCanvas(layer);
             MRKOHolder &holder = MRKOHolder::sharedHolder();
             holder.setLayer(nullptr);
@@ -459,7 +462,7 @@ void MRKODraw::concludeTextEditing()
         } else {
             OpaqueContent::setTextPill(*layer, saved);
             if (saved->initialPill())
-                AppDelegate::invokeUndoByDisablingUndoRegistration();
+                inkora::invokeUndoByDisablingUndoRegistration();
             else
                 undoRemoveLayer(layer);
         }
@@ -468,10 +471,8 @@ void MRKODraw::concludeTextEditing()
     if (changed) {
         makeTextPillUndoIfNeededWithTextLayer(layer);
         if (saved->initialPill()) {
-            if (AppDelegate *delegate = AppDelegate::shared()) {
-                delegate->markProxyDocAsEditedIfNeeded();
-                delegate->undoManagerDidSomeAction();
-            }
+            inkora::canvasShell().markProxyDocAsEditedIfNeeded();
+            inkora::canvasShell().undoManagerDidSomeAction();
         }
     }
     s_savedTextPill.reset();
@@ -479,8 +480,8 @@ void MRKODraw::concludeTextEditing()
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
-    inkora::updateToolbarKeyStatus();
-    AppDelegate::postUpdateUndoRedo();
+    inkora::canvasShell().updateToolbarKeyStatus();
+    inkora::postUpdateUndoRedo();
     setCursor(Qt::ArrowCursor);
 }
 
@@ -489,7 +490,7 @@ void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &l
     const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
     if (!saved || saved->initialPill() || !layer)
         return;
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });

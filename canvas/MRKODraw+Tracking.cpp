@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -72,10 +72,8 @@ void MRKODraw::mouseEntered(const platform::Event &event)
         if ((flags & shiftCommand) == shiftCommand || (flags & platform::kFunctionFlag))
             return;
         // A panel dragged over the canvas keeps the pointer: no ball or cursor under it.
-        if (const AppDelegate *delegate = AppDelegate::shared()) {
-            if (const MRKOToolPanel *panel = delegate->activeToolPanel(); panel && panel->isMouseDragging())
-                return;
-        }
+        if (const MRKOToolPanel *panel = inkora::canvasShell().activeToolPanel(); panel && panel->isMouseDragging())
+            return;
         MRKOPositionController &remote = MRKOPositionController::sharedController();
         if (remote.trackingIsOn()) {
             if (remote.view() == this)
@@ -107,8 +105,7 @@ void MRKODraw::showMenuWithCustomFrame(const QRectF &frame)
 {
     hideBall();
     hideBigBall();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->showAdditionalMenuForView(this, frame);
+    inkora::canvasShell().showAdditionalMenuForView(this, frame);
 }
 
 bool MRKODraw::pressIsOnStatusBarButton(const platform::Event &press) const
@@ -124,6 +121,5 @@ bool MRKODraw::pressIsOnStatusBarButton(const platform::Event &press) const
 void MRKODraw::showWhiteboardMenuWithCustomFrame(const QRectF &frame)
 {
     hideBall();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->showWhiteboardLayoutMenuForView(this, frame);
+    inkora::canvasShell().showWhiteboardLayoutMenuForView(this, frame);
 }

@@ -3,7 +3,7 @@
 #include "foundation/MRKOUtils.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
-#include "snapshots/SnapshotsNeighbours.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,7 +33,7 @@ void MRKOSearchField::finalizeEditingRegisterKeys()
         return;
     m_editing = false;
     MRKOSnapshotManager::sharedSnapshotManager().setSnapshotNameEditing(false);
-    inkora::updateToolbarKeyStatus();
+    inkora::snapshotsShell().updateToolbarKeyStatus();
     MRKOUtils::registerKeysForTypingIfNeeded();
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/MRKOUtils.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
-#include "snapshots/SnapshotsNeighbours.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QKeyEvent>
 
@@ -44,7 +44,7 @@ void MRKOSnapshotNameField::finalizeEditingRegisterKeys()
     MRKOSnapshotManager::sharedSnapshotManager().setSnapshotNameEditing(false);
     if (MRKOSnapshotPanel::panelHasInit())
         MRKOSnapshotPanel::sharedSnapshotPanel().updateAcceptsFocus();
-    inkora::updateToolbarKeyStatus();
+    inkora::snapshotsShell().updateToolbarKeyStatus();
     MRKOUtils::registerKeysForTypingIfNeeded();
 }
 
