@@ -8,16 +8,12 @@
 
 platform::UndoManager &AppDelegate::undoManager()
 {
-    // The queues must outlive the manager: layers its actions keep may post to them as they go at exit.
-    (void)platform::DispatchQueue::main();
-    (void)platform::RunLoop::main();
-    static platform::UndoManager manager;
-    return manager;
+    return inkora::sharedUndoManager();
 }
 
 void AppDelegate::postUpdateUndoRedo()
 {
-    platform::NotificationCenter::defaultCenter().post(kMRKOUpdateUndoRedoNotification);
+    inkora::postUpdateUndoRedo();
 }
 
 void AppDelegate::resetCounterOnProxyDoc()

@@ -102,13 +102,7 @@ bool AppDelegate::isUndoManagerUndoingOrRedoing()
 
 void AppDelegate::invokeUndoByDisablingUndoRegistration()
 {
-    auto &manager = undoManager();
-    if (!manager.canUndo() || manager.isUndoing())
-        return;
-    manager.disableUndoRegistration();
-    manager.undo();
-    manager.enableUndoRegistration();
-    postUpdateUndoRedo();
+    inkora::invokeUndoByDisablingUndoRegistration();
 }
 
 void AppDelegate::clearUndo()

@@ -21,7 +21,6 @@
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOTools.h"
-#include "tools/ToolsNeighbours.h"
 
 #include <QPointer>
 

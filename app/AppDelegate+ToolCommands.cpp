@@ -21,13 +21,21 @@
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
-#include "tools/ToolsNeighbours.h"
 
 #include <array>
 
 namespace {
 
 constexpr double kMonochromeSaturation = 0.001;
+
+void showColorBallIfHiddenForDrawView(MRKODraw &canvas)
+{
+    // A colour chosen by key shows on the ball at once, also where the ball had been hidden.
+    if (canvas.ballIsHidden() && canvas.isMouseIn() && canvas.shouldDraw()) {
+        canvas.showBall();
+        canvas.showBigBall();
+    }
+}
 
 } // namespace
 
@@ -186,7 +194,7 @@ void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
     } else {
         canvas->applyHue(hue);
     }
-    inkora::showColorBallIfHiddenForDrawView(*canvas);
+    showColorBallIfHiddenForDrawView(*canvas);
 }
 
 void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
@@ -224,7 +232,7 @@ void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
         canvas->applyTextColorForceCustom(choice);
     } else {
         canvas->applyColor(choice);
-        inkora::showColorBallIfHiddenForDrawView(*canvas);
+        showColorBallIfHiddenForDrawView(*canvas);
     }
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(live.blackAndWhite, QStringLiteral("BlackAndWhite"));

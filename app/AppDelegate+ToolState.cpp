@@ -15,7 +15,6 @@
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
-#include "tools/ToolsNeighbours.h"
 
 #include <QPointF>
 

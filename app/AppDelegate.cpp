@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppShell.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOEventTap.h"
 #include "app/MRKOGreenStatusImageView.h"
@@ -35,6 +36,8 @@ std::atomic<AppDelegate *> s_shared = nullptr;
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
+    // The lower folders reach the shell through it from now on.
+    inkora::AppShell::install();
     AppDelegate *expected = nullptr;
     if (!s_shared.compare_exchange_strong(expected, this))
         qCWarning(lcApp) << "AppDelegate: a delegate exists already; the first stays the process's delegate";

@@ -3,6 +3,7 @@
 #include "app/SettingsPropagation.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MRKOInkoraState.h"
+#include "foundation/SharedUndo.h"
 #include "foundation/SrgbColor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RawInput.h"
@@ -38,9 +39,6 @@ class QWidget;
 namespace platform {
 class UndoManager;
 }
-
-/// Posted after a canvas change that may alter what undo or redo can do.
-inline const QString kMRKOUpdateUndoRedoNotification = QStringLiteral("MRKOUpdateUndoRedoNotification");
 
 /// The main program's application delegate: the target of every command shortcut, the owner of the live
 /// settings' update methods and of the overlay's shown state. Reachable from every class through one process-wide

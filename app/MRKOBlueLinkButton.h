@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MRKOLink.h"
+#include "foundation/MRKOLink.h"
 
 #include <QPushButton>
 

@@ -1,17 +1,9 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
-
-#include <QRectF>
-#include <QtGlobal>
-
-#include <functional>
-
 class MRKODraw;
-class QWidget;
 
-// What a press on a canvas asks of the application shell, the snapshot panel and the quick tour, kept apart so that
-// the canvas's own files need not know those classes. Each function names the operation it performs.
+// What a press on a canvas asks of the snapshot panel, kept apart so that the canvas's own files need not know its
+// classes; what it asks of the shell is `inkora::CanvasShell`. Each function names the operation it performs.
 namespace inkora {
 
 /// `-[[MRKOSnapshotManager sharedSnapshotManager] addSnapshot:]` with the canvas's snapshot, before a clear.
@@ -21,9 +13,5 @@ void addSnapshotOfCanvasBeforeClear(MRKODraw &canvas);
 void resetSnapshotPanelFirstResponderIfNeeded();
 /// `+[MRKOSnapshotManager hidePanelIfNeededAnimated]`.
 void hideSnapshotPanelIfNeededAnimated();
-/// `-[MRKODraw setFlashlight:]` on the quick tour's canvas while the tour is shown, when it differs.
-void setQuickTourFlashlight(bool on);
-/// `+[MRKOUtils magnifyFlashLightToolTipWithView:]` at the active tool bar's flashlight button.
-void showMagnifyFlashlightToolTip();
 
 } // namespace inkora

@@ -1,7 +1,7 @@
 #include "canvas/MRKODarkOverlayWindow.h"
 
-#include "app/MRKOAppLevel.h"
 #include "canvas/MRKOModalOverlayView.h"
+#include "foundation/FoundationShell.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
 #include "platform/WindowSystem.h"
@@ -25,7 +25,7 @@ MRKODarkOverlayWindow::MRKODarkOverlayWindow(const QRect &geometry) : QWidget(nu
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // One level above the overlay windows.
-    MRKOAppLevel::keepAbove(*this, 1);
+    inkora::foundationShell().keepAbove(*this, 1);
 }
 
 void MRKODarkOverlayWindow::resizeEvent(QResizeEvent *event)

@@ -1,8 +1,8 @@
 // The canvas between presses: pointer motion carries the hover and a multiple move, and the cursor shows what a
 // click on the drawing under the pointer would do.
-#include "app/MRKOFrontmostApp.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSCursor+Resize.h"
 #include "platform/CursorStack.h"
@@ -60,7 +60,7 @@ void MRKODraw::updateWorkingCursorIfNeeded()
     const QCursor &brush = Resize::brushCursor();
     const QCursor *override = QGuiApplication::overrideCursor();
     const QCursor current = override ? *override : cursor();
-    if (brush.hotSpot() == current.hotSpot() || !MRKOFrontmostApp::isSelfAppEffective())
+    if (brush.hotSpot() == current.hotSpot() || !inkora::foundationShell().isSelfAppEffective())
         return;
     if (isTextEditing() && textViewFrameContainsPointer())
         return;

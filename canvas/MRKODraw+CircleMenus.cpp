@@ -1,5 +1,5 @@
 // The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
@@ -227,26 +227,24 @@ void MRKODraw::rightMouseUp(const platform::Event &event)
 
 void MRKODraw::toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    if (!shell.hasApplicationDelegate())
         return;
-    const qint64 mode = delegate->notifications();
+    const qint64 mode = shell.notifications();
     if (mode != kNotificationsAlways)
-        delegate->setNotifications(kNotificationsNever);
+        shell.setNotifications(kNotificationsNever);
     changeToolForced(menu.toolType(), true);
-    delegate->setNotifications(mode);
+    shell.setNotifications(mode);
 }
 
 void MRKODraw::invokeExtraAction(quint64 action)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        (void)delegate->invokeExtraAction(action);
+    (void)inkora::canvasShell().invokeExtraAction(action);
 }
 
 void MRKODraw::changeToolForced(quint64 toolType, bool forced)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeToolForcedOnActiveToolBar(toolType, forced);
+    inkora::canvasShell().changeToolForcedOnActiveToolBar(toolType, forced);
 }
 
 void MRKODraw::colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
@@ -259,8 +257,7 @@ void MRKODraw::colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
 
 void MRKODraw::colorByShortCutWithColorHueIndex(quint64 index)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->colorByShortCutWithColorHueIndex(index);
+    inkora::canvasShell().colorByShortCutWithColorHueIndex(index);
 }
 
 std::optional<QRectF> MRKODraw::statusBarButton() const
@@ -273,6 +270,5 @@ std::optional<QRectF> MRKODraw::statusBarButton() const
 
 void MRKODraw::closeAllDrawable()
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->closeAllDrawableScreens();
+    inkora::canvasShell().closeAllDrawableScreens();
 }

@@ -1,10 +1,11 @@
 // Where a colour goes: the next stroke, the text being edited or the statically selected drawing; rapid changes of
 // one target, such as a drag across the colour wheel, make one undo step.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/LayerRecolour.h"
 #include "objects/MRKOPill.h"
@@ -37,13 +38,11 @@ void makeNewCustomColor(const inkora::SrgbColor &color)
 {
     KVPopover &popover = KVPopover::sharedPopover();
     popover.setColor(color);
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
-    if (MRKOTools *toolBar = delegate->activeToolBar())
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    if (MRKOTools *toolBar = shell.activeToolBar())
         toolBar->makeNewColor(popover.color());
     else
-        delegate->changeColor(popover.color());
+        shell.changeColor(popover.color());
 }
 
 } // namespace
@@ -111,7 +110,7 @@ void MRKODraw::applyTextColor(const inkora::SrgbColor &color)
     const bool registerUndo = shouldRegisterColorUndo(text.get());
     applyColorsToEditedText(pair.first, pair.second, registerUndo);
     m_textHasEdited = true;
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::applyTextColorForceCustom(const inkora::SrgbColor &color)
@@ -144,7 +143,7 @@ void MRKODraw::applySelectedLayerColor(const inkora::SrgbColor &color)
         undoColor1Color2ForLayerInModeRegisterUndo(pair.first, pair.second, selected, mode, registerUndo);
     else
         m_selectedLayerControls->undoColorInModeRegisterUndo(pair.first, mode, registerUndo);
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1,

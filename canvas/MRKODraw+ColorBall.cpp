@@ -1,5 +1,5 @@
 // The colour ball under the pointer, its halo and the eraser ring: when they show, how large, in what colour.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
 #include "foundation/LiveSettings.h"
@@ -106,7 +106,7 @@ bool MRKODraw::shouldShowColorBall() const
 {
     if (inkora::liveSettings().hidePointingDot)
         return false;
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && !delegate->shouldShowColorBall())
+    if (!inkora::canvasShell().shouldShowColorBall())
         return false;
     return !m_screenDisabled;
 }
@@ -134,8 +134,8 @@ void MRKODraw::hideBall()
 
 bool MRKODraw::showBigBallIfNeeded()
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    if (delegate && delegate->isPinnedOnTop() && !delegate->wantsCursorHaloToShowInGhostMode())
+    const inkora::CanvasShell &shell = inkora::canvasShell();
+    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return false;
     showBigBall();
     return true;

@@ -1,6 +1,6 @@
 // The eraser, which flattens the drawings its stroke meets into one bitmap with the painted area cut out, its
 // size by scroll and pinch, and the scissors, which remove whole drawings.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -13,6 +13,7 @@
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSCursor+Resize.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/SharedUndo.h"
 #include "platform/BitmapContext.h"
 #include "platform/CursorStack.h"
 #include "platform/Defaults.h"
@@ -106,9 +107,8 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
             last = *next;
             switch (next->type) {
             case EventType::LeftMouseDragged: {
-                AppDelegate *delegate = AppDelegate::shared();
-                if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown() && delegate)
-                    delegate->setShiftWasPressdDuringDraw(true);
+                if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown())
+                    inkora::canvasShell().setShiftWasPressdDuringDraw(true);
                 m_point0 = m_point1;
                 m_point1 = m_point2;
                 m_point2 = m_point3;
@@ -135,7 +135,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
                 if (next->keyCode == platform::kKeyEscape) {
                     // Abandoned: nothing is erased.
                     updateCursorRectsAndTracking();
-                    AppDelegate::postUpdateUndoRedo();
+                    inkora::postUpdateUndoRedo();
                     cleanUp();
                     return;
                 }
@@ -159,7 +159,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
         touched = VariFilters::filteredLayersWithExcludedToolGroups(touched);
     if (touched.empty()) {
         updateCursorRectsAndTracking();
-        AppDelegate::postUpdateUndoRedo();
+        inkora::postUpdateUndoRedo();
         cleanUp();
         return;
     }
@@ -184,7 +184,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
     // The composite first: when it cannot be made, every drawing stays as it was and nothing is registered.
     const LayerPtr result = inkora::compositeOfLayers(sorted, mask);
     if (result) {
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
         undoRemoveLayers(sorted);
@@ -194,7 +194,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
         manager.setGroupsByEvent(true);
     }
     updateCursorRectsAndTracking();
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     cleanUp();
 }
 
@@ -262,7 +262,7 @@ void MRKODraw::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform:
             undoRemoveLayer(layer);
             updateCursorRectsAndTracking();
             selectWithEvent(*next);
-            AppDelegate::postUpdateUndoRedo();
+            inkora::postUpdateUndoRedo();
             return;
         }
     }

@@ -1,7 +1,7 @@
 // Finishing a drawing, freeze and fade, and clearing: the part of the canvas between the end of a press and the
 // drawings that stay, fade or go.
-#include "app/AppDelegate.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -10,6 +10,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOTextPill.h"
@@ -100,12 +101,12 @@ void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
     } else {
         fadeOutLayerFullCleanUp(layer, false);
         const inkora::LiveSettings &live = inkora::liveSettings();
-        const AppDelegate *delegate = AppDelegate::shared();
-        const MRKOTools *toolBar = delegate ? delegate->activeToolBar() : nullptr;
-        if (live.freezeModeHighlighting && toolBar && !delegate->isToolbarHidden())
+        const inkora::CanvasShell &shell = inkora::canvasShell();
+        const MRKOTools *toolBar = shell.activeToolBar();
+        if (live.freezeModeHighlighting && toolBar && !shell.isToolbarHidden())
             toolBar->dissolveButton()->animateFadeWithColor(colorForCurrentType());
     }
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     clearContextWithCurrentRectShouldDisplay(true);
 }
 
@@ -117,12 +118,12 @@ void MRKODraw::repeatLayer(const platform::LayerPtr &layer)
     layer->removeAllAnimations();
     if (m_dissolveMode == MRKODissolveModeFreeze) {
         // Toggles the last drawing: back after an undo, away otherwise.
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         if (manager.canRedo() && !redoFlag())
             manager.redo();
         else
             manager.undo();
-        AppDelegate::postUpdateUndoRedo();
+        inkora::postUpdateUndoRedo();
         return;
     }
     addSublayerToContainerAllowAnim(layer, false);
@@ -207,7 +208,7 @@ void MRKODraw::setDissolveMode(qint64 mode)
     // Only the canvas that holds the last drawing makes it recoverable; every canvas is switched in turn.
     if (mode == MRKODissolveModeFreeze && last && holder.draw() == this && !OpaqueContent::isCompositeLayer(*last)) {
         OpaqueContent::assingCompositeName(*last);
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
         registerCanvasUndo(QStringLiteral("Add Layer"), [this, last] { undoRemoveLayer(last); });
@@ -218,7 +219,7 @@ void MRKODraw::setDissolveMode(qint64 mode)
         manager.endUndoGrouping();
         manager.setGroupsByEvent(true);
     }
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::makeCompositeAnimated(bool animated)
@@ -229,15 +230,14 @@ void MRKODraw::makeCompositeAnimated(bool animated)
     // The composite comes first: without it the drawings stay as they are.
     const platform::LayerPtr composite = compositeLayer(drawings);
     if (!composite) {
-        AppDelegate::postUpdateUndoRedo();
+        inkora::postUpdateUndoRedo();
         return;
     }
     for (const platform::LayerPtr &layer : drawings)
         m_layerOrder->forgetLayer(layer.get());
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->resetCounterOnProxyDoc();
+    inkora::canvasShell().resetCounterOnProxyDoc();
 
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     registerCanvasUndo(QStringLiteral("Add Layer"), [this, composite] { undoRemoveLayer(composite); });
@@ -258,7 +258,7 @@ void MRKODraw::makeCompositeAnimated(bool animated)
         platform::TransactionScope transaction(true);
         composite->removeFromSuperlayer();
     }
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr> &layers)
@@ -390,14 +390,14 @@ void MRKODraw::forceClearCanvasAndCleanUpUndo()
     (void)shouldCancelClearAction();
     clearCanvas();
     clearCanvasAuxillary();
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QPointer<MRKODraw> self(this);
     auto removeActions = [self] {
         if (!self)
             return;
-        AppDelegate::undoManager().removeAllActionsWithTarget(static_cast<QObject *>(self.data()));
+        inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<QObject *>(self.data()));
         if (self->m_layerOrder)
-            AppDelegate::undoManager().removeAllActionsWithTarget(static_cast<const void *>(self->m_layerOrder.get()));
+            inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<const void *>(self->m_layerOrder.get()));
     };
     // Removing actions from a group that is still open would unbalance it: wait until it has closed.
     if (manager.groupingLevel() == 0)

@@ -1,5 +1,4 @@
-#include "app/AppDelegate.h"
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
@@ -70,7 +69,7 @@ bool MRKODraw::makeDarkOverlayWithEvent(const platform::Event *)
     fade.setRemovedOnCompletion(true);
     m_darkBack->addAnimation(fade, QStringLiteral("flashlightFade"));
     updateFlashlight();
-    inkora::setQuickTourFlashlight(true);
+    inkora::canvasShell().setQuickTourFlashlight(true);
     if (inkora::liveSettings().flashlightHideCursor) {
         m_cursorHidden = true;
         hideBigBall();
@@ -81,15 +80,14 @@ bool MRKODraw::makeDarkOverlayWithEvent(const platform::Event *)
 
 void MRKODraw::removeDarkOverlay()
 {
-    inkora::setQuickTourFlashlight(false);
+    inkora::canvasShell().setQuickTourFlashlight(false);
     if (m_darkBack)
         m_darkBack->removeFromSuperlayer();
     m_circleLayer.reset();
     m_darkBack.reset();
     if (showBallIfNeeded())
         updateColorBall();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->setMagFlashlightEnabledByShortcut(false);
+    inkora::canvasShell().setMagFlashlightEnabledByShortcut(false);
     if (m_magLayer)
         removeMagnifyLayer();
     if (m_featherLayer) {

@@ -1,5 +1,4 @@
-#include "app/AppDelegate.h"
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
@@ -73,13 +72,13 @@ void MRKODraw::handleGesture(const platform::Event &event)
         if (!rect().contains(local.toPoint()))
             return;
     }
-    AppDelegate *delegate = AppDelegate::shared();
+    inkora::CanvasShell &shell = inkora::canvasShell();
     const quint64 flags = event.modifierFlags;
     const bool option = flags & platform::kOptionFlag;
     inkora::LiveSettings &live = inkora::liveSettings();
 
     if (hasDarkOverlay()) {
-        if (delegate && !delegate->canReceiveMouseActions() && !option)
+        if (!shell.canReceiveMouseActions() && !option)
             return;
         double radius = inkora::flashlightRadius();
         double scale = inkora::magnifyScale();
@@ -97,8 +96,8 @@ void MRKODraw::handleGesture(const platform::Event &event)
                 scale += scaleStep(scale, event.magnification);
             break;
         case EventType::SmartMagnify:
-            if (delegate && delegate->magFlashlightEnabledByShortcut())
-                delegate->magnifyGWithEvent(nullptr);
+            if (shell.magFlashlightEnabledByShortcut())
+                shell.magnifyGWithEvent(nullptr);
             else
                 toggle2xMagnifying();
             return;
@@ -116,10 +115,10 @@ void MRKODraw::handleGesture(const platform::Event &event)
 
     if (!isMainClass() && !bounds().contains(mouseLocation()))
         return;
-    if (!delegate || !delegate->isActiveAndShown())
+    if (!shell.isActiveAndShown())
         return;
     const bool function = flags & platform::kFunctionFlag;
-    if (delegate->isPinnedOnTop() != function)
+    if (shell.isPinnedOnTop() != function)
         return;
     if (needsEraserRings()) {
         performEraserSizeChangeWithEvent(event);
@@ -132,7 +131,7 @@ void MRKODraw::handleGesture(const platform::Event &event)
         return;
     }
     if (event.type == EventType::SmartMagnify) {
-        delegate->magnifyGWithEvent(nullptr);
+        shell.magnifyGWithEvent(nullptr);
         return;
     }
     if (!live.hueByScroll || event.type != EventType::ScrollWheel)
@@ -145,10 +144,10 @@ void MRKODraw::handleGesture(const platform::Event &event)
         const inkora::SrgbColor color =
             OnOffColor::rainbowColorWithHueSaturationBrightness(hue, current.hsvSaturationF(), current.valueF());
         KVPopover::sharedPopover().setColor(color);
-        if (MRKOTools *toolBar = delegate->activeToolBar())
+        if (MRKOTools *toolBar = shell.activeToolBar())
             toolBar->makeNewColor(color);
         else
-            delegate->changeColor(color);
+            shell.changeColor(color);
     } else if (m_colorType == MRKOColorTypeRainbow) {
         setHue(inkora::wrapHue(hue() + delta));
         updateColorBall();

@@ -1,4 +1,4 @@
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
@@ -24,7 +24,7 @@ void MRKODraw::makeMagnifyLayerIfNeeded()
         return;
     if (!s_magnifyTipShown) {
         s_magnifyTipShown = true;
-        inkora::showMagnifyFlashlightToolTip();
+        inkora::canvasShell().showMagnifyFlashlightToolTip();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("ScreenRecordingAlert"));
     }
     platform::TransactionScope transaction(true);

@@ -1,6 +1,6 @@
 // Dragging a drawing to a new place or off as a copy, also onto another display, and the multiple move that
 // carries gathered drawings with the pointer until a click drops them, glues them into one, or is cancelled.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
@@ -9,6 +9,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -50,7 +51,7 @@ QRectF roundedOrigin(const QRectF &frame)
 /// One user gesture as one undo step, whatever else the current event registers.
 template <typename Action> void asOneStep(Action &&action)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     action();
@@ -64,7 +65,7 @@ void takeBackCopyStep(quint64 step)
 {
     if (step == 0)
         return;
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     if (manager.currentStepId() == step)
         MRKOTopUndoActionCutter::cutter().cutAction();
     else
@@ -178,14 +179,13 @@ void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platfo
                 if (copy) {
                     layer = OpaqueContent::layerCopyWithPill(*source);
                     addMovedDrawing(layer);
-                    copyStep = AppDelegate::undoManager().currentStepId();
+                    copyStep = inkora::sharedUndoManager().currentStepId();
                 }
             }
             const QPointF delta = point - last;
             const QRectF frame = layer->frame().translated(delta);
             if (!bounds().adjusted(-1, -1, 1, 1).contains(point)) {
-                AppDelegate *delegate = AppDelegate::shared();
-                MRKODraw *other = delegate ? delegate->drawViewForMouseLocation() : nullptr;
+                MRKODraw *other = inkora::canvasShell().drawViewForMouseLocation();
                 if (other && other != this && !(visitor && visiting == other)) {
                     if (visitor) {
                         platform::TransactionScope transaction(true);
@@ -237,7 +237,7 @@ void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platfo
     }
     updateCursorRectsAndTracking();
     selectWithEvent(up);
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
@@ -396,7 +396,7 @@ bool MRKODraw::cancelMultipleMoveIfNeeded()
 void MRKODraw::resetMultipleMoveExtras()
 {
     inkora::multipleMove().reset();
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 bool MRKODraw::canGlueLayers()

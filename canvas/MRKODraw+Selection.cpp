@@ -1,12 +1,13 @@
 // Which drawing lies under the pointer, the hover highlight that marks it for the next click, the action the
 // modifier keys choose, and the rubber band and select all that gather drawings into a multiple move.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "platform/Animation.h"
 #include "platform/CursorStack.h"
@@ -323,9 +324,8 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
                 removeSelectionOverlayAnimated(overlay);
                 return;
             }
-            AppDelegate *delegate = AppDelegate::shared();
-            if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown() && delegate)
-                delegate->setShiftWasPressdDuringDraw(true);
+            if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown())
+                inkora::canvasShell().setShiftWasPressdDuringDraw(true);
             const QPointF point = convertPointFromWindow(next->locationInWindow);
             const QRectF band = rectWithPoint1Point2(start, point);
             {
@@ -363,7 +363,7 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
     cursors.pop();
     updateCursorRectsAndTracking();
     selectWithEvent(last);
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     showBallIfNeeded();
     showBigBall();
     prepareMultipleSelectionWithAction(action);
@@ -413,7 +413,7 @@ void MRKODraw::prepareMultipleSelectionWithAction(quint64 action)
     move.copy = true;
     if (m_layerOrder) {
         m_layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
-            move.copyStep = AppDelegate::undoManager().currentStepId();
+            move.copyStep = inkora::sharedUndoManager().currentStepId();
             undoAddLayers(move.moving);
         });
     }

@@ -1,7 +1,6 @@
 // Shape tools and the animated sample shapes: members of MRKODraw kept apart from the brush and the pointer loop.
 
-#include "app/AppDelegate.h"
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
@@ -349,7 +348,7 @@ void MRKODraw::showArrow()
 {
     m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_mouseDownHue);
     m_showEllipse = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
-    const MRKOTools *toolBar = AppDelegate::shared() ? AppDelegate::shared()->activeToolBar() : nullptr;
+    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
@@ -364,7 +363,7 @@ void MRKODraw::showArrow()
 void MRKODraw::showRectangle()
 {
     m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_mouseDownHue);
-    const MRKOTools *toolBar = AppDelegate::shared() ? AppDelegate::shared()->activeToolBar() : nullptr;
+    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();

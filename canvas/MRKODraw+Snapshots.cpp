@@ -1,5 +1,5 @@
 // What the canvas hands to the snapshot roll and what it does when a snapshot comes back.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -11,6 +11,7 @@
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "platform/Defaults.h"
 #include "platform/UndoManager.h"
@@ -132,7 +133,7 @@ void MRKODraw::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
         }
         fillHolderWithLastLayer();
     }
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
@@ -179,23 +180,23 @@ void MRKODraw::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 
 void MRKODraw::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!snapshot || !delegate || !inkora::liveSettings().applySnapshotWithWhiteboard)
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    if (!snapshot || !shell.hasApplicationDelegate() || !inkora::liveSettings().applySnapshotWithWhiteboard)
         return;
     if (!snapshot->whiteboard()) {
-        if (delegate->isWhiteboardOn())
-            delegate->whiteboardWithEvent(nullptr);
+        if (shell.isWhiteboardOn())
+            shell.whiteboardWithEvent(nullptr);
         return;
     }
     if (m_wbHidden) {
         enableWhiteboard();
         MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_index));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
-        if (delegate->isWhiteboardOn())
+        if (shell.isWhiteboardOn())
             makeWhiteBack();
     }
-    if (!delegate->isWhiteboardOn())
-        delegate->whiteboardWithEvent(nullptr);
+    if (!shell.isWhiteboardOn())
+        shell.whiteboardWithEvent(nullptr);
     whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
     const qint64 colorType = snapshot->whiteboardColorType();
     if (colorType == 3 && snapshot->whiteboardCustomColor().isValid())

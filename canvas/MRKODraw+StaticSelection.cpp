@@ -1,9 +1,9 @@
 // The static selection: one finished drawing, in freeze mode, framed by a box and handed to the selected-object
 // controls until another press, command or change ends it.
-#include "app/AppDelegate.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "foundation/SharedUndo.h"
 #include "objects/MRKOSelectedLayerControls.h"
 #include "platform/EventQueue.h"
 #include "platform/Keys.h"
@@ -107,14 +107,14 @@ void MRKODraw::makeSelectedLayerContentUndoIfNeeded()
     if (!target)
         return;
     const LayerPtr capsule = m_selectedLayerControls->capsuleLayer();
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     registerCanvasUndo(QStringLiteral("Change Layer"),
                        [this, target, capsule] { undoLayerContentWithCapsuleLayer(target, capsule); });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 namespace {
@@ -143,7 +143,7 @@ bool MRKODraw::moveStaticSelectionLayerUp()
     const LayerPtr target = staticSelectionOrEditedTextLayer();
     if (!target || !undoLayerUp(target))
         return false;
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     return true;
 }
 
@@ -154,7 +154,7 @@ bool MRKODraw::moveStaticSelectionLayerDown()
     const LayerPtr target = staticSelectionOrEditedTextLayer();
     if (!target || !undoLayerDown(target))
         return false;
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     return true;
 }
 
@@ -163,7 +163,7 @@ bool MRKODraw::moveStaticSelectionLayerFront()
     const LayerPtr target = staticSelectionOrEditedTextLayer();
     if (!target || !bringLayerFront(target))
         return false;
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     return true;
 }
 
@@ -172,6 +172,6 @@ bool MRKODraw::moveStaticSelectionLayerBack()
     const LayerPtr target = staticSelectionOrEditedTextLayer();
     if (!target || !bringLayerBack(target))
         return false;
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
     return true;
 }

@@ -1,6 +1,6 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -15,6 +15,7 @@
 #include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
@@ -80,7 +81,7 @@ void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &
 // brings them back as timers, running again from their full time, not as drawings.
 void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { addTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Remove Layers"));
     canvas.updateRedoFlag();
@@ -91,7 +92,7 @@ void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr
 
 void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { removeTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Add Layers"));
     canvas.updateRedoFlag();
@@ -364,7 +365,7 @@ void MRKODraw::textDidChange()
     updateTextAddEmoji(false);
     if (s_editor)
         s_editor->ensureTextViewFrameTopSticking();
-    AppDelegate::postUpdateUndoRedo();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::textDidEndEditing()
@@ -394,8 +395,7 @@ void MRKODraw::textViewDidChangeSelection()
 void MRKODraw::textViewMenuDidClose()
 {
     colorBallNeedUpdate();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->handleFlagsChangedWithCurrentEvent();
+    inkora::canvasShell().handleFlagsChangedWithCurrentEvent();
 }
 
 void MRKODraw::textViewDidChangeColors()
@@ -440,7 +440,7 @@ void MRKODraw::concludeTextEditing()
     } else {
         editor->cleanUpAllUndoActions();
         if (m_dissolveMode == MRKODissolveModeFade) {
-            AppDelegate::invokeUndoByDisablingUndoRegistration();
+            inkora::invokeUndoByDisablingUndoRegistration();
             removeLayerFromCanvas(layer);
             MRKOHolder &holder = MRKOHolder::sharedHolder();
             holder.setLayer(nullptr);
@@ -448,7 +448,7 @@ void MRKODraw::concludeTextEditing()
         } else {
             OpaqueContent::setTextPill(*layer, saved);
             if (saved->initialPill())
-                AppDelegate::invokeUndoByDisablingUndoRegistration();
+                inkora::invokeUndoByDisablingUndoRegistration();
             else
                 undoRemoveLayer(layer);
         }
@@ -457,10 +457,8 @@ void MRKODraw::concludeTextEditing()
     if (changed) {
         makeTextPillUndoIfNeededWithTextLayer(layer);
         if (saved->initialPill()) {
-            if (AppDelegate *delegate = AppDelegate::shared()) {
-                delegate->markProxyDocAsEditedIfNeeded();
-                delegate->undoManagerDidSomeAction();
-            }
+            inkora::canvasShell().markProxyDocAsEditedIfNeeded();
+            inkora::canvasShell().undoManagerDidSomeAction();
         }
     }
     s_savedTextPill.reset();
@@ -468,9 +466,9 @@ void MRKODraw::concludeTextEditing()
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
-    if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->activeWindowController())
-        delegate->activeWindowController()->renewToolbarKeyStatus();
-    AppDelegate::postUpdateUndoRedo();
+    if (MRKOWindowController *controller = inkora::canvasShell().activeWindowController())
+        controller->renewToolbarKeyStatus();
+    inkora::postUpdateUndoRedo();
 }
 
 void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
@@ -478,7 +476,7 @@ void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &l
     const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
     if (!saved || saved->initialPill() || !layer)
         return;
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });

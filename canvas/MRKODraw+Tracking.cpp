@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -71,10 +71,8 @@ void MRKODraw::mouseEntered(const platform::Event &event)
         if ((flags & shiftCommand) == shiftCommand || (flags & platform::kFunctionFlag))
             return;
         // A panel dragged over the canvas keeps the pointer: no ball or cursor under it.
-        if (const AppDelegate *delegate = AppDelegate::shared()) {
-            if (const MRKOToolPanel *panel = delegate->activeToolPanel(); panel && panel->isMouseDragging())
-                return;
-        }
+        if (const MRKOToolPanel *panel = inkora::canvasShell().activeToolPanel(); panel && panel->isMouseDragging())
+            return;
         MRKOPositionController &remote = MRKOPositionController::sharedController();
         if (remote.trackingIsOn()) {
             if (remote.view() == this)
@@ -106,13 +104,11 @@ void MRKODraw::showMenuWithCustomFrame(const QRectF &frame)
 {
     hideBall();
     hideBigBall();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->showAdditionalMenuForView(this, frame);
+    inkora::canvasShell().showAdditionalMenuForView(this, frame);
 }
 
 void MRKODraw::showWhiteboardMenuWithCustomFrame(const QRectF &frame)
 {
     hideBall();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->showWhiteboardLayoutMenuForView(this, frame);
+    inkora::canvasShell().showWhiteboardLayoutMenuForView(this, frame);
 }

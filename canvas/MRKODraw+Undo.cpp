@@ -1,10 +1,10 @@
 // The canvas's drawing list and its undoable changes: adding, removing and reordering drawings (kept by the layer
 // order), content and model changes, and the redo flag that repeat-last-drawing reads.
-#include "app/AppDelegate.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -30,12 +30,12 @@ void MRKODraw::makeLayerOrder()
         holder.setDraw(this);
         holder.setLayer(layer);
     };
-    m_layerOrder = std::make_unique<MRKOLayerOrder>(*m_layersContainer, AppDelegate::undoManager(), std::move(hooks));
+    m_layerOrder = std::make_unique<MRKOLayerOrder>(*m_layersContainer, inkora::sharedUndoManager(), std::move(hooks));
 }
 
 void MRKODraw::registerCanvasUndo(const QString &name, std::function<void()> action)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(this), std::move(action));
     manager.setActionName(name);
     updateRedoFlag();

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -107,7 +107,7 @@ void MRKODraw::makeWhiteBack()
         m_wbController->menuWhiteBackTracking = button(whiteBackMenuRect(), QStringLiteral("MRKOStatusBar"));
         m_wbController->optionsTracking = button(whiteBackOptionsRect(), QStringLiteral("MRKOOtherOval"));
     }
-    if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->isPinnedOnTop())
+    if (inkora::canvasShell().isPinnedOnTop())
         whiteBackSemiTransparent();
     updateTrackingAreas();
 }
@@ -180,10 +180,10 @@ void MRKODraw::whiteBoardColorSelected(qint64 tag)
     defaults.setInteger(tag, QStringLiteral("WhiteBoardColor"));
     defaults.synchronize();
     inkora::liveSettings().whiteBoardColorType = tag;
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate || !delegate->isWhiteboardOn())
+    const inkora::CanvasShell &shell = inkora::canvasShell();
+    if (!shell.isWhiteboardOn())
         return;
-    for (MRKODraw *canvas : delegate->drawViews())
+    for (MRKODraw *canvas : shell.drawViews())
         canvas->updateWhiteBackColor();
 }
 
@@ -193,10 +193,7 @@ void MRKODraw::hideWhiteBoardSelected()
     MRKOUtils::userDefaults().setBool(true, hiddenKey(m_index));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
-    const QList<MRKOWindowController *> controllers = delegate->windowControllersArray();
+    const QList<MRKOWindowController *> controllers = inkora::canvasShell().windowControllersArray();
     qsizetype own = -1;
     for (qsizetype i = 0; i < controllers.size(); ++i) {
         if (controllers.at(i)->drawView() == this)
@@ -214,8 +211,7 @@ void MRKODraw::hideWhiteBoardSelected()
 
 void MRKODraw::showAllWhiteBoards()
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->enableAllWhiteboards();
+    inkora::canvasShell().enableAllWhiteboards();
 }
 
 bool MRKODraw::whiteboardButtonsTakePress(QPointF point)
@@ -224,8 +220,7 @@ bool MRKODraw::whiteboardButtonsTakePress(QPointF point)
         return false;
     const auto inside = [point](const platform::TrackingAreaPtr &area) { return area && area->rect().contains(point); };
     if (inside(m_wbController->closeWhiteBackTrackingArea)) {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->setWhiteboard(false);
+        inkora::canvasShell().setWhiteboard(false);
         return true;
     }
     if (inside(m_wbController->optionsTrackingArea)) {

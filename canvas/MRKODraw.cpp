@@ -1,7 +1,7 @@
 #include "canvas/MRKODraw.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -348,8 +348,7 @@ void MRKODraw::setToolType(quint64 toolType)
 void MRKODraw::setDrawingInProgress(bool inProgress)
 {
     m_drawingInProgress = inProgress;
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->setDrawingInProgress(inProgress);
+    inkora::canvasShell().setDrawingInProgress(inProgress);
 }
 
 bool MRKODraw::needsEraserRings() const
@@ -486,6 +485,8 @@ void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
 void MRKODraw::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
+    // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
+    m_animationTicker->drawn();
     // The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
     // cropped picture or its sublayers. Empty where it leaves the area clear.
     const auto viewShownIn = [this](const QRectF &dirty) {
@@ -825,8 +826,7 @@ void MRKODraw::validateShiftKeyWithEvent(const platform::Event &)
 void MRKODraw::mouseMovementFlagChangedWithEvent(const platform::Event &event)
 {
     const quint64 flags = currentFlags();
-    AppDelegate *delegate = AppDelegate::shared();
-    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && delegate && delegate->toggleMagnifyGIfNeeded())
+    if (m_selectiveFlashlightFlag && (flags & platform::kOptionFlag) && inkora::canvasShell().toggleMagnifyGIfNeeded())
         return;
     validateShiftKeyWithEvent(event);
     if (shouldDraw() && m_isMouseDraggedEnough && !m_moveFlag)
@@ -1246,7 +1246,8 @@ void MRKODraw::handleFlagChagedForBrush()
     }
     const double width = brushSizeUsingPressure();
     head.chooseShapeIfNeeded();
-    if (!m_arrowOverlay)
+    const bool made = !m_arrowOverlay;
+    if (made)
         showArrowOverlay(width);
     if (width != m_currentArrowHeadWidth)
         updateArrowHeadStrokedPath(width);
@@ -1254,7 +1255,9 @@ void MRKODraw::handleFlagChagedForBrush()
         platform::TransactionScope transaction(true);
         m_arrowOverlay->setFillColor(m_hueColor.toQColor());
     }
+    // A new head appears where the stroke ends, not sliding in from the view's corner; one already shown glides.
     platform::Transaction::begin();
+    platform::Transaction::setDisableActions(made);
     platform::Transaction::setAnimationTimingFunction(
         platform::TimingFunction::named(platform::TimingFunction::Linear));
     platform::Transaction::setAnimationDuration(0.04);

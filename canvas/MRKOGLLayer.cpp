@@ -1,8 +1,10 @@
 #include "canvas/MRKOGLLayer.h"
 
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
+#include "platform/Screens.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,15 +103,15 @@ double MRKOGLLayer::thickness() const
     const MRKODraw *canvas = nullptr;
     if (m_activeCanvas)
         canvas = m_activeCanvas();
-    else if (const AppDelegate *app = AppDelegate::shared())
-        canvas = app->activeDrawView();
+    else
+        canvas = inkora::canvasShell().activeDrawView();
     return MRKODraw::valueWithThinckness(canvas ? canvas->thickness() : 0);
 }
 
 QRectF MRKOGLLayer::frameRect() const
 {
     const double s = contentsScale();
-    const QPointF pointer = m_mouseLocation ? m_mouseLocation() : AppDelegate::mouseLocation();
+    const QPointF pointer = m_mouseLocation ? m_mouseLocation() : platform::pointFromQt(QCursor::pos());
     const QPointF end = pointer * s;
     const QPointF start = startPoint() * s;
     {

@@ -1,6 +1,6 @@
 #include "canvas/MRKOScreensController.h"
 
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -62,15 +62,15 @@ void MRKOScreensController::forceReactivate()
 
 void MRKOScreensController::performChangesInFreezeModeNeedActivate(bool activate)
 {
-    AppDelegate *app = AppDelegate::shared();
-    if (!app)
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    if (!shell.hasApplicationDelegate())
         return;
     // The drawings wait in memory and come back on the new canvases at the next showing.
     MRKOSnapshotManager::sharedSnapshotManager().createSnapshotsBackupIfNeeded();
-    app->forceRemoveAllWindowControllers();
+    shell.forceRemoveAllWindowControllers();
     if (activate) {
-        app->setIsShownToNO();
-        app->activateInkora();
+        shell.setIsShownToNO();
+        shell.activateInkora();
     }
 }
 
@@ -83,8 +83,7 @@ void MRKOScreensController::performChangeScreenParameters()
 
 void MRKOScreensController::validateScreensEquality()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !app->shouldRemoveAllWindowsToPerformScreenChanges())
+    if (!inkora::canvasShell().shouldRemoveAllWindowsToPerformScreenChanges())
         return;
     qCInfo(lcCanvas).noquote() << "Screen frame origins are not equal in some windows. Force Remove All Windows To "
                                   "Perform Screen Changes.";
@@ -94,6 +93,5 @@ void MRKOScreensController::validateScreensEquality()
 void MRKOScreensController::didChangeScreenParameters()
 {
     qCInfo(lcCanvas) << "DidChangeScreenParameters:";
-    if (AppDelegate *app = AppDelegate::shared())
-        app->didChangeScreenParameters();
+    inkora::canvasShell().didChangeScreenParameters();
 }

@@ -1,6 +1,6 @@
 #include "canvas/MRKOTopUndoActionCutter.h"
 
-#include "app/AppDelegate.h"
+#include "foundation/SharedUndo.h"
 #include "platform/Dispatch.h"
 #include "platform/UndoManager.h"
 
@@ -12,13 +12,13 @@ MRKOTopUndoActionCutter &MRKOTopUndoActionCutter::cutter()
 
 void MRKOTopUndoActionCutter::cutAction()
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     if (manager.groupingLevel() != 0)
         manager.endUndoGrouping();
     manager.undo();
     // A fresh registration outside undo empties the redo stack, so the step just undone cannot come back.
     manager.registerUndo(this, [this] { undoAction(); });
     platform::RunLoop::main().performAfterDelay(this, QStringLiteral("removeAllActionsWithTarget"), 0, [this] {
-        AppDelegate::undoManager().removeAllActionsWithTarget(this);
+        inkora::sharedUndoManager().removeAllActionsWithTarget(this);
     });
 }

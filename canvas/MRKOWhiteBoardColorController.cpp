@@ -1,6 +1,6 @@
 #include "canvas/MRKOWhiteBoardColorController.h"
 
-#include "app/AppDelegate.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
@@ -72,10 +72,10 @@ QColor MRKOWhiteBoardColorController::effectiveColor() const
 
 void MRKOWhiteBoardColorController::updateWhiteBackIfNeeded()
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate || !delegate->isWhiteboardOn())
+    const inkora::CanvasShell &shell = inkora::canvasShell();
+    if (!shell.isWhiteboardOn())
         return;
-    for (MRKOWindowController *controller : delegate->windowControllersArray()) {
+    for (MRKOWindowController *controller : shell.windowControllersArray()) {
         MRKODraw *canvas = controller->drawView();
         if (!canvas)
             continue;

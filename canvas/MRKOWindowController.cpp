@@ -1,11 +1,11 @@
 #include "canvas/MRKOWindowController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOAppLevel.h"
-#include "app/MRKOFrontmostApp.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -82,9 +82,7 @@ MRKOWindowController::~MRKOWindowController()
 
 std::optional<platform::ScreenInfo> MRKOWindowController::firstScreen()
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    const QList<platform::ScreenInfo> screens =
-        delegate ? delegate->overlayScreens() : MRKOScreensController::screens();
+    const QList<platform::ScreenInfo> screens = inkora::canvasShell().overlayScreens();
     if (screens.isEmpty())
         return std::nullopt;
     return screens.first();
@@ -213,7 +211,7 @@ void MRKOWindowController::appearToolPanel()
     if (!m_toolPanel)
         return;
     m_toolPanel->setAlphaValue(1.0);
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->keepTouchBarWToolbar())
+    if (inkora::canvasShell().keepTouchBarWToolbar())
         activateToolPanel();
     updatePreventOrderingOverlay();
 }
@@ -230,7 +228,7 @@ void MRKOWindowController::updatePreventOrderingOverlay()
 {
     if (!m_toolsController)
         return;
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->keepTouchBarWToolbar())
+    if (inkora::canvasShell().keepTouchBarWToolbar())
         m_toolsController->removePreventOrderingOverlayIfNeeded();
     else
         m_toolsController->makePreventOrderingOverlay();
@@ -244,7 +242,7 @@ void MRKOWindowController::disappearToolPanel()
 
 void MRKOWindowController::keepTouchBarHideToolbarIfNeeded()
 {
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->keepTouchBarWOToolbar())
+    if (inkora::canvasShell().keepTouchBarWOToolbar())
         keepTouchBarHideToolbar();
 }
 
@@ -253,7 +251,8 @@ void MRKOWindowController::keepTouchBarHideToolbar()
     if (!m_toolPanel)
         return;
     m_toolPanel->setAlphaValue(0.0);
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && !delegate->isPinnedOnTop())
+    if (const inkora::CanvasShell &shell = inkora::canvasShell();
+        shell.hasApplicationDelegate() && !shell.isPinnedOnTop())
         activateToolPanel();
 }
 
@@ -321,8 +320,7 @@ void MRKOWindowController::hideTools()
 
 void MRKOWindowController::updateActivateTools()
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeActivateTools(m_activateTools);
+    inkora::canvasShell().changeActivateTools(m_activateTools);
 }
 
 void MRKOWindowController::resetCurrentCursor()
@@ -338,8 +336,7 @@ void MRKOWindowController::setToolsHidden(bool hidden)
         showTools();
     } else if (m_toolPanel) {
         if (hidden) {
-            const AppDelegate *delegate = AppDelegate::shared();
-            if (delegate && delegate->keepTouchBarWOToolbar()) {
+            if (inkora::canvasShell().keepTouchBarWOToolbar()) {
                 keepTouchBarHideToolbar();
             } else {
                 disappearToolPanel();
@@ -350,7 +347,7 @@ void MRKOWindowController::setToolsHidden(bool hidden)
         }
         resetCurrentCursor();
     }
-    platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
+    platform::DispatchQueue::main().after(0.2, [] { inkora::foundationShell().updateFrontmostApp(); });
     if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
         remote.sendToolBarHidden(hidden);
 }
@@ -396,32 +393,27 @@ MRKOTools *MRKOWindowController::toolsController() const
 
 void MRKOWindowController::toolTypeChanged(quint64 toolType)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeToolType(toolType);
+    inkora::canvasShell().changeToolType(toolType);
 }
 
 void MRKOWindowController::colorTypeChanged(quint64 colorType)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeColorType(colorType);
+    inkora::canvasShell().changeColorType(colorType);
 }
 
 void MRKOWindowController::toolThicknessChanged(quint64 thickness)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeToolThickness(thickness);
+    inkora::canvasShell().changeToolThickness(thickness);
 }
 
 void MRKOWindowController::dissolveModeChanged(quint64 mode)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeDissolveMode(qint64(mode));
+    inkora::canvasShell().changeDissolveMode(qint64(mode));
 }
 
 void MRKOWindowController::colorDidChanged(const inkora::SrgbColor &color)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->changeColor(color);
+    inkora::canvasShell().changeColor(color);
 }
 
 void MRKOWindowController::hideTools(const QObject *)
@@ -431,32 +423,27 @@ void MRKOWindowController::hideTools(const QObject *)
 
 void MRKOWindowController::undo(const QObject *)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->undoWithEvent(nullptr);
+    inkora::canvasShell().undoWithEvent(nullptr);
 }
 
 void MRKOWindowController::redo(const QObject *)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->redoWithEvent(nullptr);
+    inkora::canvasShell().redoWithEvent(nullptr);
 }
 
 void MRKOWindowController::repeat(const QObject *)
 {
-    if (AppDelegate *delegate = AppDelegate::shared();
-        delegate && delegate->respondsToAction(QStringLiteral("repeatLastAction:")))
-        delegate->performAction(QStringLiteral("repeatLastAction:"), nullptr);
+    inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
+    if (target && target->respondsToAction(QStringLiteral("repeatLastAction:")))
+        target->performAction(QStringLiteral("repeatLastAction:"), nullptr);
 }
 
 void MRKOWindowController::closeApp(const QObject *sender)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
     if (!sender)
-        delegate->closeAllDrawableScreens();
+        inkora::canvasShell().closeAllDrawableScreens();
     else
-        delegate->showHideToolbar(nullptr);
+        inkora::canvasShell().showHideToolbar(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -485,7 +472,7 @@ void MRKOWindowController::handleMouseDownEvent()
 
 void MRKOWindowController::updateWindowLevel()
 {
-    m_window->setLevel(MRKOAppLevel::appLevel().level());
+    m_window->setLevel(inkora::foundationShell().appLevel());
     bringToolPanelOnFrontIfNeeded();
     removeMonitors();
 }

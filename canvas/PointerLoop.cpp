@@ -1,13 +1,13 @@
 #include "canvas/PointerLoop.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
 #include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
 #include "canvas/QuickArrowHead.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -89,7 +89,7 @@ void PointerLoop::setUp()
 {
     MRKODraw &c = m_canvas;
     const LiveSettings &live = liveSettings();
-    m_wasSelfAppEffective = MRKOFrontmostApp::isSelfAppEffective();
+    m_wasSelfAppEffective = inkora::foundationShell().isSelfAppEffective();
     const QPointF pressPoint = c.convertPointFromWindow(m_press.locationInWindow);
 
     c.removeStaticSelectionIfNeeded();
@@ -125,8 +125,7 @@ void PointerLoop::setUp()
         m_dragThreshold = 4.0;
     }
 
-    AppDelegate *delegate = AppDelegate::shared();
-    m_dazadUdiz = delegate ? delegate->dazadUdizShortCut() : nullptr;
+    m_dazadUdiz = inkora::canvasShell().dazadUdizShortCut();
     KQShortCutMonitor::defaultMonitor().unbindShortCut(m_dazadUdiz);
     c.m_fullScreenDazadUdizByShortcut = false;
 
@@ -206,9 +205,8 @@ void PointerLoop::handleDrag(const platform::Event &event)
             c.toolTypeIsBrush() && liveSettings().splashMethod == 2 && !c.m_selectiveFlashlightFlag;
         c.m_isMouseDraggedEnough = QLineF(c.m_mouseDownPoint, p).length() > (dotSensitive ? 1.0 : m_dragThreshold);
     }
-    AppDelegate *delegate = AppDelegate::shared();
-    if ((event.modifierFlags & platform::kShiftFlag) && !c.flashlightShown() && delegate)
-        delegate->setShiftWasPressdDuringDraw(true);
+    if ((event.modifierFlags & platform::kShiftFlag) && !c.flashlightShown())
+        inkora::canvasShell().setShiftWasPressdDuringDraw(true);
     if (carry(event, p)) {
         m_heldBackDrag.reset(); // a carried stroke is not drawn
         return;
@@ -424,7 +422,7 @@ void PointerLoop::finish()
     c.cleanUpAfterMouseDown();
     if (m_dazadUdiz)
         KQShortCutMonitor::defaultMonitor().bindShortCut(m_dazadUdiz);
-    if (m_press.clickCount == 2 && !c.m_isMouseDraggedEnough && MRKOFrontmostApp::makeFrontmostIfNeeded()) {
+    if (m_press.clickCount == 2 && !c.m_isMouseDraggedEnough && inkora::foundationShell().makeFrontmostIfNeeded()) {
         // The program behind left its cursor: ours comes back once activation has settled.
         if (!live.brushCursor) {
             c.setCursor(Qt::ArrowCursor);
@@ -438,8 +436,8 @@ void PointerLoop::finish()
     }
     filter.stopFilter();
     c.drawingEnd();
-    if (AppDelegate *delegate = AppDelegate::shared(); delegate && m_modifiersChanged)
-        delegate->handleFlagsChangedWithCurrentEvent();
+    if (m_modifiersChanged)
+        inkora::canvasShell().handleFlagsChangedWithCurrentEvent();
 }
 
 } // namespace inkora

@@ -1,6 +1,7 @@
 #include "foundation/DefaultShortcuts.h"
 
-#include "app/AppDelegate.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
@@ -114,8 +115,8 @@ std::shared_ptr<KQShortCut> DefaultShortcuts::defaultShortCutForAction(const QSt
 {
     for (const DefaultRow &row : kDefaults) {
         if (action == QLatin1String(row.action))
-            return KQShortCut::shortCutWithKeyCode(row.keyCode, effectiveFlags(row.flags), AppDelegate::shared(),
-                                                   action);
+            return KQShortCut::shortCutWithKeyCode(row.keyCode, effectiveFlags(row.flags),
+                                                   inkora::foundationShell().commandTarget(), action);
     }
     return nullptr;
 }
@@ -137,9 +138,9 @@ std::shared_ptr<KQShortCut> DefaultShortcuts::bindCustomShortCutForKey(const QSt
     auto stored = ShortcutEncode::shortcutForKey(MRKOUtils::userDefaults(), key);
     if (!stored)
         return nullptr;
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate && delegate->respondsToAction(stored->action())) {
-        stored->setTarget(delegate);
+    inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
+    if (target && target->respondsToAction(stored->action())) {
+        stored->setTarget(target);
         if (!KQShortCutMonitor::defaultMonitor().bindShortCut(stored))
             qCWarning(lcShortcuts) << "Unable to bind ShortCut";
     } else {

@@ -1,8 +1,6 @@
 // The one-time tips: a small popover beside a control, shown once per user and remembered under a key.
 
-#include "app/AppDelegate.h"
-#include "app/MRKOBlueLinkButton.h"
-#include "app/MRKOStatusBarIconDescription.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
@@ -150,9 +148,8 @@ std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString
     titleField->setObjectName(QStringLiteral("title"));
     placeYUp(*titleField, QRectF(kTipMargin, textY + textHeight, textWidth, 24), height);
 
-    if (link) {
-        auto *linkButton = new MRKOBlueLinkButton(content.get()); // child
-        linkButton->setLink(*link);
+    // The link button is a child of the content.
+    if (QPushButton *linkButton = link ? inkora::foundationShell().makeLinkButton(*link, content.get()) : nullptr) {
         QFont linkFont = linkButton->font();
         linkFont.setBold(true);
         linkButton->setFont(linkFont);
@@ -282,10 +279,10 @@ void MRKOUtils::statusBarIndicationToolTip()
     if (isShownForKey(key))
         return;
     platform::DispatchQueue::main().after(kStatusBarTipDelay, [key, closed = s_tipsClosed] {
-        if (AppDelegate::quickTourIsShown() || closed != s_tipsClosed)
+        if (inkora::foundationShell().quickTourIsShown() || closed != s_tipsClosed)
             return;
         const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
-            return std::make_unique<MRKOStatusBarIconDescription>();
+            return inkora::foundationShell().makeStatusBarIconDescription();
         };
         (void)presentTip(key, content, [](platform::Popover &popover) {
             // At the tray icon when the tray tells where it is, else at the pointer.

@@ -1,9 +1,8 @@
 #include "foundation/MRKOUtils.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOPrevApp.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DefaultShortcuts.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/NSEvent+MouseEvent.h"
@@ -155,8 +154,7 @@ void MRKOUtils::touchBarAvailable()
     defaults.setBool(true, QStringLiteral("TouchBarAvailableChecked"));
     defaults.setInteger(1, QStringLiteral("KeepTouchBarKey"));
     defaults.synchronize();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->updateKeepTouchBar();
+    inkora::foundationShell().updateKeepTouchBar();
 }
 
 QString MRKOUtils::logPath()
@@ -256,9 +254,9 @@ void MRKOUtils::openPrivacyScreenRecPreferences()
 void MRKOUtils::closeAllDrawableScreensAfterDelay()
 {
     platform::DispatchQueue::main().after(kCloseAfterPrivacyPaneDelay, [] {
-        AppDelegate *delegate = AppDelegate::shared();
-        if (delegate && delegate->isActiveAndShown())
-            delegate->closeAllDrawableScreens();
+        inkora::FoundationShell &shell = inkora::foundationShell();
+        if (shell.isActiveAndShown())
+            shell.closeAllDrawableScreens();
     });
 }
 
@@ -758,8 +756,9 @@ void MRKOUtils::pressOnTheToolbarWindow(const QWidget *window)
 
 void MRKOUtils::forwardKeystrokeToNextApp(quint16 keyCode)
 {
-    const MRKOPrevApp &previous = MRKOPrevApp::sharedPrevApp();
-    if (!platform::services().syntheticInput->forwardKeystroke(keyCode, previous.processID(), previous.windowID()))
+    const inkora::FoundationShell &shell = inkora::foundationShell();
+    if (!platform::services().syntheticInput->forwardKeystroke(keyCode, shell.prevAppProcessID(),
+                                                               shell.prevAppWindowID()))
         qCWarning(lcFoundation) << "forwardKeystrokeToNextApp: key code" << keyCode << "could not be sent";
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/MRKOUtilsAux.h"
 
-#include "app/AppDelegate.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -128,8 +128,7 @@ bool MRKOUtilsAux::isTextTypingShortcut(const platform::Event &event)
 
 bool MRKOUtilsAux::shouldInvokeShortcutRespectingTextInput(quint16 keyCode, quint64 modifierFlags)
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    return !(isTextTypingShortcut(keyCode, modifierFlags) && delegate && delegate->isFirstResponderTextInput());
+    return !(isTextTypingShortcut(keyCode, modifierFlags) && inkora::foundationShell().isFirstResponderTextInput());
 }
 
 bool MRKOUtilsAux::shouldInvokeShortcutRespectingTextInput(const KQShortCut &shortCut)

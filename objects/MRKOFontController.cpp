@@ -1,7 +1,7 @@
 #include "objects/MRKOFontController.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/SharedUndo.h"
 #include "objects/MRKOFontUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/UndoManager.h"
@@ -306,7 +306,7 @@ void MRKOFontController::restoreCurrentFont()
 
 void MRKOFontController::makeUndoFont()
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QFont font = m_font;
     manager.registerUndo(static_cast<QObject *>(this), [this, font] { undoFont(font); });
     manager.setActionName(QStringLiteral("Change Font"));
@@ -314,7 +314,7 @@ void MRKOFontController::makeUndoFont()
 
 void MRKOFontController::makeUndoCurrentFont()
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QFont font = m_currentFont;
     manager.registerUndo(static_cast<QObject *>(this), [this, font] { undoFont(font); });
     manager.setActionName(QStringLiteral("Change Font"));

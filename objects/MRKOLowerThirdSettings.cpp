@@ -1,9 +1,9 @@
 #include "objects/MRKOLowerThirdSettings.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOAppLevel.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOLowerThirdColorButton.h"
+#include "objects/ObjectsShell.h"
 #include "platform/Defaults.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
@@ -151,7 +151,7 @@ void MRKOLowerThirdSettings::loadWindow()
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // Above the overlay windows, so it floats over the canvases.
-    MRKOAppLevel::keepAbove(*this, 1);
+    inkora::foundationShell().keepAbove(*this, 1);
 }
 
 void MRKOLowerThirdSettings::showWindow()
@@ -168,8 +168,7 @@ void MRKOLowerThirdSettings::showWindow()
 void MRKOLowerThirdSettings::showLowerThird()
 {
     if (!m_lowerThird) {
-        AppDelegate *app = AppDelegate::shared();
-        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(app ? app->activeDrawView() : nullptr);
+        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(inkora::objectsShell().activeDrawView());
         m_lowerThird->setDelegate(this);
     }
     m_lowerThird->showIfNeeded();

@@ -1,7 +1,7 @@
 #include "objects/MRKOPillHandlesView.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/SharedUndo.h"
 #include "foundation/StepAnimation.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKORectanglePill.h"
@@ -166,14 +166,14 @@ void MRKOPillHandlesView::mouseDown(const platform::Event &event)
     }
     queue.discardEventsMatchingMask(platform::EventQueue::kAnyEventMask);
     if (changed) {
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         QPointer<MRKODraw> target(canvas);
         manager.registerUndo(static_cast<QObject *>(canvas), [target, old, layer] {
             if (target)
                 target->undoGraphicPillForLayer(old, layer);
         });
         manager.setActionName(QStringLiteral("Change Graphic Object"));
-        AppDelegate::postUpdateUndoRedo();
+        inkora::postUpdateUndoRedo();
     }
     canvas->updateColorBall();
     canvas->updateFlashlightIfNeeded();

@@ -6,7 +6,6 @@
 #include "objects/MRKOSelectedLayerControls.h"
 #include "platform/Dispatch.h"
 #include "tools/KVPopover.h"
-#include "tools/ToolsNeighbours.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "objects/MRKOSelectedLayerControls.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/LayerRecolour.h"
 #include "objects/MRKOPill.h"
@@ -183,7 +183,7 @@ bool MRKOSelectedLayerControls::closePopoverIfNeeded()
 void MRKOSelectedLayerControls::cleanUpAllUndoActions()
 {
     delete m_pillHandlesView.data();
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QObject *target = this;
     if (manager.groupingLevel() == 0) {
         manager.removeAllActionsWithTarget(target);
@@ -191,7 +191,8 @@ void MRKOSelectedLayerControls::cleanUpAllUndoActions()
     }
     // Removing from a group that is still open would unbalance it.
     platform::RunLoop::main().schedule(
-        0, [target] { AppDelegate::undoManager().removeAllActionsWithTarget(target); }, platform::RunLoop::DefaultMode);
+        0, [target] { inkora::sharedUndoManager().removeAllActionsWithTarget(target); },
+        platform::RunLoop::DefaultMode);
 }
 
 void MRKOSelectedLayerControls::closeSelectedLeyer()
@@ -236,7 +237,7 @@ void MRKOSelectedLayerControls::undoColorInModeRegisterUndo(const inkora::SrgbCo
     if (color.isValid() && !inkora::isFiniteColor(color))
         return;
     if (registerUndo) {
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         const inkora::SrgbColor before = m_currentColor;
         const qint64 beforeType = m_currentColorType;
         manager.registerUndo(static_cast<QObject *>(this),
@@ -255,7 +256,7 @@ void MRKOSelectedLayerControls::updateUI()
 {
     if (m_colorButton)
         m_colorButton->updateImage();
-    const platform::UndoManager &manager = AppDelegate::undoManager();
+    const platform::UndoManager &manager = inkora::sharedUndoManager();
     if (!manager.isUndoing() && !manager.isRedoing())
         return;
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown())

@@ -1,7 +1,7 @@
 #include "objects/MRKOTextView.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOEmojiHighlighter.h"
 #include "objects/MRKOEmojiUtilities.h"
@@ -158,7 +158,7 @@ MRKOTextView::~MRKOTextView()
 {
     if (s_commonTextView == this)
         s_commonTextView = nullptr;
-    AppDelegate::undoManager().removeAllActionsWithTarget(static_cast<QObject *>(this));
+    inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<QObject *>(this));
 }
 
 std::unique_ptr<MRKOTextView> MRKOTextView::textViewWithLayer(const platform::LayerPtr &layer,
@@ -427,7 +427,7 @@ void MRKOTextView::setSelectedRange(qsizetype location, qsizetype length)
 
 void MRKOTextView::inOneUndoStep(const std::function<void()> &edit)
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
     edit();
@@ -545,13 +545,13 @@ void MRKOTextView::cleanUpAllUndoActions()
 {
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown() && popover->target() == this)
         popover->close();
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QPointer<MRKOTextView> self(this);
     auto remove = [self] {
         if (!self)
             return;
-        AppDelegate::undoManager().removeAllActionsWithTarget(static_cast<QObject *>(self.data()));
-        AppDelegate::undoManager().removeAllActionsWithTarget(
+        inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<QObject *>(self.data()));
+        inkora::sharedUndoManager().removeAllActionsWithTarget(
             static_cast<QObject *>(&MRKOFontController::sharedFontController()));
     };
     if (manager.groupingLevel() == 0)
@@ -569,7 +569,7 @@ void MRKOTextView::undoColorsRegisterUndo(const inkora::SrgbColor &color1, const
         return;
     setInsertionPointColor(color2);
     if (registerUndo) {
-        platform::UndoManager &manager = AppDelegate::undoManager();
+        platform::UndoManager &manager = inkora::sharedUndoManager();
         const inkora::SrgbColor old1 = pill->color1(), old2 = pill->color2();
         manager.registerUndo(static_cast<QObject *>(this),
                              [this, old1, old2] { undoColorsRegisterUndo(old1, old2, true); });
@@ -584,7 +584,7 @@ void MRKOTextView::undoColorsRegisterUndo(const inkora::SrgbColor &color1, const
 
 void MRKOTextView::registerDocumentUndo()
 {
-    platform::UndoManager &manager = AppDelegate::undoManager();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
     const QPointer<MRKOTextView> self(this);
     manager.registerUndo(static_cast<QObject *>(this), [self] {
         if (!self)
@@ -598,7 +598,7 @@ void MRKOTextView::registerDocumentUndo()
 void MRKOTextView::registerDocumentRedo()
 {
     const QPointer<MRKOTextView> self(this);
-    AppDelegate::undoManager().registerUndo(static_cast<QObject *>(this), [self] {
+    inkora::sharedUndoManager().registerUndo(static_cast<QObject *>(this), [self] {
         if (!self)
             return;
         self->document()->redo();

@@ -44,6 +44,12 @@ void AnimationTicker::treesChanged()
     }
 }
 
+void AnimationTicker::drawn()
+{
+    if (m_ticker)
+        m_lastAnimatedArea |= animatedArea();
+}
+
 QRectF AnimationTicker::animatedArea() const
 {
     QRectF area;

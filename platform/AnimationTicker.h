@@ -26,6 +26,9 @@ public:
 
     /// Starts ticking when an animation runs in one of the trees.
     void treesChanged();
+    /// The trees are being drawn: the animations are shown where they stand now, which the next frame repaints
+    /// with its own area, so that no picture of them stays where they move on from.
+    void drawn();
     [[nodiscard]] bool isTicking() const { return m_ticker != 0; }
     /// What the running animations cover now; a frame repaints it with the last frame's.
     [[nodiscard]] QRectF animatedArea() const;

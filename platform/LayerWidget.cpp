@@ -38,6 +38,7 @@ void LayerWidget::paintEvent(QPaintEvent *event)
     painter.scale(1, -1);
     const QRect dirty = event->rect();
     const QRectF yUp(dirty.x(), height() - (dirty.y() + dirty.height()), dirty.width(), dirty.height());
+    m_ticker.drawn();
     m_root->renderPresentationInContext(painter, yUp);
 }
 

@@ -1,6 +1,6 @@
 #include "remote/MRKOClicker.h"
 
-#include "app/MRKOPrevApp.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
@@ -142,7 +142,7 @@ void MRKOClicker::changeSlide(bool next)
 
 void MRKOClicker::activateKeynoteIfNeeded()
 {
-    if (!m_isKeynote || !MRKOPrevApp::sharedPrevApp().isKeynote())
+    if (!m_isKeynote || !inkora::foundationShell().prevAppIsKeynote())
         return;
     platform::DispatchQueue::main().async([] { activateKeynoteIfNeededScript(); });
 }
@@ -223,19 +223,19 @@ QList<QVariantMap> MRKOClicker::apps()
 void MRKOClicker::pressRightArrowToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressRightArrowToPrevAppPID";
-    pressKey(kRightArrow, MRKOPrevApp::sharedPrevApp().processID());
+    pressKey(kRightArrow, inkora::foundationShell().prevAppProcessID());
 }
 
 void MRKOClicker::pressLeftArrowToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressLeftArrowToPrevAppPID";
-    pressKey(kLeftArrow, MRKOPrevApp::sharedPrevApp().processID());
+    pressKey(kLeftArrow, inkora::foundationShell().prevAppProcessID());
 }
 
 void MRKOClicker::pressSpaceToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressSpaceToPrevAppPID";
-    pressKey(kSpace, MRKOPrevApp::sharedPrevApp().processID());
+    pressKey(kSpace, inkora::foundationShell().prevAppProcessID());
 }
 
 void MRKOClicker::pressRightArrow()

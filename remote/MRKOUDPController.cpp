@@ -1,7 +1,5 @@
 #include "remote/MRKOUDPController.h"
 
-#include "app/AppDelegate.h"
-#include "canvas/MRKODraw.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -15,6 +13,7 @@
 #include "remote/MRKORemoteCommand.h"
 #include "remote/MRKORemotePane.h"
 #include "remote/NSNetService+Util.h"
+#include "remote/RemoteNeighbours.h"
 #include "remote/ResolvedService.h"
 
 #include <QStringList>
@@ -140,10 +139,7 @@ void MRKOUDPController::wantsMouseTrackingAction(bool on)
         else
             m_positionController->stopUpdates();
     }
-    if (AppDelegate *delegate = AppDelegate::shared()) {
-        if (MRKODraw *canvas = delegate->drawViewForMouseLocation())
-            canvas->colorBallNeedUpdate();
-    }
+    inkora::remoteNeighbours().updateColorBallUnderPointer();
 }
 
 void MRKOUDPController::getInkoraForIOS()

@@ -26,58 +26,64 @@ public:
 };
 
 /// What the remote asks of the application shell, the tool bar, the canvases and the text editor. Each operation
-/// stands for the one of the same name; the default ones ask the real shell, tool bar, canvases and editor.
+/// stands for the one of the same name. The shell hands over the ones that ask the real shell, tool bar, canvases and
+/// editor; without them every operation does nothing and answers as written here.
 class RemoteNeighbours
 {
 public:
     virtual ~RemoteNeighbours() = default;
 
     // -[AppDelegate ...]
-    [[nodiscard]] virtual bool isActiveAndShown() = 0;
-    virtual void toggleInkora() = 0;
-    virtual void undoWithEvent() = 0;
-    virtual void redoWithEvent() = 0;
-    virtual void repeatLayer() = 0;
-    virtual void nextThickness() = 0;
-    virtual void dissolveModeWithEvent() = 0;
-    virtual void makeNextScreenActive() = 0;
-    virtual void showHideToolbar() = 0;
-    virtual void nextColorType() = 0;
-    [[nodiscard]] virtual quint64 colorType() = 0;
-    virtual void setColorType(quint64 colorType) = 0;
-    virtual void clearCanvasWithEvent() = 0;
-    [[nodiscard]] virtual bool darkOverlayIsActive() = 0;
-    virtual void toggleDarkOverlay() = 0;
-    virtual void removeAllDarkOverlaysIfNeeded() = 0;
-    virtual void changeHue(float hue) = 0;
+    [[nodiscard]] virtual bool isActiveAndShown() { return false; }
+    virtual void toggleInkora() {}
+    virtual void undoWithEvent() {}
+    virtual void redoWithEvent() {}
+    virtual void repeatLayer() {}
+    virtual void nextThickness() {}
+    virtual void dissolveModeWithEvent() {}
+    virtual void makeNextScreenActive() {}
+    virtual void showHideToolbar() {}
+    virtual void nextColorType() {}
+    [[nodiscard]] virtual quint64 colorType() { return 0; }
+    virtual void setColorType(quint64) {}
+    virtual void clearCanvasWithEvent() {}
+    [[nodiscard]] virtual bool darkOverlayIsActive() { return false; }
+    virtual void toggleDarkOverlay() {}
+    virtual void removeAllDarkOverlaysIfNeeded() {}
+    virtual void changeHue(float) {}
     /// `-[AppDelegate inkoraState]` as its 20 bytes; nothing without an application delegate.
-    [[nodiscard]] virtual std::optional<QByteArray> inkoraState() = 0;
-    [[nodiscard]] virtual quint8 undoMask() = 0;
+    [[nodiscard]] virtual std::optional<QByteArray> inkoraState() { return std::nullopt; }
+    [[nodiscard]] virtual quint8 undoMask() { return 0; }
     /// The live "SimulateArrowKeys".
-    [[nodiscard]] virtual bool simulateArrowKeys() = 0;
+    [[nodiscard]] virtual bool simulateArrowKeys() { return false; }
     /// `-[AppDelegate activeToolBar]` is not nil.
-    [[nodiscard]] virtual bool hasActiveToolBar() = 0;
+    [[nodiscard]] virtual bool hasActiveToolBar() { return false; }
     /// `-[[AppDelegate activeToolBar] changeTool:forced:]`.
-    virtual void changeToolForced(quint64 toolType, bool forced) = 0;
+    virtual void changeToolForced(quint64, bool) {}
     /// `-[[KVPopover sharedPopover] color]`'s hue component.
-    [[nodiscard]] virtual double colorPopoverHue() = 0;
+    [[nodiscard]] virtual double colorPopoverHue() { return 0; }
     /// The canvases' rainbow hue.
-    [[nodiscard]] virtual double canvasHue() = 0;
+    [[nodiscard]] virtual double canvasHue() { return 0; }
     /// The number of displays.
-    [[nodiscard]] virtual int screensCount() = 0;
+    [[nodiscard]] virtual int screensCount() { return 0; }
     /// `-[AppDelegate openRemote:]`: brings the remote pane up.
-    virtual void openRemote() = 0;
+    virtual void openRemote() {}
 
     // +[MRKODraw ...]
-    [[nodiscard]] virtual bool isTextEditing() = 0;
+    [[nodiscard]] virtual bool isTextEditing() { return false; }
     /// `+[MRKODraw commonTextView]`; null while no text view exists.
-    [[nodiscard]] virtual RemoteTextView *commonTextView() = 0;
-    virtual void removeTextViewAndUndoActionsIfNeeded() = 0;
+    [[nodiscard]] virtual RemoteTextView *commonTextView() { return nullptr; }
+    virtual void removeTextViewAndUndoActionsIfNeeded() {}
+
+    /// The colour ball of the canvas under the pointer shows the tracking state again.
+    virtual void updateColorBallUnderPointer() {}
 };
 
-/// The neighbours in use: the installed ones, else the default ones.
+/// The neighbours in use: the installed ones, else the shell's.
 [[nodiscard]] RemoteNeighbours &remoteNeighbours();
-/// Replaces the neighbours; null brings the default ones back. For tests.
+/// Replaces the neighbours; null brings the shell's back. For tests.
 void setRemoteNeighbours(std::unique_ptr<RemoteNeighbours> neighbours);
+/// The shell hands its neighbours over (not owned; they must outlive their use); null takes them back.
+void setShellRemoteNeighbours(RemoteNeighbours *neighbours);
 
 } // namespace inkora

@@ -1,13 +1,14 @@
 #include "settings/MRKOOptionsController.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "settings/MRKODragWindowView.h"
 #include "settings/OptionsSidebar.h"
+#include "settings/SettingsShell.h"
 #include "tools/MRKOSeparatorRow.h"
 #include "tools/MRKOTools.h"
 
@@ -99,12 +100,7 @@ MRKOOptionsController::MRKOOptionsController(QWidget *parent) : QWidget(parent)
     m_contentLayout = new QVBoxLayout(m_contentView);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_contentView, 1);
-    m_terminate = [] {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->terminate();
-        else
-            QCoreApplication::quit();
-    };
+    m_terminate = [] { inkora::settingsShell().terminate(); };
     viewDidLoad();
 }
 
@@ -165,7 +161,7 @@ void MRKOOptionsController::viewDidLoad()
 void MRKOOptionsController::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!AppDelegate::quickTourIsShown())
+    if (!inkora::foundationShell().quickTourIsShown())
         m_sidebar->setFocus(Qt::OtherFocusReason);
 }
 
@@ -316,8 +312,8 @@ void MRKOOptionsController::closeOverlay()
 {
     if (m_toolsViewController && m_toolsViewController->drawView())
         m_toolsViewController->drawView()->closeAllDrawable();
-    else if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->closeAllDrawableScreens();
+    else
+        inkora::settingsShell().closeAllDrawableScreens();
 }
 
 QWidget *MRKOOptionsController::paneForRow(int row)

@@ -1,9 +1,9 @@
 #include "settings/MRKOPrefButton.h"
 
-#include "app/AppDelegate.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
 #include "settings/MRKOPreferencesViewController.h"
+#include "settings/SettingsShell.h"
 
 #include <QLabel>
 
@@ -72,8 +72,7 @@ void MRKOPrefButton::leaveEvent(QEvent *event)
 void MRKOPrefButton::mouseEntered()
 {
     m_mouseInside = true;
-    const AppDelegate *delegate = AppDelegate::shared();
-    m_wantsToolTip = delegate && delegate->useToolTips();
+    m_wantsToolTip = inkora::settingsShell().useToolTips();
     prepareShowDescPop();
 }
 

@@ -1,7 +1,7 @@
 #include "settings/MRKOPrefVolumeButton.h"
 
-#include "app/MRKOPlaySound.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
+#include "settings/SettingsShell.h"
 
 #include <QPainter>
 
@@ -13,12 +13,12 @@ MRKOPrefVolumeButton::MRKOPrefVolumeButton(qint64 tag, QWidget *parent) : HoverS
 
 double MRKOPrefVolumeButton::currentValue() const
 {
-    return double(MRKOPlaySound::sharedSounds().volumeWithPrefVolume(m_tag));
+    return double(inkora::settingsShell().soundVolume(m_tag));
 }
 
 void MRKOPrefVolumeButton::sliderAction(double value)
 {
-    MRKOPlaySound::sharedSounds().setVolumeWithPrefVolume(float(value), m_tag);
+    inkora::settingsShell().setSoundVolume(float(value), m_tag);
 }
 
 void MRKOPrefVolumeButton::paintEvent(QPaintEvent *)

@@ -1,8 +1,7 @@
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
 #include "canvas/ClickHighlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -14,6 +13,7 @@
 #include "platform/Transaction.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/PrefSlider.h"
+#include "settings/SettingsShell.h"
 
 #include <QCursor>
 #include <QFile>
@@ -46,8 +46,7 @@ QPointF pointerIn(const QWidget &pane)
 namespace {
 void showSample(quint64 toolType)
 {
-    AppDelegate *app = AppDelegate::shared();
-    MRKODraw *canvas = app ? app->activeDrawView() : nullptr;
+    MRKODraw *canvas = inkora::settingsShell().activeDrawView();
     if (!canvas)
         return;
     const quint64 previous = canvas->toolType();
@@ -108,8 +107,7 @@ void MRKOPreferencesViewController::previewEraser(int type)
 
 void MRKOPreferencesViewController::previewFlashlight(int type)
 {
-    AppDelegate *app = AppDelegate::shared();
-    MRKOWindowController *controller = app ? app->windowControllerForMouseLocation() : nullptr;
+    MRKOWindowController *controller = inkora::settingsShell().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     switch (SliderEvent(type)) {
     case SliderEvent::MouseDown:
@@ -190,14 +188,14 @@ QString MRKOPreferencesViewController::prefDescriptionWithSEL(const QString &sel
 
 void MRKOPreferencesViewController::saveAsPDF()
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     const QString path =
         platform::services().savePanel
             ? platform::services().savePanel->runModal(QStringLiteral("Inkora Settings"), {QStringLiteral("pdf")})
             : QString();
     if (!path.isEmpty())
         (void)writePDF(path);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 bool MRKOPreferencesViewController::writePDF(const QString &path) const

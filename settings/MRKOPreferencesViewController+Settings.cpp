@@ -1,9 +1,7 @@
-#include "app/AppDelegate.h"
-#include "app/MRKOAppLevel.h"
-#include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -15,6 +13,7 @@
 #include "settings/PrefSlider.h"
 #include "settings/PreferencesBindings.h"
 #include "settings/SettingsPresetCheck.h"
+#include "settings/SettingsShell.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 #include "tools/MRKOBackgroundColorButton.h"
@@ -47,11 +46,9 @@ platform::Defaults &defaults()
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> result;
-    if (AppDelegate *app = AppDelegate::shared()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (controller->drawView())
-                result.push_back(controller->drawView());
-        }
+    for (MRKOWindowController *controller : inkora::settingsShell().windowControllersArray()) {
+        if (controller->drawView())
+            result.push_back(controller->drawView());
     }
     return result;
 }
@@ -104,7 +101,7 @@ std::optional<QByteArray> MRKOPreferencesViewController::collectAllPreferences()
             preset.insert(key, value);
     }
     // The shortcuts of the active tool bar's pane; none while no overlay is shown.
-    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
+    if (inkora::settingsShell().activeToolBar())
         preset.insert(kShortcutsPresetKey, MRKOShortcutsViewController::sharedController().shortcutsPresetDict());
     return platform::PropertyList::toBinary(preset);
 }
@@ -160,8 +157,7 @@ bool MRKOPreferencesViewController::applySettingsWithPresetLoadType(const QVaria
         }
         defaults().setObject(valueOfKind(*row, it.value()), it.key());
     }
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateAllSettings();
+    inkora::settingsShell().updateAllSettings();
     reloadAllPreferences();
     updateExtras();
     // The file takes the whole preset in one write.
@@ -173,8 +169,7 @@ void MRKOPreferencesViewController::restoreDefaults()
 {
     removeSettingsObjectsFromUserDefaults();
     defaults().synchronize();
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateAllSettings();
+    inkora::settingsShell().updateAllSettings();
     reloadAllPreferences();
     updateExtras();
 }
@@ -189,10 +184,10 @@ void MRKOPreferencesViewController::updateExtras()
     updateOverallShadowIfNeeded();
     if (auto *custom = outlet<MRKOWhiteBoardCustomColorButton>("whiteBoardColorCustom"))
         custom->updateColor();
-    MRKOGreenStatusImageView::updateGreenForCurrentPhase();
-    if (AppDelegate *app = AppDelegate::shared())
-        app->updateProxyDocIfNeeded();
-    MRKOAppLevel::appLevel().updateLevelForAllWindowsIfNeeded();
+    inkora::SettingsShell &shell = inkora::settingsShell();
+    shell.updateGreenForCurrentPhase();
+    shell.updateProxyDocIfNeeded();
+    shell.updateLevelForAllWindowsIfNeeded();
     updateToolBarOpacityButton();
 }
 
@@ -256,7 +251,7 @@ void MRKOPreferencesViewController::reloadAllPreferences()
             selectTag(popUp, bound(popUp));
     }
     setChecked("ghostModeAtLaunch", MRKOUtils::shouldEnterGhostModeAtLaunch());
-    selectTag("appLevelButton", MRKOAppLevel::appLevel().level());
+    selectTag("appLevelButton", inkora::foundationShell().appLevel());
     if (auto *rate = outlet<PrefSlider>("limitFPSSlider"))
         rate->setDoubleValue(std::trunc(inkora::liveSettings().mouseFPSRate));
     for (auto *colour : findChildren<MRKOBackgroundColorButton *>())
@@ -377,8 +372,8 @@ void MRKOPreferencesViewController::updateFlashlightAndMagnifySliders()
 
 void MRKOPreferencesViewController::updateToolBarOpacityButton()
 {
-    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
-        app->activeToolBar()->updateOpacityButton();
+    if (MRKOTools *toolBar = inkora::settingsShell().activeToolBar())
+        toolBar->updateOpacityButton();
 }
 
 void MRKOPreferencesViewController::updateSemiTransparent()
@@ -459,8 +454,8 @@ void MRKOPreferencesViewController::setDefaultFontSize()
 
 void MRKOPreferencesViewController::updateBigBallIfNeeded()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (app && app->isPinnedOnTop() && !app->wantsCursorHaloToShowInGhostMode())
+    const inkora::SettingsShell &shell = inkora::settingsShell();
+    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return;
     for (MRKODraw *canvas : canvases())
         canvas->updateBigBallIfNeeded();
@@ -479,8 +474,7 @@ void MRKOPreferencesViewController::updateOverallShadowIfNeeded()
 
 void MRKOPreferencesViewController::updateWhiteBackIfNeeded()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !app->isWhiteboardOn())
+    if (!inkora::settingsShell().isWhiteboardOn())
         return;
     for (MRKODraw *canvas : canvases()) {
         if (!canvas->whiteboardIsHidden() && !canvas->hasWhiteBack())
@@ -494,11 +488,5 @@ void MRKOPreferencesViewController::updateWhiteBackIfNeeded()
 
 void MRKOPreferencesViewController::updateEventTapMonitor()
 {
-    AppDelegate *app = AppDelegate::shared();
-    if (!app)
-        return;
-    if (app->wantsEventTapMonitor())
-        app->setUpEventTapMonitor();
-    else
-        app->suspendEventTapMonitorIfNeeded();
+    inkora::settingsShell().updateEventTapMonitor();
 }

@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
-#include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"

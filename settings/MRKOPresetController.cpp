@@ -1,7 +1,7 @@
 #include "settings/MRKOPresetController.h"
 
-#include "app/MRKOFrontmostApp.h"
 #include "foundation/AppFolders.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -325,19 +325,19 @@ bool MRKOPresetController::savePresetWithName(const QString &name)
 void MRKOPresetController::exportPreset(QAction *item)
 {
     const QString path = fileOfParentItem(item);
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::SavePanel *panel = platform::services().savePanel.get();
     const QString chosen = panel ? panel->runModal(QFileInfo(path).completeBaseName(), {kExtension}) : QString();
     if (!chosen.isEmpty() && QFileInfo::exists(path)) {
         if (const QString error = copyFile(path, chosen); !error.isEmpty())
             qCWarning(lcSettings).noquote() << error;
     }
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOPresetController::exportAllPresets(QAction *)
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options options;
     options.canChooseFiles = false;
     options.canChooseDirectories = true;
@@ -353,12 +353,12 @@ void MRKOPresetController::exportAllPresets(QAction *)
                 qCWarning(lcSettings).noquote() << error;
         }
     }
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOPresetController::importPresets(QAction *)
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options options;
     options.allowsMultipleSelection = true;
     options.message = QStringLiteral("Choose one or few settings presets to import");
@@ -377,7 +377,7 @@ void MRKOPresetController::importPresets(QAction *)
     }
     if (count > 0)
         updatePresetsMenu();
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOPresetController::removePreset(QAction *item)

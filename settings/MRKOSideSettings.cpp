@@ -1,10 +1,10 @@
 #include "settings/MRKOSideSettings.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/MRKOUtilsAux.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
+#include "settings/SettingsShell.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -101,28 +101,23 @@ void MRKOSideSettings::useCustomDrawLayerAction()
     const bool on = m_useCustomDrawLayer->isChecked();
     defaults().setInteger(on ? 1 : 0, kAllowDrawBaseLayer);
     defaults().synchronize();
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate)
-        delegate->updateAllowDrawBaseLayer();
+    inkora::settingsShell().updateAllowDrawBaseLayer();
     m_drawChunks->setEnabled(on);
-    if (delegate)
-        delegate->updateDrawBaseLayerInAllControllers();
+    inkora::settingsShell().updateDrawBaseLayerInAllControllers();
 }
 
 void MRKOSideSettings::drawChunksAction()
 {
     defaults().setInteger(m_drawChunks->isChecked() ? 1 : 0, kDrawCroppedChunks);
     defaults().synchronize();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->updateDrawCroppedChunks();
+    inkora::settingsShell().updateDrawCroppedChunks();
 }
 
 void MRKOSideSettings::resetSettings()
 {
     removeSupplementarySettingsObjectsFromUserDefaults();
     defaults().synchronize();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->updateAllSettings();
+    inkora::settingsShell().updateAllSettings();
     relaodSettings();
     updateExtras();
 }
@@ -130,8 +125,7 @@ void MRKOSideSettings::resetSettings()
 void MRKOSideSettings::updateExtras()
 {
     MRKOUtilsAux::logIfNeeded();
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->updateDrawBaseLayerInAllControllers();
+    inkora::settingsShell().updateDrawBaseLayerInAllControllers();
 }
 
 void MRKOSideSettings::closePopover()

@@ -1,4 +1,3 @@
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"

@@ -1,4 +1,3 @@
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -21,6 +20,7 @@
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
 #include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsShell.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -157,8 +157,7 @@ void KQTextField::menuDidClose()
         if (!self)
             return;
         self->updateHighlightIfNeeded();
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->handleFlagsChangedWithCurrentEvent();
+        inkora::shortcutsShell().handleFlagsChangedWithCurrentEvent();
     });
 }
 

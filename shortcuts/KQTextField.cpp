@@ -1,6 +1,5 @@
 #include "shortcuts/KQTextField.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"

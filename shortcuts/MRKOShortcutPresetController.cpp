@@ -1,7 +1,7 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 
-#include "app/MRKOFrontmostApp.h"
 #include "foundation/AppFolders.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -241,7 +241,7 @@ void MRKOShortcutPresetController::exportPreset(QAction *item)
     const QString file = presetFileOfItem(item);
     if (file.isEmpty())
         return;
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::SavePanel *panel = platform::services().savePanel.get();
     const QString target =
         panel ? panel->runModal(QFileInfo(file).completeBaseName(), {kShortcutPresetExtension}) : QString();
@@ -254,12 +254,12 @@ void MRKOShortcutPresetController::exportPreset(QAction *item)
         if (!copy.copy(target))
             logError(copy.errorString());
     }
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOShortcutPresetController::exportAllPresets()
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options options;
     options.canChooseFiles = false;
     options.canChooseDirectories = true;
@@ -277,12 +277,12 @@ void MRKOShortcutPresetController::exportAllPresets()
                 logError(file.errorString());
         }
     }
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOShortcutPresetController::importPresets()
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options options;
     options.allowsMultipleSelection = true;
     options.message = QStringLiteral("Choose one or few shortcut presets to import");
@@ -304,7 +304,7 @@ void MRKOShortcutPresetController::importPresets()
     }
     if (tried)
         updatePresetsMenu();
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &data, const QString &fileName,

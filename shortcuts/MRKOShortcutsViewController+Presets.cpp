@@ -1,4 +1,3 @@
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -11,6 +10,7 @@
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 #include "shortcuts/ShortcutPreset.h"
+#include "shortcuts/ShortcutsShell.h"
 #include "tools/MRKOColorSegmentedControl.h"
 
 #include <QCheckBox>
@@ -79,21 +79,17 @@ void MRKOShortcutsViewController::applyShortcuts(const QVariantMap &shortcuts)
     if (shortcuts.isEmpty())
         return;
     // All are unbound before any is loaded, and bound again once all are, as Restore Defaults does.
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate) {
-        delegate->unregisterCommonShortCuts();
-        delegate->unregisterApplicationShortCuts();
-    }
+    inkora::ShortcutsShell &shell = inkora::shortcutsShell();
+    shell.unregisterCommonShortCuts();
+    shell.unregisterApplicationShortCuts();
     KQShortCutMonitor::defaultMonitor().forceRemoveAllShortcuts();
     for (auto it = shortcuts.constBegin(); it != shortcuts.constEnd(); ++it) {
         KQTextField *field = fieldWithIdentifier(it.key());
         if (field && field->shortCut())
             field->forceLoadShortcutNoBindWithString(it.value().toString());
     }
-    if (delegate) {
-        delegate->registerCommonShortCuts();
-        delegate->registerApplicationShortCuts();
-    }
+    shell.registerCommonShortCuts();
+    shell.registerApplicationShortCuts();
     for (KQTextField *field : std::as_const(m_shortcutFields))
         field->setNormalColor();
 }

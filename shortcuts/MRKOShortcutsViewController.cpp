@@ -1,7 +1,6 @@
 #include "shortcuts/MRKOShortcutsViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/PanePdf.h"
@@ -19,6 +18,7 @@
 #include "shortcuts/MRKOShortcutsView.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 #include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsShell.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOColorSegmentedControl.h"
 
@@ -399,15 +399,13 @@ void MRKOShortcutsViewController::buildContainer()
 
 void MRKOShortcutsViewController::pairFieldsWithDelegate()
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
+    const inkora::ShortcutsShell &shell = inkora::shortcutsShell();
     for (int i = 0; i < m_shortcutFields.size(); ++i) {
         KQTextField *field = m_shortcutFields[i];
         if (field->shortCut())
             continue;
         // The very object the delegate binds, so that editing the field edits the live shortcut.
-        if (auto live = delegate->shortCutForProperty(QLatin1String(kRows[size_t(i)].property)))
+        if (auto live = shell.shortCutForProperty(QLatin1String(kRows[size_t(i)].property)))
             field->setShortCut(live);
     }
 }
@@ -472,20 +470,16 @@ void MRKOShortcutsViewController::enableAll()
 void MRKOShortcutsViewController::restoreDefaults()
 {
     // Everything is unbound before anything is restored, so that no restored combination meets one still held.
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate) {
-        delegate->unregisterCommonShortCuts();
-        delegate->unregisterApplicationShortCuts();
-    }
+    inkora::ShortcutsShell &shell = inkora::shortcutsShell();
+    shell.unregisterCommonShortCuts();
+    shell.unregisterApplicationShortCuts();
     KQShortCutMonitor::defaultMonitor().forceRemoveAllShortcuts();
     for (KQTextField *field : std::as_const(m_shortcutFields)) {
         if (field->shortCut())
             field->forceRestoreShortcutNoBind();
     }
-    if (delegate) {
-        delegate->registerCommonShortCuts();
-        delegate->registerApplicationShortCuts();
-    }
+    shell.registerCommonShortCuts();
+    shell.registerApplicationShortCuts();
     for (KQTextField *field : std::as_const(m_shortcutFields))
         field->setNormalColor();
 }
@@ -561,14 +555,14 @@ void MRKOShortcutsViewController::performUpdateActionSlotsMenu()
 
 void MRKOShortcutsViewController::saveAsPDF()
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     const QString path =
         platform::services().savePanel
             ? platform::services().savePanel->runModal(QStringLiteral("Inkora Shortcut List"), {QStringLiteral("pdf")})
             : QString();
     if (!path.isEmpty())
         (void)writePDF(path);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 bool MRKOShortcutsViewController::writePDF(const QString &path) const

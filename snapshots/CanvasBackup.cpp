@@ -1,12 +1,12 @@
 #include "snapshots/CanvasBackup.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Dispatch.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <algorithm>
 #include <set>
@@ -18,19 +18,16 @@ namespace {
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> found;
-    if (const AppDelegate *app = AppDelegate::shared()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (MRKODraw *canvas = controller->drawView())
-                found.push_back(canvas);
-        }
+    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+        if (MRKODraw *canvas = controller->drawView())
+            found.push_back(canvas);
     }
     return found;
 }
 
 qint64 activeDissolveMode()
 {
-    const AppDelegate *app = AppDelegate::shared();
-    const MRKODraw *active = app ? app->activeDrawView() : nullptr;
+    const MRKODraw *active = inkora::snapshotsShell().activeDrawView();
     return active ? active->dissolveMode() : -1;
 }
 
@@ -96,8 +93,7 @@ void CanvasBackup::loadCanvasFromDocumentsIfNeeded()
 
 bool CanvasBackup::saveCanvasToDocuments(bool now)
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !app->wantsToSaveAndLoad())
+    if (!inkora::snapshotsShell().wantsToSaveAndLoad())
         return false;
     const std::vector<MRKODraw *> current = canvases();
     std::vector<std::shared_ptr<MRKOSnapshot>> writes;

@@ -1,8 +1,8 @@
 #include "snapshots/MRKOAddSnapshotViewController.h"
 
-#include "app/AppDelegate.h"
 #include "platform/Dispatch.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/SnapshotsShell.h"
 #include "tools/MRKOSmallButton.h"
 
 namespace {
@@ -32,13 +32,10 @@ void MRKOAddSnapshotViewController::addSnapshot()
     }
     // The click ends before the shot is taken.
     platform::DispatchQueue::main().async([type] {
-        AppDelegate *app = AppDelegate::shared();
-        if (!app)
-            return;
         if (type == 1)
-            app->takeADazadUdizWithEvent(nullptr);
+            inkora::snapshotsShell().takeADazadUdizWithEvent(nullptr);
         else
-            app->takeASnapshotWithEvent(nullptr);
+            inkora::snapshotsShell().takeASnapshotWithEvent(nullptr);
     });
 }
 

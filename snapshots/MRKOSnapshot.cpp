@@ -1,9 +1,8 @@
 #include "snapshots/MRKOSnapshot.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/MRKOUtils.h"
@@ -21,6 +20,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/NSData+Representations.h"
 #include "snapshots/PDFContext.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -282,8 +282,7 @@ void MRKOSnapshot::setName(const QString &name)
 double MRKOSnapshot::displayScaleForRendering()
 {
     if (platform::isMainThread()) {
-        const AppDelegate *app = AppDelegate::shared();
-        const MRKODraw *canvas = app ? app->activeDrawView() : nullptr;
+        const MRKODraw *canvas = inkora::snapshotsShell().activeDrawView();
         if (canvas && canvas->displayScale() > 0)
             s_displayScaleReadOnMain = canvas->displayScale();
     }
@@ -678,11 +677,11 @@ bool MRKOSnapshot::saveRawBitmapPNGWithPath(const QString &path)
 
 void MRKOSnapshot::runSavePanel(const QString &type, const std::function<void(const QString &)> &write)
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     const QString path = platform::services().savePanel->runModal(name(), {type});
     if (!path.isEmpty())
         write(path);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOSnapshot::savePSDWithPanelFull(bool full)

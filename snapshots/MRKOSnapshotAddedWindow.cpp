@@ -1,6 +1,6 @@
 #include "snapshots/MRKOSnapshotAddedWindow.h"
 
-#include "app/MRKOAppLevel.h"
+#include "foundation/FoundationShell.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
@@ -55,7 +55,7 @@ MRKOSnapshotAddedWindow::MRKOSnapshotAddedWindow()
     resize(10, 10);
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    MRKOAppLevel::keepAbove(*this, 0);
+    inkora::foundationShell().keepAbove(*this, 0);
 }
 
 MRKOSnapshotAddedWindow::~MRKOSnapshotAddedWindow()

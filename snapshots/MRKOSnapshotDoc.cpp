@@ -1,6 +1,5 @@
 #include "snapshots/MRKOSnapshotDoc.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
@@ -10,6 +9,7 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,10 +175,10 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
         return false;
     }
 
-    AppDelegate *delegate = AppDelegate::shared();
+    inkora::SnapshotsShell &shell = inkora::snapshotsShell();
     bool showOverlay = false;
-    if (delegate && !delegate->wasActiveAndShown()) {
-        delegate->prepareToLaunchIfNeeded();
+    if (shell.hasApplicationDelegate() && !shell.wasActiveAndShown()) {
+        shell.prepareToLaunchIfNeeded();
         showOverlay = true;
     }
     const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(data);
@@ -194,16 +194,16 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
     const bool optionKey = (modifierFlagsSource()() & kOptionKeyMask) != 0;
     QPointer<MRKOSnapshotDoc> self(this);
     platform::DispatchQueue::main().after(kHandOverDelay, [self, snapshot, showOverlay, optionKey] {
-        AppDelegate *app = AppDelegate::shared();
-        if (showOverlay && app && !app->isActiveAndShown())
-            app->runInkora(nullptr);
+        inkora::SnapshotsShell &shell = inkora::snapshotsShell();
+        if (showOverlay && shell.hasApplicationDelegate() && !shell.isActiveAndShown())
+            shell.runInkora(nullptr);
         if (optionKey) {
             if (snapshot->hasLayers())
                 (void)MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(snapshot);
             else if (!snapshot->screenBitmap().isNull())
                 (void)MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(snapshot);
-        } else if (app) {
-            app->applySnapshot(snapshot);
+        } else {
+            shell.applySnapshot(snapshot);
         }
         if (self)
             self->cleanUpAndCloseDocument();

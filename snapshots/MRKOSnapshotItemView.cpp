@@ -1,6 +1,5 @@
 #include "snapshots/MRKOSnapshotItemView.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageLoader.h"
@@ -10,6 +9,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotNameField.h"
 #include "snapshots/SnapshotItemMenus.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -215,6 +215,5 @@ void MRKOSnapshotItemView::contextMenuEvent(QContextMenuEvent *event)
     std::unique_ptr<QMenu> menu = menus.menuForEvent();
     if (menu)
         menu->exec(event->globalPos());
-    if (AppDelegate *app = AppDelegate::shared())
-        app->handleFlagsChangedWithCurrentEvent();
+    inkora::snapshotsShell().handleFlagsChangedWithCurrentEvent();
 }

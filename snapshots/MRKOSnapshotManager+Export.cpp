@@ -1,5 +1,5 @@
 // Exporting many shots, the multi-page PDF, and copying snapshot files out of and into the roll.
-#include "app/MRKOFrontmostApp.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
@@ -78,7 +78,7 @@ void MRKOSnapshotManager::runExport(const QString &message, qint64 count, std::f
 
 void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method)
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = QStringLiteral("Choose a location for selected shots");
     request.allowedTypes = {MRKOUtils::extentionWithExportMethod(qint64(method))};
@@ -86,7 +86,7 @@ void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexe
     request.canChooseDirectories = true;
     request.canCreateDirectories = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
     if (chosen.isEmpty())
         return;
     const QString folder = chosen.constFirst();
@@ -134,11 +134,11 @@ void MRKOSnapshotManager::saveMultiPagesPDFWithPanelFull(bool withScreenShot,
         name = QStringLiteral("%1 Selected Snapshots").arg(qint64(indexes->size()));
     else if (m_inSearch)
         name = QStringLiteral("%1 Found Snapshots").arg(qint64(snapshots().size()));
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     bool straightOrder = false;
     const QString path = platform::services().savePanel->runModalWithCheckBox(
         name, {QStringLiteral("pdf")}, QStringLiteral("Pages Order from Left to Right"), straightOrder);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
     if (!path.isEmpty())
         savePDFWithPath(path, withScreenShot, indexes, straightOrder);
 }
@@ -246,10 +246,10 @@ void MRKOSnapshotManager::saveSnapshotWithSavePanel(const Record &record)
         qCWarning(lcSnapshots) << "saveSnapshotWithSavePanel: Snapshot can't be nil";
         return;
     }
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     const QString name = MRKOUtils::safeFileName(record->name(), QString(), QStringLiteral("Snapshot"));
     const QString path = platform::services().savePanel->runModal(name, {SnapInfo::kExtension});
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
     if (path.isEmpty())
         return;
     QFile::remove(path); // the user agreed to replace it
@@ -271,7 +271,7 @@ void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records
         qCWarning(lcSnapshots) << "saveSnapshotsWithOpenPanel: infos array should has items";
         return;
     }
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = records ? QStringLiteral("Choose a location to save selected snapshots")
                               : QStringLiteral("Choose a location to save all snapshots");
@@ -280,7 +280,7 @@ void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records
     request.canChooseDirectories = true;
     request.canCreateDirectories = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
     if (!chosen.isEmpty())
         saveSnapshotsToURL(chosenRecords, chosen.constFirst());
 }
@@ -302,13 +302,13 @@ void MRKOSnapshotManager::saveSnapshotsToURL(const Records &records, const QStri
 
 void MRKOSnapshotManager::loadSnapshots()
 {
-    MRKOFrontmostApp::beginSaveOperation();
+    inkora::foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = QStringLiteral("Choose snapshots to load into Snapshots Roll");
     request.allowedTypes = {SnapInfo::kExtension};
     request.allowsMultipleSelection = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    MRKOFrontmostApp::endSaveOperation();
+    inkora::foundationShell().endSaveOperation();
     for (const QString &path : chosen) {
         const std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshot::snapshotWithContentsOfFile(path);
         if (!shot) {

@@ -1,12 +1,14 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SharedUndo.h"
 #include "foundation/TextScanning.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "snapshots/CanvasBackup.h"
@@ -25,6 +27,7 @@
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/SnapshotItemMenus.h"
+#include "snapshots/SnapshotsShell.h"
 #include "snapshots/StoreRecord.h"
 
 #include <QCursor>
@@ -146,7 +149,7 @@ bool MRKOSnapshotManager::mouseOverSnapshotsPanel()
     if (!isMade())
         return false;
     const MRKOSnapshotManager &manager = sharedSnapshotManager();
-    return manager.panelShown() && panel()->frame().contains(AppDelegate::mouseLocation());
+    return manager.panelShown() && panel()->frame().contains(platform::pointFromQt(QCursor::pos()));
 }
 
 bool MRKOSnapshotManager::panelHasSheetWindow()
@@ -231,8 +234,7 @@ void MRKOSnapshotManager::ensureKeyWindowIfNeededAfterDelay()
 
 bool MRKOSnapshotManager::saveCanvasToDocumentsIfNeededMainThread(bool mainThread)
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !app->wantsToSaveAndLoad())
+    if (!inkora::snapshotsShell().wantsToSaveAndLoad())
         return false;
     return sharedSnapshotManager().m_backup->saveCanvasToDocuments(mainThread);
 }
@@ -256,7 +258,7 @@ void MRKOSnapshotManager::renameSnapshot(const Record &record, const QString &na
         return;
     const QString previous = record->name();
     const std::weak_ptr<MRKOSnapshotInfoProtocol> weak = record;
-    platform::UndoManager &undo = AppDelegate::undoManager();
+    platform::UndoManager &undo = inkora::sharedUndoManager();
     // Against the record, not the item view, which may show another shot by the time this is undone.
     undo.registerUndo(std::weak_ptr<const void>(record), [weak, previous] {
         if (const Record strong = weak.lock())
@@ -570,8 +572,8 @@ void MRKOSnapshotManager::recordWillBeDropped(const std::shared_ptr<SnapInfo> &i
 
 void MRKOSnapshotManager::showAddedSnapshotInWindowIfNeeded(const std::shared_ptr<SnapInfo> &info)
 {
-    const AppDelegate *app = AppDelegate::shared();
-    if (!info || !app || !app->snapshotNotification() || AppDelegate::quickTourIsShown() || panelShown())
+    if (!info || !inkora::snapshotsShell().snapshotNotification() || inkora::foundationShell().quickTourIsShown() ||
+        panelShown())
         return;
     MRKOSnapshotAddedWindow::showWindowWithSnapshot(info);
 }
@@ -598,8 +600,7 @@ void MRKOSnapshotManager::applySnapshotOfRecord(const Record &record)
                                                    {}});
         return;
     }
-    if (AppDelegate *app = AppDelegate::shared())
-        app->applySnapshot(snapshot);
+    inkora::snapshotsShell().applySnapshot(snapshot);
 }
 
 void MRKOSnapshotManager::shareSelectedSnapshotWithSender(QWidget *sender)
@@ -823,7 +824,7 @@ void MRKOSnapshotManager::cleanUpUndoForItemAtIndex(qint64 index)
     if (index < 0 || index >= qint64(shown.size()))
         return;
     // Renames are registered against the record, so its steps go with it.
-    AppDelegate::undoManager().removeAllActionsWithTarget(static_cast<const void *>(shown[size_t(index)].get()));
+    inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<const void *>(shown[size_t(index)].get()));
 }
 
 void MRKOSnapshotManager::cleanUpUndoForCollectionAtIndexes(const inkora::ItemIndexes &indexes)

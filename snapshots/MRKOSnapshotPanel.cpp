@@ -1,7 +1,7 @@
 #include "snapshots/MRKOSnapshotPanel.h"
 
-#include "app/MRKOAppLevel.h"
 #include "canvas/MRKOScreensController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
@@ -74,7 +74,7 @@ MRKOSnapshotPanel::MRKOSnapshotPanel(const QRectF &frame)
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
     // Above the overlay windows.
-    MRKOAppLevel::keepAbove(*this, 1);
+    inkora::foundationShell().keepAbove(*this, 1);
 }
 
 MRKOSnapshotPanel::~MRKOSnapshotPanel()
@@ -98,7 +98,7 @@ void MRKOSnapshotPanel::slide(bool open, double duration, std::function<void()> 
     const QRectF target = open ? openedFrameWithFrame(screen) : closedFrameWithFrame(screen);
     if (open && !isVisible()) {
         setFrame(closedFrameWithFrame(screen));
-        MRKOAppLevel::keepAbove(*this, 1);
+        inkora::foundationShell().keepAbove(*this, 1);
         show();
         platform::WindowStack::shared().orderFront(*this);
     }

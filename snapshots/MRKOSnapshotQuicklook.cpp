@@ -1,6 +1,6 @@
 #include "snapshots/MRKOSnapshotQuicklook.h"
 
-#include "app/MRKOAppLevel.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
@@ -76,7 +76,7 @@ MRKOSnapshotQuicklook::MRKOSnapshotQuicklook()
 
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    MRKOAppLevel::keepAbove(*this, 2);
+    inkora::foundationShell().keepAbove(*this, 2);
 }
 
 MRKOSnapshotQuicklook::~MRKOSnapshotQuicklook()

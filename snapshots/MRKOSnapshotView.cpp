@@ -1,6 +1,5 @@
 #include "snapshots/MRKOSnapshotView.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -15,6 +14,7 @@
 #include "snapshots/MRKOSnapshotsViewController.h"
 #include "snapshots/SnapshotPanelSheet.h"
 #include "snapshots/SnapshotSegmentedControl.h"
+#include "snapshots/SnapshotsShell.h"
 #include "tools/MRKOSmallButton.h"
 
 #include <QLabel>
@@ -129,10 +129,9 @@ void MRKOSnapshotView::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
     // The canvas below keeps following the pointer for its decorations.
-    const AppDelegate *app = AppDelegate::shared();
-    if (!app || !rect().contains(event->position().toPoint()))
+    if (!rect().contains(event->position().toPoint()))
         return;
-    if (MRKODraw *canvas = app->drawViewForMouseLocation())
+    if (MRKODraw *canvas = inkora::snapshotsShell().drawViewForMouseLocation())
         canvas->update();
 }
 

@@ -1,6 +1,5 @@
 #include "snapshots/MRKOSnapshotsViewController.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
@@ -12,6 +11,7 @@
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotToolbar.h"
 #include "snapshots/SnapshotDragData.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QDir>
 #include <QDrag>
@@ -105,9 +105,8 @@ void MRKOSnapshotsViewController::updateEmptyCollectionStringIfNeeded()
         title += QStringLiteral(" Found");
         description = QStringLiteral("Can't find anything for this request");
     } else if (type == 0) {
-        const AppDelegate *app = AppDelegate::shared();
         const std::shared_ptr<KQShortCut> shortCut =
-            app ? app->shortCutForProperty(QStringLiteral("snapshotShortCut")) : nullptr;
+            inkora::snapshotsShell().shortCutForProperty(QStringLiteral("snapshotShortCut"));
         description = QStringLiteral("You can take a Snapshot by pressing %1 shortcut")
                           .arg(shortCut ? shortCut->extraHint() : QString());
     } else if (type == 1) {
@@ -206,12 +205,10 @@ void MRKOSnapshotsViewController::draggingEnded()
     if (!MRKOSnapshotPanel::panelHasInit() || MRKOSnapshotPanel::sharedSnapshotPanel().isVisible())
         return;
     MRKOSnapshotManager::showPanel();
-    if (const AppDelegate *app = AppDelegate::shared()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (MRKOWindow *window = controller->window()) {
-                window->setIgnoresMouseEvents(false);
-                window->setWindowOpacity(1.0);
-            }
+    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+        if (MRKOWindow *window = controller->window()) {
+            window->setIgnoresMouseEvents(false);
+            window->setWindowOpacity(1.0);
         }
     }
 }
@@ -220,12 +217,10 @@ void MRKOSnapshotsViewController::continueDragIfNeeded()
 {
     if (!m_dragging)
         return;
-    if (const AppDelegate *app = AppDelegate::shared()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (MRKOWindow *window = controller->window()) {
-                window->setIgnoresMouseEvents(true);
-                window->setWindowOpacity(kDraggedOverlayAlpha);
-            }
+    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+        if (MRKOWindow *window = controller->window()) {
+            window->setIgnoresMouseEvents(true);
+            window->setWindowOpacity(kDraggedOverlayAlpha);
         }
     }
     MRKOSnapshotManager::hidePanelIfNeededAnimated();
@@ -268,10 +263,11 @@ QStringList MRKOSnapshotsViewController::namesOfPromisedFilesDroppedAtDestinatio
                                                                                   std::function<void()> done)
 {
     const MRKOSnapshotManager::Records shown = manager().snapshots();
-    const AppDelegate *app = AppDelegate::shared();
+    const inkora::SnapshotsShell &shell = inkora::snapshotsShell();
     constexpr qint64 kFallback = MRKOExportMethodPNG; // without the settings
-    qint64 method = indexes.size() < 2 ? (app ? app->snapshotExportFormat() : kFallback)
-                                       : (app ? app->snapshotMultiExportFormat() : kFallback);
+    qint64 method = !shell.hasApplicationDelegate() ? kFallback
+                    : indexes.size() < 2            ? shell.snapshotExportFormat()
+                                                    : shell.snapshotMultiExportFormat();
     if (manager().collectionViewType() == 1)
         method = MRKOExportMethodScreenShotPNG;
     MRKOSnapshotManager::Records records;

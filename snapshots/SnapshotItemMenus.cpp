@@ -1,6 +1,5 @@
 #include "snapshots/SnapshotItemMenus.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSMenu+TopTitleItem.h"
@@ -10,6 +9,7 @@
 #include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotItem.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QAction>
 #include <QMenu>
@@ -193,8 +193,7 @@ void SnapshotItemMenus::shareAction(const QPoint &globalPosition)
     }
     std::unique_ptr<QMenu> menu(exportMenu(nullptr));
     menu->exec(globalPosition);
-    if (AppDelegate *app = AppDelegate::shared())
-        app->handleFlagsChangedWithCurrentEvent();
+    inkora::snapshotsShell().handleFlagsChangedWithCurrentEvent();
 }
 
 void SnapshotItemMenus::quickLook()

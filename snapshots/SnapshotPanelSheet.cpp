@@ -1,6 +1,5 @@
 #include "snapshots/SnapshotPanelSheet.h"
 
-#include "app/MRKOAppLevel.h"
 #include "canvas/MRKODarkOverlayWindow.h"
 #include "canvas/MRKOModalOverlayView.h"
 #include "canvas/MRKORoundCornerWindow.h"

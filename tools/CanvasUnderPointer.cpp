@@ -1,9 +1,9 @@
 #include "tools/CanvasUnderPointer.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "platform/Event.h"
+#include "tools/ToolsShell.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -12,8 +12,7 @@ namespace inkora {
 
 void passMouseMovedToCanvasUnderPointer()
 {
-    AppDelegate *app = AppDelegate::shared();
-    MRKOWindowController *controller = app ? app->windowControllerForMouseLocation() : nullptr;
+    MRKOWindowController *controller = inkora::toolsShell().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     if (!canvas)
         return;

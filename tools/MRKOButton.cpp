@@ -1,12 +1,12 @@
 #include "tools/MRKOButton.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
 #include "tools/ButtonImage.h"
 #include "tools/MRKOToolPanel.h"
 #include "tools/NSButtonCell+isMouseIn.h"
+#include "tools/ToolsShell.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -179,8 +179,7 @@ void MRKOButton::rightMouseUp(QMouseEvent *) {}
 
 void MRKOButton::mouseEntered()
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    m_wantsToolTip = delegate && delegate->useToolTips();
+    m_wantsToolTip = inkora::toolsShell().useToolTips();
     prepareShowDescPop();
 }
 
@@ -202,17 +201,14 @@ void MRKOButton::popUpMenuAtButton(std::unique_ptr<QMenu> menu)
         m_menuOpen = false;
         menuDidClose();
     });
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->unregisterEscape();
+    inkora::toolsShell().unregisterEscape();
     m_menu->popup(mapToGlobal(QPoint(16, height() + 4)));
 }
 
 void MRKOButton::menuDidClose()
 {
-    if (AppDelegate *delegate = AppDelegate::shared()) {
-        delegate->registerEscape();
-        delegate->handleFlagsChangedWithCurrentEvent();
-    }
+    inkora::toolsShell().registerEscape();
+    inkora::toolsShell().handleFlagsChangedWithCurrentEvent();
     highlight(false);
     cleanUpMouseUpWithEvent(nullptr);
 }

@@ -1,6 +1,5 @@
 #include "tools/MRKODrawMan.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Layer.h"
@@ -9,6 +8,7 @@
 #include "tools/LogoPointerTarget.h"
 #include "tools/MRKOThicknessButton.h"
 #include "tools/MRKOTools.h"
+#include "tools/ToolsShell.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -199,8 +199,7 @@ void MRKODrawMan::setStartTool(qint64 startTool)
 
 MRKODraw *MRKODrawMan::overlayCanvasUnderPointer() const
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    MRKODraw *canvas = delegate ? delegate->drawViewForMouseLocation() : nullptr;
+    MRKODraw *canvas = inkora::toolsShell().drawViewForMouseLocation();
     return canvas == this ? nullptr : canvas;
 }
 

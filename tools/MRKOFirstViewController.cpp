@@ -2,10 +2,10 @@
 
 #include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOImageView.h"
-#include "app/MRKOQuickTour.h"
 #include "tools/LogoPointerTarget.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOTools.h"
+#include "tools/ToolsShell.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -146,7 +146,7 @@ void MRKOFirstViewController::setToolsViewController(MRKOTools *toolBar)
 
 void MRKOFirstViewController::bottomAction()
 {
-    MRKOQuickTour::startIfNeeded();
+    inkora::toolsShell().startQuickTourIfNeeded();
 }
 
 void MRKOFirstViewController::showEvent(QShowEvent *event)

@@ -1,6 +1,5 @@
 #include "tools/MRKOSmallButton.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -10,6 +9,7 @@
 #include "tools/MRKOButton.h"
 #include "tools/NSButtonCell+isMouseIn.h"
 #include "tools/SeparatorBox.h"
+#include "tools/ToolsShell.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -157,8 +157,7 @@ void MRKOSmallButton::drawRect(QPainter &painter, const QRectF &rect)
 
 void MRKOSmallButton::mouseEntered()
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    m_wantsToolTip = delegate && delegate->useToolTips();
+    m_wantsToolTip = inkora::toolsShell().useToolTips();
     prepareShowDescPop();
     isMouseIn::mouseEntered(*this);
 }

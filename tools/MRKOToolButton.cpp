@@ -1,6 +1,5 @@
 #include "tools/MRKOToolButton.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -9,6 +8,7 @@
 #include "platform/Transaction.h"
 #include "tools/ButtonImage.h"
 #include "tools/NSButtonCell+isMouseIn.h"
+#include "tools/ToolsShell.h"
 
 #include <QPainter>
 
@@ -54,8 +54,7 @@ void MRKOToolButton::drawRect(QPainter &painter, const QRectF &rect)
         ImageNamedWithColor::drawAlternateInRect(painter, icon, rect,
                                                  isHighlighted() ? OnOffColor::iconPressedOnDarkColor()
                                                                  : OnOffColor::iconOnDarkColor());
-        const AppDelegate *delegate = AppDelegate::shared();
-        if (m_wantToCheckAuxAction && delegate && delegate->hasAuxActions())
+        if (m_wantToCheckAuxAction && inkora::toolsShell().hasAuxActions())
             drawStripesInIcon(painter, icon, inkora::buttonImage(QStringLiteral("StripesMedium"), devicePixelRatioF()),
                               rect);
         return;

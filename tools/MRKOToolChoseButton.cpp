@@ -1,6 +1,5 @@
 #include "tools/MRKOToolChoseButton.h"
 
-#include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -9,6 +8,7 @@
 #include "platform/Dispatch.h"
 #include "tools/ButtonImage.h"
 #include "tools/NSButtonCell+isMouseIn.h"
+#include "tools/ToolsShell.h"
 
 #include <QIcon>
 #include <QLineF>
@@ -139,8 +139,7 @@ void MRKOToolChoseButton::mouseUp(QMouseEvent *event)
         return;
     }
     if (isInside(event, *this)) {
-        const AppDelegate *delegate = AppDelegate::shared();
-        const bool auxAction = delegate && delegate->hasAuxActions();
+        const bool auxAction = inkora::toolsShell().hasAuxActions();
         if (state() == 1 && !auxAction && !m_toolTypes.isEmpty()) {
             const qsizetype index = m_toolTypes.indexOf(quint64(tag()));
             setTag(qint64(m_toolTypes[(index + 1) % m_toolTypes.size()]));

@@ -1,6 +1,5 @@
 #include "tools/MRKOToolPanel.h"
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
@@ -18,7 +17,7 @@
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOVEView.h"
-#include "tools/ToolsNeighbours.h"
+#include "tools/ToolsShell.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -141,7 +140,7 @@ bool MRKOToolPanel::canBecomeKeyWindow() const
 {
     if (!MRKODraw::isTextEditing())
         return true;
-    const MRKOTools *active = inkora::activeToolBar();
+    const MRKOTools *active = inkora::toolsShell().activeToolBar();
     if (!active)
         return true;
     const QPoint pointer = QCursor::pos();
@@ -308,7 +307,7 @@ void MRKOToolPanel::sendEvent(QEvent *event)
         // A colour popover that another tool bar, a selected drawing or a text opened goes; the active tool bar's
         // own stays for its colour button to toggle.
         if (KVPopover *popover = KVPopover::existingPopover();
-            popover && popover->isShown() && popover->target() != inkora::activeToolBar())
+            popover && popover->isShown() && popover->target() != inkora::toolsShell().activeToolBar())
             popover->close();
         if (canBecomeKeyWindow())
             makeKeyWindow();
@@ -342,8 +341,7 @@ void MRKOToolPanel::mouseMoved(const QMouseEvent &event, QPointF mouse)
     }
     m_pointerInside = true;
     // The canvas underneath keeps its pointer decorations going while the pointer is over the panel.
-    const AppDelegate *delegate = AppDelegate::shared();
-    MRKOWindowController *controller = delegate ? delegate->windowControllerForMouseLocation() : nullptr;
+    MRKOWindowController *controller = inkora::toolsShell().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     if (!canvas)
         return;

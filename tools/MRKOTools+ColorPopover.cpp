@@ -1,5 +1,6 @@
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -13,7 +14,7 @@
 #include "tools/MRKOToolsDelegate.h"
 #include "tools/MRKOTouchBarItems.h"
 #include "tools/ToolBarRemote.h"
-#include "tools/ToolsNeighbours.h"
+#include "tools/ToolsShell.h"
 
 #include <QPointer>
 
@@ -78,12 +79,10 @@ void MRKOTools::colorPopover(MRKOButton *sender)
 
 void MRKOTools::makeNewColor(const inkora::SrgbColor &color)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate) {
-        const MRKODraw *canvas = delegate->drawViewForMouseLocation();
-        if (canvas && canvas->colorType() == 0)
-            delegate->performAction(QStringLiteral("nextColorType:"), nullptr);
-    }
+    const MRKODraw *canvas = inkora::toolsShell().drawViewForMouseLocation();
+    if (inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
+        target && canvas && canvas->colorType() == 0)
+        target->performAction(QStringLiteral("nextColorType:"), nullptr);
     m_customColorButton->setColor(color);
     if (m_colorWheelTouchBar)
         m_colorWheelTouchBar->setColor(color);

@@ -1,5 +1,5 @@
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"
@@ -8,7 +8,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOToolsDelegate.h"
-#include "tools/ToolsNeighbours.h"
+#include "tools/ToolsShell.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool snapshotPanelIsShownAndHasSelection()
 bool MRKOTools::routeArrowOrSpace(quint16 keyCode)
 {
     if (keyCode == platform::kKeyLeftArrow) {
-        if (inkora::quickTourIsShown() && inkora::quickTourHasPrevStep()) {
-            inkora::quickTourPrev();
+        if (inkora::foundationShell().quickTourIsShown() && inkora::toolsShell().quickTourHasPrevStep()) {
+            inkora::toolsShell().quickTourPrev();
             return true;
         }
         if (snapshotPanelIsShownAndHasSelection()) {
@@ -37,8 +37,8 @@ bool MRKOTools::routeArrowOrSpace(quint16 keyCode)
         return false;
     }
     // Right arrow, and the space bar when Quick Look does not want it.
-    if (inkora::quickTourIsShown()) {
-        inkora::quickTourNext();
+    if (inkora::foundationShell().quickTourIsShown()) {
+        inkora::toolsShell().quickTourNext();
         return true;
     }
     if (snapshotPanelIsShownAndHasSelection()) {
@@ -53,8 +53,8 @@ bool MRKOTools::keyDown(const platform::Event &event)
     if (KQShortCutMonitor::didProcessedDiscardedShortcutWithEvent(event))
         return true;
 
-    AppDelegate *delegate = AppDelegate::shared();
-    MRKODraw *canvas = delegate ? delegate->drawViewForMouseLocation() : nullptr;
+    inkora::ToolsShell &shell = inkora::toolsShell();
+    MRKODraw *canvas = shell.drawViewForMouseLocation();
     switch (event.keyCode) {
     case platform::kKeyLeftArrow:
     case platform::kKeyRightArrow:
@@ -86,20 +86,20 @@ bool MRKOTools::keyDown(const platform::Event &event)
     case platform::kKeyEscape:
         if (MRKODraw::cancelMultipleMoveIfNeeded())
             return true;
-        if (inkora::quickTourIsShown()) {
-            inkora::quickTourSkip();
+        if (inkora::foundationShell().quickTourIsShown()) {
+            shell.quickTourSkip();
             return true;
         }
         if (MRKOSnapshotManager::isPanelShown()) {
             MRKOSnapshotManager::hidePanelAnimated(true);
             return true;
         }
-        if (delegate && delegate->darkOverlayIsActive()) {
-            delegate->toggleDarkOverlay();
+        if (shell.darkOverlayIsActive()) {
+            shell.toggleDarkOverlay();
             return true;
         }
-        if (delegate && delegate->hasAuxActions()) {
-            delegate->removeAuxActionIfNeeded();
+        if (shell.hasAuxActions()) {
+            shell.removeAuxActionIfNeeded();
             return true;
         }
         if (m_delegate) {
@@ -112,16 +112,17 @@ bool MRKOTools::keyDown(const platform::Event &event)
     }
 
     // Single keys.
-    if (const qint64 slot = MRKOSingleKeyActionController::slotForKeyCode(event.keyCode); slot != -1 && delegate) {
+    if (const qint64 slot = MRKOSingleKeyActionController::slotForKeyCode(event.keyCode);
+        slot != -1 && shell.hasApplicationDelegate()) {
         const quint64 action = MRKOSingleKeyActionController::actionForSlot(quint64(slot));
         // Z as the magnifier waits for a flashlight unless zooming by Z is on.
-        const bool skipped = slot == kZKeySlot && action == kMagnifierAction && !delegate->zoomByZKey() &&
-                             !delegate->darkOverlayIsActive();
-        if (!skipped && delegate->invokeExtraAction(action))
+        const bool skipped =
+            slot == kZKeySlot && action == kMagnifierAction && !shell.zoomByZKey() && !shell.darkOverlayIsActive();
+        if (!skipped && shell.invokeExtraAction(action))
             return true;
     }
 
-    if (delegate && delegate->unusedKeysForwarding() && MRKOUtils::isTrusted()) {
+    if (shell.unusedKeysForwarding() && MRKOUtils::isTrusted()) {
         MRKOUtils::forwardKeystrokeToNextApp(quint16(event.keyCode & 0xFFFF));
         return true;
     }

@@ -1,9 +1,9 @@
 // The touch strip that mirrors the tool bar while its panel has the keyboard. There is no such hardware here: the
 // strip is kept as a model (platform::TouchBar) that follows the tool bar exactly and is never drawn.
 
-#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
+#include "foundation/FoundationShell.h"
 #include "platform/ImageLoader.h"
 #include "tools/MRKOButton.h"
 #include "tools/MRKOColorButton.h"
@@ -12,6 +12,7 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOTouchBarItems.h"
+#include "tools/ToolsShell.h"
 
 #include <array>
 
@@ -46,8 +47,7 @@ std::unique_ptr<platform::TouchBar> MRKOTools::makeTouchBar()
     QStringList identifiers = {kModeGroupItem,  space, kThicknessPopover, space,
                                kColorGroupItem, space, kDissolveButton};
     // Typing text has no use for the repeat button.
-    const AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate || !delegate->isFirstResponderTextInput())
+    if (!inkora::foundationShell().isFirstResponderTextInput())
         identifiers << space << kRepeatButton;
     identifiers << QLatin1String(platform::TouchBar::kOtherItemsProxy);
     bar->setDefaultItemIdentifiers(identifiers);
@@ -166,8 +166,7 @@ void MRKOTools::segmentedControlSelected(int segment)
 {
     if (segment < 0)
         return;
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->selectToolWithSectionIndex(quint64(segment));
+    inkora::toolsShell().selectToolWithSectionIndex(quint64(segment));
 }
 
 void MRKOTools::segmentedTicknessSelected(int segment)

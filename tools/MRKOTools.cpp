@@ -1,15 +1,15 @@
 #include "tools/MRKOTools.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOFrontmostApp.h"
-#include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOPreventOrderingView.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/SharedUndo.h"
 #include "platform/Animation.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -37,7 +37,7 @@
 #include "tools/SeparatorBox.h"
 #include "tools/ToolBarRemote.h"
 #include "tools/ToolPanelKeyHandler.h"
-#include "tools/ToolsNeighbours.h"
+#include "tools/ToolsShell.h"
 
 #include <memory>
 
@@ -297,7 +297,7 @@ void MRKOTools::setToolType(quint64 toolType)
     m_toolType = toolType;
     if (const auto control = m_toolsGroupTouchBar.lock())
         control->setSelectedSegment(int(toolType & 3));
-    MRKORecentTools::recentTools().setToolType(toolType & 3);
+    inkora::toolsShell().setRecentToolType(toolType & 3);
     switch (toolType) {
     case 0:
     case 4:
@@ -431,27 +431,25 @@ void MRKOTools::additionalMenu()
 
 void MRKOTools::toggleSpot(MRKOSmallButton *sender)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
+    inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
+    if (!target)
         return;
     // In ghost mode the program comes forward first, so that the light takes the pointer.
-    if (sender && sender->state() == 0 && delegate->isPinnedOnTop())
-        (void)MRKOFrontmostApp::makeFrontmostIfNeeded();
-    delegate->performAction(QStringLiteral("flashlightWithEvent:"), nullptr);
+    if (sender && sender->state() == 0 && inkora::toolsShell().isPinnedOnTop())
+        (void)inkora::foundationShell().makeFrontmostIfNeeded();
+    target->performAction(QStringLiteral("flashlightWithEvent:"), nullptr);
     MRKOUtils::flashLightToolTipWithView(sender);
 }
 
 void MRKOTools::toggleScissors(MRKOSmallButton *sender)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->toggleScissors();
+    inkora::toolsShell().toggleScissors();
     MRKOUtils::scissorsToolTipWithView(sender);
 }
 
 void MRKOTools::toggleHand(MRKOSmallButton *sender)
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->toggleHand();
+    inkora::toolsShell().toggleHand();
     MRKOUtils::handToolTipWithView(sender);
 }
 
@@ -490,10 +488,10 @@ void MRKOTools::minimize()
 
 void MRKOTools::changeToolForced(quint64 toolType, bool forced)
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (forced && delegate && delegate->hasAuxActions()) {
+    inkora::ToolsShell &shell = inkora::toolsShell();
+    if (forced && shell.hasAuxActions()) {
         // A forced switch first only cancels the hand or the scissors.
-        delegate->removeAuxActionIfNeeded();
+        shell.removeAuxActionIfNeeded();
         return;
     }
     if (toolType > 6)
@@ -578,7 +576,7 @@ void MRKOTools::updateUndoRedo()
 
 void MRKOTools::updateUndoRedoNow()
 {
-    platform::UndoManager &undo = AppDelegate::undoManager();
+    platform::UndoManager &undo = inkora::sharedUndoManager();
     m_undoButton->setEnabled(undo.canUndo());
     m_redoButton->setEnabled(undo.canRedo());
     const MRKOHolder &holder = MRKOHolder::sharedHolder();

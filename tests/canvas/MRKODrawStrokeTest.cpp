@@ -259,7 +259,11 @@ TEST_F(MRKODrawStrokeTest, TheQuickArrowHeadFollowsTheStrokeAndIsBurntInAtTheEnd
     RecordingCanvas &canvas = makeBrushCanvas();
     canvas.setToolType(MRKOToolTypeQuickArrow);
     QPointF tip, newest;
+    bool glidesIn = false;
     canvas.onDrawnDrag = [&](int) {
+        // A new head appears where the stroke ends: it does not slide in from the corner of the view.
+        if (canvas.arrowOverlay() && tip.isNull())
+            glidesIn = canvas.arrowOverlay()->animationForKey(QStringLiteral("transform")) != nullptr;
         if (canvas.arrowOverlay() && canvas.pointIndex() == 1) { // a segment was just drawn
             tip = canvas.arrowOverlay()->affineTransform().map(QPointF(0, 0));
             newest = canvas.pointBatch()[1];
@@ -272,6 +276,7 @@ TEST_F(MRKODrawStrokeTest, TheQuickArrowHeadFollowsTheStrokeAndIsBurntInAtTheEnd
 
     EXPECT_EQ(tip, newest) << "the tip sits at the newest point of the last segment";
     EXPECT_EQ(tip, QPointF(290, 200));
+    EXPECT_FALSE(glidesIn);
     EXPECT_FALSE(canvas.arrowOverlay()) << "the head layer goes at the end of the stroke";
     // The sides open 30 to 37 degrees behind the tip, pointing along the stroke; 30 points back along them lies
     // well outside the 15-point stroke.

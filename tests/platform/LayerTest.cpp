@@ -26,6 +26,19 @@ const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
 
+// The largest difference of one channel between two pictures of the same size.
+int worstDifference(const QImage &one, const QImage &other)
+{
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    return worst;
+}
+
 TEST_F(LayerTest, FrameFollowsPositionAnchorAndTransform)
 {
     auto layer = Layer::create();
@@ -155,14 +168,7 @@ TEST_F(LayerTest, OffscreenPicturesAreMadeAtTheDisplaysPixels)
         root->renderInContext(painter);
     }
 
-    int worst = 0;
-    for (int y = 0; y < display.height(); ++y)
-        for (int x = 0; x < display.width(); ++x) {
-            const QRgb a = display.pixel(x, y), b = twiceTheSize.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(worstDifference(display, twiceTheSize), 1);
 }
 
 // A filled shape as the mask: the shade with a hole of the flashlight, and a picture seen through a round glass
@@ -292,14 +298,7 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
             return renderToImage(*root, {60, 50}, 2);
         };
         const QImage fast = masked(false), general = masked(true);
-        int worst = 0;
-        for (int y = 0; y < fast.height(); ++y)
-            for (int x = 0; x < fast.width(); ++x) {
-                const QRgb a = fast.pixel(x, y), b = general.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-            }
-        EXPECT_LE(worst, 2) << c.name;
+        EXPECT_LE(worstDifference(fast, general), 2) << c.name;
         EXPECT_NEAR(qAlpha(fast.pixel(2 * 27, 2 * 27)), c.name == std::string("ring") ? 0 : c.alpha, 1) << c.name;
     }
 }

@@ -56,6 +56,7 @@ public:
     bool isTextEditing() override { return textView != nullptr; }
     inkora::RemoteTextView *commonTextView() override { return textView; }
     void removeTextViewAndUndoActionsIfNeeded() override { record("removeTextViewAndUndoActionsIfNeeded"); }
+    void updateColorBallUnderPointer() override { record("updateColorBallUnderPointer"); }
 
     QStringList calls;
     bool shown = true;

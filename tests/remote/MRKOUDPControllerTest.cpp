@@ -236,6 +236,16 @@ TEST_F(MRKOUDPControllerTest, FreezeWhileHiddenFlipsTheSettingAndAnswersNothing)
     EXPECT_TRUE(neighbours->calls.isEmpty());
 }
 
+TEST_F(MRKOUDPControllerTest, TrackingTheMouseIsStoredAndTheBallUnderThePointerShowsIt)
+{
+    controller().wantsMouseTrackingAction(true);
+    EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("WantsMouseTracking")), 1);
+    controller().wantsMouseTrackingAction(false);
+    EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("WantsMouseTracking")), 0);
+    EXPECT_EQ(neighbours->calls, QStringList({QStringLiteral("updateColorBallUnderPointer"),
+                                              QStringLiteral("updateColorBallUnderPointer")}));
+}
+
 TEST_F(MRKOUDPControllerTest, ReleaseAnswersWithTheHue)
 {
     ASSERT_TRUE(connectPhone());

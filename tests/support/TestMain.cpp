@@ -1,3 +1,4 @@
+#include "app/AppShell.h"
 #include "platform/ProgramLayout.h"
 
 #include <QApplication>
@@ -56,5 +57,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     platform::setMainProgramPath(QStringLiteral(INKORA_MAIN_PROGRAM));
+    // As the program does at launch: the lower folders reach the shell through it.
+    inkora::AppShell::install();
     return RUN_ALL_TESTS();
 }

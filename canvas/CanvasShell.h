@@ -1,0 +1,114 @@
+#pragma once
+
+#include "foundation/SrgbColor.h"
+#include "platform/Screens.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class KQShortCut;
+class MRKODraw;
+class MRKOToolPanel;
+class MRKOTools;
+class MRKOWindowController;
+namespace platform {
+struct Event;
+}
+
+namespace inkora {
+
+/// What the canvases, their windows and the screens controller ask of the application shell: the shown state,
+/// ghost mode and the whiteboard, the tool bar in use, the tool and colour changes, the menus, the quick tour. The
+/// shell hands its implementation over when it starts; until then every question gets the answer written here, as
+/// if no application delegate existed.
+class CanvasShell
+{
+public:
+    virtual ~CanvasShell() = default;
+
+    /// Whether an application delegate exists: some work is done only for the one the shell runs.
+    [[nodiscard]] virtual bool hasApplicationDelegate() const { return false; }
+
+    // The overlay and its state
+    [[nodiscard]] virtual bool isActiveAndShown() const { return false; }
+    [[nodiscard]] virtual bool canReceiveMouseActions() const { return true; }
+    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
+    [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
+    virtual void setWhiteboard(bool) {}
+    virtual void whiteboardWithEvent(const platform::Event *) {}
+    virtual void enableAllWhiteboards() {}
+    virtual void setDrawingInProgress(bool) {}
+    virtual void setShiftWasPressdDuringDraw(bool) {}
+    [[nodiscard]] virtual bool shouldShowColorBall() const { return true; }
+    [[nodiscard]] virtual bool wantsCursorHaloToShowInGhostMode() const { return false; }
+    [[nodiscard]] virtual bool keepTouchBarWToolbar() const { return false; }
+    [[nodiscard]] virtual bool keepTouchBarWOToolbar() const { return false; }
+    virtual void activateInkora() {}
+    virtual void setIsShownToNO() {}
+    virtual void closeAllDrawableScreens() {}
+    virtual void showHideToolbar(const platform::Event *) {}
+    virtual void changeActivateTools(bool) {}
+    /// The displays in building order: without a delegate, the screens controller's.
+    [[nodiscard]] virtual QList<platform::ScreenInfo> overlayScreens() const;
+    virtual void forceRemoveAllWindowControllers() {}
+    [[nodiscard]] virtual bool shouldRemoveAllWindowsToPerformScreenChanges() const { return false; }
+    virtual void didChangeScreenParameters() {}
+
+    // Window controllers and canvases
+    [[nodiscard]] virtual QList<MRKOWindowController *> windowControllersArray() const { return {}; }
+    [[nodiscard]] virtual MRKOWindowController *activeWindowController() const { return nullptr; }
+    [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
+    [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const { return {}; }
+    [[nodiscard]] virtual MRKODraw *drawViewForMouseLocation() const { return nullptr; }
+    [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
+    [[nodiscard]] virtual MRKOToolPanel *activeToolPanel() const { return nullptr; }
+    [[nodiscard]] virtual bool isToolbarHidden() const { return false; }
+
+    // Tools, colours and commands
+    virtual void changeToolType(quint64) {}
+    virtual void changeToolThickness(quint64) {}
+    virtual void changeColorType(quint64) {}
+    virtual void changeDissolveMode(qint64) {}
+    virtual void changeColor(const SrgbColor &) {}
+    virtual void changeToolForcedOnActiveToolBar(quint64, bool) {}
+    virtual void colorByShortCutWithColorHueIndex(quint64) {}
+    /// Whether the numbered command was handled.
+    virtual bool invokeExtraAction(quint64) { return false; }
+    /// `MRKOToolNotificationMode`: 0 only without the tool bar, 1 always, 2 never.
+    [[nodiscard]] virtual qint64 notifications() const { return 0; }
+    virtual void setNotifications(qint64) {}
+    virtual void undoWithEvent(const platform::Event *) {}
+    virtual void redoWithEvent(const platform::Event *) {}
+    /// The DazadUdiz command's shortcut; null until the shortcuts are registered.
+    [[nodiscard]] virtual std::shared_ptr<KQShortCut> dazadUdizShortCut() const { return nullptr; }
+    virtual void handleFlagsChangedWithCurrentEvent() {}
+    /// The application's menus at a canvas's control (`frame` in the canvas's points).
+    virtual void showAdditionalMenuForView(MRKODraw *, const QRectF &) {}
+    virtual void showWhiteboardLayoutMenuForView(MRKODraw *, const QRectF &) {}
+
+    // The flashlight's magnifier
+    /// Whether it acted on an Option press during the selective flashlight.
+    virtual bool toggleMagnifyGIfNeeded() { return false; }
+    virtual void magnifyGWithEvent(const platform::Event *) {}
+    [[nodiscard]] virtual bool magFlashlightEnabledByShortcut() const { return false; }
+    virtual void setMagFlashlightEnabledByShortcut(bool) {}
+    /// The first-time tip of the magnifying flashlight, at the active tool bar's flashlight button.
+    virtual void showMagnifyFlashlightToolTip() {}
+    /// The quick tour's own canvas follows the flashlight while the tour is shown.
+    virtual void setQuickTourFlashlight(bool) {}
+
+    // Drawings kept across quits
+    virtual void resetCounterOnProxyDoc() {}
+    virtual void markProxyDocAsEditedIfNeeded() {}
+    virtual void undoManagerDidSomeAction() {}
+};
+
+/// The shell's implementation once handed over, else one that answers as above.
+[[nodiscard]] CanvasShell &canvasShell();
+/// Hands an implementation over (not owned; it must outlive its use); null takes it back.
+void setCanvasShell(CanvasShell *shell);
+
+} // namespace inkora

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class MRKOLink;
+class QPushButton;
+class QWidget;
+
+namespace inkora {
+
+class ActionTarget;
+
+/// What the utilities ask of the application shell. The shell hands its implementation over when it starts; until
+/// then every question gets the answer written here, as if no shell existed.
+class FoundationShell
+{
+public:
+    virtual ~FoundationShell() = default;
+
+    /// The receiver of the commands that shortcuts name; null without a shell.
+    [[nodiscard]] virtual ActionTarget *commandTarget() { return nullptr; }
+    [[nodiscard]] virtual bool isActiveAndShown() const { return false; }
+    /// Hides the overlay.
+    virtual void closeAllDrawableScreens() {}
+    /// Whether a text view of the key overlay window has the keyboard.
+    [[nodiscard]] virtual bool isFirstResponderTextInput() const { return false; }
+    /// Rereads "KeepTouchBarKey".
+    virtual void updateKeepTouchBar() {}
+    [[nodiscard]] virtual bool quickTourIsShown() const { return false; }
+    /// The process and window of the last other program that was frontmost, where forwarded keys go.
+    [[nodiscard]] virtual qint32 prevAppProcessID() const { return 0; }
+    [[nodiscard]] virtual quint64 prevAppWindowID() const { return 0; }
+    [[nodiscard]] virtual bool prevAppIsKeynote() const { return false; }
+    /// The window level of the overlay windows; panels that float over the canvases stand above it.
+    [[nodiscard]] virtual int appLevel() const { return 0; }
+    /// Keeps a window of ours `offset` levels above the overlays' level, wherever that level moves.
+    virtual void keepAbove(QWidget &, int) {}
+    /// Refreshes the frontmost program and answers whether it is this program or its helper.
+    [[nodiscard]] virtual bool isSelfAppEffective() { return false; }
+    /// Brings this program to the front unless it is there already: whether it had to.
+    virtual bool makeFrontmostIfNeeded() { return false; }
+    /// Refreshes the frontmost program.
+    virtual void updateFrontmostApp() {}
+    /// Around a save or open panel: the overlay steps down so that the panel stays usable, and back up after.
+    virtual void beginSaveOperation() {}
+    virtual void endSaveOperation() {}
+    /// A tip's link button, a child of `parent`; null without a shell.
+    virtual QPushButton *makeLinkButton(const MRKOLink &link, QWidget *parent);
+    /// The status icon's explanation that its first-time tip shows; null without a shell.
+    [[nodiscard]] virtual std::unique_ptr<QWidget> makeStatusBarIconDescription();
+};
+
+/// The shell's implementation once handed over, else one that answers as above.
+[[nodiscard]] FoundationShell &foundationShell();
+/// Hands an implementation over (not owned; it must outlive its use); null takes it back.
+void setFoundationShell(FoundationShell *shell);
+
+} // namespace inkora
