@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Screens.h"
 
@@ -106,9 +107,17 @@ public:
     virtual void undoManagerDidSomeAction() {}
 };
 
+extern template class ShellSlot<CanvasShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] CanvasShell &canvasShell();
+[[nodiscard]] inline CanvasShell &canvasShell()
+{
+    return ShellSlot<CanvasShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setCanvasShell(CanvasShell *shell);
+inline void setCanvasShell(CanvasShell *shell)
+{
+    ShellSlot<CanvasShell>::set(shell);
+}
 
 } // namespace inkora

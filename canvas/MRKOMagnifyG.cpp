@@ -359,49 +359,34 @@ void MRKOMagnifyG::updateMagnifyWhileRemoveAnimation()
 
 void MRKOMagnifyG::scaleUpMagnifyLayerAnimated()
 {
-    const platform::LayerPtr glass = m_magnifyGlassLayer.lock();
-    if (!glass)
-        return;
-    const bool running = glass->hasRunningAnimations();
-    {
-        platform::TransactionScope transaction(true);
-        glass->setContents(image1x());
-    }
-    platform::Transaction::begin();
-    std::weak_ptr<platform::Layer> weakGlass = glass;
-    std::weak_ptr<int> life = m_life;
-    platform::Transaction::setCompletionBlock([this, weakGlass, life] {
-        const platform::LayerPtr g = weakGlass.lock();
-        if (!g || life.expired())
-            return;
-        platform::TransactionScope transaction(true);
-        g->removeAnimation(kScaleUp);
-        if (!g->animationForKey(kScaleDown)) {
-            g->setTransform(QMatrix4x4());
-            g->setContents(m_cachedImage);
-        }
-    });
-    platform::BasicAnimation zoom(QStringLiteral("transform"));
-    zoom.setToValue(QVariant::fromValue(scaleMatrix(inkora::magnifyScale())));
-    const double t = now();
-    if (running) {
-        zoom.setFromValue(glass->presentationValue(QStringLiteral("transform")));
-        zoom.setDuration(std::min(kZoomDuration, t - m_glassBegin));
-    } else {
-        zoom.setFromValue(QVariant::fromValue(QMatrix4x4()));
-        zoom.setDuration(kZoomDuration);
-    }
-    zoom.setRemovedOnCompletion(false);
-    zoom.setTimingFunction(platform::TimingFunction::named(platform::TimingFunction::EaseInEaseOut));
-    zoom.setFillMode(platform::Animation::FillMode::Forwards);
-    m_glassBegin = t;
-    glass->addAnimation(zoom, kScaleUp);
-    if (running)
-        glass->removeAnimation(kScaleDown);
-    platform::Transaction::commit();
+    zoomGlassAnimated(kScaleUp, kScaleDown, scaleMatrix(inkora::magnifyScale()), QMatrix4x4(),
+                      [this](platform::Layer &glass) {
+                          platform::TransactionScope transaction(true);
+                          glass.removeAnimation(kScaleUp);
+                          if (!glass.animationForKey(kScaleDown)) {
+                              glass.setTransform(QMatrix4x4());
+                              glass.setContents(m_cachedImage);
+                          }
+                      });
 }
 
 void MRKOMagnifyG::removeMagnifyLayerAnimated()
+{
+    zoomGlassAnimated(kScaleDown, kScaleUp, QMatrix4x4(), scaleMatrix(inkora::liveSettings().magnifyToggleScale),
+                      [this](platform::Layer &glass) {
+                          glass.removeAnimation(kScaleDown);
+                          if (glass.animationForKey(kScaleUp) || m_magLayer.expired() || !m_target)
+                              return;
+                          const inkora::LiveSettings &live = inkora::liveSettings();
+                          // A zoom in came meanwhile: the glass stays.
+                          if (live.useMagnifying && inkora::magnifyScale() != 1)
+                              return;
+                          m_target->removeMagnifyLayer(); // destroys this magnifier: nothing may follow
+                      });
+}
+
+void MRKOMagnifyG::zoomGlassAnimated(const QString &key, const QString &opposite, const QMatrix4x4 &to,
+                                     const QMatrix4x4 &fromAtRest, std::function<void(platform::Layer &)> completion)
 {
     const platform::LayerPtr glass = m_magnifyGlassLayer.lock();
     if (!glass)
@@ -414,36 +399,30 @@ void MRKOMagnifyG::removeMagnifyLayerAnimated()
     platform::Transaction::begin();
     std::weak_ptr<platform::Layer> weakGlass = glass;
     std::weak_ptr<int> life = m_life;
-    platform::Transaction::setCompletionBlock([this, weakGlass, life] {
+    platform::Transaction::setCompletionBlock([weakGlass, life, completion = std::move(completion)] {
         const platform::LayerPtr g = weakGlass.lock();
         if (!g || life.expired())
             return;
-        g->removeAnimation(kScaleDown);
-        if (g->animationForKey(kScaleUp) || m_magLayer.expired() || !m_target)
-            return;
-        const inkora::LiveSettings &live = inkora::liveSettings();
-        // A zoom in came meanwhile: the glass stays.
-        if (live.useMagnifying && inkora::magnifyScale() != 1)
-            return;
-        m_target->removeMagnifyLayer(); // destroys this magnifier: nothing may follow
+        completion(*g);
     });
     platform::BasicAnimation zoom(QStringLiteral("transform"));
-    zoom.setToValue(QVariant::fromValue(QMatrix4x4()));
+    zoom.setToValue(QVariant::fromValue(to));
     const double t = now();
     if (running) {
+        // From where the other zoom stands, for no longer than it has run.
         zoom.setFromValue(glass->presentationValue(QStringLiteral("transform")));
         zoom.setDuration(std::min(kZoomDuration, t - m_glassBegin));
     } else {
-        zoom.setFromValue(QVariant::fromValue(scaleMatrix(inkora::liveSettings().magnifyToggleScale)));
+        zoom.setFromValue(QVariant::fromValue(fromAtRest));
         zoom.setDuration(kZoomDuration);
     }
     zoom.setRemovedOnCompletion(false);
     zoom.setTimingFunction(platform::TimingFunction::named(platform::TimingFunction::EaseInEaseOut));
     zoom.setFillMode(platform::Animation::FillMode::Forwards);
     m_glassBegin = t;
-    glass->addAnimation(zoom, kScaleDown);
+    glass->addAnimation(zoom, key);
     if (running)
-        glass->removeAnimation(kScaleUp);
+        glass->removeAnimation(opposite);
     platform::Transaction::commit();
 }
 

@@ -6,9 +6,11 @@
 #include "platform/Layer.h"
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -95,6 +97,10 @@ public:
                                            double displayScale);
 
 private:
+    /// Zooms the glass to `to` under `key`: from where a running zoom (`opposite`) stands, else from `fromAtRest`;
+    /// `completion` runs on the glass when the zoom ends, unless the glass or this magnifier went first.
+    void zoomGlassAnimated(const QString &key, const QString &opposite, const QMatrix4x4 &to,
+                           const QMatrix4x4 &fromAtRest, std::function<void(platform::Layer &)> completion);
     [[nodiscard]] bool stillMode();
     /// Whether a picture of `rect` may be made: not when it is many times the display (one log line).
     [[nodiscard]] bool mayCapture(const QRectF &rect) const;

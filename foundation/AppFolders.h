@@ -6,9 +6,9 @@
 
 namespace inkora {
 
-/// The program's folders and store files, free file names and the sequence-type names; the static state behind
-/// the folder methods of MRKOUtils. Paths are absolute; a null string stands for a folder that could not be made.
-class AppFolders final
+/// The program's folders and store files, free file names and the sequence-type names; the folder methods of
+/// MRKOUtils, which it takes as its own. Paths are absolute; a null string stands for a folder that could not be made.
+class AppFolders
 {
 public:
     AppFolders() = delete;
@@ -30,14 +30,20 @@ public:
     static QString createDirectoryAtURLIfNeeded(const QString &path);
     static void removeContentAtURLIfNeeded(const QString &path);
 
+    /// The path itself when nothing is there, else the first free "name (n).ext" in the folder.
     static QString uniqueFilePathWithPathFolder(const QString &path, const QString &folder);
     /// The file among `path` and the numbered names a free name would take after it ("name (1).ext" ...) that holds
     /// exactly `data`; empty when none does. A document stored once is found again rather than stored twice.
     static QString storedCopyWithPathFolderData(const QString &path, const QString &folder, const QByteArray &data);
+    /// The first free name in the folder, starting with the path's own name; paths about to be written count as
+    /// taken.
     static QString uniqueFilePathWithPathFolderFuturePaths(const QString &path, const QString &folder,
                                                            const QStringList &futurePaths);
 
-    static QString safeFileName(const QString &name, const QString &extension, const QString &fallback);
+    /// A file name made from a name the user gave: "/" and NUL become "-", leading dots go, an empty result takes
+    /// `fallback`; cut at a character boundary so that the name, a " (10000)" counter and ".extension" fit in 255
+    /// bytes of UTF-8. No dot is added for an empty extension.
+    [[nodiscard]] static QString safeFileName(const QString &name, const QString &extension, const QString &fallback);
 
     static QString sequenceNameWithType(qint64 type);
     static QString shotsViewNameWithType(qint64 type);

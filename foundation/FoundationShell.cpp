@@ -1,20 +1,10 @@
 #include "foundation/FoundationShell.h"
 
-#include "foundation/ShellSlot.h"
-
 #include <QWidget>
 
 namespace inkora {
 
-namespace {
-
-ShellSlot<FoundationShell> &slot()
-{
-    static ShellSlot<FoundationShell> s_slot;
-    return s_slot;
-}
-
-} // namespace
+template class ShellSlot<FoundationShell>;
 
 QPushButton *FoundationShell::makeLinkButton(const MRKOLink &, QWidget *)
 {
@@ -24,16 +14,6 @@ QPushButton *FoundationShell::makeLinkButton(const MRKOLink &, QWidget *)
 std::unique_ptr<QWidget> FoundationShell::makeStatusBarIconDescription()
 {
     return nullptr;
-}
-
-FoundationShell &foundationShell()
-{
-    return slot().get();
-}
-
-void setFoundationShell(FoundationShell *shell)
-{
-    slot().set(shell);
 }
 
 } // namespace inkora

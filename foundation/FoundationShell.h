@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -52,9 +54,17 @@ public:
     [[nodiscard]] virtual std::unique_ptr<QWidget> makeStatusBarIconDescription();
 };
 
+extern template class ShellSlot<FoundationShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] FoundationShell &foundationShell();
+[[nodiscard]] inline FoundationShell &foundationShell()
+{
+    return ShellSlot<FoundationShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setFoundationShell(FoundationShell *shell);
+inline void setFoundationShell(FoundationShell *shell)
+{
+    ShellSlot<FoundationShell>::set(shell);
+}
 
 } // namespace inkora

@@ -331,11 +331,6 @@ bool MRKOUtils::functionKeyDefaultsApply()
 
 // Folders and file names
 
-QString MRKOUtils::applicationSupportDir()
-{
-    return inkora::AppFolders::applicationSupportDir();
-}
-
 QString MRKOUtils::snapshotsURL()
 {
     return sequenceChild(sequenceNameWithType(0));
@@ -396,11 +391,6 @@ QString MRKOUtils::trashDBURL()
     return sequenceChild(QStringLiteral("Trash.db"));
 }
 
-QString MRKOUtils::cachesDir()
-{
-    return inkora::AppFolders::cachesDir();
-}
-
 QString MRKOUtils::snapshotsCacheURL()
 {
     return QDir(cachesDir()).filePath(sequenceNameWithType(0));
@@ -409,62 +399,6 @@ QString MRKOUtils::snapshotsCacheURL()
 QString MRKOUtils::snapshotsCacheDir()
 {
     return createdOrNull(snapshotsCacheURL());
-}
-
-QString MRKOUtils::appDocumentsDir()
-{
-    return inkora::AppFolders::appDocumentsDir();
-}
-
-QString MRKOUtils::tempDir()
-{
-    return inkora::AppFolders::tempDir();
-}
-
-bool MRKOUtils::isTempDirExists()
-{
-    return inkora::AppFolders::isTempDirExists();
-}
-
-void MRKOUtils::removeTempDir()
-{
-    inkora::AppFolders::removeTempDir();
-}
-
-QString MRKOUtils::createDirectoryAtURLIfNeeded(const QString &path)
-{
-    return inkora::AppFolders::createDirectoryAtURLIfNeeded(path);
-}
-
-void MRKOUtils::removeContentAtURLIfNeeded(const QString &path)
-{
-    inkora::AppFolders::removeContentAtURLIfNeeded(path);
-}
-
-QString MRKOUtils::safeFileName(const QString &name, const QString &extension, const QString &fallback)
-{
-    return inkora::AppFolders::safeFileName(name, extension, fallback);
-}
-
-QString MRKOUtils::uniqueFilePathWithPathFolder(const QString &path, const QString &folder)
-{
-    return inkora::AppFolders::uniqueFilePathWithPathFolder(path, folder);
-}
-
-QString MRKOUtils::uniqueFilePathWithPathFolderFuturePaths(const QString &path, const QString &folder,
-                                                           const QStringList &futurePaths)
-{
-    return inkora::AppFolders::uniqueFilePathWithPathFolderFuturePaths(path, folder, futurePaths);
-}
-
-QString MRKOUtils::sequenceNameWithType(qint64 type)
-{
-    return inkora::AppFolders::sequenceNameWithType(type);
-}
-
-QString MRKOUtils::shotsViewNameWithType(qint64 type)
-{
-    return inkora::AppFolders::shotsViewNameWithType(type);
 }
 
 QString MRKOUtils::sequenceDirWithType(qint64 type)
@@ -476,124 +410,9 @@ QString MRKOUtils::sequenceDirWithType(qint64 type)
     return snapshotsDir();
 }
 
-qint64 MRKOUtils::sequenceTypeWithName(const QString &name)
-{
-    return inkora::AppFolders::sequenceTypeWithName(name);
-}
-
-QString MRKOUtils::extentionWithExportMethod(qint64 method)
-{
-    return inkora::AppFolders::extentionWithExportMethod(method);
-}
-
-QString MRKOUtils::extentionWithGraphicFormat(qint64 format)
-{
-    return inkora::AppFolders::extentionWithGraphicFormat(format);
-}
-
 // Tool tables
 
-QString MRKOUtils::stringForToolType(quint64 type)
-{
-    return inkora::ToolTables::stringForToolType(type);
-}
-
-MRKOToolType MRKOUtils::toolTypeForString(const QString &name)
-{
-    return inkora::ToolTables::toolTypeForString(name);
-}
-
-QString MRKOUtils::stringForToolGroup(quint64 group)
-{
-    return inkora::ToolTables::stringForToolGroup(group);
-}
-
-QList<quint64> MRKOUtils::relatedTypesForToolType(quint64 type)
-{
-    return inkora::ToolTables::relatedTypesForToolType(type);
-}
-
-QImage MRKOUtils::smallImageForToolType(quint64 type)
-{
-    return inkora::ToolTables::smallImageForToolType(type);
-}
-
-QImage MRKOUtils::imageForToolType(quint64 type)
-{
-    return inkora::ToolTables::imageForToolType(type);
-}
-
-QImage MRKOUtils::bigImageForToolType(quint64 type)
-{
-    return inkora::ToolTables::bigImageForToolType(type);
-}
-
-quint64 MRKOUtils::extraActionForToolType(quint64 type)
-{
-    return inkora::ToolTables::extraActionForToolType(type);
-}
-
-MRKOToolType MRKOUtils::toolTypeForExtraAction(quint64 action)
-{
-    return inkora::ToolTables::toolTypeForExtraAction(action);
-}
-
-quint64 MRKOUtils::extraActionForString(const QString &identifier)
-{
-    return inkora::ToolTables::extraActionForString(identifier);
-}
-
-QString MRKOUtils::actionKeyStringDescriptionForString(const QString &identifier)
-{
-    return inkora::ToolTables::actionKeyStringDescriptionForString(identifier);
-}
-
-const QHash<QString, QString> &MRKOUtils::toolsDescriptions()
-{
-    return inkora::ToolTables::toolsDescriptions();
-}
-
-QString MRKOUtils::toolDescriptionWithIdentifier(const QString &identifier)
-{
-    return inkora::ToolTables::toolDescriptionWithIdentifier(identifier);
-}
-
-QColor MRKOUtils::highlightColorForIdentifier(const QString &identifier)
-{
-    return inkora::ToolTables::highlightColorForIdentifier(identifier);
-}
-
 // Default shortcuts
-
-std::shared_ptr<KQShortCut> MRKOUtils::defaultShortCutForAction(const QString &action)
-{
-    return inkora::DefaultShortcuts::defaultShortCutForAction(action);
-}
-
-std::shared_ptr<KQShortCut> MRKOUtils::shortCutForKeyAction(const QString &key, const QString &action)
-{
-    return inkora::DefaultShortcuts::shortCutForKeyAction(key, action);
-}
-
-std::shared_ptr<KQShortCut> MRKOUtils::bindCustomShortCutForKey(const QString &key)
-{
-    return inkora::DefaultShortcuts::bindCustomShortCutForKey(key);
-}
-
-std::shared_ptr<KQShortCut> MRKOUtils::bindDefaultForAction(const QString &action)
-{
-    return inkora::DefaultShortcuts::bindDefaultForAction(action);
-}
-
-std::shared_ptr<KQShortCut> MRKOUtils::effectiveShortCutForKeyAction(const QString &key, const QString &action)
-{
-    return inkora::DefaultShortcuts::effectiveShortCutForKeyAction(key, action);
-}
-
-bool MRKOUtils::shortCutIsDefault(const KQShortCut &shortCut)
-{
-    return inkora::DefaultShortcuts::shortCutIsDefault(shortCut);
-}
 
 // Colours and times
 

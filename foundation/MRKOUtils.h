@@ -1,7 +1,10 @@
 #pragma once
 
+#include "foundation/AppFolders.h"
+#include "foundation/DefaultShortcuts.h"
 #include "foundation/MRKOLink.h"
 #include "foundation/SrgbColor.h"
+#include "foundation/ToolTables.h"
 #include "tools/MRKOToolType.h"
 
 #include <QColor>
@@ -31,7 +34,8 @@ struct Event;
 
 /// Class methods every subsystem calls: the one route to the settings, system queries, the program's folders and
 /// free file names, the tool tables, the default shortcuts and the shared colour helpers. Main thread unless noted.
-class MRKOUtils final
+/// The folders, the tool tables and the default shortcuts are its own through the classes that keep them.
+class MRKOUtils final : public inkora::AppFolders, public inkora::ToolTables, public inkora::DefaultShortcuts
 {
 public:
     MRKOUtils() = delete;
@@ -90,7 +94,6 @@ public:
     static bool functionKeyDefaultsApply();
 
     // Folders and file names (paths; a null string where a folder could not be made)
-    static QString applicationSupportDir();
     static QString snapshotsURL();
     static QString snapshotsDir();
     static QString dazadUdizsURL();
@@ -103,58 +106,9 @@ public:
     static QString shortcutPresetsDir();
     static QString sequencesDBURL();
     static QString trashDBURL();
-    static QString cachesDir();
     static QString snapshotsCacheURL();
     static QString snapshotsCacheDir();
-    static QString appDocumentsDir();
-    static QString tempDir();
-    static bool isTempDirExists();
-    static void removeTempDir();
-    static QString createDirectoryAtURLIfNeeded(const QString &path);
-    static void removeContentAtURLIfNeeded(const QString &path);
-    /// The path itself when nothing is there, else the first free "name (n).ext" in the folder.
-    static QString uniqueFilePathWithPathFolder(const QString &path, const QString &folder);
-    /// The first free name in the folder, starting with the path's own name; paths about to be written count as
-    /// taken.
-    static QString uniqueFilePathWithPathFolderFuturePaths(const QString &path, const QString &folder,
-                                                           const QStringList &futurePaths);
-    /// A file name made from a name the user gave: "/" and NUL become "-", leading dots go, an empty result takes
-    /// `fallback`; cut at a character boundary so that the name, a " (10000)" counter and ".extension" fit in 255
-    /// bytes of UTF-8. No dot is added for an empty extension.
-    [[nodiscard]] static QString safeFileName(const QString &name, const QString &extension, const QString &fallback);
-    static QString sequenceNameWithType(qint64 type);
-    static QString shotsViewNameWithType(qint64 type);
     static QString sequenceDirWithType(qint64 type);
-    static qint64 sequenceTypeWithName(const QString &name);
-    static QString extentionWithExportMethod(qint64 method);
-    static QString extentionWithGraphicFormat(qint64 format);
-
-    // Tool tables
-    static QString stringForToolType(quint64 type);
-    static MRKOToolType toolTypeForString(const QString &name);
-    static QString stringForToolGroup(quint64 group);
-    static QList<quint64> relatedTypesForToolType(quint64 type);
-    static QImage smallImageForToolType(quint64 type);
-    static QImage imageForToolType(quint64 type);
-    static QImage bigImageForToolType(quint64 type);
-    static quint64 extraActionForToolType(quint64 type);
-    static MRKOToolType toolTypeForExtraAction(quint64 action);
-    static quint64 extraActionForString(const QString &identifier);
-    static QString actionKeyStringDescriptionForString(const QString &identifier);
-    static const QHash<QString, QString> &toolsDescriptions();
-    static QString toolDescriptionWithIdentifier(const QString &identifier);
-    static QColor highlightColorForIdentifier(const QString &identifier);
-
-    // Default shortcuts (actions are selector texts such as "undoWithEvent:")
-    [[nodiscard]] static std::shared_ptr<KQShortCut> defaultShortCutForAction(const QString &action);
-    static std::shared_ptr<KQShortCut> shortCutForKeyAction(const QString &key, const QString &action);
-    static std::shared_ptr<KQShortCut> bindCustomShortCutForKey(const QString &key);
-    static std::shared_ptr<KQShortCut> bindDefaultForAction(const QString &action);
-    /// The stored shortcut of the key (string form, else the older archived form), else the action's default;
-    /// nothing is bound or written.
-    [[nodiscard]] static std::shared_ptr<KQShortCut> effectiveShortCutForKeyAction(const QString &key,
-                                                                                   const QString &action);
-    static bool shortCutIsDefault(const KQShortCut &shortCut);
 
     // Layers and events
     /// The composite of drawing layers, with the mask's painted pixels cut out and the rest trimmed when a mask is

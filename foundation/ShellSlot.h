@@ -5,21 +5,26 @@
 namespace inkora {
 
 /// Where the application shell hands a lower folder's interface over: the handed-over implementation, else the
-/// interface's own answers, those of no shell at all.
+/// interface's own answers, those of no shell at all. Each folder instantiates its slot once, in its interface's
+/// source file, so that the whole program shares one.
 template <class Shell> class ShellSlot final
 {
 public:
-    [[nodiscard]] Shell &get()
+    ShellSlot() = delete;
+
+    [[nodiscard]] static Shell &get()
     {
-        Shell *shell = m_shell.load();
-        return shell ? *shell : m_none;
+        static Shell none;
+        Shell *shell = s_shell.load();
+        return shell ? *shell : none;
     }
     /// Not owned: it must outlive its use. Null takes it back.
-    void set(Shell *shell) { m_shell.store(shell); }
+    static void set(Shell *shell) { s_shell.store(shell); }
 
 private:
-    std::atomic<Shell *> m_shell = nullptr;
-    Shell m_none;
+    static std::atomic<Shell *> s_shell;
 };
+
+template <class Shell> std::atomic<Shell *> ShellSlot<Shell>::s_shell = nullptr;
 
 } // namespace inkora

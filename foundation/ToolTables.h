@@ -11,8 +11,9 @@
 namespace inkora {
 
 /// The fixed tables that name the drawing tools: names, groups, icons, related tools, single-key actions and the
-/// tool-tip texts of the tool bar and snapshot panel controls; behind the tool-table methods of MRKOUtils.
-class ToolTables final
+/// tool-tip texts of the tool bar and snapshot panel controls; the tool-table methods of MRKOUtils, which it takes as
+/// its own.
+class ToolTables
 {
 public:
     ToolTables() = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 class MRKODraw;
 
 namespace inkora {
@@ -15,9 +17,17 @@ public:
     [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
 };
 
+extern template class ShellSlot<ObjectsShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] ObjectsShell &objectsShell();
+[[nodiscard]] inline ObjectsShell &objectsShell()
+{
+    return ShellSlot<ObjectsShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setObjectsShell(ObjectsShell *shell);
+inline void setObjectsShell(ObjectsShell *shell)
+{
+    ShellSlot<ObjectsShell>::set(shell);
+}
 
 } // namespace inkora

@@ -12,17 +12,11 @@ std::unique_ptr<RemoteNeighbours> &installed()
     return s_neighbours;
 }
 
-ShellSlot<RemoteNeighbours> &shellSlot()
-{
-    static ShellSlot<RemoteNeighbours> s_slot;
-    return s_slot;
-}
-
 } // namespace
 
 RemoteNeighbours &remoteNeighbours()
 {
-    return installed() ? *installed() : shellSlot().get();
+    return installed() ? *installed() : ShellSlot<RemoteNeighbours>::get();
 }
 
 void setRemoteNeighbours(std::unique_ptr<RemoteNeighbours> neighbours)
@@ -32,7 +26,7 @@ void setRemoteNeighbours(std::unique_ptr<RemoteNeighbours> neighbours)
 
 void setShellRemoteNeighbours(RemoteNeighbours *neighbours)
 {
-    shellSlot().set(neighbours);
+    ShellSlot<RemoteNeighbours>::set(neighbours);
 }
 
 } // namespace inkora

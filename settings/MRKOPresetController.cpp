@@ -1,13 +1,11 @@
 #include "settings/MRKOPresetController.h"
 
-#include "foundation/AppFolders.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/PresetFolder.h"
 #include "platform/Defaults.h"
-#include "platform/OpenPanel.h"
 #include "platform/Popover.h"
-#include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 #include "platform/PropertyListCheck.h"
 #include "platform/SavePanel.h"
@@ -22,7 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,30 +35,9 @@ int tagOf(const QAction *item)
     return item ? item->property("tag").toInt() : 0;
 }
 
-/// Copies a file without ever replacing one; the reason on failure.
-QString copyFile(const QString &from, const QString &to)
+inkora::PresetFolder presetFolder()
 {
-    if (QFileInfo::exists(to))
-        return QStringLiteral("\"%1\" couldn't be copied to \"%2\" because an item with the same name already exists.")
-            .arg(QFileInfo(from).fileName(), QFileInfo(to).absolutePath());
-    QFile source(from);
-    if (!source.copy(to))
-        return QStringLiteral("\"%1\" couldn't be copied to \"%2\": %3").arg(from, to, source.errorString());
-    // A copy keeps the source's mode; one into the presets folder is the user's alone.
-    if (QFileInfo(to).absolutePath() == QFileInfo(MRKOUtils::presetsDir()).absoluteFilePath())
-        platform::makePrivate(to);
-    return {};
-}
-
-bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
-        !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return inkora::PresetFolder(MRKOUtils::presetsDir(), kExtension);
 }
 
 /// A preset file's bytes, up to one more than a preset may hold; none, with one line, when it cannot be read.
@@ -313,7 +289,7 @@ bool MRKOPresetController::savePresetWithName(const QString &name)
     bool written = false;
     if (!data) {
         qCWarning(lcSettings) << "savePresetWithName: the settings could not be collected; not saved";
-    } else if (QString error; !writeAtomically(presetPath(name), *data, &error)) {
+    } else if (const QString error = inkora::PresetFolder::writePrivately(presetPath(name), *data); !error.isEmpty()) {
         qCWarning(lcSettings).noquote() << QStringLiteral("savePresetWithName: %1").arg(error);
     } else {
         written = true;
@@ -329,7 +305,7 @@ void MRKOPresetController::exportPreset(QAction *item)
     platform::SavePanel *panel = platform::services().savePanel.get();
     const QString chosen = panel ? panel->runModal(QFileInfo(path).completeBaseName(), {kExtension}) : QString();
     if (!chosen.isEmpty() && QFileInfo::exists(path)) {
-        if (const QString error = copyFile(path, chosen); !error.isEmpty())
+        if (const QString error = presetFolder().copyFile(path, chosen); !error.isEmpty())
             qCWarning(lcSettings).noquote() << error;
     }
     inkora::foundationShell().endSaveOperation();
@@ -337,47 +313,21 @@ void MRKOPresetController::exportPreset(QAction *item)
 
 void MRKOPresetController::exportAllPresets(QAction *)
 {
-    inkora::foundationShell().beginSaveOperation();
-    platform::OpenPanel::Options options;
-    options.canChooseFiles = false;
-    options.canChooseDirectories = true;
-    options.canCreateDirectories = true;
-    options.message = QStringLiteral("Choose a location for settings presets");
-    options.allowedTypes = {kExtension};
-    platform::OpenPanel *panel = platform::services().openPanel.get();
-    const QStringList chosen = panel ? panel->runModal(options) : QStringList();
-    if (!chosen.isEmpty()) {
-        for (const QString &name : std::as_const(m_presetNames)) {
-            const QString file = name + QLatin1Char('.') + kExtension;
-            if (const QString error = copyFile(presetPath(name), QDir(chosen.first()).filePath(file)); !error.isEmpty())
-                qCWarning(lcSettings).noquote() << error;
-        }
-    }
-    inkora::foundationShell().endSaveOperation();
+    for (const QString &error :
+         presetFolder().exportAll(m_presetNames, QStringLiteral("Choose a location for settings presets")))
+        qCWarning(lcSettings).noquote() << error;
 }
 
 void MRKOPresetController::importPresets(QAction *)
 {
-    inkora::foundationShell().beginSaveOperation();
-    platform::OpenPanel::Options options;
-    options.allowsMultipleSelection = true;
-    options.message = QStringLiteral("Choose one or few settings presets to import");
-    options.allowedTypes = {kExtension};
-    platform::OpenPanel *panel = platform::services().openPanel.get();
-    const QStringList chosen = panel ? panel->runModal(options) : QStringList();
-    int count = 0;
-    for (const QString &path : chosen) {
-        if (QFileInfo(path).suffix() != kExtension)
-            continue;
-        // No renaming: a preset of the same name stays as it is.
-        if (const QString error = copyFile(path, QDir(MRKOUtils::presetsDir()).filePath(QFileInfo(path).fileName()));
-            !error.isEmpty())
-            qCWarning(lcSettings).noquote() << error;
-        ++count;
-    }
-    if (count > 0)
+    // No renaming: a preset of the same name stays as it is.
+    QStringList errors;
+    const bool tried =
+        presetFolder().importChosen(QStringLiteral("Choose one or few settings presets to import"), &errors);
+    for (const QString &error : std::as_const(errors))
+        qCWarning(lcSettings).noquote() << error;
+    if (tried)
         updatePresetsMenu();
-    inkora::foundationShell().endSaveOperation();
 }
 
 void MRKOPresetController::removePreset(QAction *item)
@@ -412,20 +362,18 @@ QString MRKOPresetController::addPresetWithData(const QByteArray &data, const QS
             *refused = true;
         return {};
     }
-    const QString first = QDir(folder).filePath(name);
-    if (const QString stored = inkora::AppFolders::storedCopyWithPathFolderData(first, folder, data);
-        !stored.isEmpty()) {
+    const inkora::PresetFolder::Stored stored = inkora::PresetFolder(folder, kExtension).store(name, data);
+    if (stored.already) {
         qCInfo(lcSettings).noquote()
-            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(name, stored);
-        return stored;
+            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(name, stored.path);
+        return stored.path;
     }
-    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(first, folder);
-    if (QString error; !writeAtomically(path, data, &error)) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("addPresetWithData: %1").arg(error);
+    if (!stored.error.isEmpty()) {
+        qCWarning(lcSettings).noquote() << QStringLiteral("addPresetWithData: %1").arg(stored.error);
         return {};
     }
     updatePresetsMenu();
-    return path;
+    return stored.path;
 }
 
 QString MRKOPresetController::presetExtension() const

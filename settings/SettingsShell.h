@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -51,9 +53,17 @@ public:
     virtual void setSoundVolume(float, qint64) {}
 };
 
+extern template class ShellSlot<SettingsShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] SettingsShell &settingsShell();
+[[nodiscard]] inline SettingsShell &settingsShell()
+{
+    return ShellSlot<SettingsShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setSettingsShell(SettingsShell *shell);
+inline void setSettingsShell(SettingsShell *shell)
+{
+    ShellSlot<SettingsShell>::set(shell);
+}
 
 } // namespace inkora

@@ -1,14 +1,12 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 
-#include "foundation/AppFolders.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/PresetFolder.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "platform/OpenPanel.h"
 #include "platform/Popover.h"
-#include "platform/PrivateFiles.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
@@ -21,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 
 using inkora::kShortcutPresetExtension;
 
@@ -42,6 +39,11 @@ QAction *addItem(QMenu &menu, const QString &title, int tag)
 void logError(const QString &error)
 {
     qCWarning(lcShortcuts).noquote() << error;
+}
+
+inkora::PresetFolder presetFolder()
+{
+    return inkora::PresetFolder(MRKOUtils::shortcutPresetsDir(), kShortcutPresetExtension);
 }
 
 } // namespace
@@ -222,10 +224,9 @@ void MRKOShortcutPresetController::savePresetWithName(const QString &name)
             << QStringLiteral("savePresetWithName: the preset \"%1\" cannot be made; nothing is saved").arg(name);
         return;
     }
-    QSaveFile file(QDir(folder).filePath(presetFileName(name)));
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(*data) != data->size() ||
-        !file.commit())
-        logError(file.errorString());
+    if (const QString error = inkora::PresetFolder::writePrivately(QDir(folder).filePath(presetFileName(name)), *data);
+        !error.isEmpty())
+        logError(error);
     updatePresetsMenu();
 }
 
@@ -259,52 +260,21 @@ void MRKOShortcutPresetController::exportPreset(QAction *item)
 
 void MRKOShortcutPresetController::exportAllPresets()
 {
-    inkora::foundationShell().beginSaveOperation();
-    platform::OpenPanel::Options options;
-    options.canChooseFiles = false;
-    options.canChooseDirectories = true;
-    options.canCreateDirectories = true;
-    options.message = QStringLiteral("Choose a location for shortcut presets");
-    options.allowedTypes = {kShortcutPresetExtension};
-    platform::OpenPanel *panel = platform::services().openPanel.get();
-    const QStringList chosen = panel ? panel->runModal(options) : QStringList();
-    if (!chosen.isEmpty()) {
-        const QDir from(MRKOUtils::shortcutPresetsDir());
-        const QDir to(chosen.first());
-        for (const QString &name : std::as_const(m_presetNames)) {
-            QFile file(from.filePath(presetFileName(name)));
-            if (!file.copy(to.filePath(presetFileName(name))))
-                logError(file.errorString());
-        }
-    }
-    inkora::foundationShell().endSaveOperation();
+    for (const QString &error :
+         presetFolder().exportAll(m_presetNames, QStringLiteral("Choose a location for shortcut presets")))
+        logError(error);
 }
 
 void MRKOShortcutPresetController::importPresets()
 {
-    inkora::foundationShell().beginSaveOperation();
-    platform::OpenPanel::Options options;
-    options.allowsMultipleSelection = true;
-    options.message = QStringLiteral("Choose one or few shortcut presets to import");
-    options.allowedTypes = {kShortcutPresetExtension};
-    platform::OpenPanel *panel = platform::services().openPanel.get();
-    const QStringList chosen = panel ? panel->runModal(options) : QStringList();
-    const QDir folder(MRKOUtils::shortcutPresetsDir());
-    bool tried = false;
-    for (const QString &path : chosen) {
-        const QFileInfo info(path);
-        if (info.suffix() != kShortcutPresetExtension)
-            continue;
-        tried = true;
-        QFile file(path);
-        if (!file.copy(folder.filePath(info.fileName())))
-            logError(file.errorString()); // an existing preset of that name is kept
-        else
-            platform::makePrivate(folder.filePath(info.fileName()));
-    }
+    // An existing preset of the same name is kept.
+    QStringList errors;
+    const bool tried =
+        presetFolder().importChosen(QStringLiteral("Choose one or few shortcut presets to import"), &errors);
+    for (const QString &error : std::as_const(errors))
+        logError(error);
     if (tried)
         updatePresetsMenu();
-    inkora::foundationShell().endSaveOperation();
 }
 
 QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &data, const QString &fileName,
@@ -332,22 +302,19 @@ QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &da
             *refused = true;
         return {};
     }
-    const QString first = QDir(folder).filePath(name);
-    if (const QString stored = inkora::AppFolders::storedCopyWithPathFolderData(first, folder, data);
-        !stored.isEmpty()) {
+    const inkora::PresetFolder::Stored stored =
+        inkora::PresetFolder(folder, kShortcutPresetExtension).store(name, data);
+    if (stored.already) {
         qCInfo(lcShortcuts).noquote()
-            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(fileName, stored);
-        return stored;
+            << QStringLiteral("addPresetWithData: \"%1\" is stored already as %2").arg(fileName, stored.path);
+        return stored.path;
     }
-    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(first, folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
-        !file.commit()) {
-        logError(file.errorString());
+    if (!stored.error.isEmpty()) {
+        logError(stored.error);
         return {};
     }
     updatePresetsMenu();
-    return path;
+    return stored.path;
 }
 
 void MRKOShortcutPresetController::removePreset(QAction *item)

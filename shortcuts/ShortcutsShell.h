@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 #include <QString>
 
 #include <memory>
@@ -27,9 +29,17 @@ public:
     [[nodiscard]] virtual std::shared_ptr<KQShortCut> shortCutForProperty(const QString &) const { return nullptr; }
 };
 
+extern template class ShellSlot<ShortcutsShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] ShortcutsShell &shortcutsShell();
+[[nodiscard]] inline ShortcutsShell &shortcutsShell()
+{
+    return ShellSlot<ShortcutsShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setShortcutsShell(ShortcutsShell *shell);
+inline void setShortcutsShell(ShortcutsShell *shell)
+{
+    ShellSlot<ShortcutsShell>::set(shell);
+}
 
 } // namespace inkora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 #include <QList>
 #include <QString>
 
@@ -52,9 +54,17 @@ public:
     [[nodiscard]] virtual std::shared_ptr<KQShortCut> shortCutForProperty(const QString &) const { return nullptr; }
 };
 
+extern template class ShellSlot<SnapshotsShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] SnapshotsShell &snapshotsShell();
+[[nodiscard]] inline SnapshotsShell &snapshotsShell()
+{
+    return ShellSlot<SnapshotsShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setSnapshotsShell(SnapshotsShell *shell);
+inline void setSnapshotsShell(SnapshotsShell *shell)
+{
+    ShellSlot<SnapshotsShell>::set(shell);
+}
 
 } // namespace inkora

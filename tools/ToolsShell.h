@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ShellSlot.h"
+
 #include <QtGlobal>
 
 class MRKODraw;
@@ -59,9 +61,17 @@ public:
     virtual void startQuickTourIfNeeded() {}
 };
 
+extern template class ShellSlot<ToolsShell>;
+
 /// The shell's implementation once handed over, else one that answers as above.
-[[nodiscard]] ToolsShell &toolsShell();
+[[nodiscard]] inline ToolsShell &toolsShell()
+{
+    return ShellSlot<ToolsShell>::get();
+}
 /// Hands an implementation over (not owned; it must outlive its use); null takes it back.
-void setToolsShell(ToolsShell *shell);
+inline void setToolsShell(ToolsShell *shell)
+{
+    ShellSlot<ToolsShell>::set(shell);
+}
 
 } // namespace inkora

@@ -57,13 +57,8 @@ TEST_F(OptionsDesktopTest, ThePanelIsPaintedAndThePresetNamePopoverShowsAboveItA
 TEST_F(OptionsDesktopTest, AWindowLevelChosenInThePaneKeepsThePanelAboveItsOverlayAndCanBeChosenBack)
 {
     ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
-    QPoint preferences;
-    OptionsReplica::Target level;
-    {
-        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
-        preferences = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
-        level = replica.target(replica.control(QStringLiteral("appLevelButton")));
-    }
+    const auto [preferences, level] =
+        OptionsReplica::rowControl(MRKOOptionsController::kPreferencesRow, QStringLiteral("appLevelButton"));
     ASSERT_GE(level.down, 0);
 
     OptionsProgram program(QStringLiteral(INKORA_PROGRAM));

@@ -128,13 +128,8 @@ TEST_F(PreferencesX11Test, SlowestFadeChosenInThePaneKeepsStrokesGoesThroughAPre
 TEST_F(PreferencesX11Test, TheWheelOverAClosedPopUpScrollsThePaneAndLeavesItsSetting)
 {
     ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
-    QPoint row;
-    OptionsReplica::Target head;
-    {
-        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
-        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
-        head = replica.target(replica.control(QStringLiteral("quickArrowHead")));
-    }
+    const auto [row, head] =
+        OptionsReplica::rowControl(MRKOOptionsController::kPreferencesRow, QStringLiteral("quickArrowHead"));
     ASSERT_GE(head.down, 0);
 
     OptionsProgram program(QStringLiteral(INKORA_PROGRAM));
@@ -155,13 +150,8 @@ TEST_F(PreferencesX11Test, TheWheelOverAClosedPopUpScrollsThePaneAndLeavesItsSet
 TEST_F(PreferencesX11Test, ARestingPointerOnAHelpButtonShowsItsTextAndNoLinkLeadsToAPaneTheDesktopLacks)
 {
     ASSERT_TRUE(writeProgramSettings(QStringLiteral("'UseToolTips': True")));
-    QPoint row;
-    OptionsReplica::Target help;
-    {
-        OptionsReplica replica(MRKOOptionsController::kPreferencesRow);
-        row = replica.rowPoint(MRKOOptionsController::kPreferencesRow);
-        help = replica.target(replica.control(QStringLiteral("help:simulateArrowKeysAction:")));
-    }
+    const auto [row, help] = OptionsReplica::rowControl(MRKOOptionsController::kPreferencesRow,
+                                                        QStringLiteral("help:simulateArrowKeysAction:"));
     ASSERT_GE(help.down, 0);
 
     OptionsProgram program(QStringLiteral(INKORA_PROGRAM));

@@ -111,13 +111,8 @@ TEST_F(ShortcutsPaneX11Test, RecordedUndoGoesThroughAPresetWorksAndSurvivesARela
 TEST_F(ShortcutsPaneX11Test, TheWheelOverAClosedSingleKeyActionScrollsThePaneAndLeavesTheAction)
 {
     ASSERT_TRUE(writeProgramSettings(QStringLiteral("'ToolTypeKey': 0")));
-    QPoint row;
-    OptionsReplica::Target quickArrow;
-    {
-        OptionsReplica replica(MRKOOptionsController::kShortcutsRow);
-        row = replica.rowPoint(MRKOOptionsController::kShortcutsRow);
-        quickArrow = replica.target(replica.control(QStringLiteral("actionSlotQuickArrow")));
-    }
+    const auto [row, quickArrow] =
+        OptionsReplica::rowControl(MRKOOptionsController::kShortcutsRow, QStringLiteral("actionSlotQuickArrow"));
     ASSERT_GE(quickArrow.down, 0);
 
     OptionsProgram program(QStringLiteral(INKORA_PROGRAM));

@@ -134,6 +134,12 @@ QWidget *OptionsReplica::control(const QString &name) const
     return pane() ? pane()->findChild<QWidget *>(name) : nullptr;
 }
 
+OptionsReplica::RowControl OptionsReplica::rowControl(int row, const QString &name)
+{
+    OptionsReplica replica(row);
+    return {replica.rowPoint(row), replica.target(replica.control(name))};
+}
+
 QPoint OptionsReplica::rowPoint(int row) const
 {
     const inkora::OptionsSidebar *sidebar = m_options->sidebar();

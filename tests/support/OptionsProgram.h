@@ -48,6 +48,15 @@ public:
     /// A point of a widget of the pane, in the tool panel's window.
     [[nodiscard]] QPoint pointOf(const QWidget *widget, QPoint local) const;
 
+    /// Where a row of the sidebar lies and the control of its pane with that object name, from a replica made and
+    /// gone at once.
+    struct RowControl
+    {
+        QPoint row;
+        Target control;
+    };
+    [[nodiscard]] static RowControl rowControl(int row, const QString &name);
+
 private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MRKOOptionsController> m_options;
