@@ -44,7 +44,8 @@ MRKOAboutViewController::MRKOAboutViewController(QWidget *parent) : QWidget(pare
     m_versionLabel = new QLabel(this);
     m_versionLabel->setAlignment(Qt::AlignCenter);
     m_versionLabel->setGeometry(0, 80, kPaneSize.width(), 20);
-    m_versionLabel->setText(QStringLiteral("Version %1 (%2)").arg(MRKOUtils::appVersion()).arg(kBuildNumber));
+    m_versionLabel->setText(
+        QStringLiteral("Version %1 (%2)").arg(MRKOUtils::appVersion()).arg(MRKOUtils::appBuildNumber()));
 
     m_rateView = new MRKORatingView(this);
     m_rateView->move(kPaneSize.width() / 2 - m_rateView->width() / 2, 130);

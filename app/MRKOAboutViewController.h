@@ -23,8 +23,6 @@ class MRKOAboutViewController final : public QWidget, public inkora::ActionTarge
 public:
     /// What the open question is for.
     enum Reason : quint64 { RateTheVersion = 0, SendFeedback = 1 };
-    /// The build number shown after the version.
-    static constexpr int kBuildNumber = 1;
     static constexpr char kCopyright[] = "© The Inkora project";
 
     explicit MRKOAboutViewController(QWidget *parent = nullptr);

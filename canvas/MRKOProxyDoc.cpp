@@ -1,10 +1,11 @@
 #include "canvas/MRKOProxyDoc.h"
 
+#include "canvas/MRKODraw.h"
+#include "objects/MRKOTextView.h"
 #include "platform/UndoManager.h"
 
-MRKOProxyDoc::MRKOProxyDoc(platform::UndoManager *undoManager, std::function<void()> autosave,
-                           std::function<void()> breakTextCoalescing)
-    : m_autosave(std::move(autosave)), m_breakTextCoalescing(std::move(breakTextCoalescing))
+MRKOProxyDoc::MRKOProxyDoc(platform::UndoManager *undoManager, std::function<void()> autosave)
+    : m_autosave(std::move(autosave))
 {
     setUndoManager(undoManager);
 }
@@ -110,8 +111,8 @@ void MRKOProxyDoc::autoSaveTimerFire()
         return;
     if (m_autosave)
         m_autosave();
-    if (m_breakTextCoalescing)
-        m_breakTextCoalescing();
+    if (MRKOTextView *editor = MRKODraw::commonTextView())
+        editor->breakUndoCoalescing();
     updateChangeCount(ChangeCleared);
 }
 

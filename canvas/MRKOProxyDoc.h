@@ -23,9 +23,8 @@ public:
     enum ChangeType : int { ChangeDone = 0, ChangeUndone = 1, ChangeCleared = 2, ChangeRedone = 5 };
     static constexpr double kAutoSaveDelay = 15.0;
 
-    /// `autosave` saves the canvases; `breakTextCoalescing` ends typing coalescing of the shared text view.
-    explicit MRKOProxyDoc(platform::UndoManager *undoManager, std::function<void()> autosave,
-                          std::function<void()> breakTextCoalescing = {});
+    /// `autosave` saves the canvases.
+    MRKOProxyDoc(platform::UndoManager *undoManager, std::function<void()> autosave);
     ~MRKOProxyDoc();
     MRKOProxyDoc(const MRKOProxyDoc &) = delete;
     MRKOProxyDoc &operator=(const MRKOProxyDoc &) = delete;
@@ -41,6 +40,7 @@ public:
 
     void updateAutoSaveTimer();
     void invalidateAutoSaveTimer();
+    /// Saves, and ends the typing step of a text being edited, so that what is typed after the save is undone apart.
     void autoSaveTimerFire();
     void close();
 
@@ -50,7 +50,6 @@ private:
 
     platform::UndoManager *m_undoManager = nullptr;
     std::function<void()> m_autosave;
-    std::function<void()> m_breakTextCoalescing;
     std::vector<platform::ObserverToken> m_observers;
     platform::RunLoop::TimerId m_autoSaveTimer = 0;
     qint64 m_changesCount = 0;

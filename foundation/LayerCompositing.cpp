@@ -6,10 +6,14 @@
 #include "platform/BitmapContext.h"
 #include "platform/Geometry.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/Transaction.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +86,22 @@ QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, 
     const QRect area = capturePixels(QRectF(QPointF(), display.frame.size()), display);
     const QImage image = g->grabBelowWindow(window, includingWindow, area);
     return image.isNull() ? QImage() : Representations::bitmapWithCGImageSRGB(image);
+}
+
+CaptureDisplay captureDisplayOfWindow(const QWidget &window)
+{
+    CaptureDisplay display;
+    const QScreen *screen = window.screen();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    display.frame = screen ? platform::frameFromQt(screen->geometry()) : platform::frameFromQt(window.geometry());
+    display.firstFrame = primary ? platform::frameFromQt(primary->geometry()) : display.frame;
+    display.scale = screen ? screen->devicePixelRatio() : 1.0;
+    return display;
+}
+
+QImage fullScreenRepBelowWindow(const QWidget &window, bool includeWindow)
+{
+    return fullScreenRepWithWindowID(quint64(window.winId()), captureDisplayOfWindow(window), includeWindow);
 }
 
 QImage fullScreenRepWithDisplayID(const CaptureDisplay &display)

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace inkora {
 
 // Screen captures and the merging, cutting and re-rendering of drawing layers. Main thread only.
@@ -36,6 +38,10 @@ struct CaptureDisplay
 /// An sRGB bitmap of the whole display made from the windows below `window` (and `window` itself when
 /// `includingWindow`); null when no image can be had.
 [[nodiscard]] QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow);
+/// The display a top-level widget is on (its screen's frame and device pixel ratio).
+[[nodiscard]] CaptureDisplay captureDisplayOfWindow(const QWidget &window);
+/// fullScreenRepWithWindowID for a top-level widget on the display it is on.
+[[nodiscard]] QImage fullScreenRepBelowWindow(const QWidget &window, bool includeWindow);
 /// An sRGB bitmap of the whole display as it shows now, every window included.
 [[nodiscard]] QImage fullScreenRepWithDisplayID(const CaptureDisplay &display);
 /// An sRGB bitmap of `rect` (the display's points, rounded outwards) below and including `window`; with `cut`, only

@@ -2,6 +2,7 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/DefaultShortcuts.h"
+#include "foundation/FilterContext.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -101,6 +102,11 @@ platform::Defaults &MRKOUtils::userDefaults()
 QString MRKOUtils::appVersion()
 {
     return QStringLiteral(INKORA_VERSION);
+}
+
+qint64 MRKOUtils::appBuildNumber()
+{
+    return INKORA_BUILD_NUMBER;
 }
 
 QString MRKOUtils::ratingNameKey()
@@ -475,6 +481,17 @@ MRKOUtils::compositeOfLayers(const std::vector<std::shared_ptr<platform::Layer>>
 void MRKOUtils::cutRectInLayer(const QRectF &rect, platform::Layer &layer)
 {
     inkora::cutRectInLayer(rect, layer);
+}
+
+QImage MRKOUtils::fullScreenRepBelowWindowIncludeWindow(const QWidget &window, bool includeWindow)
+{
+    return inkora::fullScreenRepBelowWindow(window, includeWindow);
+}
+
+const inkora::FilterContext &MRKOUtils::sharedCIContext()
+{
+    static const inkora::FilterContext context;
+    return context;
 }
 
 platform::Event MRKOUtils::mouseUpCenteredInView(const QWidget &view)

@@ -21,6 +21,9 @@
 #include <vector>
 
 class KQShortCut;
+namespace inkora {
+class FilterContext;
+}
 class QScreen;
 class QUrl;
 class QWidget;
@@ -44,6 +47,8 @@ public:
     /// The settings store; every read and write of a setting goes through it.
     static platform::Defaults &userDefaults();
     static QString appVersion();
+    /// The number of this build, shown after the version.
+    [[nodiscard]] static qint64 appBuildNumber();
     /// "RateSavedKey_" followed by the version: the key of this version's rating answer.
     static QString ratingNameKey();
     /// Reads "EnableLog", remembers it and returns it.
@@ -117,6 +122,11 @@ public:
     compositeOfLayers(const std::vector<std::shared_ptr<platform::Layer>> &layers,
                       const std::shared_ptr<platform::Layer> &maskedLayer = nullptr);
     static void cutRectInLayer(const QRectF &rect, platform::Layer &layer);
+    /// An sRGB bitmap of the whole display the window is on, made from the windows below it (and the window itself
+    /// when `includeWindow`); null when no image can be had.
+    [[nodiscard]] static QImage fullScreenRepBelowWindowIncludeWindow(const QWidget &window, bool includeWindow);
+    /// The one filter context of the process.
+    [[nodiscard]] static const inkora::FilterContext &sharedCIContext();
     /// A left-mouse-up at the centre of the view, located in its window (points, y up): flags 0, click count 1,
     /// pressure 1.0, the current event's time stamp (now when there is none) and the window's number.
     [[nodiscard]] static platform::Event mouseUpCenteredInView(const QWidget &view);

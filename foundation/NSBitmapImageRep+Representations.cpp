@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace Representations {
@@ -93,6 +95,32 @@ std::optional<QByteArray> singlePNGData(const QImage &bitmap)
 std::optional<QByteArray> singleJPEGDataMaxQuality(const QImage &bitmap)
 {
     return encoded(bitmap, "JPEG", 100);
+}
+
+std::optional<QByteArray> singleICNSData(const QImage &bitmap)
+{
+    // The element type of a PNG picture of each side an icon file knows.
+    static const std::pair<int, const char *> kTypes[] = {{16, "icp4"},  {32, "icp5"},  {64, "icp6"},  {128, "ic07"},
+                                                          {256, "ic08"}, {512, "ic09"}, {1024, "ic10"}};
+    const auto type = std::find_if(std::begin(kTypes), std::end(kTypes), [&bitmap](const auto &entry) {
+        return bitmap.width() == entry.first && bitmap.height() == entry.first;
+    });
+    if (type == std::end(kTypes)) {
+        qCWarning(lcFoundation, "singleICNSData: an icon file keeps no %d x %d picture; no data", bitmap.width(),
+                  bitmap.height());
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> png = singlePNGData(bitmap);
+    if (!png)
+        return std::nullopt;
+    // A header of the magic and the file's length, then one element of its type, its length and the PNG data; the
+    // lengths count their own 8-byte headers, big-endian.
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    const quint32 element = quint32(8 + png->size());
+    return QByteArray("icns") + bigEndian(8 + element) + QByteArray(type->second) + bigEndian(element) + *png;
 }
 
 QImage cropBitmapWithCGRect(const QImage &bitmap, const QRectF &rect)

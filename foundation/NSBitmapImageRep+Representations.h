@@ -29,6 +29,9 @@ namespace Representations {
 [[nodiscard]] std::optional<QByteArray> singlePNGData(const QImage &bitmap);
 /// Written at the highest quality; null when the image cannot be written.
 [[nodiscard]] std::optional<QByteArray> singleJPEGDataMaxQuality(const QImage &bitmap);
+/// An icon file holding the bitmap as its one picture, PNG-coded. Icon files keep pictures of 16, 32, 64, 128, 256,
+/// 512 and 1024 pixels square only: none, with a log line, for any other size.
+[[nodiscard]] std::optional<QByteArray> singleICNSData(const QImage &bitmap);
 /// The part of the bitmap in `rect` (pixels, top-left origin), cut to the bitmap; a null image when nothing of it
 /// lies inside.
 [[nodiscard]] QImage cropBitmapWithCGRect(const QImage &bitmap, const QRectF &rect);

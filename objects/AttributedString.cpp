@@ -6,8 +6,6 @@
 
 namespace inkora {
 
-namespace {
-
 Qt::Alignment qtAlignment(qint64 alignment)
 {
     switch (alignment) {
@@ -19,6 +17,8 @@ Qt::Alignment qtAlignment(qint64 alignment)
         return Qt::AlignLeft | Qt::AlignAbsolute;
     }
 }
+
+namespace {
 
 qint64 alignmentOf(Qt::Alignment alignment)
 {

@@ -10,6 +10,8 @@ class QTextDocument;
 
 namespace inkora {
 
+/// A paragraph alignment (0 left, 1 right, 2 centre; others left) as the text document's.
+[[nodiscard]] Qt::Alignment qtAlignment(qint64 alignment);
 /// Same family, weight, slant and point size.
 [[nodiscard]] bool sameFont(const QFont &a, const QFont &b);
 

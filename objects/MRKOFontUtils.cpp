@@ -148,6 +148,24 @@ std::optional<QFont> MRKOFontUtils::fontWithPostScriptName(const QString &name, 
     return font;
 }
 
+QFont MRKOFontUtils::fontWithNewSize(const QFont &font, double size)
+{
+    const QString name = postScriptName(font);
+    qint64 kind = 3;
+    QFont sized;
+    if (name.contains(QStringLiteral(".AppleSystemUIFont"))) {
+        kind = 1;
+        sized = fontWithName(name, size);
+    } else if (name.size() >= 2 && name.startsWith(QLatin1Char('.'))) {
+        kind = 2;
+        sized = systemFontOfSize(size);
+    } else {
+        sized = fontWithName(name, size);
+    }
+    qCDebug(lcObjects).noquote() << QStringLiteral("%1 font %2 newf %3").arg(kind).arg(name, postScriptName(sized));
+    return sized;
+}
+
 QString MRKOFontUtils::postScriptName(const QFont &font)
 {
     const QFontInfo info(font);

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] static int qtWeightForWeight(qint64 weight);
     /// Whether the font is the colour emoji font.
     [[nodiscard]] static bool isEmojiFont(const QFont &font);
+    /// The font made again by its PostScript name at the size: a name of the system family (beginning with ".")
+    /// gives the system font; the system font when no such font exists. Logs which case it took.
+    [[nodiscard]] static QFont fontWithNewSize(const QFont &font, double size);
     /// A copy of the font at another size.
     [[nodiscard]] static QFont fontWithSize(const QFont &font, double size);
 };

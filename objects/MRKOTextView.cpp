@@ -9,6 +9,7 @@
 #include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/NSAttributedString+CIImage.h"
+#include "objects/TextDocumentFonts.h"
 #include "objects/TextLayout.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -112,6 +113,22 @@ QSizeF MRKOTextView::ensuredSizeOfString(const inkora::AttributedString &string)
 int MRKOTextView::numberOfLinesOfWrappedString(const inkora::AttributedString &string)
 {
     return inkora::TextLayout(string).numberOfLines();
+}
+
+int MRKOTextView::numberOfLinesOfString(const QString &string)
+{
+    return inkora::numberOfLinesOfString(string);
+}
+
+double MRKOTextView::ensuredLLetterWidthOfString(const inkora::AttributedString &string)
+{
+    const QFont font = string.fontAtIndex(0).value_or(CIImage::effectiveFont(string));
+    return ensuredSizeOfString({lLetterValue(), font, string.alignmentAtIndex(0)}).width();
+}
+
+QFont MRKOTextView::fontWithNewSize(const QFont &font, double size)
+{
+    return MRKOFontUtils::fontWithNewSize(font, size);
 }
 
 // ---- Creation ----
@@ -318,6 +335,18 @@ inkora::AttributedString MRKOTextView::matchedPlaceholderLetter() const
     return matchedAttributedString(placeholderLetterValue());
 }
 
+inkora::AttributedString MRKOTextView::matchedPlaceholderLLetter() const
+{
+    return matchedAttributedString(lLetterValue());
+}
+
+inkora::AttributedString MRKOTextView::processedAttributedString() const
+{
+    inkora::AttributedString processed = attributedString();
+    processed.replaceAllCharacters(processed.string());
+    return processed;
+}
+
 int MRKOTextView::numberOfLines() const
 {
     if (document()->isEmpty())
@@ -348,6 +377,11 @@ QRectF MRKOTextView::ensuredUsedTextContainerRectOfPlaceholder() const
 QRectF MRKOTextView::ensuredUsedTextContainerRectOfOneLetter() const
 {
     return QRectF(QPointF(), ensuredSizeOfString(matchedPlaceholderLetter()));
+}
+
+QRectF MRKOTextView::ensuredUsedTextContainerRectOfLLetter() const
+{
+    return QRectF(QPointF(), ensuredSizeOfString(matchedPlaceholderLLetter()));
 }
 
 // ---- Caret ----
@@ -481,6 +515,26 @@ void MRKOTextView::flattenWrappedStringToTextStorage()
     cursor.insertText(wrapped, format);
 }
 
+void MRKOTextView::liveProcessedStringToTextStorage()
+{
+    inkora::applyFirstAttributesToDocument(*document(), processedAttributedString(), clearFormat());
+}
+
+void MRKOTextView::changeFontSizeWithDelta(double delta)
+{
+    inkora::growFontsOfDocument(*document(), delta);
+    QTextCharFormat typing = currentCharFormat();
+    if (const double size = typing.font().pointSizeF() + delta; inkora::fontSizeFitsFirstDisplay(size)) {
+        m_font = fontWithNewSize(typing.font(), size);
+        typing.setFont(m_font, QTextCharFormat::FontPropertiesAll);
+        setCurrentCharFormat(typing);
+        document()->setDefaultFont(m_font);
+    }
+    if (m_client)
+        m_client->textDidChange();
+    adjustMinSizeToOneLetter();
+}
+
 void MRKOTextView::cancelOperation()
 {
     QTextCursor cursor = textCursor();
@@ -558,6 +612,12 @@ void MRKOTextView::cleanUpAllUndoActions()
         remove();
     else
         platform::RunLoop::main().schedule(0, remove);
+}
+
+void MRKOTextView::breakUndoCoalescing()
+{
+    // The document merges an edit into the one before only while it counts as modified since its last clean state.
+    document()->setModified(false);
 }
 
 void MRKOTextView::undoColorsRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,

@@ -81,14 +81,24 @@ public:
     [[nodiscard]] inkora::AttributedString matchedAttributedString(const QString &text) const;
     [[nodiscard]] inkora::AttributedString matchedPlaceholderString() const;
     [[nodiscard]] inkora::AttributedString matchedPlaceholderLetter() const;
+    [[nodiscard]] inkora::AttributedString matchedPlaceholderLLetter() const;
     [[nodiscard]] int numberOfLines() const;
     [[nodiscard]] bool hasEmoji() const;
     /// Used rectangles of the text, the placeholder and one letter, in points.
     [[nodiscard]] QRectF ensuredUsedTextContainerRect() const;
     [[nodiscard]] QRectF ensuredUsedTextContainerRectOfPlaceholder() const;
     [[nodiscard]] QRectF ensuredUsedTextContainerRectOfOneLetter() const;
+    [[nodiscard]] QRectF ensuredUsedTextContainerRectOfLLetter() const;
     [[nodiscard]] static QSizeF ensuredSizeOfString(const inkora::AttributedString &string);
     [[nodiscard]] static int numberOfLinesOfWrappedString(const inkora::AttributedString &string);
+    /// Lines of a plain text, each ended by a line break or the end; 0 for no text.
+    [[nodiscard]] static int numberOfLinesOfString(const QString &string);
+    /// The width of the letter "l" in the string's first attributes, rounded up to a whole point.
+    [[nodiscard]] static double ensuredLLetterWidthOfString(const inkora::AttributedString &string);
+    /// The font made again by its name at the size (see MRKOFontUtils::fontWithNewSize).
+    [[nodiscard]] static QFont fontWithNewSize(const QFont &font, double size);
+    /// The text with the first character's attributes over all of it.
+    [[nodiscard]] inkora::AttributedString processedAttributedString() const;
 
     // Geometry
     void ensureTextViewFrameTopSticking();
@@ -115,6 +125,11 @@ public:
     /// document's undo. A selection after the range keeps its characters; a caret at its end moves past the text.
     void replaceCharactersInRange(qsizetype location, qsizetype length, const QString &text);
     void flattenWrappedStringToTextStorage();
+    /// Gives the whole text the first character's attributes; the selection stays.
+    void liveProcessedStringToTextStorage();
+    /// Every font of the text and the typing font grow by `delta` points where the new size stays above 10 and
+    /// below 0.6 of the first display's height.
+    void changeFontSizeWithDelta(double delta);
     /// Ends editing: the canvas concludes the edit. A non-empty selection collapses to the start.
     void cancelOperation();
     void resignEditing();
@@ -122,6 +137,8 @@ public:
     void validateTypingAttributesIfNeeded();
     void emojiAndSymbols();
     void cleanUpAllUndoActions();
+    /// What is typed next becomes an undo step of its own instead of joining the typing before it.
+    void breakUndoCoalescing();
     void undoColorsRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo);
 
     // Style

@@ -6,8 +6,16 @@
 #include "objects/NSAttributedString+CIImage.h"
 #include "objects/TextLayout.h"
 #include "platform/BitmapContext.h"
+#include "platform/FilterImage.h"
 #include "platform/Path.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QColorSpace>
+#include <QLabel>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
 #include <cmath>
 
 namespace CIImage {
@@ -42,6 +50,30 @@ QRectF fitRectOf(const QRectF &bounds, const MRKOTextPill &pill)
 QGradientStops stopsOf(const MRKOTextPill &pill)
 {
     return {{0.0, pill.color1().toQColor()}, {1.0, pill.color2().toQColor()}};
+}
+
+// A clear sRGB bitmap of one pixel per point: 72 dots per inch, the resolution the text is laid out at.
+QImage textBitmap(QSize pixels)
+{
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > platform::FilterImage::kMaxPixels)
+        return {};
+    QImage bitmap(pixels, QImage::Format_RGBA8888_Premultiplied);
+    if (bitmap.isNull())
+        return {};
+    bitmap.fill(Qt::transparent);
+    bitmap.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    constexpr int kDotsPerMeter = 2835; // 72 dots per inch
+    bitmap.setDotsPerMeterX(kDotsPerMeter);
+    bitmap.setDotsPerMeterY(kDotsPerMeter);
+    return bitmap;
+}
+
+// The top of the fit rect lowered by the first font's descent, from the bitmap's top row down.
+double topOfLoweredFit(const inkora::AttributedString &string, QSize pixels, const QRectF &fit)
+{
+    const double descent =
+        inkora::TextMetrics::shared().measuresOfFont(string.fontAtIndex(0).value_or(QFont())).descent;
+    return pixels.height() - (fit.y() - descent + fit.height());
 }
 
 } // namespace
@@ -88,6 +120,57 @@ QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const
         return placeholderLine();
     }
     return path;
+}
+
+QPainterPath createPathWithFitRect(const inkora::AttributedString &string, const QRectF &fit)
+{
+    return pathTopFloatInFitRect(string, fit);
+}
+
+std::pair<qsizetype, qsizetype> makeFullRange(const inkora::AttributedString &string)
+{
+    return {0, string.length()};
+}
+
+QImage bitmapInRect(const inkora::AttributedString &string, QSize pixels, const QRectF &fit)
+{
+    QImage bitmap = textBitmap(pixels);
+    if (bitmap.isNull() || string.isEmpty())
+        return bitmap;
+    const inkora::TextLayout layout(string, fit.width());
+    QPainter painter(&bitmap);
+    painter.translate(fit.x(), topOfLoweredFit(string, pixels, fit));
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::white);
+    layout.document().documentLayout()->draw(&painter, context);
+    return bitmap;
+}
+
+QImage repWithTextFieldInRect(const inkora::AttributedString &string, QSize pixels, const QRectF &fit)
+{
+    QImage bitmap = textBitmap(pixels);
+    if (bitmap.isNull() || string.isEmpty())
+        return bitmap;
+    QLabel field(string.string());
+    // A size in pixels: one pixel is one point on this bitmap, whatever the screen's resolution.
+    QFont font = string.fontAtIndex(0).value_or(QFont());
+    font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF()))));
+    field.setFont(font);
+    const qint64 alignment = string.alignmentAtIndex(0);
+    field.setAlignment(Qt::AlignTop | (alignment == 2   ? Qt::AlignHCenter
+                                       : alignment == 1 ? Qt::AlignRight
+                                                        : Qt::AlignLeft));
+    field.setWordWrap(true);
+    field.setContentsMargins(0, 0, 0, 0);
+    field.setMargin(0);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    field.setPalette(palette);
+    field.resize(int(std::ceil(fit.width())), int(std::ceil(fit.height())));
+    QPainter painter(&bitmap);
+    field.render(&painter, QPoint(int(std::lround(fit.x())), int(std::lround(topOfLoweredFit(string, pixels, fit)))),
+                 QRegion(), QWidget::DrawChildren);
+    return bitmap;
 }
 
 void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill)

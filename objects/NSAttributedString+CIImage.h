@@ -3,8 +3,12 @@
 #include "objects/AttributedString.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSize>
+
+#include <utility>
 
 class MRKOTextPill;
 namespace platform {
@@ -20,6 +24,15 @@ namespace CIImage {
 /// The glyph outline of the text laid out from the top of the fit rect, emoji left out. Empty text outlines the
 /// editor's dashed placeholder; an outline with nothing in it becomes a tiny placeholder line, with a log line.
 [[nodiscard]] QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const QRectF &fit);
+/// An earlier form of pathTopFloatInFitRect, which it now is.
+[[nodiscard]] QPainterPath createPathWithFitRect(const inkora::AttributedString &string, const QRectF &fit);
+/// The location and length (UTF-16 units) of the whole text.
+[[nodiscard]] std::pair<qsizetype, qsizetype> makeFullRange(const inkora::AttributedString &string);
+/// An sRGB bitmap of `pixels` (y up, one pixel per point) showing the text in white, laid out from the top of the
+/// fit rect lowered by its first font's descent.
+[[nodiscard]] QImage bitmapInRect(const inkora::AttributedString &string, QSize pixels, const QRectF &fit);
+/// The same drawn by a plain label of the text's first font and alignment, without frame or background.
+[[nodiscard]] QImage repWithTextFieldInRect(const inkora::AttributedString &string, QSize pixels, const QRectF &fit);
 /// Background, then the text filled with the model's colours (or knocked out of the background).
 void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill);
 void drawCutOutInContext(platform::BitmapContext &context, const inkora::AttributedString &string,

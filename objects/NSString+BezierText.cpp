@@ -3,6 +3,9 @@
 #include "objects/NSString+BezierText.h"
 #include "objects/TextLayout.h"
 
+#include <QTransform>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Bezier {
@@ -50,6 +53,26 @@ std::optional<inkora::AttributedString> fittedAttributedStringsWithRect(const QS
         string.setFont(fontOfSize(font, size));
     }
     return string;
+}
+
+QPainterPath createPathForStringWithFont(const QString &text, const QFont &font)
+{
+    const inkora::TextLayout layout(inkora::AttributedString(text, font, 0));
+    return layout.outlineInFitRect(QRectF(QPointF(), layout.usedSize()));
+}
+
+QPainterPath bezierInRect(const QString &text, const QRectF &rect, const QFont &font)
+{
+    const QPainterPath path = createPathForStringWithFont(text, font);
+    const QRectF bounds = path.boundingRect();
+    if (path.isEmpty() || bounds.width() <= 0 || bounds.height() <= 0)
+        return {};
+    const double scale = std::min(rect.width() / bounds.width(), rect.height() / bounds.height());
+    QTransform transform;
+    transform.translate(rect.center().x(), rect.center().y());
+    transform.scale(scale, scale);
+    transform.translate(-bounds.center().x(), -bounds.center().y());
+    return transform.map(path);
 }
 
 } // namespace Bezier

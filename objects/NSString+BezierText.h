@@ -3,6 +3,7 @@
 #include "objects/AttributedString.h"
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 
 #include <optional>
@@ -19,5 +20,12 @@ attributedStringsWithFontSize(const QString &text, double size, const std::optio
                                                                                       const QRectF &rect,
                                                                                       const std::optional<QFont> &font,
                                                                                       qint64 alignment);
+
+/// The glyph outlines of the text in the font, laid out on one line per paragraph from the top-left corner of its
+/// used size, y up; emoji are left out.
+[[nodiscard]] QPainterPath createPathForStringWithFont(const QString &text, const QFont &font);
+/// That outline scaled, its proportions kept, to the largest size that fits the rect and centred in it; empty for
+/// text without outline.
+[[nodiscard]] QPainterPath bezierInRect(const QString &text, const QRectF &rect, const QFont &font);
 
 } // namespace Bezier

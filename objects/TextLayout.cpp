@@ -24,6 +24,11 @@ namespace inkora {
 
 namespace {
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
 std::shared_ptr<const TextMetrics> &metricsSlot()
 {
     static std::shared_ptr<const TextMetrics> slot;
@@ -312,6 +317,18 @@ QString wrappedStringOfDocument(const QTextDocument &document)
     }
     result.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return result;
+}
+
+int numberOfLinesOfString(const QString &text)
+{
+    int lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++lines) {
+        while (i < text.size() && !isLineBreak(text.at(i)))
+            ++i;
+        if (i < text.size())
+            i += text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+    }
+    return lines;
 }
 
 } // namespace inkora

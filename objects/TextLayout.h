@@ -97,6 +97,10 @@ private:
 /// The [start, end) ranges of a text that are emoji, whole grapheme clusters; neighbouring emoji make one range.
 [[nodiscard]] std::vector<std::pair<int, int>> emojiRangesOfText(const QString &text);
 
+/// Lines of a plain text, each ended by a line break (LF, CR, CR LF, U+0085, U+2028 or U+2029) or by the end; 0 for
+/// no text.
+[[nodiscard]] int numberOfLinesOfString(const QString &text);
+
 /// Soft wraps of a laid-out document turned into line breaks (see TextLayout::wrappedString).
 [[nodiscard]] QString wrappedStringOfDocument(const QTextDocument &document);
 

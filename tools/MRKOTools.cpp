@@ -120,7 +120,6 @@ MRKOTools::MRKOTools(QWidget *parent) : QWidget(parent)
     m_optionsController = std::make_unique<MRKOOptionsController>();
     m_optionsController->resize(int(MRKOOptionsController::kSidebarWidth + MRKOOptionsController::kContentWidth),
                                 int(kToolViewHeight));
-    m_optionsController->setOpenMenu(m_openMenuButton);
     setUpView();
     updateUndoRedoNow();
     QPointer<MRKOTools> self(this);
@@ -273,7 +272,8 @@ QRectF MRKOTools::buttonRectForToolType(quint64 toolType) const
 
 void MRKOTools::setUpView()
 {
-    // The options side panel's header follows the close button once its pages exist.
+    // The options side panel closes by this button, and its header icon takes the current colours.
+    m_optionsController->setOpenMenu(m_openMenuButton);
 }
 
 void MRKOTools::updateView()

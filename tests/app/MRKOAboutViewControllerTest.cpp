@@ -63,7 +63,8 @@ TEST_F(MRKOAboutViewControllerTest, ShowsTheVersionTheProjectAndTheStoredRating)
     EXPECT_EQ(MRKOUtils::ratingNameKey(), QStringLiteral("RateSavedKey_1.0.0"));
     {
         MRKOAboutViewController about;
-        EXPECT_EQ(about.versionLabel()->text(), QStringLiteral("Version 1.0.0 (1)"));
+        // The number the build was configured with: the commits of the clone, 1 without git history.
+        EXPECT_EQ(about.versionLabel()->text(), QStringLiteral("Version 1.0.0 (%1)").arg(INKORA_BUILD_NUMBER));
         EXPECT_TRUE(about.crLabel()->text().contains(QStringLiteral("Inkora")));
         EXPECT_EQ(about.rateView()->value(), 0.0);
         about.rateView()->setValue(3);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindow.h"
 #include "foundation/LiveSettings.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -44,6 +45,15 @@ class ShownDelegate final : public AppDelegate
 public:
     [[nodiscard]] bool isActiveAndShown() const override { return true; }
     [[nodiscard]] bool isPinnedOnTop() const override { return false; }
+};
+
+/// A shown delegate whose autosave only counts, so that its proxy document's timer can be watched.
+class AutosavingDelegate final : public AppDelegate
+{
+public:
+    int autosaves = 0;
+    [[nodiscard]] bool isActiveAndShown() const override { return true; }
+    void autosaveIfNeeded() override { ++autosaves; }
 };
 
 class MRKODrawTextTest : public CanvasFixture
@@ -629,4 +639,22 @@ TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColour
         MRKODraw::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
     }
+}
+
+TEST_F(MRKODrawTextTest, WhatIsTypedAfterAnAutosaveIsUndoneApart)
+{
+    AutosavingDelegate delegate;
+    clickText(QPointF(100, 300));
+    advance(0.2); // the proxy document counts the typing apart from here on
+    type(QStringLiteral("ab"));
+    advance(MRKOProxyDoc::kAutoSaveDelay + 0.1);
+    ASSERT_EQ(delegate.autosaves, 1);
+
+    type(QStringLiteral("cd"));
+    undo().undo();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->string(), QStringLiteral("ab"));
+    undo().undo();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->string(), QString());
 }

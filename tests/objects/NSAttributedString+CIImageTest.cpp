@@ -14,16 +14,16 @@
 
 namespace {
 
+QFont dejaVu(double size)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(size);
+    return font;
+}
+
 class TextRenderingTest : public ObjectsFixture
 {
 protected:
-    static QFont dejaVu(double size)
-    {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(size);
-        return font;
-    }
-
     static inkora::AttributedString text(const QString &string, double size = 48) { return {string, dejaVu(size), 0}; }
 
     static std::shared_ptr<MRKOTextPill> model(const QString &string, const inkora::SrgbColor &background = {})
@@ -205,3 +205,114 @@ TEST_F(TextRenderingTest, AHugePasteNeitherCrashesNorTakesAHugeBitmap)
     EXPECT_EQ(layer->contents(), before);
     EXPECT_TRUE(log().contains(QStringLiteral("updateTextLayer CGContextRef Create Failed")));
 }
+
+namespace {
+
+// Where a bitmap's painted pixels lie (pixels, y up) and whether all of them are white; "clear" when none is.
+QString inkOf(const QImage &bitmap, const QRectF &within)
+{
+    QRect ink;
+    bool white = true;
+    for (int row = 0; row < bitmap.height(); ++row) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const QColor color = bitmap.pixelColor(x, row);
+            if (color.alpha() == 0)
+                continue;
+            ink |= QRect(x, bitmap.height() - 1 - row, 1, 1);
+            white = white && std::min({color.red(), color.green(), color.blue()}) >= 240;
+        }
+    }
+    if (ink.isEmpty())
+        return QStringLiteral("clear");
+    return QStringLiteral("%1 ink %2")
+        .arg(white ? "white" : "coloured", within.contains(QRectF(ink)) ? "inside" : "outside");
+}
+
+// The fit rect of the bitmap rows lowered by the descent of the font.
+QRectF lowered(const QRectF &fit, const QFont &font)
+{
+    return fit.translated(0, -inkora::TextMetrics::shared().measuresOfFont(font).descent);
+}
+
+struct OutlineRow
+{
+    const char *name;
+    std::function<QString()> result;
+    const char *expected;
+
+    friend void PrintTo(const OutlineRow &row, std::ostream *out) { *out << row.name; }
+};
+
+const QRectF kFit(10, 10, 180, 80);
+
+const std::vector<OutlineRow> kOutlineRows = {
+    {"FullRangeCoversEveryUnitOfTheText",
+     [] {
+         const auto [location, length] = CIImage::makeFullRange({QStringLiteral("a\U0001F600"), dejaVu(12), 0});
+         return QStringLiteral("%1 %2").arg(location).arg(length);
+     },
+     "0 3"},
+    {"OneLineOutlineKeepsToTheUsedSize",
+     [] {
+         const QPainterPath path = Bezier::createPathForStringWithFont(QStringLiteral("Hi"), dejaVu(40));
+         const QSizeF used = inkora::TextLayout({QStringLiteral("Hi"), dejaVu(40), 0}).usedSize();
+         return QString(path.isEmpty()                                          ? "empty"
+                        : QRectF(QPointF(), used).contains(path.boundingRect()) ? "inside"
+                                                                                : "outside");
+     },
+     "inside"},
+    {"OutlineInARectFillsItsHeightCentred",
+     [] {
+         const QRectF rect(10, 20, 300, 40);
+         const QRectF bounds = Bezier::bezierInRect(QStringLiteral("Hi"), rect, dejaVu(40)).boundingRect();
+         const bool fills = std::abs(bounds.height() - rect.height()) < 1e-6 && bounds.width() < rect.width();
+         const bool centred = QLineF(bounds.center(), rect.center()).length() < 1e-6;
+         return QString(fills && centred ? "fills the height, centred" : "elsewhere");
+     },
+     "fills the height, centred"},
+    {"OutlineInARectOfNoGlyphsIsEmpty",
+     [] {
+         return QString(Bezier::bezierInRect(QStringLiteral(" "), {0, 0, 50, 50}, dejaVu(40)).isEmpty() ? "empty"
+                                                                                                        : "drawn");
+     },
+     "empty"},
+    {"EarlierOutlineIsTheTopFloatOutline",
+     [] {
+         const inkora::AttributedString string(QStringLiteral("Ab"), dejaVu(30), 0);
+         return QString(CIImage::createPathWithFitRect(string, kFit) == CIImage::pathTopFloatInFitRect(string, kFit)
+                            ? "same"
+                            : "differs");
+     },
+     "same"},
+    {"BitmapShowsWhiteTextInTheLoweredFitRect",
+     [] {
+         return inkOf(CIImage::bitmapInRect({QStringLiteral("Hi"), dejaVu(40), 0}, {200, 100}, kFit),
+                      lowered(kFit, dejaVu(40)));
+     },
+     "white ink inside"},
+    {"TextFieldBitmapShowsTheSameText",
+     [] {
+         return inkOf(CIImage::repWithTextFieldInRect({QStringLiteral("Hi"), dejaVu(40), 2}, {200, 100}, kFit),
+                      lowered(kFit, dejaVu(40)));
+     },
+     "white ink inside"},
+    {"BitmapOfNoTextIsClear",
+     [] {
+         return inkOf(CIImage::bitmapInRect({}, {200, 100}, kFit), kFit);
+     },
+     "clear"},
+};
+
+class TextOutlineFormsTest : public ObjectsFixture, public testing::WithParamInterface<OutlineRow>
+{
+};
+
+TEST_P(TextOutlineFormsTest, GivesTheOutlineOrBitmapOfItsForm)
+{
+    EXPECT_EQ(GetParam().result(), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TextOutlineFormsTest, testing::ValuesIn(kOutlineRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

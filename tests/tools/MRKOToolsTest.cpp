@@ -8,6 +8,7 @@
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeHelperLink.h"
 #include "platform/fake/FakeScreens.h"
+#include "settings/MRKOOptionsController.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
@@ -334,4 +335,14 @@ TEST_F(MRKOToolsTest, APanelDraggedOverACanvasKeepsTheBallAwayUntilItIsDropped)
     panel()->cleanUpMouseUp();
     drawing.mouseEntered(enter);
     EXPECT_FALSE(drawing.ballIsHidden());
+}
+
+TEST_F(MRKOToolsTest, RedrawingTheToolBarHandsTheSidePanelItsCloseButtonAgain)
+{
+    launchAndShow();
+    MRKOTools &tools = *toolBar();
+    ASSERT_EQ(tools.optionsController()->openMenu(), tools.openMenuButton());
+    tools.optionsController()->setOpenMenu(nullptr);
+    tools.updateView();
+    EXPECT_EQ(tools.optionsController()->openMenu(), tools.openMenuButton());
 }
