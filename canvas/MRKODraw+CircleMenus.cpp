@@ -32,6 +32,7 @@ constexpr qint64 kNotificationsNever = 2;
 // The modifier keys held at the last right press, for its release.
 struct RightPress
 {
+    bool down = false; // a press came: a release without one is no click (its press went to a tracking loop)
     bool command = false;
     bool option = false;
     bool control = false;
@@ -54,6 +55,7 @@ bool opensMenu(qint64 action)
 void MRKODraw::rightMouseDown(const platform::Event &event)
 {
     RightPress &press = rightPress();
+    press.down = true;
     press.command = event.modifierFlags & platform::kCommandFlag;
     press.option = event.modifierFlags & platform::kOptionFlag;
     press.control = event.modifierFlags & platform::kControlFlag;
@@ -204,8 +206,8 @@ void MRKODraw::rightMouseUp(const platform::Event &event)
     updateColorBall();
     updateFlashlightIfNeeded();
     RightPress &press = rightPress();
-    if (press.textView) {
-        press = RightPress(); // the editor's menu had the click
+    if (!press.down || press.textView) {
+        press = RightPress(); // no press of ours, or the editor's menu had the click
         return;
     }
     const inkora::LiveSettings &live = inkora::liveSettings();

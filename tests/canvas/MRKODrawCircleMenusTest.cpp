@@ -236,6 +236,23 @@ TEST_F(MRKODrawCircleMenusTest, AnActionThatIsNoMenuWaitsForTheReleaseAndNoActio
     EXPECT_EQ(canvas().blinks, 1);
 }
 
+TEST_F(MRKODrawCircleMenusTest, AReleaseWhosePressNeverCameNeitherHidesNorHighlights)
+{
+    // A left drag's tracking loop takes the right press that comes while it runs and drops it as it ends; the
+    // release that comes after it must not hide the overlay (the plain right click's action).
+    inkora::liveSettings().rightClickExtraAction = 0; // a click would highlight
+    canvas().rightMouseUp(pointerEvent(EventType::RightMouseUp, QPointF(100, 100), 0));
+    inkora::liveSettings().rightClickExtraAction = 1;
+    canvas().rightMouseUp(pointerEvent(EventType::RightMouseUp, QPointF(100, 100), 0));
+    EXPECT_TRUE(canvas().log.isEmpty()) << qPrintable(canvas().log.join(QLatin1Char(',')));
+    EXPECT_EQ(canvas().blinks, 0);
+
+    // A whole click still acts, once: a second release is no second click.
+    rightClick(QPointF(100, 100), 0);
+    canvas().rightMouseUp(pointerEvent(EventType::RightMouseUp, QPointF(100, 100), 0));
+    EXPECT_EQ(canvas().log, QStringList({"action 1"}));
+}
+
 TEST_F(MRKODrawCircleMenusTest, APlainRightClickWhileTextIsEditedOpensTheEditorsMenuInstead)
 {
     pointAt(canvas(), QPointF(100, 300));
