@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOFrontmostApp.h"
+#include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKODrawContentViewController.h"
@@ -20,6 +21,7 @@
 #include "remote/MRKOPositionController.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/MRKOTools.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -81,6 +83,9 @@ void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
         qCInfo(lcApp) << "activateInkoraNoToolbar: Already Shown. return;";
         return;
     }
+    // The program in front now is the one the keys and slides go to: the window manager's word of it may still wait
+    // in the queue, to be read only once ours is in front.
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
     m_currentNoToolbar = noToolbar;
     m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
     setIsShownToYES();
@@ -180,6 +185,9 @@ void AppDelegate::closeAllDrawableScreens()
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }
+        // The kept tool bar comes back without its side panel.
+        if (MRKOTools *toolBar = activeToolBar(); toolBar && toolBar->menuIsOpen())
+            toolBar->closeMenu();
         hideApplication();
         setUnhideAppNotifications();
     }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MRKOFrontmostApp.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
 #include "canvas/MRKODissolveMode.h"
@@ -17,6 +18,7 @@
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOTools.h"
 
 #include <QPointer>
@@ -165,15 +167,33 @@ bool AppDelegate::quickTourIsShown()
 
 void AppDelegate::closeWithEvent(const platform::Event *sender)
 {
+    // The screen loupe goes first; the overlay stays.
+    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isPicker()) {
+        popover->killPicker();
+        return;
+    }
     if (quickTourIsShown()) {
         // The tour ends; the overlay stays.
         MRKOQuickTour::sharedQuickTour().skip();
-        highlightStatusBarButtonWithEvent(sender);
         return;
     }
     if (isActiveAndShown())
         closeAllDrawableScreens();
     highlightStatusBarButtonWithEvent(sender);
+}
+
+void AppDelegate::updateToolbarKeyStatus()
+{
+    if (MRKOWindowController *controller = activeWindowController())
+        controller->renewToolbarKeyStatus();
+}
+
+void AppDelegate::forceBringAppOnFrontWithoutToolbarIfNeeded()
+{
+    if (MRKOFrontmostApp::isSelfApp())
+        return;
+    if (MRKOWindowController *controller = activeWindowController())
+        controller->keepTouchBarHideToolbar();
 }
 
 void AppDelegate::quitWithEvent(const platform::Event *)

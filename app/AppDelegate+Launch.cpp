@@ -7,6 +7,7 @@
 #include "app/QuitSafeAlerts.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
+#include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
@@ -16,12 +17,15 @@
 #include "objects/MRKOLowerThirdSettings.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/HelperLink.h"
 #include "platform/Keys.h"
 #include "platform/RawInput.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "platform/WindowSystem.h"
+#include "remote/MRKOClicker.h"
 #include "remote/MRKOUDPController.h"
+#include "settings/MRKOPreferencesViewController.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
@@ -103,6 +107,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_didFinishLaunching = true;
     qCInfo(lcApp) << "applicationDidFinishLaunching:";
+    if (isStartedByHelper())
+        qCInfo(lcApp) << "applicationDidFinishLaunching: started by Inkora Helper at log-in";
     if (!platform::services().windowSystem->hasCompositingManager())
         qCWarning(lcApp) << "applicationDidFinishLaunching: no compositing manager runs; the overlay will not be"
                             " transparent";
@@ -228,12 +234,13 @@ void AppDelegate::applicationDidFinishLaunchingINKRA()
     live.colorWheelSaturation = defaults.doubleForKey(QStringLiteral("ColorWheelSaturation"));
     live.colorWheelBrightness = defaults.doubleForKey(QStringLiteral("ColorWheelBrightness"));
     KVPopover::sharedPopover().setColor(MRKOToolColor::toolColor().color());
+    (void)MRKOScreensController::sharedScreensController();
     (void)MRKOColorHueController::sharedHueController();
-    // The screens controller, the presentation clicker and the preferences are made by their own work when it
-    // lands; the screen list is read at every showing until then.
+    (void)MRKOClicker::sharedClicker();
     // The drawings left at the last quit come back at the first showing.
     if (wantsToSaveAndLoad())
         MRKOSnapshotManager::sharedSnapshotManager().loadCanvasFromDocumentsIfNeeded();
+    (void)MRKOPreferencesViewController::sharedController();
 }
 
 bool AppDelegate::showWelcomeWindowIfNeeded()
@@ -257,7 +264,7 @@ void AppDelegate::showWelcomeWindow()
 
 bool AppDelegate::isStartedByHelper()
 {
-    return false; // the helper starts us as an ordinary process; nothing tells it apart
+    return QCoreApplication::arguments().contains(QLatin1String(platform::helperlink::kStartedByHelperArgument));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

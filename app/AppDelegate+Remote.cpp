@@ -14,6 +14,7 @@
 #include "remote/MRKOConPopover.h"
 #include "remote/MRKOPositionController.h"
 #include "remote/MRKOUDPController.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
@@ -89,6 +90,7 @@ void AppDelegate::changeHue(float hue)
         inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &unused, &saturation, &brightness);
         const inkora::SrgbColor color =
             OnOffColor::rainbowColorWithHueSaturationBrightness(wrapped, saturation, brightness);
+        KVPopover::sharedPopover().setColor(color);
         if (toolBar)
             toolBar->makeNewColor(color);
         else

@@ -73,7 +73,8 @@ void AppDelegate::makeStatusBarItem()
     item->setPressHandler([self = QPointer<AppDelegate>(this)] {
         if (!self)
             return;
-        if (self->didFinishLaunching())
+        // Until the launch has completed (a delayed launch waits for this press), the press completes it.
+        if (self->launchCompleted())
             self->statusBarButtonAction();
         else
             self->statusBarButtonActionFirstTime();

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOToolColor.h"
@@ -86,6 +87,8 @@ void AppDelegate::changeToolType(quint64 toolType)
     const MRKODraw *active = activeDrawView();
     MRKOToolColor &toolColor = MRKOToolColor::toolColor();
     if (active && active->colorType() == 1 && toolColor.isFormatNotShared()) {
+        // The popover as well, so that an open one shows it; the tool bar takes the colour itself, with its opacity.
+        KVPopover::sharedPopover().setColor(toolColor.color());
         if (MRKOTools *toolBar = activeToolBar())
             toolBar->makeNewColor(toolColor.color());
     }
@@ -147,8 +150,15 @@ void AppDelegate::updateColorBallColorInAllDrawViews()
 void AppDelegate::updateColorInUIElementsIfNeeded()
 {
     MRKOTools *toolBar = activeToolBar();
-    if (toolBar && toolBar->colorType() == 1)
-        toolBar->updateCustomColorButtonsIfNeeded();
+    if (!toolBar || toolBar->colorType() != 1)
+        return;
+    // An open popover shows the colour now in use.
+    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown()) {
+        const inkora::SrgbColor color = MRKOToolColor::toolColor().color();
+        if (popover->color() != color)
+            popover->setColor(color);
+    }
+    toolBar->updateCustomColorButtonsIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

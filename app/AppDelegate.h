@@ -188,7 +188,12 @@ public:
     [[nodiscard]] bool isStatusBarButtonHighlighted() const { return m_statusBarButtonHighlighted; }
     [[nodiscard]] bool shouldInvokeShortcutWithEvent(const platform::Event *) const { return true; }
 
+    /// Puts away the screen loupe when it is up; else ends the quick tour when it runs; else hides the overlay.
     void closeWithEvent(const platform::Event *sender);
+    /// After text or search editing ended: the tool bar takes the keyboard back, shown or kept invisibly.
+    void updateToolbarKeyStatus();
+    /// When typing starts while another program is in front: the hidden tool bar takes the keyboard for us.
+    void forceBringAppOnFrontWithoutToolbarIfNeeded();
     void quitWithEvent(const platform::Event *sender);
     void undoWithEvent(const platform::Event *sender);
     void redoWithEvent(const platform::Event *sender);
@@ -323,6 +328,7 @@ public:
     void showWelcomeWindow();
     /// The welcome window of this launch; null when none was shown.
     [[nodiscard]] MRKOOne *welcome() const { return m_welcome.get(); }
+    /// Whether Inkora Helper started this process, as it does at log-in.
     [[nodiscard]] static bool isStartedByHelper();
     void setBecomeActiveAppNotifications();
     void removeBecomeActiveAppNotifications();

@@ -453,6 +453,22 @@ void AppShell::setQuickTourFlashlight(bool on)
         demo->setFlashlight(on);
 }
 
+void AppShell::updateToolbarKeyStatus()
+{
+    tell([](AppDelegate &d) { d.updateToolbarKeyStatus(); });
+}
+
+void AppShell::forceBringAppOnFrontWithoutToolbarIfNeeded()
+{
+    tell([](AppDelegate &d) { d.forceBringAppOnFrontWithoutToolbarIfNeeded(); });
+}
+
+void AppShell::resetActiveToolBarTouchBarIfAvailable()
+{
+    if (MRKOTools *toolBar = activeToolBar())
+        toolBar->resetTouchBarIfAvailable();
+}
+
 // ---- ToolsShell
 
 MRKOWindowController *AppShell::windowControllerForMouseLocation() const

@@ -111,6 +111,9 @@ public:
     void undoManagerDidSomeAction() override;
     void showMagnifyFlashlightToolTip() override;
     void setQuickTourFlashlight(bool on) override;
+    void updateToolbarKeyStatus() override; // the canvas's and the snapshot panel's
+    void forceBringAppOnFrontWithoutToolbarIfNeeded() override;
+    void resetActiveToolBarTouchBarIfAvailable() override;
 
     // ToolsShell
     [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const override;

@@ -13,9 +13,12 @@ MRKOPrevApp &MRKOPrevApp::sharedPrevApp()
 
 MRKOPrevApp::MRKOPrevApp()
 {
-    // X11 tells no one when another program takes the front; our own activation changes are the moments it can
-    // have happened.
+    // The window manager tells when another program takes the front. Without one nobody does, and our own
+    // activation changes are the moments it can have happened.
+    m_activeWindowMonitor = platform::services().windowSystem->addActiveWindowMonitor([this] { updatePrevApp(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { updatePrevApp(); });
+    // Its connection to the display goes while the display is still there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_activeWindowMonitor.reset(); });
     updatePrevApp();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/WindowSystem.h"
+
 #include <QObject>
 #include <QString>
 
-class QTimer;
+#include <memory>
 
 /// The last application other than this program that was frontmost: the one the presentation clicker drives.
 class MRKOPrevApp final : public QObject
@@ -21,6 +23,7 @@ public:
 
 private:
     MRKOPrevApp();
+    std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
     QString m_appID;
     qint32 m_process = 0;
     quint64 m_window = 0;

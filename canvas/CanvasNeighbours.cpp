@@ -22,4 +22,15 @@ void hideSnapshotPanelIfNeededAnimated()
     MRKOSnapshotManager::hidePanelIfNeededAnimated();
 }
 
+void ensureSnapshotPanelKeyWindowIfNeededAfterDelay()
+{
+    MRKOSnapshotManager::ensureKeyWindowIfNeededAfterDelay();
+}
+
+void snapshotPanelDidChangeScreenParameters()
+{
+    if (MRKOSnapshotManager::isMade())
+        MRKOSnapshotManager::sharedSnapshotManager().applicationDidChangeScreenParameters();
+}
+
 } // namespace inkora

@@ -13,5 +13,9 @@ void addSnapshotOfCanvasBeforeClear(MRKODraw &canvas);
 void resetSnapshotPanelFirstResponderIfNeeded();
 /// `+[MRKOSnapshotManager hidePanelIfNeededAnimated]`.
 void hideSnapshotPanelIfNeededAnimated();
+/// `+[MRKOSnapshotManager ensureKeyWindowIfNeededAfterDelay]`.
+void ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
+/// `-[MRKOSnapshotManager applicationDidChangeScreenParameters:]`, when the manager exists.
+void snapshotPanelDidChangeScreenParameters();
 
 } // namespace inkora

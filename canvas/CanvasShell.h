@@ -101,6 +101,12 @@ public:
     /// The quick tour's own canvas follows the flashlight while the tour is shown.
     virtual void setQuickTourFlashlight(bool) {}
 
+    // Text editing
+    /// The tool bar takes the keyboard back once an edit ends, so that single keys reach it at once.
+    virtual void updateToolbarKeyStatus() {}
+    virtual void forceBringAppOnFrontWithoutToolbarIfNeeded() {}
+    virtual void resetActiveToolBarTouchBarIfAvailable() {}
+
     // Drawings kept across quits
     virtual void resetCounterOnProxyDoc() {}
     virtual void markProxyDocAsEditedIfNeeded() {}

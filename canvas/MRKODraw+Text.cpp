@@ -1,5 +1,6 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
+#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
@@ -9,6 +10,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -131,6 +133,15 @@ void MRKODraw::becomeTextViewAsFirstResponder()
 {
     if (!s_editor)
         return;
+    // Typing comes to us as to a program in front when the hidden tool bar keeps its keyboard or the tools show.
+    inkora::CanvasShell &shell = inkora::canvasShell();
+    const MRKOWindowController *active = shell.activeWindowController();
+    if (shell.keepTouchBarWOToolbar() || (active && !active->toolsHidden())) {
+        if (!inkora::foundationShell().isSelfAppEffective())
+            MRKOUtils::activateAppDecide(true);
+    } else {
+        shell.forceBringAppOnFrontWithoutToolbarIfNeeded();
+    }
     if (QWidget *window = s_editor->window()) {
         if (auto *overlay = qobject_cast<MRKOWindow *>(window))
             overlay->updateKeyAcceptance();
@@ -155,6 +166,8 @@ void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
     editor->deleteLater();
     MRKOUtils::registerKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidEnd);
+    inkora::ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
+    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::endTextEditingIfNeeded()
@@ -333,6 +346,7 @@ void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
     becomeTextViewAsFirstResponder();
     MRKOUtils::unregisterKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidStart);
+    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
 void MRKODraw::updateTextAddEmoji(bool addEmoji)
@@ -466,9 +480,9 @@ void MRKODraw::concludeTextEditing()
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
-    if (MRKOWindowController *controller = inkora::canvasShell().activeWindowController())
-        controller->renewToolbarKeyStatus();
+    inkora::canvasShell().updateToolbarKeyStatus();
     inkora::postUpdateUndoRedo();
+    setCursor(Qt::ArrowCursor);
 }
 
 void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)

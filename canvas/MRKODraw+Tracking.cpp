@@ -4,6 +4,7 @@
 #include "canvas/MRKOWhiteBackController.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Keys.h"
+#include "platform/Screens.h"
 #include "remote/MRKOPositionController.h"
 #include "tools/MRKOToolPanel.h"
 
@@ -105,6 +106,16 @@ void MRKODraw::showMenuWithCustomFrame(const QRectF &frame)
     hideBall();
     hideBigBall();
     inkora::canvasShell().showAdditionalMenuForView(this, frame);
+}
+
+bool MRKODraw::pressIsOnStatusBarButton(const platform::Event &press) const
+{
+    const std::optional<QRectF> item = statusBarButton();
+    if (!item)
+        return false;
+    // The window's frame and the item's both in global points, y up.
+    const QRectF windowFrame = platform::frameFromQt(window()->geometry());
+    return item->contains(windowFrame.topLeft() + press.locationInWindow);
 }
 
 void MRKODraw::showWhiteboardMenuWithCustomFrame(const QRectF &frame)

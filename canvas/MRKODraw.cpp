@@ -942,6 +942,12 @@ void MRKODraw::mouseDown(const platform::Event &event)
         popover->killPicker();
     if (whiteboardButtonsTakePress(pressPoint))
         return;
+    // The overlay lies over the desktop's tray: a press on the item's place opens the menu as the item would, unless
+    // a whiteboard covers the place.
+    if (!(m_whiteBack && m_whiteBack->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
+        showMenuWithCustomFrame(QRectF());
+        return;
+    }
 
     if (hasMultipleMove()) {
         finalizeMultipleMove();

@@ -609,6 +609,8 @@ public:
     virtual void mouseExited(const platform::Event &event);
     /// The application's menu at the frame (view points); the zero rectangle opens it under the status item.
     void showMenuWithCustomFrame(const QRectF &frame);
+    /// Whether a press (its location in the canvas's window) falls on the tray item, which the overlay covers.
+    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const;
     void showWhiteboardMenuWithCustomFrame(const QRectF &frame);
     // ---- end of flashlight, magnifier and whiteboard ----
 

@@ -1,5 +1,6 @@
 #include "canvas/MRKOScreensController.h"
 
+#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -93,5 +94,7 @@ void MRKOScreensController::validateScreensEquality()
 void MRKOScreensController::didChangeScreenParameters()
 {
     qCInfo(lcCanvas) << "DidChangeScreenParameters:";
+    // The snapshot panel keeps to the bottom of the new first display.
+    inkora::snapshotPanelDidChangeScreenParameters();
     inkora::canvasShell().didChangeScreenParameters();
 }

@@ -116,6 +116,7 @@ void PointerLoop::setUp()
 
     c.m_isMouseDraggedEnough = false;
     c.m_moveFlag = false;
+    c.hideBigBall();
     c.m_discardedPoints.clear();
     m_anchor = pressPoint;
 
@@ -418,6 +419,7 @@ void PointerLoop::finish()
         c.removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter &filter = MRKOLowpassFilter::sharedFilter();
     filter.resetPressureHolder();
+    c.showBigBall();
     c.updateFlashlightIfNeeded();
     c.cleanUpAfterMouseDown();
     if (m_dazadUdiz)

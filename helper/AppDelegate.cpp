@@ -164,7 +164,8 @@ void AppDelegate::launchMainApplication()
     // A bundle folder is opened through its executable; anything else is started as it is.
     const QString program = QFileInfo(path).isDir() ? platform::executableForBundle(path) : path;
     // X11 has no activation to ask about at launch: a started program counts as launched.
-    const bool started = QProcess::startDetached(program, {});
+    const bool started =
+        QProcess::startDetached(program, {QString::fromLatin1(platform::helperlink::kStartedByHelperArgument)});
     platform::services().systemLog->notice(
         QStringLiteral("Inkora Launched using Helper. isActive - %1").arg(started ? 1 : 0));
 }

@@ -21,6 +21,8 @@ inline constexpr char kMainInterface[] = "com.Inkora.Inkora";
 inline constexpr char kNotificationPath[] = "/com/Inkora/Notifications";
 inline constexpr char kNotificationInterface[] = "com.Inkora.Notifications";
 inline constexpr char kTerminateHelperNotification[] = "terminateInkoraHelper";
+/// The argument with which the helper starts the main program at log-in.
+inline constexpr char kStartedByHelperArgument[] = "--started-by-helper";
 /// The argument with which the main program starts the helper: the main program runs, so the helper starts nothing.
 inline constexpr char kStartedByMainArgument[] = "--started-by-main";
 } // namespace helperlink

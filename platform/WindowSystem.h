@@ -45,6 +45,13 @@ public:
         Q_UNUSED(handler)
         return nullptr;
     }
+    /// Calls the handler on the main thread whenever the window manager names another active window, whichever
+    /// program's (never without a window manager); null when that cannot be watched.
+    [[nodiscard]] virtual std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler)
+    {
+        Q_UNUSED(handler)
+        return nullptr;
+    }
     /// Calls the handler on the main thread with the new answer of hasCompositingManager whenever a compositing
     /// manager starts or stops; null when that cannot be watched.
     [[nodiscard]] virtual std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler)

@@ -3,8 +3,10 @@
 #include "foundation/MRKOUtils.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 MRKOSearchField::MRKOSearchField(QWidget *parent) : QLineEdit(parent)
 {
@@ -16,6 +18,8 @@ MRKOSearchField::MRKOSearchField(QWidget *parent) : QLineEdit(parent)
 
 void MRKOSearchField::startEditingUnregisterKeys()
 {
+    if (m_editing)
+        return;
     m_editing = true;
     MRKOSnapshotManager::sharedSnapshotManager().setSnapshotNameEditing(true);
     if (MRKOSnapshotPanel::panelHasInit())
@@ -29,6 +33,7 @@ void MRKOSearchField::finalizeEditingRegisterKeys()
         return;
     m_editing = false;
     MRKOSnapshotManager::sharedSnapshotManager().setSnapshotNameEditing(false);
+    inkora::snapshotsShell().updateToolbarKeyStatus();
     MRKOUtils::registerKeysForTypingIfNeeded();
 }
 
@@ -41,6 +46,17 @@ void MRKOSearchField::deselectAllText()
 void MRKOSearchField::cancelSearch()
 {
     clear();
+}
+
+void MRKOSearchField::mousePressEvent(QMouseEvent *event)
+{
+    // The panel takes the keyboard only while a text is typed into it, so a click must ask for it before the field
+    // can have the focus.
+    if (isEnabled()) {
+        startEditingUnregisterKeys();
+        setFocus(Qt::MouseFocusReason);
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 void MRKOSearchField::focusInEvent(QFocusEvent *event)

@@ -4,6 +4,7 @@
 #include "foundation/MRKOUtils.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
+#include "snapshots/SnapshotsShell.h"
 
 #include <QKeyEvent>
 
@@ -41,9 +42,10 @@ void MRKOSnapshotNameField::startEditingUnregisterKeys()
 void MRKOSnapshotNameField::finalizeEditingRegisterKeys()
 {
     MRKOSnapshotManager::sharedSnapshotManager().setSnapshotNameEditing(false);
-    MRKOUtils::registerKeysForTypingIfNeeded();
     if (MRKOSnapshotPanel::panelHasInit())
         MRKOSnapshotPanel::sharedSnapshotPanel().updateAcceptsFocus();
+    inkora::snapshotsShell().updateToolbarKeyStatus();
+    MRKOUtils::registerKeysForTypingIfNeeded();
 }
 
 void MRKOSnapshotNameField::endEditing(bool commit)
@@ -60,6 +62,8 @@ void MRKOSnapshotNameField::endEditing(bool commit)
     if (commit)
         emit nameFieldChanged(typed);
     finalizeEditingRegisterKeys();
+    if (commit)
+        qCInfo(lcSnapshots) << "END";
 }
 
 void MRKOSnapshotNameField::cancelOperation()

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] virtual qint64 snapshotMultiExportFormat() const { return 0; }
     /// The live shortcut of a command by its property name ("snapshotShortCut"); null until first bound.
     [[nodiscard]] virtual std::shared_ptr<KQShortCut> shortCutForProperty(const QString &) const { return nullptr; }
+    /// Once editing in the panel has ended, the tool bar takes the keyboard back, so that single keys reach it at once.
+    virtual void updateToolbarKeyStatus() {}
 };
 
 extern template class ShellSlot<SnapshotsShell>;

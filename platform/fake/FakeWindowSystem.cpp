@@ -4,13 +4,13 @@ namespace platform {
 
 namespace {
 
-class HandlerMonitor final : public WindowSystem::Monitor
+template <class Handler> class HandlerMonitor final : public WindowSystem::Monitor
 {
 public:
-    explicit HandlerMonitor(std::shared_ptr<std::function<void(bool)>> handler) : m_handler(std::move(handler)) {}
+    explicit HandlerMonitor(std::shared_ptr<Handler> handler) : m_handler(std::move(handler)) {}
 
 private:
-    std::shared_ptr<std::function<void(bool)>> m_handler; // the fake holds it weakly: gone with the monitor
+    std::shared_ptr<Handler> m_handler; // the fake holds it weakly: gone with the monitor
 };
 
 } // namespace
@@ -23,7 +23,24 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addCompositingMonitor(s
 {
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(handler));
     m_compositingHandlers.append(shared);
-    return std::make_unique<HandlerMonitor>(std::move(shared));
+    return std::make_unique<HandlerMonitor<std::function<void(bool)>>>(std::move(shared));
+}
+
+std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addActiveWindowMonitor(std::function<void()> handler)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    m_activeWindowHandlers.append(shared);
+    return std::make_unique<HandlerMonitor<std::function<void()>>>(std::move(shared));
+}
+
+void FakeWindowSystem::changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window)
+{
+    setFrontmost(applicationId, pid, window);
+    const auto handlers = m_activeWindowHandlers;
+    for (const auto &weak : handlers) {
+        if (const auto handler = weak.lock())
+            (*handler)();
+    }
 }
 
 void FakeWindowSystem::setCompositing(bool on)

@@ -31,6 +31,7 @@ public:
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
+    [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
@@ -41,6 +42,8 @@ public:
         m_frontmostPid = pid;
         m_frontmostWindow = window;
     }
+    /// The window manager makes another window active: it becomes the frontmost, and the monitors hear of it.
+    void changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window);
     /// A compositing manager starts or stops: the monitors hear of a change.
     void setCompositing(bool on);
     [[nodiscard]] bool isPrepared(const QWidget *window) const { return m_prepared.contains(window); }
@@ -64,6 +67,7 @@ private:
     quint64 m_frontmostWindow = 0;
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
+    QList<std::weak_ptr<std::function<void()>>> m_activeWindowHandlers;    // owned by the monitors
     QHash<const QWidget *, QRegion> m_shapes;
     QList<ShapeUpdate> m_shapeUpdates;
     QSet<const QWidget *> m_catching;

@@ -63,28 +63,31 @@ int screenNumberOfDisplay()
 
 } // namespace
 
-// Watches the top-level windows of the screen on a connection of its own and reports when another program's window
-// is mapped or restacked.
-class StackingWatcher final
+// Watches events of the root window on a connection of its own and calls its handler once for every batch of events
+// that holds a relevant one.
+class RootWatcher final
 {
 public:
-    ~StackingWatcher()
+    using Relevant = std::function<bool(const xcb_generic_event_t &)>;
+
+    ~RootWatcher()
     {
         m_notifier.reset();
         if (m_connection)
             xcb_disconnect(m_connection);
     }
 
-    [[nodiscard]] static std::unique_ptr<StackingWatcher> create(std::function<void()> handler)
+    [[nodiscard]] static std::unique_ptr<RootWatcher> create(std::uint32_t eventMask, Relevant relevant,
+                                                             std::function<void()> handler)
     {
-        auto watcher = std::unique_ptr<StackingWatcher>(new StackingWatcher);
+        auto watcher = std::unique_ptr<RootWatcher>(new RootWatcher);
         watcher->m_connection = xcb_connect(nullptr, nullptr);
         if (!watcher->m_connection || xcb_connection_has_error(watcher->m_connection))
             return nullptr;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(watcher->m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(watcher->m_connection, root, XCB_CW_EVENT_MASK, &eventMask);
         xcb_flush(watcher->m_connection);
+        watcher->m_relevant = std::move(relevant);
         watcher->m_handler = std::move(handler);
         watcher->m_notifier =
             std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(watcher->m_connection), QSocketNotifier::Read);
@@ -94,44 +97,26 @@ public:
     }
 
 private:
-    StackingWatcher() = default;
+    RootWatcher() = default;
 
     void readEvents()
     {
-        std::set<xcb_window_t> ours;
-        bool foreignChange = false;
+        bool relevant = false;
         while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
             const Reply<xcb_generic_event_t> event(raw);
-            xcb_window_t window = 0;
-            switch (event->response_type & 0x7f) {
-            case XCB_CONFIGURE_NOTIFY:
-                window = reinterpret_cast<const xcb_configure_notify_event_t *>(event.get())->window;
-                break;
-            case XCB_MAP_NOTIFY:
-                window = reinterpret_cast<const xcb_map_notify_event_t *>(event.get())->window;
-                break;
-            default:
-                continue;
-            }
-            if (ours.empty()) {
-                for (const QWindow *w : QGuiApplication::allWindows())
-                    ours.insert(xcb_window_t(w->winId()));
-                ours.insert(s_catcherIds.begin(), s_catcherIds.end());
-            }
-            // Our own raises come back as events too; only other programs' windows count.
-            if (!ours.count(window))
-                foreignChange = true;
+            relevant = relevant || m_relevant(*event);
         }
         if (xcb_connection_has_error(m_connection)) {
             m_notifier->setEnabled(false);
             return;
         }
-        if (foreignChange && m_handler)
+        if (relevant && m_handler)
             m_handler();
     }
 
     xcb_connection_t *m_connection = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    Relevant m_relevant;
     std::function<void()> m_handler;
 };
 
@@ -314,10 +299,46 @@ bool XcbWindowSystem::hasCompositingManager()
 
 std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addForeignStackingMonitor(std::function<void()> handler)
 {
-    auto watcher = StackingWatcher::create(std::move(handler));
+    // A top-level window mapped or restacked; our own raises come back as events too, and only other programs'
+    // windows count.
+    const auto foreign = [](const xcb_generic_event_t &event) {
+        xcb_window_t window = 0;
+        switch (event.response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t &>(event).window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t &>(event).window;
+            break;
+        default:
+            return false;
+        }
+        if (s_catcherIds.count(window))
+            return false;
+        for (const QWindow *w : QGuiApplication::allWindows()) {
+            if (xcb_window_t(w->winId()) == window)
+                return false;
+        }
+        return true;
+    };
+    auto watcher = RootWatcher::create(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, foreign, std::move(handler));
     if (!watcher)
         return nullptr;
-    return std::make_unique<HolderMonitor<StackingWatcher>>(std::move(watcher));
+    return std::make_unique<HolderMonitor<RootWatcher>>(std::move(watcher));
+}
+
+std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addActiveWindowMonitor(std::function<void()> handler)
+{
+    // The window manager names the active window in a property of the root window.
+    const xcb_atom_t active = d->activeWindow;
+    const auto changed = [active](const xcb_generic_event_t &event) {
+        return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+               reinterpret_cast<const xcb_property_notify_event_t &>(event).atom == active;
+    };
+    auto watcher = RootWatcher::create(XCB_EVENT_MASK_PROPERTY_CHANGE, changed, std::move(handler));
+    if (!watcher)
+        return nullptr;
+    return std::make_unique<HolderMonitor<RootWatcher>>(std::move(watcher));
 }
 
 std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addCompositingMonitor(std::function<void(bool)> handler)

@@ -22,6 +22,7 @@ public:
     void activateWindow(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;
+    [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;

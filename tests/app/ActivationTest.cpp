@@ -7,11 +7,17 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeScreens.h"
+#include "platform/fake/FakeScriptRunner.h"
+#include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
+#include "remote/MRKOClicker.h"
+#include "settings/MRKOPreferencesViewController.h"
 #include "tests/support/InkoraFixture.h"
+#include "tools/MRKOTools.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -123,6 +129,25 @@ TEST_F(ActivationTest, HidingInFreezeModeKeepsWindowsAndCanvasesForTheNextShowin
     EXPECT_EQ(w->drawView(), canvas.data());
     EXPECT_FALSE(delegate().observesUnhide());
     EXPECT_FALSE(delegate().observesBecomeActive());
+}
+
+// The tool bar is kept while the overlay is hidden in freeze mode; it comes back without the side panel it had open.
+TEST_F(ActivationTest, HidingInFreezeModeClosesTheToolBarsSidePanel)
+{
+    defaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    launch();
+    delegate().runInkora(nullptr);
+    MRKOTools *tools = delegate().activeToolBar();
+    ASSERT_NE(tools, nullptr);
+    tools->openMenu();
+    ASSERT_TRUE(tools->menuIsOpen());
+
+    delegate().runInkora(nullptr);
+    EXPECT_FALSE(tools->menuIsOpen());
+
+    delegate().runInkora(nullptr);
+    EXPECT_EQ(delegate().activeToolBar(), tools) << "the same tool bar";
+    EXPECT_FALSE(tools->menuIsOpen());
 }
 
 // Once the overlay is hidden, the keyboard coming to a window of ours shows it again: the user came back to us. Not
@@ -355,6 +380,24 @@ TEST_F(ActivationTest, TheLaunchCompletesOnceWhicheverPathsArriveTogether)
     EXPECT_EQ(AppDelegate::undoManager().levelsOfUndo(), 0);
     EXPECT_EQ(MRKOAppLevel::appLevel().level(), MRKOAppLevel::kDefaultLevel);
     EXPECT_TRUE(delegate().observesBecomeActive());
+}
+
+// The completed launch watches the presentation programs for the slides' keys and has the Preferences pane ready.
+TEST_F(ActivationTest, TheCompletedLaunchHasTheClickerAndThePreferences)
+{
+    int appChanges = 0;
+    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        kMRKOUpdateAppTableCellView, nullptr, [&](const auto &) { ++appChanges; });
+    EXPECT_FALSE(MRKOPreferencesViewController::hasSharedController());
+
+    launch();
+
+    EXPECT_TRUE(MRKOPreferencesViewController::hasSharedController());
+    fakes().scriptRunner->install(MRKOClicker::kKeynoteIdentifier);
+    fakes().scriptRunner->launch(MRKOClicker::kKeynoteIdentifier);
+    EXPECT_EQ(appChanges, 1) << "the clicker heard of the launch";
+    EXPECT_TRUE(MRKOClicker::sharedClicker().isKeynoteLaunched());
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(ActivationTest, ADelayedLaunchWaitsForTheFirstModifierChange)

@@ -10,8 +10,10 @@
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -163,7 +165,7 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
     below.setPalette(palette);
     below.setGeometry(100, 100, 600, 500);
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 20000));
     const QPoint away(250, 450);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return screenshotPixel(screenshot(), away.x(), away.y()) == QColor(Qt::blue); }, 20000));
@@ -257,6 +259,50 @@ TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
         },
         20000))
         << "the stroke shows";
+}
+
+// The overlay lies over the desktop's tray: a press on the program's item there opens the overlay menu, and does not
+// draw; Escape closes the menu and leaves the overlay.
+TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
+{
+    constexpr int kTrayWidth = 100;
+    constexpr int kTrayHeight = 30;
+    QProcess tray;
+    tray.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                QString::number(kTrayWidth), QStringLiteral("--heighttype"), QStringLiteral("pixel"),
+                QStringLiteral("--height"), QString::number(kTrayHeight)});
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    const auto stopTray = qScopeGuard([&tray] {
+        tray.terminate();
+        tray.waitForFinished(10000);
+    });
+    // The icon: what is drawn on the tray's plain background, at the top right of the screen.
+    const QRect trayArea(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight);
+    const auto icon = [&] { return markOnPlainBackground(screenshot(), trayArea); };
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QRect> item;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = icon()).has_value(); }, 30000)) << "the item shows in the tray";
+    show();
+    const auto menuShown = [&] {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.overrideRedirect && w.geometry != m_screen && w.geometry.width() > 50 && w.geometry.height() > 50 &&
+                w.geometry.width() != 60) // not the tool panel
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(menuShown());
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(item->center().x()),
+             QString::number(item->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(QTest::qWaitFor(menuShown, 20000)) << "the overlay menu opens";
+    EXPECT_TRUE(overlay().has_value());
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 20000));
+    EXPECT_TRUE(overlay().has_value()) << "Escape closed only the menu";
 }
 
 TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItGoes)

@@ -365,6 +365,24 @@ TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
     }
 }
 
+// The close command's shortcut ends the tour as its Skip button does: the overlay stays, and the status icon does not
+// flash over the tour.
+TEST_F(MRKOQuickTourTest, TheCloseShortcutSkipsTheTourWithoutFlashingTheStatusIcon)
+{
+    MRKOQuickTour::startIfNeeded();
+    drainMainQueue();
+    ASSERT_TRUE(tour().isTourShown());
+    const platform::Event closeKey = key(platform::kKeyEscape);
+
+    delegate().performAction(QStringLiteral("closeWithEvent:"), &closeKey);
+    drainMainQueue();
+
+    EXPECT_FALSE(tour().isTourShown());
+    EXPECT_TRUE(delegate().isActiveAndShown());
+    EXPECT_FALSE(delegate().isStatusBarButtonHighlighted());
+    advance(0.5); // the tour's own fading
+}
+
 TEST_F(MRKOQuickTourTest, StartKeepsTheBrowsersSelectionAndSkipBringsFreezeDrawingsBack)
 {
     // A roll with a snapshot, selected in the shown browser: the clear before the tour must not bin it.

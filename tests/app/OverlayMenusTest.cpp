@@ -2,9 +2,12 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOMenuPlaceholder.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/Event.h"
+#include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeScreens.h"
@@ -243,4 +246,42 @@ TEST_F(OverlayMenusTest, AfterEscClosesTheOverlayMenuCtrlZUndoesAgainExceptInGho
     ASSERT_NE(delegate().pinOnTopShortCut(), nullptr);
     EXPECT_NE(delegate().pinOnTopShortCut()->hotKeyRef(), 0u) << "ghost mode's own shortcut leads back";
     EXPECT_EQ(undone, 1);
+}
+
+// The overlay lies over the desktop's tray: a press on the item's place opens the overlay menu as a press on the item
+// itself would, and draws nothing; a press beside it draws.
+TEST_F(OverlayMenusTest, APressWhereTheOverlayCoversTheTrayItemOpensTheMenuInsteadOfDrawing)
+{
+    defaults().setInteger(1, QStringLiteral("DissolveModeKey")); // a stroke stays to be counted
+    show();
+    MRKODraw &overlay = canvas();
+    const QRectF display = delegate().windowControllersArray().at(0)->window()->frame();
+    tray().setGeometry(QRectF(display.right() - 40, display.bottom() - 24, 24, 24)); // top right, y up
+    const auto press = [&](QPointF inWindow) {
+        platform::Event event;
+        event.type = platform::EventType::LeftMouseDown;
+        event.locationInWindow = inWindow;
+        event.clickCount = 1;
+        event.pressure = 1;
+        platform::Event drag = event;
+        drag.type = platform::EventType::LeftMouseDragged;
+        drag.locationInWindow = inWindow - QPointF(60, 40);
+        platform::Event up = drag;
+        up.type = platform::EventType::LeftMouseUp;
+        platform::EventQueue::shared().postEvent(drag);
+        platform::EventQueue::shared().postEvent(up);
+        overlay.mouseDown(event);
+        drainMainQueue();
+    };
+
+    press(QPointF(display.width() - 28, display.height() - 12));
+    ASSERT_NE(delegate().menuPlaceholder(), nullptr) << "the overlay menu is open";
+    EXPECT_FALSE(delegate().externalAppMenu());
+    EXPECT_TRUE(overlay.layers().empty()) << "no stroke";
+    closeMenu();
+    platform::EventQueue::shared().discardEventsMatchingMask(~quint64(0));
+
+    press(QPointF(display.width() - 28, display.height() - 60));
+    EXPECT_EQ(delegate().menuPlaceholder(), nullptr);
+    EXPECT_EQ(overlay.layers().size(), 1u) << "beside the item the press draws";
 }

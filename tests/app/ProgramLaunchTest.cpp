@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -73,8 +74,62 @@ TEST_F(ProgramLaunchTest, TheLaunchCompletesOnceAndSigtermRunsTheQuitSequence)
     terminate(program);
 
     EXPECT_EQ(count("finishAppLaunching"), 1);
+    EXPECT_EQ(count("started by Inkora Helper"), 0) << "started by hand";
     EXPECT_EQ(count("applicationWillTerminate: done"), 1);
     EXPECT_LT(m_output.indexOf("Signal 15: quitting"), m_output.indexOf("applicationWillTerminate:"));
+}
+
+// At log-in the helper, in its place inside the program's bundle, starts the program, which knows who started it.
+TEST_F(ProgramLaunchTest, StartedByTheHelperTheProgramKnowsIt)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    (void)MRKOUtils::userDefaults().flush();
+    const QString bundle = home() + QStringLiteral("/Apps/Inkora");
+    const QString helper =
+        bundle + QStringLiteral("/Contents/Library/LoginItems/InkoraHelper/Contents/MacOS/InkoraHelper");
+    const QString main = bundle + QStringLiteral("/Contents/MacOS/Inkora");
+    const QString pidFile = home() + QStringLiteral("/main.pid");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(helper).absolutePath()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(INKORA_HELPER_PROGRAM), helper));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(main).absolutePath()));
+    {
+        // The program itself, under the name the helper looks for; its process id tells the test whom to end.
+        QFile script(main);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec '%2' \"$@\"\n")
+                         .arg(pidFile, QStringLiteral(INKORA_PROGRAM))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QProcess started;
+    started.setProcessEnvironment(env);
+    started.setProcessChannelMode(QProcess::MergedChannels); // the program started inherits the helper's output
+    QObject::connect(&started, &QProcess::readyRead, [&] { m_output += started.readAll(); });
+    started.start(helper, {});
+    ASSERT_TRUE(started.waitForStarted(10000));
+
+    EXPECT_TRUE(waitForLine("applicationDidFinishLaunching: started by Inkora Helper at log-in", 60000))
+        << m_output.constData();
+
+    QFile pid(pidFile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pid.exists(); }, 10000));
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t program = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(program, 0);
+    ::kill(program, SIGTERM);
+    // Gone, or a zombie for whoever adopted it.
+    const auto ended = [program] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(program));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, 60000)) << "the program ended";
+    started.kill();
+    started.waitForFinished(10000);
 }
 
 // A damaged bin found as the program quits is moved aside; its message waits for the next start instead of holding

@@ -306,6 +306,32 @@ TEST_F(StatusItemTest, FirstPressCompletesTheLaunch)
     EXPECT_EQ(tray().menusPoppedUp(), 1);
 }
 
+// A launch delayed until the user first touches the program: a press on the item is such a touch, even though the
+// item itself came with the delayed launch.
+TEST_F(StatusItemTest, APressDuringADelayedLaunchCompletesTheLaunchAndOpensTheMenu)
+{
+    setSetting(QStringLiteral("DisableFullLoadAtLaunch"), true);
+    StandInDelegate app({QStringLiteral("runInkora:")});
+    app.applicationDidFinishLaunching();
+    advance(5);
+    ASSERT_TRUE(tray().isVisible());
+    ASSERT_FALSE(app.launchCompleted());
+
+    tray().press();
+    ASSERT_NE(tray().menu(), nullptr);
+    EXPECT_TRUE(app.externalAppMenu());
+    drainMainQueue();
+    EXPECT_TRUE(app.launchCompleted());
+    EXPECT_EQ(log().count(QStringLiteral("finishAppLaunching")), 1);
+    tray().closeMenu();
+
+    // From now on a press only opens the menu.
+    tray().press();
+    drainMainQueue();
+    EXPECT_EQ(tray().menusPoppedUp(), 2);
+    EXPECT_EQ(log().count(QStringLiteral("finishAppLaunching")), 1);
+}
+
 TEST_F(StatusItemTest, TheStatusItemAndTheWhiteboardsMenuButtonShowOneMark)
 {
     // The whiteboard's menu button shows the picture of that name, tinted; the status item the same in ink.

@@ -29,7 +29,11 @@ protected:
     {
         InkoraFixture::SetUp();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
-        MRKOUtils::userDefaults().synchronize();
+        // No first-time tip under the item: it would change the tray's looks at a time of its own.
+        MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
+        // Written now: a scheduled write may come after the program read the file, which then opens its welcome window
+        // (closing the menu) and shows the tip.
+        ASSERT_TRUE(MRKOUtils::userDefaults().flush());
         m_screen = QGuiApplication::primaryScreen()->geometry();
     }
     void TearDown() override
@@ -79,20 +83,8 @@ protected:
     /// The bounds of what is drawn on the tray's plain background, in screen coordinates; none while it is empty.
     [[nodiscard]] std::optional<QRect> iconInTray() const
     {
-        const QImage area = trayArea();
-        if (area.isNull())
-            return std::nullopt;
-        const QRgb background = area.pixel(1, 1);
-        QRect bounds;
-        for (int y = 0; y < area.height(); ++y) {
-            for (int x = 0; x < area.width(); ++x) {
-                if (area.pixel(x, y) != background)
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
-        if (bounds.width() < 4 || bounds.height() < 4)
-            return std::nullopt;
-        return bounds.translated(m_screen.right() + 1 - kTrayWidth, 0);
+        return markOnPlainBackground(screenshot(),
+                                     QRect(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight));
     }
 
     /// The tray's look once it has stayed the same for longer than a command's highlight of the item lasts.

@@ -230,6 +230,26 @@ TEST_F(MRKODrawColorBallTest, TheHaloFollowsItsSettingsAroundTheBall)
     EXPECT_FALSE(canvas.bigBallIsOpaque()) << "a hidden halo is not refreshed into view";
 }
 
+// The halo around the ball would hide where the stroke starts: it goes at the press and comes back at the release.
+TEST_F(MRKODrawColorBallTest, TheHaloGoesForTheStrokeAndComesBackAtTheRelease)
+{
+    inkora::liveSettings().cursorHaloSize = 30;
+    inkora::liveSettings().cursorHaloOpacity = 0.3;
+    RecordingCanvas &canvas = makeCanvas();
+    canvas.mouseEntered(ownMove(canvas, QPointF(100, 100)));
+    ownHover(canvas, QPointF(100, 100));
+    ASSERT_TRUE(canvas.bigBallIsOpaque());
+    std::vector<bool> halo;
+    canvas.onDrawnDrag = [&](int) { halo.push_back(canvas.bigBallIsOpaque()); };
+    postDrags(QPointF(100, 100), QPointF(200, 140), 4);
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(200, 140)));
+
+    press(canvas, QPointF(100, 100));
+
+    EXPECT_EQ(halo, std::vector<bool>(4, false));
+    EXPECT_TRUE(canvas.bigBallIsOpaque());
+}
+
 TEST_F(MRKODrawColorBallTest, AFarAwayOrBrokenRemotePositionMovesNothing)
 {
     RecordingCanvas &canvas = makeCanvas();

@@ -3,6 +3,7 @@
 #include "canvas/MRKODarkOverlayWindow.h"
 #include "canvas/MRKOModalOverlayView.h"
 #include "canvas/MRKORoundCornerWindow.h"
+#include "canvas/MRKOScreensController.h"
 #include "platform/fake/FakeScreens.h"
 #include "snapshots/MRKOCollectionFlowLayout.h"
 #include "snapshots/MRKOPersistentTrash.h"
@@ -64,6 +65,19 @@ TEST_F(MRKOSnapshotPanelTest, FollowsTheFirstDisplayWhetherShownOrHidden)
     fakes().screens->setScreens({platform::FakeScreens::makeScreen(3, QRectF(0, 0, 1280, 800))});
     panel().applicationDidChangeScreenParameters();
     EXPECT_EQ(panel().frame(), QRectF(0, -200, 1280, 200));
+}
+
+// The screens controller tells the panel of a new display arrangement once the changes have settled.
+TEST_F(MRKOSnapshotPanelTest, ADisplayChangeMovesTheShownPanelOnceTheChangesHaveSettled)
+{
+    (void)MRKOScreensController::sharedScreensController();
+    fakes().screens->setScreens({platform::FakeScreens::makeScreen(2, QRectF(100, 50, 1920, 1080))});
+    fakes().screens->postChange();
+    advance(0.5);
+    EXPECT_EQ(panel().frame(), QRectF(0, 0, 1440, 200)) << "not before the changes settle";
+
+    advance(0.51);
+    EXPECT_EQ(panel().frame(), QRectF(100, 50, 1920, 200));
 }
 
 TEST_F(MRKOSnapshotPanelTest, TakesTheKeyboardOnlyWhileANameIsTyped)

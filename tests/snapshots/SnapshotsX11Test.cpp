@@ -5,6 +5,7 @@
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDragEnterEvent>
@@ -254,4 +255,81 @@ TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnot
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(open); }, 20000)) << m_output.constData();
     terminate();
+}
+
+// Typing in the panel (a search, a shot's new name) takes the single keys from the tool bar; once Return ends the
+// typing, the tool bar has them back at once: R picks the rectangle, whose drag leaves its middle clear, and B the
+// brush, whose drag goes through it.
+TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce)
+{
+    start();
+    showAndDraw();
+    const QRect open(0, 700, 1440, 200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000)) << m_output.constData();
+    const auto focusedSize = [] {
+        const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        XcbWindowProbe probe;
+        const std::optional<XcbWindowProbe::Window> focused = probe.window(std::uint32_t(id.toULongLong()));
+        return focused ? focused->geometry.size() : QSize();
+    };
+    const auto typeInto = [&](QPoint field, const QString &text) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                (void)xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field.x()),
+                               QString::number(field.y()), QStringLiteral("click"), QStringLiteral("1")});
+                return QTest::qWaitFor([&] { return focusedSize() == open.size(); }, 2000);
+            },
+            20000))
+            << "the panel takes the keyboard for the typing\n"
+            << m_output.constData();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})); // the click put the caret in the text
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), text}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusedSize() == QSize(60, 446); }, 20000))
+            << "the tool panel has the keyboard again\n"
+            << m_output.constData();
+    };
+    // Presses the single key, then drags 200 points down the diagonal from `from`; whether the middle of the drag and
+    // the left edge of its rectangle changed.
+    const auto keyAndDrag = [&](const QString &key, QPoint from) {
+        const QImage before = screenshot();
+        EXPECT_TRUE(xdotool({QStringLiteral("key"), key}));
+        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                             QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")}));
+        for (int step = 1; step <= 10; ++step)
+            EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                 QString::number(from.x() + 20 * step), QString::number(from.y() + 20 * step)}));
+        EXPECT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        const QPoint middle = from + QPoint(100, 100);
+        const QPoint edge = from + QPoint(0, 100);
+        const auto changed = [&before](const QImage &shot, QPoint at) {
+            return screenshotPixel(shot, at.x(), at.y()) != screenshotPixel(before, at.x(), at.y());
+        };
+        QImage after;
+        QTest::qWaitFor(
+            [&] {
+                after = screenshot();
+                return changed(after, middle) || changed(after, edge);
+            },
+            20000);
+        return std::pair{changed(after, middle), changed(after, edge)};
+    };
+
+    // The search field: the right fifth of the panel's top bar.
+    typeInto(QPoint(1288, 716), QStringLiteral("Snap"));
+    EXPECT_EQ(keyAndDrag(QStringLiteral("r"), QPoint(500, 150)), std::pair(false, true)) << "a rectangle\n"
+                                                                                         << m_output.constData();
+
+    // The name under the first shot's thumbnail.
+    (void)xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("1414"), QStringLiteral("716"),
+                   QStringLiteral("click"), QStringLiteral("1")}); // the search's clear button
+    snapshotKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 30000)) << m_output.constData();
+    typeInto(QPoint(124, 872), QStringLiteral("Board"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("inkora.snapshots: END"); }, 10000));
+    EXPECT_EQ(keyAndDrag(QStringLiteral("b"), QPoint(900, 150)), std::pair(true, false)) << "a stroke\n"
+                                                                                         << m_output.constData();
+    terminate();
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("Board")});
 }

@@ -22,6 +22,24 @@ QColor screenshotPixel(const QImage &image, int x, int y)
     return QColor(image.pixel(x, y));
 }
 
+std::optional<QRect> markOnPlainBackground(const QImage &shot, const QRect &area)
+{
+    const QImage part = shot.copy(area);
+    if (part.isNull())
+        return std::nullopt;
+    const QRgb background = part.pixel(1, 1);
+    QRect bounds;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            if (part.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    if (bounds.width() < 4 || bounds.height() < 4)
+        return std::nullopt;
+    return bounds.translated(area.topLeft());
+}
+
 QImage screenshotWhileDraggingDiagonally(int from, int to, int probe, const QColor &colour)
 {
     QStringList drag = {QStringLiteral("mousemove"), QStringLiteral("--sync"),    QString::number(from),

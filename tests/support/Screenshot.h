@@ -2,12 +2,19 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+
+#include <optional>
 
 /// The whole X screen as the server composes it (through ImageMagick's `import`); null when it cannot be taken.
 [[nodiscard]] QImage screenshot();
 
 /// The pixel at (x, y) of a screenshot; invalid for a null image or a point outside it.
 [[nodiscard]] QColor screenshotPixel(const QImage &image, int x, int y);
+
+/// The bounds, in screen coordinates, of what is drawn in `area` of a screenshot on the area's plain background (the
+/// colour of its pixel (1, 1)), as an icon on a panel; none when nothing of at least 4 x 4 pixels is drawn there.
+[[nodiscard]] std::optional<QRect> markOnPlainBackground(const QImage &shot, const QRect &area);
 
 /// Presses the left button at (from, from) and drags down the diagonal to (to, to) in 20-pixel steps with xdotool.
 /// While the button is still down it takes screenshots (from inside whatever loop the press runs) until (probe,

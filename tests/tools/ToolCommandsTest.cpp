@@ -2,10 +2,12 @@
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
+#include "platform/Event.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeServices.h"
 #include "remote/RemoteNeighbours.h"
 #include "tests/tools/ToolBarFixture.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOThicknessButton.h"
@@ -268,4 +270,63 @@ TEST_F(ToolCommandsTest, ThePhoneSeesTheFlashlightThatIsOn)
     delegate().toggleDarkOverlay();
     ASSERT_TRUE(delegate().darkOverlayIsActive());
     EXPECT_TRUE(neighbours.darkOverlayIsActive());
+}
+
+// With a colour per tool, an open colour popover shows the colour in use: the new tool's own after a change of tool,
+// and the custom colour at the phone's hue.
+TEST_F(ToolCommandsTest, AnOpenColourPopoverFollowsANewToolsColourAndThePhonesHue)
+{
+    defaults().setInteger(2, QStringLiteral("ToolColorFormat"));
+    launchAndShow();
+    ASSERT_TRUE(MRKOToolColor::toolColor().isFormatNotShared());
+    KVPopover &popover = KVPopover::sharedPopover();
+    click(*toolBar()->customColorButton());
+    drainMainQueue();
+    ASSERT_TRUE(popover.isShown());
+    const auto pick = [&](const inkora::SrgbColor &color) {
+        popover.setColor(color);
+        popover.didSelectColor();
+    };
+    const inkora::SrgbColor red(0.9, 0.1, 0.1, 1);
+    const inkora::SrgbColor blue(0.1, 0.2, 0.9, 1);
+    pick(red); // the brush's
+    toolBar()->changeToolForced(2, true);
+    pick(blue); // the rectangle's
+
+    toolBar()->changeToolForced(0, true);
+    ASSERT_TRUE(popover.isShown());
+    EXPECT_EQ(popover.color(), red);
+    toolBar()->changeToolForced(2, true);
+    EXPECT_EQ(popover.color(), blue);
+
+    delegate().changeHue(0.3F);
+    double hue = 0;
+    double saturation = 0;
+    double brightness = 0;
+    inkora::srgbToHsb(popover.color(), &hue, &saturation, &brightness);
+    EXPECT_NEAR(hue, 0.3, 1e-6);
+    EXPECT_EQ(popover.color(), MRKOToolColor::toolColor().color());
+}
+
+// The close command (Escape's) puts the screen loupe away and does nothing else; the next one hides the overlay.
+TEST_F(ToolCommandsTest, TheCloseCommandPutsTheLoupeAwayBeforeTheOverlay)
+{
+    launchAndShow();
+    perform("colorPickerWithEvent:");
+    drainMainQueue();
+    KVPopover &popover = KVPopover::sharedPopover();
+    ASSERT_TRUE(popover.isPicker());
+    platform::Event escape;
+    escape.type = platform::EventType::KeyDown;
+    escape.keyCode = 53;
+
+    delegate().performAction(QStringLiteral("closeWithEvent:"), &escape);
+    drainMainQueue();
+    EXPECT_FALSE(popover.isPicker());
+    EXPECT_TRUE(delegate().isActiveAndShown());
+    EXPECT_FALSE(delegate().isStatusBarButtonHighlighted());
+
+    delegate().performAction(QStringLiteral("closeWithEvent:"), &escape);
+    drainMainQueue();
+    EXPECT_FALSE(delegate().isActiveAndShown());
 }

@@ -71,6 +71,37 @@ TEST_F(ToolPanelKeysTest, ZAsTheMagnifierWaitsForAFlashlightUnlessZoomingByZIsOn
     EXPECT_TRUE(delegate().drawViewWithDarkOverlay()->hasMagnifyG());
 }
 
+// The window manager names the active window whichever program takes the front, also while ours stays where it is:
+// a forwarded key goes to the program brought in front last, never to ours.
+TEST_F(ToolPanelKeysTest, AForwardedKeyGoesToTheProgramTheWindowManagerBroughtInFrontLast)
+{
+    defaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
+    launchAndShow();
+    fakes().windowSystem->changeActiveWindow(QStringLiteral("org.example.Notes"), 5151, 88);
+    fakes().windowSystem->changeActiveWindow(QStringLiteral("com.Inkora.Inkora"), 1, 99);
+
+    press(Qt::Key_J, QStringLiteral("j"));
+
+    EXPECT_EQ(forwarded(), QStringList{QStringLiteral("forward 38 to 5151 window 88")});
+}
+
+// The window manager's news that another program came in front may still wait in the queue when the overlay is asked
+// for, and by the time it is read ours is in front: the program in front as the overlay is asked for gets the keys.
+TEST_F(ToolPanelKeysTest, AForwardedKeyGoesToTheProgramInFrontAsTheOverlayWasAskedFor)
+{
+    defaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
+    delegate().applicationDidFinishLaunching();
+    drainMainQueue();
+    fakes().windowSystem->setFrontmost(QStringLiteral("org.example.Notes"), 5151, 88);
+    delegate().runInkora(nullptr);
+    drainMainQueue();
+    fakes().windowSystem->changeActiveWindow(QStringLiteral("com.Inkora.Inkora"), 1, 99);
+
+    press(Qt::Key_J, QStringLiteral("j"));
+
+    EXPECT_EQ(forwarded(), QStringList{QStringLiteral("forward 38 to 5151 window 88")});
+}
+
 TEST_F(ToolPanelKeysTest, UnusedKeysGoToTheProgramBelowOnlyWhenAskedAndTrusted)
 {
     defaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
