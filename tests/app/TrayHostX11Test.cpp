@@ -6,6 +6,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -86,6 +87,25 @@ protected:
                                      QRect(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight));
     }
 
+    /// The tray's look once it has stayed the same for longer than a command's highlight of the item lasts.
+    [[nodiscard]] QImage settledTrayArea() const
+    {
+        QImage look = trayArea();
+        QElapsedTimer unchanged;
+        unchanged.start();
+        (void)QTest::qWaitFor(
+            [&] {
+                QImage now = trayArea();
+                if (now != look) {
+                    look = std::move(now);
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() > 1500;
+            },
+            20000);
+        return look;
+    }
+
     [[nodiscard]] bool overlayShown()
     {
         for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
@@ -157,7 +177,8 @@ TEST_F(TrayHostX11Test, WhileTheMenuKeyIsHeldTheItemShowsTheOverlayLetsClicksThr
         },
         60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return trayArea() != hidden; }, 20000)) << "the item shows the overlay is up";
-    const QImage shown = trayArea();
+    // The shortcut highlights the item for a moment first: the look the overlay keeps is the one that stays.
+    const QImage shown = settledTrayArea();
 
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     ASSERT_TRUE(QTest::qWaitFor(
