@@ -1,6 +1,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
 #include "foundation/AppFolders.h"
@@ -9,6 +10,7 @@
 #include "foundation/SharedUndo.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/EventQueue.h"
 #include "platform/Services.h"
 #include "platform/fake/FakeClock.h"
 #include "remote/MRKOClicker.h"
@@ -60,6 +62,7 @@ void InkoraFixture::resetProcessState()
     platform::Defaults::resetStandard();
     inkora::AppFolders::forgetMadeFolders();
     MRKOXPCController::resetShared();
+    MRKOPrevApp::resetShared();
     KQShortCutMonitor::resetDefault();
     MRKOUtils::resetProcessState();
     MRKOSingleKeyActionController::resetShared();
@@ -74,6 +77,7 @@ void InkoraFixture::resetProcessState()
     MRKOClicker::resetShared();
     MRKOSnapshotManager::resetShared();
     MRKOPersistentData::resetShared();
+    platform::EventQueue::shared().resetEvents();
 }
 
 void InkoraFixture::TearDown()
