@@ -110,18 +110,20 @@ void CanvasMove::undoMoveLayerToOrigin(const LayerPtr &layer, QPointF origin)
         return;
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     const QPointF current = layer->frame().topLeft();
-    m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"), [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
+                                [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
     setFrameToLayer(QRectF(origin, layer->frame().size()), layer);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
         m_canvas.selectWithEvent(*event);
 }
 
-void CanvasMove::undoMultipleMoveLayersToOrigins(const std::vector<LayerPtr> &layers, const std::vector<QPointF> &origins)
+void CanvasMove::undoMultipleMoveLayersToOrigins(const std::vector<LayerPtr> &layers,
+                                                 const std::vector<QPointF> &origins)
 {
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     const std::vector<QPointF> current = OpaqueContent::originsOfLayers(layers);
     m_canvas.registerCanvasUndo(QStringLiteral("Multiple Move Layers"),
-                       [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
+                                [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
     for (size_t i = 0; i < layers.size() && i < origins.size(); ++i)
         setFrameToLayer(QRectF(origins[i], layers[i]->frame().size()), layers[i]);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
@@ -233,7 +235,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             if (!copy) {
                 const QPointF origin = startFrame.topLeft();
                 m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
-                                   [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
+                                            [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
             }
         } else {
             dropOnOtherDisplay(layer, startFrame, copy, copyStep, visitor, visiting);
@@ -245,7 +247,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
 }
 
 void CanvasMove::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
-                                  const LayerPtr &visitor, const QPointer<MRKODraw> &visiting)
+                                    const LayerPtr &visitor, const QPointer<MRKODraw> &visiting)
 {
     if (copy) {
         takeBackCopyStep(copyStep);

@@ -1,5 +1,6 @@
-#include "app/AppDelegate.h"
 #include "canvas/CanvasMove.h"
+
+#include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "foundation/LiveSettings.h"
