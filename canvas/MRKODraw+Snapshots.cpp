@@ -67,7 +67,7 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
         const qint64 colorType = inkora::liveSettings().whiteBoardColorType;
         shot->setWhiteboard(true);
         shot->setWhiteboardColorType(colorType);
-        shot->setWhiteboardLayout(quint64(m_wbLayout));
+        shot->setWhiteboardLayout(quint64(whiteboardLayout()));
         if (colorType == 3)
             shot->setWhiteboardCustomColor(MRKOWhiteBoardColorController::colorController().whiteboardColor());
     }
@@ -188,7 +188,7 @@ void MRKODraw::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSna
             shell.whiteboardWithEvent(nullptr);
         return;
     }
-    if (m_wbHidden) {
+    if (whiteboardIsHidden()) {
         enableWhiteboard();
         MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_index));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.

@@ -944,7 +944,7 @@ void MRKODraw::mouseDown(const platform::Event &event)
         return;
     // The overlay lies over the desktop's tray: a press on the item's place opens the menu as the item would, unless
     // a whiteboard covers the place.
-    if (!(m_whiteBack && m_whiteBack->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
+    if (!(whiteBack() && whiteBack()->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
         showMenuWithCustomFrame(QRectF());
         return;
     }

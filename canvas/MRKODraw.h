@@ -2,6 +2,11 @@
 
 #include "canvas/CanvasMove.h"
 #include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
+#include "canvas/Eraser.h"
+#include "canvas/Whiteboard.h"
+#include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
 #include "objects/AttributedString.h"
 #include "objects/MRKOLowerThirdDelegate.h"
@@ -167,8 +172,7 @@ public:
     [[nodiscard]] qint64 colorType() const { return m_colorType; }
     void setColorType(qint64 colorType) { m_colorType = colorType; }
     [[nodiscard]] qint64 dissolveMode() const { return m_dissolveMode; }
-    /// 0 fade, 1 freeze. Switching to fade flattens the drawings into one composite that fades out.
-    void setDissolveMode(qint64 mode);
+    void setDissolveMode(qint64 mode) { m_finishing->setDissolveMode(mode); }
     [[nodiscard]] quint64 auxAction() const { return m_auxAction; }
     void setAuxAction(quint64 action) { m_auxAction = action; }
     [[nodiscard]] quint64 quickAuxAction() const { return m_quickAuxAction; }
@@ -342,61 +346,75 @@ public:
     void renderMediumLayer(const platform::LayerPtr &layer);
     [[nodiscard]] const platform::LayerPtr &moveClipping() const { return m_moveClipping; }
 
-    /// Turns the finished stroke into a drawing (with nil, it is cut from the cache): it gets the model, joins the
-    /// container and stays with an "Add Layer" step (freeze mode, text) or fades out; the cache is emptied.
-    virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer);
+    virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer)
+    {
+        m_finishing->finalizeDrawWithLayerOrNil(layer);
+    }
 
-    // ---- Finishing, freeze and fade, clearing, layer order and undo (MRKODraw+Finishing.cpp, MRKODraw+Undo.cpp)
-    /// Both put the layer into the container at zPosition -1 without implicit animation unless `allowAnim`.
-    void addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim);
-    void addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index);
-    /// Repeat last drawing: in freeze mode undo or redo it, in fade mode show and fade it again.
-    void repeatLayer(const platform::LayerPtr &layer);
+    // ---- Finishing, freeze and fade, clearing (DrawingFinisher), layer order and undo (CanvasUndo)
+    void addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
+    {
+        m_finishing->addSublayerToContainerAllowAnim(layer, allowAnim);
+    }
+    void addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
+    {
+        m_finishing->addSublayerToContainerAtIndex(layer, index);
+    }
+    void repeatLayer(const platform::LayerPtr &layer) { m_finishing->repeatLayer(layer); }
 
-    /// Fades the layer out over the fade time; with `fullCleanUp` it also leaves the list when the fade ends.
-    void fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp);
-    void removeFadedLayerIfComplete(const platform::LayerPtr &layer);
-    /// Fades a flattened image of the layers just below the container.
-    void animateLayersFade(const std::vector<platform::LayerPtr> &layers);
-    /// The layers flattened into one layer named "Composite"; null, with the layers left alone, when no bitmap
-    /// can be made.
-    [[nodiscard]] platform::LayerPtr compositeLayer(const std::vector<platform::LayerPtr> &layers);
-    void makeCompositeAnimated(bool animated);
-    void clearCanvas();
-    void clearCanvasAuxillary();
-    void forceClearCanvasAndCleanUpUndo();
+    void fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp)
+    {
+        m_finishing->fadeOutLayerFullCleanUp(layer, fullCleanUp);
+    }
+    void removeFadedLayerIfComplete(const platform::LayerPtr &layer) { m_finishing->removeFadedLayerIfComplete(layer); }
+    void animateLayersFade(const std::vector<platform::LayerPtr> &layers) { m_finishing->animateLayersFade(layers); }
+    [[nodiscard]] platform::LayerPtr compositeLayer(const std::vector<platform::LayerPtr> &layers)
+    {
+        return m_finishing->compositeLayer(layers);
+    }
+    void makeCompositeAnimated(bool animated) { m_finishing->makeCompositeAnimated(animated); }
+    void clearCanvas() { m_finishing->clearCanvas(); }
+    void clearCanvasAuxillary() { m_finishing->clearCanvasAuxillary(); }
+    void forceClearCanvasAndCleanUpUndo() { m_finishing->forceClearCanvasAndCleanUpUndo(); }
     void removeAllTimersIfNeeded() { m_text->removeAllTimersIfNeeded(); }
-    void clearLayerContainerIfNeeded();
-    void removeAllLayersFromLayerContainer();
-    /// A clear removes the static selection or the multiple move's drawings instead, when there is one.
-    [[nodiscard]] bool shouldCancelClearAction();
+    void clearLayerContainerIfNeeded() { m_finishing->clearLayerContainerIfNeeded(); }
+    void removeAllLayersFromLayerContainer() { m_finishing->removeAllLayersFromLayerContainer(); }
+    [[nodiscard]] bool shouldCancelClearAction() { return m_finishing->shouldCancelClearAction(); }
     [[nodiscard]] bool hasLayers() const { return !layers().empty(); }
-    [[nodiscard]] bool layerContainerHasLayers() const;
+    [[nodiscard]] bool layerContainerHasLayers() const { return m_finishing->layerContainerHasLayers(); }
     [[nodiscard]] const platform::LayerPtr &drawingsContainer() const { return m_layersContainer; }
     [[nodiscard]] const std::vector<platform::LayerPtr> &layersToFade() const { return m_layersToFade; }
     void setLayersToFade(const std::vector<platform::LayerPtr> &layers) { m_layersToFade = layers; }
 
-    /// The drawings that stay, bottom first; they mirror the container's sublayers.
-    [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const;
-    void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index);
-    void undoRemoveLayer(const platform::LayerPtr &layer);
-    void undoAddLayers(const std::vector<platform::LayerPtr> &layers);
-    void undoRemoveLayers(const std::vector<platform::LayerPtr> &layers);
-    void removeLayerFromCanvas(const platform::LayerPtr &layer);
-    bool undoLayerUp(const platform::LayerPtr &layer);
-    bool undoLayerDown(const platform::LayerPtr &layer);
-    bool undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to);
-    bool bringLayerFront(const platform::LayerPtr &layer);
-    bool bringLayerBack(const platform::LayerPtr &layer);
-    [[nodiscard]] bool layerCanMoveUp(const platform::Layer *layer) const;
-    [[nodiscard]] bool layerCanMoveDown(const platform::Layer *layer) const;
-    /// Whether the last undo-manager pass that changed this canvas was a redo.
-    [[nodiscard]] bool redoFlag() const;
-    void updateRedoFlag();
-    /// The target swaps its contents, frame and border colour for the capsule's; the reverse is registered.
-    void undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule);
-    /// The layer takes the model and is rendered from it; the reverse is registered.
-    void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer);
+    [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const { return m_undo->layers(); }
+    void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
+    {
+        m_undo->undoAddLayerToIndex(layer, index);
+    }
+    void undoRemoveLayer(const platform::LayerPtr &layer) { m_undo->undoRemoveLayer(layer); }
+    void undoAddLayers(const std::vector<platform::LayerPtr> &layers) { m_undo->undoAddLayers(layers); }
+    void undoRemoveLayers(const std::vector<platform::LayerPtr> &layers) { m_undo->undoRemoveLayers(layers); }
+    void removeLayerFromCanvas(const platform::LayerPtr &layer) { m_undo->removeLayerFromCanvas(layer); }
+    bool undoLayerUp(const platform::LayerPtr &layer) { return m_undo->undoLayerUp(layer); }
+    bool undoLayerDown(const platform::LayerPtr &layer) { return m_undo->undoLayerDown(layer); }
+    bool undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to)
+    {
+        return m_undo->undoMoveLayerFromIndexToIndex(layer, from, to);
+    }
+    bool bringLayerFront(const platform::LayerPtr &layer) { return m_undo->bringLayerFront(layer); }
+    bool bringLayerBack(const platform::LayerPtr &layer) { return m_undo->bringLayerBack(layer); }
+    [[nodiscard]] bool layerCanMoveUp(const platform::Layer *layer) const { return m_undo->layerCanMoveUp(layer); }
+    [[nodiscard]] bool layerCanMoveDown(const platform::Layer *layer) const { return m_undo->layerCanMoveDown(layer); }
+    [[nodiscard]] bool redoFlag() const { return m_undo->redoFlag(); }
+    void updateRedoFlag() { m_undo->updateRedoFlag(); }
+    void undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule)
+    {
+        m_undo->undoLayerContentWithCapsuleLayer(target, capsule);
+    }
+    void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer)
+    {
+        m_undo->undoGraphicPillForLayer(pill, layer);
+    }
     /// Model and text of a drawing in progress, as the shape and text tools leave them for finishing.
     void setWorkingPill(std::shared_ptr<MRKOPill> pill) { m_workingPill = std::move(pill); }
     [[nodiscard]] const std::shared_ptr<MRKOPill> &workingPill() const { return m_workingPill; }
@@ -573,40 +591,36 @@ public:
     [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifyGlassLayer; }
     [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifyG.get(); }
 
-    // ---- Whiteboard (MRKODraw+Whiteboard.cpp) ----
-    /// The buttons' rectangles in the back's own points; the zero rectangle without a back.
-    [[nodiscard]] QRectF whiteBackCloseButtonRect() const;
-    [[nodiscard]] QRectF whiteBackMenuRect() const;
-    [[nodiscard]] QRectF whiteBackOptionsRect() const;
-    void whiteBackSemiTransparent();
-    void whiteBackFullOpaque();
-    [[nodiscard]] bool whiteboardIsHidden() const { return m_wbHidden; }
-    void enableWhiteboard() { m_wbHidden = false; }
-    void disableWhiteboard() { m_wbHidden = true; }
-    [[nodiscard]] qint64 whiteboardLayout() const { return m_wbLayout; }
-    /// Reads this display's layout and hidden flag from the settings.
-    void updateWhiteboardSettings();
-    void makeWhiteBack();
-    void removeWhiteBack();
-    [[nodiscard]] bool hasWhiteBack() const { return m_whiteBack != nullptr; }
-    [[nodiscard]] QRectF whiteBackFrame() const;
-    void updateWhiteBackFrame();
-    void updateWhiteBackColor();
-    void updateWhiteBackLayout();
-    void whiteBoardLayoutSelected(qint64 tag);
-    void hideWhiteBoardSelected();
-    void showAllWhiteBoards();
-    void whiteBoardColorSelected(qint64 tag);
-    void makeFrozenBack();
-    void removeFrozenBack();
-    [[nodiscard]] bool hasFrozenBack() const { return m_frozenBack != nullptr; }
-    [[nodiscard]] const platform::LayerPtr &whiteBack() const { return m_whiteBack; }
-    [[nodiscard]] MRKOWhiteBackController *wbController() const { return m_wbController.get(); }
-    [[nodiscard]] const platform::LayerPtr &frozenBack() const { return m_frozenBack; }
-    /// A press at the point (view points) on one of the back's buttons: runs the button and answers true.
-    bool whiteboardButtonsTakePress(QPointF point);
-    /// This canvas's display as screen captures need it.
-    [[nodiscard]] inkora::CaptureDisplay captureDisplay() const;
+    // ---- Whiteboard (Whiteboard) ----
+    [[nodiscard]] QRectF whiteBackCloseButtonRect() const { return m_whiteboard->whiteBackCloseButtonRect(); }
+    [[nodiscard]] QRectF whiteBackMenuRect() const { return m_whiteboard->whiteBackMenuRect(); }
+    [[nodiscard]] QRectF whiteBackOptionsRect() const { return m_whiteboard->whiteBackOptionsRect(); }
+    void whiteBackSemiTransparent() { m_whiteboard->whiteBackSemiTransparent(); }
+    void whiteBackFullOpaque() { m_whiteboard->whiteBackFullOpaque(); }
+    [[nodiscard]] bool whiteboardIsHidden() const { return m_whiteboard->whiteboardIsHidden(); }
+    void enableWhiteboard() { m_whiteboard->enableWhiteboard(); }
+    void disableWhiteboard() { m_whiteboard->disableWhiteboard(); }
+    [[nodiscard]] qint64 whiteboardLayout() const { return m_whiteboard->whiteboardLayout(); }
+    void updateWhiteboardSettings() { m_whiteboard->updateWhiteboardSettings(); }
+    void makeWhiteBack() { m_whiteboard->makeWhiteBack(); }
+    void removeWhiteBack() { m_whiteboard->removeWhiteBack(); }
+    [[nodiscard]] bool hasWhiteBack() const { return m_whiteboard->hasWhiteBack(); }
+    [[nodiscard]] QRectF whiteBackFrame() const { return m_whiteboard->whiteBackFrame(); }
+    void updateWhiteBackFrame() { m_whiteboard->updateWhiteBackFrame(); }
+    void updateWhiteBackColor() { m_whiteboard->updateWhiteBackColor(); }
+    void updateWhiteBackLayout() { m_whiteboard->updateWhiteBackLayout(); }
+    void whiteBoardLayoutSelected(qint64 tag) { m_whiteboard->whiteBoardLayoutSelected(tag); }
+    void hideWhiteBoardSelected() { m_whiteboard->hideWhiteBoardSelected(); }
+    void showAllWhiteBoards() { m_whiteboard->showAllWhiteBoards(); }
+    void whiteBoardColorSelected(qint64 tag) { m_whiteboard->whiteBoardColorSelected(tag); }
+    void makeFrozenBack() { m_whiteboard->makeFrozenBack(); }
+    void removeFrozenBack() { m_whiteboard->removeFrozenBack(); }
+    [[nodiscard]] bool hasFrozenBack() const { return m_whiteboard->hasFrozenBack(); }
+    [[nodiscard]] const platform::LayerPtr &whiteBack() const { return m_whiteboard->whiteBack(); }
+    [[nodiscard]] MRKOWhiteBackController *wbController() const { return m_whiteboard->wbController(); }
+    [[nodiscard]] const platform::LayerPtr &frozenBack() const { return m_whiteboard->frozenBack(); }
+    bool whiteboardButtonsTakePress(QPointF point) { return m_whiteboard->whiteboardButtonsTakePress(point); }
+    [[nodiscard]] inkora::CaptureDisplay captureDisplay() const { return m_whiteboard->captureDisplay(); }
 
     // ---- Tracking areas and canvas menus (MRKODraw+Tracking.cpp) ----
     void updateTrackingAreas();
@@ -685,15 +699,19 @@ public:
     bool moveStaticSelectionLayerBack();
     [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
 
-    // --- Eraser and scissors (MRKODraw+Eraser.cpp) ---
-    /// One erasing stroke to its release: every drawing its rectangle meets is flattened, the painted area cut out.
-    void eraserWithEvent(const platform::Event &event);
-    [[nodiscard]] static bool shouldFilterLayersForEraser();
-    /// A scroll or magnify event changes the eraser size (2...400 points).
-    void performEraserSizeChangeWithEvent(const platform::Event &event);
-    static void saveEraserSize();
-    void handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    void removeSelectedLayerWithEvent(const platform::Event &event);
+    // --- Eraser and scissors (Eraser) ---
+    void eraserWithEvent(const platform::Event &event) { m_eraser->eraserWithEvent(event); }
+    [[nodiscard]] static bool shouldFilterLayersForEraser() { return inkora::Eraser::shouldFilterLayersForEraser(); }
+    void performEraserSizeChangeWithEvent(const platform::Event &event)
+    {
+        m_eraser->performEraserSizeChangeWithEvent(event);
+    }
+    static void saveEraserSize() { inkora::Eraser::saveEraserSize(); }
+    void handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
+    {
+        m_eraser->handleDeleteLayerWithEvent(layer, event);
+    }
+    void removeSelectedLayerWithEvent(const platform::Event &event) { m_eraser->removeSelectedLayerWithEvent(event); }
 
     // --- Moving, copying and the multiple move (CanvasMove) ---
     void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy)
@@ -781,8 +799,11 @@ private:
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
     /// burns the drawing opacity into the pixels when drawings are semitransparent.
     platform::LayerPtr layerCutFromCache(bool finishing = false);
-    void makeLayerOrder();
-    void registerCanvasUndo(const QString &name, std::function<void()> action);
+    void makeLayerOrder() { m_undo->makeLayerOrder(); }
+    void registerCanvasUndo(const QString &name, std::function<void()> action)
+    {
+        m_undo->registerCanvasUndo(name, std::move(action));
+    }
     void addMovedDrawing(const platform::LayerPtr &layer) { m_move->addMovedDrawing(layer); }
     [[nodiscard]] double backingScale() const;
     [[nodiscard]] bool isCurrentRectHasSize() const;
@@ -877,11 +898,6 @@ private:
     platform::LayerPtr m_magnifyGlassLayer;
     std::unique_ptr<MRKOMagnifyG> m_magnifyG;
     std::unique_ptr<MRKOLowerThird> m_lowerThird;
-    platform::LayerPtr m_whiteBack;
-    std::unique_ptr<MRKOWhiteBackController> m_wbController;
-    platform::LayerPtr m_frozenBack;
-    qint64 m_wbLayout = 0;
-    bool m_wbHidden = false;
     platform::TrackingAreas m_trackingAreas;
     platform::TrackingAreaPtr m_trackingArea; // over the bounds
     std::shared_ptr<platform::TrackingAreaOwner> m_trackingOwner;
@@ -908,4 +924,15 @@ private:
     bool m_showEllipse = false;
     MRKOWindowController *m_windowController = nullptr; // not owned; owns the window that owns this canvas
     std::unique_ptr<platform::EventQueue::UncompressedInput> m_uncompressedInput; // while shown
+
+    // Helpers, each with one concern of the canvas; they work on its state as a press does.
+    friend class inkora::DrawingFinisher;
+    std::unique_ptr<inkora::DrawingFinisher> m_finishing = std::make_unique<inkora::DrawingFinisher>(*this);
+    friend class inkora::CanvasUndo;
+    std::unique_ptr<inkora::CanvasUndo> m_undo = std::make_unique<inkora::CanvasUndo>(*this);
+    friend class inkora::Whiteboard;
+    std::unique_ptr<inkora::Whiteboard> m_whiteboard = std::make_unique<inkora::Whiteboard>(*this);
+    friend class inkora::Eraser;
+    std::unique_ptr<inkora::Eraser> m_eraser = std::make_unique<inkora::Eraser>(*this);
+    // End of the helpers.
 };
