@@ -12,6 +12,7 @@
 #include <vector>
 
 class MRKODraw;
+class MRKOSnapshot;
 
 namespace inkora {
 

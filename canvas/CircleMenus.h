@@ -3,6 +3,7 @@
 #include "foundation/SrgbColor.h"
 #include "platform/Event.h"
 #include "platform/Layer.h"
+#include "tools/MRKOCircleMenuProtocol.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class MRKOCircleMenuProtocol;
 class MRKODraw;
 
 namespace inkora {
