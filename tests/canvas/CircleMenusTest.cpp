@@ -48,7 +48,7 @@ TEST_F(CircleMenusTest, OneRadialMenuAtATimeAroundThePointerUntilItIsRemoved)
 {
     RecordingCanvas &canvas = makeCanvas();
     inkora::CircleMenus menus(canvas);
-    pointAt(canvas, QPointF(150.6, 200.4));
+    pointAt(canvas, QPointF(150.2, 200.2));
 
     MRKOCircleMenuProtocol *tools = menus.circleMenu();
     ASSERT_NE(tools, nullptr);
