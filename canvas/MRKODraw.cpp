@@ -713,9 +713,9 @@ QPointF MRKODraw::mouseLocation() const
 
 QPointF MRKODraw::remoteTrackingMouseLocation() const
 {
-    if (!m_ballLayer)
+    if (!ballLayer())
         return {};
-    const QRectF frame = m_ballLayer->frame();
+    const QRectF frame = ballLayer()->frame();
     return frame.topLeft() + QPointF(frame.width() / 2, frame.width() / 2); // the ball is a circle
 }
 

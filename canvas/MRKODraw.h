@@ -1,10 +1,15 @@
 #pragma once
 
+#include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
 #include "canvas/CanvasUndo.h"
+#include "canvas/CircleMenus.h"
 #include "canvas/DrawingFinisher.h"
 #include "canvas/Eraser.h"
+#include "canvas/PointerBall.h"
+#include "canvas/RemotePointer.h"
 #include "canvas/Whiteboard.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
@@ -136,9 +141,8 @@ public:
     void makeDrawBaseLayerIfNeeded();
     void updateDrawBaseLayerOrMakeBackingLayer();
     void viewWillMoveToSuperview(QWidget *superview);
-    /// The drop shadow under the finished drawings ("OverallShadow"), on their container.
-    void enableOverallShadow();
-    void disableOverallShadow();
+    void enableOverallShadow() { m_snapshots->enableOverallShadow(); }
+    void disableOverallShadow() { m_snapshots->disableOverallShadow(); }
     /// Takes the window's backing scale; a new one remakes the cache.
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);
@@ -221,40 +225,37 @@ public:
     /// The centre of the colour ball that the remote's air pointer moves; zero without a ball.
     [[nodiscard]] QPointF remoteTrackingMouseLocation() const;
 
-    // ---- Colour ball, eraser ring and halo (MRKODraw+ColorBall.cpp) ----
-    [[nodiscard]] const std::shared_ptr<MRKOBallLayer> &ballLayer() const { return m_ballLayer; }
-    [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const { return m_eraserRingLayer; }
-    /// Size, place and colour of the ball; the eraser ring replaces it while the hover action is the eraser.
-    virtual void updateColorBall();
-    /// The remote's ball while the phone steers the pointer, else the pointer's.
-    virtual void colorBallNeedUpdate();
-    void updateColorBallPosition();
-    void updateColorBallThickness();
-    void updateColorBallColor();
-    /// Moves the ball and the ring to a point in view points; a point that is not finite moves nothing.
-    virtual void setBallPosition(QPointF point);
-    [[nodiscard]] bool ballIsHidden() const;
-    [[nodiscard]] bool shouldShowColorBall() const;
-    virtual bool showBall();
-    virtual bool showBallIfNeeded();
-    virtual void hideBall();
-    bool showBigBallIfNeeded();
-    void showBigBall();
-    void hideBigBall();
-    [[nodiscard]] bool bigBallIsOpaque() const;
-    void updateBigBallIfNeeded();
-    void makeEraserRingIfNeeded();
+    // ---- Colour ball, eraser ring and halo (PointerBall) ----
+    [[nodiscard]] const std::shared_ptr<MRKOBallLayer> &ballLayer() const { return m_pointerBall->ballLayer(); }
+    [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const
+    {
+        return m_pointerBall->eraserRingLayer();
+    }
+    virtual void updateColorBall() { m_pointerBall->updateColorBall(); }
+    virtual void colorBallNeedUpdate() { m_pointerBall->colorBallNeedUpdate(); }
+    void updateColorBallPosition() { m_pointerBall->updateColorBallPosition(); }
+    void updateColorBallThickness() { m_pointerBall->updateColorBallThickness(); }
+    void updateColorBallColor() { m_pointerBall->updateColorBallColor(); }
+    virtual void setBallPosition(QPointF point) { m_pointerBall->setBallPosition(point); }
+    [[nodiscard]] bool ballIsHidden() const { return m_pointerBall->ballIsHidden(); }
+    [[nodiscard]] bool shouldShowColorBall() const { return m_pointerBall->shouldShowColorBall(); }
+    virtual bool showBall() { return m_pointerBall->showBall(); }
+    virtual bool showBallIfNeeded() { return m_pointerBall->showBallIfNeeded(); }
+    virtual void hideBall() { m_pointerBall->hideBall(); }
+    bool showBigBallIfNeeded() { return m_pointerBall->showBigBallIfNeeded(); }
+    void showBigBall() { m_pointerBall->showBigBall(); }
+    void hideBigBall() { m_pointerBall->hideBigBall(); }
+    [[nodiscard]] bool bigBallIsOpaque() const { return m_pointerBall->bigBallIsOpaque(); }
+    void updateBigBallIfNeeded() { m_pointerBall->updateBigBallIfNeeded(); }
+    void makeEraserRingIfNeeded() { m_pointerBall->makeEraserRingIfNeeded(); }
 
-    // ---- Remote-pointer strokes (MRKODraw+RemotePointer.cpp) ----
-    /// Press, movement and release at the colour ball, with no pointer events.
-    virtual void simulateMouseDown();
-    virtual void simulateMouseDragged();
-    virtual void simulateMouseUp();
-    void simulateUpdateColorBall();
-    /// A dot drawing at the pointer, made at once.
-    void drawADot();
-    /// A bitmap layer named "Dot" of the colour ball where it is.
-    platform::LayerPtr dotRasterizedLayer();
+    // ---- Remote-pointer strokes (RemotePointer) ----
+    virtual void simulateMouseDown() { m_remotePointer->simulateMouseDown(); }
+    virtual void simulateMouseDragged() { m_remotePointer->simulateMouseDragged(); }
+    virtual void simulateMouseUp() { m_remotePointer->simulateMouseUp(); }
+    void simulateUpdateColorBall() { m_pointerBall->simulateUpdateColorBall(); }
+    void drawADot() { m_remotePointer->drawADot(); }
+    platform::LayerPtr dotRasterizedLayer() { return m_remotePointer->dotRasterizedLayer(); }
 
     // ---- Click highlight (MRKODraw+ClickHighlight.cpp) ----
     /// The mark "SplashMethod" chooses, where the pointer is now.
@@ -264,24 +265,25 @@ public:
     /// A ring growing around the point, 0.5 s.
     void blinkForPointCircle(QPointF point);
 
-    // ---- Circle menus and the right button (MRKODraw+CircleMenus.cpp) ----
-    void rightMouseDown(const platform::Event &event);
-    void rightMouseDragged(const platform::Event &event);
-    virtual void rightMouseUp(const platform::Event &event);
-    void invokeMouseDownExtraAction(quint64 action);
-    void invokeOpenMenuAction();
-    void invokeCircleMenuAction();
-    void invokeCircleSwatchMenuAction();
-    /// The radial tool or swatch menu under the pointer, made on first use; the one shown when there is one.
-    MRKOCircleMenuProtocol *circleMenu();
-    MRKOCircleMenuProtocol *circleSwatchMenu();
-    [[nodiscard]] MRKOCircleMenuProtocol *shownCircleMenu() const { return m_circleMenu.get(); }
-    void removeCircleMenuIfNeeded();
-    void toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    void colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    /// The tray icon's place on the screen (points, y up); null when the tray gives none.
-    [[nodiscard]] std::optional<QRectF> statusBarButton() const;
-    void closeAllDrawable();
+    // ---- Circle menus and the right button (CircleMenus) ----
+    void rightMouseDown(const platform::Event &event) { m_circleMenus->rightMouseDown(event); }
+    void rightMouseDragged(const platform::Event &event) { m_circleMenus->rightMouseDragged(event); }
+    virtual void rightMouseUp(const platform::Event &event) { m_circleMenus->rightMouseUp(event); }
+    void invokeMouseDownExtraAction(quint64 action) { m_circleMenus->invokeMouseDownExtraAction(action); }
+    void invokeOpenMenuAction() { m_circleMenus->invokeOpenMenuAction(); }
+    void invokeCircleMenuAction() { m_circleMenus->invokeCircleMenuAction(); }
+    void invokeCircleSwatchMenuAction() { m_circleMenus->invokeCircleSwatchMenuAction(); }
+    MRKOCircleMenuProtocol *circleMenu() { return m_circleMenus->circleMenu(); }
+    MRKOCircleMenuProtocol *circleSwatchMenu() { return m_circleMenus->circleSwatchMenu(); }
+    [[nodiscard]] MRKOCircleMenuProtocol *shownCircleMenu() const { return m_circleMenus->shownCircleMenu(); }
+    void removeCircleMenuIfNeeded() { m_circleMenus->removeCircleMenuIfNeeded(); }
+    void toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu) { m_circleMenus->toolSelectedViaCircleMenu(menu); }
+    void colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
+    {
+        m_circleMenus->colorSwatchSelectedViaCircleMenu(menu);
+    }
+    [[nodiscard]] std::optional<QRectF> statusBarButton() const { return m_circleMenus->statusBarButton(); }
+    void closeAllDrawable() { m_circleMenus->closeAllDrawable(); }
     // ---- end of the pointer's companions
 
     /// A location in the window (points, y up) in view points.
@@ -437,71 +439,50 @@ public:
     [[nodiscard]] bool straighten() const { return m_straighten; }
     [[nodiscard]] bool filled() const { return m_filled; }
 
-    // ---- Snapshots of the canvas (MRKODraw+Snapshots.cpp) ----
-    /// Copies of the drawings with their models, bottom first.
-    [[nodiscard]] std::vector<platform::LayerPtr> activeLayersCopy() const;
-    /// The drawings themselves (the same layer objects), the bounds and the index; no screen image.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> semiSnapshot() const;
+    // ---- Snapshots of the canvas (CanvasSnapshots) ----
+    [[nodiscard]] std::vector<platform::LayerPtr> activeLayersCopy() const { return m_snapshots->activeLayersCopy(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> semiSnapshot() const { return m_snapshots->semiSnapshot(); }
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const { return semiSnapshot(); }
-    /// Copies of the drawings over the screen below the canvas's window, with the whiteboard's state when one shows.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot();
-    /// Copies of the drawings over a plain bitmap of the canvas's size in pixels.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const;
-    /// The whole screen with the drawings, or the selective flashlight's portion of it; a copy goes to the
-    /// clipboard when the settings ask. Null when the portion is at most a point wide or high, or when the screen
-    /// cannot be captured.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz();
-    /// Puts a stored snapshot's drawings on this canvas when it was taken here: undoable as "Apply Snapshot" in
-    /// freeze mode, fading like fresh drawings in fade mode.
-    void loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Takes the drawings off the canvas and registers putting them back as "Apply Snapshot".
-    void prepareUndoSnapshot();
-    /// Nothing when the snapshot shows what is on the canvas; otherwise replaces the drawings, undoably.
-    void undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Replaces the drawings: copies of a stored snapshot's, or the very layers of a snapshot without a screen image
-    /// (the canvas's own, coming back by undo, redo or after a display change).
-    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// With "apply with whiteboard" on: the whiteboard as the snapshot recorded it, or none when it had none.
-    void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// The top drawing and this canvas become the repeat command's.
-    void fillHolderWithLastLayer();
-    /// A drop shadow's blur radius and offset (points, y up).
-    struct Shadow
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot() { return m_snapshots->snapshot(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const { return m_snapshots->quickTourSnapshot(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz() { return m_snapshots->dazadUdiz(); }
+    void loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->loadSnapshot(snapshot); }
+    void prepareUndoSnapshot() { m_snapshots->prepareUndoSnapshot(); }
+    void undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->undoSnapshot(snapshot); }
+    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->applySnapshot(snapshot); }
+    void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
     {
-        double blurRadius = 0;
-        QPointF offset;
-    };
-    /// The drawings' drop shadow: black, opacity 1, the shadow's radius and offset times the scale, or without
-    /// one radius 2 x scale and offset (0, -scale); a scale not above 0 counts as 1.
-    static void enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale);
-    static void disableShadowOnLayer(platform::Layer &layer);
+        m_snapshots->applyWhiteBoardFromSnapshotIfNeeded(snapshot);
+    }
+    void fillHolderWithLastLayer() { m_snapshots->fillHolderWithLastLayer(); }
+    using Shadow = inkora::CanvasSnapshots::Shadow;
+    static void enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale)
+    {
+        inkora::CanvasSnapshots::enableShadowOnLayerScale(shadow, layer, scale);
+    }
+    static void disableShadowOnLayer(platform::Layer &layer) { inkora::CanvasSnapshots::disableShadowOnLayer(layer); }
     // ---- end of snapshots
 
-    // ---- Colour application (MRKODraw+Color.cpp) ----
+    // ---- Colour application (CanvasColors) ----
     /// The two colours a drawing carries.
-    using ColorPair = std::pair<inkora::SrgbColor, inkora::SrgbColor>;
-    /// The rainbow pair of a hue: the hue and the hue + 0.1, each brought back into 0...1.
-    [[nodiscard]] static ColorPair rainbowPairWithHue(double hue);
-    /// The rainbow hue (clamped to 0...1, NaN 0); on a custom-colour canvas the tool colour turned to that hue.
-    void applyHue(double hue);
-    /// The colour of the next stroke: the custom colour, or its hue on a rainbow canvas. Nothing for no colour or
-    /// a colour that is not finite.
-    void applyColor(const inkora::SrgbColor &color);
-    /// The text being edited takes the colour (or its rainbow pair), undoable as "Change Text Color".
-    void applyTextColor(const inkora::SrgbColor &color);
-    void applyTextColorForceCustom(const inkora::SrgbColor &color);
-    /// The statically selected drawing takes the colour, undoable as "Change Layer Color".
-    void applySelectedLayerColor(const inkora::SrgbColor &color);
-    /// The drawing's model takes the colours and colour type and is rendered again; the reverse is registered when
-    /// asked.
+    using ColorPair = inkora::CanvasColors::ColorPair;
+    [[nodiscard]] static ColorPair rainbowPairWithHue(double hue)
+    {
+        return inkora::CanvasColors::rainbowPairWithHue(hue);
+    }
+    void applyHue(double hue) { m_colors->applyHue(hue); }
+    void applyColor(const inkora::SrgbColor &color) { m_colors->applyColor(color); }
+    void applyTextColor(const inkora::SrgbColor &color) { m_colors->applyTextColor(color); }
+    void applyTextColorForceCustom(const inkora::SrgbColor &color) { m_colors->applyTextColorForceCustom(color); }
+    void applySelectedLayerColor(const inkora::SrgbColor &color) { m_colors->applySelectedLayerColor(color); }
     void undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
                                                     const platform::LayerPtr &layer, qint64 colorType,
-                                                    bool registerUndo);
-    /// The first colour of the text being edited; no colour when none is.
-    [[nodiscard]] inkora::SrgbColor currentTextColor() const;
-    /// Whether a colour change of `target` makes a step of its own: a change of another target does, and so does
-    /// one that is no drag and comes at least a double-click interval after the last change.
-    bool shouldRegisterColorUndo(const void *target);
+                                                    bool registerUndo)
+    {
+        m_colors->undoColor1Color2ForLayerInModeRegisterUndo(color1, color2, layer, colorType, registerUndo);
+    }
+    [[nodiscard]] inkora::SrgbColor currentTextColor() const { return m_colors->currentTextColor(); }
+    bool shouldRegisterColorUndo(const void *target) { return m_colors->shouldRegisterColorUndo(target); }
     // ---- end of colour application
 
     // --- Shape tools and animated previews (MRKODraw+Shapes.cpp) ---
@@ -764,14 +745,16 @@ protected:
     virtual bool shouldAppearTextViewWithPoint(QPointF point) { return m_text->shouldAppearTextViewWithPoint(point); }
     virtual void drawTextToCache() { m_text->drawTextToCache(); }
     bool finalizeTextLayerByClick() { return m_text->finalizeTextLayerByClick(); }
-    /// The application runs the command numbered `action`; the right button's release sends it.
-    virtual void invokeExtraAction(quint64 action);
-    /// The tool bar selects the tool as if its button were used.
-    virtual void changeToolForced(quint64 toolType, bool forced);
-    /// The application applies swatch colour 0...9.
-    virtual void colorByShortCutWithColorHueIndex(quint64 index);
-    /// A radial menu at the frame (view points): the swatch menu or the tool menu.
-    [[nodiscard]] virtual std::unique_ptr<MRKOCircleMenuProtocol> makeCircleMenu(const QRectF &frame, bool swatches);
+    virtual void invokeExtraAction(quint64 action) { m_circleMenus->invokeExtraAction(action); }
+    virtual void changeToolForced(quint64 toolType, bool forced) { m_circleMenus->changeToolForced(toolType, forced); }
+    virtual void colorByShortCutWithColorHueIndex(quint64 index)
+    {
+        m_circleMenus->colorByShortCutWithColorHueIndex(index);
+    }
+    [[nodiscard]] virtual std::unique_ptr<MRKOCircleMenuProtocol> makeCircleMenu(const QRectF &frame, bool swatches)
+    {
+        return m_circleMenus->makeCircleMenu(frame, swatches);
+    }
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -788,7 +771,7 @@ private:
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
     void installViewLayer(platform::LayerPtr layer);
-    void makeBallLayer();
+    void makeBallLayer() { m_pointerBall->makeBallLayer(); }
     [[nodiscard]] bool textViewFrameContainsPointer() const { return m_text->textViewFrameContainsPointer(); }
     [[nodiscard]] platform::LayerPtr editedTextLayerHere() const { return m_text->editedTextLayerHere(); }
     void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo)
@@ -902,9 +885,6 @@ private:
     platform::TrackingAreaPtr m_trackingArea; // over the bounds
     std::shared_ptr<platform::TrackingAreaOwner> m_trackingOwner;
     bool m_mouseIn = false;
-    std::shared_ptr<MRKOBallLayer> m_ballLayer;             // on the canvas's own layer
-    std::shared_ptr<MRKOEraserRingLayer> m_eraserRingLayer; // while the hover action is the eraser
-    std::unique_ptr<MRKOCircleMenuProtocol> m_circleMenu;   // while the right button holds a radial menu
 
     // Selection
     platform::LayerPtr m_selectedLayer; // under the pointer, highlighted for the next click
@@ -934,5 +914,15 @@ private:
     std::unique_ptr<inkora::Whiteboard> m_whiteboard = std::make_unique<inkora::Whiteboard>(*this);
     friend class inkora::Eraser;
     std::unique_ptr<inkora::Eraser> m_eraser = std::make_unique<inkora::Eraser>(*this);
+    friend class inkora::CircleMenus;
+    std::unique_ptr<inkora::CircleMenus> m_circleMenus = std::make_unique<inkora::CircleMenus>(*this);
+    friend class inkora::CanvasSnapshots;
+    std::unique_ptr<inkora::CanvasSnapshots> m_snapshots = std::make_unique<inkora::CanvasSnapshots>(*this);
+    friend class inkora::CanvasColors;
+    std::unique_ptr<inkora::CanvasColors> m_colors = std::make_unique<inkora::CanvasColors>(*this);
+    friend class inkora::PointerBall;
+    std::unique_ptr<inkora::PointerBall> m_pointerBall = std::make_unique<inkora::PointerBall>(*this);
+    friend class inkora::RemotePointer;
+    std::unique_ptr<inkora::RemotePointer> m_remotePointer = std::make_unique<inkora::RemotePointer>(*this);
     // End of the helpers.
 };
