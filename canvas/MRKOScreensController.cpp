@@ -24,7 +24,7 @@ MRKOScreensController *s_shared = nullptr; // main thread only
 
 MRKOScreensController &MRKOScreensController::sharedScreensController()
 {
-    // Never destroyed: it observes the display changes for the life of the process.
+    // Lives for the process: it observes the display changes.
     if (!s_shared)
         s_shared = new MRKOScreensController;
     return *s_shared;
