@@ -32,8 +32,7 @@ inline uint32_t timesAlpha(uint32_t pixel, uint32_t alpha)
     return ag | rb;
 }
 
-template <ImageEnlarger::Mode mode>
-inline void put(uint32_t &destination, uint32_t pixel)
+template <ImageEnlarger::Mode mode> inline void put(uint32_t &destination, uint32_t pixel)
 {
     destination = mode == ImageEnlarger::Mode::SourceIn ? timesAlpha(pixel, destination >> 24) : pixel;
 }
@@ -62,8 +61,7 @@ inline __m128i timesAlpha4(__m128i pixels, __m128i alphaOf)
                             times(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(alphaOf, zero)));
 }
 
-template <ImageEnlarger::Mode mode>
-inline void put4(uint32_t *destination, __m128i pixels)
+template <ImageEnlarger::Mode mode> inline void put4(uint32_t *destination, __m128i pixels)
 {
     auto *to = reinterpret_cast<__m128i *>(destination);
     if (mode == ImageEnlarger::Mode::SourceIn)

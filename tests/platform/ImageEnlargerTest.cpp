@@ -77,8 +77,7 @@ TEST_F(ImageEnlargerTest, EnlargesTwiceAsQPainterDrawsSmoothly)
         {"one column and row", {1, 1}, QImage::Format_RGB32, {4, 4}, {0, 0, 70, 70}, false},
         {"beyond the destination", {41, 29}, QImage::Format_ARGB32_Premultiplied, {-9, -7}, {0, 0, 70, 50}, false},
         {"opaque, source in", {35, 25}, QImage::Format_RGB32, {0, 0}, {0, 0, 70, 50}, true},
-        {"translucent, source in a part", {35, 25}, QImage::Format_ARGB32_Premultiplied, {0, 0}, {5, 9, 31, 33},
-         true},
+        {"translucent, source in a part", {35, 25}, QImage::Format_ARGB32_Premultiplied, {0, 0}, {5, 9, 31, 33}, true},
     };
     for (const auto &c : cases) {
         const QImage picture = noisyPicture(c.picture, c.format);
