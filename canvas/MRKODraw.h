@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasColors.h"
+#include "canvas/CanvasMove.h"
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
 #include "canvas/CanvasUndo.h"
@@ -61,7 +62,6 @@ class LocalEventMonitor;
 class ShapeLayer;
 } // namespace platform
 namespace inkora {
-class CanvasText;
 class PointerLoop;
 class StrokeCache;
 struct CaptureDisplay;
@@ -694,26 +694,36 @@ public:
     }
     void removeSelectedLayerWithEvent(const platform::Event &event) { m_eraser->removeSelectedLayerWithEvent(event); }
 
-    // --- Moving, copying and the multiple move (MRKODraw+Move.cpp) ---
-    void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy);
-    void handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    /// The one way drawings move: the model follows the origin, the box of a static selection the frame.
-    void setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer);
-    void undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin);
-    /// One step of the multiple move on the canvas under the pointer.
-    void moveMultipleLayersWithEvent(const platform::Event &event);
-    /// Drops the multiple move where it is.
-    void finalizeMultipleMove();
+    // --- Moving, copying and the multiple move (CanvasMove) ---
+    void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy)
+    {
+        m_move->handleMoveLayerWithEventCopy(layer, event, copy);
+    }
+    void handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
+    {
+        m_move->handleMoveCopyLayerWithEvent(layer, event);
+    }
+    void setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer)
+    {
+        m_move->setFrameToLayer(frame, layer);
+    }
+    void undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin)
+    {
+        m_move->undoMoveLayerToOrigin(layer, origin);
+    }
+    void moveMultipleLayersWithEvent(const platform::Event &event) { m_move->moveMultipleLayersWithEvent(event); }
+    void finalizeMultipleMove() { m_move->finalizeMultipleMove(); }
     void undoMultipleMoveLayersToOrigins(const std::vector<platform::LayerPtr> &layers,
-                                         const std::vector<QPointF> &origins);
-    /// Puts everything back and ends the multiple move; false when there was none.
-    static bool cancelMultipleMoveIfNeeded();
-    static void resetMultipleMoveExtras();
-    [[nodiscard]] static bool canGlueLayers();
-    static bool createGlueLayer();
-    bool glueLayersOutOfMultipleMove();
-    /// MRKOLayerOrder::kNotFound when absent.
-    [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const;
+                                         const std::vector<QPointF> &origins)
+    {
+        m_move->undoMultipleMoveLayersToOrigins(layers, origins);
+    }
+    static bool cancelMultipleMoveIfNeeded() { return inkora::CanvasMove::cancelMultipleMoveIfNeeded(); }
+    static void resetMultipleMoveExtras() { inkora::CanvasMove::resetMultipleMoveExtras(); }
+    [[nodiscard]] static bool canGlueLayers() { return inkora::CanvasMove::canGlueLayers(); }
+    static bool createGlueLayer() { return inkora::CanvasMove::createGlueLayer(); }
+    bool glueLayersOutOfMultipleMove() { return m_move->glueLayersOutOfMultipleMove(); }
+    [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const { return m_move->indexOfLayer(layer); }
 
     // --- Action cursor (MRKODraw+ActionCursor.cpp) ---
     /// Whether the eraser end of a tablet pen is near; one for the whole program.
@@ -758,6 +768,7 @@ protected:
 private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
     // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
+    friend class inkora::CanvasMove;
     friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
@@ -778,11 +789,7 @@ private:
     {
         m_undo->registerCanvasUndo(name, std::move(action));
     }
-    /// The end of a drag whose drawing was let go over another display.
-    void dropOnOtherDisplay(const platform::LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
-                            const platform::LayerPtr &visitor, const QPointer<MRKODraw> &visiting);
-    /// Adds a dragged drawing or copy, keeping its own colour.
-    void addMovedDrawing(const platform::LayerPtr &layer);
+    void addMovedDrawing(const platform::LayerPtr &layer) { m_move->addMovedDrawing(layer); }
     [[nodiscard]] double backingScale() const;
     [[nodiscard]] bool isCurrentRectHasSize() const;
     [[nodiscard]] bool flashlightShown() const { return hasDarkOverlay(); }
@@ -892,6 +899,7 @@ private:
 
     // The canvas's concerns, each in a helper of its own.
     std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
+    std::unique_ptr<inkora::CanvasMove> m_move = std::make_unique<inkora::CanvasMove>(*this);
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews
