@@ -36,6 +36,12 @@ bool ActionCursor::penEraserFlag()
     return s_penEraser;
 }
 
+void ActionCursor::resetProcessState()
+{
+    s_penEraser = false;
+    s_openHand = false;
+}
+
 void ActionCursor::mouseMoved(const platform::Event &event)
 {
     if (event.subtype != platform::EventSubtype::TabletPoint) {

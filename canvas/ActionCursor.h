@@ -21,6 +21,9 @@ public:
 
     /// Whether the eraser end of a tablet pen is near; one for the whole program.
     [[nodiscard]] static bool penEraserFlag();
+    /// Forgets the pen's eraser and an action cursor on the cursor stack, as a new process starts with neither; for
+    /// test fixtures, whose cursor stack is new.
+    static void resetProcessState();
     void mouseMoved(const platform::Event &event);
     /// The brush cursor over the canvas, unless an action cursor is up or another program is in front.
     void updateWorkingCursorIfNeeded();

@@ -5,6 +5,7 @@
 #include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
+#include "canvas/ActionCursor.h"
 #include "canvas/MRKOScreensController.h"
 #include "foundation/AppFolders.h"
 #include "foundation/LiveSettings.h"
@@ -91,6 +92,7 @@ void InkoraFixture::resetProcessState()
     MRKOSnapshotAddedWindow::resetShared();
     MRKOSnapshotManager::resetShared();
     MRKOSnapshot::forgetDisplayScale();
+    inkora::ActionCursor::resetProcessState();
     MRKOPersistentData::resetShared();
     platform::EventQueue::shared().resetEvents();
 }
