@@ -11,9 +11,6 @@
 #include <QDBusMessage>
 #include <QTest>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 using namespace platform::helperlink;
@@ -89,27 +86,18 @@ TEST_F(MRKOXPCControllerBusTest, RequestsReachTheHelperUntilItLeavesTheBus)
     EXPECT_EQ(log().count(QStringLiteral("XPC Connection Main App Error")), 1);
 }
 
-// Qt connects to the session bus once per process and keeps that connection, so the controller meets a missing bus
-// only in a process of its own, started afresh.
 TEST_F(MRKOXPCControllerBusTest, WithoutASessionBusOneLineIsLoggedAndTheProgramRunsOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            log().expectWarning(QStringLiteral("XPC Connection Error"));
-            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    log().expectWarning(QStringLiteral("XPC Connection Error"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
 
-            MRKOXPCController *controller = MRKOXPCController::sharedXPCController();
-            controller->showToolForToolType(1);
-            controller->killHelper();
-            drainMainQueue();
+    MRKOXPCController *controller = MRKOXPCController::sharedXPCController();
+    controller->showToolForToolType(1);
+    controller->killHelper();
+    drainMainQueue();
 
-            const int errors = log().count(QStringLiteral("XPC Connection Error"));
-            const bool noBus = log().contains(QStringLiteral("no session bus"));
-            std::fprintf(stderr, "errors %d, no session bus %d\n", errors, noBus);
-            std::_Exit(errors == 1 && noBus ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "errors 1, no session bus 1");
+    EXPECT_EQ(log().count(QStringLiteral("XPC Connection Error")), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("no session bus")));
 }
 
 #include "MRKOXPCControllerBusTest.moc"
