@@ -325,7 +325,7 @@ void AppDelegate::lowerThirdWithEvent(const platform::Event *)
         MRKOLowerThirdSettings::sharedController().playAnimation();
         return;
     }
-    for (const auto &controller : m_windowControllers) {
+    for (MRKOWindowController *controller : windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView())
             canvas->showLowerThird();
     }

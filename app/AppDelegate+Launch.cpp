@@ -221,7 +221,7 @@ void AppDelegate::applicationWillFinishLaunchingINKRA()
 void AppDelegate::applicationDidFinishLaunchingINKRA()
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
-    m_windowControllers.clear();
+    m_overlay->clearWindowControllers();
     undoManager().setLevelsOfUndo(int(std::max<qint64>(0, defaults.integerForKey(QStringLiteral("UndoSteps")))));
     registerCommonShortCuts();
     MRKOFrontmostApp::updateFrontmostApp();
@@ -321,7 +321,7 @@ void AppDelegate::removeUnhideAppNotifications()
 
 void AppDelegate::inkoraAppBecomeActive()
 {
-    if (!m_wasShown) {
+    if (!wasActiveAndShown()) {
         prepareToLaunchIfNeeded();
         QPointer<AppDelegate> self(this);
         platform::DispatchQueue::main().after(0.1, [self] {
@@ -407,16 +407,17 @@ void AppDelegate::applicationWillTerminate()
     inkora::QuitSafeAlerts::beginQuitting();
     qCInfo(lcApp) << "applicationWillTerminate:";
     // A drawing in the middle of a move goes back in place before the canvases are saved.
-    if (!m_windowControllers.empty())
+    const QList<MRKOWindowController *> controllers = windowControllersArray();
+    if (!controllers.isEmpty())
         MRKODraw::cancelMultipleMoveIfNeeded();
     // Drawings held in memory after a display change count as much as those on the canvases.
-    if (!m_windowControllers.empty() ||
+    if (!controllers.isEmpty() ||
         (MRKOSnapshotManager::isMade() && !MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty()))
         MRKOSnapshotManager::saveCanvasToDocumentsIfNeededMainThread(true);
-    if (!m_windowControllers.empty()) {
+    if (!controllers.isEmpty()) {
         if (MRKOWindowController *active = activeWindowController())
             active->saveToolFrame();
-        for (const auto &controller : m_windowControllers) {
+        for (MRKOWindowController *controller : controllers) {
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }

@@ -148,7 +148,7 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
             demo->showBigBall();
         }
     }
-    if (!m_isWhiteboard || quickGhostModeWithWhiteBoard()) {
+    if (!isWhiteboardOn() || quickGhostModeWithWhiteBoard()) {
         if (fn) {
             if (canvas) {
                 canvas->hideBall();
@@ -264,7 +264,7 @@ void AppDelegate::enableMouseEventsIfNeeded()
         if (!controller->window()->ignoresMouseEvents())
             continue;
         controller->window()->setIgnoresMouseEvents(false);
-        if (m_isWhiteboard && controller->drawView())
+        if (isWhiteboardOn() && controller->drawView())
             controller->drawView()->whiteBackFullOpaque();
     }
 }
@@ -275,7 +275,7 @@ void AppDelegate::disableMouseEventsIfNeeded()
         if (controller->window()->ignoresMouseEvents())
             continue;
         controller->window()->setIgnoresMouseEvents(true);
-        if (m_isWhiteboard && controller->drawView())
+        if (isWhiteboardOn() && controller->drawView())
             controller->drawView()->whiteBackSemiTransparent();
     }
 }

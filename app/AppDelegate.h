@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OverlayActivation.h"
 #include "app/SettingsPropagation.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MRKOInkoraState.h"
@@ -68,8 +69,7 @@ public:
 
     /// Whether the overlay is shown.
     [[nodiscard]] virtual bool isActiveAndShown() const;
-    /// Hides the overlay.
-    virtual void closeAllDrawableScreens();
+    virtual void closeAllDrawableScreens() { m_overlay->closeAllDrawableScreens(); }
     /// Whether a text view of the key overlay window has the keyboard.
     [[nodiscard]] virtual bool isFirstResponderTextInput() const;
 
@@ -223,13 +223,10 @@ public:
     [[nodiscard]] bool needToShowNotification() const;
 
     // The overlay and its canvases; virtual so that tests can record what the commands ask of them.
-    /// Shows the overlay on every display, with or without the tool bar.
-    virtual void activateInkoraNoToolbar(bool noToolbar);
+    virtual void activateInkoraNoToolbar(bool noToolbar) { m_overlay->activateInkoraNoToolbar(noToolbar); }
     [[nodiscard]] virtual bool isPinOnTop() const { return isPinnedOnTop(); }
-    /// The canvas of every display.
-    [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const;
-    /// Clears every canvas, with or without the kept kinds of drawings.
-    virtual void clearDrawViews(bool exclusion);
+    [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const { return m_overlay->drawViews(); }
+    virtual void clearDrawViews(bool exclusion) { m_overlay->clearDrawViews(exclusion); }
     void registerTextCommandActions();
     // ---- end of command bindings and handlers ----
 
@@ -351,91 +348,100 @@ public:
     void terminate();
 
     // Showing and hiding
-    /// Hides the overlay when shown, else shows it with its tool bar.
-    void runInkora(const platform::Event *sender);
-    void runInkoraWithoutToolbar(const platform::Event *sender);
-    void activateInkora();
-    void activateInkoraWithToolbarIfNeeded();
-    void activateWithGhostMode();
-    void forceRemoveAllWindowControllers();
-    void setIsShownToYES();
-    void setIsShownToNO();
-    /// Builds the window, controller and canvas of one display.
-    void makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show);
-    /// Hides every window of the program (freeze mode keeps them for the next showing).
-    void hideApplication();
-    /// The displays in building order.
-    [[nodiscard]] virtual QList<platform::ScreenInfo> overlayScreens() const;
+    void runInkora(const platform::Event *sender) { m_overlay->runInkora(sender); }
+    void runInkoraWithoutToolbar(const platform::Event *sender) { m_overlay->runInkoraWithoutToolbar(sender); }
+    void activateInkora() { m_overlay->activateInkora(); }
+    void activateInkoraWithToolbarIfNeeded() { m_overlay->activateInkoraWithToolbarIfNeeded(); }
+    void activateWithGhostMode() { m_overlay->activateWithGhostMode(); }
+    void forceRemoveAllWindowControllers() { m_overlay->forceRemoveAllWindowControllers(); }
+    void setIsShownToYES() { m_overlay->setIsShownToYES(); }
+    void setIsShownToNO() { m_overlay->setIsShownToNO(); }
+    void makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show)
+    {
+        m_overlay->makeScreenDrawableShow(screen, show);
+    }
+    void hideApplication() { m_overlay->hideApplication(); }
+    [[nodiscard]] virtual QList<platform::ScreenInfo> overlayScreens() const { return m_overlay->overlayScreens(); }
 
     // Ghost mode, whiteboard, per-display switches
-    void setPinOnTop(bool pinOnTop);
-    void togglePinOnTop();
-    void startPinOnTop();
-    void endPinOnTop();
-    void inkraApplicationDidBecomeActive();
-    void inkraApplicationDidResignActive();
-    void setWhiteboard(bool whiteboard);
-    void startWhiteboard();
-    void endWhiteboard();
-    void useScreenToDraw(qint64 index);
-    void enableDrawingOnAllScreens();
-    void setScreenDisabledAtIndex(bool disabled, qint64 index);
-    void validateDisabledScreens();
-    void useScreenForWhiteboard(qint64 index);
-    void updateDrawBaseLayerInAllControllers();
+    void setPinOnTop(bool pinOnTop) { m_overlay->setPinOnTop(pinOnTop); }
+    void togglePinOnTop() { m_overlay->togglePinOnTop(); }
+    void startPinOnTop() { m_overlay->startPinOnTop(); }
+    void endPinOnTop() { m_overlay->endPinOnTop(); }
+    void inkraApplicationDidBecomeActive() { m_overlay->inkraApplicationDidBecomeActive(); }
+    void inkraApplicationDidResignActive() { m_overlay->inkraApplicationDidResignActive(); }
+    void setWhiteboard(bool whiteboard) { m_overlay->setWhiteboard(whiteboard); }
+    void startWhiteboard() { m_overlay->startWhiteboard(); }
+    void endWhiteboard() { m_overlay->endWhiteboard(); }
+    void useScreenToDraw(qint64 index) { m_overlay->useScreenToDraw(index); }
+    void enableDrawingOnAllScreens() { m_overlay->enableDrawingOnAllScreens(); }
+    void setScreenDisabledAtIndex(bool disabled, qint64 index) { m_overlay->setScreenDisabledAtIndex(disabled, index); }
+    void validateDisabledScreens() { m_overlay->validateDisabledScreens(); }
+    void useScreenForWhiteboard(qint64 index) { m_overlay->useScreenForWhiteboard(index); }
+    void updateDrawBaseLayerInAllControllers() { m_overlay->updateDrawBaseLayerInAllControllers(); }
 
     // Queries
-    [[nodiscard]] bool wasActiveAndShown() const { return m_wasShown; }
-    [[nodiscard]] bool canReceiveMouseActions() const;
-    [[nodiscard]] virtual bool isPinnedOnTop() const { return m_isPinOnTop; }
-    [[nodiscard]] bool isWhiteboardOn() const { return m_isWhiteboard; }
+    [[nodiscard]] bool wasActiveAndShown() const { return m_overlay->wasActiveAndShown(); }
+    [[nodiscard]] bool canReceiveMouseActions() const { return m_overlay->canReceiveMouseActions(); }
+    [[nodiscard]] virtual bool isPinnedOnTop() const { return m_overlay->isPinnedOnTop(); }
+    [[nodiscard]] bool isWhiteboardOn() const { return m_overlay->isWhiteboardOn(); }
     [[nodiscard]] bool currentNoToolbar() const { return m_currentNoToolbar; }
-    [[nodiscard]] QList<MRKOWindowController *> windowControllersArray() const;
-    [[nodiscard]] MRKOWindowController *activeWindowController() const;
-    [[nodiscard]] MRKODraw *activeDrawView() const;
-    [[nodiscard]] QList<MRKOWindowController *> windowControllersWithoutWhiteboards() const;
-    /// `point` in global points, y up.
-    [[nodiscard]] MRKOWindowController *windowControllerForPoint(QPointF point) const;
-    [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const;
-    [[nodiscard]] MRKOWindowController *windowControllerForView(const QWidget *view) const;
-    [[nodiscard]] MRKODraw *drawViewForMouseLocation() const;
-    [[nodiscard]] MRKODraw *drawViewWithDrawingInProgress() const;
-    /// The first canvas, in controller order, that holds a statically selected drawing.
-    [[nodiscard]] MRKODraw *drawViewWithStaticSelection() const;
-    [[nodiscard]] bool shouldRemoveAllWindowsToPerformScreenChanges() const;
-    /// The pointer in global points, y up.
-    [[nodiscard]] static QPointF mouseLocation();
+    [[nodiscard]] QList<MRKOWindowController *> windowControllersArray() const
+    {
+        return m_overlay->windowControllersArray();
+    }
+    [[nodiscard]] MRKOWindowController *activeWindowController() const { return m_overlay->activeWindowController(); }
+    [[nodiscard]] MRKODraw *activeDrawView() const { return m_overlay->activeDrawView(); }
+    [[nodiscard]] QList<MRKOWindowController *> windowControllersWithoutWhiteboards() const
+    {
+        return m_overlay->windowControllersWithoutWhiteboards();
+    }
+    [[nodiscard]] MRKOWindowController *windowControllerForPoint(QPointF point) const
+    {
+        return m_overlay->windowControllerForPoint(point);
+    }
+    [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const
+    {
+        return m_overlay->windowControllerForMouseLocation();
+    }
+    [[nodiscard]] MRKOWindowController *windowControllerForView(const QWidget *view) const
+    {
+        return m_overlay->windowControllerForView(view);
+    }
+    [[nodiscard]] MRKODraw *drawViewForMouseLocation() const { return m_overlay->drawViewForMouseLocation(); }
+    [[nodiscard]] MRKODraw *drawViewWithDrawingInProgress() const { return m_overlay->drawViewWithDrawingInProgress(); }
+    [[nodiscard]] MRKODraw *drawViewWithStaticSelection() const { return m_overlay->drawViewWithStaticSelection(); }
+    [[nodiscard]] bool shouldRemoveAllWindowsToPerformScreenChanges() const
+    {
+        return m_overlay->shouldRemoveAllWindowsToPerformScreenChanges();
+    }
+    [[nodiscard]] static QPointF mouseLocation() { return inkora::OverlayActivation::mouseLocation(); }
 
     // Work of other parts of the shell that showing, hiding and quitting call
     void stopDrawingIfNeeded();
     void removeAuxActionIfNeeded();
     /// The active tool bar's hand and scissors buttons after a switch from `oldAction` to `newAction`.
     void showAuxActionOnToolbar(quint64 oldAction, quint64 newAction);
-    /// Whether the canvas under the pointer has an auxiliary action (the hand, the scissors) on.
-    [[nodiscard]] virtual bool hasAuxActions() const;
+    [[nodiscard]] virtual bool hasAuxActions() const { return m_overlay->hasAuxActions(); }
     void setColorType(quint64 colorType);
     void showHideToolbar(const platform::Event *sender);
     void makeScreenActiveAtIndex(qint64 index);
     void changeActivateTools(bool activate);
 
 protected:
-    /// Puts showing, hiding, ghost mode and quitting into the action table.
-    void registerActivationActions();
+    void registerActivationActions() { m_overlay->registerActivationActions(); }
 
 private:
-    std::vector<std::unique_ptr<MRKOWindowController>> m_windowControllers; // one per display, in screen order
+    friend class inkora::OverlayActivation;
+    std::unique_ptr<inkora::OverlayActivation> m_overlay = std::make_unique<inkora::OverlayActivation>(*this);
     std::unique_ptr<QObject> m_initialGlobalMonitor; // while the launch waits for a modifier change
     std::unique_ptr<QObject> m_initialLocalMonitor;
     std::unique_ptr<QObject> m_appStateObserver;
-    std::unique_ptr<QObject> m_ghostModeObserver;
     std::unique_ptr<MRKOOne> m_welcome;
     mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
     quint64 m_colorType = 0;
     int m_savedNotifications = 0;
     bool m_launchCompleted = false;
-    bool m_wasShown = false;
-    bool m_isPinOnTop = false;
-    bool m_isWhiteboard = false;
     bool m_currentActivateTools = false;
     bool m_becomeActiveObserved = false;
     bool m_unhideObserved = false;
