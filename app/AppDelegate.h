@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/LaunchSequence.h"
+#include "app/ModifierMonitors.h"
 #include "app/OverlayActivation.h"
 #include "app/SettingsPropagation.h"
+#include "app/StatusItemMenus.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/SharedUndo.h"
@@ -60,12 +63,9 @@ public:
     /// at every launch, before the first setting is read.
     void prepareUserDefaults();
 
-    /// The launch's completion, run once: links to the helper (which registers it as the log-in item). The overlay
-    /// windows are built later, at the first activation.
-    void applicationDidFinishLaunching();
-    /// At quit, once: removes the helper's log-in item unless the user asked to run at start-up.
-    void applicationWillTerminate();
-    [[nodiscard]] bool didFinishLaunching() const { return m_didFinishLaunching; }
+    void applicationDidFinishLaunching() { m_launch->applicationDidFinishLaunching(); }
+    void applicationWillTerminate() { m_launch->applicationWillTerminate(); }
+    [[nodiscard]] bool didFinishLaunching() const { return m_launch->didFinishLaunching(); }
 
     /// Whether the overlay is shown.
     [[nodiscard]] virtual bool isActiveAndShown() const;
@@ -141,8 +141,7 @@ public:
     /// The DazadUdiz command's shortcut; null until the shortcuts are registered. A press unbinds it meanwhile.
     [[nodiscard]] std::shared_ptr<KQShortCut> dazadUdizShortCut() const;
     void setDazadUdizShortCut(std::shared_ptr<KQShortCut> shortCut);
-    /// Passes the current event to the modifier-change handling; a press calls it once when modifiers changed.
-    virtual void handleFlagsChangedWithCurrentEvent();
+    virtual void handleFlagsChangedWithCurrentEvent() { m_modifiers->handleFlagsChangedWithCurrentEvent(); }
 
     // ---- Command bindings (AppDelegate+Shortcuts.cpp) and command handlers (AppDelegate+Commands.cpp) ----
     static constexpr int kShortCutCount = 63;
@@ -185,7 +184,7 @@ public:
     void clearUndo();
     [[nodiscard]] bool shouldRegisterUndoForAction(const QString &actionName) const;
     /// Flashes the status icon for 0.2 s when a key event triggered the command (not a menu or a direct call).
-    [[nodiscard]] bool isStatusBarButtonHighlighted() const { return m_statusBarButtonHighlighted; }
+    [[nodiscard]] bool isStatusBarButtonHighlighted() const { return m_statusItem->isStatusBarButtonHighlighted(); }
     [[nodiscard]] bool shouldInvokeShortcutWithEvent(const platform::Event *) const { return true; }
 
     /// Puts away the screen loupe when it is up; else ends the quick tour when it runs; else hides the overlay.
@@ -271,8 +270,6 @@ protected:
 private:
     QHash<QString, ActionHandler> m_actions;
     bool m_shown = false;
-    bool m_didFinishLaunching = false;
-    bool m_didTerminate = false;
     bool m_keepTouchBarWOToolbar = false;
     qint64 m_notifications = 0;
     qint64 m_snapshotExportFormat = 1;
@@ -301,51 +298,46 @@ private:
     bool m_deleteBinded = false;
     bool m_flashlightBinded = false;
     bool m_activationRefusalTold = false;
-    bool m_statusBarButtonHighlighted = false;
     bool m_currentNoToolbar = false;
     // ---- Launch, quit, activation, overlay windows and ghost mode (AppDelegate+Launch.cpp,
     // AppDelegate+Activation.cpp) ----
 public:
-    /// What the quit sequence answers before it runs.
-    enum class TerminateReply { Cancel, Now };
+    using TerminateReply = inkora::LaunchSequence::TerminateReply;
 
     // Launch
-    [[nodiscard]] bool launchCompleted() const { return m_launchCompleted; }
-    void makeInitialFlagMonitor();
-    void setUpInitialMonitors();
-    void removeInitialMonitorsIfNeeded();
-    [[nodiscard]] bool hasInitialMonitors() const { return m_initialGlobalMonitor || m_initialLocalMonitor; }
-    void initialHandleChangeFlag(const platform::Event &event);
-    void prepareToLaunchIfNeeded();
-    void finishAppLaunching();
-    /// The next delegate's launch completes again, as in a new process; for test fixtures.
-    static void forgetLaunchCompletion();
-    void applicationWillFinishLaunchingINKRA();
-    void applicationDidFinishLaunchingINKRA();
+    [[nodiscard]] bool launchCompleted() const { return m_launch->launchCompleted(); }
+    void makeInitialFlagMonitor() { m_launch->makeInitialFlagMonitor(); }
+    void setUpInitialMonitors() { m_launch->setUpInitialMonitors(); }
+    void removeInitialMonitorsIfNeeded() { m_launch->removeInitialMonitorsIfNeeded(); }
+    [[nodiscard]] bool hasInitialMonitors() const { return m_launch->hasInitialMonitors(); }
+    void initialHandleChangeFlag(const platform::Event &event) { m_launch->initialHandleChangeFlag(event); }
+    void prepareToLaunchIfNeeded() { m_launch->prepareToLaunchIfNeeded(); }
+    void finishAppLaunching() { m_launch->finishAppLaunching(); }
+    static void forgetLaunchCompletion() { inkora::LaunchSequence::forgetLaunchCompletion(); }
+    void applicationWillFinishLaunchingINKRA() { m_launch->applicationWillFinishLaunchingINKRA(); }
+    void applicationDidFinishLaunchingINKRA() { m_launch->applicationDidFinishLaunchingINKRA(); }
     void loadUDPController();
-    [[nodiscard]] bool showWelcomeWindowIfNeeded();
-    void showWelcomeWindow();
+    [[nodiscard]] bool showWelcomeWindowIfNeeded() { return m_launch->showWelcomeWindowIfNeeded(); }
+    void showWelcomeWindow() { m_launch->showWelcomeWindow(); }
     /// The welcome window of this launch; null when none was shown.
-    [[nodiscard]] MRKOOne *welcome() const { return m_welcome.get(); }
-    /// Whether Inkora Helper started this process, as it does at log-in.
-    [[nodiscard]] static bool isStartedByHelper();
-    void setBecomeActiveAppNotifications();
-    void removeBecomeActiveAppNotifications();
-    void setUnhideAppNotifications();
-    void removeUnhideAppNotifications();
-    [[nodiscard]] bool observesBecomeActive() const { return m_becomeActiveObserved; }
-    [[nodiscard]] bool observesUnhide() const { return m_unhideObserved; }
-    void inkoraAppBecomeActive();
-    void inkoraAppDidUnhide();
+    [[nodiscard]] MRKOOne *welcome() const { return m_launch->welcome(); }
+    [[nodiscard]] static bool isStartedByHelper() { return inkora::LaunchSequence::isStartedByHelper(); }
+    void setBecomeActiveAppNotifications() { m_launch->setBecomeActiveAppNotifications(); }
+    void removeBecomeActiveAppNotifications() { m_launch->removeBecomeActiveAppNotifications(); }
+    void setUnhideAppNotifications() { m_launch->setUnhideAppNotifications(); }
+    void removeUnhideAppNotifications() { m_launch->removeUnhideAppNotifications(); }
+    [[nodiscard]] bool observesBecomeActive() const { return m_launch->observesBecomeActive(); }
+    [[nodiscard]] bool observesUnhide() const { return m_launch->observesUnhide(); }
+    void inkoraAppBecomeActive() { m_launch->inkoraAppBecomeActive(); }
+    void inkoraAppDidUnhide() { m_launch->inkoraAppDidUnhide(); }
     // Drawings kept across quits
-    [[nodiscard]] bool wantsToSaveAndLoad() const;
-    void updateProxyDocIfNeeded();
-    void markProxyDocAsEditedIfNeeded();
-    void undoManagerDidSomeAction();
+    [[nodiscard]] bool wantsToSaveAndLoad() const { return m_launch->wantsToSaveAndLoad(); }
+    void updateProxyDocIfNeeded() { m_launch->updateProxyDocIfNeeded(); }
+    void markProxyDocAsEditedIfNeeded() { m_launch->markProxyDocAsEditedIfNeeded(); }
+    void undoManagerDidSomeAction() { m_launch->undoManagerDidSomeAction(); }
     // Quit
-    [[nodiscard]] TerminateReply applicationShouldTerminate();
-    /// The framework's terminate: asks, then quits through the event loop's end, where the quit sequence runs.
-    void terminate();
+    [[nodiscard]] TerminateReply applicationShouldTerminate() { return m_launch->applicationShouldTerminate(); }
+    void terminate() { m_launch->terminate(); }
 
     // Showing and hiding
     void runInkora(const platform::Event *sender) { m_overlay->runInkora(sender); }
@@ -418,7 +410,7 @@ public:
     [[nodiscard]] static QPointF mouseLocation() { return inkora::OverlayActivation::mouseLocation(); }
 
     // Work of other parts of the shell that showing, hiding and quitting call
-    void stopDrawingIfNeeded();
+    void stopDrawingIfNeeded() { m_modifiers->stopDrawingIfNeeded(); }
     void removeAuxActionIfNeeded();
     /// The active tool bar's hand and scissors buttons after a switch from `oldAction` to `newAction`.
     void showAuxActionOnToolbar(quint64 oldAction, quint64 newAction);
@@ -434,60 +426,44 @@ protected:
 private:
     friend class inkora::OverlayActivation;
     std::unique_ptr<inkora::OverlayActivation> m_overlay = std::make_unique<inkora::OverlayActivation>(*this);
-    std::unique_ptr<QObject> m_initialGlobalMonitor; // while the launch waits for a modifier change
-    std::unique_ptr<QObject> m_initialLocalMonitor;
-    std::unique_ptr<QObject> m_appStateObserver;
-    std::unique_ptr<MRKOOne> m_welcome;
+    friend class inkora::LaunchSequence;
+    std::unique_ptr<inkora::LaunchSequence> m_launch = std::make_unique<inkora::LaunchSequence>(*this);
     mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
     quint64 m_colorType = 0;
     int m_savedNotifications = 0;
-    bool m_launchCompleted = false;
     bool m_currentActivateTools = false;
-    bool m_becomeActiveObserved = false;
-    bool m_unhideObserved = false;
     bool m_quitSequenceRan = false;
     // ---- end of launch, quit and activation block ----
 
     // ---- Status item, screen changes and the hand-over from a second start (AppDelegate+StatusItem.cpp,
     // AppDelegate+Screens.cpp) ----
 public:
-    /// The status icon's phases: 0 hidden, 1 shown, 2 shown with ghost mode or the Function key, 3 with both,
-    /// 4 remote connected while hidden, 5 remote connected while shown. Odd phases carry the dot.
-    static constexpr quint64 kStatusBarPhaseUnset = quint64(INT64_MAX); // so that the first phase counts as a change
+    static constexpr quint64 kStatusBarPhaseUnset = inkora::StatusItemMenus::kStatusBarPhaseUnset;
 
-    /// Puts the item into the tray with the icon of the current state; its presses open the menus.
-    void makeStatusBarItem();
-    [[nodiscard]] quint64 statusBarPhase() const { return m_statusBarPhase; }
-    /// Nothing when unchanged; otherwise the dot follows the low bit and phases 0 to 5 get their icon.
-    void setStatusBarPhase(quint64 phase);
-    /// Sets the phase from the shown state, ghost mode, the Function key and the remote link.
-    void updateStatusBarPhase();
-    /// Flashes the item when `sender` is a key event (the command came from a shortcut); menus pass null.
-    void highlightStatusBarButtonWithEvent(const platform::Event *sender);
-    /// Highlights the item at once and clears the highlight 0.2 s later.
-    void highlightStatusBarButton();
+    void makeStatusBarItem() { m_statusItem->makeStatusBarItem(); }
+    [[nodiscard]] quint64 statusBarPhase() const { return m_statusItem->statusBarPhase(); }
+    void setStatusBarPhase(quint64 phase) { m_statusItem->setStatusBarPhase(phase); }
+    void updateStatusBarPhase() { m_statusItem->updateStatusBarPhase(); }
+    void highlightStatusBarButtonWithEvent(const platform::Event *sender)
+    {
+        m_statusItem->highlightStatusBarButtonWithEvent(sender);
+    }
+    void highlightStatusBarButton() { m_statusItem->highlightStatusBarButton(); }
 
-    /// The item's press until the launch has completed: completes it, then opens the menu.
-    void statusBarButtonActionFirstTime();
-    /// Opens the status menu while the overlay is hidden, else the overlay menu.
-    void statusBarButtonAction();
-    void showAdditionalMenuAfterDelay();
-    /// Builds and pops up the menu of the hidden overlay.
-    void showMenuForView();
-    /// Shows the overlay when hidden, then runs the tool command of the item's tag (0 brush ... 3 text).
-    void toolMenuSelected(int tag);
-    /// Every menu's closing.
-    void menuDidClose();
-    /// Shows the overlay with its tool bar and opens the Preferences pane on the tool bar's side panel.
-    void openPreferences(const platform::Event *sender);
-    [[nodiscard]] bool externalAppMenu() const { return m_externalAppMenu; }
+    void statusBarButtonActionFirstTime() { m_statusItem->statusBarButtonActionFirstTime(); }
+    void statusBarButtonAction() { m_statusItem->statusBarButtonAction(); }
+    void showAdditionalMenuAfterDelay() { m_statusItem->showAdditionalMenuAfterDelay(); }
+    void showMenuForView() { m_statusItem->showMenuForView(); }
+    void toolMenuSelected(int tag) { m_statusItem->toolMenuSelected(tag); }
+    void menuDidClose() { m_statusItem->menuDidClose(); }
+    void openPreferences(const platform::Event *sender) { m_statusItem->openPreferences(sender); }
+    [[nodiscard]] bool externalAppMenu() const { return m_statusItem->externalAppMenu(); }
     /// The menu open or last opened; null before the first.
-    [[nodiscard]] QMenu *statusMenu() const { return m_menu.get(); }
+    [[nodiscard]] QMenu *statusMenu() const { return m_statusItem->statusMenu(); }
 
     /// Inputs of the status phase that the overlay, the modifier monitors and the remote link keep.
-    [[nodiscard]] virtual bool fnPressed() const { return m_fnPressed; }
-    /// Whether the global event tap exists and is not suspended.
-    [[nodiscard]] virtual bool eventTapActive() const;
+    [[nodiscard]] virtual bool fnPressed() const { return m_modifiers->fnPressed(); }
+    [[nodiscard]] virtual bool eventTapActive() const { return m_modifiers->eventTapActive(); }
     [[nodiscard]] virtual bool isRemoteConnected() const { return m_connectedWithDevice; }
 
     /// Rebuilds the overlay on the new display arrangement; the screens controller calls it once the changes have
@@ -495,34 +471,14 @@ public:
     virtual void didChangeScreenParameters();
 
 private:
-    /// An item that runs the command; it shows the shortcut of `shortCutProperty` ("undoShortCut") when given.
-    [[nodiscard]] QAction *addCommandItem(QMenu &menu, const QString &title, const QString &action,
-                                          const QString &shortCutProperty = QString());
-    void addPinOnTopToMenu(QMenu &menu);
-    void addAdditionalItemsForMenu(QMenu &menu);
-    /// `view`: the canvas the menu belongs to; null for the status menu.
-    void addBottomPartToMenu(QMenu &menu, MRKODraw *view);
-    void addDisplaySubmenu(QMenu &menu, MRKODraw *view);
-    void registerMenuActions();
-    /// Completes a postponed launch; then shows the overlay and starts the tour.
-    void quickTour();
-    /// At the status item.
-    void popUpMenu(std::unique_ptr<QMenu> menu);
-    /// The new menu replaces the last one; its closing runs `menuDidClose`.
-    void takeMenu(std::unique_ptr<QMenu> menu);
-    /// Under a new placeholder on the canvas's display at the custom frame (null: at the status item), `point`
-    /// in the placeholder's points; both shortcut sets are unbound until the menu closes.
-    void popUpMenuUnderPlaceholder(std::unique_ptr<QMenu> menu, MRKODraw *view, const QRectF &customFrame,
-                                   QPointF point, int level, bool ignoresMouseEvents);
+    void registerMenuActions() { m_statusItem->registerMenuActions(); }
 
-    quint64 m_statusBarPhase = kStatusBarPhaseUnset;
-    bool m_externalAppMenu = false;
-    std::unique_ptr<QMenu> m_menu; // the menu built at the last opening
-    std::unique_ptr<MRKOMenuPlaceholder> m_menuPlaceholder;
+    friend class inkora::StatusItemMenus;
+    std::unique_ptr<inkora::StatusItemMenus> m_statusItem = std::make_unique<inkora::StatusItemMenus>(*this);
 
 public:
     /// The window the open overlay or whiteboard menu belongs to; null otherwise.
-    [[nodiscard]] MRKOMenuPlaceholder *menuPlaceholder() const { return m_menuPlaceholder.get(); }
+    [[nodiscard]] MRKOMenuPlaceholder *menuPlaceholder() const { return m_statusItem->menuPlaceholder(); }
     // ---- end of status item block ----
 
     // ---- Flashlight, magnifier and whiteboard commands (AppDelegate+Flashlight.cpp) ----
@@ -550,9 +506,14 @@ public:
     void validateAllWhiteboards();
     /// Every display shows its whiteboard again, and whiteboard mode starts.
     void enableAllWhiteboards();
-    /// The application's menu at a canvas's control (`frame` in the canvas's points; zero: under the status item).
-    void showAdditionalMenuForView(MRKODraw *view, const QRectF &frame);
-    void showWhiteboardLayoutMenuForView(MRKODraw *view, const QRectF &frame);
+    void showAdditionalMenuForView(MRKODraw *view, const QRectF &frame)
+    {
+        m_statusItem->showAdditionalMenuForView(view, frame);
+    }
+    void showWhiteboardLayoutMenuForView(MRKODraw *view, const QRectF &frame)
+    {
+        m_statusItem->showWhiteboardLayoutMenuForView(view, frame);
+    }
 
 protected:
     void registerFlashlightActions();
@@ -649,41 +610,28 @@ private:
 
     // ---- Modifier keys and the event tap (AppDelegate+Modifiers.cpp) ----
 public:
-    /// A modifier monitor on every keyboard and one on our windows where the display reports no raw input.
-    void setUpFlagMonitors();
-    void removeFlagMonitorsIfNeeded();
-    [[nodiscard]] bool hasFlagMonitors() const;
-    /// The Function (Menu) key, Shift, Ctrl and Super outside ghost mode; in ghost mode `handlePinnedFlagsChanged`.
-    void handleFlagsChanged(const platform::Event &event);
-    void handlePinnedFlagsChanged(const platform::Event &event);
-    /// The flashlight by Shift: held, it shows while held; tapped within 0.3 s, it stays until the next press.
-    void validateShiftWithEvent(const platform::Event &event);
-    void validateDrawingInProgressWithEvent(const platform::Event &event);
-    /// Every overlay window takes the mouse again; whiteboards turn opaque.
-    void enableMouseEventsIfNeeded();
-    /// Every overlay window lets clicks through; whiteboards turn semi-transparent.
-    void disableMouseEventsIfNeeded();
-    /// Made once when wanted and trusted; resumed at each showing.
-    void setUpEventTapMonitor();
-    /// Suspends the tap unless click sounds are on.
-    void suspendEventTapMonitorIfNeeded();
-    [[nodiscard]] const MRKOEventTap *eventTap() const { return m_eventTap.get(); }
-    void handleGlobalMouseEvent(const platform::Event &event);
-    void handleGlobalSoundEvent(const platform::Event &event);
-    [[nodiscard]] bool cmdPressed() const { return m_cmdPressed; }
-    [[nodiscard]] bool shftPressed() const { return m_shftPressed; }
+    void setUpFlagMonitors() { m_modifiers->setUpFlagMonitors(); }
+    void removeFlagMonitorsIfNeeded() { m_modifiers->removeFlagMonitorsIfNeeded(); }
+    [[nodiscard]] bool hasFlagMonitors() const { return m_modifiers->hasFlagMonitors(); }
+    void handleFlagsChanged(const platform::Event &event) { m_modifiers->handleFlagsChanged(event); }
+    void handlePinnedFlagsChanged(const platform::Event &event) { m_modifiers->handlePinnedFlagsChanged(event); }
+    void validateShiftWithEvent(const platform::Event &event) { m_modifiers->validateShiftWithEvent(event); }
+    void validateDrawingInProgressWithEvent(const platform::Event &event)
+    {
+        m_modifiers->validateDrawingInProgressWithEvent(event);
+    }
+    void enableMouseEventsIfNeeded() { m_modifiers->enableMouseEventsIfNeeded(); }
+    void disableMouseEventsIfNeeded() { m_modifiers->disableMouseEventsIfNeeded(); }
+    void setUpEventTapMonitor() { m_modifiers->setUpEventTapMonitor(); }
+    void suspendEventTapMonitorIfNeeded() { m_modifiers->suspendEventTapMonitorIfNeeded(); }
+    [[nodiscard]] const MRKOEventTap *eventTap() const { return m_modifiers->eventTap(); }
+    void handleGlobalMouseEvent(const platform::Event &event) { m_modifiers->handleGlobalMouseEvent(event); }
+    void handleGlobalSoundEvent(const platform::Event &event) { m_modifiers->handleGlobalSoundEvent(event); }
+    [[nodiscard]] bool cmdPressed() const { return m_modifiers->cmdPressed(); }
+    [[nodiscard]] bool shftPressed() const { return m_modifiers->shftPressed(); }
 
 private:
-    /// Ctrl previews the hand and Super the scissors on the tool bar; otherwise the canvas's own action shows.
-    void showAuxButtonsForFlags(quint64 flags, MRKODraw *canvas);
-    void eventTapReceived(const platform::Event &event);
-
-    bool m_shftPressed = false;
-    bool m_cmdPressed = false;
-    bool m_fnPressed = false;
-    double m_shftPressingTime = -1e300; // the distant past
-    std::unique_ptr<MRKOEventTap> m_eventTap;
-    std::unique_ptr<platform::RawInput::Monitor> m_flagsChangedGlobalMonitor;
-    std::unique_ptr<QObject> m_flagsChangedLocalMonitor;
+    friend class inkora::ModifierMonitors;
+    std::unique_ptr<inkora::ModifierMonitors> m_modifiers = std::make_unique<inkora::ModifierMonitors>(*this);
     // ---- end of modifier keys and the event tap ----
 };

@@ -47,6 +47,11 @@ OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app) {}
 
 OverlayActivation::~OverlayActivation() = default;
 
+void OverlayActivation::clearWindowControllers()
+{
+    m_windowControllers.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Showing and hiding
 
@@ -312,12 +317,12 @@ void OverlayActivation::startPinOnTop()
     if (!m_ghostModeObserver) {
         m_ghostModeObserver = std::make_unique<QObject>();
         QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_ghostModeObserver.get(),
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        inkraApplicationDidBecomeActive();
-                    else
-                        inkraApplicationDidResignActive();
-                });
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 inkraApplicationDidBecomeActive();
+                             else
+                                 inkraApplicationDidResignActive();
+                         });
     }
     m_app.updateStatusBarPhase();
 }
@@ -603,7 +608,7 @@ void OverlayActivation::registerActivationActions()
 {
     m_app.setActionHandler(QStringLiteral("runInkora:"), [this](const platform::Event *e) { runInkora(e); });
     m_app.setActionHandler(QStringLiteral("runInkoraWithoutToolbar:"),
-                     [this](const platform::Event *e) { runInkoraWithoutToolbar(e); });
+                           [this](const platform::Event *e) { runInkoraWithoutToolbar(e); });
     m_app.setActionHandler(QStringLiteral("togglePinOnTop:"), [this](const platform::Event *) { togglePinOnTop(); });
     m_app.setActionHandler(QStringLiteral("pinOnTopWithEvent:"), [this](const platform::Event *sender) {
         m_app.highlightStatusBarButtonWithEvent(sender);

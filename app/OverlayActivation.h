@@ -14,7 +14,7 @@ class MRKODraw;
 class MRKOWindowController;
 class QWidget;
 namespace platform {
-class Event;
+struct Event;
 }
 
 namespace inkora {
@@ -93,10 +93,10 @@ public:
     [[nodiscard]] bool isPinnedOnTop() const { return m_isPinOnTop; }
     [[nodiscard]] bool isWhiteboardOn() const { return m_isWhiteboard; }
     /// Drops every window without the work of hiding; the launch starts from none.
-    void clearWindowControllers() { m_windowControllers.clear(); }
+    void clearWindowControllers();
 
 private:
-    AppDelegate &m_app; // the owner
+    AppDelegate &m_app;                                                     // the owner
     std::vector<std::unique_ptr<MRKOWindowController>> m_windowControllers; // one per display, in screen order
     std::unique_ptr<QObject> m_ghostModeObserver;
     bool m_wasShown = false;

@@ -57,13 +57,14 @@ TEST_F(OverlayActivationTest, BuildsOneWindowAndCanvasPerDisplayAndFindsTheOneUn
     EXPECT_EQ(canvases.at(1)->index(), 1);
     EXPECT_FALSE(controllers.at(1)->window()->isVisible()) << "built without showing";
 
-    struct Row {
+    struct Row
+    {
         QPointF point;
         int controller;
     };
-    for (const Row &row : {Row{{100, 100}, 0}, Row{{1700, 100}, 1},
-                           Row{{1600, 500}, 1},   // a shared edge belongs to the later display
-                           Row{{5000, 5000}, 0}}) // outside every display: the active one
+    for (const Row &row :
+         {Row{{100, 100}, 0}, Row{{1700, 100}, 1}, Row{{1600, 500}, 1}, // a shared edge belongs to the later display
+          Row{{5000, 5000}, 0}})                                        // outside every display: the active one
         EXPECT_EQ(overlay().windowControllerForPoint(row.point), controllers.at(row.controller))
             << row.point.x() << "," << row.point.y();
     EXPECT_EQ(overlay().windowControllerForView(canvases.at(1)), controllers.at(1));
