@@ -204,7 +204,7 @@ platform::LayerPtr CanvasText::editedTextLayerHere() const
 }
 
 void CanvasText::applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
-                                       bool registerUndo)
+                                         bool registerUndo)
 {
     if (s_editor && s_editor->parentDrawView() == &m_canvas)
         s_editor->undoColorsRegisterUndo(color1, color2, registerUndo);
@@ -264,9 +264,10 @@ bool CanvasText::finalizeTextLayerByClick()
     }
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
-    const quint64 direction =
-        (m_canvas.m_mouseDownPoint.x() > m_canvas.m_point3.x() ? 16 : 8) + (m_canvas.m_mouseDownPoint.y() > m_canvas.m_point3.y() ? 2 : 4);
-    auto pill = std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType, direction, background);
+    const quint64 direction = (m_canvas.m_mouseDownPoint.x() > m_canvas.m_point3.x() ? 16 : 8) +
+                              (m_canvas.m_mouseDownPoint.y() > m_canvas.m_point3.y() ? 2 : 4);
+    auto pill =
+        std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType, direction, background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
@@ -497,7 +498,8 @@ void CanvasText::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr 
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    m_canvas.registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Change Text"),
+                                [this, saved, layer] { undoTextPillForLayer(saved, layer); });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
 }
@@ -508,7 +510,8 @@ void CanvasText::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill,
     const std::shared_ptr<MRKOTextPill> current = OpaqueContent::textPill(*layer);
     if (current) {
         const auto copy = std::static_pointer_cast<MRKOTextPill>(current->copy());
-        m_canvas.registerCanvasUndo(QStringLiteral("Change Text"), [this, copy, layer] { undoTextPillForLayer(copy, layer); });
+        m_canvas.registerCanvasUndo(QStringLiteral("Change Text"),
+                                    [this, copy, layer] { undoTextPillForLayer(copy, layer); });
     }
     m_canvas.updateRedoFlag();
     OpaqueContent::setTextPill(*layer, pill);
@@ -650,8 +653,9 @@ void CanvasText::drawTextToCache()
     const QSizeF size = MRKOTextView::ensuredSizeOfString(*m_canvas.m_currentString);
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
-    auto pill = std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType,
-                                               startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
+    auto pill =
+        std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType,
+                                       startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
@@ -697,8 +701,9 @@ void CanvasText::showTextBadgeWithString(const QString &string)
     const QSizeF textSize = MRKOTextView::ensuredSizeOfString(text);
     const inkora::SrgbColor background =
         live.useBadgeBackground ? MRKOTextView::badgeBackgroundColor() : inkora::SrgbColor();
-    auto pill = std::make_shared<MRKOTextPill>(text, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
-                                               startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
+    auto pill = std::make_shared<MRKOTextPill>(
+        text, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
+        startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStylePill);
     pill->setCutOutBackground(live.badgeCutOutBackground);
     pill->setBadge(true);

@@ -42,7 +42,7 @@ void MRKODraw::updateTrackingAreas()
 
 void MRKODraw::updateWhiteBackTrackingAreas()
 {
-    MRKOWhiteBackController *c = m_wbController.get();
+    MRKOWhiteBackController *c = wbController();
     if (!c)
         return;
     for (platform::TrackingAreaPtr *area :
@@ -51,7 +51,7 @@ void MRKODraw::updateWhiteBackTrackingAreas()
             m_trackingAreas.remove(area->get());
         area->reset();
     }
-    if (!m_whiteBack)
+    if (!whiteBack())
         return;
     const auto install = [this](const std::shared_ptr<MRKOLayerTracking> &tracker) {
         platform::TrackingAreaPtr area = tracker ? tracker->trackingArea() : nullptr;

@@ -713,9 +713,9 @@ QPointF MRKODraw::mouseLocation() const
 
 QPointF MRKODraw::remoteTrackingMouseLocation() const
 {
-    if (!m_ballLayer)
+    if (!ballLayer())
         return {};
-    const QRectF frame = m_ballLayer->frame();
+    const QRectF frame = ballLayer()->frame();
     return frame.topLeft() + QPointF(frame.width() / 2, frame.width() / 2); // the ball is a circle
 }
 
@@ -944,7 +944,7 @@ void MRKODraw::mouseDown(const platform::Event &event)
         return;
     // The overlay lies over the desktop's tray: a press on the item's place opens the menu as the item would, unless
     // a whiteboard covers the place.
-    if (!(m_whiteBack && m_whiteBack->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
+    if (!(whiteBack() && whiteBack()->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
         showMenuWithCustomFrame(QRectF());
         return;
     }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include "canvas/CanvasColors.h"
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/CircleMenus.h"
+#include "canvas/DrawingFinisher.h"
+#include "canvas/Eraser.h"
+#include "canvas/PointerBall.h"
+#include "canvas/RemotePointer.h"
+#include "canvas/Whiteboard.h"
+#include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
 #include "objects/AttributedString.h"
 #include "objects/MRKOLowerThirdDelegate.h"
@@ -131,9 +141,8 @@ public:
     void makeDrawBaseLayerIfNeeded();
     void updateDrawBaseLayerOrMakeBackingLayer();
     void viewWillMoveToSuperview(QWidget *superview);
-    /// The drop shadow under the finished drawings ("OverallShadow"), on their container.
-    void enableOverallShadow();
-    void disableOverallShadow();
+    void enableOverallShadow() { m_snapshots->enableOverallShadow(); }
+    void disableOverallShadow() { m_snapshots->disableOverallShadow(); }
     /// Takes the window's backing scale; a new one remakes the cache.
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);
@@ -167,8 +176,7 @@ public:
     [[nodiscard]] qint64 colorType() const { return m_colorType; }
     void setColorType(qint64 colorType) { m_colorType = colorType; }
     [[nodiscard]] qint64 dissolveMode() const { return m_dissolveMode; }
-    /// 0 fade, 1 freeze. Switching to fade flattens the drawings into one composite that fades out.
-    void setDissolveMode(qint64 mode);
+    void setDissolveMode(qint64 mode) { m_finishing->setDissolveMode(mode); }
     [[nodiscard]] quint64 auxAction() const { return m_auxAction; }
     void setAuxAction(quint64 action) { m_auxAction = action; }
     [[nodiscard]] quint64 quickAuxAction() const { return m_quickAuxAction; }
@@ -217,40 +225,37 @@ public:
     /// The centre of the colour ball that the remote's air pointer moves; zero without a ball.
     [[nodiscard]] QPointF remoteTrackingMouseLocation() const;
 
-    // ---- Colour ball, eraser ring and halo (MRKODraw+ColorBall.cpp) ----
-    [[nodiscard]] const std::shared_ptr<MRKOBallLayer> &ballLayer() const { return m_ballLayer; }
-    [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const { return m_eraserRingLayer; }
-    /// Size, place and colour of the ball; the eraser ring replaces it while the hover action is the eraser.
-    virtual void updateColorBall();
-    /// The remote's ball while the phone steers the pointer, else the pointer's.
-    virtual void colorBallNeedUpdate();
-    void updateColorBallPosition();
-    void updateColorBallThickness();
-    void updateColorBallColor();
-    /// Moves the ball and the ring to a point in view points; a point that is not finite moves nothing.
-    virtual void setBallPosition(QPointF point);
-    [[nodiscard]] bool ballIsHidden() const;
-    [[nodiscard]] bool shouldShowColorBall() const;
-    virtual bool showBall();
-    virtual bool showBallIfNeeded();
-    virtual void hideBall();
-    bool showBigBallIfNeeded();
-    void showBigBall();
-    void hideBigBall();
-    [[nodiscard]] bool bigBallIsOpaque() const;
-    void updateBigBallIfNeeded();
-    void makeEraserRingIfNeeded();
+    // ---- Colour ball, eraser ring and halo (PointerBall) ----
+    [[nodiscard]] const std::shared_ptr<MRKOBallLayer> &ballLayer() const { return m_pointerBall->ballLayer(); }
+    [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const
+    {
+        return m_pointerBall->eraserRingLayer();
+    }
+    virtual void updateColorBall() { m_pointerBall->updateColorBall(); }
+    virtual void colorBallNeedUpdate() { m_pointerBall->colorBallNeedUpdate(); }
+    void updateColorBallPosition() { m_pointerBall->updateColorBallPosition(); }
+    void updateColorBallThickness() { m_pointerBall->updateColorBallThickness(); }
+    void updateColorBallColor() { m_pointerBall->updateColorBallColor(); }
+    virtual void setBallPosition(QPointF point) { m_pointerBall->setBallPosition(point); }
+    [[nodiscard]] bool ballIsHidden() const { return m_pointerBall->ballIsHidden(); }
+    [[nodiscard]] bool shouldShowColorBall() const { return m_pointerBall->shouldShowColorBall(); }
+    virtual bool showBall() { return m_pointerBall->showBall(); }
+    virtual bool showBallIfNeeded() { return m_pointerBall->showBallIfNeeded(); }
+    virtual void hideBall() { m_pointerBall->hideBall(); }
+    bool showBigBallIfNeeded() { return m_pointerBall->showBigBallIfNeeded(); }
+    void showBigBall() { m_pointerBall->showBigBall(); }
+    void hideBigBall() { m_pointerBall->hideBigBall(); }
+    [[nodiscard]] bool bigBallIsOpaque() const { return m_pointerBall->bigBallIsOpaque(); }
+    void updateBigBallIfNeeded() { m_pointerBall->updateBigBallIfNeeded(); }
+    void makeEraserRingIfNeeded() { m_pointerBall->makeEraserRingIfNeeded(); }
 
-    // ---- Remote-pointer strokes (MRKODraw+RemotePointer.cpp) ----
-    /// Press, movement and release at the colour ball, with no pointer events.
-    virtual void simulateMouseDown();
-    virtual void simulateMouseDragged();
-    virtual void simulateMouseUp();
-    void simulateUpdateColorBall();
-    /// A dot drawing at the pointer, made at once.
-    void drawADot();
-    /// A bitmap layer named "Dot" of the colour ball where it is.
-    platform::LayerPtr dotRasterizedLayer();
+    // ---- Remote-pointer strokes (RemotePointer) ----
+    virtual void simulateMouseDown() { m_remotePointer->simulateMouseDown(); }
+    virtual void simulateMouseDragged() { m_remotePointer->simulateMouseDragged(); }
+    virtual void simulateMouseUp() { m_remotePointer->simulateMouseUp(); }
+    void simulateUpdateColorBall() { m_pointerBall->simulateUpdateColorBall(); }
+    void drawADot() { m_remotePointer->drawADot(); }
+    platform::LayerPtr dotRasterizedLayer() { return m_remotePointer->dotRasterizedLayer(); }
 
     // ---- Click highlight (MRKODraw+ClickHighlight.cpp) ----
     /// The mark "SplashMethod" chooses, where the pointer is now.
@@ -260,24 +265,25 @@ public:
     /// A ring growing around the point, 0.5 s.
     void blinkForPointCircle(QPointF point);
 
-    // ---- Circle menus and the right button (MRKODraw+CircleMenus.cpp) ----
-    void rightMouseDown(const platform::Event &event);
-    void rightMouseDragged(const platform::Event &event);
-    virtual void rightMouseUp(const platform::Event &event);
-    void invokeMouseDownExtraAction(quint64 action);
-    void invokeOpenMenuAction();
-    void invokeCircleMenuAction();
-    void invokeCircleSwatchMenuAction();
-    /// The radial tool or swatch menu under the pointer, made on first use; the one shown when there is one.
-    MRKOCircleMenuProtocol *circleMenu();
-    MRKOCircleMenuProtocol *circleSwatchMenu();
-    [[nodiscard]] MRKOCircleMenuProtocol *shownCircleMenu() const { return m_circleMenu.get(); }
-    void removeCircleMenuIfNeeded();
-    void toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    void colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    /// The tray icon's place on the screen (points, y up); null when the tray gives none.
-    [[nodiscard]] std::optional<QRectF> statusBarButton() const;
-    void closeAllDrawable();
+    // ---- Circle menus and the right button (CircleMenus) ----
+    void rightMouseDown(const platform::Event &event) { m_circleMenus->rightMouseDown(event); }
+    void rightMouseDragged(const platform::Event &event) { m_circleMenus->rightMouseDragged(event); }
+    virtual void rightMouseUp(const platform::Event &event) { m_circleMenus->rightMouseUp(event); }
+    void invokeMouseDownExtraAction(quint64 action) { m_circleMenus->invokeMouseDownExtraAction(action); }
+    void invokeOpenMenuAction() { m_circleMenus->invokeOpenMenuAction(); }
+    void invokeCircleMenuAction() { m_circleMenus->invokeCircleMenuAction(); }
+    void invokeCircleSwatchMenuAction() { m_circleMenus->invokeCircleSwatchMenuAction(); }
+    MRKOCircleMenuProtocol *circleMenu() { return m_circleMenus->circleMenu(); }
+    MRKOCircleMenuProtocol *circleSwatchMenu() { return m_circleMenus->circleSwatchMenu(); }
+    [[nodiscard]] MRKOCircleMenuProtocol *shownCircleMenu() const { return m_circleMenus->shownCircleMenu(); }
+    void removeCircleMenuIfNeeded() { m_circleMenus->removeCircleMenuIfNeeded(); }
+    void toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu) { m_circleMenus->toolSelectedViaCircleMenu(menu); }
+    void colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
+    {
+        m_circleMenus->colorSwatchSelectedViaCircleMenu(menu);
+    }
+    [[nodiscard]] std::optional<QRectF> statusBarButton() const { return m_circleMenus->statusBarButton(); }
+    void closeAllDrawable() { m_circleMenus->closeAllDrawable(); }
     // ---- end of the pointer's companions
 
     /// A location in the window (points, y up) in view points.
@@ -342,61 +348,75 @@ public:
     void renderMediumLayer(const platform::LayerPtr &layer);
     [[nodiscard]] const platform::LayerPtr &moveClipping() const { return m_moveClipping; }
 
-    /// Turns the finished stroke into a drawing (with nil, it is cut from the cache): it gets the model, joins the
-    /// container and stays with an "Add Layer" step (freeze mode, text) or fades out; the cache is emptied.
-    virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer);
+    virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer)
+    {
+        m_finishing->finalizeDrawWithLayerOrNil(layer);
+    }
 
-    // ---- Finishing, freeze and fade, clearing, layer order and undo (MRKODraw+Finishing.cpp, MRKODraw+Undo.cpp)
-    /// Both put the layer into the container at zPosition -1 without implicit animation unless `allowAnim`.
-    void addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim);
-    void addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index);
-    /// Repeat last drawing: in freeze mode undo or redo it, in fade mode show and fade it again.
-    void repeatLayer(const platform::LayerPtr &layer);
+    // ---- Finishing, freeze and fade, clearing (DrawingFinisher), layer order and undo (CanvasUndo)
+    void addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
+    {
+        m_finishing->addSublayerToContainerAllowAnim(layer, allowAnim);
+    }
+    void addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
+    {
+        m_finishing->addSublayerToContainerAtIndex(layer, index);
+    }
+    void repeatLayer(const platform::LayerPtr &layer) { m_finishing->repeatLayer(layer); }
 
-    /// Fades the layer out over the fade time; with `fullCleanUp` it also leaves the list when the fade ends.
-    void fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp);
-    void removeFadedLayerIfComplete(const platform::LayerPtr &layer);
-    /// Fades a flattened image of the layers just below the container.
-    void animateLayersFade(const std::vector<platform::LayerPtr> &layers);
-    /// The layers flattened into one layer named "Composite"; null, with the layers left alone, when no bitmap
-    /// can be made.
-    [[nodiscard]] platform::LayerPtr compositeLayer(const std::vector<platform::LayerPtr> &layers);
-    void makeCompositeAnimated(bool animated);
-    void clearCanvas();
-    void clearCanvasAuxillary();
-    void forceClearCanvasAndCleanUpUndo();
+    void fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp)
+    {
+        m_finishing->fadeOutLayerFullCleanUp(layer, fullCleanUp);
+    }
+    void removeFadedLayerIfComplete(const platform::LayerPtr &layer) { m_finishing->removeFadedLayerIfComplete(layer); }
+    void animateLayersFade(const std::vector<platform::LayerPtr> &layers) { m_finishing->animateLayersFade(layers); }
+    [[nodiscard]] platform::LayerPtr compositeLayer(const std::vector<platform::LayerPtr> &layers)
+    {
+        return m_finishing->compositeLayer(layers);
+    }
+    void makeCompositeAnimated(bool animated) { m_finishing->makeCompositeAnimated(animated); }
+    void clearCanvas() { m_finishing->clearCanvas(); }
+    void clearCanvasAuxillary() { m_finishing->clearCanvasAuxillary(); }
+    void forceClearCanvasAndCleanUpUndo() { m_finishing->forceClearCanvasAndCleanUpUndo(); }
     void removeAllTimersIfNeeded() { m_text->removeAllTimersIfNeeded(); }
-    void clearLayerContainerIfNeeded();
-    void removeAllLayersFromLayerContainer();
-    /// A clear removes the static selection or the multiple move's drawings instead, when there is one.
-    [[nodiscard]] bool shouldCancelClearAction();
+    void clearLayerContainerIfNeeded() { m_finishing->clearLayerContainerIfNeeded(); }
+    void removeAllLayersFromLayerContainer() { m_finishing->removeAllLayersFromLayerContainer(); }
+    [[nodiscard]] bool shouldCancelClearAction() { return m_finishing->shouldCancelClearAction(); }
     [[nodiscard]] bool hasLayers() const { return !layers().empty(); }
-    [[nodiscard]] bool layerContainerHasLayers() const;
+    [[nodiscard]] bool layerContainerHasLayers() const { return m_finishing->layerContainerHasLayers(); }
     [[nodiscard]] const platform::LayerPtr &drawingsContainer() const { return m_layersContainer; }
     [[nodiscard]] const std::vector<platform::LayerPtr> &layersToFade() const { return m_layersToFade; }
     void setLayersToFade(const std::vector<platform::LayerPtr> &layers) { m_layersToFade = layers; }
 
-    /// The drawings that stay, bottom first; they mirror the container's sublayers.
-    [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const;
-    void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index);
-    void undoRemoveLayer(const platform::LayerPtr &layer);
-    void undoAddLayers(const std::vector<platform::LayerPtr> &layers);
-    void undoRemoveLayers(const std::vector<platform::LayerPtr> &layers);
-    void removeLayerFromCanvas(const platform::LayerPtr &layer);
-    bool undoLayerUp(const platform::LayerPtr &layer);
-    bool undoLayerDown(const platform::LayerPtr &layer);
-    bool undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to);
-    bool bringLayerFront(const platform::LayerPtr &layer);
-    bool bringLayerBack(const platform::LayerPtr &layer);
-    [[nodiscard]] bool layerCanMoveUp(const platform::Layer *layer) const;
-    [[nodiscard]] bool layerCanMoveDown(const platform::Layer *layer) const;
-    /// Whether the last undo-manager pass that changed this canvas was a redo.
-    [[nodiscard]] bool redoFlag() const;
-    void updateRedoFlag();
-    /// The target swaps its contents, frame and border colour for the capsule's; the reverse is registered.
-    void undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule);
-    /// The layer takes the model and is rendered from it; the reverse is registered.
-    void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer);
+    [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const { return m_undo->layers(); }
+    void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
+    {
+        m_undo->undoAddLayerToIndex(layer, index);
+    }
+    void undoRemoveLayer(const platform::LayerPtr &layer) { m_undo->undoRemoveLayer(layer); }
+    void undoAddLayers(const std::vector<platform::LayerPtr> &layers) { m_undo->undoAddLayers(layers); }
+    void undoRemoveLayers(const std::vector<platform::LayerPtr> &layers) { m_undo->undoRemoveLayers(layers); }
+    void removeLayerFromCanvas(const platform::LayerPtr &layer) { m_undo->removeLayerFromCanvas(layer); }
+    bool undoLayerUp(const platform::LayerPtr &layer) { return m_undo->undoLayerUp(layer); }
+    bool undoLayerDown(const platform::LayerPtr &layer) { return m_undo->undoLayerDown(layer); }
+    bool undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to)
+    {
+        return m_undo->undoMoveLayerFromIndexToIndex(layer, from, to);
+    }
+    bool bringLayerFront(const platform::LayerPtr &layer) { return m_undo->bringLayerFront(layer); }
+    bool bringLayerBack(const platform::LayerPtr &layer) { return m_undo->bringLayerBack(layer); }
+    [[nodiscard]] bool layerCanMoveUp(const platform::Layer *layer) const { return m_undo->layerCanMoveUp(layer); }
+    [[nodiscard]] bool layerCanMoveDown(const platform::Layer *layer) const { return m_undo->layerCanMoveDown(layer); }
+    [[nodiscard]] bool redoFlag() const { return m_undo->redoFlag(); }
+    void updateRedoFlag() { m_undo->updateRedoFlag(); }
+    void undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule)
+    {
+        m_undo->undoLayerContentWithCapsuleLayer(target, capsule);
+    }
+    void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer)
+    {
+        m_undo->undoGraphicPillForLayer(pill, layer);
+    }
     /// Model and text of a drawing in progress, as the shape and text tools leave them for finishing.
     void setWorkingPill(std::shared_ptr<MRKOPill> pill) { m_workingPill = std::move(pill); }
     [[nodiscard]] const std::shared_ptr<MRKOPill> &workingPill() const { return m_workingPill; }
@@ -419,71 +439,50 @@ public:
     [[nodiscard]] bool straighten() const { return m_straighten; }
     [[nodiscard]] bool filled() const { return m_filled; }
 
-    // ---- Snapshots of the canvas (MRKODraw+Snapshots.cpp) ----
-    /// Copies of the drawings with their models, bottom first.
-    [[nodiscard]] std::vector<platform::LayerPtr> activeLayersCopy() const;
-    /// The drawings themselves (the same layer objects), the bounds and the index; no screen image.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> semiSnapshot() const;
+    // ---- Snapshots of the canvas (CanvasSnapshots) ----
+    [[nodiscard]] std::vector<platform::LayerPtr> activeLayersCopy() const { return m_snapshots->activeLayersCopy(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> semiSnapshot() const { return m_snapshots->semiSnapshot(); }
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const { return semiSnapshot(); }
-    /// Copies of the drawings over the screen below the canvas's window, with the whiteboard's state when one shows.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot();
-    /// Copies of the drawings over a plain bitmap of the canvas's size in pixels.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const;
-    /// The whole screen with the drawings, or the selective flashlight's portion of it; a copy goes to the
-    /// clipboard when the settings ask. Null when the portion is at most a point wide or high, or when the screen
-    /// cannot be captured.
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz();
-    /// Puts a stored snapshot's drawings on this canvas when it was taken here: undoable as "Apply Snapshot" in
-    /// freeze mode, fading like fresh drawings in fade mode.
-    void loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Takes the drawings off the canvas and registers putting them back as "Apply Snapshot".
-    void prepareUndoSnapshot();
-    /// Nothing when the snapshot shows what is on the canvas; otherwise replaces the drawings, undoably.
-    void undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Replaces the drawings: copies of a stored snapshot's, or the very layers of a snapshot without a screen image
-    /// (the canvas's own, coming back by undo, redo or after a display change).
-    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// With "apply with whiteboard" on: the whiteboard as the snapshot recorded it, or none when it had none.
-    void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// The top drawing and this canvas become the repeat command's.
-    void fillHolderWithLastLayer();
-    /// A drop shadow's blur radius and offset (points, y up).
-    struct Shadow
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot() { return m_snapshots->snapshot(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const { return m_snapshots->quickTourSnapshot(); }
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz() { return m_snapshots->dazadUdiz(); }
+    void loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->loadSnapshot(snapshot); }
+    void prepareUndoSnapshot() { m_snapshots->prepareUndoSnapshot(); }
+    void undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->undoSnapshot(snapshot); }
+    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_snapshots->applySnapshot(snapshot); }
+    void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
     {
-        double blurRadius = 0;
-        QPointF offset;
-    };
-    /// The drawings' drop shadow: black, opacity 1, the shadow's radius and offset times the scale, or without
-    /// one radius 2 x scale and offset (0, -scale); a scale not above 0 counts as 1.
-    static void enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale);
-    static void disableShadowOnLayer(platform::Layer &layer);
+        m_snapshots->applyWhiteBoardFromSnapshotIfNeeded(snapshot);
+    }
+    void fillHolderWithLastLayer() { m_snapshots->fillHolderWithLastLayer(); }
+    using Shadow = inkora::CanvasSnapshots::Shadow;
+    static void enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale)
+    {
+        inkora::CanvasSnapshots::enableShadowOnLayerScale(shadow, layer, scale);
+    }
+    static void disableShadowOnLayer(platform::Layer &layer) { inkora::CanvasSnapshots::disableShadowOnLayer(layer); }
     // ---- end of snapshots
 
-    // ---- Colour application (MRKODraw+Color.cpp) ----
+    // ---- Colour application (CanvasColors) ----
     /// The two colours a drawing carries.
-    using ColorPair = std::pair<inkora::SrgbColor, inkora::SrgbColor>;
-    /// The rainbow pair of a hue: the hue and the hue + 0.1, each brought back into 0...1.
-    [[nodiscard]] static ColorPair rainbowPairWithHue(double hue);
-    /// The rainbow hue (clamped to 0...1, NaN 0); on a custom-colour canvas the tool colour turned to that hue.
-    void applyHue(double hue);
-    /// The colour of the next stroke: the custom colour, or its hue on a rainbow canvas. Nothing for no colour or
-    /// a colour that is not finite.
-    void applyColor(const inkora::SrgbColor &color);
-    /// The text being edited takes the colour (or its rainbow pair), undoable as "Change Text Color".
-    void applyTextColor(const inkora::SrgbColor &color);
-    void applyTextColorForceCustom(const inkora::SrgbColor &color);
-    /// The statically selected drawing takes the colour, undoable as "Change Layer Color".
-    void applySelectedLayerColor(const inkora::SrgbColor &color);
-    /// The drawing's model takes the colours and colour type and is rendered again; the reverse is registered when
-    /// asked.
+    using ColorPair = inkora::CanvasColors::ColorPair;
+    [[nodiscard]] static ColorPair rainbowPairWithHue(double hue)
+    {
+        return inkora::CanvasColors::rainbowPairWithHue(hue);
+    }
+    void applyHue(double hue) { m_colors->applyHue(hue); }
+    void applyColor(const inkora::SrgbColor &color) { m_colors->applyColor(color); }
+    void applyTextColor(const inkora::SrgbColor &color) { m_colors->applyTextColor(color); }
+    void applyTextColorForceCustom(const inkora::SrgbColor &color) { m_colors->applyTextColorForceCustom(color); }
+    void applySelectedLayerColor(const inkora::SrgbColor &color) { m_colors->applySelectedLayerColor(color); }
     void undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
                                                     const platform::LayerPtr &layer, qint64 colorType,
-                                                    bool registerUndo);
-    /// The first colour of the text being edited; no colour when none is.
-    [[nodiscard]] inkora::SrgbColor currentTextColor() const;
-    /// Whether a colour change of `target` makes a step of its own: a change of another target does, and so does
-    /// one that is no drag and comes at least a double-click interval after the last change.
-    bool shouldRegisterColorUndo(const void *target);
+                                                    bool registerUndo)
+    {
+        m_colors->undoColor1Color2ForLayerInModeRegisterUndo(color1, color2, layer, colorType, registerUndo);
+    }
+    [[nodiscard]] inkora::SrgbColor currentTextColor() const { return m_colors->currentTextColor(); }
+    bool shouldRegisterColorUndo(const void *target) { return m_colors->shouldRegisterColorUndo(target); }
     // ---- end of colour application
 
     // --- Shape tools and animated previews (MRKODraw+Shapes.cpp) ---
@@ -573,40 +572,36 @@ public:
     [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifyGlassLayer; }
     [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifyG.get(); }
 
-    // ---- Whiteboard (MRKODraw+Whiteboard.cpp) ----
-    /// The buttons' rectangles in the back's own points; the zero rectangle without a back.
-    [[nodiscard]] QRectF whiteBackCloseButtonRect() const;
-    [[nodiscard]] QRectF whiteBackMenuRect() const;
-    [[nodiscard]] QRectF whiteBackOptionsRect() const;
-    void whiteBackSemiTransparent();
-    void whiteBackFullOpaque();
-    [[nodiscard]] bool whiteboardIsHidden() const { return m_wbHidden; }
-    void enableWhiteboard() { m_wbHidden = false; }
-    void disableWhiteboard() { m_wbHidden = true; }
-    [[nodiscard]] qint64 whiteboardLayout() const { return m_wbLayout; }
-    /// Reads this display's layout and hidden flag from the settings.
-    void updateWhiteboardSettings();
-    void makeWhiteBack();
-    void removeWhiteBack();
-    [[nodiscard]] bool hasWhiteBack() const { return m_whiteBack != nullptr; }
-    [[nodiscard]] QRectF whiteBackFrame() const;
-    void updateWhiteBackFrame();
-    void updateWhiteBackColor();
-    void updateWhiteBackLayout();
-    void whiteBoardLayoutSelected(qint64 tag);
-    void hideWhiteBoardSelected();
-    void showAllWhiteBoards();
-    void whiteBoardColorSelected(qint64 tag);
-    void makeFrozenBack();
-    void removeFrozenBack();
-    [[nodiscard]] bool hasFrozenBack() const { return m_frozenBack != nullptr; }
-    [[nodiscard]] const platform::LayerPtr &whiteBack() const { return m_whiteBack; }
-    [[nodiscard]] MRKOWhiteBackController *wbController() const { return m_wbController.get(); }
-    [[nodiscard]] const platform::LayerPtr &frozenBack() const { return m_frozenBack; }
-    /// A press at the point (view points) on one of the back's buttons: runs the button and answers true.
-    bool whiteboardButtonsTakePress(QPointF point);
-    /// This canvas's display as screen captures need it.
-    [[nodiscard]] inkora::CaptureDisplay captureDisplay() const;
+    // ---- Whiteboard (Whiteboard) ----
+    [[nodiscard]] QRectF whiteBackCloseButtonRect() const { return m_whiteboard->whiteBackCloseButtonRect(); }
+    [[nodiscard]] QRectF whiteBackMenuRect() const { return m_whiteboard->whiteBackMenuRect(); }
+    [[nodiscard]] QRectF whiteBackOptionsRect() const { return m_whiteboard->whiteBackOptionsRect(); }
+    void whiteBackSemiTransparent() { m_whiteboard->whiteBackSemiTransparent(); }
+    void whiteBackFullOpaque() { m_whiteboard->whiteBackFullOpaque(); }
+    [[nodiscard]] bool whiteboardIsHidden() const { return m_whiteboard->whiteboardIsHidden(); }
+    void enableWhiteboard() { m_whiteboard->enableWhiteboard(); }
+    void disableWhiteboard() { m_whiteboard->disableWhiteboard(); }
+    [[nodiscard]] qint64 whiteboardLayout() const { return m_whiteboard->whiteboardLayout(); }
+    void updateWhiteboardSettings() { m_whiteboard->updateWhiteboardSettings(); }
+    void makeWhiteBack() { m_whiteboard->makeWhiteBack(); }
+    void removeWhiteBack() { m_whiteboard->removeWhiteBack(); }
+    [[nodiscard]] bool hasWhiteBack() const { return m_whiteboard->hasWhiteBack(); }
+    [[nodiscard]] QRectF whiteBackFrame() const { return m_whiteboard->whiteBackFrame(); }
+    void updateWhiteBackFrame() { m_whiteboard->updateWhiteBackFrame(); }
+    void updateWhiteBackColor() { m_whiteboard->updateWhiteBackColor(); }
+    void updateWhiteBackLayout() { m_whiteboard->updateWhiteBackLayout(); }
+    void whiteBoardLayoutSelected(qint64 tag) { m_whiteboard->whiteBoardLayoutSelected(tag); }
+    void hideWhiteBoardSelected() { m_whiteboard->hideWhiteBoardSelected(); }
+    void showAllWhiteBoards() { m_whiteboard->showAllWhiteBoards(); }
+    void whiteBoardColorSelected(qint64 tag) { m_whiteboard->whiteBoardColorSelected(tag); }
+    void makeFrozenBack() { m_whiteboard->makeFrozenBack(); }
+    void removeFrozenBack() { m_whiteboard->removeFrozenBack(); }
+    [[nodiscard]] bool hasFrozenBack() const { return m_whiteboard->hasFrozenBack(); }
+    [[nodiscard]] const platform::LayerPtr &whiteBack() const { return m_whiteboard->whiteBack(); }
+    [[nodiscard]] MRKOWhiteBackController *wbController() const { return m_whiteboard->wbController(); }
+    [[nodiscard]] const platform::LayerPtr &frozenBack() const { return m_whiteboard->frozenBack(); }
+    bool whiteboardButtonsTakePress(QPointF point) { return m_whiteboard->whiteboardButtonsTakePress(point); }
+    [[nodiscard]] inkora::CaptureDisplay captureDisplay() const { return m_whiteboard->captureDisplay(); }
 
     // ---- Tracking areas and canvas menus (MRKODraw+Tracking.cpp) ----
     void updateTrackingAreas();
@@ -685,15 +680,19 @@ public:
     bool moveStaticSelectionLayerBack();
     [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
 
-    // --- Eraser and scissors (MRKODraw+Eraser.cpp) ---
-    /// One erasing stroke to its release: every drawing its rectangle meets is flattened, the painted area cut out.
-    void eraserWithEvent(const platform::Event &event);
-    [[nodiscard]] static bool shouldFilterLayersForEraser();
-    /// A scroll or magnify event changes the eraser size (2...400 points).
-    void performEraserSizeChangeWithEvent(const platform::Event &event);
-    static void saveEraserSize();
-    void handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    void removeSelectedLayerWithEvent(const platform::Event &event);
+    // --- Eraser and scissors (Eraser) ---
+    void eraserWithEvent(const platform::Event &event) { m_eraser->eraserWithEvent(event); }
+    [[nodiscard]] static bool shouldFilterLayersForEraser() { return inkora::Eraser::shouldFilterLayersForEraser(); }
+    void performEraserSizeChangeWithEvent(const platform::Event &event)
+    {
+        m_eraser->performEraserSizeChangeWithEvent(event);
+    }
+    static void saveEraserSize() { inkora::Eraser::saveEraserSize(); }
+    void handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
+    {
+        m_eraser->handleDeleteLayerWithEvent(layer, event);
+    }
+    void removeSelectedLayerWithEvent(const platform::Event &event) { m_eraser->removeSelectedLayerWithEvent(event); }
 
     // --- Moving, copying and the multiple move (MRKODraw+Move.cpp) ---
     void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy);
@@ -736,14 +735,16 @@ protected:
     virtual bool shouldAppearTextViewWithPoint(QPointF point) { return m_text->shouldAppearTextViewWithPoint(point); }
     virtual void drawTextToCache() { m_text->drawTextToCache(); }
     bool finalizeTextLayerByClick() { return m_text->finalizeTextLayerByClick(); }
-    /// The application runs the command numbered `action`; the right button's release sends it.
-    virtual void invokeExtraAction(quint64 action);
-    /// The tool bar selects the tool as if its button were used.
-    virtual void changeToolForced(quint64 toolType, bool forced);
-    /// The application applies swatch colour 0...9.
-    virtual void colorByShortCutWithColorHueIndex(quint64 index);
-    /// A radial menu at the frame (view points): the swatch menu or the tool menu.
-    [[nodiscard]] virtual std::unique_ptr<MRKOCircleMenuProtocol> makeCircleMenu(const QRectF &frame, bool swatches);
+    virtual void invokeExtraAction(quint64 action) { m_circleMenus->invokeExtraAction(action); }
+    virtual void changeToolForced(quint64 toolType, bool forced) { m_circleMenus->changeToolForced(toolType, forced); }
+    virtual void colorByShortCutWithColorHueIndex(quint64 index)
+    {
+        m_circleMenus->colorByShortCutWithColorHueIndex(index);
+    }
+    [[nodiscard]] virtual std::unique_ptr<MRKOCircleMenuProtocol> makeCircleMenu(const QRectF &frame, bool swatches)
+    {
+        return m_circleMenus->makeCircleMenu(frame, swatches);
+    }
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -759,7 +760,7 @@ private:
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
     void installViewLayer(platform::LayerPtr layer);
-    void makeBallLayer();
+    void makeBallLayer() { m_pointerBall->makeBallLayer(); }
     [[nodiscard]] bool textViewFrameContainsPointer() const { return m_text->textViewFrameContainsPointer(); }
     [[nodiscard]] platform::LayerPtr editedTextLayerHere() const { return m_text->editedTextLayerHere(); }
     void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo)
@@ -770,8 +771,11 @@ private:
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
     /// burns the drawing opacity into the pixels when drawings are semitransparent.
     platform::LayerPtr layerCutFromCache(bool finishing = false);
-    void makeLayerOrder();
-    void registerCanvasUndo(const QString &name, std::function<void()> action);
+    void makeLayerOrder() { m_undo->makeLayerOrder(); }
+    void registerCanvasUndo(const QString &name, std::function<void()> action)
+    {
+        m_undo->registerCanvasUndo(name, std::move(action));
+    }
     /// The end of a drag whose drawing was let go over another display.
     void dropOnOtherDisplay(const platform::LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
                             const platform::LayerPtr &visitor, const QPointer<MRKODraw> &visiting);
@@ -870,18 +874,10 @@ private:
     platform::LayerPtr m_magnifyGlassLayer;
     std::unique_ptr<MRKOMagnifyG> m_magnifyG;
     std::unique_ptr<MRKOLowerThird> m_lowerThird;
-    platform::LayerPtr m_whiteBack;
-    std::unique_ptr<MRKOWhiteBackController> m_wbController;
-    platform::LayerPtr m_frozenBack;
-    qint64 m_wbLayout = 0;
-    bool m_wbHidden = false;
     platform::TrackingAreas m_trackingAreas;
     platform::TrackingAreaPtr m_trackingArea; // over the bounds
     std::shared_ptr<platform::TrackingAreaOwner> m_trackingOwner;
     bool m_mouseIn = false;
-    std::shared_ptr<MRKOBallLayer> m_ballLayer;             // on the canvas's own layer
-    std::shared_ptr<MRKOEraserRingLayer> m_eraserRingLayer; // while the hover action is the eraser
-    std::unique_ptr<MRKOCircleMenuProtocol> m_circleMenu;   // while the right button holds a radial menu
 
     // Selection
     platform::LayerPtr m_selectedLayer; // under the pointer, highlighted for the next click
@@ -900,4 +896,25 @@ private:
     bool m_showEllipse = false;
     MRKOWindowController *m_windowController = nullptr; // not owned; owns the window that owns this canvas
     std::unique_ptr<platform::EventQueue::UncompressedInput> m_uncompressedInput; // while shown
+
+    // Helpers, each with one concern of the canvas; they work on its state as a press does.
+    friend class inkora::DrawingFinisher;
+    std::unique_ptr<inkora::DrawingFinisher> m_finishing = std::make_unique<inkora::DrawingFinisher>(*this);
+    friend class inkora::CanvasUndo;
+    std::unique_ptr<inkora::CanvasUndo> m_undo = std::make_unique<inkora::CanvasUndo>(*this);
+    friend class inkora::Whiteboard;
+    std::unique_ptr<inkora::Whiteboard> m_whiteboard = std::make_unique<inkora::Whiteboard>(*this);
+    friend class inkora::Eraser;
+    std::unique_ptr<inkora::Eraser> m_eraser = std::make_unique<inkora::Eraser>(*this);
+    friend class inkora::CircleMenus;
+    std::unique_ptr<inkora::CircleMenus> m_circleMenus = std::make_unique<inkora::CircleMenus>(*this);
+    friend class inkora::CanvasSnapshots;
+    std::unique_ptr<inkora::CanvasSnapshots> m_snapshots = std::make_unique<inkora::CanvasSnapshots>(*this);
+    friend class inkora::CanvasColors;
+    std::unique_ptr<inkora::CanvasColors> m_colors = std::make_unique<inkora::CanvasColors>(*this);
+    friend class inkora::PointerBall;
+    std::unique_ptr<inkora::PointerBall> m_pointerBall = std::make_unique<inkora::PointerBall>(*this);
+    friend class inkora::RemotePointer;
+    std::unique_ptr<inkora::RemotePointer> m_remotePointer = std::make_unique<inkora::RemotePointer>(*this);
+    // End of the helpers.
 };

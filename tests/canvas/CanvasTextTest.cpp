@@ -1,4 +1,5 @@
 #include "canvas/CanvasText.h"
+
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"

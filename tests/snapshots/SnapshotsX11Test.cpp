@@ -303,14 +303,17 @@ TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce
         EXPECT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         const QPoint middle = from + QPoint(100, 100);
         const QPoint edge = from + QPoint(0, 100);
+        const QPoint end = from + QPoint(200, 200);
         const auto changed = [&before](const QImage &shot, QPoint at) {
             return screenshotPixel(shot, at.x(), at.y()) != screenshotPixel(before, at.x(), at.y());
         };
+        // Read once the program has followed the drag to its end: a rectangle still being drawn has its corner at the
+        // middle, which looks like a stroke.
         QImage after;
         QTest::qWaitFor(
             [&] {
                 after = screenshot();
-                return changed(after, middle) || changed(after, edge);
+                return changed(after, end) && (changed(after, middle) || changed(after, edge));
             },
             20000);
         return std::pair{changed(after, middle), changed(after, edge)};

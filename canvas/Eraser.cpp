@@ -1,5 +1,7 @@
 // The eraser, which flattens the drawings its stroke meets into one bitmap with the painted area cut out, its
 // size by scroll and pinch, and the scissors, which remove whole drawings.
+#include "canvas/Eraser.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -31,6 +33,8 @@
 
 #include <cmath>
 
+namespace inkora {
+
 using platform::EventType;
 using platform::LayerPtr;
 
@@ -56,42 +60,44 @@ constexpr inkora::SrgbColor kEraserColor(1.0, 0.0, 0.3, 1.0);
 
 } // namespace
 
-void MRKODraw::eraserWithEvent(const platform::Event &event)
+Eraser::Eraser(MRKODraw &canvas) : m_canvas(canvas) {}
+
+void Eraser::eraserWithEvent(const platform::Event &event)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
-    m_isEraser = true;
-    resetSelectionLayer();
+    m_canvas.m_isEraser = true;
+    m_canvas.resetSelectionLayer();
     // The stroke shows in a plain colour at the drawing opacity.
-    const qint64 savedColorType = m_colorType;
+    const qint64 savedColorType = m_canvas.m_colorType;
     const bool savedSemitransparent = live.needSemitransparent;
-    m_colorType = MRKOColorTypeCustom;
+    m_canvas.m_colorType = MRKOColorTypeCustom;
     live.needSemitransparent = true;
     auto cleanUp = [&] {
-        m_colorType = savedColorType;
+        m_canvas.m_colorType = savedColorType;
         live.needSemitransparent = savedSemitransparent;
-        clearContextWithCurrentRectShouldDisplay(true);
-        cleanUpAfterMouseDown();
-        updateColorBall();
+        m_canvas.clearContextWithCurrentRectShouldDisplay(true);
+        m_canvas.cleanUpAfterMouseDown();
+        m_canvas.updateColorBall();
     };
 
-    const QPointF start = convertPointFromWindow(event.locationInWindow);
-    resetPointsAndRectsWithCurrentLocation(start);
-    const double diameter = brushSizeUsingPressure();
-    m_hueColor = kEraserColor;
-    m_hueFirstColor = m_hueColor;
+    const QPointF start = m_canvas.convertPointFromWindow(event.locationInWindow);
+    m_canvas.resetPointsAndRectsWithCurrentLocation(start);
+    const double diameter = m_canvas.brushSizeUsingPressure();
+    m_canvas.m_hueColor = kEraserColor;
+    m_canvas.m_hueFirstColor = m_canvas.m_hueColor;
     const QRectF dot(start - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
-    if (m_cache) {
-        platform::BitmapContext &context = m_cache->context();
+    if (m_canvas.m_cache) {
+        platform::BitmapContext &context = m_canvas.m_cache->context();
         context.saveGState();
-        context.setFillColor(m_hueColor.toQColor());
+        context.setFillColor(m_canvas.m_hueColor.toQColor());
         QPainterPath ellipse;
         ellipse.addEllipse(dot);
         context.fillPath(ellipse);
         context.restoreGState();
     }
     const QRectF dirty = platform::alignedRect(dot, platform::EdgeAlignment::Outward);
-    setNeedsDisplayInRect(dirty);
-    m_currentRect = dirty;
+    m_canvas.setNeedsDisplayInRect(dirty);
+    m_canvas.m_currentRect = dirty;
     const std::unique_ptr<MRKOFPSLimiter> limiter =
         live.limitMouseFPS ? MRKOFPSLimiter::limiterWithFPS(live.mouseFPSRate) : nullptr;
 
@@ -107,19 +113,19 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
             last = *next;
             switch (next->type) {
             case EventType::LeftMouseDragged: {
-                if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown())
+                if ((next->modifierFlags & platform::kShiftFlag) && !m_canvas.flashlightShown())
                     inkora::canvasShell().setShiftWasPressdDuringDraw(true);
-                m_point0 = m_point1;
-                m_point1 = m_point2;
-                m_point2 = m_point3;
-                m_point3 = convertPointFromWindow(next->locationInWindow);
-                updateColorBall();
+                m_canvas.m_point0 = m_canvas.m_point1;
+                m_canvas.m_point1 = m_canvas.m_point2;
+                m_canvas.m_point2 = m_canvas.m_point3;
+                m_canvas.m_point3 = m_canvas.convertPointFromWindow(next->locationInWindow);
+                m_canvas.updateColorBall();
                 const bool tooFast =
-                    limiter && limiter->shouldStopWithBlock([this] { collectPointAccordingFPSAction(); });
+                    limiter && limiter->shouldStopWithBlock([this] { m_canvas.collectPointAccordingFPSAction(); });
                 if (!tooFast) {
-                    drawBrushV2ToCache();
-                    updateFlashlightIfNeeded();
-                    m_discardedPoints.clear();
+                    m_canvas.drawBrushV2ToCache();
+                    m_canvas.updateFlashlightIfNeeded();
+                    m_canvas.m_discardedPoints.clear();
                 }
                 break;
             }
@@ -134,7 +140,7 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
             case EventType::KeyDown:
                 if (next->keyCode == platform::kKeyEscape) {
                     // Abandoned: nothing is erased.
-                    updateCursorRectsAndTracking();
+                    m_canvas.updateCursorRectsAndTracking();
                     inkora::postUpdateUndoRedo();
                     cleanUp();
                     return;
@@ -149,26 +155,26 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
     queue.discardEventsMatchingMask(kEraserLoopMask);
     if (MRKOUtils::cachedLogToDocuments())
         qCInfo(lcCanvas).noquote() << "Eraser End RAW coordinates:"
-                                   << platform::pointToString(convertPointFromWindow(last.locationInWindow));
+                                   << platform::pointToString(m_canvas.convertPointFromWindow(last.locationInWindow));
 
     // Every drawing whose frame the stroke's rectangle meets is flattened, painted over or not.
     std::vector<LayerPtr> touched;
-    if (m_dissolveMode != MRKODissolveModeFade)
-        touched = selectedLayersWithRect(m_currentRect);
+    if (m_canvas.m_dissolveMode != MRKODissolveModeFade)
+        touched = m_canvas.selectedLayersWithRect(m_canvas.m_currentRect);
     if (!touched.empty() && shouldFilterLayersForEraser())
         touched = VariFilters::filteredLayersWithExcludedToolGroups(touched);
     if (touched.empty()) {
-        updateCursorRectsAndTracking();
+        m_canvas.updateCursorRectsAndTracking();
         inkora::postUpdateUndoRedo();
         cleanUp();
         return;
     }
-    deselectLayersAnimated(touched, false);
-    const std::vector<LayerPtr> sorted = sortedLayersArrayAscending(touched);
-    const size_t insertionIndex = indexOfLayer(sorted.front().get());
-    const QRectF integral = platform::integralRect(m_currentRect);
-    const QRectF maskRect =
-        integral.intersects(m_contextRect) ? integral.intersected(m_contextRect) : QRectF(integral.topLeft(), QSizeF());
+    MRKODraw::deselectLayersAnimated(touched, false);
+    const std::vector<LayerPtr> sorted = m_canvas.sortedLayersArrayAscending(touched);
+    const size_t insertionIndex = m_canvas.indexOfLayer(sorted.front().get());
+    const QRectF integral = platform::integralRect(m_canvas.m_currentRect);
+    const QRectF maskRect = integral.intersects(m_canvas.m_contextRect) ? integral.intersected(m_canvas.m_contextRect)
+                                                                        : QRectF(integral.topLeft(), QSizeF());
     if (maskRect.width() == 0 && maskRect.height() == 0) {
         cleanUp();
         return;
@@ -177,9 +183,9 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
     {
         platform::TransactionScope transaction(true);
         mask->setFrame(maskRect);
-        mask->setContentsScale(m_displayScale);
-        if (m_cache)
-            mask->setContents(m_cache->contentsOfRect(maskRect, m_displayScale));
+        mask->setContentsScale(m_canvas.m_displayScale);
+        if (m_canvas.m_cache)
+            mask->setContents(m_canvas.m_cache->contentsOfRect(maskRect, m_canvas.m_displayScale));
     }
     // The composite first: when it cannot be made, every drawing stays as it was and nothing is registered.
     const LayerPtr result = inkora::compositeOfLayers(sorted, mask);
@@ -187,24 +193,24 @@ void MRKODraw::eraserWithEvent(const platform::Event &event)
         platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
-        undoRemoveLayers(sorted);
+        m_canvas.undoRemoveLayers(sorted);
         if (result->name() != kEmptyCompositeName)
-            undoAddLayerToIndex(result, insertionIndex);
+            m_canvas.undoAddLayerToIndex(result, insertionIndex);
         manager.endUndoGrouping();
         manager.setGroupsByEvent(true);
     }
-    updateCursorRectsAndTracking();
+    m_canvas.updateCursorRectsAndTracking();
     inkora::postUpdateUndoRedo();
     cleanUp();
 }
 
-bool MRKODraw::shouldFilterLayersForEraser()
+bool Eraser::shouldFilterLayersForEraser()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
     return live.eraserPreserveText || live.eraserPreserveArrowLine || live.eraserPreserveRectEllipse;
 }
 
-void MRKODraw::performEraserSizeChangeWithEvent(const platform::Event &event)
+void Eraser::performEraserSizeChangeWithEvent(const platform::Event &event)
 {
     double delta = 0;
     if (event.type == EventType::ScrollWheel)
@@ -221,23 +227,23 @@ void MRKODraw::performEraserSizeChangeWithEvent(const platform::Event &event)
     inkora::liveSettings().eraserSize = size < kMinEraserSize + 1 ? kMinEraserSize
                                         : size > kMaxEraserSize   ? kMaxEraserSize
                                                                   : qint64(size);
-    updateColorBall();
+    m_canvas.updateColorBall();
     saveEraserSize();
 }
 
-void MRKODraw::saveEraserSize()
+void Eraser::saveEraserSize()
 {
     MRKOUtils::userDefaults().setInteger(inkora::liveSettings().eraserSize, QStringLiteral("EraserSize"));
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("MRKOUpdateEraserSizeSliderNotification"));
 }
 
-void MRKODraw::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform::Event &event)
+void Eraser::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform::Event &event)
 {
     if (!layer)
         return;
     platform::CursorStack &cursors = *platform::services().cursorStack;
     cursors.push(Resize::scissorsCut());
-    const QPointF start = convertPointFromWindow(event.locationInWindow);
+    const QPointF start = m_canvas.convertPointFromWindow(event.locationInWindow);
     platform::EventQueue &queue = platform::EventQueue::shared();
     std::optional<QPointF> bandPoint;
     {
@@ -247,33 +253,35 @@ void MRKODraw::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform:
             if (!next)
                 break;
             if (next->type == EventType::LeftMouseDragged) {
-                const QPointF point = convertPointFromWindow(next->locationInWindow);
+                const QPointF point = m_canvas.convertPointFromWindow(next->locationInWindow);
                 if (QLineF(start, point).length() > kScissorsDragDistance) {
-                    resetSelectionLayer();
+                    m_canvas.resetSelectionLayer();
                     bandPoint = point;
                     break;
                 }
-                updateFlashlightIfNeeded();
+                m_canvas.updateFlashlightIfNeeded();
                 continue;
             }
             queue.discardEventsMatchingMask(kScissorsLoopMask);
             cursors.pop();
-            resetSelectionLayer();
-            undoRemoveLayer(layer);
-            updateCursorRectsAndTracking();
-            selectWithEvent(*next);
+            m_canvas.resetSelectionLayer();
+            m_canvas.undoRemoveLayer(layer);
+            m_canvas.updateCursorRectsAndTracking();
+            m_canvas.selectWithEvent(*next);
             inkora::postUpdateUndoRedo();
             return;
         }
     }
     if (bandPoint)
-        selectingWithEvent(event, *bandPoint, MRKOAuxActionScissors);
+        m_canvas.selectingWithEvent(event, *bandPoint, MRKOAuxActionScissors);
     else
         cursors.pop(); // no button-up can come any more
 }
 
-void MRKODraw::removeSelectedLayerWithEvent(const platform::Event &event)
+void Eraser::removeSelectedLayerWithEvent(const platform::Event &event)
 {
-    if (m_selectedLayer)
-        handleDeleteLayerWithEvent(m_selectedLayer, event);
+    if (m_canvas.m_selectedLayer)
+        handleDeleteLayerWithEvent(m_canvas.m_selectedLayer, event);
 }
+
+} // namespace inkora

@@ -1,4 +1,6 @@
 // The colour ball under the pointer, its halo and the eraser ring: when they show, how large, in what colour.
+#include "canvas/PointerBall.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
@@ -9,6 +11,8 @@
 #include "tools/KVPopover.h"
 
 #include <cmath>
+
+namespace inkora {
 
 namespace {
 
@@ -25,29 +29,31 @@ bool colourPopoverPicks()
 
 } // namespace
 
-void MRKODraw::makeBallLayer()
+PointerBall::PointerBall(MRKODraw &canvas) : m_canvas(canvas) {}
+
+void PointerBall::makeBallLayer()
 {
     m_ballLayer = MRKOBallLayer::create();
     m_ballLayer->loadLayer();
-    m_ballLayer->setBallSize(m_brushSize);
-    m_ballLayer->setDelegate(this);
+    m_ballLayer->setBallSize(m_canvas.m_brushSize);
+    m_ballLayer->setDelegate(&m_canvas);
     m_ballLayer->updatePosition();
-    m_viewLayer->addSublayer(m_ballLayer);
-    m_ballLayer->setColor(colorForCurrentType());
+    m_canvas.m_viewLayer->addSublayer(m_ballLayer);
+    m_ballLayer->setColor(m_canvas.colorForCurrentType());
 }
 
-void MRKODraw::updateColorBall()
+void PointerBall::updateColorBall()
 {
     if (!m_ballLayer)
         return;
-    m_ballLayer->setBallSize(brushSizeUsingPressure());
+    m_ballLayer->setBallSize(m_canvas.brushSizeUsingPressure());
     m_ballLayer->updatePosition();
-    m_ballLayer->setColor(colorForCurrentType());
-    if (needsEraserRings()) {
+    m_ballLayer->setColor(m_canvas.colorForCurrentType());
+    if (m_canvas.needsEraserRings()) {
         makeEraserRingIfNeeded();
         platform::TransactionScope transaction(true);
         m_ballLayer->setOpacity(0);
-        m_eraserRingLayer->setRingSize(eraserSize());
+        m_eraserRingLayer->setRingSize(MRKODraw::eraserSize());
     } else {
         platform::TransactionScope transaction(true);
         m_ballLayer->setOpacity(1);
@@ -58,33 +64,33 @@ void MRKODraw::updateColorBall()
     }
 }
 
-void MRKODraw::colorBallNeedUpdate()
+void PointerBall::colorBallNeedUpdate()
 {
     if (remoteTrackingIsOn())
         simulateUpdateColorBall();
     else
-        updateColorBall();
+        m_canvas.updateColorBall();
 }
 
-void MRKODraw::updateColorBallPosition()
+void PointerBall::updateColorBallPosition()
 {
     if (m_ballLayer)
         m_ballLayer->updatePosition();
 }
 
-void MRKODraw::updateColorBallThickness()
+void PointerBall::updateColorBallThickness()
 {
     if (m_ballLayer)
-        m_ballLayer->setBallSize(brushSizeUsingPressure());
+        m_ballLayer->setBallSize(m_canvas.brushSizeUsingPressure());
 }
 
-void MRKODraw::updateColorBallColor()
+void PointerBall::updateColorBallColor()
 {
     if (m_ballLayer)
-        m_ballLayer->setColor(colorForCurrentType());
+        m_ballLayer->setColor(m_canvas.colorForCurrentType());
 }
 
-void MRKODraw::setBallPosition(QPointF point)
+void PointerBall::setBallPosition(QPointF point)
 {
     // The phone's pointer comes from the network: a point that is not finite moves nothing.
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
@@ -94,24 +100,24 @@ void MRKODraw::setBallPosition(QPointF point)
     if (m_eraserRingLayer)
         m_eraserRingLayer->setEraserRingPosition(point);
     if (remoteTrackingIsOn())
-        simulateUpdateFlashlightWithPoint(point);
+        m_canvas.simulateUpdateFlashlightWithPoint(point);
 }
 
-bool MRKODraw::ballIsHidden() const
+bool PointerBall::ballIsHidden() const
 {
     return !m_ballLayer || m_ballLayer->colorBallLayerHidden();
 }
 
-bool MRKODraw::shouldShowColorBall() const
+bool PointerBall::shouldShowColorBall() const
 {
     if (inkora::liveSettings().hidePointingDot)
         return false;
     if (!inkora::canvasShell().shouldShowColorBall())
         return false;
-    return !m_screenDisabled;
+    return !m_canvas.m_screenDisabled;
 }
 
-bool MRKODraw::showBall()
+bool PointerBall::showBall()
 {
     if (!shouldShowColorBall() || !m_ballLayer)
         return false;
@@ -119,20 +125,20 @@ bool MRKODraw::showBall()
     return true;
 }
 
-bool MRKODraw::showBallIfNeeded()
+bool PointerBall::showBallIfNeeded()
 {
-    if (colourPopoverPicks() || !shouldDraw())
+    if (colourPopoverPicks() || !m_canvas.shouldDraw())
         return false;
-    return showBall();
+    return m_canvas.showBall();
 }
 
-void MRKODraw::hideBall()
+void PointerBall::hideBall()
 {
     if (m_ballLayer)
         m_ballLayer->hideColorBall();
 }
 
-bool MRKODraw::showBigBallIfNeeded()
+bool PointerBall::showBigBallIfNeeded()
 {
     const inkora::CanvasShell &shell = inkora::canvasShell();
     if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
@@ -141,44 +147,46 @@ bool MRKODraw::showBigBallIfNeeded()
     return true;
 }
 
-void MRKODraw::showBigBall()
+void PointerBall::showBigBall()
 {
-    if (!m_cursorHidden && m_ballLayer)
+    if (!m_canvas.m_cursorHidden && m_ballLayer)
         m_ballLayer->showBigBall();
 }
 
-void MRKODraw::hideBigBall()
+void PointerBall::hideBigBall()
 {
     if (m_ballLayer)
         m_ballLayer->hideBigBall();
 }
 
-bool MRKODraw::bigBallIsOpaque() const
+bool PointerBall::bigBallIsOpaque() const
 {
     return m_ballLayer && m_ballLayer->isBigBallShown() != 0 && m_ballLayer->isBigBallOpaque() != 0;
 }
 
-void MRKODraw::updateBigBallIfNeeded()
+void PointerBall::updateBigBallIfNeeded()
 {
     if (m_ballLayer && m_ballLayer->isBigBallShown() != 0)
         showBigBall();
 }
 
-void MRKODraw::makeEraserRingIfNeeded()
+void PointerBall::makeEraserRingIfNeeded()
 {
     if (m_eraserRingLayer)
         return;
     m_eraserRingLayer = MRKOEraserRingLayer::create();
-    m_eraserRingLayer->setDelegate(this);
+    m_eraserRingLayer->setDelegate(&m_canvas);
     m_eraserRingLayer->setUpLayer();
     platform::TransactionScope transaction(true);
-    m_viewLayer->addSublayer(m_eraserRingLayer);
+    m_canvas.m_viewLayer->addSublayer(m_eraserRingLayer);
 }
 
-void MRKODraw::simulateUpdateColorBall()
+void PointerBall::simulateUpdateColorBall()
 {
     if (!m_ballLayer)
         return;
-    m_ballLayer->setBallSize(m_brushSize);
-    m_ballLayer->setColor(colorForCurrentType());
+    m_ballLayer->setBallSize(m_canvas.m_brushSize);
+    m_ballLayer->setColor(m_canvas.colorForCurrentType());
 }
+
+} // namespace inkora

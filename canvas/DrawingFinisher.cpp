@@ -1,5 +1,7 @@
 // Finishing a drawing, freeze and fade, and clearing: the part of the canvas between the end of a press and the
 // drawings that stay, fade or go.
+#include "canvas/DrawingFinisher.h"
+
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
@@ -30,6 +32,10 @@
 
 #include <cmath>
 
+namespace inkora {
+
+DrawingFinisher::DrawingFinisher(MRKODraw &canvas) : m_canvas(canvas) {}
+
 namespace {
 
 constexpr double kFadedOpacity = 0.001; // a fade that got this far has finished
@@ -38,64 +44,65 @@ const QString kFadeOutKey = QStringLiteral("fadeOut");
 
 } // namespace
 
-void MRKODraw::addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
+void DrawingFinisher::addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
 {
-    if (!layer || !m_layersContainer)
+    if (!layer || !m_canvas.m_layersContainer)
         return;
     platform::TransactionScope transaction(!allowAnim);
     layer->setZPosition(-1);
-    m_layersContainer->addSublayer(layer);
+    m_canvas.m_layersContainer->addSublayer(layer);
 }
 
-void MRKODraw::addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
+void DrawingFinisher::addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
 {
-    if (!layer || !m_layersContainer)
+    if (!layer || !m_canvas.m_layersContainer)
         return;
     platform::TransactionScope transaction(true);
     layer->setZPosition(-1);
     // The index travels as an unsigned 32-bit value; anything past the end appends.
-    m_layersContainer->insertSublayer(layer, size_t(quint32(index)));
+    m_canvas.m_layersContainer->insertSublayer(layer, size_t(quint32(index)));
 }
 
-void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
+void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
 {
     platform::LayerPtr layer = given;
     if (!layer) {
-        layer = layerCutFromCache(true);
+        layer = m_canvas.layerCutFromCache(true);
         if (!layer)
             return; // nothing was drawn: no layer, no step, the cache as it is
     } else {
-        m_moveClipping.reset();
+        m_canvas.m_moveClipping.reset();
     }
-    if (m_workingPill) {
-        OpaqueContent::setPill(*layer, m_workingPill);
-        m_workingPill.reset();
+    if (m_canvas.m_workingPill) {
+        OpaqueContent::setPill(*layer, m_canvas.m_workingPill);
+        m_canvas.m_workingPill.reset();
     }
-    const bool isText = m_workingTextPill != nullptr;
+    const bool isText = m_canvas.m_workingTextPill != nullptr;
     if (isText) {
         layer->setName(QStringLiteral("MRKOTypeText"));
-        OpaqueContent::setTextPill(*layer, m_workingTextPill);
-        m_workingTextPill.reset();
-        m_currentString.reset();
+        OpaqueContent::setTextPill(*layer, m_canvas.m_workingTextPill);
+        m_canvas.m_workingTextPill.reset();
+        m_canvas.m_currentString.reset();
         // The quick tour's canvas edits its texts as an overlay's does; the welcome page's keeps them as made.
-        if (isMainClass() || (drawMan() && drawMan()->tour()))
-            makeTextViewWithLayer(layer);
+        if (m_canvas.isMainClass() || (m_canvas.drawMan() && m_canvas.drawMan()->tour()))
+            m_canvas.makeTextViewWithLayer(layer);
     }
     {
         platform::TransactionScope transaction(true);
         layer->setZPosition(-1);
-        layer->setBorderColor(m_hueFirstColor.toQColor());
+        layer->setBorderColor(m_canvas.m_hueFirstColor.toQColor());
     }
     addSublayerToContainerAllowAnim(layer, false);
     MRKOHolder &holder = MRKOHolder::sharedHolder();
     holder.setLayer(layer);
-    holder.setDraw(this);
+    holder.setDraw(&m_canvas);
 
-    if (isText || m_dissolveMode == MRKODissolveModeFreeze) {
-        if (m_layerOrder) {
-            m_layerOrder->appendLayer(layer);
-            m_layerOrder->performUserAction(QStringLiteral("Add Layer"), [this, layer] {
-                registerCanvasUndo(QStringLiteral("Add Layer"), [this, layer] { undoRemoveLayer(layer); });
+    if (isText || m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
+        if (m_canvas.m_layerOrder) {
+            m_canvas.m_layerOrder->appendLayer(layer);
+            m_canvas.m_layerOrder->performUserAction(QStringLiteral("Add Layer"), [this, layer] {
+                m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"),
+                                            [this, layer] { m_canvas.undoRemoveLayer(layer); });
             });
         }
     } else {
@@ -104,22 +111,22 @@ void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
         const inkora::CanvasShell &shell = inkora::canvasShell();
         const MRKOTools *toolBar = shell.activeToolBar();
         if (live.freezeModeHighlighting && toolBar && !shell.isToolbarHidden())
-            toolBar->dissolveButton()->animateFadeWithColor(colorForCurrentType());
+            toolBar->dissolveButton()->animateFadeWithColor(m_canvas.colorForCurrentType());
     }
     inkora::postUpdateUndoRedo();
-    clearContextWithCurrentRectShouldDisplay(true);
+    m_canvas.clearContextWithCurrentRectShouldDisplay(true);
 }
 
-void MRKODraw::repeatLayer(const platform::LayerPtr &layer)
+void DrawingFinisher::repeatLayer(const platform::LayerPtr &layer)
 {
     if (!layer)
         return;
-    removeTextViewAndUndoActionsIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     layer->removeAllAnimations();
-    if (m_dissolveMode == MRKODissolveModeFreeze) {
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
         // Toggles the last drawing: back after an undo, away otherwise.
         platform::UndoManager &manager = inkora::sharedUndoManager();
-        if (manager.canRedo() && !redoFlag())
+        if (manager.canRedo() && !m_canvas.redoFlag())
             manager.redo();
         else
             manager.undo();
@@ -133,13 +140,13 @@ void MRKODraw::repeatLayer(const platform::LayerPtr &layer)
 // ---------------------------------------------------------------------------------------------------------------
 // Fading
 
-void MRKODraw::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp)
+void DrawingFinisher::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp)
 {
     if (!layer)
         return;
     // Weak, so a layer that goes away before its fade ends is not kept alive by its own completion.
     const std::weak_ptr<platform::Layer> weak = layer;
-    const QPointer<MRKODraw> self(this);
+    const QPointer<MRKODraw> self(&m_canvas);
     platform::Transaction::begin();
     platform::Transaction::setCompletionBlock([self, weak, fullCleanUp] {
         const platform::LayerPtr faded = weak.lock();
@@ -165,7 +172,7 @@ void MRKODraw::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool ful
     platform::Transaction::commit();
 }
 
-void MRKODraw::removeFadedLayerIfComplete(const platform::LayerPtr &layer)
+void DrawingFinisher::removeFadedLayerIfComplete(const platform::LayerPtr &layer)
 {
     // An interrupted fade (repeat, undo) leaves the drawing where it is.
     if (inkora::liveSettings().blinkingRepeat || layer->presentationOpacity() < kFadedOpacity) {
@@ -173,12 +180,12 @@ void MRKODraw::removeFadedLayerIfComplete(const platform::LayerPtr &layer)
         layer->removeFromSuperlayer();
     }
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
-        selectWithEvent(*current);
+        m_canvas.selectWithEvent(*current);
 }
 
-void MRKODraw::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
+void DrawingFinisher::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
 {
-    if (layers.empty() || !m_drawingsRoot)
+    if (layers.empty() || !m_canvas.m_drawingsRoot)
         return;
     const platform::LayerPtr image = MRKOUtils::compositeOfLayers(layers);
     if (!image)
@@ -186,7 +193,7 @@ void MRKODraw::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
     {
         platform::TransactionScope transaction(true);
         image->setZPosition(0);
-        m_drawingsRoot->insertSublayerBelow(image, m_layersContainer.get());
+        m_canvas.m_drawingsRoot->insertSublayerBelow(image, m_canvas.m_layersContainer.get());
     }
     fadeOutLayerFullCleanUp(image, false);
 }
@@ -194,39 +201,40 @@ void MRKODraw::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
 // ---------------------------------------------------------------------------------------------------------------
 // Freeze and fade
 
-void MRKODraw::setDissolveMode(qint64 mode)
+void DrawingFinisher::setDissolveMode(qint64 mode)
 {
-    removeStaticSelectionIfNeeded();
-    removeTextViewAndUndoActionsIfNeeded();
-    m_dissolveMode = mode;
-    if (mode == MRKODissolveModeFade && hasLayers()) {
+    m_canvas.removeStaticSelectionIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.m_dissolveMode = mode;
+    if (mode == MRKODissolveModeFade && m_canvas.hasLayers()) {
         makeCompositeAnimated(true);
         return;
     }
     MRKOHolder &holder = MRKOHolder::sharedHolder();
     const platform::LayerPtr last = holder.layer();
     // Only the canvas that holds the last drawing makes it recoverable; every canvas is switched in turn.
-    if (mode == MRKODissolveModeFreeze && last && holder.draw() == this && !OpaqueContent::isCompositeLayer(*last)) {
+    if (mode == MRKODissolveModeFreeze && last && holder.draw() == &m_canvas &&
+        !OpaqueContent::isCompositeLayer(*last)) {
         OpaqueContent::assingCompositeName(*last);
         platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
-        registerCanvasUndo(QStringLiteral("Add Layer"), [this, last] { undoRemoveLayer(last); });
+        m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"), [this, last] { m_canvas.undoRemoveLayer(last); });
         manager.endUndoGrouping();
         manager.beginUndoGrouping();
-        registerCanvasUndo(QStringLiteral("Remove Layer"),
-                           [this, last] { undoAddLayerToIndex(last, MRKOLayerOrder::kNotFound); });
+        m_canvas.registerCanvasUndo(QStringLiteral("Remove Layer"),
+                                    [this, last] { m_canvas.undoAddLayerToIndex(last, MRKOLayerOrder::kNotFound); });
         manager.endUndoGrouping();
         manager.setGroupsByEvent(true);
     }
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::makeCompositeAnimated(bool animated)
+void DrawingFinisher::makeCompositeAnimated(bool animated)
 {
-    if (!m_layerOrder)
+    if (!m_canvas.m_layerOrder)
         return;
-    const std::vector<platform::LayerPtr> drawings = layers();
+    const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
     // The composite comes first: without it the drawings stay as they are.
     const platform::LayerPtr composite = compositeLayer(drawings);
     if (!composite) {
@@ -234,23 +242,25 @@ void MRKODraw::makeCompositeAnimated(bool animated)
         return;
     }
     for (const platform::LayerPtr &layer : drawings)
-        m_layerOrder->forgetLayer(layer.get());
+        m_canvas.m_layerOrder->forgetLayer(layer.get());
     inkora::canvasShell().resetCounterOnProxyDoc();
 
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    registerCanvasUndo(QStringLiteral("Add Layer"), [this, composite] { undoRemoveLayer(composite); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"),
+                                [this, composite] { m_canvas.undoRemoveLayer(composite); });
     manager.endUndoGrouping();
     manager.beginUndoGrouping();
-    registerCanvasUndo(QStringLiteral("Remove Layer"),
-                       [this, composite] { undoAddLayerToIndex(composite, MRKOLayerOrder::kNotFound); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Remove Layer"), [this, composite] {
+        m_canvas.undoAddLayerToIndex(composite, MRKOLayerOrder::kNotFound);
+    });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
 
     MRKOHolder &holder = MRKOHolder::sharedHolder();
     holder.setLayer(composite);
-    holder.setDraw(this);
+    holder.setDraw(&m_canvas);
     if (animated) {
         addSublayerToContainerAllowAnim(composite, false);
         fadeOutLayerFullCleanUp(composite, false);
@@ -261,7 +271,7 @@ void MRKODraw::makeCompositeAnimated(bool animated)
     inkora::postUpdateUndoRedo();
 }
 
-platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr> &layers)
+platform::LayerPtr DrawingFinisher::compositeLayer(const std::vector<platform::LayerPtr> &layers)
 {
     if (layers.empty())
         return nullptr;
@@ -273,7 +283,7 @@ platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr
     for (const platform::LayerPtr &layer : layers)
         united = united.united(layer->frame());
     const QRectF rect = platform::floorOriginCeilSize(united);
-    const double scale = m_displayScale;
+    const double scale = m_canvas.m_displayScale;
     const double width = std::ceil(rect.width() * scale), height = std::ceil(rect.height() * scale);
     // The bitmap first: when it cannot be made the drawings have not moved yet.
     std::unique_ptr<platform::BitmapContext> context;
@@ -304,94 +314,94 @@ platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr
 // ---------------------------------------------------------------------------------------------------------------
 // Clearing
 
-bool MRKODraw::layerContainerHasLayers() const
+bool DrawingFinisher::layerContainerHasLayers() const
 {
-    return m_layersContainer && !m_layersContainer->sublayers().empty();
+    return m_canvas.m_layersContainer && !m_canvas.m_layersContainer->sublayers().empty();
 }
 
-bool MRKODraw::shouldCancelClearAction()
+bool DrawingFinisher::shouldCancelClearAction()
 {
-    if (const platform::LayerPtr selected = staticSelectionLayer()) {
-        undoRemoveLayer(selected);
+    if (const platform::LayerPtr selected = m_canvas.staticSelectionLayer()) {
+        m_canvas.undoRemoveLayer(selected);
         return true;
     }
     inkora::MultipleMove &move = inkora::multipleMove();
-    if (!move.exists() || move.owner != this)
+    if (!move.exists() || move.owner != &m_canvas)
         return false;
     if (move.isTravelling()) {
         // The sources come home first; a copy's copies just go.
         const std::vector<platform::LayerPtr> sources = move.copy ? std::vector<platform::LayerPtr>() : move.leftBehind;
-        cancelMultipleMoveIfNeeded();
+        MRKODraw::cancelMultipleMoveIfNeeded();
         if (!sources.empty())
-            undoRemoveLayers(sources);
+            m_canvas.undoRemoveLayers(sources);
         return true;
     }
-    undoRemoveLayers(move.moving);
-    finalizeMultipleMove();
+    m_canvas.undoRemoveLayers(move.moving);
+    m_canvas.finalizeMultipleMove();
     return true;
 }
 
-void MRKODraw::clearCanvas()
+void DrawingFinisher::clearCanvas()
 {
     if (shouldCancelClearAction())
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    if (hasLayers() && live.takeSnapshotOnClearCanvas)
-        inkora::addSnapshotOfCanvasBeforeClear(*this);
-    if (m_dissolveMode == MRKODissolveModeFreeze && hasLayers()) {
+    if (m_canvas.hasLayers() && live.takeSnapshotOnClearCanvas)
+        inkora::addSnapshotOfCanvasBeforeClear(m_canvas);
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze && m_canvas.hasLayers()) {
         if (live.fadeClearScreenInFreezeMode) {
             const std::vector<platform::LayerPtr> source =
-                m_layersToFade.empty() ? m_layersContainer->sublayers() : m_layersToFade;
+                m_canvas.m_layersToFade.empty() ? m_canvas.m_layersContainer->sublayers() : m_canvas.m_layersToFade;
             animateLayersFade(OpaqueContent::layersCopyFromArray(source));
-            m_layersToFade.clear();
+            m_canvas.m_layersToFade.clear();
         }
         // The drawings that stay; one still fading from fade mode goes by itself.
-        const std::vector<platform::LayerPtr> drawings = layers();
-        m_layerOrder->performUserAction(QStringLiteral("Remove Layers"),
-                                        [this, &drawings] { undoRemoveLayers(drawings); });
-    } else if (m_dissolveMode == MRKODissolveModeFade) {
+        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
+        m_canvas.m_layerOrder->performUserAction(QStringLiteral("Remove Layers"),
+                                                 [this, &drawings] { m_canvas.undoRemoveLayers(drawings); });
+    } else if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
         clearLayerContainerIfNeeded();
     }
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
-        selectWithEvent(*current);
+        m_canvas.selectWithEvent(*current);
 }
 
-void MRKODraw::clearCanvasAuxillary()
+void DrawingFinisher::clearCanvasAuxillary()
 {
     if (inkora::liveSettings().removeTimersWhenClearCanvas)
-        removeAllTimersIfNeeded();
+        m_canvas.removeAllTimersIfNeeded();
 }
 
-void MRKODraw::clearLayerContainerIfNeeded()
+void DrawingFinisher::clearLayerContainerIfNeeded()
 {
     if (layerContainerHasLayers())
         removeAllLayersFromLayerContainer();
-    if (hasLayers()) {
-        qCDebug(lcCanvas) << "m_layers removeAllObjects";
-        const std::vector<platform::LayerPtr> drawings = layers();
+    if (m_canvas.hasLayers()) {
+        qCDebug(lcCanvas) << "m_canvas.m_layers removeAllObjects";
+        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
         for (const platform::LayerPtr &layer : drawings)
-            m_layerOrder->forgetLayer(layer.get());
+            m_canvas.m_layerOrder->forgetLayer(layer.get());
     }
 }
 
-void MRKODraw::removeAllLayersFromLayerContainer()
+void DrawingFinisher::removeAllLayersFromLayerContainer()
 {
-    if (!m_layersContainer)
+    if (!m_canvas.m_layersContainer)
         return;
-    const std::vector<platform::LayerPtr> all = m_layersContainer->sublayers();
+    const std::vector<platform::LayerPtr> all = m_canvas.m_layersContainer->sublayers();
     platform::TransactionScope transaction(true);
     for (const platform::LayerPtr &layer : all)
         layer->removeFromSuperlayer();
 }
 
-void MRKODraw::forceClearCanvasAndCleanUpUndo()
+void DrawingFinisher::forceClearCanvasAndCleanUpUndo()
 {
     // A selection only ends first here: the display is going, so everything on it goes too.
     (void)shouldCancelClearAction();
     clearCanvas();
     clearCanvasAuxillary();
     platform::UndoManager &manager = inkora::sharedUndoManager();
-    const QPointer<MRKODraw> self(this);
+    const QPointer<MRKODraw> self(&m_canvas);
     auto removeActions = [self] {
         if (!self)
             return;
@@ -403,6 +413,8 @@ void MRKODraw::forceClearCanvasAndCleanUpUndo()
     if (manager.groupingLevel() == 0)
         removeActions();
     else
-        platform::RunLoop::main().performAfterDelay(this, QStringLiteral("removeAllActionsWithTarget"), 0,
+        platform::RunLoop::main().performAfterDelay(&m_canvas, QStringLiteral("removeAllActionsWithTarget"), 0,
                                                     removeActions);
 }
+
+} // namespace inkora

@@ -1,4 +1,6 @@
 // The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
+#include "canvas/CircleMenus.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -19,6 +21,8 @@
 
 #include <array>
 #include <cmath>
+
+namespace inkora {
 
 namespace {
 
@@ -52,7 +56,11 @@ bool opensMenu(qint64 action)
 
 } // namespace
 
-void MRKODraw::rightMouseDown(const platform::Event &event)
+CircleMenus::CircleMenus(MRKODraw &canvas) : m_canvas(canvas) {}
+
+CircleMenus::~CircleMenus() = default;
+
+void CircleMenus::rightMouseDown(const platform::Event &event)
 {
     RightPress &press = rightPress();
     press.down = true;
@@ -78,11 +86,12 @@ void MRKODraw::rightMouseDown(const platform::Event &event)
         invokeMouseDownExtraAction(quint64(live.rightClickExtraAction));
         return;
     }
-    if (MRKOTextView *editor = isTextEditing() ? commonTextView() : nullptr) {
+    if (MRKOTextView *editor = MRKODraw::isTextEditing() ? m_canvas.commonTextView() : nullptr) {
         // The editor's own menu opens at the pointer, as a right press on the editor would open it.
         press.textView = true;
-        const QPointF point = convertPointFromWindow(event.locationInWindow);
-        const QPoint global = mapToGlobal(QPoint(int(std::lround(point.x())), int(std::lround(height() - point.y()))));
+        const QPointF point = m_canvas.convertPointFromWindow(event.locationInWindow);
+        const QPoint global =
+            m_canvas.mapToGlobal(QPoint(int(std::lround(point.x())), int(std::lround(m_canvas.height() - point.y()))));
         // A scroll area takes a pointer's menu request through its viewport.
         QWidget *target = editor->viewport();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
@@ -90,7 +99,7 @@ void MRKODraw::rightMouseDown(const platform::Event &event)
     }
 }
 
-void MRKODraw::invokeMouseDownExtraAction(quint64 action)
+void CircleMenus::invokeMouseDownExtraAction(quint64 action)
 {
     switch (action) {
     case kOpenMenuAction:
@@ -111,39 +120,39 @@ void MRKODraw::invokeMouseDownExtraAction(quint64 action)
     }
 }
 
-void MRKODraw::invokeOpenMenuAction()
+void CircleMenus::invokeOpenMenuAction()
 {
-    const QPointF pointer = mouseLocation();
-    showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
+    const QPointF pointer = m_canvas.mouseLocation();
+    m_canvas.showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
 }
 
-void MRKODraw::invokeCircleMenuAction()
+void CircleMenus::invokeCircleMenuAction()
 {
     if (MRKOCircleMenuProtocol *menu = circleMenu())
         menu->updateDownPoint();
 }
 
-void MRKODraw::invokeCircleSwatchMenuAction()
+void CircleMenus::invokeCircleSwatchMenuAction()
 {
     if (MRKOCircleMenuProtocol *menu = circleSwatchMenu())
         menu->updateDownPoint();
 }
 
-std::unique_ptr<MRKOCircleMenuProtocol> MRKODraw::makeCircleMenu(const QRectF &frame, bool swatches)
+std::unique_ptr<MRKOCircleMenuProtocol> CircleMenus::makeCircleMenu(const QRectF &frame, bool swatches)
 {
     std::unique_ptr<MRKOCircleMenu> menu =
         swatches ? std::make_unique<MRKOCircleSwatchMenu>(frame) : std::make_unique<MRKOCircleMenu>(frame);
-    menu->setMouseLocationProvider([this] { return mouseLocation(); });
+    menu->setMouseLocationProvider([this] { return m_canvas.mouseLocation(); });
     return menu;
 }
 
-MRKOCircleMenuProtocol *MRKODraw::circleMenu()
+MRKOCircleMenuProtocol *CircleMenus::circleMenu()
 {
     if (m_circleMenu)
         return m_circleMenu.get();
-    const QPointF pointer = mouseLocation();
+    const QPointF pointer = m_canvas.mouseLocation();
     const QRectF frame(std::floor(pointer.x()) - 100, std::floor(pointer.y()) - 100, 200, 200);
-    std::unique_ptr<MRKOCircleMenuProtocol> menu = makeCircleMenu(frame, false);
+    std::unique_ptr<MRKOCircleMenuProtocol> menu = m_canvas.makeCircleMenu(frame, false);
     if (!menu)
         return nullptr;
     static constexpr std::array<const char *, 7> kImages = {"BrushMedium", "QuickArrowMedium", "ArrowMedium",
@@ -151,34 +160,34 @@ MRKOCircleMenuProtocol *MRKODraw::circleMenu()
                                                             "TextMedium"};
     QList<QImage> images;
     for (const char *name : kImages)
-        images.append(platform::ImageLoader::namedImage(QLatin1String(name), m_displayScale));
-    menu->setMenuImages(images, kMenuLength, m_displayScale, this,
+        images.append(platform::ImageLoader::namedImage(QLatin1String(name), m_canvas.m_displayScale));
+    menu->setMenuImages(images, kMenuLength, m_canvas.m_displayScale, &m_canvas,
                         [this](MRKOCircleMenuProtocol &chosen) { toolSelectedViaCircleMenu(chosen); });
     m_circleMenu = std::move(menu);
     platform::TransactionScope transaction(true);
-    m_viewLayer->addSublayer(m_circleMenu->layer());
+    m_canvas.m_viewLayer->addSublayer(m_circleMenu->layer());
     return m_circleMenu.get();
 }
 
-MRKOCircleMenuProtocol *MRKODraw::circleSwatchMenu()
+MRKOCircleMenuProtocol *CircleMenus::circleSwatchMenu()
 {
     if (m_circleMenu)
         return m_circleMenu.get();
-    const QPointF pointer = mouseLocation();
+    const QPointF pointer = m_canvas.mouseLocation();
     const QRectF frame(std::floor(pointer.x()) - 100, std::floor(pointer.y()) - 100, 200, 200);
-    std::unique_ptr<MRKOCircleMenuProtocol> menu = makeCircleMenu(frame, true);
+    std::unique_ptr<MRKOCircleMenuProtocol> menu = m_canvas.makeCircleMenu(frame, true);
     if (!menu)
         return nullptr;
-    menu->setMenuImages(MRKOColorHueController::sharedHueController().allSwatches(m_displayScale), kMenuLength,
-                        m_displayScale, this,
+    menu->setMenuImages(MRKOColorHueController::sharedHueController().allSwatches(m_canvas.m_displayScale), kMenuLength,
+                        m_canvas.m_displayScale, &m_canvas,
                         [this](MRKOCircleMenuProtocol &chosen) { colorSwatchSelectedViaCircleMenu(chosen); });
     m_circleMenu = std::move(menu);
     platform::TransactionScope transaction(true);
-    m_viewLayer->addSublayer(m_circleMenu->layer());
+    m_canvas.m_viewLayer->addSublayer(m_circleMenu->layer());
     return m_circleMenu.get();
 }
 
-void MRKODraw::removeCircleMenuIfNeeded()
+void CircleMenus::removeCircleMenuIfNeeded()
 {
     if (!m_circleMenu)
         return;
@@ -192,19 +201,19 @@ void MRKODraw::removeCircleMenuIfNeeded()
     platform::services().cursorStack->pop();
 }
 
-void MRKODraw::rightMouseDragged(const platform::Event &event)
+void CircleMenus::rightMouseDragged(const platform::Event &event)
 {
     if (m_circleMenu)
         m_circleMenu->mouseMoved(event);
 }
 
-void MRKODraw::rightMouseUp(const platform::Event &event)
+void CircleMenus::rightMouseUp(const platform::Event &event)
 {
     removeCircleMenuIfNeeded();
-    updateCursorRectsAndTracking();
-    selectWithEvent(event);
-    updateColorBall();
-    updateFlashlightIfNeeded();
+    m_canvas.updateCursorRectsAndTracking();
+    m_canvas.selectWithEvent(event);
+    m_canvas.updateColorBall();
+    m_canvas.updateFlashlightIfNeeded();
     RightPress &press = rightPress();
     if (!press.down || press.textView) {
         press = RightPress(); // no press of ours, or the editor's menu had the click
@@ -219,13 +228,13 @@ void MRKODraw::rightMouseUp(const platform::Event &event)
     else if (press.control && live.rightClickControlAction != 0)
         action = live.rightClickControlAction;
     if (action != 0)
-        invokeExtraAction(quint64(action));
+        m_canvas.invokeExtraAction(quint64(action));
     else
-        blinkForEvent(event);
+        m_canvas.blinkForEvent(event);
     press = RightPress();
 }
 
-void MRKODraw::toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
+void CircleMenus::toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
 {
     inkora::CanvasShell &shell = inkora::canvasShell();
     if (!shell.hasApplicationDelegate())
@@ -233,34 +242,34 @@ void MRKODraw::toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
     const qint64 mode = shell.notifications();
     if (mode != kNotificationsAlways)
         shell.setNotifications(kNotificationsNever);
-    changeToolForced(menu.toolType(), true);
+    m_canvas.changeToolForced(menu.toolType(), true);
     shell.setNotifications(mode);
 }
 
-void MRKODraw::invokeExtraAction(quint64 action)
+void CircleMenus::invokeExtraAction(quint64 action)
 {
     (void)inkora::canvasShell().invokeExtraAction(action);
 }
 
-void MRKODraw::changeToolForced(quint64 toolType, bool forced)
+void CircleMenus::changeToolForced(quint64 toolType, bool forced)
 {
     inkora::canvasShell().changeToolForcedOnActiveToolBar(toolType, forced);
 }
 
-void MRKODraw::colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
+void CircleMenus::colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
 {
     const quint64 index = menu.rawSelection();
     if (index > 9)
         return; // released outside every swatch
-    colorByShortCutWithColorHueIndex(index);
+    m_canvas.colorByShortCutWithColorHueIndex(index);
 }
 
-void MRKODraw::colorByShortCutWithColorHueIndex(quint64 index)
+void CircleMenus::colorByShortCutWithColorHueIndex(quint64 index)
 {
     inkora::canvasShell().colorByShortCutWithColorHueIndex(index);
 }
 
-std::optional<QRectF> MRKODraw::statusBarButton() const
+std::optional<QRectF> CircleMenus::statusBarButton() const
 {
     const platform::StatusItem *item = platform::services().statusItem.get();
     if (!item || item->geometry().isEmpty())
@@ -268,7 +277,9 @@ std::optional<QRectF> MRKODraw::statusBarButton() const
     return item->geometry();
 }
 
-void MRKODraw::closeAllDrawable()
+void CircleMenus::closeAllDrawable()
 {
     inkora::canvasShell().closeAllDrawableScreens();
 }
+
+} // namespace inkora

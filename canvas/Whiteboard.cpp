@@ -1,3 +1,5 @@
+#include "canvas/Whiteboard.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
@@ -17,6 +19,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace inkora {
+
+Whiteboard::Whiteboard(MRKODraw &canvas) : m_canvas(canvas) {}
+
+Whiteboard::~Whiteboard() = default;
+
 namespace {
 
 constexpr double kQuarterCornerRadius = 10; // points
@@ -34,7 +42,7 @@ QString layoutKey(qint64 index)
 
 } // namespace
 
-QRectF MRKODraw::whiteBackCloseButtonRect() const
+QRectF Whiteboard::whiteBackCloseButtonRect() const
 {
     if (!m_whiteBack)
         return {};
@@ -42,7 +50,7 @@ QRectF MRKODraw::whiteBackCloseButtonRect() const
     return {4, platform::maxY(b) - 21, 17, 17};
 }
 
-QRectF MRKODraw::whiteBackOptionsRect() const
+QRectF Whiteboard::whiteBackOptionsRect() const
 {
     if (!m_whiteBack)
         return {};
@@ -50,7 +58,7 @@ QRectF MRKODraw::whiteBackOptionsRect() const
     return {23, platform::maxY(b) - 21, 17, 17};
 }
 
-QRectF MRKODraw::whiteBackMenuRect() const
+QRectF Whiteboard::whiteBackMenuRect() const
 {
     if (!m_whiteBack)
         return {};
@@ -58,7 +66,7 @@ QRectF MRKODraw::whiteBackMenuRect() const
     return {platform::maxX(b) - 31, platform::maxY(b) - 25, 26, 22};
 }
 
-void MRKODraw::whiteBackSemiTransparent()
+void Whiteboard::whiteBackSemiTransparent()
 {
     if (!m_whiteBack)
         return;
@@ -68,7 +76,7 @@ void MRKODraw::whiteBackSemiTransparent()
         button->setOpacity(0);
 }
 
-void MRKODraw::whiteBackFullOpaque()
+void Whiteboard::whiteBackFullOpaque()
 {
     if (!m_whiteBack)
         return;
@@ -78,22 +86,22 @@ void MRKODraw::whiteBackFullOpaque()
         button->setOpacity(1);
 }
 
-void MRKODraw::updateWhiteboardSettings()
+void Whiteboard::updateWhiteboardSettings()
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    m_wbLayout = defaults.integerForKey(layoutKey(m_index));
-    m_wbHidden = defaults.boolForKey(hiddenKey(m_index));
+    m_wbLayout = defaults.integerForKey(layoutKey(m_canvas.m_index));
+    m_wbHidden = defaults.boolForKey(hiddenKey(m_canvas.m_index));
 }
 
-void MRKODraw::makeWhiteBack()
+void Whiteboard::makeWhiteBack()
 {
-    if (screenDisabled() || m_whiteBack || m_wbHidden)
+    if (m_canvas.screenDisabled() || m_whiteBack || m_wbHidden)
         return;
     {
         platform::TransactionScope transaction(true);
         m_whiteBack = platform::Layer::create();
-        m_whiteBack->setFrame(bounds());
-        m_backRoot->insertSublayer(m_whiteBack, 0);
+        m_whiteBack->setFrame(m_canvas.bounds());
+        m_canvas.m_backRoot->insertSublayer(m_whiteBack, 0);
         updateWhiteBackFrame();
         updateWhiteBackColor();
         m_wbController = std::make_unique<MRKOWhiteBackController>();
@@ -101,7 +109,7 @@ void MRKODraw::makeWhiteBack()
             auto layer = platform::Layer::create();
             layer->setFrame(frame);
             m_whiteBack->addSublayer(layer);
-            return MRKOLayerTracking::layerTracking(layer, image, m_displayScale);
+            return MRKOLayerTracking::layerTracking(layer, image, m_canvas.m_displayScale);
         };
         m_wbController->closeWhiteBackTracking = button(whiteBackCloseButtonRect(), QStringLiteral("MRKOCloseOval"));
         m_wbController->menuWhiteBackTracking = button(whiteBackMenuRect(), QStringLiteral("MRKOStatusBar"));
@@ -109,26 +117,26 @@ void MRKODraw::makeWhiteBack()
     }
     if (inkora::canvasShell().isPinnedOnTop())
         whiteBackSemiTransparent();
-    updateTrackingAreas();
+    m_canvas.updateTrackingAreas();
 }
 
-void MRKODraw::removeWhiteBack()
+void Whiteboard::removeWhiteBack()
 {
     if (m_whiteBack) {
         platform::TransactionScope transaction(true);
         m_whiteBack->removeFromSuperlayer();
     }
     m_whiteBack.reset();
-    updateTrackingAreas();
+    m_canvas.updateTrackingAreas();
     m_wbController.reset();
 }
 
-QRectF MRKODraw::whiteBackFrame() const
+QRectF Whiteboard::whiteBackFrame() const
 {
-    return MRKOInkoraStateUtils::whiteboardRectWithRect(bounds(), m_wbLayout);
+    return MRKOInkoraStateUtils::whiteboardRectWithRect(m_canvas.bounds(), m_wbLayout);
 }
 
-void MRKODraw::updateWhiteBackFrame()
+void Whiteboard::updateWhiteBackFrame()
 {
     if (!m_whiteBack)
         return;
@@ -150,7 +158,7 @@ void MRKODraw::updateWhiteBackFrame()
     }
 }
 
-void MRKODraw::updateWhiteBackColor()
+void Whiteboard::updateWhiteBackColor()
 {
     if (!m_whiteBack)
         return;
@@ -159,22 +167,22 @@ void MRKODraw::updateWhiteBackColor()
         MRKOWhiteBoardColorController::whiteboardColor(inkora::liveSettings().whiteBoardColorType));
 }
 
-void MRKODraw::updateWhiteBackLayout()
+void Whiteboard::updateWhiteBackLayout()
 {
     if (m_wbController && m_wbController->optionsTracking)
         m_wbController->optionsTracking->exitMouse();
     updateWhiteBackFrame();
-    updateTrackingAreas();
+    m_canvas.updateTrackingAreas();
 }
 
-void MRKODraw::whiteBoardLayoutSelected(qint64 tag)
+void Whiteboard::whiteBoardLayoutSelected(qint64 tag)
 {
-    MRKOUtils::userDefaults().setInteger(tag, layoutKey(m_index));
+    MRKOUtils::userDefaults().setInteger(tag, layoutKey(m_canvas.m_index));
     m_wbLayout = tag;
     updateWhiteBackLayout();
 }
 
-void MRKODraw::whiteBoardColorSelected(qint64 tag)
+void Whiteboard::whiteBoardColorSelected(qint64 tag)
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(tag, QStringLiteral("WhiteBoardColor"));
@@ -187,16 +195,16 @@ void MRKODraw::whiteBoardColorSelected(qint64 tag)
         canvas->updateWhiteBackColor();
 }
 
-void MRKODraw::hideWhiteBoardSelected()
+void Whiteboard::hideWhiteBoardSelected()
 {
-    disableWhiteboard();
-    MRKOUtils::userDefaults().setBool(true, hiddenKey(m_index));
+    m_canvas.disableWhiteboard();
+    MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.m_index));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.
     const QList<MRKOWindowController *> controllers = inkora::canvasShell().windowControllersArray();
     qsizetype own = -1;
     for (qsizetype i = 0; i < controllers.size(); ++i) {
-        if (controllers.at(i)->drawView() == this)
+        if (controllers.at(i)->drawView() == &m_canvas)
             own = i;
     }
     if (own < 0)
@@ -209,12 +217,12 @@ void MRKODraw::hideWhiteBoardSelected()
     next->makeWhiteBack();
 }
 
-void MRKODraw::showAllWhiteBoards()
+void Whiteboard::showAllWhiteBoards()
 {
     inkora::canvasShell().enableAllWhiteboards();
 }
 
-bool MRKODraw::whiteboardButtonsTakePress(QPointF point)
+bool Whiteboard::whiteboardButtonsTakePress(QPointF point)
 {
     if (!m_whiteBack || !m_wbController)
         return false;
@@ -224,20 +232,20 @@ bool MRKODraw::whiteboardButtonsTakePress(QPointF point)
         return true;
     }
     if (inside(m_wbController->optionsTrackingArea)) {
-        showWhiteboardMenuWithCustomFrame(m_wbController->optionsTrackingArea->rect());
+        m_canvas.showWhiteboardMenuWithCustomFrame(m_wbController->optionsTrackingArea->rect());
         return true;
     }
     if (inside(m_wbController->menuWhiteBackTrackingArea)) {
-        showMenuWithCustomFrame(m_wbController->menuWhiteBackTrackingArea->rect());
+        m_canvas.showMenuWithCustomFrame(m_wbController->menuWhiteBackTrackingArea->rect());
         return true;
     }
     return false;
 }
 
-inkora::CaptureDisplay MRKODraw::captureDisplay() const
+inkora::CaptureDisplay Whiteboard::captureDisplay() const
 {
     inkora::CaptureDisplay display;
-    const QWidget *overlay = window();
+    const QWidget *overlay = m_canvas.window();
     const auto *w = qobject_cast<const MRKOWindow *>(overlay);
     if (w)
         display.frame = w->currentScreenFrame();
@@ -245,32 +253,32 @@ inkora::CaptureDisplay MRKODraw::captureDisplay() const
         display.frame = platform::frameFromQt(overlay->geometry());
     const QScreen *primary = QGuiApplication::primaryScreen();
     display.firstFrame = primary ? platform::frameFromQt(primary->geometry()) : display.frame;
-    display.scale = m_displayScale;
+    display.scale = m_canvas.m_displayScale;
     if (const QScreen *screen = w ? w->currentScreen() : nullptr) {
         // The overlay covers its display: where it lies in pixels is where the display does.
         display.pixelOrigin = platform::pixelsFromQt(QRectF(overlay->geometry()), *screen).topLeft();
     } else {
         const QRectF global = inkora::globalCaptureRect(QRectF(QPointF(), display.frame.size()), display);
-        display.pixelOrigin = (global.topLeft() * m_displayScale).toPoint();
+        display.pixelOrigin = (global.topLeft() * m_canvas.m_displayScale).toPoint();
     }
     return display;
 }
 
-void MRKODraw::makeFrozenBack()
+void Whiteboard::makeFrozenBack()
 {
     if (m_frozenBack)
         return;
-    QImage image = inkora::fullScreenRepWithWindowID(quint64(window()->winId()), captureDisplay(), false);
+    QImage image = inkora::fullScreenRepWithWindowID(quint64(m_canvas.window()->winId()), captureDisplay(), false);
     platform::TransactionScope transaction(true);
     m_frozenBack = platform::Layer::create();
-    m_frozenBack->setFrame(bounds());
-    m_frozenBack->setContentsScale(m_displayScale);
+    m_frozenBack->setFrame(m_canvas.bounds());
+    m_frozenBack->setContentsScale(m_canvas.m_displayScale);
     if (!image.isNull())
         m_frozenBack->setContents(std::make_shared<const QImage>(std::move(image)));
-    m_backRoot->insertSublayer(m_frozenBack, 0);
+    m_canvas.m_backRoot->insertSublayer(m_frozenBack, 0);
 }
 
-void MRKODraw::removeFrozenBack()
+void Whiteboard::removeFrozenBack()
 {
     if (!m_frozenBack)
         return;
@@ -278,3 +286,5 @@ void MRKODraw::removeFrozenBack()
     m_frozenBack->removeFromSuperlayer();
     m_frozenBack.reset();
 }
+
+} // namespace inkora

@@ -1,5 +1,7 @@
 // Where a colour goes: the next stroke, the text being edited or the statically selected drawing; rapid changes of
 // one target, such as a drag across the colour wheel, make one undo step.
+#include "canvas/CanvasColors.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace inkora {
+
 namespace {
 
 double hueOf(const inkora::SrgbColor &color)
@@ -47,7 +51,9 @@ void makeNewCustomColor(const inkora::SrgbColor &color)
 
 } // namespace
 
-MRKODraw::ColorPair MRKODraw::rainbowPairWithHue(double hue)
+CanvasColors::CanvasColors(MRKODraw &canvas) : m_canvas(canvas) {}
+
+CanvasColors::ColorPair CanvasColors::rainbowPairWithHue(double hue)
 {
     const auto wrap = [](double h) {
         if (std::isnan(h))
@@ -61,95 +67,95 @@ MRKODraw::ColorPair MRKODraw::rainbowPairWithHue(double hue)
     return {OnOffColor::rainbowColorWithHue(wrap(hue)), OnOffColor::rainbowColorWithHue(wrap(hue + 0.1))};
 }
 
-void MRKODraw::applyHue(double hue)
+void CanvasColors::applyHue(double hue)
 {
     hue = std::isnan(hue) ? 0.0 : std::clamp(hue, 0.0, 1.0);
-    if (m_colorType == MRKOColorTypeRainbow) {
-        setHue(hue);
-        updateColorBall();
+    if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
+        MRKODraw::setHue(hue);
+        m_canvas.updateColorBall();
         return;
     }
     double unused = 0, saturation = 0, brightness = 0;
     inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &unused, &saturation, &brightness);
-    setHue(hue);
+    MRKODraw::setHue(hue);
     makeNewCustomColor(OnOffColor::rainbowColorWithHueSaturationBrightness(hue, saturation, brightness));
 }
 
-void MRKODraw::applyColor(const inkora::SrgbColor &color)
+void CanvasColors::applyColor(const inkora::SrgbColor &color)
 {
     if (!inkora::isFiniteColor(color))
         return;
-    if (m_colorType != MRKOColorTypeRainbow) {
+    if (m_canvas.m_colorType != MRKOColorTypeRainbow) {
         makeNewCustomColor(color);
         return;
     }
-    setHue(hueOf(color));
-    updateColorBall();
+    MRKODraw::setHue(hueOf(color));
+    m_canvas.updateColorBall();
 }
 
-bool MRKODraw::shouldRegisterColorUndo(const void *target)
+bool CanvasColors::shouldRegisterColorUndo(const void *target)
 {
     const double now = platform::services().clock->now();
     const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
     // A burst joins the step of its first change only while it stays on one drawing or text.
-    const bool sameTarget = target == m_colorEventTarget;
+    const bool sameTarget = target == m_canvas.m_colorEventTarget;
     const bool shouldRegister =
-        !sameTarget || (!MouseEvent::isCurrentAppEventTypeDragging() && now - m_colorEventDate >= interval);
-    m_colorEventDate = now;
-    m_colorEventTarget = target;
+        !sameTarget || (!MouseEvent::isCurrentAppEventTypeDragging() && now - m_canvas.m_colorEventDate >= interval);
+    m_canvas.m_colorEventDate = now;
+    m_canvas.m_colorEventTarget = target;
     return shouldRegister;
 }
 
-void MRKODraw::applyTextColor(const inkora::SrgbColor &color)
+void CanvasColors::applyTextColor(const inkora::SrgbColor &color)
 {
-    if (!isTextEditing() || !inkora::isFiniteColor(color))
+    if (!MRKODraw::isTextEditing() || !inkora::isFiniteColor(color))
         return;
     const ColorPair pair =
-        m_colorType == MRKOColorTypeCustom ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
-    const platform::LayerPtr text = editedTextLayerHere();
+        m_canvas.m_colorType == MRKOColorTypeCustom ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
+    const platform::LayerPtr text = m_canvas.editedTextLayerHere();
     const bool registerUndo = shouldRegisterColorUndo(text.get());
-    applyColorsToEditedText(pair.first, pair.second, registerUndo);
-    m_textHasEdited = true;
+    m_canvas.applyColorsToEditedText(pair.first, pair.second, registerUndo);
+    m_canvas.m_textHasEdited = true;
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::applyTextColorForceCustom(const inkora::SrgbColor &color)
+void CanvasColors::applyTextColorForceCustom(const inkora::SrgbColor &color)
 {
-    const qint64 type = m_colorType;
-    m_colorType = MRKOColorTypeCustom;
+    const qint64 type = m_canvas.m_colorType;
+    m_canvas.m_colorType = MRKOColorTypeCustom;
     applyTextColor(color);
-    m_colorType = type;
+    m_canvas.m_colorType = type;
 }
 
-void MRKODraw::applySelectedLayerColor(const inkora::SrgbColor &color)
+void CanvasColors::applySelectedLayerColor(const inkora::SrgbColor &color)
 {
-    const platform::LayerPtr selected = staticSelectionLayer();
-    if (!selected || !m_selectedLayerControls || !inkora::isFiniteColor(color))
+    const platform::LayerPtr selected = m_canvas.staticSelectionLayer();
+    if (!selected || !m_canvas.m_selectedLayerControls || !inkora::isFiniteColor(color))
         return;
     if (OpaqueContent::textPill(*selected)) {
-        if (!isTextEditing())
-            makeTextViewWithLayer(selected);
+        if (!MRKODraw::isTextEditing())
+            m_canvas.makeTextViewWithLayer(selected);
         applyTextColor(color);
-        m_selectedLayerControls->updateUI();
+        m_canvas.m_selectedLayerControls->updateUI();
         return;
     }
-    const qint64 mode = m_selectedLayerControls->colorTypeAccordingRainbowMode();
+    const qint64 mode = m_canvas.m_selectedLayerControls->colorTypeAccordingRainbowMode();
     const std::shared_ptr<MRKOPill> pill = OpaqueContent::pill(*selected);
-    const bool fromButton = m_selectedLayerControls->actionFromColorButton();
+    const bool fromButton = m_canvas.m_selectedLayerControls->actionFromColorButton();
     const bool solid = mode == MRKOColorTypeCustom || (fromButton && mode == MRKOColorTypeRainbow && !pill);
     const ColorPair pair = solid ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
     const bool registerUndo = shouldRegisterColorUndo(selected.get());
     if (pill)
         undoColor1Color2ForLayerInModeRegisterUndo(pair.first, pair.second, selected, mode, registerUndo);
     else
-        m_selectedLayerControls->undoColorInModeRegisterUndo(pair.first, mode, registerUndo);
+        m_canvas.m_selectedLayerControls->undoColorInModeRegisterUndo(pair.first, mode, registerUndo);
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1,
-                                                          const inkora::SrgbColor &color2,
-                                                          const platform::LayerPtr &layer, qint64 colorType,
-                                                          bool registerUndo)
+void CanvasColors::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColor &color1,
+                                                              const inkora::SrgbColor &color2,
+                                                              const platform::LayerPtr &layer, qint64 colorType,
+                                                              bool registerUndo)
 {
     const std::shared_ptr<MRKOPill> current = layer ? OpaqueContent::pill(*layer) : nullptr;
     if (!current)
@@ -158,7 +164,7 @@ void MRKODraw::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColo
         const inkora::SrgbColor before1 = current->color1();
         const inkora::SrgbColor before2 = current->color2();
         const qint64 beforeType = qint64(current->colorType());
-        registerCanvasUndo(QStringLiteral("Change Layer Color"), [this, before1, before2, layer, beforeType] {
+        m_canvas.registerCanvasUndo(QStringLiteral("Change Layer Color"), [this, before1, before2, layer, beforeType] {
             undoColor1Color2ForLayerInModeRegisterUndo(before1, before2, layer, beforeType, true);
         });
     }
@@ -168,18 +174,20 @@ void MRKODraw::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::SrgbColo
     changed->setColorType(quint64(colorType));
     OpaqueContent::setPill(*layer, changed);
     OpaqueContent::updateGraphicLayer(*layer);
-    if (m_selectedLayerControls && layer == staticSelectionLayer()) {
-        m_selectedLayerControls->setCurrentColorType(colorType);
-        m_selectedLayerControls->setCurrentColor(color1);
-        m_selectedLayerControls->updateUI();
+    if (m_canvas.m_selectedLayerControls && layer == m_canvas.staticSelectionLayer()) {
+        m_canvas.m_selectedLayerControls->setCurrentColorType(colorType);
+        m_canvas.m_selectedLayerControls->setCurrentColor(color1);
+        m_canvas.m_selectedLayerControls->updateUI();
     }
 }
 
-inkora::SrgbColor MRKODraw::currentTextColor() const
+inkora::SrgbColor CanvasColors::currentTextColor() const
 {
-    if (!isTextEditing())
+    if (!MRKODraw::isTextEditing())
         return {};
-    const platform::LayerPtr text = editedTextLayerHere();
+    const platform::LayerPtr text = m_canvas.editedTextLayerHere();
     const std::shared_ptr<MRKOTextPill> pill = text ? OpaqueContent::textPill(*text) : nullptr;
     return pill ? pill->color1() : inkora::SrgbColor();
 }
+
+} // namespace inkora

@@ -1,4 +1,6 @@
 // What the canvas hands to the snapshot roll and what it does when a snapshot comes back.
+#include "canvas/CanvasSnapshots.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -23,22 +25,27 @@
 
 #include <optional>
 
+namespace inkora {
+
 namespace {
 
 const QString kApplySnapshot = QStringLiteral("Apply Snapshot");
 
 } // namespace
 
-std::vector<platform::LayerPtr> MRKODraw::activeLayersCopy() const
+CanvasSnapshots::CanvasSnapshots(MRKODraw &canvas) : m_canvas(canvas) {}
+
+std::vector<platform::LayerPtr> CanvasSnapshots::activeLayersCopy() const
 {
-    return m_layersContainer ? OpaqueContent::subLayersCopy(*m_layersContainer) : std::vector<platform::LayerPtr>();
+    return m_canvas.m_layersContainer ? OpaqueContent::subLayersCopy(*m_canvas.m_layersContainer)
+                                      : std::vector<platform::LayerPtr>();
 }
 
-std::shared_ptr<MRKOSnapshot> MRKODraw::semiSnapshot() const
+std::shared_ptr<MRKOSnapshot> CanvasSnapshots::semiSnapshot() const
 {
     const std::vector<platform::LayerPtr> drawings =
-        m_layersContainer ? m_layersContainer->sublayers() : std::vector<platform::LayerPtr>();
-    return MRKOSnapshot::snapshotWithLayers(drawings, QImage(), bounds(), m_index);
+        m_canvas.m_layersContainer ? m_canvas.m_layersContainer->sublayers() : std::vector<platform::LayerPtr>();
+    return MRKOSnapshot::snapshotWithLayers(drawings, QImage(), m_canvas.bounds(), m_canvas.m_index);
 }
 
 namespace {
@@ -53,21 +60,21 @@ quint64 windowNumberOf(const QWidget &canvas)
 
 } // namespace
 
-std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
+std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
 {
-    const QImage screen = inkora::fullScreenRepWithWindowID(windowNumberOf(*this), captureDisplay(), false);
+    const QImage screen = inkora::fullScreenRepWithWindowID(windowNumberOf(m_canvas), m_canvas.captureDisplay(), false);
     std::shared_ptr<MRKOSnapshot> shot =
-        MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, bounds(), m_index);
+        MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, m_canvas.bounds(), m_canvas.m_index);
     if (screen.isNull()) {
         // Without a screen image it is still a shot of the drawings, and is named as one.
         shot->setName(MRKOSnapshotManager::sharedSnapshotManager().snapshotName());
-        shot->setDisplayScale(m_displayScale);
+        shot->setDisplayScale(m_canvas.m_displayScale);
     }
-    if (hasWhiteBack()) {
+    if (m_canvas.hasWhiteBack()) {
         const qint64 colorType = inkora::liveSettings().whiteBoardColorType;
         shot->setWhiteboard(true);
         shot->setWhiteboardColorType(colorType);
-        shot->setWhiteboardLayout(quint64(m_wbLayout));
+        shot->setWhiteboardLayout(quint64(m_canvas.whiteboardLayout()));
         if (colorType == 3)
             shot->setWhiteboardCustomColor(MRKOWhiteBoardColorController::colorController().whiteboardColor());
     }
@@ -76,31 +83,31 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
     return shot;
 }
 
-std::shared_ptr<MRKOSnapshot> MRKODraw::quickTourSnapshot() const
+std::shared_ptr<MRKOSnapshot> CanvasSnapshots::quickTourSnapshot() const
 {
-    const QImage bitmap = inkora::bitmapWithSize(bounds().size() * m_displayScale, QColor());
-    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), bitmap, bounds(), m_index);
+    const QImage bitmap = inkora::bitmapWithSize(m_canvas.bounds().size() * m_canvas.m_displayScale, QColor());
+    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), bitmap, m_canvas.bounds(), m_canvas.m_index);
 }
 
-std::shared_ptr<MRKOSnapshot> MRKODraw::dazadUdiz()
+std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
     // A magnifier in a window of its own is part of the shot.
-    quint64 window = windowNumberOf(*this);
-    if (hasMagnifyGWithWidnow()) {
-        if (QWidget *magnifier = m_magnifyG->magnifyWindow())
+    quint64 window = windowNumberOf(m_canvas);
+    if (m_canvas.hasMagnifyGWithWidnow()) {
+        if (QWidget *magnifier = m_canvas.m_magnifyG->magnifyWindow())
             window = quint64(magnifier->winId());
     }
     QImage screen;
-    QRectF rect = bounds();
-    if (!m_selectiveFlashlightFlag || m_fullScreenDazadUdizByShortcut) {
-        screen = inkora::fullScreenRepWithWindowID(window, captureDisplay(), true);
+    QRectF rect = m_canvas.bounds();
+    if (!m_canvas.m_selectiveFlashlightFlag || m_canvas.m_fullScreenDazadUdizByShortcut) {
+        screen = inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), true);
     } else {
-        const QRectF portion = bounds().intersected(m_circleRect);
+        const QRectF portion = m_canvas.bounds().intersected(m_canvas.m_circleRect);
         if (portion.width() <= 1.0 || portion.height() <= 1.0)
             return nullptr;
-        screen = inkora::screenPortionWithRect(portion, window, captureDisplay(), live.cutOutFlashlightShape,
-                                               live.flashLightCircleSelection, m_circleRect);
+        screen = inkora::screenPortionWithRect(portion, window, m_canvas.captureDisplay(), live.cutOutFlashlightShape,
+                                               live.flashLightCircleSelection, m_canvas.m_circleRect);
         rect = QRectF(QPointF(0, 0), portion.size());
     }
     if (screen.isNull()) {
@@ -108,77 +115,77 @@ std::shared_ptr<MRKOSnapshot> MRKODraw::dazadUdiz()
         return nullptr;
     }
     // Its size in points is its pixels over the display's scale.
-    screen.setDevicePixelRatio(m_displayScale > 0 ? m_displayScale : 1.0);
+    screen.setDevicePixelRatio(m_canvas.m_displayScale > 0 ? m_canvas.m_displayScale : 1.0);
     if (live.takeCopyDazadUdizToClipboard) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setImage(screen);
     }
-    return MRKOSnapshot::snapshotWithLayers({}, screen, rect, m_index);
+    return MRKOSnapshot::snapshotWithLayers({}, screen, rect, m_canvas.m_index);
 }
 
-void MRKODraw::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
+void CanvasSnapshots::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
-    if (!snapshot || snapshot->screenIndex() != m_index || !snapshot->hasLayers())
+    if (!snapshot || snapshot->screenIndex() != m_canvas.m_index || !snapshot->hasLayers())
         return;
-    removeStaticSelectionIfNeeded();
-    if (m_dissolveMode == MRKODissolveModeFreeze) {
+    m_canvas.removeStaticSelectionIfNeeded();
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
         undoSnapshot(snapshot);
     } else {
-        clearLayerContainerIfNeeded();
+        m_canvas.clearLayerContainerIfNeeded();
         for (const platform::LayerPtr &layer : snapshot->layers()) {
             platform::LayerPtr copy = OpaqueContent::layerCopyWithPill(*layer);
-            addSublayerToContainerAllowAnim(copy, true);
-            fadeOutLayerFullCleanUp(copy, false);
+            m_canvas.addSublayerToContainerAllowAnim(copy, true);
+            m_canvas.fadeOutLayerFullCleanUp(copy, false);
         }
         fillHolderWithLastLayer();
     }
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
+void CanvasSnapshots::undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
-    if (!snapshot || snapshot->isEqualToSnapshot(currentSnapshot().get()))
+    if (!snapshot || snapshot->isEqualToSnapshot(m_canvas.currentSnapshot().get()))
         return;
     prepareUndoSnapshot();
     applySnapshot(snapshot);
 }
 
-void MRKODraw::prepareUndoSnapshot()
+void CanvasSnapshots::prepareUndoSnapshot()
 {
     const std::shared_ptr<MRKOSnapshot> before = semiSnapshot();
-    if (m_layerOrder) {
-        const std::vector<platform::LayerPtr> drawings = layers();
+    if (m_canvas.m_layerOrder) {
+        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
         for (const platform::LayerPtr &layer : drawings)
-            m_layerOrder->forgetLayer(layer.get());
+            m_canvas.m_layerOrder->forgetLayer(layer.get());
     }
     // Undo and redo swap whole sets of drawings: the inverse of applying one is applying what was there before.
-    registerCanvasUndo(kApplySnapshot, [this, before] { undoSnapshot(before); });
+    m_canvas.registerCanvasUndo(kApplySnapshot, [this, before] { undoSnapshot(before); });
 }
 
-void MRKODraw::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
+void CanvasSnapshots::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     if (!snapshot)
         return;
-    removeTextViewAndUndoActionsIfNeeded();
-    clearLayerContainerIfNeeded();
-    removeStaticSelectionIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.clearLayerContainerIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
     const bool stored = !snapshot->screenBitmap().isNull();
     for (const platform::LayerPtr &layer : snapshot->layers()) {
         platform::LayerPtr drawing = stored ? OpaqueContent::layerCopyWithPill(*layer) : layer;
         if (!drawing)
             continue;
         drawing->removeFromSuperlayer();
-        addSublayerToContainerAllowAnim(drawing, true);
-        if (m_layerOrder)
-            m_layerOrder->appendLayer(drawing);
+        m_canvas.addSublayerToContainerAllowAnim(drawing, true);
+        if (m_canvas.m_layerOrder)
+            m_canvas.m_layerOrder->appendLayer(drawing);
     }
     if (stored)
         applyWhiteBoardFromSnapshotIfNeeded(snapshot);
     fillHolderWithLastLayer();
 }
 
-void MRKODraw::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
+void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     inkora::CanvasShell &shell = inkora::canvasShell();
     if (!snapshot || !shell.hasApplicationDelegate() || !inkora::liveSettings().applySnapshotWithWhiteboard)
@@ -188,31 +195,32 @@ void MRKODraw::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSna
             shell.whiteboardWithEvent(nullptr);
         return;
     }
-    if (m_wbHidden) {
-        enableWhiteboard();
-        MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_index));
+    if (m_canvas.whiteboardIsHidden()) {
+        m_canvas.enableWhiteboard();
+        MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.m_index));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
         if (shell.isWhiteboardOn())
-            makeWhiteBack();
+            m_canvas.makeWhiteBack();
     }
     if (!shell.isWhiteboardOn())
         shell.whiteboardWithEvent(nullptr);
-    whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
+    m_canvas.whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
     const qint64 colorType = snapshot->whiteboardColorType();
     if (colorType == 3 && snapshot->whiteboardCustomColor().isValid())
         MRKOWhiteBoardColorController::colorController().setWhiteboardColor(
             snapshot->whiteboardCustomColor().toQColor());
-    whiteBoardColorSelected(colorType);
+    m_canvas.whiteBoardColorSelected(colorType);
 }
 
-void MRKODraw::fillHolderWithLastLayer()
+void CanvasSnapshots::fillHolderWithLastLayer()
 {
     MRKOHolder &holder = MRKOHolder::sharedHolder();
-    holder.setDraw(this);
-    holder.setLayer(layers().empty() ? nullptr : layers().back());
+    holder.setDraw(&m_canvas);
+    holder.setLayer(m_canvas.layers().empty() ? nullptr : m_canvas.layers().back());
 }
 
-void MRKODraw::enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer, double scale)
+void CanvasSnapshots::enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer,
+                                               double scale)
 {
     if (!(scale > 0))
         scale = 1.0;
@@ -227,20 +235,22 @@ void MRKODraw::enableShadowOnLayerScale(const std::optional<Shadow> &shadow, pla
     }
 }
 
-void MRKODraw::disableShadowOnLayer(platform::Layer &layer)
+void CanvasSnapshots::disableShadowOnLayer(platform::Layer &layer)
 {
     layer.setShadowColor(QColor());
     layer.setShadowOpacity(0);
 }
 
-void MRKODraw::enableOverallShadow()
+void CanvasSnapshots::enableOverallShadow()
 {
-    if (m_layersContainer)
-        enableShadowOnLayerScale(std::nullopt, *m_layersContainer, 1.0);
+    if (m_canvas.m_layersContainer)
+        enableShadowOnLayerScale(std::nullopt, *m_canvas.m_layersContainer, 1.0);
 }
 
-void MRKODraw::disableOverallShadow()
+void CanvasSnapshots::disableOverallShadow()
 {
-    if (m_layersContainer)
-        disableShadowOnLayer(*m_layersContainer);
+    if (m_canvas.m_layersContainer)
+        disableShadowOnLayer(*m_canvas.m_layersContainer);
 }
+
+} // namespace inkora

@@ -1,0 +1,173 @@
+// Strokes of the phone's air pointer: the pointer loop's stroke, pressed, moved and released at the colour ball
+// by the position controller instead of by pointer events.
+#include "canvas/RemotePointer.h"
+
+#include "canvas/HueWrap.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOLowpassFilter.h"
+#include "foundation/InkoraLog.h"
+#include "foundation/LayerCompositing.h"
+#include "foundation/LiveSettings.h"
+#include "foundation/NSColor+OnOffColor.h"
+#include "objects/MRKOBallLayer.h"
+#include "platform/Clock.h"
+#include "platform/EventQueue.h"
+#include "platform/Path.h"
+#include "platform/Services.h"
+#include "platform/Transaction.h"
+#include "tools/MRKOColorType.h"
+#include "tools/MRKOToolColor.h"
+#include "tools/MRKOToolType.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace inkora {
+
+using inkora::wrapHue;
+
+namespace {
+
+constexpr double kSpeedScale = 2000.0; // points per second of full hue speed
+
+// One remote stroke runs at a time, whichever canvas it is on.
+struct RemoteStroke
+{
+    bool shouldDraw = true; // shouldDraw at the press
+    double distance = 0;    // points, of the last movement
+    double speed = 0;       // 0...1, of the last movement
+    double time = 0;        // media time of the press or the last movement
+};
+
+RemoteStroke &remoteStroke()
+{
+    static RemoteStroke stroke;
+    return stroke;
+}
+
+double mediaTime()
+{
+    return platform::services().clock->now();
+}
+
+} // namespace
+
+RemotePointer::RemotePointer(MRKODraw &canvas) : m_canvas(canvas) {}
+
+void RemotePointer::simulateMouseDown()
+{
+    m_canvas.resetPointsAndRectsWithCurrentLocation(m_canvas.remoteTrackingMouseLocation());
+    m_canvas.m_drawnToolType = m_canvas.m_toolType;
+    m_canvas.m_mouseDownHue = MRKODraw::hue();
+    if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
+        m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(MRKODraw::hue());
+        if (m_canvas.m_toolType == MRKOToolTypeText)
+            MRKODraw::setHue(wrapHue(MRKODraw::hue() + 0.05));
+    } else {
+        m_canvas.m_hueFirstColor = MRKOToolColor::toolColor().drawingColor();
+    }
+    m_canvas.m_prevHueColor = m_canvas.m_hueFirstColor;
+    RemoteStroke &stroke = remoteStroke();
+    stroke.distance = 0;
+    stroke.speed = 0;
+    stroke.time = mediaTime();
+    stroke.shouldDraw = m_canvas.shouldDraw();
+    m_canvas.drawingStart();
+}
+
+void RemotePointer::simulateMouseDragged()
+{
+    MRKOLowpassFilter::sharedFilter().setPressure(1.0); // the phone has no pressure
+    const QPointF p = m_canvas.remoteTrackingMouseLocation();
+    m_canvas.m_point0 = m_canvas.m_point1;
+    m_canvas.m_point1 = m_canvas.m_point2;
+    m_canvas.m_point2 = m_canvas.m_point3;
+    m_canvas.m_point3 = p;
+    RemoteStroke &stroke = remoteStroke();
+    stroke.distance = QLineF(m_canvas.m_point2, p).length();
+    const double now = mediaTime();
+    double speed = stroke.distance / (now - stroke.time) / kSpeedScale;
+    if (std::isnan(speed))
+        speed = 0; // no distance in no time: the hue stays
+    stroke.speed = std::min(speed, 1.0);
+    stroke.time = now;
+    MRKODraw::setHue(wrapHue(MRKODraw::hue() + m_canvas.hueFactor() * stroke.speed));
+    if (std::abs(m_canvas.m_mouseDownHue - MRKODraw::hue()) > 0.1)
+        m_canvas.m_mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
+    m_canvas.makeColorsAccordingType();
+    if (stroke.shouldDraw)
+        m_canvas.drawToCache();
+    m_canvas.simulateUpdateColorBall();
+    m_canvas.simulateUpdateFlashlightWithPoint(p);
+}
+
+void RemotePointer::simulateMouseUp()
+{
+    const QPointF p = m_canvas.remoteTrackingMouseLocation();
+    platform::Event up;
+    up.type = platform::EventType::LeftMouseUp;
+    up.locationInWindow = p;
+    up.clickCount = 1;
+    up.pressure = 1.0;
+    platform::EventQueue::shared().postEvent(up, true);
+
+    const bool stroked = m_canvas.isCurrentRectHasSize();
+    m_canvas.turnOffSelectiveFlashlightWithDazadUdiz(stroked, !stroked);
+    const inkora::LiveSettings &live = inkora::liveSettings();
+    if (!stroked) {
+        if (remoteStroke().shouldDraw && !m_canvas.shouldAppearTextViewWithPoint(p)) {
+            if (m_canvas.m_toolType == MRKOToolTypeText && live.textOnClick) {
+                MRKODraw::setHue(m_canvas.m_mouseDownHue);
+                m_canvas.finalizeTextLayerByClick();
+            } else if (live.splashMethod == 2) {
+                if (platform::LayerPtr dot = dotRasterizedLayer())
+                    m_canvas.finalizeDrawWithLayerOrNil(dot);
+            } else {
+                m_canvas.blinkForEvent(up);
+            }
+        }
+    } else {
+        if (m_canvas.m_arrowOverlay)
+            m_canvas.drawArrowOverlayInContext();
+        m_canvas.finalizeDrawWithLayerOrNil(nullptr);
+    }
+    if (m_canvas.m_arrowOverlay)
+        m_canvas.removeArrowOverlayAndCleanUp();
+    MRKOLowpassFilter::sharedFilter().resetPressureHolder();
+    m_canvas.cleanUpAfterMouseDown();
+    m_canvas.drawingEnd();
+}
+
+void RemotePointer::drawADot()
+{
+    if (platform::LayerPtr dot = dotRasterizedLayer())
+        m_canvas.finalizeDrawWithLayerOrNil(dot);
+}
+
+platform::LayerPtr RemotePointer::dotRasterizedLayer()
+{
+    qCDebug(lcCanvas) << "dotRasterizedLayer";
+    const std::shared_ptr<MRKOBallLayer> &ball = m_canvas.ballLayer();
+    if (!ball || !ball->colorBallLayer())
+        return nullptr;
+    platform::LayerPtr copy = ball->colorBallCopy();
+    const QRectF inBall = ball->colorBallLayer()->frame();
+    const QRectF frame = ball->convertRectToLayer(inBall, m_canvas.m_viewLayer.get());
+    const QRectF aligned(std::round(frame.x()), std::round(frame.y()), std::ceil(frame.width()),
+                         std::ceil(frame.height()));
+    {
+        platform::TransactionScope transaction(true);
+        copy->setFrame(aligned);
+    }
+    m_canvas.m_sharedPath = platform::Path();
+    m_canvas.m_sharedPath.addEllipseInRect(aligned);
+    m_canvas.m_currentRect = aligned;
+    platform::LayerPtr dot = inkora::renderedLayerForScale(*copy, m_canvas.m_displayScale);
+    if (dot)
+        dot->setName(QStringLiteral("Dot"));
+    return dot;
+}
+
+} // namespace inkora

@@ -1,0 +1,57 @@
+#include "canvas/PointerBall.h"
+
+#include "canvas/MRKOAuxAction.h"
+#include "canvas/MRKOEraserRingLayer.h"
+#include "foundation/LiveSettings.h"
+#include "objects/MRKOBallLayer.h"
+#include "tests/canvas/CanvasFixture.h"
+
+#include <limits>
+
+namespace {
+
+class PointerBallTest : public CanvasFixture
+{
+};
+
+} // namespace
+
+TEST_F(PointerBallTest, TheBallIsMadeOnTheCanvasAndTheEraserRingTakesItsPlaceWithTheEraser)
+{
+    RecordingCanvas &canvas = makeFreezeCanvas();
+    inkora::PointerBall ball(canvas);
+    EXPECT_TRUE(ball.ballIsHidden()) << "no ball yet";
+    ball.makeBallLayer();
+    ASSERT_NE(ball.ballLayer(), nullptr);
+    EXPECT_EQ(ball.ballLayer()->superlayer(), &canvas.viewLayer());
+
+    inkora::liveSettings().eraserSize = 80;
+    canvas.setQuickAuxAction(MRKOAuxActionEraser);
+    ball.updateColorBall();
+    ASSERT_NE(ball.eraserRingLayer(), nullptr);
+    EXPECT_EQ(ball.eraserRingLayer()->superlayer(), &canvas.viewLayer());
+    EXPECT_EQ(ball.ballLayer()->opacity(), 0.0);
+    ball.setBallPosition(QPointF(200, 150));
+    EXPECT_EQ(ball.eraserRingLayer()->frame().center(), QPointF(200, 150));
+
+    const auto ring = ball.eraserRingLayer();
+    canvas.setQuickAuxAction(0);
+    ball.updateColorBall();
+    EXPECT_EQ(ball.eraserRingLayer(), nullptr);
+    EXPECT_EQ(ring->superlayer(), nullptr);
+    EXPECT_EQ(ball.ballLayer()->opacity(), 1.0);
+}
+
+TEST_F(PointerBallTest, APositionThatIsNotFiniteMovesNothing)
+{
+    RecordingCanvas &canvas = makeCanvas();
+    inkora::PointerBall ball(canvas);
+    ball.makeBallLayer();
+    ball.setBallPosition(QPointF(100, 100));
+    const QRectF frame = ball.ballLayer()->frame();
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        ball.setBallPosition(QPointF(bad, 10));
+        ball.setBallPosition(QPointF(10, bad));
+        EXPECT_EQ(ball.ballLayer()->frame(), frame);
+    }
+}
