@@ -230,7 +230,8 @@ void LaunchSequence::applicationDidFinishLaunchingINKRA()
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     m_app.m_overlay->clearWindowControllers();
-    AppDelegate::undoManager().setLevelsOfUndo(int(std::max<qint64>(0, defaults.integerForKey(QStringLiteral("UndoSteps")))));
+    AppDelegate::undoManager().setLevelsOfUndo(
+        int(std::max<qint64>(0, defaults.integerForKey(QStringLiteral("UndoSteps")))));
     m_app.registerCommonShortCuts();
     MRKOFrontmostApp::updateFrontmostApp();
     // Links to the helper, which registers it as the log-in item.
@@ -290,21 +291,22 @@ void LaunchSequence::setBecomeActiveAppNotifications()
         return;
     m_appStateObserver = std::make_unique<QObject>();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_appStateObserver.get(),
-            [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    return;
-                // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the overlay.
-                if (QApplication::activePopupWidget())
-                    return;
-                // The focus a window of ours asked for as it showed may arrive after it was hidden again: that is
-                // no return of the user.
-                if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
-                    return;
-                if (m_becomeActiveObserved)
-                    inkoraAppBecomeActive();
-                if (m_unhideObserved)
-                    inkoraAppDidUnhide();
-            });
+                     [this](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive)
+                             return;
+                         // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the
+                         // overlay.
+                         if (QApplication::activePopupWidget())
+                             return;
+                         // The focus a window of ours asked for as it showed may arrive after it was hidden again: that
+                         // is no return of the user.
+                         if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
+                             return;
+                         if (m_becomeActiveObserved)
+                             inkoraAppBecomeActive();
+                         if (m_unhideObserved)
+                             inkoraAppDidUnhide();
+                     });
 }
 
 void LaunchSequence::removeBecomeActiveAppNotifications()
@@ -353,7 +355,7 @@ void LaunchSequence::inkoraAppDidUnhide()
 bool LaunchSequence::wantsToSaveAndLoad() const
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    return m_app.m_saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
+    return m_app.m_settings->saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
 }
 
 void LaunchSequence::updateProxyDocIfNeeded()
@@ -363,7 +365,7 @@ void LaunchSequence::updateProxyDocIfNeeded()
     if (m_app.m_proxyDoc)
         return;
     QPointer<AppDelegate> self(&m_app);
-    m_app.m_proxyDoc = std::make_unique<MRKOProxyDoc>(&undoManager(), [self] {
+    m_app.m_proxyDoc = std::make_unique<MRKOProxyDoc>(&AppDelegate::undoManager(), [self] {
         if (self)
             self->autosaveIfNeeded();
     });
@@ -436,7 +438,7 @@ void LaunchSequence::applicationWillTerminate()
     m_app.unregisterCommonShortCuts();
     KQShortCutMonitor::defaultMonitor().removeHandlerBeforeQuit();
     // The phone hears that we leave.
-    if (!m_app.m_remoteObservers.empty()) {
+    if (m_app.m_remote->isLoaded()) {
         MRKOUDPController::sharedController().disconnect();
         MRKOUDPController::sharedController().finishSending();
     }

@@ -9,6 +9,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSMenu+TopTitleItem.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
@@ -22,13 +23,14 @@
 #include "settings/MRKOPreferencesViewController.h"
 #include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
+
 #include <QCoreApplication>
 #include <QMenu>
-#include <QScreen>
-#include <array>
-#include "foundation/LiveSettings.h"
 #include <QPointer>
+#include <QScreen>
+
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -60,7 +62,6 @@ platform::StatusItem *statusItem()
 {
     return platform::services().statusItem.get();
 }
-
 
 const QPointF kWhiteboardMenuPoint(-2, -4); // in the placeholder, under the control
 
@@ -227,7 +228,8 @@ void StatusItemMenus::showAdditionalMenuForView(MRKODraw *view, const QRectF &cu
     menu->setTitle(QStringLiteral("Menu"));
     (void)addCommandItem(*menu, QStringLiteral("Hide Inkora"), QStringLiteral("runInkora:"),
                          QStringLiteral("activateShortCut"));
-    (void)addCommandItem(*menu, m_app.isToolbarHidden() ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"),
+    (void)addCommandItem(*menu,
+                         m_app.isToolbarHidden() ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"),
                          QStringLiteral("showHideToolbar:"), QStringLiteral("showHideToolbarShortCut"));
     addPinOnTopToMenu(*menu);
     addAdditionalItemsForMenu(*menu);
@@ -271,7 +273,7 @@ void StatusItemMenus::menuDidClose()
 }
 
 QAction *StatusItemMenus::addCommandItem(QMenu &menu, const QString &title, const QString &action,
-                                     const QString &shortCutProperty)
+                                         const QString &shortCutProperty)
 {
     QAction *item = menu.addAction(title);
     if (!shortCutProperty.isEmpty())
@@ -382,7 +384,8 @@ void StatusItemMenus::addDisplaySubmenu(QMenu &menu, MRKODraw *view)
     const MRKOWindowController *active = m_app.activeWindowController();
     if (controllers.size() < 2 && !(active && active->screenDisabled()))
         return;
-    MRKOWindowController *controller = view ? m_app.windowControllerForView(view) : m_app.windowControllerForMouseLocation();
+    MRKOWindowController *controller =
+        view ? m_app.windowControllerForView(view) : m_app.windowControllerForMouseLocation();
     if (!controller)
         controller = controllers.value(0);
     if (!controller || !controller->drawView())
@@ -424,7 +427,7 @@ void StatusItemMenus::takeMenu(std::unique_ptr<QMenu> menu)
 }
 
 void StatusItemMenus::popUpMenuUnderPlaceholder(std::unique_ptr<QMenu> menu, MRKODraw *view, const QRectF &customFrame,
-                                            QPointF point, int level, bool ignoresMouseEvents)
+                                                QPointF point, int level, bool ignoresMouseEvents)
 {
     m_app.unregisterCommonShortCuts();
     m_app.unregisterApplicationShortCuts();
@@ -469,12 +472,12 @@ void StatusItemMenus::registerMenuActions()
     m_app.setActionHandler(QStringLiteral("openFeedback:"), pane(&MRKOTools::openFeedback));
     m_app.setActionHandler(QStringLiteral("openFirstView:"), pane(&MRKOTools::openFirstView));
     m_app.setActionHandler(QStringLiteral("openRemote:"),
-                     [](const platform::Event *) { inkora::remoteNeighbours().openRemote(); });
+                           [](const platform::Event *) { inkora::remoteNeighbours().openRemote(); });
     m_app.setActionHandler(QStringLiteral("openLowerThirdSettings"),
-                     [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
+                           [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
     m_app.setActionHandler(QStringLiteral("quickTour:"), [this](const platform::Event *) { quickTour(); });
     m_app.setActionHandler(QStringLiteral("openPrivacyScreenRecPreferences:"),
-                     [](const platform::Event *) { MRKOUtils::openPrivacyScreenRecPreferences(); });
+                           [](const platform::Event *) { MRKOUtils::openPrivacyScreenRecPreferences(); });
 }
 
 void StatusItemMenus::quickTour()
