@@ -59,8 +59,6 @@ public:
     [[nodiscard]] bool flashlightBinded() const { return m_flashlightBinded; }
 
 private:
-
-
     AppDelegate &m_app; // the owner
     std::array<std::shared_ptr<KQShortCut>, kShortCutCount> m_shortCuts; // by row of the binding table
     bool m_deleteBinded = false;

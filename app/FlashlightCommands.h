@@ -44,8 +44,6 @@ public:
     void setMagFlashlightEnabledByShortcut(bool enabled) { m_magFlashlightEnabledByShortcut = enabled; }
 
 private:
-
-
     AppDelegate &m_app; // the owner
     bool m_magFlashlightEnabledByShortcut = false;
     bool m_magFlashlightHasMagnification = false;
