@@ -87,21 +87,10 @@ bool contains(const std::vector<LayerPtr> &layers, const LayerPtr &layer)
 // ---------------------------------------------------------------------------------------------------------------
 // Hit testing
 
-const LayerPtr &MRKODraw::timersContainer()
-{
-    if (!m_timersContainer) {
-        m_timersContainer = platform::Layer::create();
-        platform::TransactionScope transaction(true);
-        m_timersContainer->setFrame(bounds());
-        m_viewLayer->insertSublayer(m_timersContainer, 0);
-    }
-    return m_timersContainer;
-}
-
 LayerPtr MRKODraw::selectedLayerWithPoint(QPointF point)
 {
-    if (m_timersContainer)
-        if (LayerPtr timer = selectedLayerWithPointInLayer(point, m_timersContainer))
+    if (const LayerPtr &timers = m_text->existingTimersContainer())
+        if (LayerPtr timer = selectedLayerWithPointInLayer(point, timers))
             return timer;
     return selectedLayerWithPointInLayer(point, m_layersContainer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/CanvasText.h"
 #include "foundation/SrgbColor.h"
 #include "objects/AttributedString.h"
 #include "objects/MRKOLowerThirdDelegate.h"
@@ -50,6 +51,7 @@ class LocalEventMonitor;
 class ShapeLayer;
 } // namespace platform
 namespace inkora {
+class CanvasText;
 class PointerLoop;
 class StrokeCache;
 struct CaptureDisplay;
@@ -78,44 +80,50 @@ public:
     /// The rainbow hue shared by every canvas, 0...1.
     [[nodiscard]] static double hue();
     static void setHue(double hue);
-    /// Takes the shared editor away with its undo actions, without concluding the edit.
-    static void removeTextViewAndUndoActionsIfNeeded();
-    /// Concludes the edit in progress, if any, as a press elsewhere does.
-    static void endTextEditingIfNeeded();
-    /// Whether text is being typed on a canvas.
-    [[nodiscard]] static bool isTextEditing();
-    [[nodiscard]] static MRKOTextView *commonTextView();
-    static void cleanUpTextViewUndoActions();
-    static void becomeTextViewAsFirstResponder();
-    /// No "Add Layer" step for a text that was just made empty in fade mode.
-    [[nodiscard]] static bool shouldRegisterUndoForAddLayerAction();
+    static void removeTextViewAndUndoActionsIfNeeded() { inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded(); }
+    static void endTextEditingIfNeeded() { inkora::CanvasText::endTextEditingIfNeeded(); }
+    [[nodiscard]] static bool isTextEditing() { return inkora::CanvasText::isTextEditing(); }
+    [[nodiscard]] static MRKOTextView *commonTextView() { return inkora::CanvasText::commonTextView(); }
+    static void cleanUpTextViewUndoActions() { inkora::CanvasText::cleanUpTextViewUndoActions(); }
+    static void becomeTextViewAsFirstResponder() { inkora::CanvasText::becomeTextViewAsFirstResponder(); }
+    [[nodiscard]] static bool shouldRegisterUndoForAddLayerAction()
+    {
+        return inkora::CanvasText::shouldRegisterUndoForAddLayerAction();
+    }
 
-    // ---- Text, badges and timers (MRKODraw+Text.cpp) ----
-    void forceStartTextTyping();
-    void showEmojiAndSymbols();
-    /// A numeral badge with the text at the pointer.
-    void showTextBadgeWithString(const QString &string);
-    void makeTextViewWithLayer(const platform::LayerPtr &layer);
-    void updateTextAddEmoji(bool addEmoji);
-    void revertCurrentTextPillToLayer();
-    void concludeTextEditing();
-    void removeTimersContainerIfNeeded();
-    void removeTimersContainer();
-    /// The edited text as a running timer when it reads as one; null otherwise.
-    platform::LayerPtr timerLayerIfNeeded();
-    void makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer);
-    void undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer);
-    void performTextColorChangeWithEvent(const platform::Event &event);
-    void clearCanvasExclusion();
-    void clearCanvasExclusionAuxillary();
+    // ---- Text, badges and timers (CanvasText) ----
+    void forceStartTextTyping() { m_text->forceStartTextTyping(); }
+    void showEmojiAndSymbols() { m_text->showEmojiAndSymbols(); }
+    void showTextBadgeWithString(const QString &string) { m_text->showTextBadgeWithString(string); }
+    void makeTextViewWithLayer(const platform::LayerPtr &layer) { m_text->makeTextViewWithLayer(layer); }
+    void updateTextAddEmoji(bool addEmoji) { m_text->updateTextAddEmoji(addEmoji); }
+    void revertCurrentTextPillToLayer() { m_text->revertCurrentTextPillToLayer(); }
+    void concludeTextEditing() { m_text->concludeTextEditing(); }
+    void removeTimersContainerIfNeeded() { m_text->removeTimersContainerIfNeeded(); }
+    void removeTimersContainer() { m_text->removeTimersContainer(); }
+    platform::LayerPtr timerLayerIfNeeded() { return m_text->timerLayerIfNeeded(); }
+    void makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
+    {
+        m_text->makeTextPillUndoIfNeededWithTextLayer(layer);
+    }
+    void undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer)
+    {
+        m_text->undoTextPillForLayer(pill, layer);
+    }
+    void performTextColorChangeWithEvent(const platform::Event &event)
+    {
+        m_text->performTextColorChangeWithEvent(event);
+    }
+    void clearCanvasExclusion() { m_text->clearCanvasExclusion(); }
+    void clearCanvasExclusionAuxillary() { m_text->clearCanvasExclusionAuxillary(); }
     [[nodiscard]] bool textHasEdited() const { return m_textHasEdited; }
     // MRKOTextViewClient
-    void textDidChange() override;
-    void textDidEndEditing() override;
-    void textViewDidChangeSelection() override;
+    void textDidChange() override { m_text->textDidChange(); }
+    void textDidEndEditing() override { m_text->textDidEndEditing(); }
+    void textViewDidChangeSelection() override { m_text->textViewDidChangeSelection(); }
     [[nodiscard]] QRectF textViewClientBounds() const override { return bounds(); }
-    void textViewMenuDidClose() override;
-    void textViewDidChangeColors() override;
+    void textViewMenuDidClose() override { m_text->textViewMenuDidClose(); }
+    void textViewDidChangeColors() override { m_text->textViewDidChangeColors(); }
 
     // Set-up
     void setUpView();
@@ -357,7 +365,7 @@ public:
     void clearCanvas();
     void clearCanvasAuxillary();
     void forceClearCanvasAndCleanUpUndo();
-    void removeAllTimersIfNeeded();
+    void removeAllTimersIfNeeded() { m_text->removeAllTimersIfNeeded(); }
     void clearLayerContainerIfNeeded();
     void removeAllLayersFromLayerContainer();
     /// A clear removes the static selection or the multiple move's drawings instead, when there is one.
@@ -647,10 +655,11 @@ public:
     void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers);
     void makeSelectionBoundingBoxWithRect(const QRectF &rect);
     [[nodiscard]] static bool hasMultipleMove();
-    /// The running timers' holder, made on first use beneath everything else the canvas shows.
-    [[nodiscard]] const platform::LayerPtr &timersContainer();
-    /// A running timer is never selected.
-    [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer);
+    [[nodiscard]] const platform::LayerPtr &timersContainer() { return m_text->timersContainer(); }
+    [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer)
+    {
+        return inkora::CanvasText::isTimerInactive(layer);
+    }
 
     // --- Static selection (MRKODraw+StaticSelection.cpp) ---
     [[nodiscard]] platform::LayerPtr staticSelectionLayer() const { return m_staticSelectionLayer.lock(); }
@@ -719,16 +728,14 @@ public:
     // --- end of selection ---
 
 protected:
-    /// Font size of the edited text by scroll, pinch or drag; with Option a scroll changes its colour.
-    virtual void performFontSizeChangeWithEvent(const platform::Event &event);
-    /// With Option the next counter badge, else a text object at the press point.
-    virtual void makeTextOrBadgeByClick();
-    /// Opens the editor on the text object at the point (view points); false when there is none to edit.
-    virtual bool shouldAppearTextViewWithPoint(QPointF point);
-    /// The "Text" box of a drag with the text tool.
-    virtual void drawTextToCache();
-    /// A text drawing at the press point, finished at once.
-    bool finalizeTextLayerByClick();
+    virtual void performFontSizeChangeWithEvent(const platform::Event &event)
+    {
+        m_text->performFontSizeChangeWithEvent(event);
+    }
+    virtual void makeTextOrBadgeByClick() { m_text->makeTextOrBadgeByClick(); }
+    virtual bool shouldAppearTextViewWithPoint(QPointF point) { return m_text->shouldAppearTextViewWithPoint(point); }
+    virtual void drawTextToCache() { m_text->drawTextToCache(); }
+    bool finalizeTextLayerByClick() { return m_text->finalizeTextLayerByClick(); }
     /// The application runs the command numbered `action`; the right button's release sends it.
     virtual void invokeExtraAction(quint64 action);
     /// The tool bar selects the tool as if its button were used.
@@ -747,16 +754,18 @@ protected:
 
 private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
+    // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
+    friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
     void installViewLayer(platform::LayerPtr layer);
     void makeBallLayer();
-    /// Whether the pointer lies over the text being edited.
-    [[nodiscard]] bool textViewFrameContainsPointer() const;
-    /// The drawing whose text is being edited on this canvas; null when none is.
-    [[nodiscard]] platform::LayerPtr editedTextLayerHere() const;
-    /// The text editor gives the edited text both colours.
-    void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo);
+    [[nodiscard]] bool textViewFrameContainsPointer() const { return m_text->textViewFrameContainsPointer(); }
+    [[nodiscard]] platform::LayerPtr editedTextLayerHere() const { return m_text->editedTextLayerHere(); }
+    void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo)
+    {
+        m_text->applyColorsToEditedText(color1, color2, registerUndo);
+    }
     void dispatchEvent(const platform::Event &event);
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
     /// burns the drawing opacity into the pixels when drawings are semitransparent.
@@ -882,7 +891,9 @@ private:
     std::optional<QCursor> m_auxCursor;       // the current action's cursor
     double m_colorEventDate = -1e300;         // media time of the last colour change of a text or selected drawing
     const void *m_colorEventTarget = nullptr; // identity only: the text or drawing that change went to
-    platform::LayerPtr m_timersContainer;     // none until a timer runs
+
+    // The canvas's concerns, each in a helper of its own.
+    std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews

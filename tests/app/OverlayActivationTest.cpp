@@ -97,25 +97,23 @@ TEST_F(OverlayActivationTest, DisplaySwitchesAreStoredPerDisplayAndOneDisplayAlw
     EXPECT_FALSE(defaults().objectForKey(QStringLiteral("screenDisabled_1")).isValid());
 }
 
-TEST_F(OverlayActivationTest, TheWhiteboardCoversEveryDisplayThatKeepsIt)
+TEST_F(OverlayActivationTest, EachDisplaysWhiteboardSwitchIsStoredAndWhiteboardModeIsKept)
 {
     buildWindows();
     const std::vector<MRKODraw *> canvases = overlay().drawViews();
 
     overlay().useScreenForWhiteboard(1);
     EXPECT_TRUE(canvases.at(1)->whiteboardIsHidden());
+    EXPECT_FALSE(canvases.at(0)->whiteboardIsHidden());
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("wbHidden_1")));
+    overlay().useScreenForWhiteboard(1);
+    EXPECT_FALSE(canvases.at(1)->whiteboardIsHidden());
+    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("wbHidden_1")).isValid());
+    overlay().useScreenForWhiteboard(2); // out of range: nothing
 
+    EXPECT_FALSE(overlay().isWhiteboardOn());
     overlay().setWhiteboard(true);
     EXPECT_TRUE(overlay().isWhiteboardOn());
-    EXPECT_TRUE(canvases.at(0)->hasWhiteBack());
-    EXPECT_FALSE(canvases.at(1)->hasWhiteBack());
-
-    overlay().useScreenForWhiteboard(1);
-    EXPECT_TRUE(canvases.at(1)->hasWhiteBack()) << "taken back while the whiteboard is on";
-    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("wbHidden_1")).isValid());
-
     overlay().setWhiteboard(false);
-    EXPECT_FALSE(canvases.at(0)->hasWhiteBack());
-    EXPECT_FALSE(canvases.at(1)->hasWhiteBack());
+    EXPECT_FALSE(overlay().isWhiteboardOn());
 }

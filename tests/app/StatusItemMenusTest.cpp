@@ -90,21 +90,27 @@ TEST_F(StatusItemMenusTest, ThePhaseAndItsIconFollowTheStateAndAnUnchangedPhaseL
     EXPECT_EQ(tray().imageChanges(), changes);
 }
 
-TEST_F(StatusItemMenusTest, OnlyAKeyEventFlashesTheItemAndTheFlashEndsAfterAFifthOfASecond)
+TEST_F(StatusItemMenusTest, AFlashOfTheItemEndsAfterAFifthOfASecondAndOnlyAKeyEventAsksForOne)
 {
+    menus().highlightStatusBarButton();
+    EXPECT_TRUE(menus().isStatusBarButtonHighlighted());
+    EXPECT_TRUE(tray().isHighlighted());
+    advance(0.19);
+    EXPECT_TRUE(tray().isHighlighted());
+    advance(0.01);
+    EXPECT_FALSE(menus().isStatusBarButtonHighlighted());
+    EXPECT_FALSE(tray().isHighlighted());
+
+    // The flash a key event asks for is the delegate's own, a moment later.
     menus().highlightStatusBarButtonWithEvent(nullptr);
     drainMainQueue();
-    EXPECT_FALSE(menus().isStatusBarButtonHighlighted());
-
+    EXPECT_FALSE(tray().isHighlighted());
     platform::Event key;
     key.type = platform::EventType::KeyDown;
     menus().highlightStatusBarButtonWithEvent(&key);
-    drainMainQueue();
-    EXPECT_TRUE(menus().isStatusBarButtonHighlighted());
-    EXPECT_TRUE(tray().isHighlighted());
-    advance(0.2);
-    EXPECT_FALSE(menus().isStatusBarButtonHighlighted());
     EXPECT_FALSE(tray().isHighlighted());
+    drainMainQueue();
+    EXPECT_TRUE(tray().isHighlighted());
 }
 
 TEST_F(StatusItemMenusTest, TheHiddenOverlaysMenuPopsUpAtTheItemAndRunsOnlyCommandsThatHaveAHandler)

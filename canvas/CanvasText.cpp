@@ -1,5 +1,7 @@
 // Text objects on the canvas: the in-place editing lifecycle, the text box of a drag, badges, timers made from text
 // and the gestures that change the edited text's size and colour.
+#include "canvas/CanvasText.h"
+
 #include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
@@ -110,26 +112,28 @@ void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &
 
 } // namespace
 
+namespace inkora {
+
 // ---------------------------------------------------------------------------------------------------------------
 // The shared editor
 
-bool MRKODraw::isTextEditing()
+bool CanvasText::isTextEditing()
 {
     return s_editor != nullptr;
 }
 
-MRKOTextView *MRKODraw::commonTextView()
+MRKOTextView *CanvasText::commonTextView()
 {
     return s_editor;
 }
 
-void MRKODraw::cleanUpTextViewUndoActions()
+void CanvasText::cleanUpTextViewUndoActions()
 {
     if (s_editor)
         s_editor->cleanUpAllUndoActions();
 }
 
-void MRKODraw::becomeTextViewAsFirstResponder()
+void CanvasText::becomeTextViewAsFirstResponder()
 {
     if (!s_editor)
         return;
@@ -151,7 +155,7 @@ void MRKODraw::becomeTextViewAsFirstResponder()
     s_editor->setFocus(Qt::OtherFocusReason);
 }
 
-void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
+void CanvasText::removeTextViewAndUndoActionsIfNeeded()
 {
     if (!s_editor)
         return;
@@ -170,13 +174,13 @@ void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
     inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
-void MRKODraw::endTextEditingIfNeeded()
+void CanvasText::endTextEditingIfNeeded()
 {
     if (s_editor)
         s_editor->resignEditing();
 }
 
-bool MRKODraw::shouldRegisterUndoForAddLayerAction()
+bool CanvasText::shouldRegisterUndoForAddLayerAction()
 {
     if (!s_editor || !s_editor->string().isEmpty() || !s_savedTextPill || !s_savedTextPill->initialPill())
         return true;
@@ -184,44 +188,44 @@ bool MRKODraw::shouldRegisterUndoForAddLayerAction()
     return !canvas || canvas->dissolveMode() != MRKODissolveModeFade;
 }
 
-bool MRKODraw::isTimerInactive(const platform::Layer &layer)
+bool CanvasText::isTimerInactive(const platform::Layer &layer)
 {
     return OpaqueContent::isTimerInactive(layer);
 }
 
-bool MRKODraw::textViewFrameContainsPointer() const
+bool CanvasText::textViewFrameContainsPointer() const
 {
-    return s_editor && s_editor->parentDrawView() == this && s_editor->frame().contains(mouseLocation());
+    return s_editor && s_editor->parentDrawView() == &m_canvas && s_editor->frame().contains(m_canvas.mouseLocation());
 }
 
-platform::LayerPtr MRKODraw::editedTextLayerHere() const
+platform::LayerPtr CanvasText::editedTextLayerHere() const
 {
-    return s_editor && s_editor->parentDrawView() == this ? s_editor->currentTextLayer() : nullptr;
+    return s_editor && s_editor->parentDrawView() == &m_canvas ? s_editor->currentTextLayer() : nullptr;
 }
 
-void MRKODraw::applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
+void CanvasText::applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
                                        bool registerUndo)
 {
-    if (s_editor && s_editor->parentDrawView() == this)
+    if (s_editor && s_editor->parentDrawView() == &m_canvas)
         s_editor->undoColorsRegisterUndo(color1, color2, registerUndo);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Starting text
 
-void MRKODraw::forceStartTextTyping()
+void CanvasText::forceStartTextTyping()
 {
-    removeStaticSelectionIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
     endTextEditingIfNeeded();
-    m_mouseDownPoint = mouseLocation();
+    m_canvas.m_mouseDownPoint = m_canvas.mouseLocation();
     finalizeTextLayerByClick();
 }
 
-void MRKODraw::showEmojiAndSymbols()
+void CanvasText::showEmojiAndSymbols()
 {
     if (!s_editor) {
-        removeStaticSelectionIfNeeded();
-        m_mouseDownPoint = mouseLocation();
+        m_canvas.removeStaticSelectionIfNeeded();
+        m_canvas.m_mouseDownPoint = m_canvas.mouseLocation();
         finalizeTextLayerByClick();
     }
     platform::RunLoop::main().schedule(0.1, [] {
@@ -230,7 +234,7 @@ void MRKODraw::showEmojiAndSymbols()
     });
 }
 
-void MRKODraw::makeTextOrBadgeByClick()
+void CanvasText::makeTextOrBadgeByClick()
 {
     if (platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag)
         showTextBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
@@ -238,22 +242,22 @@ void MRKODraw::makeTextOrBadgeByClick()
         finalizeTextLayerByClick();
 }
 
-bool MRKODraw::finalizeTextLayerByClick()
+bool CanvasText::finalizeTextLayerByClick()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
     const double size = live.fontSize == 0 ? 64.0 : live.fontSize;
-    const double x0 = std::floor(m_mouseDownPoint.x()), y0 = std::floor(m_mouseDownPoint.y());
-    m_point3 = QPointF(x0 + kBadgeWidth, y0 + size);
-    m_mouseDownHue = hue();
-    setHue(inkora::wrapHue(hue() + 0.1));
-    makeColorsAccordingType();
-    setHue(inkora::wrapHue(hue() - 0.05));
+    const double x0 = std::floor(m_canvas.m_mouseDownPoint.x()), y0 = std::floor(m_canvas.m_mouseDownPoint.y());
+    m_canvas.m_point3 = QPointF(x0 + kBadgeWidth, y0 + size);
+    m_canvas.m_mouseDownHue = MRKODraw::hue();
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + 0.1));
+    m_canvas.makeColorsAccordingType();
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() - 0.05));
 
-    m_currentString =
+    m_canvas.m_currentString =
         Bezier::attributedStringsWithFontSize(MRKOTextView::placeholderStringValue(), size, defaultTextFont(), 0);
-    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(*m_currentString);
-    inkora::SrgbColor first = m_hueFirstColor, second = m_hueColor;
-    quint64 colorType = quint64(m_colorType);
+    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(*m_canvas.m_currentString);
+    inkora::SrgbColor first = m_canvas.m_hueFirstColor, second = m_canvas.m_hueColor;
+    quint64 colorType = quint64(m_canvas.m_colorType);
     if (live.useConstantTextColor) {
         first = second = MRKOTextView::textForegroundColor();
         colorType = 1;
@@ -261,34 +265,34 @@ bool MRKODraw::finalizeTextLayerByClick()
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
     const quint64 direction =
-        (m_mouseDownPoint.x() > m_point3.x() ? 16 : 8) + (m_mouseDownPoint.y() > m_point3.y() ? 2 : 4);
-    auto pill = std::make_shared<MRKOTextPill>(*m_currentString, first, second, colorType, direction, background);
+        (m_canvas.m_mouseDownPoint.x() > m_canvas.m_point3.x() ? 16 : 8) + (m_canvas.m_mouseDownPoint.y() > m_canvas.m_point3.y() ? 2 : 4);
+    auto pill = std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType, direction, background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
     const inkora::EdgeInsets insets =
-        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_currentString), &radius);
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_canvas.m_currentString), &radius);
     QRectF frame = MRKOTextPill::layerFrameWithInsets(insets, QRectF(QPointF(x0, y0), textSize), textSize);
     frame.translate(-insets.left, -insets.bottom);
     pill->setTextContainerInsets(insets);
     pill->setCornerRadius(radius);
-    m_workingTextPill = pill;
-    m_currentRect = frame;
-    updateColorBall();
+    m_canvas.m_workingTextPill = pill;
+    m_canvas.m_currentRect = frame;
+    m_canvas.updateColorBall();
 
     // The drawing is the rendered text, not whatever the cache holds.
     auto layer = platform::Layer::create();
-    layer->setContentsScale(m_displayScale);
+    layer->setContentsScale(m_canvas.m_displayScale);
     layer->setFrame(frame);
     OpaqueContent::setTextPill(*layer, pill);
     OpaqueContent::updateTextLayer(*layer);
-    finalizeDrawWithLayerOrNil(layer);
+    m_canvas.finalizeDrawWithLayerOrNil(layer);
     return true;
 }
 
-bool MRKODraw::shouldAppearTextViewWithPoint(QPointF point)
+bool CanvasText::shouldAppearTextViewWithPoint(QPointF point)
 {
-    const platform::LayerPtr layer = selectedLayerWithPoint(point);
+    const platform::LayerPtr layer = m_canvas.selectedLayerWithPoint(point);
     if (!layer || !OpaqueContent::textPill(*layer) || !OpaqueContent::isTimerInactive(*layer) ||
         layer->presentationOpacity() != 1.0)
         return false;
@@ -298,7 +302,7 @@ bool MRKODraw::shouldAppearTextViewWithPoint(QPointF point)
     return true;
 }
 
-void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
+void CanvasText::makeTextViewWithLayer(const platform::LayerPtr &layer)
 {
     endTextEditingIfNeeded();
     removeTextViewAndUndoActionsIfNeeded();
@@ -306,18 +310,18 @@ void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
     if (!saved)
         return;
     layer->removeAllAnimations();
-    m_textHasEdited = false;
+    m_canvas.m_textHasEdited = false;
     s_savedTextPill = saved;
     const bool initial = saved->initialPill();
     OpaqueContent::setTextPill(*layer, std::static_pointer_cast<MRKOTextPill>(saved->copy()));
 
-    std::unique_ptr<MRKOTextView> editor = MRKOTextView::textViewWithLayer(layer, this, this);
+    std::unique_ptr<MRKOTextView> editor = MRKOTextView::textViewWithLayer(layer, &m_canvas, &m_canvas);
     if (!editor)
         return;
     s_editor = editor.release(); // the canvas widget owns it from here
     MRKOTextView::setCommonTextView(s_editor);
     s_editor->show();
-    const QPointer<MRKODraw> self(this);
+    const QPointer<MRKODraw> self(&m_canvas);
     const QPointer<MRKOTextView> editing = s_editor;
     auto settle = [self, editing] {
         if (!self || !editing || editing != s_editor)
@@ -349,7 +353,7 @@ void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
     inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
 }
 
-void MRKODraw::updateTextAddEmoji(bool addEmoji)
+void CanvasText::updateTextAddEmoji(bool addEmoji)
 {
     if (!s_editor)
         return;
@@ -361,11 +365,11 @@ void MRKODraw::updateTextAddEmoji(bool addEmoji)
     OpaqueContent::updateTextLayer(*layer);
     if (addEmoji)
         OpaqueContent::appendEmojiIfNeeded(*layer);
-    if (hasStaticSelectionLayer() && m_selectedLayerControls)
-        m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
+    if (m_canvas.hasStaticSelectionLayer() && m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
 }
 
-void MRKODraw::revertCurrentTextPillToLayer()
+void CanvasText::revertCurrentTextPillToLayer()
 {
     if (!s_editor || !s_savedTextPill)
         return;
@@ -373,23 +377,23 @@ void MRKODraw::revertCurrentTextPillToLayer()
         OpaqueContent::setTextPill(*layer, s_savedTextPill);
 }
 
-void MRKODraw::textDidChange()
+void CanvasText::textDidChange()
 {
-    m_textHasEdited = true;
+    m_canvas.m_textHasEdited = true;
     updateTextAddEmoji(false);
     if (s_editor)
         s_editor->ensureTextViewFrameTopSticking();
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::textDidEndEditing()
+void CanvasText::textDidEndEditing()
 {
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->shouldPreventWindowOrdering())
         return;
     concludeTextEditing();
 }
 
-void MRKODraw::textViewDidChangeSelection()
+void CanvasText::textViewDidChangeSelection()
 {
     const QPointer<MRKOTextView> editor = s_editor;
     if (!editor || !editor->wantsBlendedInsertionPointColor())
@@ -406,28 +410,28 @@ void MRKODraw::textViewDidChangeSelection()
                                                 });
 }
 
-void MRKODraw::textViewMenuDidClose()
+void CanvasText::textViewMenuDidClose()
 {
-    colorBallNeedUpdate();
+    m_canvas.colorBallNeedUpdate();
     inkora::canvasShell().handleFlagsChangedWithCurrentEvent();
 }
 
-void MRKODraw::textViewDidChangeColors()
+void CanvasText::textViewDidChangeColors()
 {
-    updateStaticSelectionUIIfNeeded();
+    m_canvas.updateStaticSelectionUIIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Concluding
 
-void MRKODraw::concludeTextEditing()
+void CanvasText::concludeTextEditing()
 {
     const QPointer<MRKOTextView> editor = s_editor;
     if (!editor)
         return;
     if (timerLayerIfNeeded())
         editor->removeAllText();
-    removeStaticSelectionIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
     const QString text = editor->string();
     const platform::LayerPtr layer = editor->currentTextLayer();
     const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
@@ -438,7 +442,7 @@ void MRKODraw::concludeTextEditing()
     }
     bool changed = false;
     if (!text.isEmpty()) {
-        if (m_textHasEdited) {
+        if (m_canvas.m_textHasEdited) {
             editor->flattenWrappedStringToTextStorage();
             updateTextAddEmoji(true);
             changed = true;
@@ -446,16 +450,16 @@ void MRKODraw::concludeTextEditing()
             OpaqueContent::setTextPill(*layer, saved);
             OpaqueContent::appendEmojiIfNeeded(*layer);
         }
-        if (m_dissolveMode == MRKODissolveModeFade) {
-            repeatLayer(layer);
-            if (m_layerOrder)
-                m_layerOrder->forgetLayer(layer.get());
+        if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
+            m_canvas.repeatLayer(layer);
+            if (m_canvas.m_layerOrder)
+                m_canvas.m_layerOrder->forgetLayer(layer.get());
         }
     } else {
         editor->cleanUpAllUndoActions();
-        if (m_dissolveMode == MRKODissolveModeFade) {
+        if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
             inkora::invokeUndoByDisablingUndoRegistration();
-            removeLayerFromCanvas(layer);
+            m_canvas.removeLayerFromCanvas(layer);
             MRKOHolder &holder = MRKOHolder::sharedHolder();
             holder.setLayer(nullptr);
             holder.setDraw(nullptr);
@@ -464,7 +468,7 @@ void MRKODraw::concludeTextEditing()
             if (saved->initialPill())
                 inkora::invokeUndoByDisablingUndoRegistration();
             else
-                undoRemoveLayer(layer);
+                m_canvas.undoRemoveLayer(layer);
         }
     }
     removeTextViewAndUndoActionsIfNeeded();
@@ -476,16 +480,16 @@ void MRKODraw::concludeTextEditing()
         }
     }
     s_savedTextPill.reset();
-    if (m_dissolveMode == MRKODissolveModeFreeze && layer->superlayer()) {
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze && layer->superlayer()) {
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
     inkora::canvasShell().updateToolbarKeyStatus();
     inkora::postUpdateUndoRedo();
-    setCursor(Qt::ArrowCursor);
+    m_canvas.setCursor(Qt::ArrowCursor);
 }
 
-void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
+void CanvasText::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
 {
     const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
     if (!saved || saved->initialPill() || !layer)
@@ -493,20 +497,20 @@ void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &l
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Change Text"), [this, saved, layer] { undoTextPillForLayer(saved, layer); });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
 }
 
-void MRKODraw::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer)
+void CanvasText::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer)
 {
     removeTextViewAndUndoActionsIfNeeded();
     const std::shared_ptr<MRKOTextPill> current = OpaqueContent::textPill(*layer);
     if (current) {
         const auto copy = std::static_pointer_cast<MRKOTextPill>(current->copy());
-        registerCanvasUndo(QStringLiteral("Change Text"), [this, copy, layer] { undoTextPillForLayer(copy, layer); });
+        m_canvas.registerCanvasUndo(QStringLiteral("Change Text"), [this, copy, layer] { undoTextPillForLayer(copy, layer); });
     }
-    updateRedoFlag();
+    m_canvas.updateRedoFlag();
     OpaqueContent::setTextPill(*layer, pill);
     OpaqueContent::updateTextLayer(*layer);
     OpaqueContent::appendEmojiIfNeeded(*layer);
@@ -515,7 +519,7 @@ void MRKODraw::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, c
 // ---------------------------------------------------------------------------------------------------------------
 // Timers
 
-platform::LayerPtr MRKODraw::timerLayerIfNeeded()
+platform::LayerPtr CanvasText::timerLayerIfNeeded()
 {
     if (!s_editor)
         return nullptr;
@@ -552,36 +556,47 @@ platform::LayerPtr MRKODraw::timerLayerIfNeeded()
     return timer;
 }
 
-void MRKODraw::removeTimersContainerIfNeeded()
+const platform::LayerPtr &CanvasText::timersContainer()
+{
+    if (!m_timersContainer) {
+        m_timersContainer = platform::Layer::create();
+        platform::TransactionScope transaction(true);
+        m_timersContainer->setFrame(m_canvas.bounds());
+        m_canvas.m_viewLayer->insertSublayer(m_timersContainer, 0);
+    }
+    return m_timersContainer;
+}
+
+void CanvasText::removeTimersContainerIfNeeded()
 {
     if (m_timersContainer && m_timersContainer->sublayers().empty())
         removeTimersContainer();
 }
 
-void MRKODraw::removeTimersContainer()
+void CanvasText::removeTimersContainer()
 {
     if (m_timersContainer)
         m_timersContainer->removeFromSuperlayer();
     m_timersContainer.reset();
 }
 
-void MRKODraw::removeAllTimersIfNeeded()
+void CanvasText::removeAllTimersIfNeeded()
 {
     if (m_timersContainer)
-        removeTimersUndoably(*this, m_timersContainer->sublayers());
+        removeTimersUndoably(*&m_canvas, m_timersContainer->sublayers());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clearing all but some kinds
 
-void MRKODraw::clearCanvasExclusion()
+void CanvasText::clearCanvasExclusion()
 {
-    if (shouldCancelClearAction() || !m_layersContainer)
+    if (m_canvas.shouldCancelClearAction() || !m_canvas.m_layersContainer)
         return;
-    const std::vector<platform::LayerPtr> all = m_layersContainer->sublayers();
+    const std::vector<platform::LayerPtr> all = m_canvas.m_layersContainer->sublayers();
     const std::vector<platform::LayerPtr> kept = VariFilters::filteredLayersForClearCanvasExclusion(all);
     if (kept.empty()) {
-        clearCanvas();
+        m_canvas.clearCanvas();
         return;
     }
     if (kept.size() == all.size())
@@ -593,14 +608,14 @@ void MRKODraw::clearCanvasExclusion()
                 fading.push_back(layer);
         }
         if (!fading.empty())
-            m_layersToFade = fading;
+            m_canvas.m_layersToFade = fading;
     }
-    clearCanvas();
-    if (m_dissolveMode == MRKODissolveModeFreeze)
-        undoAddLayers(kept);
+    m_canvas.clearCanvas();
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze)
+        m_canvas.undoAddLayers(kept);
 }
 
-void MRKODraw::clearCanvasExclusionAuxillary()
+void CanvasText::clearCanvasExclusionAuxillary()
 {
     constexpr qint64 kKeepTimersBit = 64;
     if (!(inkora::liveSettings().customClearScreenMask & kKeepTimersBit))
@@ -610,87 +625,87 @@ void MRKODraw::clearCanvasExclusionAuxillary()
 // ---------------------------------------------------------------------------------------------------------------
 // The text box of a drag and badges
 
-void MRKODraw::drawTextToCache()
+void CanvasText::drawTextToCache()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
-    const QRectF box = QRectF(std::min(float(m_mouseDownPoint.x()), float(m_point3.x())),
-                              std::min(float(m_mouseDownPoint.y()), float(m_point3.y())),
-                              std::abs(float(m_point3.x() - m_mouseDownPoint.x())),
-                              std::abs(float(m_point3.y() - m_mouseDownPoint.y())))
+    const QRectF box = QRectF(std::min(float(m_canvas.m_mouseDownPoint.x()), float(m_canvas.m_point3.x())),
+                              std::min(float(m_canvas.m_mouseDownPoint.y()), float(m_canvas.m_point3.y())),
+                              std::abs(float(m_canvas.m_point3.x() - m_canvas.m_mouseDownPoint.x())),
+                              std::abs(float(m_canvas.m_point3.y() - m_canvas.m_mouseDownPoint.y())))
                            .toAlignedRect();
-    inkora::SrgbColor first = m_hueFirstColor, second = m_hueColor;
-    quint64 colorType = quint64(m_colorType);
+    inkora::SrgbColor first = m_canvas.m_hueFirstColor, second = m_canvas.m_hueColor;
+    quint64 colorType = quint64(m_canvas.m_colorType);
     if (live.useConstantTextColor) {
         first = second = MRKOTextView::textForegroundColor();
         colorType = 1;
     }
     if (box.width() < kMinimumBox || box.height() < kMinimumBox)
         return;
-    if (m_cache)
-        m_cache->clearRect(m_prevRendRect);
-    m_currentString =
+    if (m_canvas.m_cache)
+        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
+    m_canvas.m_currentString =
         Bezier::fittedAttributedStringsWithRect(MRKOTextView::placeholderStringValue(), box, defaultTextFont(), 0);
-    if (!m_currentString)
+    if (!m_canvas.m_currentString)
         return;
-    const QSizeF size = MRKOTextView::ensuredSizeOfString(*m_currentString);
+    const QSizeF size = MRKOTextView::ensuredSizeOfString(*m_canvas.m_currentString);
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
-    auto pill = std::make_shared<MRKOTextPill>(*m_currentString, first, second, colorType,
-                                               startDirection(m_mouseDownPoint, m_point3), background);
+    auto pill = std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType,
+                                               startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
     const inkora::EdgeInsets insets =
-        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_currentString), &radius);
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_canvas.m_currentString), &radius);
     const QRectF frame =
         MRKOTextPill::layerFrameWithInsets(insets, QRectF(box.x(), box.y(), size.width(), box.height()), size);
     pill->setTextContainerInsets(insets);
     pill->setCornerRadius(radius);
-    m_workingTextPill = pill;
-    if (m_cache) {
-        platform::BitmapContext &context = m_cache->context();
+    m_canvas.m_workingTextPill = pill;
+    if (m_canvas.m_cache) {
+        platform::BitmapContext &context = m_canvas.m_cache->context();
         context.saveGState();
         context.clipToRect(frame);
-        CIImage::drawInContext(context, *m_currentString, *pill);
+        CIImage::drawInContext(context, *m_canvas.m_currentString, *pill);
         context.restoreGState();
     }
-    setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_prevRendRect, frame));
-    m_prevRendRect = frame;
-    m_currentRect = frame;
+    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_canvas.m_prevRendRect, frame));
+    m_canvas.m_prevRendRect = frame;
+    m_canvas.m_currentRect = frame;
 }
 
-void MRKODraw::showTextBadgeWithString(const QString &string)
+void CanvasText::showTextBadgeWithString(const QString &string)
 {
     if (string.isEmpty()) {
         qCWarning(lcCanvas) << "Error creating Text Badge. text length is 0";
         return;
     }
     const inkora::LiveSettings &live = inkora::liveSettings();
-    removeStaticSelectionIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
     endTextEditingIfNeeded();
     const std::optional<QFont> font = defaultTextFont();
     const double size = live.badgeFontSize == 0 ? 64.0 : live.badgeFontSize;
-    const QPointF p = mouseLocation();
-    m_mouseDownPoint = p;
-    m_point3 = QPointF(std::floor(p.x()) + kBadgeWidth, std::floor(p.y()) + size);
-    m_mouseDownHue = hue();
-    setHue(inkora::wrapHue(hue() + 0.1));
-    makeColorsAccordingType();
-    setHue(inkora::wrapHue(hue() - 0.05));
+    const QPointF p = m_canvas.mouseLocation();
+    m_canvas.m_mouseDownPoint = p;
+    m_canvas.m_point3 = QPointF(std::floor(p.x()) + kBadgeWidth, std::floor(p.y()) + size);
+    m_canvas.m_mouseDownHue = MRKODraw::hue();
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + 0.1));
+    m_canvas.makeColorsAccordingType();
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() - 0.05));
 
     const inkora::AttributedString text = Bezier::attributedStringsWithFontSize(string, size, font, 0);
     const QSizeF textSize = MRKOTextView::ensuredSizeOfString(text);
     const inkora::SrgbColor background =
         live.useBadgeBackground ? MRKOTextView::badgeBackgroundColor() : inkora::SrgbColor();
-    auto pill = std::make_shared<MRKOTextPill>(text, m_hueFirstColor, m_hueColor, quint64(m_colorType),
-                                               startDirection(m_mouseDownPoint, m_point3), background);
+    auto pill = std::make_shared<MRKOTextPill>(text, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
+                                               startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStylePill);
     pill->setCutOutBackground(live.badgeCutOutBackground);
     pill->setBadge(true);
     pill->setInitialPill(false);
 
     auto layer = platform::Layer::create();
-    layer->setContentsScale(m_displayScale);
+    layer->setContentsScale(m_canvas.m_displayScale);
     layer->setZPosition(-1.0);
     layer->setName(QStringLiteral("MRKOTypeText"));
     OpaqueContent::setTextPill(*layer, pill);
@@ -703,15 +718,15 @@ void MRKODraw::showTextBadgeWithString(const QString &string)
     layer->setFrame(frame);
     OpaqueContent::updateTextLayer(*layer);
     OpaqueContent::appendEmojiIfNeeded(*layer);
-    finalizeDrawWithLayerOrNil(layer);
+    m_canvas.finalizeDrawWithLayerOrNil(layer);
     if (live.badgeAppearAnimated)
-        applyScaleAnimationToLayer(*layer);
+        MRKODraw::applyScaleAnimationToLayer(*layer);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Gestures while editing
 
-void MRKODraw::performFontSizeChangeWithEvent(const platform::Event &event)
+void CanvasText::performFontSizeChangeWithEvent(const platform::Event &event)
 {
     using platform::EventType;
     if (!s_editor || s_editor->string().isEmpty())
@@ -750,7 +765,7 @@ void MRKODraw::performFontSizeChangeWithEvent(const platform::Event &event)
         s_editor->applyCustomFont(sized);
 }
 
-void MRKODraw::performTextColorChangeWithEvent(const platform::Event &event)
+void CanvasText::performTextColorChangeWithEvent(const platform::Event &event)
 {
     if (event.type != platform::EventType::ScrollWheel || !s_editor)
         return;
@@ -761,7 +776,7 @@ void MRKODraw::performTextColorChangeWithEvent(const platform::Event &event)
     const double d = MouseEvent::scrollingDeltaForColorHue(event);
     if (!std::isfinite(d))
         return;
-    if (m_colorType != 0) {
+    if (m_canvas.m_colorType != 0) {
         double h = 0, saturation = 0, brightness = 0;
         inkora::srgbToHsb(pill->color1(), &h, &saturation, &brightness);
         if (OnOffColor::monochromeType(pill->color1()) != 0) {
@@ -786,6 +801,8 @@ void MRKODraw::performTextColorChangeWithEvent(const platform::Event &event)
         pill->setColorType(0);
     }
     s_editor->updateInsertionPointColor();
-    m_textHasEdited = true;
+    m_canvas.m_textHasEdited = true;
     OpaqueContent::updateTextLayer(*layer);
 }
+
+} // namespace inkora
