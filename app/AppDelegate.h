@@ -1,10 +1,18 @@
 #pragma once
 
+#include "app/CommandHandlers.h"
+#include "app/CommandShortcuts.h"
+#include "app/DelegateSettings.h"
+#include "app/FlashlightCommands.h"
 #include "app/LaunchSequence.h"
 #include "app/ModifierMonitors.h"
 #include "app/OverlayActivation.h"
+#include "app/RemoteLink.h"
+#include "app/SelectionCommands.h"
 #include "app/SettingsPropagation.h"
 #include "app/StatusItemMenus.h"
+#include "app/ToolChoiceCommands.h"
+#include "app/ToolStateChanges.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/SharedUndo.h"
@@ -74,15 +82,15 @@ public:
     [[nodiscard]] virtual bool isFirstResponderTextInput() const;
 
     /// Copies "KeepTouchBarKey" into `keepTouchBarWOToolbar`.
-    void updateKeepTouchBar();
-    [[nodiscard]] bool keepTouchBarWOToolbar() const { return m_keepTouchBarWOToolbar; }
+    void updateKeepTouchBar() { m_settings->updateKeepTouchBar(); }
+    [[nodiscard]] bool keepTouchBarWOToolbar() const { return m_settings->keepTouchBarWOToolbar; }
     /// Copies the flag "UseToolTips" into `useToolTips`: whether tool-bar buttons describe themselves on hover.
-    void updateUseToolTips();
-    [[nodiscard]] bool useToolTips() const { return m_useToolTips; }
+    void updateUseToolTips() { m_settings->updateUseToolTips(); }
+    [[nodiscard]] bool useToolTips() const { return m_settings->useToolTips; }
     /// Runs every update method once, in the fixed order, then the updates of the classes that keep their own.
     void updateAllSettings();
 
-    // ---- The colour ball and the right button's actions (AppDelegate+Pointer.cpp) ----
+    // ---- The colour ball and the right button's actions ----
     /// Not while Shift and Command are held; in ghost mode only while the Function key is.
     [[nodiscard]] bool shouldShowColorBall() const;
     /// A halo is configured, clicks are highlighted in ghost mode and the event tap runs.
@@ -90,47 +98,47 @@ public:
     /// Selects the tool on the active tool bar as if its button were used.
     void changeToolForcedOnActiveToolBar(quint64 toolType, bool forced);
 
-    // ---- Settings the delegate holds itself (AppDelegate+Settings.cpp) ----
+    // ---- Settings the delegate holds itself (inkora::DelegateSettings) ----
     /// `MRKOToolNotificationMode`: 0 only without the tool bar, 1 always, 2 never.
-    [[nodiscard]] qint64 notifications() const { return m_notifications; }
-    void setNotifications(qint64 mode) { m_notifications = mode; }
-    void updateClearScreenWhenHides();
-    [[nodiscard]] bool clearScreenWhenHides() const { return m_clearScreenWhenHides; }
-    void updateKeepTouchBarWithToolbar();
-    [[nodiscard]] bool keepTouchBarWToolbar() const { return m_keepTouchBarWToolbar; }
-    void updateFlashlightByShift();
-    [[nodiscard]] bool flashlightByShift() const { return m_flashlightByShift; }
-    void updateHighlightClicksGhostMode();
-    [[nodiscard]] bool highlightClicksGhostMode() const { return m_highlightClicksGhostMode; }
-    void updateSaveBeforeQuit();
-    void updateSimulateArrowKeys();
-    [[nodiscard]] bool simulateArrowKeys() const { return m_simulateArrowKeys; }
-    void updateForwardUnusedKeys();
-    [[nodiscard]] bool unusedKeysForwarding() const { return m_unusedKeysForwarding; }
-    void updateWholeScreenToClipboard();
-    [[nodiscard]] bool wholeScreenToClipboard() const { return m_wholeScreenToClipboard; }
-    void updateZoomByZKey();
-    [[nodiscard]] bool zoomByZKey() const { return m_zoomByZKey; }
-    void updatePlayKeyboardSounds();
-    [[nodiscard]] bool playKeyboardSounds() const { return m_playKeyboardSounds; }
-    void updatePlayMouseSounds();
-    [[nodiscard]] bool playMouseClickSounds() const { return m_playMouseClickSounds; }
-    void updateSnapshotExportFormat();
-    [[nodiscard]] qint64 snapshotExportFormat() const { return m_snapshotExportFormat; }
-    void updateSnapshotMultiExportFormat();
-    [[nodiscard]] qint64 snapshotMultiExportFormat() const { return m_snapshotMultiExportFormat; }
-    void updateShowSnapshotNotification();
-    [[nodiscard]] bool snapshotNotification() const { return m_snapshotNotification; }
-    void updateCleanUpRecentlyDeletedOnQuit();
-    [[nodiscard]] bool cleanUpRecentlyDeletedOnQuit() const { return m_cleanUpRecentlyDeletedOnQuit; }
-    void updateResetBadgeCountWhenClearCanvas();
-    [[nodiscard]] bool resetBadgeCountWhenClearCanvas() const { return m_resetBadgeCountWhenClearCanvas; }
-    void updateResetBadgeCountWhenAppHides();
-    [[nodiscard]] bool resetBadgeCountWhenAppHides() const { return m_resetBadgeCountWhenAppHides; }
-    void updateQuickGhostModeWithWhiteBoard();
-    [[nodiscard]] bool quickGhostModeWithWhiteBoard() const { return m_quickGhostModeWithWhiteBoard; }
+    [[nodiscard]] qint64 notifications() const { return m_settings->notifications; }
+    void setNotifications(qint64 mode) { m_settings->notifications = mode; }
+    void updateClearScreenWhenHides() { m_settings->updateClearScreenWhenHides(); }
+    [[nodiscard]] bool clearScreenWhenHides() const { return m_settings->clearScreenWhenHides; }
+    void updateKeepTouchBarWithToolbar() { m_settings->updateKeepTouchBarWithToolbar(); }
+    [[nodiscard]] bool keepTouchBarWToolbar() const { return m_settings->keepTouchBarWToolbar; }
+    void updateFlashlightByShift() { m_settings->updateFlashlightByShift(); }
+    [[nodiscard]] bool flashlightByShift() const { return m_settings->flashlightByShift; }
+    void updateHighlightClicksGhostMode() { m_settings->updateHighlightClicksGhostMode(); }
+    [[nodiscard]] bool highlightClicksGhostMode() const { return m_settings->highlightClicksGhostMode; }
+    void updateSaveBeforeQuit() { m_settings->updateSaveBeforeQuit(); }
+    void updateSimulateArrowKeys() { m_settings->updateSimulateArrowKeys(); }
+    [[nodiscard]] bool simulateArrowKeys() const { return m_settings->simulateArrowKeys; }
+    void updateForwardUnusedKeys() { m_settings->updateForwardUnusedKeys(); }
+    [[nodiscard]] bool unusedKeysForwarding() const { return m_settings->unusedKeysForwarding; }
+    void updateWholeScreenToClipboard() { m_settings->updateWholeScreenToClipboard(); }
+    [[nodiscard]] bool wholeScreenToClipboard() const { return m_settings->wholeScreenToClipboard; }
+    void updateZoomByZKey() { m_settings->updateZoomByZKey(); }
+    [[nodiscard]] bool zoomByZKey() const { return m_settings->zoomByZKey; }
+    void updatePlayKeyboardSounds() { m_settings->updatePlayKeyboardSounds(); }
+    [[nodiscard]] bool playKeyboardSounds() const { return m_settings->playKeyboardSounds; }
+    void updatePlayMouseSounds() { m_settings->updatePlayMouseSounds(); }
+    [[nodiscard]] bool playMouseClickSounds() const { return m_settings->playMouseClickSounds; }
+    void updateSnapshotExportFormat() { m_settings->updateSnapshotExportFormat(); }
+    [[nodiscard]] qint64 snapshotExportFormat() const { return m_settings->snapshotExportFormat; }
+    void updateSnapshotMultiExportFormat() { m_settings->updateSnapshotMultiExportFormat(); }
+    [[nodiscard]] qint64 snapshotMultiExportFormat() const { return m_settings->snapshotMultiExportFormat; }
+    void updateShowSnapshotNotification() { m_settings->updateShowSnapshotNotification(); }
+    [[nodiscard]] bool snapshotNotification() const { return m_settings->snapshotNotification; }
+    void updateCleanUpRecentlyDeletedOnQuit() { m_settings->updateCleanUpRecentlyDeletedOnQuit(); }
+    [[nodiscard]] bool cleanUpRecentlyDeletedOnQuit() const { return m_settings->cleanUpRecentlyDeletedOnQuit; }
+    void updateResetBadgeCountWhenClearCanvas() { m_settings->updateResetBadgeCountWhenClearCanvas(); }
+    [[nodiscard]] bool resetBadgeCountWhenClearCanvas() const { return m_settings->resetBadgeCountWhenClearCanvas; }
+    void updateResetBadgeCountWhenAppHides() { m_settings->updateResetBadgeCountWhenAppHides(); }
+    [[nodiscard]] bool resetBadgeCountWhenAppHides() const { return m_settings->resetBadgeCountWhenAppHides; }
+    void updateQuickGhostModeWithWhiteBoard() { m_settings->updateQuickGhostModeWithWhiteBoard(); }
+    [[nodiscard]] bool quickGhostModeWithWhiteBoard() const { return m_settings->quickGhostModeWithWhiteBoard; }
     /// Whether the listen-only tap is needed: click highlights in ghost mode or either click sound.
-    [[nodiscard]] bool wantsEventTapMonitor() const;
+    [[nodiscard]] bool wantsEventTapMonitor() const { return m_settings->wantsEventTapMonitor(); }
 
     /// Whether a canvas stroke is in progress; every canvas sets it at the start and end of a press.
     [[nodiscard]] bool drawingInProgress() const { return m_drawingInProgress; }
@@ -138,116 +146,112 @@ public:
     /// Whether Shift was held during the current drawing gesture.
     [[nodiscard]] bool shiftWasPressdDuringDraw() const { return m_shiftWasPressdDuringDraw; }
     void setShiftWasPressdDuringDraw(bool pressed) { m_shiftWasPressdDuringDraw = pressed; }
-    /// The DazadUdiz command's shortcut; null until the shortcuts are registered. A press unbinds it meanwhile.
-    [[nodiscard]] std::shared_ptr<KQShortCut> dazadUdizShortCut() const;
-    void setDazadUdizShortCut(std::shared_ptr<KQShortCut> shortCut);
+    [[nodiscard]] std::shared_ptr<KQShortCut> dazadUdizShortCut() const { return m_shortcuts->dazadUdizShortCut(); }
+    void setDazadUdizShortCut(std::shared_ptr<KQShortCut> shortCut) { m_shortcuts->setDazadUdizShortCut(shortCut); }
     virtual void handleFlagsChangedWithCurrentEvent() { m_modifiers->handleFlagsChangedWithCurrentEvent(); }
 
-    // ---- Command bindings (AppDelegate+Shortcuts.cpp) and command handlers (AppDelegate+Commands.cpp) ----
-    static constexpr int kShortCutCount = 63;
+    // ---- Command bindings (inkora::CommandShortcuts) and command handlers (inkora::CommandHandlers) ----
+    static constexpr int kShortCutCount = inkora::CommandShortcuts::kShortCutCount;
 
-    /// The shortcut of a command by its property name ("undoShortCut"); null until the command is first bound.
-    [[nodiscard]] std::shared_ptr<KQShortCut> shortCutForProperty(const QString &property) const;
-    void setShortCutForProperty(const QString &property, std::shared_ptr<KQShortCut> shortCut);
-    [[nodiscard]] std::shared_ptr<KQShortCut> activateShortCut() const;
-    [[nodiscard]] std::shared_ptr<KQShortCut> activateWithoutShortCut() const;
-    [[nodiscard]] std::shared_ptr<KQShortCut> quitShortCut() const;
-    [[nodiscard]] std::shared_ptr<KQShortCut> clearCanvasShortCut() const;
-    [[nodiscard]] std::shared_ptr<KQShortCut> flashlightShortCut() const;
-    [[nodiscard]] std::shared_ptr<KQShortCut> pinOnTopShortCut() const;
+    [[nodiscard]] std::shared_ptr<KQShortCut> shortCutForProperty(const QString &property) const
+    {
+        return m_shortcuts->shortCutForProperty(property);
+    }
+    void setShortCutForProperty(const QString &property, std::shared_ptr<KQShortCut> shortCut)
+    {
+        m_shortcuts->setShortCutForProperty(property, shortCut);
+    }
+    [[nodiscard]] std::shared_ptr<KQShortCut> activateShortCut() const { return m_shortcuts->activateShortCut(); }
+    [[nodiscard]] std::shared_ptr<KQShortCut> activateWithoutShortCut() const
+    {
+        return m_shortcuts->activateWithoutShortCut();
+    }
+    [[nodiscard]] std::shared_ptr<KQShortCut> quitShortCut() const { return m_shortcuts->quitShortCut(); }
+    [[nodiscard]] std::shared_ptr<KQShortCut> clearCanvasShortCut() const { return m_shortcuts->clearCanvasShortCut(); }
+    [[nodiscard]] std::shared_ptr<KQShortCut> flashlightShortCut() const { return m_shortcuts->flashlightShortCut(); }
+    [[nodiscard]] std::shared_ptr<KQShortCut> pinOnTopShortCut() const { return m_shortcuts->pinOnTopShortCut(); }
 
-    /// The two activation commands: bound for the whole run.
-    /// Binds the two activation shortcuts; when the desktop, another program or another copy of Inkora holds one,
-    /// the status item tells the user once which combination is taken, by whom when it is Inkora, and what to do.
-    void registerCommonShortCuts();
-    void unregisterCommonShortCuts();
-    /// The 61 in-overlay commands: bound only while the overlay is shown.
-    void registerApplicationShortCuts();
-    void unregisterApplicationShortCuts();
-    void registerQuitShortCut();
-    void unregisterQuitShortCut();
-    void registerDeleteIfNeeded();
-    void unregisterDeleteIfNeeded();
-    void registerFlashlightIfNeeded();
-    void unregisterFlashlightIfNeeded();
-    void registerFnContainigShortCuts();
-    void unregisterFnContainigShortCuts();
+    void registerCommonShortCuts() { m_shortcuts->registerCommonShortCuts(); }
+    void unregisterCommonShortCuts() { m_shortcuts->unregisterCommonShortCuts(); }
+    void registerApplicationShortCuts() { m_shortcuts->registerApplicationShortCuts(); }
+    void unregisterApplicationShortCuts() { m_shortcuts->unregisterApplicationShortCuts(); }
+    void registerQuitShortCut() { m_shortcuts->registerQuitShortCut(); }
+    void unregisterQuitShortCut() { m_shortcuts->unregisterQuitShortCut(); }
+    void registerDeleteIfNeeded() { m_shortcuts->registerDeleteIfNeeded(); }
+    void unregisterDeleteIfNeeded() { m_shortcuts->unregisterDeleteIfNeeded(); }
+    void registerFlashlightIfNeeded() { m_shortcuts->registerFlashlightIfNeeded(); }
+    void unregisterFlashlightIfNeeded() { m_shortcuts->unregisterFlashlightIfNeeded(); }
+    void registerFnContainigShortCuts() { m_shortcuts->registerFnContainigShortCuts(); }
+    void unregisterFnContainigShortCuts() { m_shortcuts->unregisterFnContainigShortCuts(); }
     void registerEscape() {}
     void unregisterEscape() {}
-    [[nodiscard]] bool deleteBinded() const { return m_deleteBinded; }
-    [[nodiscard]] bool flashlightBinded() const { return m_flashlightBinded; }
-    /// The focus widget of the program's active window; null when none of its windows is active.
-    [[nodiscard]] QWidget *inkoraFirstResponder() const;
+    [[nodiscard]] bool deleteBinded() const { return m_shortcuts->deleteBinded(); }
+    [[nodiscard]] bool flashlightBinded() const { return m_shortcuts->flashlightBinded(); }
+    [[nodiscard]] QWidget *inkoraFirstResponder() const { return m_shortcuts->inkoraFirstResponder(); }
 
-    [[nodiscard]] static bool isUndoManagerUndoingOrRedoing();
-    static void invokeUndoByDisablingUndoRegistration();
-    void clearUndo();
-    [[nodiscard]] bool shouldRegisterUndoForAction(const QString &actionName) const;
+    [[nodiscard]] static bool isUndoManagerUndoingOrRedoing()
+    {
+        return inkora::CommandHandlers::isUndoManagerUndoingOrRedoing();
+    }
+    static void invokeUndoByDisablingUndoRegistration()
+    {
+        inkora::CommandHandlers::invokeUndoByDisablingUndoRegistration();
+    }
+    void clearUndo() { m_commands->clearUndo(); }
+    [[nodiscard]] bool shouldRegisterUndoForAction(const QString &actionName) const
+    {
+        return m_commands->shouldRegisterUndoForAction(actionName);
+    }
     /// Flashes the status icon for 0.2 s when a key event triggered the command (not a menu or a direct call).
     [[nodiscard]] bool isStatusBarButtonHighlighted() const { return m_statusItem->isStatusBarButtonHighlighted(); }
     [[nodiscard]] bool shouldInvokeShortcutWithEvent(const platform::Event *) const { return true; }
 
-    /// Puts away the screen loupe when it is up; else ends the quick tour when it runs; else hides the overlay.
-    void closeWithEvent(const platform::Event *sender);
-    /// After text or search editing ended: the tool bar takes the keyboard back, shown or kept invisibly.
-    void updateToolbarKeyStatus();
-    /// When typing starts while another program is in front: the hidden tool bar takes the keyboard for us.
-    void forceBringAppOnFrontWithoutToolbarIfNeeded();
-    void quitWithEvent(const platform::Event *sender);
-    void undoWithEvent(const platform::Event *sender);
-    void redoWithEvent(const platform::Event *sender);
-    void dissolveModeWithEvent(const platform::Event *sender);
-    void clearCanvasWithEvent(const platform::Event *sender);
-    void colorWheelWithEvent(const platform::Event *sender);
-    void colorPickerWithEvent(const platform::Event *sender);
-    /// Replays the settings window's preview while it is open; otherwise every canvas shows its lower third.
-    void lowerThirdWithEvent(const platform::Event *sender);
-    void clearCanvasExlusionWithEvent(const platform::Event *sender);
-    /// A numeral badge with the text on the canvas under the pointer.
-    void textBadgeWithString(const QString &string);
-    /// A snapshot of the canvas under the pointer into the roll; a beep when it has no drawings or is disabled.
-    void takeASnapshotWithEvent(const platform::Event *sender);
-    /// A DazadUdiz of the canvas under the pointer into the roll; a beep without a canvas there.
-    void takeADazadUdizWithEvent(const platform::Event *sender);
-    /// Slides the snapshot panel up, or away when it is up.
-    void showSnapshotsWithEvent(const platform::Event *sender);
-    /// Slides the snapshot panel up.
-    void openSnapshots(const platform::Event *sender);
-    /// The canvas of the snapshot's display loads it; the active canvas when that display is gone.
-    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    /// Whether the quick tour is showing.
-    [[nodiscard]] static bool quickTourIsShown();
-    /// Sets freeze (1) or fade (0) on every canvas; fade forgets the undo history.
-    void changeDissolveMode(qint64 mode);
-    [[nodiscard]] bool needToShowNotification() const;
+    void closeWithEvent(const platform::Event *sender) { m_commands->closeWithEvent(sender); }
+    void updateToolbarKeyStatus() { m_commands->updateToolbarKeyStatus(); }
+    void forceBringAppOnFrontWithoutToolbarIfNeeded() { m_commands->forceBringAppOnFrontWithoutToolbarIfNeeded(); }
+    void quitWithEvent(const platform::Event *sender) { m_commands->quitWithEvent(sender); }
+    void undoWithEvent(const platform::Event *sender) { m_commands->undoWithEvent(sender); }
+    void redoWithEvent(const platform::Event *sender) { m_commands->redoWithEvent(sender); }
+    void dissolveModeWithEvent(const platform::Event *sender) { m_commands->dissolveModeWithEvent(sender); }
+    void clearCanvasWithEvent(const platform::Event *sender) { m_commands->clearCanvasWithEvent(sender); }
+    void colorWheelWithEvent(const platform::Event *sender) { m_toolCommands->colorWheelWithEvent(sender); }
+    void colorPickerWithEvent(const platform::Event *sender) { m_toolCommands->colorPickerWithEvent(sender); }
+    void lowerThirdWithEvent(const platform::Event *sender) { m_commands->lowerThirdWithEvent(sender); }
+    void clearCanvasExlusionWithEvent(const platform::Event *sender)
+    {
+        m_commands->clearCanvasExlusionWithEvent(sender);
+    }
+    void textBadgeWithString(const QString &string) { m_commands->textBadgeWithString(string); }
+    void takeASnapshotWithEvent(const platform::Event *sender) { m_commands->takeASnapshotWithEvent(sender); }
+    void takeADazadUdizWithEvent(const platform::Event *sender) { m_commands->takeADazadUdizWithEvent(sender); }
+    void showSnapshotsWithEvent(const platform::Event *sender) { m_commands->showSnapshotsWithEvent(sender); }
+    void openSnapshots(const platform::Event *sender) { m_commands->openSnapshots(sender); }
+    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot) { m_commands->applySnapshot(snapshot); }
+    [[nodiscard]] static bool quickTourIsShown() { return inkora::CommandHandlers::quickTourIsShown(); }
+    void changeDissolveMode(qint64 mode) { m_commands->changeDissolveMode(mode); }
+    [[nodiscard]] bool needToShowNotification() const { return m_commands->needToShowNotification(); }
 
     // The overlay and its canvases; virtual so that tests can record what the commands ask of them.
     virtual void activateInkoraNoToolbar(bool noToolbar) { m_overlay->activateInkoraNoToolbar(noToolbar); }
     [[nodiscard]] virtual bool isPinOnTop() const { return isPinnedOnTop(); }
     [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const { return m_overlay->drawViews(); }
     virtual void clearDrawViews(bool exclusion) { m_overlay->clearDrawViews(exclusion); }
-    void registerTextCommandActions();
-    // ---- end of command bindings and handlers ----
+    void registerTextCommandActions() { m_commands->registerTextCommandActions(); }
 
-    // ---- Selection commands and the hand and scissors switches (AppDelegate+Selection.cpp) ----
-    /// The canvas under the pointer gathers all its drawings into a multiple move, or ends the one under way.
-    void selectAllWithEvent(const platform::Event *sender);
-    /// The drawing under the pointer becomes the static selection.
-    void selectLayerWithEvent(const platform::Event *sender);
-    /// The drawings of the multiple move become one.
-    void groupWithEvent(const platform::Event *sender);
-    void scissorsCutWithEvent(const platform::Event *sender);
-    void handWithEvent(const platform::Event *sender);
-    /// Every canvas switches between the scissors (or the hand) and drawing.
-    void toggleScissors();
-    void toggleHand();
-    void removeAuxAction();
-    // ---- end of selection commands ----
+    // ---- Selection commands and the hand and scissors switches (inkora::SelectionCommands) ----
+    void selectAllWithEvent(const platform::Event *sender) { m_selection->selectAllWithEvent(sender); }
+    void selectLayerWithEvent(const platform::Event *sender) { m_selection->selectLayerWithEvent(sender); }
+    void groupWithEvent(const platform::Event *sender) { m_selection->groupWithEvent(sender); }
+    void scissorsCutWithEvent(const platform::Event *sender) { m_selection->scissorsCutWithEvent(sender); }
+    void handWithEvent(const platform::Event *sender) { m_selection->handWithEvent(sender); }
+    void toggleScissors() { m_selection->toggleScissors(); }
+    void toggleHand() { m_selection->toggleHand(); }
+    void removeAuxAction() { m_selection->removeAuxAction(); }
 
     [[nodiscard]] bool respondsToAction(const QString &action) const override;
     void performAction(const QString &action, const platform::Event *event) override;
 
-    // ---- Canvas services: undo, change counting, autosave (AppDelegate+Canvas.cpp) ----
+    // ---- Canvas services: undo, change counting, autosave ----
     /// The one undo manager of the process, made on first use.
     [[nodiscard]] static platform::UndoManager &undoManager();
     /// Tells undo and redo controls and the remote to refresh.
@@ -257,51 +261,9 @@ public:
     void resetCounterOnProxyDoc();
     /// Saves the canvases when there is something to save; the proxy document's timer calls it.
     virtual void autosaveIfNeeded();
-    // ---- end of canvas services ----
 
-protected:
-    /// Puts the command handlers into the action table.
-    void registerCommandActions();
-    void registerSelectionActions();
-    /// Adds an entry to the action table: the command run for the selector text; an empty handler takes it out.
-    void setActionHandler(const QString &action, ActionHandler handler);
-    void setActiveAndShown(bool shown) { m_shown = shown; }
-
-private:
-    QHash<QString, ActionHandler> m_actions;
-    bool m_shown = false;
-    bool m_keepTouchBarWOToolbar = false;
-    qint64 m_notifications = 0;
-    qint64 m_snapshotExportFormat = 1;
-    qint64 m_snapshotMultiExportFormat = 1;
-    bool m_clearScreenWhenHides = false;
-    bool m_keepTouchBarWToolbar = false;
-    bool m_flashlightByShift = false;
-    bool m_highlightClicksGhostMode = false;
-    bool m_saveBeforeQuit = false;
-    bool m_simulateArrowKeys = false;
-    bool m_unusedKeysForwarding = false;
-    bool m_wholeScreenToClipboard = false;
-    bool m_zoomByZKey = false;
-    bool m_playKeyboardSounds = false;
-    bool m_playMouseClickSounds = false;
-    bool m_snapshotNotification = false;
-    bool m_cleanUpRecentlyDeletedOnQuit = false;
-    bool m_resetBadgeCountWhenClearCanvas = false;
-    bool m_resetBadgeCountWhenAppHides = false;
-    bool m_quickGhostModeWithWhiteBoard = false;
-    bool m_useToolTips = false;
-    bool m_drawingInProgress = false;
-    bool m_shiftWasPressdDuringDraw = false;
-    std::unique_ptr<MRKOProxyDoc> m_proxyDoc;                            // canvas services
-    std::array<std::shared_ptr<KQShortCut>, kShortCutCount> m_shortCuts; // by row of the binding table
-    bool m_deleteBinded = false;
-    bool m_flashlightBinded = false;
-    bool m_activationRefusalTold = false;
-    bool m_currentNoToolbar = false;
-    // ---- Launch, quit, activation, overlay windows and ghost mode (AppDelegate+Launch.cpp,
-    // AppDelegate+Activation.cpp) ----
-public:
+    // ---- Launch and quit (inkora::LaunchSequence), activation, overlay windows and ghost mode
+    // (inkora::OverlayActivation) ----
     using TerminateReply = inkora::LaunchSequence::TerminateReply;
 
     // Launch
@@ -316,7 +278,7 @@ public:
     static void forgetLaunchCompletion() { inkora::LaunchSequence::forgetLaunchCompletion(); }
     void applicationWillFinishLaunchingINKRA() { m_launch->applicationWillFinishLaunchingINKRA(); }
     void applicationDidFinishLaunchingINKRA() { m_launch->applicationDidFinishLaunchingINKRA(); }
-    void loadUDPController();
+    void loadUDPController() { m_remote->loadUDPController(); }
     [[nodiscard]] bool showWelcomeWindowIfNeeded() { return m_launch->showWelcomeWindowIfNeeded(); }
     void showWelcomeWindow() { m_launch->showWelcomeWindow(); }
     /// The welcome window of this launch; null when none was shown.
@@ -411,33 +373,18 @@ public:
 
     // Work of other parts of the shell that showing, hiding and quitting call
     void stopDrawingIfNeeded() { m_modifiers->stopDrawingIfNeeded(); }
-    void removeAuxActionIfNeeded();
-    /// The active tool bar's hand and scissors buttons after a switch from `oldAction` to `newAction`.
-    void showAuxActionOnToolbar(quint64 oldAction, quint64 newAction);
+    void removeAuxActionIfNeeded() { m_selection->removeAuxActionIfNeeded(); }
+    void showAuxActionOnToolbar(quint64 oldAction, quint64 newAction)
+    {
+        m_toolState->showAuxActionOnToolbar(oldAction, newAction);
+    }
     [[nodiscard]] virtual bool hasAuxActions() const { return m_overlay->hasAuxActions(); }
-    void setColorType(quint64 colorType);
-    void showHideToolbar(const platform::Event *sender);
-    void makeScreenActiveAtIndex(qint64 index);
-    void changeActivateTools(bool activate);
+    void setColorType(quint64 colorType) { m_toolState->setColorType(colorType); }
+    void showHideToolbar(const platform::Event *sender) { m_toolState->showHideToolbar(sender); }
+    void makeScreenActiveAtIndex(qint64 index) { m_remote->makeScreenActiveAtIndex(index); }
+    void changeActivateTools(bool activate) { m_toolState->changeActivateTools(activate); }
 
-protected:
-    void registerActivationActions() { m_overlay->registerActivationActions(); }
-
-private:
-    friend class inkora::OverlayActivation;
-    std::unique_ptr<inkora::OverlayActivation> m_overlay = std::make_unique<inkora::OverlayActivation>(*this);
-    friend class inkora::LaunchSequence;
-    std::unique_ptr<inkora::LaunchSequence> m_launch = std::make_unique<inkora::LaunchSequence>(*this);
-    mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
-    quint64 m_colorType = 0;
-    int m_savedNotifications = 0;
-    bool m_currentActivateTools = false;
-    bool m_quitSequenceRan = false;
-    // ---- end of launch, quit and activation block ----
-
-    // ---- Status item, screen changes and the hand-over from a second start (AppDelegate+StatusItem.cpp,
-    // AppDelegate+Screens.cpp) ----
-public:
+    // ---- Status item and menus (inkora::StatusItemMenus), screen changes ----
     static constexpr quint64 kStatusBarPhaseUnset = inkora::StatusItemMenus::kStatusBarPhaseUnset;
 
     void makeStatusBarItem() { m_statusItem->makeStatusBarItem(); }
@@ -464,48 +411,33 @@ public:
     /// Inputs of the status phase that the overlay, the modifier monitors and the remote link keep.
     [[nodiscard]] virtual bool fnPressed() const { return m_modifiers->fnPressed(); }
     [[nodiscard]] virtual bool eventTapActive() const { return m_modifiers->eventTapActive(); }
-    [[nodiscard]] virtual bool isRemoteConnected() const { return m_connectedWithDevice; }
+    [[nodiscard]] virtual bool isRemoteConnected() const { return m_remote->isRemoteConnected(); }
 
-    /// Rebuilds the overlay on the new display arrangement; the screens controller calls it once the changes have
-    /// settled.
-    virtual void didChangeScreenParameters();
+    virtual void didChangeScreenParameters() { m_overlay->didChangeScreenParameters(); }
 
-private:
-    void registerMenuActions() { m_statusItem->registerMenuActions(); }
-
-    friend class inkora::StatusItemMenus;
-    std::unique_ptr<inkora::StatusItemMenus> m_statusItem = std::make_unique<inkora::StatusItemMenus>(*this);
-
-public:
     /// The window the open overlay or whiteboard menu belongs to; null otherwise.
     [[nodiscard]] MRKOMenuPlaceholder *menuPlaceholder() const { return m_statusItem->menuPlaceholder(); }
-    // ---- end of status item block ----
 
-    // ---- Flashlight, magnifier and whiteboard commands (AppDelegate+Flashlight.cpp) ----
-public:
-    /// Every canvas that has the flashlight on switches it off; the tool bar's light goes off.
-    void removeAllDarkOverlaysIfNeeded();
-    /// Off everywhere when on anywhere, else on under the pointer.
-    void toggleDarkOverlay();
+    // ---- Flashlight, magnifier and whiteboard commands (inkora::FlashlightCommands) ----
+    void removeAllDarkOverlaysIfNeeded() { m_flashlight->removeAllDarkOverlaysIfNeeded(); }
+    void toggleDarkOverlay() { m_flashlight->toggleDarkOverlay(); }
     [[nodiscard]] bool darkOverlayIsActive() const { return drawViewWithDarkOverlay() != nullptr; }
-    [[nodiscard]] MRKODraw *drawViewWithDarkOverlay() const;
-    /// The canvas with the flashlight; without one, switches it on and answers the canvas under the pointer.
-    MRKODraw *drawViewWithDarkOverlayForceEnableIfNeeded();
-    /// The magnifier toggle of the command, Option during a selective flashlight and smart zoom: answers whether
-    /// it acted.
-    virtual bool toggleMagnifyGIfNeeded();
-    [[nodiscard]] bool magFlashlightEnabledByShortcut() const { return m_magFlashlightEnabledByShortcut; }
-    void setMagFlashlightEnabledByShortcut(bool enabled) { m_magFlashlightEnabledByShortcut = enabled; }
-    void flashlightWithEvent(const platform::Event *sender);
-    void magnifyGWithEvent(const platform::Event *sender);
-    void whiteboardWithEvent(const platform::Event *sender);
-    void toggleWhiteboard(const platform::Event *sender);
-    void nextThickness(const platform::Event *sender);
-    void prevThickness(const platform::Event *sender);
-    /// At least one display shows its whiteboard.
-    void validateAllWhiteboards();
-    /// Every display shows its whiteboard again, and whiteboard mode starts.
-    void enableAllWhiteboards();
+    [[nodiscard]] MRKODraw *drawViewWithDarkOverlay() const { return m_flashlight->drawViewWithDarkOverlay(); }
+    MRKODraw *drawViewWithDarkOverlayForceEnableIfNeeded()
+    {
+        return m_flashlight->drawViewWithDarkOverlayForceEnableIfNeeded();
+    }
+    virtual bool toggleMagnifyGIfNeeded() { return m_flashlight->toggleMagnifyGIfNeeded(); }
+    [[nodiscard]] bool magFlashlightEnabledByShortcut() const { return m_flashlight->magFlashlightEnabledByShortcut(); }
+    void setMagFlashlightEnabledByShortcut(bool enabled) { m_flashlight->setMagFlashlightEnabledByShortcut(enabled); }
+    void flashlightWithEvent(const platform::Event *sender) { m_flashlight->flashlightWithEvent(sender); }
+    void magnifyGWithEvent(const platform::Event *sender) { m_flashlight->magnifyGWithEvent(sender); }
+    void whiteboardWithEvent(const platform::Event *sender) { m_flashlight->whiteboardWithEvent(sender); }
+    void toggleWhiteboard(const platform::Event *sender) { m_flashlight->toggleWhiteboard(sender); }
+    void nextThickness(const platform::Event *sender) { m_toolCommands->nextThickness(sender); }
+    void prevThickness(const platform::Event *sender) { m_toolCommands->prevThickness(sender); }
+    void validateAllWhiteboards() { m_flashlight->validateAllWhiteboards(); }
+    void enableAllWhiteboards() { m_flashlight->enableAllWhiteboards(); }
     void showAdditionalMenuForView(MRKODraw *view, const QRectF &frame)
     {
         m_statusItem->showAdditionalMenuForView(view, frame);
@@ -515,101 +447,57 @@ public:
         m_statusItem->showWhiteboardLayoutMenuForView(view, frame);
     }
 
-protected:
-    void registerFlashlightActions();
-
-private:
-    bool m_magFlashlightEnabledByShortcut = false;
-    bool m_magFlashlightHasMagnification = false;
-    // ---- end of flashlight block ----
-
     // ---- Remote link state: the phone's view of the program, and the program's of the phone
-    // (AppDelegate+Remote.cpp) ----
-public:
-    /// Hides the overlay when it is shown, else shows it.
-    void toggleInkora();
+    // (inkora::RemoteLink) ----
+    void toggleInkora() { m_remote->toggleInkora(); }
     [[nodiscard]] quint64 colorType() const { return m_colorType; }
-    /// A hue from the phone, 0...1.
-    void changeHue(float hue);
-    [[nodiscard]] MRKOInkoraState inkoraState() const;
-    /// 2 can undo, 4 can redo, 8 a drawing can be repeated, 16 the active canvas is in freeze mode.
-    [[nodiscard]] quint8 undoMask() const;
-    /// The display whose canvas the air pointer drives.
-    [[nodiscard]] qint64 activeScreenIndex() const;
-    void makeNextScreenActive();
-    /// Tells a connected phone that the overlay was shown (with its tool, colour type, freeze mode and hue) or
-    /// hidden.
-    void sendOverlayStateToRemoteIfConnected(bool shown);
-    /// The connection part of the menus: disconnect the current phone, or connect the last one found.
-    void addConnectionPartForMenu(QMenu &menu);
-    void connectMenuItemSelected(const QString &deviceName);
-    void disconnectMenuItemSelected();
+    void changeHue(float hue) { m_remote->changeHue(hue); }
+    [[nodiscard]] MRKOInkoraState inkoraState() const { return m_remote->inkoraState(); }
+    [[nodiscard]] quint8 undoMask() const { return m_remote->undoMask(); }
+    [[nodiscard]] qint64 activeScreenIndex() const { return m_remote->activeScreenIndex(); }
+    void makeNextScreenActive() { m_remote->makeNextScreenActive(); }
+    void sendOverlayStateToRemoteIfConnected(bool shown) { m_remote->sendOverlayStateToRemoteIfConnected(shown); }
+    void addConnectionPartForMenu(QMenu &menu) { m_remote->addConnectionPartForMenu(menu); }
+    void connectMenuItemSelected(const QString &deviceName) { m_remote->connectMenuItemSelected(deviceName); }
+    void disconnectMenuItemSelected() { m_remote->disconnectMenuItemSelected(); }
 
-private:
-    void didFindDevice(const QVariantMap &userInfo);
-    void didConnectWithDevice();
-    void didDisconnectWithDevice();
+    // ---- Tool and colour state changes (inkora::ToolStateChanges) ----
+    [[nodiscard]] MRKOTools *activeToolBar() const { return m_toolState->activeToolBar(); }
+    [[nodiscard]] MRKOToolPanel *activeToolPanel() const { return m_toolState->activeToolPanel(); }
+    [[nodiscard]] virtual bool isToolbarHidden() const { return m_toolState->isToolbarHidden(); }
 
-    bool m_connectedWithDevice = false;
-    std::vector<platform::ObserverToken> m_remoteObservers;
-    // ---- end of remote link state
+    void changeToolType(quint64 toolType) { m_toolState->changeToolType(toolType); }
+    void changeToolThickness(quint64 thickness) { m_toolState->changeToolThickness(thickness); }
+    void changeColorType(quint64 colorType) { m_toolState->changeColorType(colorType); }
+    void changeColor(const inkora::SrgbColor &color) { m_toolState->changeColor(color); }
+    void toolColorFormatChanged() { m_toolState->toolColorFormatChanged(); }
+    void updateColorBallColorInAllDrawViews() { m_toolState->updateColorBallColorInAllDrawViews(); }
+    void updateColorInUIElementsIfNeeded() { m_toolState->updateColorInUIElementsIfNeeded(); }
+    [[nodiscard]] static double savedHue() { return inkora::ToolStateChanges::savedHue(); }
+    bool invokeExtraAction(quint64 action) { return m_toolState->invokeExtraAction(action); }
 
-    // ---- Tool and colour state changes (AppDelegate+ToolState.cpp) ----
-public:
-    /// The active display's tool bar and its panel; null while there is none.
-    [[nodiscard]] MRKOTools *activeToolBar() const;
-    [[nodiscard]] MRKOToolPanel *activeToolPanel() const;
-    /// Whether the tool bar is out of sight: the overlay runs without it or it is minimised.
-    [[nodiscard]] virtual bool isToolbarHidden() const;
+    // Commands (inkora::ToolChoiceCommands); each takes the key event that triggered it, or null.
+    void registerToolCommandActions() { m_toolCommands->registerToolCommandActions(); }
+    [[nodiscard]] MRKODraw *drawViewForMouseLocationRespectingQuickTour() const
+    {
+        return m_toolCommands->drawViewForMouseLocationRespectingQuickTour();
+    }
+    void nextTool(const platform::Event *sender) { m_toolCommands->nextTool(sender); }
+    void brushToolWithEvent(const platform::Event *sender) { m_toolCommands->brushToolWithEvent(sender); }
+    void arrowToolWithEvent(const platform::Event *sender) { m_toolCommands->arrowToolWithEvent(sender); }
+    void rectangleToolWithEvent(const platform::Event *sender) { m_toolCommands->rectangleToolWithEvent(sender); }
+    void textToolWithEvent(const platform::Event *sender) { m_toolCommands->textToolWithEvent(sender); }
+    void selectToolWithSectionIndex(quint64 index) { m_toolCommands->selectToolWithSectionIndex(index); }
+    void nextColorType(const platform::Event *sender) { m_toolCommands->nextColorType(sender); }
+    void colorByShortCutWithColorHueIndex(quint64 index) { m_toolCommands->colorByShortCutWithColorHueIndex(index); }
+    void blackAndWhiteWithEvent(const platform::Event *sender) { m_toolCommands->blackAndWhiteWithEvent(sender); }
+    void repeatLastAction(const platform::Event *sender) { m_toolCommands->repeatLastAction(sender); }
+    void repeatLayer() { m_toolCommands->repeatLayer(); }
+    void levelUpWithEvent(const platform::Event *sender) { m_toolCommands->levelUpWithEvent(sender); }
+    void levelDownWithEvent(const platform::Event *sender) { m_toolCommands->levelDownWithEvent(sender); }
+    void semiTansparentWithEvent(const platform::Event *sender) { m_toolCommands->semiTansparentWithEvent(sender); }
 
-    /// A tool bar's choices, applied to the canvas of every display.
-    void changeToolType(quint64 toolType);
-    void changeToolThickness(quint64 thickness);
-    void changeColorType(quint64 colorType);
-    /// A picked custom colour: the tool colour takes it, and the text being edited or the selected drawing.
-    void changeColor(const inkora::SrgbColor &color);
-    void toolColorFormatChanged();
-    void updateColorBallColorInAllDrawViews();
-    void updateColorInUIElementsIfNeeded();
-    /// "HueSavedKey"; 0 when it is not a number from 0 to 1.
-    [[nodiscard]] static double savedHue();
-    /// The command's numbered action (0-49; above does nothing): YES when the number was handled.
-    bool invokeExtraAction(quint64 action);
-
-    // Commands (AppDelegate+ToolCommands.cpp); each takes the key event that triggered it, or null.
-    void registerToolCommandActions();
-    [[nodiscard]] MRKODraw *drawViewForMouseLocationRespectingQuickTour() const;
-    /// Brush, Arrow, Rectangle, Text; then again Brush. With recent-tool switching, the group used before.
-    void nextTool(const platform::Event *sender);
-    /// The group's tool, or its other tool when the group's tool is the current one.
-    void brushToolWithEvent(const platform::Event *sender);
-    void arrowToolWithEvent(const platform::Event *sender);
-    void rectangleToolWithEvent(const platform::Event *sender);
-    void textToolWithEvent(const platform::Event *sender);
-    /// Brush, arrow, rectangle or text command by `index & 3`.
-    void selectToolWithSectionIndex(quint64 index);
-    void nextColorType(const platform::Event *sender);
-    /// The swatch's hue for the canvas under the pointer; a grey custom colour becomes that hue.
-    void colorByShortCutWithColorHueIndex(quint64 index);
-    /// Black, then white, then black: the other of the two, or black after a colour.
-    void blackAndWhiteWithEvent(const platform::Event *sender);
-    void repeatLastAction(const platform::Event *sender);
-    /// The held drawing again on its canvas; a beep when none is held.
-    void repeatLayer();
-    void levelUpWithEvent(const platform::Event *sender);
-    void levelDownWithEvent(const platform::Event *sender);
-    /// Flips semi-transparent drawing, stores it and tells the tool bars.
-    void semiTansparentWithEvent(const platform::Event *sender);
-
-private:
-    void selectToolFromGroup(quint64 plain, quint64 other, const platform::Event *sender);
-    void moveSelectedLayer(bool up, const platform::Event *sender);
-
-    platform::ObserverToken m_toolColorFormatObserver;
-    // ---- end of tool and colour state changes ----
-
-    // ---- Modifier keys and the event tap (AppDelegate+Modifiers.cpp) ----
-public:
+    // ---- Modifier keys and the event tap (inkora::ModifierMonitors) ----
     void setUpFlagMonitors() { m_modifiers->setUpFlagMonitors(); }
     void removeFlagMonitorsIfNeeded() { m_modifiers->removeFlagMonitorsIfNeeded(); }
     [[nodiscard]] bool hasFlagMonitors() const { return m_modifiers->hasFlagMonitors(); }
@@ -630,8 +518,51 @@ public:
     [[nodiscard]] bool cmdPressed() const { return m_modifiers->cmdPressed(); }
     [[nodiscard]] bool shftPressed() const { return m_modifiers->shftPressed(); }
 
+protected:
+    void registerCommandActions() { m_commands->registerCommandActions(); }
+    void registerSelectionActions() { m_selection->registerSelectionActions(); }
+    /// Adds an entry to the action table: the command run for the selector text; an empty handler takes it out.
+    void setActionHandler(const QString &action, ActionHandler handler);
+    void setActiveAndShown(bool shown) { m_shown = shown; }
+    void registerActivationActions() { m_overlay->registerActivationActions(); }
+    void registerFlashlightActions() { m_flashlight->registerFlashlightActions(); }
+
 private:
+    void registerMenuActions() { m_statusItem->registerMenuActions(); }
+
+    // Every helper works on the delegate through a reference and sits where its state sat, so that the order of
+    // construction and destruction stays.
+    friend class inkora::CommandHandlers;
+    friend class inkora::CommandShortcuts;
+    friend class inkora::FlashlightCommands;
+    friend class inkora::LaunchSequence;
     friend class inkora::ModifierMonitors;
+    friend class inkora::OverlayActivation;
+    friend class inkora::RemoteLink;
+    friend class inkora::SelectionCommands;
+    friend class inkora::StatusItemMenus;
+    friend class inkora::ToolChoiceCommands;
+    friend class inkora::ToolStateChanges;
+    QHash<QString, ActionHandler> m_actions;
+    std::unique_ptr<inkora::DelegateSettings> m_settings = std::make_unique<inkora::DelegateSettings>();
+    bool m_shown = false;
+    bool m_drawingInProgress = false;
+    bool m_shiftWasPressdDuringDraw = false;
+    std::unique_ptr<MRKOProxyDoc> m_proxyDoc; // canvas services
+    std::unique_ptr<inkora::SelectionCommands> m_selection = std::make_unique<inkora::SelectionCommands>(*this);
+    std::unique_ptr<inkora::CommandHandlers> m_commands = std::make_unique<inkora::CommandHandlers>(*this);
+    std::unique_ptr<inkora::CommandShortcuts> m_shortcuts = std::make_unique<inkora::CommandShortcuts>(*this);
+    bool m_currentNoToolbar = false;
+    std::unique_ptr<inkora::OverlayActivation> m_overlay = std::make_unique<inkora::OverlayActivation>(*this);
+    std::unique_ptr<inkora::LaunchSequence> m_launch = std::make_unique<inkora::LaunchSequence>(*this);
+    mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
+    quint64 m_colorType = 0;
+    bool m_currentActivateTools = false;
+    std::unique_ptr<inkora::StatusItemMenus> m_statusItem = std::make_unique<inkora::StatusItemMenus>(*this);
+    std::unique_ptr<inkora::FlashlightCommands> m_flashlight = std::make_unique<inkora::FlashlightCommands>(*this);
+    std::unique_ptr<inkora::RemoteLink> m_remote = std::make_unique<inkora::RemoteLink>(*this);
+    std::unique_ptr<inkora::ToolStateChanges> m_toolState = std::make_unique<inkora::ToolStateChanges>(*this);
+    std::unique_ptr<inkora::ToolChoiceCommands> m_toolCommands = std::make_unique<inkora::ToolChoiceCommands>(*this);
+    platform::ObserverToken m_toolColorFormatObserver;
     std::unique_ptr<inkora::ModifierMonitors> m_modifiers = std::make_unique<inkora::ModifierMonitors>(*this);
-    // ---- end of modifier keys and the event tap ----
 };

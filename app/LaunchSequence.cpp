@@ -355,7 +355,7 @@ void LaunchSequence::inkoraAppDidUnhide()
 bool LaunchSequence::wantsToSaveAndLoad() const
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    return m_app.m_saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
+    return m_app.m_settings->saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
 }
 
 void LaunchSequence::updateProxyDocIfNeeded()
@@ -438,7 +438,7 @@ void LaunchSequence::applicationWillTerminate()
     m_app.unregisterCommonShortCuts();
     KQShortCutMonitor::defaultMonitor().removeHandlerBeforeQuit();
     // The phone hears that we leave.
-    if (!m_app.m_remoteObservers.empty()) {
+    if (m_app.m_remote->isLoaded()) {
         MRKOUDPController::sharedController().disconnect();
         MRKOUDPController::sharedController().finishSending();
     }

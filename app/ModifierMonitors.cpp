@@ -217,7 +217,7 @@ void ModifierMonitors::handlePinnedFlagsChanged(const platform::Event &event)
         }
         disableMouseEventsIfNeeded();
         MRKOFrontmostApp::updateFrontmostApp();
-        if (!m_app.m_highlightClicksGhostMode)
+        if (!m_app.m_settings->highlightClicksGhostMode)
             m_app.removeAllDarkOverlaysIfNeeded();
         if (MRKOUtils::cachedFnShortcutsInGhostMode())
             m_app.unregisterFnContainigShortCuts();
@@ -229,7 +229,7 @@ void ModifierMonitors::handlePinnedFlagsChanged(const platform::Event &event)
 
 void ModifierMonitors::validateShiftWithEvent(const platform::Event &event)
 {
-    if (!m_app.m_flashlightByShift || m_app.m_shiftWasPressdDuringDraw || m_app.isFirstResponderTextInput() ||
+    if (!m_app.m_settings->flashlightByShift || m_app.m_shiftWasPressdDuringDraw || m_app.isFirstResponderTextInput() ||
         MRKOSnapshotManager::mouseOverSnapshotsPanel()) {
         m_app.m_shiftWasPressdDuringDraw = false;
         return;
@@ -326,15 +326,16 @@ void ModifierMonitors::setUpEventTapMonitor()
 void ModifierMonitors::suspendEventTapMonitorIfNeeded()
 {
     // Click sounds go on while the overlay is hidden.
-    if (m_eventTap && m_eventTap->isActive() && !m_app.m_playMouseClickSounds && !m_app.m_playKeyboardSounds)
+    if (m_eventTap && m_eventTap->isActive() && !m_app.m_settings->playMouseClickSounds &&
+        !m_app.m_settings->playKeyboardSounds)
         m_eventTap->suspend();
 }
 
 void ModifierMonitors::eventTapReceived(const platform::Event &event)
 {
-    if (m_app.m_playMouseClickSounds || m_app.m_playKeyboardSounds)
+    if (m_app.m_settings->playMouseClickSounds || m_app.m_settings->playKeyboardSounds)
         handleGlobalSoundEvent(event);
-    if (m_app.isActiveAndShown() && m_app.m_highlightClicksGhostMode && !m_app.canReceiveMouseActions())
+    if (m_app.isActiveAndShown() && m_app.m_settings->highlightClicksGhostMode && !m_app.canReceiveMouseActions())
         handleGlobalMouseEvent(event);
 }
 
@@ -343,11 +344,11 @@ void ModifierMonitors::handleGlobalSoundEvent(const platform::Event &event)
     switch (event.type) {
     case platform::EventType::KeyUp:
     case platform::EventType::FlagsChanged:
-        if (m_app.m_playKeyboardSounds)
+        if (m_app.m_settings->playKeyboardSounds)
             MRKOPlaySound::sharedSounds().playKeyboard();
         break;
     case platform::EventType::LeftMouseDown:
-        if (m_app.m_playMouseClickSounds)
+        if (m_app.m_settings->playMouseClickSounds)
             MRKOPlaySound::sharedSounds().playMouse();
         break;
     default:

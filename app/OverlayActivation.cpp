@@ -21,6 +21,7 @@
 #include "platform/Screens.h"
 #include "platform/UndoManager.h"
 #include "remote/MRKOPositionController.h"
+#include "remote/MRKOUDPController.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -155,19 +157,19 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
 void OverlayActivation::activateWithGhostMode()
 {
     // Ghost mode shows neither the tool panel nor the helper's indicator.
-    const bool keepWO = m_app.m_keepTouchBarWOToolbar;
-    const bool keepW = m_app.m_keepTouchBarWToolbar;
-    const quint64 notifications = m_app.m_notifications;
-    m_app.m_keepTouchBarWOToolbar = false;
-    m_app.m_keepTouchBarWToolbar = false;
-    m_app.m_notifications = 2;
+    const bool keepWO = m_app.m_settings->keepTouchBarWOToolbar;
+    const bool keepW = m_app.m_settings->keepTouchBarWToolbar;
+    const quint64 notifications = m_app.m_settings->notifications;
+    m_app.m_settings->keepTouchBarWOToolbar = false;
+    m_app.m_settings->keepTouchBarWToolbar = false;
+    m_app.m_settings->notifications = 2;
     MRKOGhostModePopover::disableGhostModePopover();
     m_app.activateInkoraNoToolbar(true);
     setPinOnTop(true);
     MRKOGhostModePopover::enableGhostModePopover();
-    m_app.m_keepTouchBarWOToolbar = keepWO;
-    m_app.m_keepTouchBarWToolbar = keepW;
-    m_app.m_notifications = notifications;
+    m_app.m_settings->keepTouchBarWOToolbar = keepWO;
+    m_app.m_settings->keepTouchBarWToolbar = keepW;
+    m_app.m_settings->notifications = notifications;
 }
 
 void OverlayActivation::closeAllDrawableScreens()
@@ -183,7 +185,7 @@ void OverlayActivation::closeAllDrawableScreens()
     m_app.unregisterApplicationShortCuts();
     m_app.removeFlagMonitorsIfNeeded();
     m_app.suspendEventTapMonitorIfNeeded();
-    if (m_app.m_clearScreenWhenHides)
+    if (m_app.m_settings->clearScreenWhenHides)
         m_app.clearCanvasWithEvent(nullptr);
     const MRKODraw *active = activeDrawView();
     if (!active || active->dissolveMode() == 0) {
@@ -269,7 +271,7 @@ void OverlayActivation::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
-    if (m_app.m_resetBadgeCountWhenAppHides)
+    if (m_app.m_settings->resetBadgeCountWhenAppHides)
         MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
@@ -600,7 +602,7 @@ void OverlayActivation::clearDrawViews(bool exclusion)
             view->clearCanvasAuxillary();
         }
     }
-    if (m_app.m_resetBadgeCountWhenClearCanvas)
+    if (m_app.m_settings->resetBadgeCountWhenClearCanvas)
         MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
@@ -623,6 +625,34 @@ void OverlayActivation::registerActivationActions()
         });
     });
     m_app.setActionHandler(QStringLiteral("terminate:"), [this](const platform::Event *) { m_app.terminate(); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Display changes
+
+void OverlayActivation::didChangeScreenParameters()
+{
+    MRKODraw::cancelMultipleMoveIfNeeded(); // the drawings go back before their canvases are rebuilt
+    // Whatever the rebuild does, a connected phone learns the new number of displays.
+    const auto tellRemote = qScopeGuard([this] {
+        if (m_app.m_remote->isLoaded())
+            MRKOUDPController::sharedController().sendScreensCount();
+    });
+    const MRKODraw *active = m_app.activeDrawView();
+    const bool freeze = active && active->dissolveMode() == 1;
+    if (!m_app.isActiveAndShown()) {
+        // Hidden in freeze mode the old windows go; hidden in fade mode there are none.
+        if (freeze && m_wasShown)
+            MRKOScreensController::performChangesInFreezeModeNeedActivate(false);
+        return;
+    }
+    if (freeze) {
+        MRKOScreensController::performChangesInFreezeModeNeedActivate(true);
+        return;
+    }
+    // Every display gets a fresh window at its new frame and scale.
+    m_app.closeAllDrawableScreens();
+    m_app.activateInkora();
 }
 
 } // namespace inkora

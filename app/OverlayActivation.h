@@ -86,6 +86,9 @@ public:
     [[nodiscard]] std::vector<MRKODraw *> drawViews() const;
     /// Clears every canvas, with or without the kept kinds of drawings.
     void clearDrawViews(bool exclusion);
+    /// Rebuilds the overlay on the new display arrangement; the screens controller calls it once the changes have
+    /// settled.
+    void didChangeScreenParameters();
     /// Puts showing, hiding, ghost mode and quitting into the action table.
     void registerActivationActions();
 
