@@ -35,7 +35,7 @@ void CommandHandlers::registerCommandActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
         m_app.setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("runInkora:", &AppDelegate::runInkora);
     bind("openPreferences:", &AppDelegate::openPreferences);

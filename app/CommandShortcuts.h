@@ -59,7 +59,7 @@ public:
     [[nodiscard]] bool flashlightBinded() const { return m_flashlightBinded; }
 
 private:
-    AppDelegate &m_app; // the owner
+    AppDelegate &m_app;                                                  // the owner
     std::array<std::shared_ptr<KQShortCut>, kShortCutCount> m_shortCuts; // by row of the binding table
     bool m_deleteBinded = false;
     bool m_flashlightBinded = false;

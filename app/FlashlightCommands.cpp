@@ -19,7 +19,7 @@ void FlashlightCommands::registerFlashlightActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
         m_app.setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("flashlightWithEvent:", &AppDelegate::flashlightWithEvent);
     bind("magnifyGWithEvent:", &AppDelegate::magnifyGWithEvent);

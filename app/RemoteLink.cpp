@@ -236,7 +236,8 @@ void RemoteLink::addConnectionPartForMenu(QMenu &menu)
     menu.addSeparator();
     QAction *item = menu.addAction(QStringLiteral("Connect to %1").arg(deviceTitle(menu, devices.last())));
     item->setData(devices.last());
-    QObject::connect(item, &QAction::triggered, &m_app, [this, item] { connectMenuItemSelected(item->data().toString()); });
+    QObject::connect(item, &QAction::triggered, &m_app,
+                     [this, item] { connectMenuItemSelected(item->data().toString()); });
 }
 
 void RemoteLink::connectMenuItemSelected(const QString &deviceName)

@@ -21,7 +21,7 @@ void SelectionCommands::registerSelectionActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
         m_app.setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("selectAllWithEvent:", &AppDelegate::selectAllWithEvent);
     bind("selectLayerWithEvent:", &AppDelegate::selectLayerWithEvent);

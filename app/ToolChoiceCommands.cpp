@@ -51,7 +51,7 @@ void ToolChoiceCommands::registerToolCommandActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
         m_app.setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("nextTool:", &AppDelegate::nextTool);
     bind("brushToolWithEvent:", &AppDelegate::brushToolWithEvent);

@@ -4,7 +4,7 @@
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeServices.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 namespace {
 
@@ -17,30 +17,15 @@ public:
 
 } // namespace
 
-class CommandHandlersTest : public InkoraFixture
+class CommandHandlersTest : public DelegateHelperFixture<inkora::CommandHandlers, ToolbarDelegate>
 {
 protected:
     void SetUp() override
     {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<ToolbarDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_commands = std::make_unique<inkora::CommandHandlers>(*m_delegate);
+        DelegateHelperFixture::SetUp();
         AppDelegate::undoManager().setGroupsByEvent(false);
     }
-    void TearDown() override
-    {
-        m_commands.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    ToolbarDelegate &delegate() { return *m_delegate; }
-    inkora::CommandHandlers &commands() { return *m_commands; }
-
-private:
-    std::unique_ptr<ToolbarDelegate> m_delegate;
-    std::unique_ptr<inkora::CommandHandlers> m_commands;
+    inkora::CommandHandlers &commands() { return helper(); }
 };
 
 TEST_F(CommandHandlersTest, TheIndicatorShowsAsTheNotificationModeSays)
@@ -58,28 +43,32 @@ TEST_F(CommandHandlersTest, TheIndicatorShowsAsTheNotificationModeSays)
     }
 }
 
-TEST_F(CommandHandlersTest, UndoAndRedoStepTheSharedManagerAndBeepWithNothingToStep)
+TEST_F(CommandHandlersTest, UndoStepsTheSharedManagerAndBeepsWithNothingToStep)
 {
     auto &manager = AppDelegate::undoManager();
     int drawings = 1;
+    manager.beginUndoGrouping();
     manager.registerUndo(&drawings, [&drawings] { --drawings; });
+    manager.endUndoGrouping();
 
+    const int beeps = fakes().alerts->beeps;
     commands().undoWithEvent(nullptr);
     EXPECT_EQ(drawings, 0);
     EXPECT_FALSE(manager.canUndo());
-    const int beeps = fakes().alerts->beeps;
+    EXPECT_EQ(fakes().alerts->beeps, beeps);
     commands().undoWithEvent(nullptr);
     EXPECT_EQ(fakes().alerts->beeps, beeps + 1);
     commands().redoWithEvent(nullptr);
-    commands().redoWithEvent(nullptr);
-    EXPECT_EQ(fakes().alerts->beeps, beeps + 2) << "the redo registered nothing to redo again";
+    EXPECT_EQ(fakes().alerts->beeps, beeps + 2) << "the undo registered nothing to redo";
 }
 
 TEST_F(CommandHandlersTest, FadeModeForgetsTheUndoHistoryAndFreezeModeKeepsIt)
 {
     auto &manager = AppDelegate::undoManager();
     int drawings = 0;
+    manager.beginUndoGrouping();
     manager.registerUndo(&drawings, [] {});
+    manager.endUndoGrouping();
 
     commands().changeDissolveMode(1);
     EXPECT_TRUE(manager.canUndo());

@@ -3,32 +3,18 @@
 #include "app/AppDelegate.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
-class CommandShortcutsTest : public InkoraFixture
+class CommandShortcutsTest : public DelegateHelperFixture<inkora::CommandShortcuts>
 {
 protected:
-    void SetUp() override
-    {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_shortcuts = std::make_unique<inkora::CommandShortcuts>(*m_delegate);
-    }
     void TearDown() override
     {
-        m_shortcuts->unregisterCommonShortCuts();
-        m_shortcuts.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
+        shortcuts().unregisterCommonShortCuts();
+        DelegateHelperFixture::TearDown();
     }
-
-    inkora::CommandShortcuts &shortcuts() { return *m_shortcuts; }
+    inkora::CommandShortcuts &shortcuts() { return helper(); }
     static qsizetype boundCount() { return KQShortCutMonitor::defaultMonitor().allShortCuts().size(); }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::CommandShortcuts> m_shortcuts;
 };
 
 TEST_F(CommandShortcutsTest, TheActivationPairIsMadeAndBoundOnceAndUnboundOnRequest)

@@ -40,8 +40,8 @@ TEST_F(DelegateSettingsTest, EachUpdateCopiesItsKeyAndAByteFlagLooksAtTheLowByte
 TEST_F(DelegateSettingsTest, TheTapIsWantedForClickHighlightsInGhostModeOrEitherClickSound)
 {
     EXPECT_FALSE(settings.wantsEventTapMonitor());
-    for (bool *wanted : {&settings.highlightClicksGhostMode, &settings.playKeyboardSounds,
-                         &settings.playMouseClickSounds}) {
+    for (bool *wanted :
+         {&settings.highlightClicksGhostMode, &settings.playKeyboardSounds, &settings.playMouseClickSounds}) {
         *wanted = true;
         EXPECT_TRUE(settings.wantsEventTapMonitor());
         *wanted = false;

@@ -2,28 +2,12 @@
 
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
-#include "tests/tools/ToolBarFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
-// The helper's commands on a shown overlay with its tool bar; the pointer is over no canvas, which picks the first.
-class FlashlightCommandsTest : public ToolBarFixture
+class FlashlightCommandsTest : public ShownHelperFixture<inkora::FlashlightCommands>
 {
 protected:
-    void SetUp() override
-    {
-        ToolBarFixture::SetUp();
-        launchAndShow();
-        m_commands = std::make_unique<inkora::FlashlightCommands>(delegate());
-    }
-    void TearDown() override
-    {
-        m_commands.reset();
-        ToolBarFixture::TearDown();
-    }
-
-    inkora::FlashlightCommands &commands() { return *m_commands; }
-
-private:
-    std::unique_ptr<inkora::FlashlightCommands> m_commands;
+    inkora::FlashlightCommands &commands() { return helper(); }
 };
 
 TEST_F(FlashlightCommandsTest, TheFlashlightComesOnUnderThePointerAndGoesOffEverywhere)

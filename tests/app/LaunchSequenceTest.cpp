@@ -4,33 +4,15 @@
 #include "app/MRKOOne.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 // The helper works on a delegate of its own; the asynchronous steps it starts go through that delegate, so these
 // tests stay with what the helper does at once.
-class LaunchSequenceTest : public InkoraFixture
+class LaunchSequenceTest : public DelegateHelperFixture<inkora::LaunchSequence>
 {
 protected:
-    void SetUp() override
-    {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_launch = std::make_unique<inkora::LaunchSequence>(*m_delegate);
-    }
-    void TearDown() override
-    {
-        m_launch.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    inkora::LaunchSequence &launch() { return *m_launch; }
+    inkora::LaunchSequence &launch() { return helper(); }
     static platform::Defaults &defaults() { return MRKOUtils::userDefaults(); }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::LaunchSequence> m_launch;
 };
 
 TEST_F(LaunchSequenceTest, TheLaunchRunsOnceAndAfterTheFirstRunWaitsForTheUserToComeBack)

@@ -7,33 +7,23 @@
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 // The helper works on the windows of a delegate whose overlay is shown.
-class ModifierMonitorsTest : public InkoraFixture
+class ModifierMonitorsTest : public DelegateHelperFixture<inkora::ModifierMonitors>
 {
 protected:
     void SetUp() override
     {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
+        DelegateHelperFixture::SetUp();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun")); // no welcome window
-        m_delegate->applicationDidFinishLaunching();
+        delegate().applicationDidFinishLaunching();
         drainMainQueue();
-        m_delegate->runInkora(nullptr);
+        delegate().runInkora(nullptr);
         drainMainQueue();
-        m_monitors = std::make_unique<inkora::ModifierMonitors>(*m_delegate);
     }
-    void TearDown() override
-    {
-        m_monitors.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    inkora::ModifierMonitors &monitors() { return *m_monitors; }
-    MRKOWindow &window() { return *m_delegate->windowControllersArray().first()->window(); }
+    inkora::ModifierMonitors &monitors() { return helper(); }
+    MRKOWindow &window() { return *delegate().windowControllersArray().first()->window(); }
     static platform::Event flags(quint64 modifiers)
     {
         platform::Event event;
@@ -41,10 +31,6 @@ protected:
         event.modifierFlags = modifiers;
         return event;
     }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::ModifierMonitors> m_monitors;
 };
 
 TEST_F(ModifierMonitorsTest, TheMonitorsComeAndGoAsAPair)

@@ -8,40 +8,26 @@
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeServices.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 // The helper builds and keeps its own windows over a delegate; the delegate's own stay untouched.
-class OverlayActivationTest : public InkoraFixture
+class OverlayActivationTest : public DelegateHelperFixture<inkora::OverlayActivation>
 {
 protected:
     void SetUp() override
     {
-        InkoraFixture::SetUp();
         using platform::FakeScreens;
+        DelegateHelperFixture::SetUp();
         fakes().screens->setScreens({FakeScreens::makeScreen(1, QRectF(0, 0, 1600, 1000)),
                                      FakeScreens::makeScreen(2, QRectF(1600, 0, 1280, 800), 2.0)});
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_overlay = std::make_unique<inkora::OverlayActivation>(*m_delegate);
     }
-    void TearDown() override
-    {
-        m_overlay.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    inkora::OverlayActivation &overlay() { return *m_overlay; }
+    inkora::OverlayActivation &overlay() { return helper(); }
     void buildWindows()
     {
         for (const platform::ScreenInfo &screen : overlay().overlayScreens())
             overlay().makeScreenDrawableShow(screen, false);
     }
     static platform::Defaults &defaults() { return MRKOUtils::userDefaults(); }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::OverlayActivation> m_overlay;
 };
 
 TEST_F(OverlayActivationTest, BuildsOneWindowAndCanvasPerDisplayAndFindsTheOneUnderAPoint)

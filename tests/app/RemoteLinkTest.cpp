@@ -3,33 +3,15 @@
 #include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 #include <cmath>
 
-class RemoteLinkTest : public InkoraFixture
+class RemoteLinkTest : public DelegateHelperFixture<inkora::RemoteLink>
 {
 protected:
-    void SetUp() override
-    {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_remote = std::make_unique<inkora::RemoteLink>(*m_delegate);
-    }
-    void TearDown() override
-    {
-        m_remote.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    inkora::RemoteLink &remote() { return *m_remote; }
+    inkora::RemoteLink &remote() { return helper(); }
     static double savedHue() { return MRKOUtils::userDefaults().doubleForKey(QStringLiteral("HueSavedKey")); }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::RemoteLink> m_remote;
 };
 
 TEST_F(RemoteLinkTest, APhonesHueWrapsIntoZeroToOneAndOneThatIsNoNumberIsDropped)

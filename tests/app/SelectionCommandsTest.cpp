@@ -4,28 +4,12 @@
 #include "canvas/MRKODraw.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeServices.h"
-#include "tests/tools/ToolBarFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
-// The helper's commands on a shown overlay with its tool bar; the pointer is over no canvas, which picks the first.
-class SelectionCommandsTest : public ToolBarFixture
+class SelectionCommandsTest : public ShownHelperFixture<inkora::SelectionCommands>
 {
 protected:
-    void SetUp() override
-    {
-        ToolBarFixture::SetUp();
-        launchAndShow();
-        m_commands = std::make_unique<inkora::SelectionCommands>(delegate());
-    }
-    void TearDown() override
-    {
-        m_commands.reset();
-        ToolBarFixture::TearDown();
-    }
-
-    inkora::SelectionCommands &commands() { return *m_commands; }
-
-private:
-    std::unique_ptr<inkora::SelectionCommands> m_commands;
+    inkora::SelectionCommands &commands() { return helper(); }
 };
 
 TEST_F(SelectionCommandsTest, TheHandAndTheScissorsSwitchEachOtherAndThemselvesOff)

@@ -4,7 +4,7 @@
 #include "app/StatusBarImages.h"
 #include "platform/Event.h"
 #include "platform/fake/FakeStatusItem.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 #include <QMenu>
 
@@ -33,29 +33,12 @@ public:
 
 } // namespace
 
-class StatusItemMenusTest : public InkoraFixture
+class StatusItemMenusTest : public DelegateHelperFixture<inkora::StatusItemMenus, StateDelegate>
 {
 protected:
-    void SetUp() override
-    {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<StateDelegate>();
-        m_statusItem = std::make_unique<inkora::StatusItemMenus>(*m_delegate);
-    }
-    void TearDown() override
-    {
-        m_statusItem.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
     platform::FakeStatusItem &tray() { return *fakes().statusItem; }
-    StateDelegate &app() { return *m_delegate; }
-    inkora::StatusItemMenus &menus() { return *m_statusItem; }
-
-private:
-    std::unique_ptr<StateDelegate> m_delegate;
-    std::unique_ptr<inkora::StatusItemMenus> m_statusItem;
+    StateDelegate &app() { return delegate(); }
+    inkora::StatusItemMenus &menus() { return helper(); }
 };
 
 TEST_F(StatusItemMenusTest, ThePhaseAndItsIconFollowTheStateAndAnUnchangedPhaseLeavesTheIconAlone)

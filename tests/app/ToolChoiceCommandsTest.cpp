@@ -1,29 +1,13 @@
 #include "app/ToolChoiceCommands.h"
 
 #include "canvas/MRKODraw.h"
-#include "platform/Defaults.h"
-#include "tests/tools/ToolBarFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 // The helper's commands on a shown overlay with its tool bar.
-class ToolChoiceCommandsTest : public ToolBarFixture
+class ToolChoiceCommandsTest : public ShownHelperFixture<inkora::ToolChoiceCommands>
 {
 protected:
-    void SetUp() override
-    {
-        ToolBarFixture::SetUp();
-        launchAndShow();
-        m_commands = std::make_unique<inkora::ToolChoiceCommands>(delegate());
-    }
-    void TearDown() override
-    {
-        m_commands.reset();
-        ToolBarFixture::TearDown();
-    }
-
-    inkora::ToolChoiceCommands &commands() { return *m_commands; }
-
-private:
-    std::unique_ptr<inkora::ToolChoiceCommands> m_commands;
+    inkora::ToolChoiceCommands &commands() { return helper(); }
 };
 
 TEST_F(ToolChoiceCommandsTest, NextToolStepsThroughTheGroupsAndASectionIndexPicksItsGroup)
@@ -38,14 +22,14 @@ TEST_F(ToolChoiceCommandsTest, NextToolStepsThroughTheGroupsAndASectionIndexPick
     }
 }
 
-TEST_F(ToolChoiceCommandsTest, ThicknessStepsWrapAroundBothWays)
+TEST_F(ToolChoiceCommandsTest, ThicknessStepsGoRoundTheSixThicknessesBothWays)
 {
-    defaults().setInteger(5, QStringLiteral("AllToolsThicknessKey"));
+    const quint64 first = canvas(0)->thickness();
+    commands().nextThickness(nullptr);
+    EXPECT_NE(canvas(0)->thickness(), first);
     commands().prevThickness(nullptr);
-    const quint64 below = canvas(0)->thickness();
-    commands().nextThickness(nullptr);
-    EXPECT_EQ(canvas(0)->thickness(), below + 1);
-    commands().nextThickness(nullptr);
-    commands().nextThickness(nullptr);
-    EXPECT_LT(canvas(0)->thickness(), below) << "past the thickest comes the thinnest";
+    EXPECT_EQ(canvas(0)->thickness(), first);
+    for (int step = 0; step < 6; ++step)
+        commands().nextThickness(nullptr);
+    EXPECT_EQ(canvas(0)->thickness(), first);
 }

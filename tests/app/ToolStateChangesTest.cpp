@@ -3,32 +3,14 @@
 #include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/support/InkoraFixture.h"
+#include "tests/app/DelegateHelperFixture.h"
 
 #include <cmath>
 
-class ToolStateChangesTest : public InkoraFixture
+class ToolStateChangesTest : public DelegateHelperFixture<inkora::ToolStateChanges>
 {
 protected:
-    void SetUp() override
-    {
-        InkoraFixture::SetUp();
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->prepareUserDefaults();
-        m_toolState = std::make_unique<inkora::ToolStateChanges>(*m_delegate);
-    }
-    void TearDown() override
-    {
-        m_toolState.reset();
-        m_delegate.reset();
-        InkoraFixture::TearDown();
-    }
-
-    inkora::ToolStateChanges &toolState() { return *m_toolState; }
-
-private:
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<inkora::ToolStateChanges> m_toolState;
+    inkora::ToolStateChanges &toolState() { return helper(); }
 };
 
 TEST_F(ToolStateChangesTest, TheSavedHueIsANumberFromZeroToOneOrZero)
