@@ -47,7 +47,7 @@ void MRKODraw::insertMagnifyLayerDependingOnMethod()
     case 2:
         // Above the drawings, below the shade: drawings inside the hole are hidden.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_overlayRoot->insertSublayerBelow(m_magLayer, m_darkBack.get());
+        m_overlayRoot->insertSublayerBelow(m_magLayer, darkBack().get());
         break;
     case 1:
         // A window right above the overlay, captures include the drawings: they are magnified too.

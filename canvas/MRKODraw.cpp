@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/LayerRenderer.h"
@@ -296,6 +297,25 @@ void MRKODraw::drawViewDidAppear()
     dispatchDummyDrawAfterDelay();
     if (inkora::liveSettings().lowerThirdOnAppear)
         showLowerThird();
+}
+
+void MRKODraw::showLowerThird()
+{
+    if (!m_lowerThird) {
+        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(this);
+        m_lowerThird->setDelegate(this);
+    }
+    m_lowerThird->animateIfNeeded();
+}
+
+void MRKODraw::lowerThirdAnimationDidFinished(MRKOLowerThird *)
+{
+    if (!m_lowerThird)
+        return;
+    m_lowerThird->cleanUp();
+    // The lower third may be the caller: it goes once the call has returned.
+    std::shared_ptr<MRKOLowerThird> dropped(std::move(m_lowerThird));
+    platform::DispatchQueue::main().async([dropped] {});
 }
 
 void MRKODraw::cleanUpMonitorsAndQuit(const std::function<void()> &block)

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasColors.h"
+#include "canvas/CanvasMove.h"
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
 #include "canvas/CanvasUndo.h"
 #include "canvas/CircleMenus.h"
+#include "canvas/ClickHighlight.h"
 #include "canvas/DrawingFinisher.h"
 #include "canvas/Eraser.h"
+#include "canvas/Flashlight.h"
+#include "canvas/GestureMonitors.h"
 #include "canvas/PointerBall.h"
 #include "canvas/RemotePointer.h"
 #include "canvas/Whiteboard.h"
@@ -61,7 +67,6 @@ class LocalEventMonitor;
 class ShapeLayer;
 } // namespace platform
 namespace inkora {
-class CanvasText;
 class PointerLoop;
 class StrokeCache;
 struct CaptureDisplay;
@@ -147,7 +152,7 @@ public:
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);
     void drawViewDidAppear();
-    /// Makes the canvas's lower third on first use and plays it unless it is showing (MRKODraw+LowerThird.cpp).
+    /// Makes the canvas's lower third on first use and plays it unless it is showing (in MRKODraw.cpp).
     void showLowerThird();
     /// The lower third's show has ended (or null: end it now): it is cleaned up and dropped.
     void lowerThirdAnimationDidFinished(MRKOLowerThird *lowerThird) override;
@@ -180,8 +185,7 @@ public:
     [[nodiscard]] quint64 auxAction() const { return m_auxAction; }
     void setAuxAction(quint64 action) { m_auxAction = action; }
     [[nodiscard]] quint64 quickAuxAction() const { return m_quickAuxAction; }
-    /// The hover's action; the eraser ring comes or goes with the eraser.
-    void setQuickAuxAction(quint64 action);
+    void setQuickAuxAction(quint64 action) { m_actionCursor->setQuickAuxAction(action); }
     [[nodiscard]] quint64 currentToolType() const { return m_currentToolType; }
     /// The tool drawing uses.
     [[nodiscard]] quint64 toolType() const { return m_toolType; }
@@ -257,13 +261,17 @@ public:
     void drawADot() { m_remotePointer->drawADot(); }
     platform::LayerPtr dotRasterizedLayer() { return m_remotePointer->dotRasterizedLayer(); }
 
-    // ---- Click highlight (MRKODraw+ClickHighlight.cpp) ----
-    /// The mark "SplashMethod" chooses, where the pointer is now.
-    virtual void blinkForEvent(const platform::Event &event);
-    /// Eight rays bursting out of the point (view points), 0.35 s.
-    void blinkForPoint(QPointF point);
-    /// A ring growing around the point, 0.5 s.
-    void blinkForPointCircle(QPointF point);
+    // ---- Click highlight (ClickHighlight) ----
+    /// The mark "SplashMethod" chooses, where the pointer is now rather than where the event happened.
+    virtual void blinkForEvent(const platform::Event &)
+    {
+        inkora::addClickMark(viewLayer(), mouseLocation(), colorForCurrentType().toQColor());
+    }
+    void blinkForPoint(QPointF point) { inkora::addRayBurst(viewLayer(), point, colorForCurrentType().toQColor()); }
+    void blinkForPointCircle(QPointF point)
+    {
+        inkora::addGrowingRing(viewLayer(), point, colorForCurrentType().toQColor());
+    }
 
     // ---- Circle menus and the right button (CircleMenus) ----
     void rightMouseDown(const platform::Event &event) { m_circleMenus->rightMouseDown(event); }
@@ -293,7 +301,7 @@ public:
     virtual void mouseDown(const platform::Event &event);
     void mouseUp(const platform::Event &event);
     void mouseDragged(const platform::Event &event);
-    virtual void mouseMoved(const platform::Event &event);
+    virtual void mouseMoved(const platform::Event &event) { m_actionCursor->mouseMoved(event); }
     /// Called for each drawn drag event of a press.
     virtual void mouseDraggedDuringDraw(const platform::Event &event);
     void drawingStart() { setDrawingInProgress(true); }
@@ -517,36 +525,39 @@ public:
     [[nodiscard]] bool showEllipse() const { return m_showEllipse; }
     // --- end of shape tools ---
 
-    // ---- Flashlight (MRKODraw+Flashlight.cpp), scroll and pinch (MRKODraw+Gestures.cpp) ----
-    /// Switches the flashlight on at the pointer; false when it is on already.
-    bool makeDarkOverlayWithEvent(const platform::Event *event);
-    void removeDarkOverlay();
-    [[nodiscard]] bool hasDarkOverlay() const { return m_darkBack != nullptr; }
+    // ---- Flashlight (Flashlight), scroll and pinch (GestureMonitors) ----
+    bool makeDarkOverlayWithEvent(const platform::Event *event)
+    {
+        return m_flashlight->makeDarkOverlayWithEvent(event);
+    }
+    void removeDarkOverlay() { m_flashlight->removeDarkOverlay(); }
+    [[nodiscard]] bool hasDarkOverlay() const { return m_flashlight->hasDarkOverlay(); }
     /// A drag with the flashlight on is in progress: the hole spans from the press point to the pointer.
     [[nodiscard]] bool selectiveFlashlight() const { return m_selectiveFlashlightFlag; }
     void setSelectiveFlashlightFlag(bool on) { m_selectiveFlashlightFlag = on; }
-    void updateFlashlight();
-    void updateFlashlightIfNeeded();
-    /// Redraws, stores radius and scale, and tells the settings pane.
-    void saveAndUpdateFlashlight();
-    /// Radius steps of 50 points within 50...500; false while the flashlight is off.
-    bool increaseFlashlightThickness();
-    bool decreaseFlashlightThickness();
-    [[nodiscard]] QPainterPath flashlightBezierPath(bool oval) const;
-    void updateFlashlightColorIfNeeded();
-    /// The hole around p (view points); with a selective drag, the rectangle from p to q unless q is the
-    /// largest double pair.
-    void showCircleAtPoint(QPointF p, QPointF q, bool animated);
-    void simulateUpdateFlashlightWithPoint(QPointF point);
-    void setUpGestureMonitors();
-    void setUpGestureMonitorsIfNeeded();
-    void removeGestureMonitorsIfNeeded();
-    [[nodiscard]] bool hasGestureMonitors() const { return m_gestureLocalMonitor != nullptr; }
-    /// Scroll, pinch and smart zoom, from our windows and from anywhere else.
-    void handleGesture(const platform::Event &event);
-    [[nodiscard]] const platform::LayerPtr &darkBack() const { return m_darkBack; }
-    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &circleLayer() const { return m_circleLayer; }
-    [[nodiscard]] const platform::LayerPtr &featherLayer() const { return m_featherLayer; }
+    void updateFlashlight() { m_flashlight->updateFlashlight(); }
+    void updateFlashlightIfNeeded() { m_flashlight->updateFlashlightIfNeeded(); }
+    void saveAndUpdateFlashlight() { m_flashlight->saveAndUpdateFlashlight(); }
+    bool increaseFlashlightThickness() { return m_flashlight->increaseFlashlightThickness(); }
+    bool decreaseFlashlightThickness() { return m_flashlight->decreaseFlashlightThickness(); }
+    [[nodiscard]] QPainterPath flashlightBezierPath(bool oval) const
+    {
+        return m_flashlight->flashlightBezierPath(oval);
+    }
+    void updateFlashlightColorIfNeeded() { m_flashlight->updateFlashlightColorIfNeeded(); }
+    void showCircleAtPoint(QPointF p, QPointF q, bool animated) { m_flashlight->showCircleAtPoint(p, q, animated); }
+    void simulateUpdateFlashlightWithPoint(QPointF point) { m_flashlight->simulateUpdateFlashlightWithPoint(point); }
+    void setUpGestureMonitors() { m_gestures->setUpGestureMonitors(); }
+    void setUpGestureMonitorsIfNeeded() { m_gestures->setUpGestureMonitorsIfNeeded(); }
+    void removeGestureMonitorsIfNeeded() { m_gestures->removeGestureMonitorsIfNeeded(); }
+    [[nodiscard]] bool hasGestureMonitors() const { return m_gestures->hasGestureMonitors(); }
+    void handleGesture(const platform::Event &event) { m_gestures->handleGesture(event); }
+    [[nodiscard]] const platform::LayerPtr &darkBack() const { return m_flashlight->darkBack(); }
+    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &circleLayer() const
+    {
+        return m_flashlight->circleLayer();
+    }
+    [[nodiscard]] const platform::LayerPtr &featherLayer() const { return m_flashlight->featherLayer(); }
     [[nodiscard]] QRectF circleRect() const { return m_circleRect; }
     [[nodiscard]] QPointF circlePoint() const { return m_circlePoint; }
     [[nodiscard]] bool cursorHidden() const { return m_cursorHidden; }
@@ -603,18 +614,22 @@ public:
     bool whiteboardButtonsTakePress(QPointF point) { return m_whiteboard->whiteboardButtonsTakePress(point); }
     [[nodiscard]] inkora::CaptureDisplay captureDisplay() const { return m_whiteboard->captureDisplay(); }
 
-    // ---- Tracking areas and canvas menus (MRKODraw+Tracking.cpp) ----
-    void updateTrackingAreas();
-    void updateWhiteBackTrackingAreas();
+    // ---- Tracking areas and canvas menus (CanvasTracking) ----
+    void updateTrackingAreas() { m_tracking->updateTrackingAreas(); }
+    void updateWhiteBackTrackingAreas() { m_tracking->updateWhiteBackTrackingAreas(); }
     [[nodiscard]] const platform::TrackingAreas &trackingAreas() const { return m_trackingAreas; }
-    [[nodiscard]] bool isMouseIn() const { return m_mouseIn; }
-    virtual void mouseEntered(const platform::Event &event);
-    virtual void mouseExited(const platform::Event &event);
-    /// The application's menu at the frame (view points); the zero rectangle opens it under the status item.
-    void showMenuWithCustomFrame(const QRectF &frame);
-    /// Whether a press (its location in the canvas's window) falls on the tray item, which the overlay covers.
-    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const;
-    void showWhiteboardMenuWithCustomFrame(const QRectF &frame);
+    [[nodiscard]] bool isMouseIn() const { return m_tracking->isMouseIn(); }
+    virtual void mouseEntered(const platform::Event &event) { m_tracking->mouseEntered(event); }
+    virtual void mouseExited(const platform::Event &event) { m_tracking->mouseExited(event); }
+    void showMenuWithCustomFrame(const QRectF &frame) { m_tracking->showMenuWithCustomFrame(frame); }
+    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const
+    {
+        return m_tracking->pressIsOnStatusBarButton(press);
+    }
+    void showWhiteboardMenuWithCustomFrame(const QRectF &frame)
+    {
+        m_tracking->showWhiteboardMenuWithCustomFrame(frame);
+    }
     // ---- end of flashlight, magnifier and whiteboard ----
 
     // --- Hit testing, hover and rubber band (MRKODraw+Selection.cpp) ---
@@ -694,36 +709,44 @@ public:
     }
     void removeSelectedLayerWithEvent(const platform::Event &event) { m_eraser->removeSelectedLayerWithEvent(event); }
 
-    // --- Moving, copying and the multiple move (MRKODraw+Move.cpp) ---
-    void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy);
-    void handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    /// The one way drawings move: the model follows the origin, the box of a static selection the frame.
-    void setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer);
-    void undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin);
-    /// One step of the multiple move on the canvas under the pointer.
-    void moveMultipleLayersWithEvent(const platform::Event &event);
-    /// Drops the multiple move where it is.
-    void finalizeMultipleMove();
+    // --- Moving, copying and the multiple move (CanvasMove) ---
+    void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy)
+    {
+        m_move->handleMoveLayerWithEventCopy(layer, event, copy);
+    }
+    void handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
+    {
+        m_move->handleMoveCopyLayerWithEvent(layer, event);
+    }
+    void setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer)
+    {
+        m_move->setFrameToLayer(frame, layer);
+    }
+    void undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin)
+    {
+        m_move->undoMoveLayerToOrigin(layer, origin);
+    }
+    void moveMultipleLayersWithEvent(const platform::Event &event) { m_move->moveMultipleLayersWithEvent(event); }
+    void finalizeMultipleMove() { m_move->finalizeMultipleMove(); }
     void undoMultipleMoveLayersToOrigins(const std::vector<platform::LayerPtr> &layers,
-                                         const std::vector<QPointF> &origins);
-    /// Puts everything back and ends the multiple move; false when there was none.
-    static bool cancelMultipleMoveIfNeeded();
-    static void resetMultipleMoveExtras();
-    [[nodiscard]] static bool canGlueLayers();
-    static bool createGlueLayer();
-    bool glueLayersOutOfMultipleMove();
-    /// MRKOLayerOrder::kNotFound when absent.
-    [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const;
+                                         const std::vector<QPointF> &origins)
+    {
+        m_move->undoMultipleMoveLayersToOrigins(layers, origins);
+    }
+    static bool cancelMultipleMoveIfNeeded() { return inkora::CanvasMove::cancelMultipleMoveIfNeeded(); }
+    static void resetMultipleMoveExtras() { inkora::CanvasMove::resetMultipleMoveExtras(); }
+    [[nodiscard]] static bool canGlueLayers() { return inkora::CanvasMove::canGlueLayers(); }
+    static bool createGlueLayer() { return inkora::CanvasMove::createGlueLayer(); }
+    bool glueLayersOutOfMultipleMove() { return m_move->glueLayersOutOfMultipleMove(); }
+    [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const { return m_move->indexOfLayer(layer); }
 
-    // --- Action cursor (MRKODraw+ActionCursor.cpp) ---
-    /// Whether the eraser end of a tablet pen is near; one for the whole program.
-    [[nodiscard]] static bool penEraserFlag();
-    void updateCursorForAction(quint64 action);
-    /// The brush cursor over the canvas, unless an action cursor is up or another program is in front.
-    void updateWorkingCursorIfNeeded();
-    void updateCursorRectsAndTracking();
-    void pushOpenHandIfNeeded();
-    void supressOpenHandIfNeeded();
+    // --- Action cursor (ActionCursor) ---
+    [[nodiscard]] static bool penEraserFlag() { return inkora::ActionCursor::penEraserFlag(); }
+    void updateCursorForAction(quint64 action) { m_actionCursor->updateCursorForAction(action); }
+    void updateWorkingCursorIfNeeded() { m_actionCursor->updateWorkingCursorIfNeeded(); }
+    void updateCursorRectsAndTracking() { m_actionCursor->updateCursorRectsAndTracking(); }
+    void pushOpenHandIfNeeded() { m_actionCursor->pushOpenHandIfNeeded(); }
+    void supressOpenHandIfNeeded() { m_actionCursor->supressOpenHandIfNeeded(); }
     // --- end of selection ---
 
 protected:
@@ -756,6 +779,7 @@ protected:
 private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
     // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
+    friend class inkora::CanvasMove;
     friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
@@ -776,11 +800,7 @@ private:
     {
         m_undo->registerCanvasUndo(name, std::move(action));
     }
-    /// The end of a drag whose drawing was let go over another display.
-    void dropOnOtherDisplay(const platform::LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
-                            const platform::LayerPtr &visitor, const QPointer<MRKODraw> &visiting);
-    /// Adds a dragged drawing or copy, keeping its own colour.
-    void addMovedDrawing(const platform::LayerPtr &layer);
+    void addMovedDrawing(const platform::LayerPtr &layer) { m_move->addMovedDrawing(layer); }
     [[nodiscard]] double backingScale() const;
     [[nodiscard]] bool isCurrentRectHasSize() const;
     [[nodiscard]] bool flashlightShown() const { return hasDarkOverlay(); }
@@ -858,38 +878,29 @@ private:
     bool m_screenDisabled = false;
 
     // Flashlight, magnifier, whiteboard (view points)
-    platform::LayerPtr m_backRoot;                       // below the drawings
-    platform::LayerPtr m_overlayRoot;                    // above the canvas's own layer
-    platform::LayerPtr m_darkBack;                       // the shade; none while the flashlight is off
-    std::shared_ptr<platform::ShapeLayer> m_circleLayer; // the shade's mask: bounds and hole, even-odd
-    platform::LayerPtr m_featherLayer;
-    QPainterPath m_currentPath;
+    platform::LayerPtr m_backRoot;    // below the drawings
+    platform::LayerPtr m_overlayRoot; // above the canvas's own layer
     QPointF m_circlePoint;
     QRectF m_circleRect;
     bool m_cursorHidden = false;
     bool m_magnifyToggleFlag = false;
-    std::unique_ptr<platform::LocalEventMonitor> m_gestureLocalMonitor;
-    std::unique_ptr<platform::RawInput::Monitor> m_gestureGlobalMonitor;
     platform::LayerPtr m_magLayer;
     platform::LayerPtr m_magnifyGlassLayer;
     std::unique_ptr<MRKOMagnifyG> m_magnifyG;
     std::unique_ptr<MRKOLowerThird> m_lowerThird;
     platform::TrackingAreas m_trackingAreas;
-    platform::TrackingAreaPtr m_trackingArea; // over the bounds
-    std::shared_ptr<platform::TrackingAreaOwner> m_trackingOwner;
-    bool m_mouseIn = false;
 
     // Selection
     platform::LayerPtr m_selectedLayer; // under the pointer, highlighted for the next click
     std::weak_ptr<platform::Layer> m_staticSelectionLayer;
     std::weak_ptr<platform::Layer> m_staticSelectionBoundingBox;
     std::unique_ptr<MRKOSelectedLayerControls> m_selectedLayerControls;
-    std::optional<QCursor> m_auxCursor;       // the current action's cursor
     double m_colorEventDate = -1e300;         // media time of the last colour change of a text or selected drawing
     const void *m_colorEventTarget = nullptr; // identity only: the text or drawing that change went to
 
     // The canvas's concerns, each in a helper of its own.
     std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
+    std::unique_ptr<inkora::CanvasMove> m_move = std::make_unique<inkora::CanvasMove>(*this);
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews
@@ -916,5 +927,13 @@ private:
     std::unique_ptr<inkora::PointerBall> m_pointerBall = std::make_unique<inkora::PointerBall>(*this);
     friend class inkora::RemotePointer;
     std::unique_ptr<inkora::RemotePointer> m_remotePointer = std::make_unique<inkora::RemotePointer>(*this);
+    friend class inkora::Flashlight;
+    std::unique_ptr<inkora::Flashlight> m_flashlight = std::make_unique<inkora::Flashlight>(*this);
+    friend class inkora::GestureMonitors;
+    std::unique_ptr<inkora::GestureMonitors> m_gestures = std::make_unique<inkora::GestureMonitors>(*this);
+    friend class inkora::ActionCursor;
+    std::unique_ptr<inkora::ActionCursor> m_actionCursor = std::make_unique<inkora::ActionCursor>(*this);
+    friend class inkora::CanvasTracking;
+    std::unique_ptr<inkora::CanvasTracking> m_tracking = std::make_unique<inkora::CanvasTracking>(*this);
     // End of the helpers.
 };

@@ -1,5 +1,7 @@
 // Dragging a drawing to a new place or off as a copy, also onto another display, and the multiple move that
 // carries gathered drawings with the pointer until a click drops them, glues them into one, or is cancelled.
+#include "canvas/CanvasMove.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
@@ -81,12 +83,14 @@ void removeFromSuperlayers(const std::vector<LayerPtr> &layers)
 
 } // namespace
 
-size_t MRKODraw::indexOfLayer(const platform::Layer *layer) const
+namespace inkora {
+
+size_t CanvasMove::indexOfLayer(const platform::Layer *layer) const
 {
-    return m_layerOrder ? m_layerOrder->indexOfLayer(layer) : MRKOLayerOrder::kNotFound;
+    return m_canvas.m_layerOrder ? m_canvas.m_layerOrder->indexOfLayer(layer) : MRKOLayerOrder::kNotFound;
 }
 
-void MRKODraw::setFrameToLayer(const QRectF &frame, const LayerPtr &layer)
+void CanvasMove::setFrameToLayer(const QRectF &frame, const LayerPtr &layer)
 {
     if (!layer)
         return;
@@ -96,56 +100,58 @@ void MRKODraw::setFrameToLayer(const QRectF &frame, const LayerPtr &layer)
         platform::TransactionScope transaction(true);
         layer->setFrame(frame);
     }
-    if (m_selectedLayerControls && layer == staticSelectionLayer())
-        m_selectedLayerControls->setBoundingBoxFrame(frame);
+    if (m_canvas.m_selectedLayerControls && layer == m_canvas.staticSelectionLayer())
+        m_canvas.m_selectedLayerControls->setBoundingBoxFrame(frame);
 }
 
-void MRKODraw::undoMoveLayerToOrigin(const LayerPtr &layer, QPointF origin)
+void CanvasMove::undoMoveLayerToOrigin(const LayerPtr &layer, QPointF origin)
 {
     if (!layer)
         return;
-    removeTextViewAndUndoActionsIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     const QPointF current = layer->frame().topLeft();
-    registerCanvasUndo(QStringLiteral("Move Layer"), [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
+                                [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
     setFrameToLayer(QRectF(origin, layer->frame().size()), layer);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
-        selectWithEvent(*event);
+        m_canvas.selectWithEvent(*event);
 }
 
-void MRKODraw::undoMultipleMoveLayersToOrigins(const std::vector<LayerPtr> &layers, const std::vector<QPointF> &origins)
+void CanvasMove::undoMultipleMoveLayersToOrigins(const std::vector<LayerPtr> &layers,
+                                                 const std::vector<QPointF> &origins)
 {
-    removeTextViewAndUndoActionsIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     const std::vector<QPointF> current = OpaqueContent::originsOfLayers(layers);
-    registerCanvasUndo(QStringLiteral("Multiple Move Layers"),
-                       [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
+    m_canvas.registerCanvasUndo(QStringLiteral("Multiple Move Layers"),
+                                [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
     for (size_t i = 0; i < layers.size() && i < origins.size(); ++i)
         setFrameToLayer(QRectF(origins[i], layers[i]->frame().size()), layers[i]);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
-        selectWithEvent(*event);
+        m_canvas.selectWithEvent(*event);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // One drawing
 
-void MRKODraw::handleMoveCopyLayerWithEvent(const LayerPtr &layer, const platform::Event &event)
+void CanvasMove::handleMoveCopyLayerWithEvent(const LayerPtr &layer, const platform::Event &event)
 {
     handleMoveLayerWithEventCopy(layer, event, true);
 }
 
-void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platform::Event &event, bool copy)
+void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const platform::Event &event, bool copy)
 {
     if (!source)
         return;
-    const QPointF pressPoint = convertPointFromWindow(event.locationInWindow);
+    const QPointF pressPoint = m_canvas.convertPointFromWindow(event.locationInWindow);
     if (event.type == EventType::LeftMouseDown && event.clickCount == 2) {
-        shouldAppearTextViewWithPoint(pressPoint); // a double click opens a text for editing
+        m_canvas.shouldAppearTextViewWithPoint(pressPoint); // a double click opens a text for editing
         return;
     }
     platform::CursorStack &cursors = *platform::services().cursorStack;
     cursors.push(QCursor(Qt::ClosedHandCursor));
     LayerPtr layer = source; // the copy, once a copy drag has started
     const QRectF startFrame = layer->frame();
-    m_isMouseDraggedEnough = false;
+    m_canvas.m_isMouseDraggedEnough = false;
     const double interval = doubleClickInterval();
     QPointF last = pressPoint;
     bool started = false;
@@ -163,17 +169,17 @@ void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platfo
             up = *next;
             if (next->type == EventType::LeftMouseUp)
                 break;
-            const QPointF point = convertPointFromWindow(next->locationInWindow);
-            if (!m_isMouseDraggedEnough) {
+            const QPointF point = m_canvas.convertPointFromWindow(next->locationInWindow);
+            if (!m_canvas.m_isMouseDraggedEnough) {
                 if (QLineF(pressPoint, point).length() <= kDragThreshold)
                     continue;
-                m_isMouseDraggedEnough = true;
+                m_canvas.m_isMouseDraggedEnough = true;
             }
             if (!started) {
                 if (next->timestamp - event.timestamp > interval) {
                     // A press held before dragging gathers drawings instead.
                     MRKOUtils::hapticFeedbackGeneric();
-                    selectingWithEvent(event, point, copy ? MRKOAuxActionCopy : MRKOAuxActionMove);
+                    m_canvas.selectingWithEvent(event, point, copy ? MRKOAuxActionCopy : MRKOAuxActionMove);
                     return;
                 }
                 if (copy) {
@@ -184,15 +190,15 @@ void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platfo
             }
             const QPointF delta = point - last;
             const QRectF frame = layer->frame().translated(delta);
-            if (!bounds().adjusted(-1, -1, 1, 1).contains(point)) {
+            if (!m_canvas.bounds().adjusted(-1, -1, 1, 1).contains(point)) {
                 MRKODraw *other = inkora::canvasShell().drawViewForMouseLocation();
-                if (other && other != this && !(visitor && visiting == other)) {
+                if (other && other != &m_canvas && !(visitor && visiting == other)) {
                     if (visitor) {
                         platform::TransactionScope transaction(true);
                         visitor->removeFromSuperlayer();
                     }
-                    if (layer == staticSelectionLayer())
-                        removeStaticSelectionIfNeeded();
+                    if (layer == m_canvas.staticSelectionLayer())
+                        m_canvas.removeStaticSelectionIfNeeded();
                     visitor = OpaqueContent::layerCopyWithPill(*layer);
                     const QPointF origin = other->mouseLocation() + (layer->frame().topLeft() - last);
                     other->setFrameToLayer(QRectF(origin, visitor->frame().size()), visitor);
@@ -214,44 +220,44 @@ void MRKODraw::handleMoveLayerWithEventCopy(const LayerPtr &source, const platfo
             }
             // The drawing follows the pointer here also while it is shown on another display.
             setFrameToLayer(frame, layer);
-            updateColorBall();
+            m_canvas.updateColorBall();
             started = true;
-            updateFlashlightIfNeeded();
+            m_canvas.updateFlashlightIfNeeded();
             last = point;
         }
     }
     queue.discardEventsMatchingMask(kMoveLoopMask);
     cursors.pop();
 
-    if (m_isMouseDraggedEnough) {
+    if (m_canvas.m_isMouseDraggedEnough) {
         if (!visitor) {
             setFrameToLayer(roundedOrigin(layer->frame()), layer);
             if (!copy) {
                 const QPointF origin = startFrame.topLeft();
-                registerCanvasUndo(QStringLiteral("Move Layer"),
-                                   [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
+                m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
+                                            [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
             }
         } else {
             dropOnOtherDisplay(layer, startFrame, copy, copyStep, visitor, visiting);
         }
     }
-    updateCursorRectsAndTracking();
-    selectWithEvent(up);
+    m_canvas.updateCursorRectsAndTracking();
+    m_canvas.selectWithEvent(up);
     inkora::postUpdateUndoRedo();
 }
 
-void MRKODraw::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
-                                  const LayerPtr &visitor, const QPointer<MRKODraw> &visiting)
+void CanvasMove::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFrame, bool copy, quint64 copyStep,
+                                    const LayerPtr &visitor, const QPointer<MRKODraw> &visiting)
 {
     if (copy) {
         takeBackCopyStep(copyStep);
-        removeLayerFromCanvas(layer);
+        m_canvas.removeLayerFromCanvas(layer);
     }
     // Leaving this display and arriving on the other are one step.
     asOneStep([&] {
         if (!copy) {
             setFrameToLayer(startFrame, layer); // undo brings it back where it was
-            undoRemoveLayer(layer);
+            m_canvas.undoRemoveLayer(layer);
         }
         if (!visiting)
             return;
@@ -264,11 +270,11 @@ void MRKODraw::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFram
     });
 }
 
-void MRKODraw::addMovedDrawing(const LayerPtr &layer)
+void CanvasMove::addMovedDrawing(const LayerPtr &layer)
 {
     // Finishing gives a drawing the colour of the stroke just drawn; a moved drawing keeps its own.
     const QColor color = layer->borderColor();
-    finalizeDrawWithLayerOrNil(layer);
+    m_canvas.finalizeDrawWithLayerOrNil(layer);
     platform::TransactionScope transaction(true);
     layer->setBorderColor(color);
 }
@@ -276,29 +282,29 @@ void MRKODraw::addMovedDrawing(const LayerPtr &layer)
 // ---------------------------------------------------------------------------------------------------------------
 // The multiple move
 
-void MRKODraw::moveMultipleLayersWithEvent(const platform::Event &event)
+void CanvasMove::moveMultipleLayersWithEvent(const platform::Event &event)
 {
     inkora::MultipleMove &move = inkora::multipleMove();
     if (!move.exists())
         return;
-    const QPointF point = convertPointFromWindow(event.locationInWindow);
+    const QPointF point = m_canvas.convertPointFromWindow(event.locationInWindow);
     QPointF delta = point - move.lastPointer;
-    if (move.owner == this) {
+    if (move.owner == &m_canvas) {
         if (move.isTravelling()) {
             // Back home: the copies go, the sources that kept in step are what moves again.
             removeFromSuperlayers(move.moving);
             move.moving = move.leftBehind;
             move.leftBehind.clear();
             move.visiting.clear();
-            makeSelectionBoundingBoxForLayers(move.moving);
+            m_canvas.makeSelectionBoundingBoxForLayers(move.moving);
             delta = QPointF();
         }
-    } else if (!(move.isTravelling() && move.visiting == this)) {
+    } else if (!(move.isTravelling() && move.visiting == &m_canvas)) {
         if (move.isTravelling())
             removeFromSuperlayers(move.moving); // copies on a third display
         else
             move.leftBehind = move.moving;
-        move.visiting = this;
+        move.visiting = &m_canvas;
         std::vector<LayerPtr> copies;
         copies.reserve(move.moving.size());
         for (const LayerPtr &layer : move.moving) {
@@ -307,14 +313,14 @@ void MRKODraw::moveMultipleLayersWithEvent(const platform::Event &event)
             setFrameToLayer(QRectF(origin, copy->frame().size()), copy);
             {
                 platform::TransactionScope transaction(true);
-                copy->setContentsScale(m_displayScale);
-                m_viewLayer->addSublayer(copy);
+                copy->setContentsScale(m_canvas.m_displayScale);
+                m_canvas.m_viewLayer->addSublayer(copy);
             }
             OpaqueContent::updatePillLayer(*copy);
             copies.push_back(copy);
         }
         move.moving = copies;
-        makeSelectionBoundingBoxForLayers(move.moving);
+        m_canvas.makeSelectionBoundingBoxForLayers(move.moving);
         delta = QPointF();
     }
     for (const LayerPtr &layer : move.moving)
@@ -328,7 +334,7 @@ void MRKODraw::moveMultipleLayersWithEvent(const platform::Event &event)
     move.lastPointer = point;
 }
 
-void MRKODraw::finalizeMultipleMove()
+void CanvasMove::finalizeMultipleMove()
 {
     inkora::MultipleMove &move = inkora::multipleMove();
     if (!move.exists())
@@ -351,16 +357,16 @@ void MRKODraw::finalizeMultipleMove()
                                            move.leftBehind[i]);
                 owner->undoRemoveLayers(move.leftBehind);
             }
-            if (screenDisabled()) {
+            if (m_canvas.screenDisabled()) {
                 for (const LayerPtr &layer : move.moving)
-                    fadeOutLayerFullCleanUp(layer, false);
+                    m_canvas.fadeOutLayerFullCleanUp(layer, false);
             } else {
                 removeFromSuperlayers(move.moving); // from the canvas's own layer into its drawings
-                undoAddLayers(move.moving);
+                m_canvas.undoAddLayers(move.moving);
             }
         });
     } else if (!move.copy) {
-        MRKODraw *canvas = owner ? owner.data() : this;
+        MRKODraw *canvas = owner ? owner.data() : &m_canvas;
         const std::vector<LayerPtr> layers = move.moving;
         const std::vector<QPointF> origins = move.origins;
         canvas->registerCanvasUndo(QStringLiteral("Multiple Move Layers"), [canvas, layers, origins] {
@@ -370,7 +376,7 @@ void MRKODraw::finalizeMultipleMove()
     resetMultipleMoveExtras();
 }
 
-bool MRKODraw::cancelMultipleMoveIfNeeded()
+bool CanvasMove::cancelMultipleMoveIfNeeded()
 {
     inkora::MultipleMove &move = inkora::multipleMove();
     if (!move.exists())
@@ -393,32 +399,32 @@ bool MRKODraw::cancelMultipleMoveIfNeeded()
     return true;
 }
 
-void MRKODraw::resetMultipleMoveExtras()
+void CanvasMove::resetMultipleMoveExtras()
 {
     inkora::multipleMove().reset();
     inkora::postUpdateUndoRedo();
 }
 
-bool MRKODraw::canGlueLayers()
+bool CanvasMove::canGlueLayers()
 {
     const inkora::MultipleMove &move = inkora::multipleMove();
     return move.owner && move.moving.size() >= 2;
 }
 
-bool MRKODraw::createGlueLayer()
+bool CanvasMove::createGlueLayer()
 {
     const inkora::MultipleMove &move = inkora::multipleMove();
     return move.owner && move.owner->glueLayersOutOfMultipleMove();
 }
 
-bool MRKODraw::glueLayersOutOfMultipleMove()
+bool CanvasMove::glueLayersOutOfMultipleMove()
 {
     if (!canGlueLayers())
         return false;
     inkora::MultipleMove &move = inkora::multipleMove();
     // A move is glued from its sources, where they were; a copy from its copies, where they are.
     const std::vector<LayerPtr> layers = !move.copy && move.isTravelling() ? move.leftBehind : move.moving;
-    MRKODraw *target = move.copy && move.isTravelling() && move.visiting ? move.visiting.data() : this;
+    MRKODraw *target = move.copy && move.isTravelling() && move.visiting ? move.visiting.data() : &m_canvas;
     const std::vector<QPointF> current = OpaqueContent::originsOfLayers(layers);
     if (!move.copy)
         for (size_t i = 0; i < layers.size() && i < move.origins.size(); ++i)
@@ -437,7 +443,7 @@ bool MRKODraw::glueLayersOutOfMultipleMove()
     if (move.copy) {
         takeBackCopyStep(move.copyStep);
         for (const LayerPtr &layer : move.isTravelling() ? move.leftBehind : move.moving)
-            removeLayerFromCanvas(layer);
+            m_canvas.removeLayerFromCanvas(layer);
         if (target->screenDisabled()) {
             target->addSublayerToContainerAllowAnim(composite, false);
             target->fadeOutLayerFullCleanUp(composite, false);
@@ -446,10 +452,12 @@ bool MRKODraw::glueLayersOutOfMultipleMove()
         }
     } else {
         asOneStep([&] {
-            undoRemoveLayers(layers);
-            undoAddLayerToIndex(composite, index);
+            m_canvas.undoRemoveLayers(layers);
+            m_canvas.undoAddLayerToIndex(composite, index);
         });
     }
     resetMultipleMoveExtras();
     return true;
 }
+
+} // namespace inkora

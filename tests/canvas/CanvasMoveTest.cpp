@@ -1,0 +1,112 @@
+#include "canvas/CanvasMove.h"
+
+#include "app/AppDelegate.h"
+#include "canvas/MRKODraw.h"
+#include "canvas/MRKOLayerOrder.h"
+#include "foundation/LiveSettings.h"
+#include "objects/CALayer+OpaqueContent.h"
+#include "objects/MRKOArrowPill.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/CanvasFixture.h"
+#include "tools/MRKOColorType.h"
+#include "tools/MRKOToolType.h"
+
+using platform::EventType;
+using platform::LayerPtr;
+
+namespace {
+
+class CanvasMoveTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        inkora::liveSettings().limitMouseFPS = false;
+    }
+    static platform::UndoManager &undo() { return AppDelegate::undoManager(); }
+};
+
+} // namespace
+
+TEST_F(CanvasMoveTest, ADrawingMovesWithItsModelAndAnUndoableMoveGoesBackAndForth)
+{
+    RecordingCanvas &canvas = makeFreezeCanvas();
+    inkora::CanvasMove move(canvas);
+    const LayerPtr drawing = addDrawing(canvas, QRectF(10, 20, 40, 40));
+    const auto arrow = std::make_shared<MRKOArrowPill>(MRKOToolTypeArrow, QPointF(10, 20), QPointF(50, 60), red(),
+                                                       red(), MRKOColorTypeCustom, 10, 0);
+    OpaqueContent::setPill(*drawing, arrow);
+    drainMainQueue();
+    EXPECT_EQ(move.indexOfLayer(drawing.get()), 0u);
+    EXPECT_EQ(move.indexOfLayer(platform::Layer::create().get()), MRKOLayerOrder::kNotFound);
+
+    move.setFrameToLayer(QRectF(100, 70, 40, 40), drawing);
+    EXPECT_EQ(drawing->frame().topLeft(), QPointF(100, 70));
+    EXPECT_EQ(arrow->startPoint(), QPointF(100, 70)) << "the model follows";
+    move.setFrameToLayer(QRectF(), nullptr); // nothing to move
+
+    undo().removeAllActions();
+    move.undoMoveLayerToOrigin(drawing, QPointF(10, 20));
+    EXPECT_EQ(drawing->frame().topLeft(), QPointF(10, 20));
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move Layer"));
+    undo().undo();
+    EXPECT_EQ(drawing->frame().topLeft(), QPointF(100, 70));
+    undo().redo();
+    EXPECT_EQ(arrow->startPoint(), QPointF(10, 20));
+}
+
+TEST_F(CanvasMoveTest, TheMultipleMoveFollowsThePointerAndACancelPutsEverythingBack)
+{
+    RecordingCanvas &canvas = makeFreezeCanvas();
+    inkora::CanvasMove move(canvas);
+    EXPECT_FALSE(inkora::CanvasMove::cancelMultipleMoveIfNeeded()) << "none to cancel";
+    const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
+    const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
+    drainMainQueue();
+    pointAt(canvas, QPointF(100, 100));
+    canvas.selectAllLayers();
+    ASSERT_TRUE(MRKODraw::hasMultipleMove());
+
+    move.moveMultipleLayersWithEvent(pointerEvent(EventType::MouseMoved, QPointF(130, 110)));
+    EXPECT_EQ(a->frame().topLeft(), QPointF(40, 20));
+    EXPECT_EQ(b->frame().topLeft(), QPointF(90, 70));
+
+    EXPECT_TRUE(inkora::CanvasMove::cancelMultipleMoveIfNeeded());
+    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_EQ(a->frame().topLeft(), QPointF(10, 10));
+    EXPECT_EQ(b->frame().topLeft(), QPointF(60, 60));
+    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+}
+
+TEST_F(CanvasMoveTest, AFinishedMultipleMoveLandsOnWholePointsAsOneStepAndGluingNeedsTwoDrawings)
+{
+    RecordingCanvas &canvas = makeFreezeCanvas();
+    inkora::CanvasMove move(canvas);
+    const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
+    drainMainQueue();
+    canvas.selectAllLayers();
+    EXPECT_FALSE(inkora::CanvasMove::canGlueLayers()) << "one drawing";
+    EXPECT_FALSE(move.glueLayersOutOfMultipleMove());
+    inkora::CanvasMove::cancelMultipleMoveIfNeeded();
+
+    const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
+    drainMainQueue();
+    pointAt(canvas, QPointF(100, 100));
+    canvas.selectAllLayers();
+    move.moveMultipleLayersWithEvent(pointerEvent(EventType::MouseMoved, QPointF(120.4, 100.6)));
+    undo().removeAllActions();
+    move.finalizeMultipleMove();
+    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_EQ(a->frame().topLeft(), QPointF(30, 11));
+    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Multiple Move Layers"));
+    undo().undo();
+    EXPECT_EQ(b->frame().topLeft(), QPointF(60, 60));
+
+    canvas.selectAllLayers();
+    ASSERT_TRUE(inkora::CanvasMove::canGlueLayers());
+    ASSERT_TRUE(move.glueLayersOutOfMultipleMove());
+    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    ASSERT_EQ(canvas.layers().size(), 1u);
+    EXPECT_EQ(canvas.layers().front()->frame(), QRectF(10, 10, 70, 70));
+}
