@@ -55,6 +55,8 @@ class UndoManager;
 /// The main program's application delegate: the target of every command shortcut, the owner of the live
 /// settings' update methods and of the overlay's shown state. Reachable from every class through one process-wide
 /// pointer, set while a delegate exists.
+/// Each concern lives in a helper class it holds (the overlay's windows, the launch, the status item and its menus,
+/// the shortcuts, the command handlers, the modifier keys, the remote link ...); the methods here forward to them.
 class AppDelegate : public QObject, public inkora::ActionTarget, public inkora::SettingsPropagation
 {
     Q_OBJECT
