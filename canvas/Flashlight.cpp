@@ -94,7 +94,7 @@ void Flashlight::removeDarkOverlay()
     if (m_canvas.showBallIfNeeded())
         m_canvas.updateColorBall();
     inkora::canvasShell().setMagFlashlightEnabledByShortcut(false);
-    if (m_canvas.m_magLayer)
+    if (m_canvas.magLayer())
         m_canvas.removeMagnifyLayer();
     if (m_featherLayer) {
         platform::TransactionScope transaction(true);
@@ -237,8 +237,8 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
     m_currentPath = hole;
 
     m_canvas.updateMagnifyIfNeeded();
-    if (m_canvas.m_magnifyG)
-        m_canvas.m_magnifyG->setLastUpdate(platform::services().clock->now());
+    if (MRKOMagnifyG *magnifier = m_canvas.magnifyG())
+        magnifier->setLastUpdate(platform::services().clock->now());
 
     if (s > 0) {
         auto &cache = MRKOFlashlightSmoothCache::sharedCache();

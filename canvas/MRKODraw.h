@@ -13,6 +13,7 @@
 #include "canvas/Eraser.h"
 #include "canvas/Flashlight.h"
 #include "canvas/GestureMonitors.h"
+#include "canvas/Magnifier.h"
 #include "canvas/PointerBall.h"
 #include "canvas/RemotePointer.h"
 #include "canvas/Whiteboard.h"
@@ -567,21 +568,20 @@ public:
     [[nodiscard]] const platform::LayerPtr &overlayRoot() const { return m_overlayRoot; }
     [[nodiscard]] const platform::LayerPtr &backRoot() const { return m_backRoot; }
 
-    // ---- Magnifier (MRKODraw+Magnifier.cpp) ----
-    [[nodiscard]] bool shouldUseMagnify() const;
-    void makeMagnifyLayerIfNeeded();
-    void insertMagnifyLayerDependingOnMethod();
-    void magnifyModeChanged();
-    void updateMagnifyIfNeeded();
-    void removeMagnifyLayerIfNeeded();
-    void removeMagnifyLayer();
-    [[nodiscard]] bool hasMagnifyG() const { return m_magLayer != nullptr; }
-    [[nodiscard]] bool hasMagnifyGWithWidnow() const;
-    /// Between scale 1 and the remembered scale; false unless the flashlight is on and may magnify.
-    bool toggle2xMagnifying();
-    [[nodiscard]] const platform::LayerPtr &magLayer() const { return m_magLayer; }
-    [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifyGlassLayer; }
-    [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifyG.get(); }
+    // ---- Magnifier (Magnifier) ----
+    [[nodiscard]] bool shouldUseMagnify() const { return m_magnifier->shouldUseMagnify(); }
+    void makeMagnifyLayerIfNeeded() { m_magnifier->makeMagnifyLayerIfNeeded(); }
+    void insertMagnifyLayerDependingOnMethod() { m_magnifier->insertMagnifyLayerDependingOnMethod(); }
+    void magnifyModeChanged() { m_magnifier->magnifyModeChanged(); }
+    void updateMagnifyIfNeeded() { m_magnifier->updateMagnifyIfNeeded(); }
+    void removeMagnifyLayerIfNeeded() { m_magnifier->removeMagnifyLayerIfNeeded(); }
+    void removeMagnifyLayer() { m_magnifier->removeMagnifyLayer(); }
+    [[nodiscard]] bool hasMagnifyG() const { return m_magnifier->hasMagnifyG(); }
+    [[nodiscard]] bool hasMagnifyGWithWidnow() const { return m_magnifier->hasMagnifyGWithWidnow(); }
+    bool toggle2xMagnifying() { return m_magnifier->toggle2xMagnifying(); }
+    [[nodiscard]] const platform::LayerPtr &magLayer() const { return m_magnifier->magLayer(); }
+    [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifier->magnifyGlassLayer(); }
+    [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifier->magnifyG(); }
 
     // ---- Whiteboard (Whiteboard) ----
     [[nodiscard]] QRectF whiteBackCloseButtonRect() const { return m_whiteboard->whiteBackCloseButtonRect(); }
@@ -884,9 +884,6 @@ private:
     QRectF m_circleRect;
     bool m_cursorHidden = false;
     bool m_magnifyToggleFlag = false;
-    platform::LayerPtr m_magLayer;
-    platform::LayerPtr m_magnifyGlassLayer;
-    std::unique_ptr<MRKOMagnifyG> m_magnifyG;
     std::unique_ptr<MRKOLowerThird> m_lowerThird;
     platform::TrackingAreas m_trackingAreas;
 
@@ -935,5 +932,7 @@ private:
     std::unique_ptr<inkora::ActionCursor> m_actionCursor = std::make_unique<inkora::ActionCursor>(*this);
     friend class inkora::CanvasTracking;
     std::unique_ptr<inkora::CanvasTracking> m_tracking = std::make_unique<inkora::CanvasTracking>(*this);
+    friend class inkora::Magnifier;
+    std::unique_ptr<inkora::Magnifier> m_magnifier = std::make_unique<inkora::Magnifier>(*this);
     // End of the helpers.
 };
