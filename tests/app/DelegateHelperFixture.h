@@ -8,8 +8,7 @@
 
 /// A delegate of the type a test chooses, with its default settings, and one more helper of the class under test
 /// that works on it: the test's own, apart from the one the delegate holds.
-template <class Helper, class Delegate = AppDelegate>
-class DelegateHelperFixture : public InkoraFixture
+template <class Helper, class Delegate = AppDelegate> class DelegateHelperFixture : public InkoraFixture
 {
 protected:
     void SetUp() override
@@ -36,8 +35,7 @@ private:
 
 /// A launched program with its overlay shown and its tool bar, and one more helper of the class under test that
 /// works on its delegate. The pointer is over no canvas, which picks the first.
-template <class Helper>
-class ShownHelperFixture : public ToolBarFixture
+template <class Helper> class ShownHelperFixture : public ToolBarFixture
 {
 protected:
     void SetUp() override
