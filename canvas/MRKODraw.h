@@ -771,6 +771,8 @@ protected:
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
+    [[nodiscard]] bool backingStoreComesCleared() const;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
