@@ -1,16 +1,10 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
 #include "platform/Event.h"
-#include "platform/Layer.h"
 
 #include <QCursor>
-#include <QPointF>
-#include <QRectF>
 
-#include <memory>
 #include <optional>
-#include <vector>
 
 class MRKODraw;
 

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
 #include "platform/Event.h"
 #include "platform/Layer.h"
 
 #include <QPainterPath>
 #include <QPointF>
-#include <QRectF>
 
 #include <memory>
-#include <vector>
 
 class MRKODraw;
 namespace platform {

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
 #include "platform/Event.h"
-#include "platform/Layer.h"
 #include "platform/RawInput.h"
 
-#include <QPointF>
-#include <QRectF>
-
 #include <memory>
-#include <vector>
 
 class MRKODraw;
 namespace platform {

@@ -16,11 +16,7 @@ protected:
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        MRKOUtils::setFlashLightRatio(1);
-        inkora::liveSettings().flashlightRadius = 100;
-        inkora::liveSettings().flashlightEdgeSmoothness = 0;
-        inkora::liveSettings().flashlightRectShape = false;
-        inkora::liveSettings().magnifyScale = 1;
+        useRoundFlashlight(1);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "canvas/GestureMonitors.h"
 
 #include "foundation/LiveSettings.h"
-#include "foundation/MRKOUtils.h"
 #include "tests/canvas/CanvasFixture.h"
 
 namespace {
@@ -38,10 +37,7 @@ TEST_F(GestureMonitorsTest, MonitorsAreMadeOnceAndRemoved)
 
 TEST_F(GestureMonitorsTest, AScrollOfTheCanvasWindowResizesTheFlashlightAndOneOfAnotherWindowDoesNot)
 {
-    MRKOUtils::setFlashLightRatio(1);
-    inkora::liveSettings().flashlightRadius = 100;
-    inkora::liveSettings().useMagnifying = true;
-    inkora::liveSettings().magnifyScale = 1;
+    useRoundFlashlight(1);
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
     ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
     inkora::GestureMonitors gestures(canvas);
