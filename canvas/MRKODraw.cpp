@@ -348,6 +348,11 @@ void MRKODraw::saveSettingsIfNeeded()
     defaults.setDouble(inkora::liveSettings().flashlightRadius, QStringLiteral("FlashLightRadius"));
 }
 
+void MRKODraw::setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls)
+{
+    m_staticSelection->setSelectedLayerControls(std::move(controls)); // out of line: the controls' type is needed
+}
+
 bool MRKODraw::isMainClass() const
 {
     return typeid(*this) == typeid(MRKODraw);

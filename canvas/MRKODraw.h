@@ -3,6 +3,7 @@
 #include "canvas/ActionCursor.h"
 #include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
 #include "canvas/CanvasTracking.h"
@@ -16,6 +17,7 @@
 #include "canvas/Magnifier.h"
 #include "canvas/PointerBall.h"
 #include "canvas/RemotePointer.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/Whiteboard.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
@@ -632,68 +634,95 @@ public:
     }
     // ---- end of flashlight, magnifier and whiteboard ----
 
-    // --- Hit testing, hover and rubber band (MRKODraw+Selection.cpp) ---
-    /// The drawing under a point (view points): timers first, then drawings; null when none.
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPoint(QPointF point);
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container);
-    /// The hover: chooses the action from the event's modifier flags and selects for it. Nothing while a multiple
-    /// move exists.
-    void selectWithEvent(const platform::Event &event);
-    void selectObjectForAction(quint64 action);
-    void updateSelection();
-    void deselectObject();
-    void resetSelectionLayer();
-    /// Gives the layer the highlight's shadow and answers the shadow opacity to show it with.
-    static double prepareLayerForSelection(platform::Layer &layer);
-    static void selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
-    static void deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
+    // --- Hit testing, hover and rubber band (CanvasSelection) ---
+    [[nodiscard]] platform::LayerPtr selectedLayerWithPoint(QPointF point)
+    {
+        return m_selection->selectedLayerWithPoint(point);
+    }
+    [[nodiscard]] platform::LayerPtr selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container)
+    {
+        return m_selection->selectedLayerWithPointInLayer(point, container);
+    }
+    void selectWithEvent(const platform::Event &event) { m_selection->selectWithEvent(event); }
+    void selectObjectForAction(quint64 action) { m_selection->selectObjectForAction(action); }
+    void updateSelection() { m_selection->updateSelection(); }
+    void deselectObject() { m_selection->deselectObject(); }
+    void resetSelectionLayer() { m_selection->resetSelectionLayer(); }
+    static double prepareLayerForSelection(platform::Layer &layer)
+    {
+        return inkora::CanvasSelection::prepareLayerForSelection(layer);
+    }
+    static void selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
+    {
+        inkora::CanvasSelection::selectLayersAnimated(layers, animated);
+    }
+    static void deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
+    {
+        inkora::CanvasSelection::deselectLayersAnimated(layers, animated);
+    }
     [[nodiscard]] bool hasSelection() const { return m_selectedLayer != nullptr; }
     [[nodiscard]] const platform::LayerPtr &selectedLayer() const { return m_selectedLayer; }
-    /// The rubber band from the press to its release: `action` 1 move, 2 scissors, 3 copy.
-    void selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action);
-    /// Spanned by two points; a square towards point 2 while Shift is held.
-    [[nodiscard]] static QRectF rectWithPoint1Point2(QPointF point1, QPointF point2);
-    /// The drawings whose frames meet the rectangle, topmost first.
-    [[nodiscard]] std::vector<platform::LayerPtr> selectedLayersWithRect(const QRectF &rect) const;
+    void selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
+    {
+        m_selection->selectingWithEvent(event, actualPoint, action);
+    }
+    [[nodiscard]] static QRectF rectWithPoint1Point2(QPointF point1, QPointF point2)
+    {
+        return inkora::CanvasSelection::rectWithPoint1Point2(point1, point2);
+    }
+    [[nodiscard]] std::vector<platform::LayerPtr> selectedLayersWithRect(const QRectF &rect) const
+    {
+        return m_selection->selectedLayersWithRect(rect);
+    }
     /// Bottom first, by the drawing list; drawings not in it last.
     [[nodiscard]] std::vector<platform::LayerPtr>
-    sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const;
-    static void removeSelectionOverlayAnimated(const platform::LayerPtr &overlay);
-    /// Every drawing as a multiple move; a second time cancels it.
-    void selectAllLayers();
-    void prepareMultipleSelectionWithAction(quint64 action);
-    void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers);
-    void makeSelectionBoundingBoxWithRect(const QRectF &rect);
-    [[nodiscard]] static bool hasMultipleMove();
+    sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const
+    {
+        return m_selection->sortedLayersArrayAscending(layers);
+    }
+    static void removeSelectionOverlayAnimated(const platform::LayerPtr &overlay)
+    {
+        inkora::CanvasSelection::removeSelectionOverlayAnimated(overlay);
+    }
+    void selectAllLayers() { m_selection->selectAllLayers(); }
+    void prepareMultipleSelectionWithAction(quint64 action) { m_selection->prepareMultipleSelectionWithAction(action); }
+    void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers)
+    {
+        m_selection->makeSelectionBoundingBoxForLayers(layers);
+    }
+    void makeSelectionBoundingBoxWithRect(const QRectF &rect) { m_selection->makeSelectionBoundingBoxWithRect(rect); }
+    [[nodiscard]] static bool hasMultipleMove() { return inkora::CanvasSelection::hasMultipleMove(); }
     [[nodiscard]] const platform::LayerPtr &timersContainer() { return m_text->timersContainer(); }
     [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer)
     {
         return inkora::CanvasText::isTimerInactive(layer);
     }
 
-    // --- Static selection (MRKODraw+StaticSelection.cpp) ---
+    // --- Static selection (StaticSelection) ---
     [[nodiscard]] platform::LayerPtr staticSelectionLayer() const { return m_staticSelectionLayer.lock(); }
     [[nodiscard]] bool hasStaticSelectionLayer() const { return staticSelectionLayer() != nullptr; }
-    void setStaticSelectionLayer(const platform::LayerPtr &layer);
-    void removeStaticSelectionIfNeeded();
-    /// The drawing under the pointer becomes the static selection (freeze mode only); false when nothing changed.
-    bool tryToMakeStaticSelection();
+    void setStaticSelectionLayer(const platform::LayerPtr &layer) { m_staticSelection->setStaticSelectionLayer(layer); }
+    void removeStaticSelectionIfNeeded() { m_staticSelection->removeStaticSelectionIfNeeded(); }
+    bool tryToMakeStaticSelection() { return m_staticSelection->tryToMakeStaticSelection(); }
     [[nodiscard]] platform::LayerPtr staticSelectionBoundingBox() const { return m_staticSelectionBoundingBox.lock(); }
-    void setStaticSelectionBoundingBox(const platform::LayerPtr &box);
+    void setStaticSelectionBoundingBox(const platform::LayerPtr &box)
+    {
+        m_staticSelection->setStaticSelectionBoundingBox(box);
+    }
     [[nodiscard]] MRKOSelectedLayerControls *selectedLayerControls() const { return m_selectedLayerControls.get(); }
     void setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls);
-    void updateStaticSelectionUIIfNeeded();
-    void openColorPopoverForStaticSelection();
-    void prepareColorPopoverForStaticSelection();
-    /// A pending change of the selected drawing's pixels becomes one "Change Layer" step.
-    void makeSelectedLayerContentUndoIfNeeded();
-    /// One step up or down the z-order for the static selection, or else the text being edited on this canvas;
-    /// with Alt held, to the front or the back. False when the order did not change.
-    bool moveStaticSelectionLayerUp();
-    bool moveStaticSelectionLayerDown();
-    bool moveStaticSelectionLayerFront();
-    bool moveStaticSelectionLayerBack();
-    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
+    void updateStaticSelectionUIIfNeeded() { m_staticSelection->updateStaticSelectionUIIfNeeded(); }
+    void openColorPopoverForStaticSelection() { m_staticSelection->openColorPopoverForStaticSelection(); }
+    void prepareColorPopoverForStaticSelection() { m_staticSelection->prepareColorPopoverForStaticSelection(); }
+    void makeSelectedLayerContentUndoIfNeeded() { m_staticSelection->makeSelectedLayerContentUndoIfNeeded(); }
+    bool moveStaticSelectionLayerUp() { return m_staticSelection->moveStaticSelectionLayerUp(); }
+    bool moveStaticSelectionLayerDown() { return m_staticSelection->moveStaticSelectionLayerDown(); }
+    bool moveStaticSelectionLayerFront() { return m_staticSelection->moveStaticSelectionLayerFront(); }
+    bool moveStaticSelectionLayerBack() { return m_staticSelection->moveStaticSelectionLayerBack(); }
+    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const
+    {
+        return m_staticSelection->staticSelectionOrEditedTextLayer();
+    }
 
     // --- Eraser and scissors (Eraser) ---
     void eraserWithEvent(const platform::Event &event) { m_eraser->eraserWithEvent(event); }
@@ -782,6 +811,8 @@ private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
     // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
     friend class inkora::CanvasMove;
+    friend class inkora::CanvasSelection;
+    friend class inkora::StaticSelection;
     friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
@@ -900,6 +931,8 @@ private:
     // The canvas's concerns, each in a helper of its own.
     std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
     std::unique_ptr<inkora::CanvasMove> m_move = std::make_unique<inkora::CanvasMove>(*this);
+    std::unique_ptr<inkora::CanvasSelection> m_selection = std::make_unique<inkora::CanvasSelection>(*this);
+    std::unique_ptr<inkora::StaticSelection> m_staticSelection = std::make_unique<inkora::StaticSelection>(*this);
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews
