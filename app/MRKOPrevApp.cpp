@@ -5,10 +5,22 @@
 
 #include <QApplication>
 
+#include <utility>
+
+namespace {
+MRKOPrevApp *s_shared = nullptr; // main thread only
+} // namespace
+
 MRKOPrevApp &MRKOPrevApp::sharedPrevApp()
 {
-    static MRKOPrevApp instance;
-    return instance;
+    if (!s_shared)
+        s_shared = new MRKOPrevApp;
+    return *s_shared;
+}
+
+void MRKOPrevApp::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOPrevApp::MRKOPrevApp()

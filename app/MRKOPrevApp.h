@@ -13,6 +13,8 @@ class MRKOPrevApp final : public QObject
     Q_OBJECT
 public:
     static MRKOPrevApp &sharedPrevApp();
+    /// Ends the shared one and its watch on the window manager, as a new process has none; for test fixtures.
+    static void resetShared();
 
     void updatePrevApp();
     [[nodiscard]] QString appIdentifier() const { return m_appID; }

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -216,14 +217,19 @@ MRKOQuickTourView *MRKOQuickTour::quickTourView() const
 
 MRKOQuickTour &MRKOQuickTour::sharedQuickTour()
 {
-    if (!s_shared) {
-        s_shared = new MRKOQuickTour; // released by the post routine below, while the application still exists
-        qAddPostRoutine([] {
-            delete s_shared;
-            s_shared = nullptr;
-        });
-    }
+    static const bool releasedWhileTheApplicationExists = [] {
+        qAddPostRoutine(resetShared);
+        return true;
+    }();
+    (void)releasedWhileTheApplicationExists;
+    if (!s_shared)
+        s_shared = new MRKOQuickTour;
     return *s_shared;
+}
+
+void MRKOQuickTour::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOQuickTour *MRKOQuickTour::existingQuickTour()

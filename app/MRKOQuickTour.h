@@ -29,6 +29,9 @@ public:
     [[nodiscard]] static MRKOQuickTour &sharedQuickTour();
     /// Whether the shared tour was made, without making it.
     [[nodiscard]] static MRKOQuickTour *existingQuickTour();
+    /// Ends the shared tour and its window without putting anything back, as a new process has none; for test
+    /// fixtures.
+    static void resetShared();
     /// Starts a tour unless one is shown.
     static void startIfNeeded();
     /// The demo canvas while a tour is shown; null otherwise.

@@ -1,15 +1,9 @@
 #pragma once
 
 #include "foundation/SrgbColor.h"
-#include "platform/Event.h"
 #include "platform/Layer.h"
 
-#include <QPointF>
-#include <QRectF>
-
-#include <memory>
 #include <utility>
-#include <vector>
 
 class MRKODraw;
 

@@ -95,7 +95,7 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
     // A magnifier in a window of its own is part of the shot.
     quint64 window = windowNumberOf(m_canvas);
     if (m_canvas.hasMagnifyGWithWidnow()) {
-        if (QWidget *magnifier = m_canvas.m_magnifyG->magnifyWindow())
+        if (QWidget *magnifier = m_canvas.magnifyG()->magnifyWindow())
             window = quint64(magnifier->winId());
     }
     QImage screen;

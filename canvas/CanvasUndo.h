@@ -1,11 +1,7 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
-#include "platform/Event.h"
 #include "platform/Layer.h"
 
-#include <QPointF>
-#include <QRectF>
 #include <QString>
 
 #include <functional>

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
 #include "platform/Event.h"
-#include "platform/Layer.h"
 #include "tools/MRKOCircleMenuProtocol.h"
 
-#include <QPointF>
 #include <QRectF>
 
 #include <memory>
-#include <vector>
 
 class MRKODraw;
 

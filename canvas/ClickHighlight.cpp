@@ -1,5 +1,6 @@
 #include "canvas/ClickHighlight.h"
 
+#include "foundation/LiveSettings.h"
 #include "platform/Animation.h"
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
@@ -122,6 +123,20 @@ void addGrowingRing(platform::Layer &parent, QPointF point, const QColor &color)
     group.setAnimations({grow, basicAnimation("opacity", {}, 0.0, kRingDuration)});
     ring->addAnimation(group);
     platform::Transaction::commit();
+}
+
+void addClickMark(platform::Layer &parent, QPointF point, const QColor &color)
+{
+    switch (inkora::liveSettings().splashMethod) {
+    case 0:
+        addRayBurst(parent, point, color);
+        break;
+    case 1:
+        addGrowingRing(parent, point, color);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace inkora

@@ -15,5 +15,8 @@ namespace inkora {
 void addRayBurst(platform::Layer &parent, QPointF point, const QColor &color);
 /// A ring growing from radius 5 to 100 around the point over 0.5 s as it fades.
 void addGrowingRing(platform::Layer &parent, QPointF point, const QColor &color);
+/// The mark "SplashMethod" chooses: 0 the ray burst, 1 the ring; 2 (a dot is drawn instead) and other values show
+/// nothing.
+void addClickMark(platform::Layer &parent, QPointF point, const QColor &color);
 
 } // namespace inkora

@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/LayerRenderer.h"
@@ -50,6 +51,7 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
 
+#include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineF>
@@ -298,6 +300,25 @@ void MRKODraw::drawViewDidAppear()
         showLowerThird();
 }
 
+void MRKODraw::showLowerThird()
+{
+    if (!m_lowerThird) {
+        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(this);
+        m_lowerThird->setDelegate(this);
+    }
+    m_lowerThird->animateIfNeeded();
+}
+
+void MRKODraw::lowerThirdAnimationDidFinished(MRKOLowerThird *)
+{
+    if (!m_lowerThird)
+        return;
+    m_lowerThird->cleanUp();
+    // The lower third may be the caller: it goes once the call has returned.
+    std::shared_ptr<MRKOLowerThird> dropped(std::move(m_lowerThird));
+    platform::DispatchQueue::main().async([dropped] {});
+}
+
 void MRKODraw::cleanUpMonitorsAndQuit(const std::function<void()> &block)
 {
     removeGestureMonitorsIfNeeded();
@@ -325,6 +346,11 @@ void MRKODraw::saveSettingsIfNeeded()
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setDouble(s_hue, QStringLiteral("HueSavedKey"));
     defaults.setDouble(inkora::liveSettings().flashlightRadius, QStringLiteral("FlashLightRadius"));
+}
+
+void MRKODraw::setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls)
+{
+    m_staticSelection->setSelectedLayerControls(std::move(controls)); // out of line: the controls' type is needed
 }
 
 bool MRKODraw::isMainClass() const
@@ -565,13 +591,18 @@ void MRKODraw::paintEvent(QPaintEvent *event)
     // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas
     // over the tour's veil or the first page) composes its area apart and lays it over the view's pixels.
     const bool overParent = parentWidget() && !parentWidget()->isWindow();
+    // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
+    // pixel of the area for nothing.
+    const bool comesCleared = !overParent && backingStoreComesCleared();
     for (const QRect &area : event->region()) {
         if (!overParent) {
             painter.save();
             painter.setClipRect(area);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(area, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (!comesCleared) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(area, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
             paintArea(painter, area, QTransform());
             painter.restore();
             continue;
@@ -586,6 +617,26 @@ void MRKODraw::paintEvent(QPaintEvent *event)
         }
         painter.drawImage(area.topLeft(), canvas);
     }
+}
+
+bool MRKODraw::backingStoreComesCleared() const
+{
+    // Qt's raster backing stores clear the areas of a window with an alpha channel before its widgets paint them;
+    // the canvas must be the first to paint there: nothing of its window's, nor a sibling below it.
+    const QWidget *parent = parentWidget();
+    QBackingStore *store = window()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!parent || parent->autoFillBackground() || !device || device->devType() != QInternal::Image ||
+        !static_cast<const QImage *>(device)->hasAlphaChannel())
+        return false;
+    for (const QObject *child : parent->children()) {
+        if (child == this)
+            return true;
+        if (const auto *sibling = qobject_cast<const QWidget *>(child);
+            sibling && !sibling->isWindow() && sibling->isVisible())
+            return false;
+    }
+    return false;
 }
 
 void MRKODraw::resizeEvent(QResizeEvent *event)

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
 #include "canvas/CanvasUndo.h"
 #include "canvas/CircleMenus.h"
+#include "canvas/ClickHighlight.h"
 #include "canvas/DrawingFinisher.h"
 #include "canvas/Eraser.h"
+#include "canvas/Flashlight.h"
+#include "canvas/GestureMonitors.h"
+#include "canvas/Magnifier.h"
 #include "canvas/PointerBall.h"
 #include "canvas/RemotePointer.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/Whiteboard.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
@@ -147,7 +155,7 @@ public:
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);
     void drawViewDidAppear();
-    /// Makes the canvas's lower third on first use and plays it unless it is showing (MRKODraw+LowerThird.cpp).
+    /// Makes the canvas's lower third on first use and plays it unless it is showing (in MRKODraw.cpp).
     void showLowerThird();
     /// The lower third's show has ended (or null: end it now): it is cleaned up and dropped.
     void lowerThirdAnimationDidFinished(MRKOLowerThird *lowerThird) override;
@@ -180,8 +188,7 @@ public:
     [[nodiscard]] quint64 auxAction() const { return m_auxAction; }
     void setAuxAction(quint64 action) { m_auxAction = action; }
     [[nodiscard]] quint64 quickAuxAction() const { return m_quickAuxAction; }
-    /// The hover's action; the eraser ring comes or goes with the eraser.
-    void setQuickAuxAction(quint64 action);
+    void setQuickAuxAction(quint64 action) { m_actionCursor->setQuickAuxAction(action); }
     [[nodiscard]] quint64 currentToolType() const { return m_currentToolType; }
     /// The tool drawing uses.
     [[nodiscard]] quint64 toolType() const { return m_toolType; }
@@ -257,13 +264,17 @@ public:
     void drawADot() { m_remotePointer->drawADot(); }
     platform::LayerPtr dotRasterizedLayer() { return m_remotePointer->dotRasterizedLayer(); }
 
-    // ---- Click highlight (MRKODraw+ClickHighlight.cpp) ----
-    /// The mark "SplashMethod" chooses, where the pointer is now.
-    virtual void blinkForEvent(const platform::Event &event);
-    /// Eight rays bursting out of the point (view points), 0.35 s.
-    void blinkForPoint(QPointF point);
-    /// A ring growing around the point, 0.5 s.
-    void blinkForPointCircle(QPointF point);
+    // ---- Click highlight (ClickHighlight) ----
+    /// The mark "SplashMethod" chooses, where the pointer is now rather than where the event happened.
+    virtual void blinkForEvent(const platform::Event &)
+    {
+        inkora::addClickMark(viewLayer(), mouseLocation(), colorForCurrentType().toQColor());
+    }
+    void blinkForPoint(QPointF point) { inkora::addRayBurst(viewLayer(), point, colorForCurrentType().toQColor()); }
+    void blinkForPointCircle(QPointF point)
+    {
+        inkora::addGrowingRing(viewLayer(), point, colorForCurrentType().toQColor());
+    }
 
     // ---- Circle menus and the right button (CircleMenus) ----
     void rightMouseDown(const platform::Event &event) { m_circleMenus->rightMouseDown(event); }
@@ -293,7 +304,7 @@ public:
     virtual void mouseDown(const platform::Event &event);
     void mouseUp(const platform::Event &event);
     void mouseDragged(const platform::Event &event);
-    virtual void mouseMoved(const platform::Event &event);
+    virtual void mouseMoved(const platform::Event &event) { m_actionCursor->mouseMoved(event); }
     /// Called for each drawn drag event of a press.
     virtual void mouseDraggedDuringDraw(const platform::Event &event);
     void drawingStart() { setDrawingInProgress(true); }
@@ -517,36 +528,39 @@ public:
     [[nodiscard]] bool showEllipse() const { return m_showEllipse; }
     // --- end of shape tools ---
 
-    // ---- Flashlight (MRKODraw+Flashlight.cpp), scroll and pinch (MRKODraw+Gestures.cpp) ----
-    /// Switches the flashlight on at the pointer; false when it is on already.
-    bool makeDarkOverlayWithEvent(const platform::Event *event);
-    void removeDarkOverlay();
-    [[nodiscard]] bool hasDarkOverlay() const { return m_darkBack != nullptr; }
+    // ---- Flashlight (Flashlight), scroll and pinch (GestureMonitors) ----
+    bool makeDarkOverlayWithEvent(const platform::Event *event)
+    {
+        return m_flashlight->makeDarkOverlayWithEvent(event);
+    }
+    void removeDarkOverlay() { m_flashlight->removeDarkOverlay(); }
+    [[nodiscard]] bool hasDarkOverlay() const { return m_flashlight->hasDarkOverlay(); }
     /// A drag with the flashlight on is in progress: the hole spans from the press point to the pointer.
     [[nodiscard]] bool selectiveFlashlight() const { return m_selectiveFlashlightFlag; }
     void setSelectiveFlashlightFlag(bool on) { m_selectiveFlashlightFlag = on; }
-    void updateFlashlight();
-    void updateFlashlightIfNeeded();
-    /// Redraws, stores radius and scale, and tells the settings pane.
-    void saveAndUpdateFlashlight();
-    /// Radius steps of 50 points within 50...500; false while the flashlight is off.
-    bool increaseFlashlightThickness();
-    bool decreaseFlashlightThickness();
-    [[nodiscard]] QPainterPath flashlightBezierPath(bool oval) const;
-    void updateFlashlightColorIfNeeded();
-    /// The hole around p (view points); with a selective drag, the rectangle from p to q unless q is the
-    /// largest double pair.
-    void showCircleAtPoint(QPointF p, QPointF q, bool animated);
-    void simulateUpdateFlashlightWithPoint(QPointF point);
-    void setUpGestureMonitors();
-    void setUpGestureMonitorsIfNeeded();
-    void removeGestureMonitorsIfNeeded();
-    [[nodiscard]] bool hasGestureMonitors() const { return m_gestureLocalMonitor != nullptr; }
-    /// Scroll, pinch and smart zoom, from our windows and from anywhere else.
-    void handleGesture(const platform::Event &event);
-    [[nodiscard]] const platform::LayerPtr &darkBack() const { return m_darkBack; }
-    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &circleLayer() const { return m_circleLayer; }
-    [[nodiscard]] const platform::LayerPtr &featherLayer() const { return m_featherLayer; }
+    void updateFlashlight() { m_flashlight->updateFlashlight(); }
+    void updateFlashlightIfNeeded() { m_flashlight->updateFlashlightIfNeeded(); }
+    void saveAndUpdateFlashlight() { m_flashlight->saveAndUpdateFlashlight(); }
+    bool increaseFlashlightThickness() { return m_flashlight->increaseFlashlightThickness(); }
+    bool decreaseFlashlightThickness() { return m_flashlight->decreaseFlashlightThickness(); }
+    [[nodiscard]] QPainterPath flashlightBezierPath(bool oval) const
+    {
+        return m_flashlight->flashlightBezierPath(oval);
+    }
+    void updateFlashlightColorIfNeeded() { m_flashlight->updateFlashlightColorIfNeeded(); }
+    void showCircleAtPoint(QPointF p, QPointF q, bool animated) { m_flashlight->showCircleAtPoint(p, q, animated); }
+    void simulateUpdateFlashlightWithPoint(QPointF point) { m_flashlight->simulateUpdateFlashlightWithPoint(point); }
+    void setUpGestureMonitors() { m_gestures->setUpGestureMonitors(); }
+    void setUpGestureMonitorsIfNeeded() { m_gestures->setUpGestureMonitorsIfNeeded(); }
+    void removeGestureMonitorsIfNeeded() { m_gestures->removeGestureMonitorsIfNeeded(); }
+    [[nodiscard]] bool hasGestureMonitors() const { return m_gestures->hasGestureMonitors(); }
+    void handleGesture(const platform::Event &event) { m_gestures->handleGesture(event); }
+    [[nodiscard]] const platform::LayerPtr &darkBack() const { return m_flashlight->darkBack(); }
+    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &circleLayer() const
+    {
+        return m_flashlight->circleLayer();
+    }
+    [[nodiscard]] const platform::LayerPtr &featherLayer() const { return m_flashlight->featherLayer(); }
     [[nodiscard]] QRectF circleRect() const { return m_circleRect; }
     [[nodiscard]] QPointF circlePoint() const { return m_circlePoint; }
     [[nodiscard]] bool cursorHidden() const { return m_cursorHidden; }
@@ -556,21 +570,20 @@ public:
     [[nodiscard]] const platform::LayerPtr &overlayRoot() const { return m_overlayRoot; }
     [[nodiscard]] const platform::LayerPtr &backRoot() const { return m_backRoot; }
 
-    // ---- Magnifier (MRKODraw+Magnifier.cpp) ----
-    [[nodiscard]] bool shouldUseMagnify() const;
-    void makeMagnifyLayerIfNeeded();
-    void insertMagnifyLayerDependingOnMethod();
-    void magnifyModeChanged();
-    void updateMagnifyIfNeeded();
-    void removeMagnifyLayerIfNeeded();
-    void removeMagnifyLayer();
-    [[nodiscard]] bool hasMagnifyG() const { return m_magLayer != nullptr; }
-    [[nodiscard]] bool hasMagnifyGWithWidnow() const;
-    /// Between scale 1 and the remembered scale; false unless the flashlight is on and may magnify.
-    bool toggle2xMagnifying();
-    [[nodiscard]] const platform::LayerPtr &magLayer() const { return m_magLayer; }
-    [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifyGlassLayer; }
-    [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifyG.get(); }
+    // ---- Magnifier (Magnifier) ----
+    [[nodiscard]] bool shouldUseMagnify() const { return m_magnifier->shouldUseMagnify(); }
+    void makeMagnifyLayerIfNeeded() { m_magnifier->makeMagnifyLayerIfNeeded(); }
+    void insertMagnifyLayerDependingOnMethod() { m_magnifier->insertMagnifyLayerDependingOnMethod(); }
+    void magnifyModeChanged() { m_magnifier->magnifyModeChanged(); }
+    void updateMagnifyIfNeeded() { m_magnifier->updateMagnifyIfNeeded(); }
+    void removeMagnifyLayerIfNeeded() { m_magnifier->removeMagnifyLayerIfNeeded(); }
+    void removeMagnifyLayer() { m_magnifier->removeMagnifyLayer(); }
+    [[nodiscard]] bool hasMagnifyG() const { return m_magnifier->hasMagnifyG(); }
+    [[nodiscard]] bool hasMagnifyGWithWidnow() const { return m_magnifier->hasMagnifyGWithWidnow(); }
+    bool toggle2xMagnifying() { return m_magnifier->toggle2xMagnifying(); }
+    [[nodiscard]] const platform::LayerPtr &magLayer() const { return m_magnifier->magLayer(); }
+    [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const { return m_magnifier->magnifyGlassLayer(); }
+    [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifier->magnifyG(); }
 
     // ---- Whiteboard (Whiteboard) ----
     [[nodiscard]] QRectF whiteBackCloseButtonRect() const { return m_whiteboard->whiteBackCloseButtonRect(); }
@@ -603,82 +616,113 @@ public:
     bool whiteboardButtonsTakePress(QPointF point) { return m_whiteboard->whiteboardButtonsTakePress(point); }
     [[nodiscard]] inkora::CaptureDisplay captureDisplay() const { return m_whiteboard->captureDisplay(); }
 
-    // ---- Tracking areas and canvas menus (MRKODraw+Tracking.cpp) ----
-    void updateTrackingAreas();
-    void updateWhiteBackTrackingAreas();
+    // ---- Tracking areas and canvas menus (CanvasTracking) ----
+    void updateTrackingAreas() { m_tracking->updateTrackingAreas(); }
+    void updateWhiteBackTrackingAreas() { m_tracking->updateWhiteBackTrackingAreas(); }
     [[nodiscard]] const platform::TrackingAreas &trackingAreas() const { return m_trackingAreas; }
-    [[nodiscard]] bool isMouseIn() const { return m_mouseIn; }
-    virtual void mouseEntered(const platform::Event &event);
-    virtual void mouseExited(const platform::Event &event);
-    /// The application's menu at the frame (view points); the zero rectangle opens it under the status item.
-    void showMenuWithCustomFrame(const QRectF &frame);
-    /// Whether a press (its location in the canvas's window) falls on the tray item, which the overlay covers.
-    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const;
-    void showWhiteboardMenuWithCustomFrame(const QRectF &frame);
+    [[nodiscard]] bool isMouseIn() const { return m_tracking->isMouseIn(); }
+    virtual void mouseEntered(const platform::Event &event) { m_tracking->mouseEntered(event); }
+    virtual void mouseExited(const platform::Event &event) { m_tracking->mouseExited(event); }
+    void showMenuWithCustomFrame(const QRectF &frame) { m_tracking->showMenuWithCustomFrame(frame); }
+    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const
+    {
+        return m_tracking->pressIsOnStatusBarButton(press);
+    }
+    void showWhiteboardMenuWithCustomFrame(const QRectF &frame)
+    {
+        m_tracking->showWhiteboardMenuWithCustomFrame(frame);
+    }
     // ---- end of flashlight, magnifier and whiteboard ----
 
-    // --- Hit testing, hover and rubber band (MRKODraw+Selection.cpp) ---
-    /// The drawing under a point (view points): timers first, then drawings; null when none.
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPoint(QPointF point);
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container);
-    /// The hover: chooses the action from the event's modifier flags and selects for it. Nothing while a multiple
-    /// move exists.
-    void selectWithEvent(const platform::Event &event);
-    void selectObjectForAction(quint64 action);
-    void updateSelection();
-    void deselectObject();
-    void resetSelectionLayer();
-    /// Gives the layer the highlight's shadow and answers the shadow opacity to show it with.
-    static double prepareLayerForSelection(platform::Layer &layer);
-    static void selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
-    static void deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
+    // --- Hit testing, hover and rubber band (CanvasSelection) ---
+    [[nodiscard]] platform::LayerPtr selectedLayerWithPoint(QPointF point)
+    {
+        return m_selection->selectedLayerWithPoint(point);
+    }
+    [[nodiscard]] platform::LayerPtr selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container)
+    {
+        return m_selection->selectedLayerWithPointInLayer(point, container);
+    }
+    void selectWithEvent(const platform::Event &event) { m_selection->selectWithEvent(event); }
+    void selectObjectForAction(quint64 action) { m_selection->selectObjectForAction(action); }
+    void updateSelection() { m_selection->updateSelection(); }
+    void deselectObject() { m_selection->deselectObject(); }
+    void resetSelectionLayer() { m_selection->resetSelectionLayer(); }
+    static double prepareLayerForSelection(platform::Layer &layer)
+    {
+        return inkora::CanvasSelection::prepareLayerForSelection(layer);
+    }
+    static void selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
+    {
+        inkora::CanvasSelection::selectLayersAnimated(layers, animated);
+    }
+    static void deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
+    {
+        inkora::CanvasSelection::deselectLayersAnimated(layers, animated);
+    }
     [[nodiscard]] bool hasSelection() const { return m_selectedLayer != nullptr; }
     [[nodiscard]] const platform::LayerPtr &selectedLayer() const { return m_selectedLayer; }
-    /// The rubber band from the press to its release: `action` 1 move, 2 scissors, 3 copy.
-    void selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action);
-    /// Spanned by two points; a square towards point 2 while Shift is held.
-    [[nodiscard]] static QRectF rectWithPoint1Point2(QPointF point1, QPointF point2);
-    /// The drawings whose frames meet the rectangle, topmost first.
-    [[nodiscard]] std::vector<platform::LayerPtr> selectedLayersWithRect(const QRectF &rect) const;
+    void selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
+    {
+        m_selection->selectingWithEvent(event, actualPoint, action);
+    }
+    [[nodiscard]] static QRectF rectWithPoint1Point2(QPointF point1, QPointF point2)
+    {
+        return inkora::CanvasSelection::rectWithPoint1Point2(point1, point2);
+    }
+    [[nodiscard]] std::vector<platform::LayerPtr> selectedLayersWithRect(const QRectF &rect) const
+    {
+        return m_selection->selectedLayersWithRect(rect);
+    }
     /// Bottom first, by the drawing list; drawings not in it last.
     [[nodiscard]] std::vector<platform::LayerPtr>
-    sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const;
-    static void removeSelectionOverlayAnimated(const platform::LayerPtr &overlay);
-    /// Every drawing as a multiple move; a second time cancels it.
-    void selectAllLayers();
-    void prepareMultipleSelectionWithAction(quint64 action);
-    void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers);
-    void makeSelectionBoundingBoxWithRect(const QRectF &rect);
-    [[nodiscard]] static bool hasMultipleMove();
+    sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const
+    {
+        return m_selection->sortedLayersArrayAscending(layers);
+    }
+    static void removeSelectionOverlayAnimated(const platform::LayerPtr &overlay)
+    {
+        inkora::CanvasSelection::removeSelectionOverlayAnimated(overlay);
+    }
+    void selectAllLayers() { m_selection->selectAllLayers(); }
+    void prepareMultipleSelectionWithAction(quint64 action) { m_selection->prepareMultipleSelectionWithAction(action); }
+    void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers)
+    {
+        m_selection->makeSelectionBoundingBoxForLayers(layers);
+    }
+    void makeSelectionBoundingBoxWithRect(const QRectF &rect) { m_selection->makeSelectionBoundingBoxWithRect(rect); }
+    [[nodiscard]] static bool hasMultipleMove() { return inkora::CanvasSelection::hasMultipleMove(); }
     [[nodiscard]] const platform::LayerPtr &timersContainer() { return m_text->timersContainer(); }
     [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer)
     {
         return inkora::CanvasText::isTimerInactive(layer);
     }
 
-    // --- Static selection (MRKODraw+StaticSelection.cpp) ---
+    // --- Static selection (StaticSelection) ---
     [[nodiscard]] platform::LayerPtr staticSelectionLayer() const { return m_staticSelectionLayer.lock(); }
     [[nodiscard]] bool hasStaticSelectionLayer() const { return staticSelectionLayer() != nullptr; }
-    void setStaticSelectionLayer(const platform::LayerPtr &layer);
-    void removeStaticSelectionIfNeeded();
-    /// The drawing under the pointer becomes the static selection (freeze mode only); false when nothing changed.
-    bool tryToMakeStaticSelection();
+    void setStaticSelectionLayer(const platform::LayerPtr &layer) { m_staticSelection->setStaticSelectionLayer(layer); }
+    void removeStaticSelectionIfNeeded() { m_staticSelection->removeStaticSelectionIfNeeded(); }
+    bool tryToMakeStaticSelection() { return m_staticSelection->tryToMakeStaticSelection(); }
     [[nodiscard]] platform::LayerPtr staticSelectionBoundingBox() const { return m_staticSelectionBoundingBox.lock(); }
-    void setStaticSelectionBoundingBox(const platform::LayerPtr &box);
+    void setStaticSelectionBoundingBox(const platform::LayerPtr &box)
+    {
+        m_staticSelection->setStaticSelectionBoundingBox(box);
+    }
     [[nodiscard]] MRKOSelectedLayerControls *selectedLayerControls() const { return m_selectedLayerControls.get(); }
     void setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls);
-    void updateStaticSelectionUIIfNeeded();
-    void openColorPopoverForStaticSelection();
-    void prepareColorPopoverForStaticSelection();
-    /// A pending change of the selected drawing's pixels becomes one "Change Layer" step.
-    void makeSelectedLayerContentUndoIfNeeded();
-    /// One step up or down the z-order for the static selection, or else the text being edited on this canvas;
-    /// with Alt held, to the front or the back. False when the order did not change.
-    bool moveStaticSelectionLayerUp();
-    bool moveStaticSelectionLayerDown();
-    bool moveStaticSelectionLayerFront();
-    bool moveStaticSelectionLayerBack();
-    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
+    void updateStaticSelectionUIIfNeeded() { m_staticSelection->updateStaticSelectionUIIfNeeded(); }
+    void openColorPopoverForStaticSelection() { m_staticSelection->openColorPopoverForStaticSelection(); }
+    void prepareColorPopoverForStaticSelection() { m_staticSelection->prepareColorPopoverForStaticSelection(); }
+    void makeSelectedLayerContentUndoIfNeeded() { m_staticSelection->makeSelectedLayerContentUndoIfNeeded(); }
+    bool moveStaticSelectionLayerUp() { return m_staticSelection->moveStaticSelectionLayerUp(); }
+    bool moveStaticSelectionLayerDown() { return m_staticSelection->moveStaticSelectionLayerDown(); }
+    bool moveStaticSelectionLayerFront() { return m_staticSelection->moveStaticSelectionLayerFront(); }
+    bool moveStaticSelectionLayerBack() { return m_staticSelection->moveStaticSelectionLayerBack(); }
+    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const
+    {
+        return m_staticSelection->staticSelectionOrEditedTextLayer();
+    }
 
     // --- Eraser and scissors (Eraser) ---
     void eraserWithEvent(const platform::Event &event) { m_eraser->eraserWithEvent(event); }
@@ -725,15 +769,13 @@ public:
     bool glueLayersOutOfMultipleMove() { return m_move->glueLayersOutOfMultipleMove(); }
     [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const { return m_move->indexOfLayer(layer); }
 
-    // --- Action cursor (MRKODraw+ActionCursor.cpp) ---
-    /// Whether the eraser end of a tablet pen is near; one for the whole program.
-    [[nodiscard]] static bool penEraserFlag();
-    void updateCursorForAction(quint64 action);
-    /// The brush cursor over the canvas, unless an action cursor is up or another program is in front.
-    void updateWorkingCursorIfNeeded();
-    void updateCursorRectsAndTracking();
-    void pushOpenHandIfNeeded();
-    void supressOpenHandIfNeeded();
+    // --- Action cursor (ActionCursor) ---
+    [[nodiscard]] static bool penEraserFlag() { return inkora::ActionCursor::penEraserFlag(); }
+    void updateCursorForAction(quint64 action) { m_actionCursor->updateCursorForAction(action); }
+    void updateWorkingCursorIfNeeded() { m_actionCursor->updateWorkingCursorIfNeeded(); }
+    void updateCursorRectsAndTracking() { m_actionCursor->updateCursorRectsAndTracking(); }
+    void pushOpenHandIfNeeded() { m_actionCursor->pushOpenHandIfNeeded(); }
+    void supressOpenHandIfNeeded() { m_actionCursor->supressOpenHandIfNeeded(); }
     // --- end of selection ---
 
 protected:
@@ -758,6 +800,8 @@ protected:
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
+    [[nodiscard]] bool backingStoreComesCleared() const;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -767,6 +811,8 @@ private:
     friend class inkora::PointerLoop; // a press works on the stroke state directly
     // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
     friend class inkora::CanvasMove;
+    friend class inkora::CanvasSelection;
+    friend class inkora::StaticSelection;
     friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
@@ -865,39 +911,28 @@ private:
     bool m_screenDisabled = false;
 
     // Flashlight, magnifier, whiteboard (view points)
-    platform::LayerPtr m_backRoot;                       // below the drawings
-    platform::LayerPtr m_overlayRoot;                    // above the canvas's own layer
-    platform::LayerPtr m_darkBack;                       // the shade; none while the flashlight is off
-    std::shared_ptr<platform::ShapeLayer> m_circleLayer; // the shade's mask: bounds and hole, even-odd
-    platform::LayerPtr m_featherLayer;
-    QPainterPath m_currentPath;
+    platform::LayerPtr m_backRoot;    // below the drawings
+    platform::LayerPtr m_overlayRoot; // above the canvas's own layer
     QPointF m_circlePoint;
     QRectF m_circleRect;
     bool m_cursorHidden = false;
     bool m_magnifyToggleFlag = false;
-    std::unique_ptr<platform::LocalEventMonitor> m_gestureLocalMonitor;
-    std::unique_ptr<platform::RawInput::Monitor> m_gestureGlobalMonitor;
-    platform::LayerPtr m_magLayer;
-    platform::LayerPtr m_magnifyGlassLayer;
-    std::unique_ptr<MRKOMagnifyG> m_magnifyG;
     std::unique_ptr<MRKOLowerThird> m_lowerThird;
     platform::TrackingAreas m_trackingAreas;
-    platform::TrackingAreaPtr m_trackingArea; // over the bounds
-    std::shared_ptr<platform::TrackingAreaOwner> m_trackingOwner;
-    bool m_mouseIn = false;
 
     // Selection
     platform::LayerPtr m_selectedLayer; // under the pointer, highlighted for the next click
     std::weak_ptr<platform::Layer> m_staticSelectionLayer;
     std::weak_ptr<platform::Layer> m_staticSelectionBoundingBox;
     std::unique_ptr<MRKOSelectedLayerControls> m_selectedLayerControls;
-    std::optional<QCursor> m_auxCursor;       // the current action's cursor
     double m_colorEventDate = -1e300;         // media time of the last colour change of a text or selected drawing
     const void *m_colorEventTarget = nullptr; // identity only: the text or drawing that change went to
 
     // The canvas's concerns, each in a helper of its own.
     std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
     std::unique_ptr<inkora::CanvasMove> m_move = std::make_unique<inkora::CanvasMove>(*this);
+    std::unique_ptr<inkora::CanvasSelection> m_selection = std::make_unique<inkora::CanvasSelection>(*this);
+    std::unique_ptr<inkora::StaticSelection> m_staticSelection = std::make_unique<inkora::StaticSelection>(*this);
 
     qint64 m_index = 0;
     bool m_isArrowShowing = false; // shape previews
@@ -924,5 +959,15 @@ private:
     std::unique_ptr<inkora::PointerBall> m_pointerBall = std::make_unique<inkora::PointerBall>(*this);
     friend class inkora::RemotePointer;
     std::unique_ptr<inkora::RemotePointer> m_remotePointer = std::make_unique<inkora::RemotePointer>(*this);
+    friend class inkora::Flashlight;
+    std::unique_ptr<inkora::Flashlight> m_flashlight = std::make_unique<inkora::Flashlight>(*this);
+    friend class inkora::GestureMonitors;
+    std::unique_ptr<inkora::GestureMonitors> m_gestures = std::make_unique<inkora::GestureMonitors>(*this);
+    friend class inkora::ActionCursor;
+    std::unique_ptr<inkora::ActionCursor> m_actionCursor = std::make_unique<inkora::ActionCursor>(*this);
+    friend class inkora::CanvasTracking;
+    std::unique_ptr<inkora::CanvasTracking> m_tracking = std::make_unique<inkora::CanvasTracking>(*this);
+    friend class inkora::Magnifier;
+    std::unique_ptr<inkora::Magnifier> m_magnifier = std::make_unique<inkora::Magnifier>(*this);
     // End of the helpers.
 };

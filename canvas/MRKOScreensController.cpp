@@ -10,6 +10,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -17,13 +18,21 @@ std::atomic<qint64> s_preferedScreenIndex = 0;
 
 const QString kRebuildRequest = QStringLiteral("didChangeScreenParameters");
 
+MRKOScreensController *s_shared = nullptr; // main thread only
+
 } // namespace
 
 MRKOScreensController &MRKOScreensController::sharedScreensController()
 {
-    // Never destroyed: it observes the display changes for the life of the process.
-    static MRKOScreensController *const s_shared = new MRKOScreensController;
+    // Lives for the process: it observes the display changes.
+    if (!s_shared)
+        s_shared = new MRKOScreensController;
     return *s_shared;
+}
+
+void MRKOScreensController::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 MRKOScreensController::MRKOScreensController()
@@ -34,7 +43,10 @@ MRKOScreensController::MRKOScreensController()
     updatePreferedScreenIndex();
 }
 
-MRKOScreensController::~MRKOScreensController() = default;
+MRKOScreensController::~MRKOScreensController()
+{
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+}
 
 QList<platform::ScreenInfo> MRKOScreensController::screens()
 {

@@ -15,6 +15,9 @@ public:
     static constexpr double kSettleDelay = 1.0; // seconds from the last change to the rebuild
 
     [[nodiscard]] static MRKOScreensController &sharedScreensController();
+    /// Ends the shared one, its watch on the displays and its pending rebuild, as a new process has none; for test
+    /// fixtures.
+    static void resetShared();
 
     /// The displays, the preferred one first when the stored index names one of them, else in the system's order.
     [[nodiscard]] static QList<platform::ScreenInfo> screens();

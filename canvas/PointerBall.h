@@ -1,14 +1,8 @@
 #pragma once
 
-#include "foundation/SrgbColor.h"
-#include "platform/Event.h"
-#include "platform/Layer.h"
-
 #include <QPointF>
-#include <QRectF>
 
 #include <memory>
-#include <vector>
 
 class MRKOBallLayer;
 class MRKODraw;

@@ -197,7 +197,7 @@ void Whiteboard::whiteBoardColorSelected(qint64 tag)
 
 void Whiteboard::hideWhiteBoardSelected()
 {
-    m_canvas.disableWhiteboard();
+    disableWhiteboard();
     MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.m_index));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -57,15 +58,29 @@ MRKOShowController::~MRKOShowController()
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
+namespace {
+MRKOShowController *s_shared = nullptr; // main thread only
+} // namespace
+
 MRKOShowController *MRKOShowController::sharedShow()
 {
-    static MRKOShowController *const shared = [] {
-        auto *controller = new MRKOShowController; // owned by the application object
+    static const bool windowGoesFirst = [] {
         // The window must go while the widget machinery still stands, before the application's children do.
-        qAddPostRoutine([] { sharedShow()->m_window.reset(); });
-        return controller;
+        qAddPostRoutine([] {
+            if (s_shared)
+                s_shared->m_window.reset();
+        });
+        return true;
     }();
-    return shared;
+    (void)windowGoesFirst;
+    if (!s_shared)
+        s_shared = new MRKOShowController; // owned by the application object
+    return s_shared;
+}
+
+void MRKOShowController::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 QPushButton *MRKOShowController::showTool() const

@@ -32,6 +32,9 @@ public:
     Q_DISABLE_COPY_MOVE(MRKOShowController)
 
     [[nodiscard]] static MRKOShowController *sharedShow();
+    /// Ends the shared indicator, its window and its fade; the next use makes a new one, as a new process does; for
+    /// test fixtures.
+    static void resetShared();
 
     [[nodiscard]] MRKOShowWindow *window() const { return m_window.get(); }
     [[nodiscard]] QPushButton *showTool() const;

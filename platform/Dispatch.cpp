@@ -160,6 +160,8 @@ public:
 
     [[nodiscard]] bool isCurrent() const override { return t_currentQueue == this; }
 
+    bool waitForDone(int milliseconds) { return m_pool.waitForDone(milliseconds); }
+
 private:
     // A background block may be inside Qt (the font database, say) when the application is destroyed; it must end
     // before the application's services go. Post routines run first in the application's destructor, once per
@@ -306,6 +308,14 @@ void DispatchQueue::after(double seconds, Block block)
 void drainMainQueue()
 {
     mainQueue().drain();
+}
+
+void waitForGlobalQueue()
+{
+    auto &queue = static_cast<GlobalQueue &>(DispatchQueue::global());
+    while (!queue.waitForDone(5))
+        drainMainQueue();
+    drainMainQueue();
 }
 
 bool isMainThread()

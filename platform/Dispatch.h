@@ -34,6 +34,9 @@ public:
 
 /// Runs every block queued on the main queue, including blocks queued while draining. Main thread only.
 void drainMainQueue();
+/// Waits until the global queue has run every block, running the main queue meanwhile (a block may wait for it), so
+/// that no background work of a test lands in the next one; for test fixtures. Main thread only.
+void waitForGlobalQueue();
 [[nodiscard]] bool isMainThread();
 
 /// The main thread's timers and delayed performs, measured by the media clock.

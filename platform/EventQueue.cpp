@@ -25,6 +25,13 @@ EventQueue &EventQueue::shared()
     return queue;
 }
 
+void EventQueue::resetEvents()
+{
+    m_events.clear();
+    m_current.reset();
+    m_menuKeyDown = false;
+}
+
 std::optional<Event> EventQueue::eventFromQtEvent(const QEvent &event, const QWidget &receiver)
 {
     const QWidget *window = receiver.window();

@@ -26,6 +26,9 @@ public:
     static constexpr double kDistantFuture = std::numeric_limits<double>::infinity();
 
     static EventQueue &shared();
+    /// Drops the queued events, the current event and the Menu key's state, as a new process starts without them;
+    /// for test fixtures.
+    void resetEvents();
 
     /// Converts a Qt input event received by `receiver` into an event located in the receiver's window (points,
     /// y up); nothing for input without an event type here.

@@ -1,5 +1,6 @@
 #include "platform/LayerRenderer.h"
 
+#include "platform/ImageEnlarger.h"
 #include "platform/LargeBufferAllocator.h"
 #include "platform/Layer.h"
 #include "platform/ScratchBuffer.h"
@@ -71,14 +72,19 @@ QRectF gravityRect(Layer::ContentsGravity gravity, const QRectF &b, QSizeF natur
     return {x, y, w, h};
 }
 
+// Where the layer's contents land in its bounds.
+QRectF contentsTarget(const Layer &layer, const Contents &image, const QRectF &bounds)
+{
+    const double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1.0;
+    return gravityRect(layer.contentsGravity(), bounds, QSizeF(image.width() / scale, image.height() / scale));
+}
+
 void drawContents(const Layer &layer, QPainter &painter, const QRectF &bounds)
 {
     const ImagePtr &image = layer.contents();
     if (!image || image->isNull())
         return;
-    const double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1.0;
-    const QRectF target =
-        gravityRect(layer.contentsGravity(), bounds, QSizeF(image->width() / scale, image->height() / scale));
+    const QRectF target = contentsTarget(layer, *image, bounds);
     // Device pixels per image pixel decide between the magnification and the minification filter.
     const QTransform t = painter.deviceTransform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
@@ -260,6 +266,41 @@ bool showsOnlyBackground(const Layer &layer, const Layer::State &s)
            s.cornerRadius <= 0 && !(s.borderWidth > 0 && s.borderColor.isValid() && s.borderColor.alpha() > 0);
 }
 
+bool showsBackgroundOrBorder(const Layer::State &s)
+{
+    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
+    return shows(s.backgroundColor) || (s.borderWidth > 0 && shows(s.borderColor));
+}
+
+// Where the one picture the layer shows lands, in device pixels, when that is all the layer shows: the contents of
+// its only sublayer, which shows nothing else, fully opaque, upright on whole pixels (the magnifier's glass).
+std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::State &s, const QTransform &t,
+                                             bool presentation)
+{
+    if (typeid(layer) != typeid(Layer) || layer.delegate() || layer.contents() || layer.masksToBounds() ||
+        showsBackgroundOrBorder(s) || layer.sublayers().size() != 1)
+        return std::nullopt;
+    const Layer &picture = *layer.sublayers().front();
+    if (typeid(picture) != typeid(Layer) || picture.delegate() || !picture.contents() || picture.contents()->isNull() ||
+        picture.masksToBounds() || picture.mask() || !picture.sublayers().empty())
+        return std::nullopt;
+    const Layer::State p = presentation ? picture.presentationState() : picture.modelState();
+    if (p.hidden || p.opacity < 1 || showsBackgroundOrBorder(p) ||
+        (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0))
+        return std::nullopt;
+    const QTransform flip = layer.isGeometryFlipped() ? Layer::flipForBounds(s.bounds) : QTransform();
+    const QTransform m = Layer::transformForState(p) * flip * t;
+    if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() >= 0)
+        return std::nullopt;
+    const QRectF device = m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds));
+    const QRect pixels = device.toRect();
+    const bool whole = std::abs(device.x() - pixels.x()) < kWholePixel &&
+                       std::abs(device.y() - pixels.y()) < kWholePixel &&
+                       std::abs(device.width() - pixels.width()) < kWholePixel &&
+                       std::abs(device.height() - pixels.height()) < kWholePixel;
+    return whole ? std::optional<QRect>(pixels) : std::nullopt;
+}
+
 void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
 {
     const bool hasShadow = s.shadowOpacity > 0 && s.shadowColor.alpha() > 0;
@@ -332,15 +373,38 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;
+    // The dirty area in the picture's pixels: sublayers are culled against it there.
+    const Pass inPicture{pass.options, pass.dirtyDevice
+                                           ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
+                                           : std::nullopt};
+    if (const std::optional<QRect> picture =
+            shape && !hasShadow ? onePictureOnWholePixels(layer, s, t, pass.options.presentation) : std::nullopt) {
+        // One picture through a filled shape (the magnifier's glass): the shape filled opaque where the picture
+        // lands, then the picture laid "source in", which keeps it only as far as the shape covers. An opaque fill
+        // and one pass over the picture, instead of clearing the outside of the shape along an antialiased edge.
+        QPainter p(&body.image());
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipRect(picture->translated(-rect.topLeft()));
+        p.translate(-rect.x(), -rect.y());
+        p.fillPath(shape->device, Qt::black);
+        p.setClipping(false);
+        p.setRenderHints(painter.renderHints());
+        p.setTransform(toBuffer);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        renderBody(layer, s, p, inPicture);
+        p.end();
+        painter.save();
+        useDevicePixels(painter);
+        painter.setOpacity(painter.opacity() * s.opacity * shape->share);
+        painter.drawImage(rect.topLeft(), body.image());
+        painter.restore();
+        return;
+    }
     const bool clearsOutsideShape = shape && !shape->device.isEmpty() && outsideIsEvenOdd(shape->device);
     {
         QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
-        // The dirty area in the picture's pixels: sublayers are culled against it there.
-        const Pass inPicture{
-            pass.options, pass.dirtyDevice ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
-                                           : std::nullopt};
         renderBody(layer, s, p, inPicture);
         if (clearsOutsideShape) {
             // What lies outside the shape is cleared along an antialiased edge, and what it covers keeps its
@@ -397,6 +461,36 @@ void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool to
     painter.restore();
 }
 
+// A picture enlarged twice onto whole pixels, apart from QPainter's filter: straight into the picture painted on
+// where the painter lays it "source in" unclipped, else as a picture of the part that shows, laid on as it is.
+void drawEnlarged(QPainter &painter, const QRect &pixels, const QImage &image)
+{
+    QRect area = pixels & deviceBounds(painter).toAlignedRect();
+    if (painter.hasClipping())
+        area &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QPaintDevice *device = painter.device();
+    auto *target = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    if (target && target->format() == QImage::Format_ARGB32_Premultiplied &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceIn && !painter.hasClipping() &&
+        painter.opacity() >= 1) {
+        ImageEnlarger::enlarge(image, pixels.topLeft(), *target, area, ImageEnlarger::Mode::SourceIn);
+        return;
+    }
+    ScratchBuffer part(area.size());
+    if (part.image().isNull())
+        return;
+    if (!image.hasAlphaChannel())
+        part.image().reinterpretAsFormat(QImage::Format_RGB32); // opaque: laid on as a copy
+    ImageEnlarger::enlarge(image, pixels.topLeft() - area.topLeft(), part.image(), part.image().rect(),
+                           ImageEnlarger::Mode::Replace);
+    painter.save();
+    useDevicePixels(painter);
+    painter.drawImage(area.topLeft(), part.image());
+    painter.restore();
+}
+
 } // namespace
 
 void LayerRenderer::render(const Layer &layer, QPainter &painter, const Options &options)
@@ -431,9 +525,13 @@ void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, c
                            std::abs(device.y() - pixels.y()) < kWholePixel &&
                            std::abs(device.width() - pixels.width()) < kWholePixel &&
                            std::abs(device.height() - pixels.height()) < kWholePixel;
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        if (whole && smooth && ImageEnlarger::enlargesTo(contents.toImage(), pixels.size())) {
+            drawEnlarged(painter, pixels, contents.toImage());
+            return;
+        }
         if (whole && pixels.size() != contents.size()) {
-            const QImage scaled =
-                contents.scaledOnRepeat(pixels.size(), painter.testRenderHint(QPainter::SmoothPixmapTransform));
+            const QImage scaled = contents.scaledOnRepeat(pixels.size(), smooth);
             if (!scaled.isNull()) {
                 painter.save();
                 useDevicePixels(painter);

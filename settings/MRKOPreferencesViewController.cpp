@@ -120,6 +120,11 @@ bool MRKOPreferencesViewController::hasSharedController()
     return s_shared != nullptr;
 }
 
+void MRKOPreferencesViewController::resetShared()
+{
+    delete s_shared; // its destructor forgets it
+}
+
 MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("MRKOPreferencesViewController"));

@@ -55,6 +55,8 @@ public:
     [[nodiscard]] static MRKOPreferencesViewController &sharedController();
     /// Whether the pane has been made.
     [[nodiscard]] static bool hasSharedController();
+    /// Ends the pane and its observers, as a new process has none; for test fixtures.
+    static void resetShared();
     ~MRKOPreferencesViewController() override;
 
     [[nodiscard]] QWidget *containerView() const { return m_containerView; }

@@ -40,8 +40,12 @@ MRKOPersistentData &MRKOPersistentData::sharedData()
 
 void MRKOPersistentData::resetShared()
 {
-    if (s_sharedDataSlot)
+    if (s_sharedDataSlot && *s_sharedDataSlot) {
+        (*s_sharedDataSlot)->settlePendingWrites();
         s_sharedDataSlot->reset();
+    }
+    MRKOPersistentTrash::resetShared();
+    inkora::StoreDatabase::resetShared();
 }
 
 MRKOPersistentData::MRKOPersistentData()

@@ -21,8 +21,8 @@ class MRKOPersistentData final
 {
 public:
     [[nodiscard]] static MRKOPersistentData &sharedData();
-    /// Closes the shared store; the next use opens the one of that moment's folders, as a new process does; for test
-    /// fixtures.
+    /// Closes the shared roll, the bin and their connection; the next use opens the stores of that moment's folders,
+    /// as a new process does; for test fixtures.
     static void resetShared();
     ~MRKOPersistentData();
     MRKOPersistentData(const MRKOPersistentData &) = delete;

@@ -41,10 +41,25 @@ void deleteFiles(const MRKOPersistentTrash::CleanUpURLs &urls)
 
 } // namespace
 
+namespace {
+std::unique_ptr<MRKOPersistentTrash> *s_sharedSlot = nullptr; // main thread only
+} // namespace
+
 MRKOPersistentTrash &MRKOPersistentTrash::sharedTrash()
 {
-    static MRKOPersistentTrash trash;
-    return trash;
+    static std::unique_ptr<MRKOPersistentTrash> trash(new MRKOPersistentTrash);
+    s_sharedSlot = &trash;
+    if (!trash)
+        trash.reset(new MRKOPersistentTrash);
+    return *trash;
+}
+
+void MRKOPersistentTrash::resetShared()
+{
+    if (!s_sharedSlot || !*s_sharedSlot)
+        return;
+    (*s_sharedSlot)->m_deletions->sync([] {});
+    s_sharedSlot->reset();
 }
 
 MRKOPersistentTrash::MRKOPersistentTrash()

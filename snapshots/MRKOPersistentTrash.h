@@ -32,6 +32,9 @@ public:
     };
 
     [[nodiscard]] static MRKOPersistentTrash &sharedTrash();
+    /// Ends the shared bin once its file deletions are done; the next use loads the bin of that moment's store; for
+    /// test fixtures.
+    static void resetShared();
     ~MRKOPersistentTrash();
     MRKOPersistentTrash(const MRKOPersistentTrash &) = delete;
     MRKOPersistentTrash &operator=(const MRKOPersistentTrash &) = delete;

@@ -289,6 +289,11 @@ double MRKOSnapshot::displayScaleForRendering()
     return s_displayScaleReadOnMain;
 }
 
+void MRKOSnapshot::forgetDisplayScale()
+{
+    s_displayScaleReadOnMain = 0;
+}
+
 void MRKOSnapshot::setScreenBitmap(const QImage &bitmap)
 {
     m_screenBitmap = bitmap.isNull() ? QImage() : premultipliedBitmap(bitmap);

@@ -106,6 +106,8 @@ public:
     /// Pixels per point of the active canvas, read on the main thread; elsewhere the value the main thread read last
     /// (0 before any), since workers must not reach into the canvases.
     [[nodiscard]] static double displayScaleForRendering();
+    /// Forgets the scale read from the last canvas, as a new process starts without one; for test fixtures.
+    static void forgetDisplayScale();
     /// Renders at `size` points; the image's device pixel ratio carries its point size. Null (with a log line) for
     /// a snapshot without size.
     [[nodiscard]] QImage imageWithSize(QSizeF size, bool drawScreenShot, bool drawLayers, bool shouldDrawToDisplay,

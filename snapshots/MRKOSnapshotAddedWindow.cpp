@@ -16,23 +16,31 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 constexpr double kCornerRadius = 4; // points
 constexpr double kSlideDistance = 120;
 
 bool s_made = false;
+MRKOSnapshotAddedWindow *s_shared = nullptr; // main thread only
 
 } // namespace
 
 MRKOSnapshotAddedWindow &MRKOSnapshotAddedWindow::sharedWindow()
 {
-    static MRKOSnapshotAddedWindow *window = nullptr;
-    if (!window) {
+    if (!s_shared) {
         s_made = true;
-        window = new MRKOSnapshotAddedWindow(); // lives for the process
+        s_shared = new MRKOSnapshotAddedWindow(); // lives for the process
     }
-    return *window;
+    return *s_shared;
+}
+
+void MRKOSnapshotAddedWindow::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
+    s_made = false;
 }
 
 bool MRKOSnapshotAddedWindow::isMade()

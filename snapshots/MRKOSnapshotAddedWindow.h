@@ -23,6 +23,8 @@ public:
     static constexpr double kSlideOutDuration = 0.25;
 
     [[nodiscard]] static MRKOSnapshotAddedWindow &sharedWindow();
+    /// Ends the shared window and its pending slide, as a new process has none; for test fixtures.
+    static void resetShared();
     [[nodiscard]] static bool isMade();
     static void showWindowWithSnapshot(const std::shared_ptr<SnapInfo> &info);
     /// Origin + (44, 10), size = image + (10, 10); global points, y up.

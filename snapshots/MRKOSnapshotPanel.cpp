@@ -18,24 +18,30 @@
 #include <QDragEnterEvent>
 #include <QWindow>
 
-#include <mutex>
+#include <atomic>
+#include <utility>
 
 namespace {
 
 std::atomic<bool> s_panelHasInit = false;
+MRKOSnapshotPanel *s_panel = nullptr; // main thread only
 
 } // namespace
 
 MRKOSnapshotPanel &MRKOSnapshotPanel::sharedSnapshotPanel()
 {
-    static MRKOSnapshotPanel *panel = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    if (!s_panel) {
         s_panelHasInit = true;
         // Lives for the process; Qt parents nothing above it.
-        panel = new MRKOSnapshotPanel(closedFrameWithFrame(firstScreenFrame()));
-    });
-    return *panel;
+        s_panel = new MRKOSnapshotPanel(closedFrameWithFrame(firstScreenFrame()));
+    }
+    return *s_panel;
+}
+
+void MRKOSnapshotPanel::resetShared()
+{
+    delete std::exchange(s_panel, nullptr);
+    s_panelHasInit = false;
 }
 
 bool MRKOSnapshotPanel::panelHasInit()

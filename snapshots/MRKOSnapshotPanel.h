@@ -26,6 +26,8 @@ public:
     static constexpr double kHeight = 200; // points
 
     [[nodiscard]] static MRKOSnapshotPanel &sharedSnapshotPanel();
+    /// Ends the shared panel and its views, as a new process has none; for test fixtures.
+    static void resetShared();
     /// Whether the panel has been made.
     [[nodiscard]] static bool panelHasInit();
     /// Global points, y up.

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace {
 
 constexpr double kWidth = 800; // points
@@ -26,17 +28,23 @@ constexpr double kImageWidth = 780;
 constexpr double kImageHeight = 540;
 
 bool s_made = false;
+MRKOSnapshotQuicklook *s_shared = nullptr; // main thread only
 
 } // namespace
 
 MRKOSnapshotQuicklook &MRKOSnapshotQuicklook::sharedSnapshotQuicklook()
 {
-    static MRKOSnapshotQuicklook *quicklook = nullptr;
-    if (!quicklook) {
+    if (!s_shared) {
         s_made = true;
-        quicklook = new MRKOSnapshotQuicklook(); // lives for the process
+        s_shared = new MRKOSnapshotQuicklook(); // lives for the process
     }
-    return *quicklook;
+    return *s_shared;
+}
+
+void MRKOSnapshotQuicklook::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
+    s_made = false;
 }
 
 bool MRKOSnapshotQuicklook::isMade()

@@ -24,6 +24,8 @@ public:
 
     [[nodiscard]] static MRKOSnapshotQuicklook &sharedSnapshotQuicklook();
     [[nodiscard]] static bool isMade();
+    /// Ends the shared preview window and where it was left, as a new process has none; for test fixtures.
+    static void resetShared();
     /// 800 x 600 points centred in the screen frame (global points, y up).
     [[nodiscard]] static QRectF quicklookFrameWithFrame(const QRectF &screenFrame);
     ~MRKOSnapshotQuicklook() override;

@@ -390,10 +390,23 @@ struct StoreDatabase::Private
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
 };
 
+namespace {
+std::unique_ptr<StoreDatabase> *s_sharedSlot = nullptr; // main thread only
+} // namespace
+
 StoreDatabase &StoreDatabase::shared()
 {
-    static StoreDatabase database;
-    return database;
+    static std::unique_ptr<StoreDatabase> database(new StoreDatabase);
+    s_sharedSlot = &database;
+    if (!database)
+        database.reset(new StoreDatabase);
+    return *database;
+}
+
+void StoreDatabase::resetShared()
+{
+    if (s_sharedSlot)
+        s_sharedSlot->reset();
 }
 
 StoreDatabase::StoreDatabase() : d(std::make_unique<Private>())

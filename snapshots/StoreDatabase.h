@@ -24,6 +24,9 @@ public:
 
     /// Opens both stores on first use.
     [[nodiscard]] static StoreDatabase &shared();
+    /// Closes the shared connection; the next use opens the files of that moment's folders. Only once nothing holds
+    /// its contexts (MRKOPersistentData::resetShared); for test fixtures.
+    static void resetShared();
     ~StoreDatabase();
     StoreDatabase(const StoreDatabase &) = delete;
     StoreDatabase &operator=(const StoreDatabase &) = delete;

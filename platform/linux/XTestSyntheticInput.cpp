@@ -23,6 +23,8 @@ constexpr quint8 kLeftButton = 1;
 // How long a forwarded key waits for the other program's window to take the keyboard, twice at most: 20 x 10 ms.
 constexpr int kFocusPolls = 20;
 constexpr unsigned long kFocusPollMilliseconds = 10;
+// How long a forwarded key waits for its own key to come up: 50 x 10 ms, shorter than the keyboard's repeat delay.
+constexpr int kReleasePolls = 50;
 
 xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
 {
@@ -130,6 +132,11 @@ bool XTestSyntheticInput::forwardKeystroke(quint16 keyCode, qint64 processId, qu
                               << ") to send key code" << keyCode << "to; nothing sent";
         return false;
     }
+    // The key being forwarded is usually still held: the X server takes no second press of a key that is down, so the
+    // other program would get only the release. Its release comes to us first; held past the repeat delay, the
+    // keyboard's own repeats reach the other program once it has the focus.
+    for (int i = 0; i < kReleasePolls && isKeyDown(x11Key); ++i)
+        QThread::msleep(kFocusPollMilliseconds);
     // The key goes where the focus is: only once the other program has it, or it would come back to us. The window
     // manager is asked first; without one (or when it declines) the focus is set directly.
     const auto waitForFocus = [this, window] {
@@ -217,6 +224,14 @@ bool XTestSyntheticInput::hasFocus(quint32 window)
         current = parent;
     }
     return false;
+}
+
+bool XTestSyntheticInput::isKeyDown(quint32 x11Key)
+{
+    xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr);
+    const bool down = keymap && (keymap->keys[x11Key / 8] & (1u << (x11Key % 8))) != 0;
+    std::free(keymap);
+    return down;
 }
 
 bool NullSyntheticInput::unavailable()

@@ -25,6 +25,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
+
 class ActivationTest : public InkoraFixture
 {
 protected:
@@ -157,23 +160,32 @@ class ActivationFocusTest : public ActivationTest, public testing::WithParamInte
 {
 };
 
+// Each case runs in a process of its own: once a window of the process had the keyboard, Qt's offscreen platform
+// never takes it away again, and the case needs the keyboard to be elsewhere first.
 TEST_P(ActivationFocusTest, TheKeyboardComingToAWindowOfOursShowsTheHiddenOverlayUnlessThatWindowIsHiddenToo)
 {
     const bool windowHiddenSince = GetParam();
-    launch();
-    delegate().runInkora(nullptr);
-    delegate().runInkora(nullptr);
-    ASSERT_TRUE(delegate().observesBecomeActive());
-    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            launch();
+            delegate().runInkora(nullptr);
+            delegate().runInkora(nullptr);
+            const bool observed = delegate().observesBecomeActive();
+            const bool elsewhere = QGuiApplication::applicationState() != Qt::ApplicationActive;
 
-    QWidget panel;
-    panel.show(); // asks for the keyboard
-    if (windowHiddenSince)
-        panel.hide();
-    QCoreApplication::processEvents(); // the answer
-    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
-    drainMainQueue();
-    EXPECT_EQ(delegate().isActiveAndShown(), !windowHiddenSince);
+            QWidget panel;
+            panel.show(); // asks for the keyboard
+            if (windowHiddenSince)
+                panel.hide();
+            QCoreApplication::processEvents(); // the answer
+            const bool ours = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            drainMainQueue();
+            const bool shown = delegate().isActiveAndShown();
+            std::fprintf(stderr, "observed %d, elsewhere %d, ours %d, shown %d\n", observed, elsewhere, ours, shown);
+            std::_Exit(observed && elsewhere && ours && shown == !windowHiddenSince ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), windowHiddenSince ? "shown 0" : "shown 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, ActivationFocusTest, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {

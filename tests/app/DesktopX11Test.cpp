@@ -24,6 +24,16 @@
 // The program under a real window manager (openbox) and without a compositing manager, as on a plain desktop.
 namespace {
 
+/// Another program's window that keeps the text of the keys that reach it.
+class KeyWindow final : public QWidget
+{
+public:
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+};
+
 /// Another program's window: blue, and it counts the clicks that reach it.
 class ClickWindow final : public QWidget
 {
@@ -303,6 +313,62 @@ TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 20000));
     EXPECT_TRUE(overlay().has_value()) << "Escape closed only the menu";
+}
+
+// The window manager brings another program's window in front while the overlay is hidden; once the overlay is up, a
+// key the tool bar has no use for goes to that window, not to the one that was in front when the program started.
+TEST_F(DesktopX11Test, AForwardedKeyGoesToTheWindowTheWindowManagerBroughtInFrontLast)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("ForwardUnusedKeys"));
+    (void)MRKOUtils::userDefaults().flush();
+    KeyWindow first;
+    KeyWindow second;
+    for (auto [window, x] : {std::pair{&first, 300}, std::pair{&second, 700}}) {
+        window->setGeometry(x, 300, 300, 200);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000));
+    }
+    // The program goes by the window manager's word of the window in front, which comes after the window has the
+    // focus.
+    const auto inFront = [](const QWidget &window) {
+        // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400010"
+        const QString active =
+            runForOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+        return active.section(QLatin1Char('#'), 1).trimmed().toULongLong(nullptr, 0) == window.winId();
+    };
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inFront(first); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("finishAppLaunching"); }, 60000));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inFront(second); }, 10000));
+    show();
+
+    // The tool panel, 60 points wide, takes the keyboard when clicked.
+    const auto panel = [&]() -> std::optional<XcbWindowProbe::Window> {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry.width() == 60 && w.geometry.height() > 200)
+                return w;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().has_value(); }, 20000)) << "the tool panel shows";
+    const XcbWindowProbe::Window shown = *panel();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(shown.geometry.x() + 3),
+                         QString::number(shown.geometry.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+            return id.toULongLong() == shown.id;
+        },
+        20000))
+        << "the tool panel takes the keyboard";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("j")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.typed == QLatin1String("j"); }, 20000))
+        << "typed into the window in front: '" << qPrintable(second.typed) << "'";
+    EXPECT_EQ(first.typed, QString());
+    EXPECT_TRUE(overlay().has_value());
 }
 
 TEST_F(DesktopX11Test, WithoutACompositingManagerFadingInkKeepsItsColourUntilItGoes)

@@ -88,9 +88,14 @@ protected:
     MRKODraw &canvas(int i = 0) { return *delegate().windowControllersArray().at(i)->drawView(); }
     platform::FakeStatusItem &tray() { return *fakes().statusItem; }
     QMenu *menu() { return delegate().statusMenu(); }
+    /// Closes the open menu as the user does: a popup only told it hides stays Qt's popup, holding the keyboard
+    /// until a window shown later, maybe in another test, closes it. The fake tray only holds the menus it shows.
     void closeMenu()
     {
-        emit menu()->aboutToHide();
+        if (menu()->isVisible())
+            menu()->close();
+        else
+            emit menu()->aboutToHide();
         drainMainQueue();
     }
 

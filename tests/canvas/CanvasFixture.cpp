@@ -4,6 +4,7 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MultipleMove.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
@@ -162,4 +163,15 @@ void CanvasFixture::hover(MRKODraw &canvas, QPointF point, quint64 flags)
 {
     pointAt(canvas, point);
     canvas.mouseMoved(pointerEvent(platform::EventType::MouseMoved, point, flags));
+}
+
+void CanvasFixture::useRoundFlashlight(double magnifyScale)
+{
+    inkora::LiveSettings &live = inkora::liveSettings();
+    MRKOUtils::setFlashLightRatio(1);
+    live.flashlightRadius = 100;
+    live.flashlightEdgeSmoothness = 0;
+    live.flashlightRectShape = false;
+    live.useMagnifying = true;
+    live.magnifyScale = magnifyScale;
 }

@@ -72,6 +72,8 @@ protected:
     static void pointAt(const MRKODraw &canvas, QPointF point);
     /// Pointer motion without a button to the point, with the modifier keys held.
     static void hover(MRKODraw &canvas, QPointF point, quint64 flags = 0);
+    /// A round flashlight of radius 100 with a hard edge at the ratio 1, magnifying `magnifyScale` times when on.
+    static void useRoundFlashlight(double magnifyScale);
 
 private:
     std::vector<std::unique_ptr<QWidget>> m_views;

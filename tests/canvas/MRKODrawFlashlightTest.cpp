@@ -35,12 +35,7 @@ protected:
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        MRKOUtils::setFlashLightRatio(1);
-        live().flashlightRadius = 100;
-        live().flashlightEdgeSmoothness = 0;
-        live().flashlightRectShape = false;
-        live().magnifyScale = 1;
-        live().useMagnifying = true;
+        useRoundFlashlight(1);
     }
     void TearDown() override
     {

@@ -24,11 +24,7 @@ protected:
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        MRKOUtils::setFlashLightRatio(1);
-        live().flashlightRadius = 100;
-        live().flashlightEdgeSmoothness = 0;
-        live().useMagnifying = true;
-        live().magnifyScale = 2;
+        useRoundFlashlight(2);
         live().magnifyToggleScale = 2;
         live().magnifyMethod = 0;
         live().magnifyMode = 0;

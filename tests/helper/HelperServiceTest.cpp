@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
+        MRKOShowController::resetShared();
         ASSERT_TRUE(m_bus.isRunning());
     }
 

@@ -15,6 +15,11 @@
 class MRKOShowControllerTest : public InkoraFixture
 {
 protected:
+    void SetUp() override
+    {
+        InkoraFixture::SetUp();
+        MRKOShowController::resetShared();
+    }
     MRKOShowController &show() { return *MRKOShowController::sharedShow(); }
     [[nodiscard]] double opacity() { return show().window()->windowOpacity(); }
     [[nodiscard]] bool visible() { return show().window()->isVisible(); }

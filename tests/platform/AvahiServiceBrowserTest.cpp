@@ -9,6 +9,8 @@
 #include <QProcess>
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 
@@ -125,15 +127,22 @@ TEST_F(AvahiServiceBrowserTest, ResolvingAServiceThatIsGoneAnswersWithAnError)
 
 TEST_F(AvahiServiceBrowserTest, WithoutADaemonBrowsingStopsWithOneLine)
 {
-    log().expectWarning(QStringLiteral("ServiceBrowser: no Avahi daemon"));
-    const QByteArray bus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/inkora-test-bus");
-    platform::AvahiServiceBrowser browser;
-    browser.browse(QStringLiteral("_inkora._udp"), QStringLiteral("local"), recording());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus);
-    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }));
-    EXPECT_TRUE(events.first().startsWith(QStringLiteral("stopped")));
-    EXPECT_EQ(log().count(QStringLiteral("ServiceBrowser: no Avahi daemon")), 1);
+    // The system bus's address is read once per process and kept, so the browser meets a missing daemon only in a
+    // process of its own, started afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            log().expectWarning(QStringLiteral("ServiceBrowser: no Avahi daemon"));
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/inkora-test-bus");
+            platform::AvahiServiceBrowser browser;
+            browser.browse(QStringLiteral("_inkora._udp"), QStringLiteral("local"), recording());
+            const bool stopped =
+                waitFor([&] { return !events.isEmpty(); }) && events.first().startsWith(QStringLiteral("stopped"));
+            const int lines = log().count(QStringLiteral("ServiceBrowser: no Avahi daemon"));
+            std::fprintf(stderr, "events: %s; lines: %d\n", qPrintable(events.join(QStringLiteral(", "))), lines);
+            std::_Exit(stopped && lines == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "events: stopped");
 }
 
 } // namespace

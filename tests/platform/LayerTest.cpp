@@ -249,7 +249,10 @@ TEST_F(LayerTest, AShapeMaskShowsTheLayerThroughItsPathWithASmoothEdge)
 }
 
 // A shape mask lets through what its path covers, at its fill's alpha, whatever way the renderer takes: the same
-// shape inside a plain layer is rendered as a picture of the mask, and both must show the same pixels.
+// shape inside a plain layer is rendered as a picture of the mask, and both must show the same pixels, over a
+// translucent background. What the layer shows: one picture on whole pixels (the shape filled, the picture laid
+// "source in"), the same enlarged exactly twice (apart from QPainter), or enlarged by a zoom and at half opacity
+// (composed apart), a colour alone (a shade with a hole) or two pictures (composed apart).
 TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
 {
     platform::TransactionScope still(true);
@@ -260,28 +263,65 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
     ring.setFillRule(Qt::OddEvenFill);
     QPainterPath twoRounds = round; // overlapping outlines: their union under the winding rule
     twoRounds.addEllipse(QRectF(15.5, 10.2, 22, 22));
+    QPainterPath wide; // beyond the layer: cut at its bounds
+    wide.addRect(QRectF(-5, -5, 50, 46));
+    wide.addEllipse(QRectF(8.2, 6.1, 20.3, 19.7));
+    wide.setFillRule(Qt::OddEvenFill);
+    enum class Shows { Picture, TwicePicture, ZoomedPicture, Colour, TwoPictures };
+    using Rule = platform::ShapeLayer::FillRule;
     const struct
     {
         const char *name;
         QPainterPath path;
-        platform::ShapeLayer::FillRule rule;
+        Rule rule;
         int alpha;
+        Shows shows;
     } cases[] = {
-        {"circle", round, platform::ShapeLayer::FillRule::NonZero, 255},
-        {"ring", ring, platform::ShapeLayer::FillRule::EvenOdd, 255},
-        {"two circles", twoRounds, platform::ShapeLayer::FillRule::NonZero, 255},
-        {"half-alpha circle", round, platform::ShapeLayer::FillRule::NonZero, 128},
+        {"circle", round, Rule::NonZero, 255, Shows::Picture},
+        {"ring", ring, Rule::EvenOdd, 255, Shows::Picture},
+        {"two circles", twoRounds, Rule::NonZero, 255, Shows::Picture},
+        {"half-alpha circle", round, Rule::NonZero, 128, Shows::Picture},
+        {"circle, picture enlarged twice", round, Rule::NonZero, 255, Shows::TwicePicture},
+        {"half-alpha ring, picture enlarged twice", ring, Rule::EvenOdd, 128, Shows::TwicePicture},
+        {"zoomed circle", round, Rule::NonZero, 255, Shows::ZoomedPicture},
+        {"shade with a hole", ring, Rule::EvenOdd, 255, Shows::Colour},
+        {"half-alpha shade beyond its bounds", wide, Rule::EvenOdd, 128, Shows::Colour},
+        {"two pictures in a circle", round, Rule::NonZero, 255, Shows::TwoPictures},
     };
     for (const auto &c : cases) {
         const auto masked = [&c](bool asPicture) {
-            auto root = makeLayer({0, 0, 60, 50});
-            auto layer = makeLayer({7.5, 5.25, 40, 36});
-            QImage picture(20, 18, QImage::Format_ARGB32_Premultiplied);
+            auto root = makeLayer({0, 0, 60, 50}, QColor(20, 200, 60, 140));
+            auto layer = makeLayer({7.5, 5.5, 40, 36}); // on whole pixels
+            QImage picture(c.shows == Shows::TwicePicture ? QSize(40, 36) : QSize(20, 18), QImage::Format_RGB32);
             picture.fill(kBlue);
-            QPainter(&picture).fillRect(0, 0, 10, 18, kRed);
-            auto content = makeLayer({0, 0, 40, 36});
-            content->setContents(std::make_shared<const QImage>(picture)); // enlarged, smoothly
-            layer->addSublayer(content);
+            QPainter(&picture).fillRect(0, 0, picture.width() / 2, picture.height(), kRed);
+            QPainter(&picture).fillRect(3, 4, 5, 6, kGreen);
+            const auto addPicture = [&](const QRectF &frame) {
+                auto content = makeLayer(frame);
+                content->setContents(std::make_shared<const QImage>(picture)); // enlarged, smoothly
+                layer->addSublayer(content);
+                return content;
+            };
+            switch (c.shows) {
+            case Shows::Picture:
+            case Shows::TwicePicture:
+                addPicture({0, 0, 40, 36});
+                break;
+            case Shows::ZoomedPicture: {
+                QMatrix4x4 zoom;
+                zoom.scale(1.3f, 1.3f, 1);
+                addPicture({0, 0, 40, 36})->setTransform(zoom);
+                layer->setOpacity(0.5);
+                break;
+            }
+            case Shows::Colour:
+                layer->setBackgroundColor(QColor(10, 10, 30, 170));
+                break;
+            case Shows::TwoPictures:
+                addPicture({0, 0, 40, 36});
+                addPicture({10.5, 6.2, 24, 20})->setOpacity(0.6);
+                break;
+            }
             auto shape = platform::ShapeLayer::create();
             shape->setFrame({0, 0, 40, 36});
             shape->setFillRule(c.rule);
@@ -299,7 +339,12 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
         };
         const QImage fast = masked(false), general = masked(true);
         EXPECT_LE(worstDifference(fast, general), 2) << c.name;
-        EXPECT_NEAR(qAlpha(fast.pixel(2 * 27, 2 * 27)), c.name == std::string("ring") ? 0 : c.alpha, 1) << c.name;
+        // Where the path covers, the layer shows over the background; elsewhere the background alone.
+        const QColor background = pixelAt(fast, 2, 2, 2);
+        QPainterPath filled = c.path;
+        filled.setFillRule(c.rule == Rule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        const bool covered = filled.contains(QPointF(27 - 7.5, 27 - 5.5));
+        EXPECT_EQ(pixelAt(fast, 27, 27, 2) != background, covered) << c.name;
     }
 }
 

@@ -7,8 +7,12 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -92,4 +96,36 @@ TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOur
     QTest::qWait(500);
     EXPECT_EQ(ours.keys, 0);
     EXPECT_FALSE(m_output.contains("KeyPress event"));
+}
+
+// The key being forwarded is still held, as a person holds it for a moment: the X server takes no second press of a
+// key that is down, so the other program gets the press once the key has come up, not only the release.
+TEST_F(XTestSyntheticInputX11Test, AKeyStillHeldReachesTheOtherWindowWholeOnceItComesUp)
+{
+    const auto input = platform::XTestSyntheticInput::create();
+    ASSERT_TRUE(input);
+    const quint64 xev = startXev();
+    ASSERT_NE(xev, 0u) << m_output.constData();
+    // xev has the keyboard already, so that nothing waits for its window to take it.
+    ASSERT_TRUE(waitFor([&] {
+        (void)xdotool({QStringLiteral("windowfocus"), QString::number(xev)});
+        return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() ==
+               xev;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("j")}));
+    auto release = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("j")}); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyPress event"); }, 10000)) << m_output.constData();
+    m_output.clear();
+
+    // Forwarded on another thread, as the program's main thread would while the key is let go.
+    std::atomic<bool> forwarded = false;
+    std::thread forwarding([&] { forwarded = input->forwardKeystroke(platform::kKeyJ, 0, xev); });
+    EXPECT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("j")}));
+    forwarding.join();
+    release.dismiss();
+
+    EXPECT_TRUE(forwarded);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.count("KeyRelease event") == 2; }, 10000))
+        << m_output.constData();
+    EXPECT_EQ(m_output.count("KeyPress event"), 1) << m_output.constData();
 }

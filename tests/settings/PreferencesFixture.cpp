@@ -22,8 +22,7 @@ void PreferencesFixture::SetUp()
 
 void PreferencesFixture::TearDown()
 {
-    if (MRKOPreferencesViewController::hasSharedController())
-        delete &MRKOPreferencesViewController::sharedController();
+    MRKOPreferencesViewController::resetShared();
     m_delegate.reset();
     InkoraFixture::TearDown();
 }

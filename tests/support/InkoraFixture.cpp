@@ -1,23 +1,32 @@
 #include "tests/support/InkoraFixture.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOPrevApp.h"
+#include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
+#include "canvas/MRKOScreensController.h"
 #include "foundation/AppFolders.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SharedUndo.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/EventQueue.h"
 #include "platform/Services.h"
 #include "platform/fake/FakeClock.h"
 #include "remote/MRKOClicker.h"
 #include "remote/MRKOPositionController.h"
 #include "remote/MRKOUDPController.h"
+#include "settings/MRKOPreferencesViewController.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/MRKOSingleKeyActionController.h"
 #include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshot.h"
+#include "snapshots/MRKOSnapshotAddedWindow.h"
 #include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/MRKOSnapshotPanel.h"
+#include "snapshots/MRKOSnapshotQuicklook.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOToolColor.h"
 
@@ -60,6 +69,10 @@ void InkoraFixture::resetProcessState()
     platform::Defaults::resetStandard();
     inkora::AppFolders::forgetMadeFolders();
     MRKOXPCController::resetShared();
+    MRKOPrevApp::resetShared();
+    MRKOQuickTour::resetShared();
+    MRKOScreensController::resetShared();
+    MRKOPreferencesViewController::resetShared();
     KQShortCutMonitor::resetDefault();
     MRKOUtils::resetProcessState();
     MRKOSingleKeyActionController::resetShared();
@@ -72,13 +85,20 @@ void InkoraFixture::resetProcessState()
     MRKOUDPController::resetShared();
     MRKOPositionController::resetShared();
     MRKOClicker::resetShared();
+    // The windows before the manager their views report to.
+    MRKOSnapshotPanel::resetShared();
+    MRKOSnapshotQuicklook::resetShared();
+    MRKOSnapshotAddedWindow::resetShared();
     MRKOSnapshotManager::resetShared();
+    MRKOSnapshot::forgetDisplayScale();
     MRKOPersistentData::resetShared();
+    platform::EventQueue::shared().resetEvents();
 }
 
 void InkoraFixture::TearDown()
 {
-    drainMainQueue();
+    // Background work started by the test ends in it, in its home and with its warnings.
+    platform::waitForGlobalQueue();
     const QStringList unexpected = m_log->unexpectedWarnings();
     EXPECT_TRUE(unexpected.isEmpty()) << "unexpected warnings:\n" << qPrintable(unexpected.join(QLatin1Char('\n')));
     m_log.reset();

@@ -1,3 +1,5 @@
+#include "canvas/Flashlight.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
@@ -22,6 +24,8 @@
 #include <cmath>
 #include <limits>
 
+namespace inkora {
+
 namespace {
 
 constexpr double kRadiusStep = 50; // points
@@ -43,25 +47,27 @@ QPainterPath rectPath(const QRectF &rect)
 
 } // namespace
 
-bool MRKODraw::makeDarkOverlayWithEvent(const platform::Event *)
+Flashlight::Flashlight(MRKODraw &canvas) : m_canvas(canvas) {}
+
+bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
 {
     if (m_darkBack)
         return false;
     {
         platform::TransactionScope transaction(true);
         m_darkBack = platform::Layer::create();
-        m_darkBack->setFrame(bounds());
+        m_darkBack->setFrame(m_canvas.bounds());
         m_darkBack->setBackgroundColor(MRKOToolColor::flashlightColor().toQColor());
-        m_overlayRoot->addSublayer(m_darkBack);
+        m_canvas.m_overlayRoot->addSublayer(m_darkBack);
         m_circleLayer = platform::ShapeLayer::create();
-        m_circleLayer->setFrame(bounds());
+        m_circleLayer->setFrame(m_canvas.bounds());
         m_circleLayer->setFillRule(platform::ShapeLayer::FillRule::EvenOdd);
         m_circleLayer->setFillColor(QColor(0, 0, 0));
         m_darkBack->setMask(m_circleLayer);
     }
-    if (!shouldDraw())
-        hideBall();
-    m_magnifyToggleFlag = shouldUseMagnify();
+    if (!m_canvas.shouldDraw())
+        m_canvas.hideBall();
+    m_canvas.m_magnifyToggleFlag = m_canvas.shouldUseMagnify();
     platform::BasicAnimation fade(QStringLiteral("opacity"));
     fade.setFromValue(0.0);
     fade.setToValue(1.0);
@@ -71,64 +77,65 @@ bool MRKODraw::makeDarkOverlayWithEvent(const platform::Event *)
     updateFlashlight();
     inkora::canvasShell().setQuickTourFlashlight(true);
     if (inkora::liveSettings().flashlightHideCursor) {
-        m_cursorHidden = true;
-        hideBigBall();
+        m_canvas.m_cursorHidden = true;
+        m_canvas.hideBigBall();
         platform::services().systemCursor->hide();
     }
     return true;
 }
 
-void MRKODraw::removeDarkOverlay()
+void Flashlight::removeDarkOverlay()
 {
     inkora::canvasShell().setQuickTourFlashlight(false);
     if (m_darkBack)
         m_darkBack->removeFromSuperlayer();
     m_circleLayer.reset();
     m_darkBack.reset();
-    if (showBallIfNeeded())
-        updateColorBall();
+    if (m_canvas.showBallIfNeeded())
+        m_canvas.updateColorBall();
     inkora::canvasShell().setMagFlashlightEnabledByShortcut(false);
-    if (m_magLayer)
-        removeMagnifyLayer();
+    if (m_canvas.magLayer())
+        m_canvas.removeMagnifyLayer();
     if (m_featherLayer) {
         platform::TransactionScope transaction(true);
         m_featherLayer->removeFromSuperlayer();
         m_featherLayer.reset();
     }
-    m_circleRect = QRectF();
+    m_canvas.m_circleRect = QRectF();
     // The pictures its repaints were composed in were as big as the hole; nothing needs them now.
     platform::ScratchBuffer::releaseSpares();
     // Shown again exactly when this flashlight hid it, whatever the setting says by now: hides and shows stay
     // paired.
-    if (m_cursorHidden) {
-        m_cursorHidden = false;
-        showBigBall();
+    if (m_canvas.m_cursorHidden) {
+        m_canvas.m_cursorHidden = false;
+        m_canvas.showBigBall();
         platform::services().systemCursor->show();
     }
 }
 
-void MRKODraw::updateFlashlight()
+void Flashlight::updateFlashlight()
 {
-    const QPointF pointer =
-        MRKOPositionController::sharedController().trackingIsOn() ? remoteTrackingMouseLocation() : mouseLocation();
-    if (!m_selectiveFlashlightFlag)
+    const QPointF pointer = MRKOPositionController::sharedController().trackingIsOn()
+                                ? m_canvas.remoteTrackingMouseLocation()
+                                : m_canvas.mouseLocation();
+    if (!m_canvas.m_selectiveFlashlightFlag)
         showCircleAtPoint(pointer, kNoPoint, false);
     else
-        showCircleAtPoint(m_mouseDownPoint, pointer, false);
+        showCircleAtPoint(m_canvas.m_mouseDownPoint, pointer, false);
 }
 
-void MRKODraw::updateFlashlightIfNeeded()
+void Flashlight::updateFlashlightIfNeeded()
 {
     if (hasDarkOverlay())
         updateFlashlight();
 }
 
-void MRKODraw::simulateUpdateFlashlightWithPoint(QPointF point)
+void Flashlight::simulateUpdateFlashlightWithPoint(QPointF point)
 {
     showCircleAtPoint(point, kNoPoint, false);
 }
 
-void MRKODraw::saveAndUpdateFlashlight()
+void Flashlight::saveAndUpdateFlashlight()
 {
     updateFlashlight();
     platform::Defaults &defaults = MRKOUtils::userDefaults();
@@ -137,7 +144,7 @@ void MRKODraw::saveAndUpdateFlashlight()
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("MRKOUpdateFlashlightSliderNotification"));
 }
 
-bool MRKODraw::increaseFlashlightThickness()
+bool Flashlight::increaseFlashlightThickness()
 {
     if (!hasDarkOverlay())
         return false;
@@ -148,7 +155,7 @@ bool MRKODraw::increaseFlashlightThickness()
     return true;
 }
 
-bool MRKODraw::decreaseFlashlightThickness()
+bool Flashlight::decreaseFlashlightThickness()
 {
     if (!hasDarkOverlay())
         return false;
@@ -159,17 +166,17 @@ bool MRKODraw::decreaseFlashlightThickness()
     return true;
 }
 
-QPainterPath MRKODraw::flashlightBezierPath(bool oval) const
+QPainterPath Flashlight::flashlightBezierPath(bool oval) const
 {
     QPainterPath path;
     if (oval)
-        path.addEllipse(m_circleRect);
+        path.addEllipse(m_canvas.m_circleRect);
     else
-        path.addRect(m_circleRect);
+        path.addRect(m_canvas.m_circleRect);
     return path;
 }
 
-void MRKODraw::updateFlashlightColorIfNeeded()
+void Flashlight::updateFlashlightColorIfNeeded()
 {
     MRKOFlashlightSmoothCache::sharedCache().setNeedsUpdate(true);
     if (!m_darkBack)
@@ -178,19 +185,19 @@ void MRKODraw::updateFlashlightColorIfNeeded()
     m_darkBack->setBackgroundColor(MRKOToolColor::flashlightColor().toQColor());
 }
 
-void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
+void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
 {
     if (!m_circleLayer)
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    m_circlePoint = p;
+    m_canvas.m_circlePoint = p;
     const double r = inkora::flashlightRadius();
     const double k = inkora::flashlightRatio();
     const double s = live.flashlightEdgeSmoothness;
     QRectF rect(p.x() - r / k, p.y() - r * k, 2 * r / k, 2 * r * k);
     if (s > 0)
         rect = platform::alignedRect(rect, platform::EdgeAlignment::Nearest);
-    m_circleRect = rect;
+    m_canvas.m_circleRect = rect;
 
     bool changed = s_featherShapeIsRect != live.flashlightRectShape;
     s_featherShapeIsRect = live.flashlightRectShape;
@@ -199,21 +206,21 @@ void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
 
     // With a feathered edge the hole is the rectangle; the feather image rounds or softens it.
     QPainterPath hole = flashlightBezierPath(!live.flashlightRectShape && s <= 0);
-    if (m_selectiveFlashlightFlag && q != kNoPoint) {
+    if (m_canvas.m_selectiveFlashlightFlag && q != kNoPoint) {
         // Single precision, as the drag's points are kept.
         const float x = float(std::min(p.x(), q.x())), y = float(std::min(p.y(), q.y()));
         const float w = float(std::abs(p.x() - q.x())), h = float(std::abs(p.y() - q.y()));
-        m_circleRect = platform::alignedRect(QRectF(x, y, w, h), platform::EdgeAlignment::Nearest);
+        m_canvas.m_circleRect = platform::alignedRect(QRectF(x, y, w, h), platform::EdgeAlignment::Nearest);
         hole = flashlightBezierPath(live.flashLightCircleSelection && s <= 0);
         s_featherShapeIsRect = !live.flashLightCircleSelection;
         changed = true;
     }
 
-    QPainterPath mask = rectPath(bounds());
+    QPainterPath mask = rectPath(m_canvas.bounds());
     mask.addPath(hole);
     mask.setFillRule(Qt::OddEvenFill);
     if (animated && !m_currentPath.isEmpty()) {
-        QPainterPath old = rectPath(bounds());
+        QPainterPath old = rectPath(m_canvas.bounds());
         old.addPath(m_currentPath);
         platform::KeyframeAnimation move(QStringLiteral("path"));
         move.setValues({QVariant::fromValue(old), QVariant::fromValue(mask)});
@@ -229,9 +236,9 @@ void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
     }
     m_currentPath = hole;
 
-    updateMagnifyIfNeeded();
-    if (m_magnifyG)
-        m_magnifyG->setLastUpdate(platform::services().clock->now());
+    m_canvas.updateMagnifyIfNeeded();
+    if (MRKOMagnifyG *magnifier = m_canvas.magnifyG())
+        magnifier->setLastUpdate(platform::services().clock->now());
 
     if (s > 0) {
         auto &cache = MRKOFlashlightSmoothCache::sharedCache();
@@ -242,7 +249,7 @@ void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
         if (!m_featherLayer) {
             m_featherLayer = platform::Layer::create();
             m_featherLayer->setContents(image);
-            m_overlayRoot->insertSublayerAbove(m_featherLayer, m_darkBack.get());
+            m_canvas.m_overlayRoot->insertSublayerAbove(m_featherLayer, m_darkBack.get());
             if (m_darkBack && m_darkBack->animationForKey(QStringLiteral("flashlightFade"))) {
                 platform::BasicAnimation fade(QStringLiteral("opacity"));
                 fade.setFromValue(0.0);
@@ -254,10 +261,12 @@ void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
         } else if (fetch) {
             m_featherLayer->setContents(image);
         }
-        m_featherLayer->setFrame(m_circleRect);
+        m_featherLayer->setFrame(m_canvas.m_circleRect);
     } else if (m_featherLayer) {
         platform::TransactionScope transaction(true);
         m_featherLayer->removeFromSuperlayer();
         m_featherLayer.reset();
     }
 }
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "canvas/Magnifier.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
@@ -7,18 +9,24 @@
 #include "platform/Defaults.h"
 #include "platform/Transaction.h"
 
+namespace inkora {
+
 namespace {
 
 bool s_magnifyTipShown = false; // the first-time tip shows once a run
 
 } // namespace
 
-bool MRKODraw::shouldUseMagnify() const
+Magnifier::Magnifier(MRKODraw &canvas) : m_canvas(canvas) {}
+
+Magnifier::~Magnifier() = default;
+
+bool Magnifier::shouldUseMagnify() const
 {
     return inkora::magnifyScale() > 1 && inkora::liveSettings().useMagnifying;
 }
 
-void MRKODraw::makeMagnifyLayerIfNeeded()
+void Magnifier::makeMagnifyLayerIfNeeded()
 {
     if (m_magLayer || !shouldUseMagnify())
         return;
@@ -29,16 +37,16 @@ void MRKODraw::makeMagnifyLayerIfNeeded()
     }
     platform::TransactionScope transaction(true);
     m_magLayer = platform::Layer::create();
-    m_magLayer->setFrame(bounds());
+    m_magLayer->setFrame(m_canvas.bounds());
     m_magnifyGlassLayer = platform::Layer::create();
     m_magLayer->addSublayer(m_magnifyGlassLayer);
-    m_magnifyG = std::make_unique<MRKOMagnifyG>(this);
+    m_magnifyG = std::make_unique<MRKOMagnifyG>(&m_canvas);
     m_magnifyG->setMagLayer(m_magLayer);
     m_magnifyG->setMagnifyGlassLayer(m_magnifyGlassLayer);
     insertMagnifyLayerDependingOnMethod();
 }
 
-void MRKODraw::insertMagnifyLayerDependingOnMethod()
+void Magnifier::insertMagnifyLayerDependingOnMethod()
 {
     if (!m_magLayer || !m_magnifyG)
         return;
@@ -47,7 +55,7 @@ void MRKODraw::insertMagnifyLayerDependingOnMethod()
     case 2:
         // Above the drawings, below the shade: drawings inside the hole are hidden.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_overlayRoot->insertSublayerBelow(m_magLayer, m_darkBack.get());
+        m_canvas.m_overlayRoot->insertSublayerBelow(m_magLayer, m_canvas.darkBack().get());
         break;
     case 1:
         // A window right above the overlay, captures include the drawings: they are magnified too.
@@ -57,7 +65,7 @@ void MRKODraw::insertMagnifyLayerDependingOnMethod()
     case 0:
         // Below the drawings, which stay sharp on top.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_backRoot->addSublayer(m_magLayer);
+        m_canvas.m_backRoot->addSublayer(m_magLayer);
         break;
     default:
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
@@ -65,38 +73,38 @@ void MRKODraw::insertMagnifyLayerDependingOnMethod()
     }
 }
 
-void MRKODraw::magnifyModeChanged()
+void Magnifier::magnifyModeChanged()
 {
     if (m_magnifyG)
         m_magnifyG->magnifyModeChanged();
     updateMagnifyIfNeeded();
 }
 
-void MRKODraw::updateMagnifyIfNeeded()
+void Magnifier::updateMagnifyIfNeeded()
 {
     makeMagnifyLayerIfNeeded();
     if (shouldUseMagnify()) {
         if (m_magnifyG) {
-            m_magnifyG->setCirclePoint(m_circlePoint);
-            m_magnifyG->setCircleRect(m_circleRect);
-            m_magnifyG->updateMangifyWithToggleFlag(m_magnifyToggleFlag);
+            m_magnifyG->setCirclePoint(m_canvas.m_circlePoint);
+            m_magnifyG->setCircleRect(m_canvas.m_circleRect);
+            m_magnifyG->updateMangifyWithToggleFlag(m_canvas.m_magnifyToggleFlag);
         }
     } else {
         removeMagnifyLayerIfNeeded();
     }
-    m_magnifyToggleFlag = false;
+    m_canvas.m_magnifyToggleFlag = false;
 }
 
-void MRKODraw::removeMagnifyLayerIfNeeded()
+void Magnifier::removeMagnifyLayerIfNeeded()
 {
     if (!m_magLayer || !m_magnifyG)
         return;
-    m_magnifyG->setCirclePoint(m_circlePoint);
-    m_magnifyG->setCircleRect(m_circleRect);
-    m_magnifyG->removeIfNeededWithToggleFlag(m_magnifyToggleFlag);
+    m_magnifyG->setCirclePoint(m_canvas.m_circlePoint);
+    m_magnifyG->setCircleRect(m_canvas.m_circleRect);
+    m_magnifyG->removeIfNeededWithToggleFlag(m_canvas.m_magnifyToggleFlag);
 }
 
-void MRKODraw::removeMagnifyLayer()
+void Magnifier::removeMagnifyLayer()
 {
     {
         platform::TransactionScope transaction(true);
@@ -112,18 +120,18 @@ void MRKODraw::removeMagnifyLayer()
         m_magnifyG->stopUpdates();
         m_magnifyG.reset();
     }
-    m_magnifyToggleFlag = false;
+    m_canvas.m_magnifyToggleFlag = false;
 }
 
-bool MRKODraw::hasMagnifyGWithWidnow() const
+bool Magnifier::hasMagnifyGWithWidnow() const
 {
     return hasMagnifyG() && m_magnifyG && m_magnifyG->hasActiveMagnifyWindow();
 }
 
-bool MRKODraw::toggle2xMagnifying()
+bool Magnifier::toggle2xMagnifying()
 {
     inkora::LiveSettings &live = inkora::liveSettings();
-    if (!hasDarkOverlay() || !live.useMagnifying)
+    if (!m_canvas.hasDarkOverlay() || !live.useMagnifying)
         return false;
     const double scale = inkora::magnifyScale();
     if (scale > 1) {
@@ -133,7 +141,9 @@ bool MRKODraw::toggle2xMagnifying()
     } else {
         live.magnifyScale = live.magnifyToggleScale;
     }
-    m_magnifyToggleFlag = true;
-    saveAndUpdateFlashlight();
+    m_canvas.m_magnifyToggleFlag = true;
+    m_canvas.saveAndUpdateFlashlight();
     return true;
 }
+
+} // namespace inkora

@@ -1,5 +1,7 @@
 // Which drawing lies under the pointer, the hover highlight that marks it for the next click, the action the
 // modifier keys choose, and the rubber band and select all that gather drawings into a multiple move.
+#include "canvas/CanvasSelection.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
@@ -84,18 +86,20 @@ bool contains(const std::vector<LayerPtr> &layers, const LayerPtr &layer)
 
 } // namespace
 
+namespace inkora {
+
 // ---------------------------------------------------------------------------------------------------------------
 // Hit testing
 
-LayerPtr MRKODraw::selectedLayerWithPoint(QPointF point)
+LayerPtr CanvasSelection::selectedLayerWithPoint(QPointF point)
 {
-    if (const LayerPtr &timers = m_text->existingTimersContainer())
+    if (const LayerPtr &timers = m_canvas.m_text->existingTimersContainer())
         if (LayerPtr timer = selectedLayerWithPointInLayer(point, timers))
             return timer;
-    return selectedLayerWithPointInLayer(point, m_layersContainer);
+    return selectedLayerWithPointInLayer(point, m_canvas.m_layersContainer);
 }
 
-LayerPtr MRKODraw::selectedLayerWithPointInLayer(QPointF point, const LayerPtr &container)
+LayerPtr CanvasSelection::selectedLayerWithPointInLayer(QPointF point, const LayerPtr &container)
 {
     if (!container)
         return nullptr;
@@ -107,9 +111,9 @@ LayerPtr MRKODraw::selectedLayerWithPointInLayer(QPointF point, const LayerPtr &
     }
     // A selected drawing stays selected anywhere inside its frame; only when nothing is selected does a frame
     // alone select.
-    if (m_selectedLayer) {
-        if (m_selectedLayer->superlayer() && m_selectedLayer->frame().contains(point))
-            return m_selectedLayer;
+    if (m_canvas.m_selectedLayer) {
+        if (m_canvas.m_selectedLayer->superlayer() && m_canvas.m_selectedLayer->frame().contains(point))
+            return m_canvas.m_selectedLayer;
         return nullptr;
     }
     platform::Layer *hit = container->hitTest(point);
@@ -125,31 +129,31 @@ LayerPtr MRKODraw::selectedLayerWithPointInLayer(QPointF point, const LayerPtr &
 // ---------------------------------------------------------------------------------------------------------------
 // Hover
 
-void MRKODraw::selectWithEvent(const platform::Event &event)
+void CanvasSelection::selectWithEvent(const platform::Event &event)
 {
     if (hasMultipleMove())
         return; // the gathered drawings follow the pointer; nothing else is selected meanwhile
-    selectObjectForAction(actionForModifierFlags(event.modifierFlags, m_auxAction, penEraserFlag()));
+    selectObjectForAction(actionForModifierFlags(event.modifierFlags, m_canvas.m_auxAction, MRKODraw::penEraserFlag()));
 }
 
-void MRKODraw::selectObjectForAction(quint64 action)
+void CanvasSelection::selectObjectForAction(quint64 action)
 {
-    setQuickAuxAction(action);
+    m_canvas.setQuickAuxAction(action);
     if (action == MRKOAuxActionEraser) {
-        if (m_selectedLayer)
+        if (m_canvas.m_selectedLayer)
             resetSelectionLayer();
-        updateCursorForAction(action);
+        m_canvas.updateCursorForAction(action);
         return;
     }
     if (action == MRKOAuxActionNone) {
         deselectObject();
         return;
     }
-    const LayerPtr hit = selectedLayerWithPoint(mouseLocation());
-    if (hit != m_selectedLayer) {
-        if (m_selectedLayer)
+    const LayerPtr hit = selectedLayerWithPoint(m_canvas.mouseLocation());
+    if (hit != m_canvas.m_selectedLayer) {
+        if (m_canvas.m_selectedLayer)
             resetSelectionLayer();
-        m_selectedLayer = hit;
+        m_canvas.m_selectedLayer = hit;
         if (hit) {
             double opacity = 0;
             {
@@ -162,36 +166,36 @@ void MRKODraw::selectObjectForAction(quint64 action)
             platform::Transaction::commit();
         }
     }
-    updateCursorForAction(action);
+    m_canvas.updateCursorForAction(action);
 }
 
-void MRKODraw::updateSelection()
+void CanvasSelection::updateSelection()
 {
     deselectObject();
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
         selectWithEvent(*current);
 }
 
-void MRKODraw::deselectObject()
+void CanvasSelection::deselectObject()
 {
-    if (m_selectedLayer) {
+    if (m_canvas.m_selectedLayer) {
         platform::TransactionScope transaction(true);
-        m_selectedLayer->setShadowOpacity(0);
+        m_canvas.m_selectedLayer->setShadowOpacity(0);
     }
-    m_selectedLayer.reset();
-    supressOpenHandIfNeeded();
+    m_canvas.m_selectedLayer.reset();
+    m_canvas.supressOpenHandIfNeeded();
 }
 
-void MRKODraw::resetSelectionLayer()
+void CanvasSelection::resetSelectionLayer()
 {
-    if (m_selectedLayer) {
+    if (m_canvas.m_selectedLayer) {
         platform::TransactionScope transaction(true);
-        m_selectedLayer->setShadowOpacity(0);
+        m_canvas.m_selectedLayer->setShadowOpacity(0);
     }
-    m_selectedLayer.reset();
+    m_canvas.m_selectedLayer.reset();
 }
 
-double MRKODraw::prepareLayerForSelection(platform::Layer &layer)
+double CanvasSelection::prepareLayerForSelection(platform::Layer &layer)
 {
     layer.setShadowColor(Qt::black);
     layer.setShadowOffset(QPointF(0, -1));
@@ -199,14 +203,14 @@ double MRKODraw::prepareLayerForSelection(platform::Layer &layer)
     return layer.shadowPath() ? 0.5 : 1.0;
 }
 
-void MRKODraw::selectLayersAnimated(const std::vector<LayerPtr> &layers, bool animated)
+void CanvasSelection::selectLayersAnimated(const std::vector<LayerPtr> &layers, bool animated)
 {
     platform::TransactionScope transaction(!animated);
     for (const LayerPtr &layer : layers)
         layer->setShadowOpacity(prepareLayerForSelection(*layer));
 }
 
-void MRKODraw::deselectLayersAnimated(const std::vector<LayerPtr> &layers, bool animated)
+void CanvasSelection::deselectLayersAnimated(const std::vector<LayerPtr> &layers, bool animated)
 {
     platform::TransactionScope transaction(!animated);
     for (const LayerPtr &layer : layers)
@@ -216,7 +220,7 @@ void MRKODraw::deselectLayersAnimated(const std::vector<LayerPtr> &layers, bool 
 // ---------------------------------------------------------------------------------------------------------------
 // Rubber band
 
-QRectF MRKODraw::rectWithPoint1Point2(QPointF point1, QPointF point2)
+QRectF CanvasSelection::rectWithPoint1Point2(QPointF point1, QPointF point2)
 {
     // Single precision, as the band's rectangle always was.
     const float x1 = float(point1.x()), y1 = float(point1.y());
@@ -228,28 +232,28 @@ QRectF MRKODraw::rectWithPoint1Point2(QPointF point1, QPointF point2)
     return QRectF(x2 < x1 ? x1 - side : x1, y2 < y1 ? y1 - side : y1, side, side);
 }
 
-std::vector<LayerPtr> MRKODraw::selectedLayersWithRect(const QRectF &rect) const
+std::vector<LayerPtr> CanvasSelection::selectedLayersWithRect(const QRectF &rect) const
 {
     std::vector<LayerPtr> hits;
-    if (!m_layersContainer)
+    if (!m_canvas.m_layersContainer)
         return hits;
-    const std::vector<LayerPtr> &drawings = m_layersContainer->sublayers();
+    const std::vector<LayerPtr> &drawings = m_canvas.m_layersContainer->sublayers();
     for (auto it = drawings.rbegin(); it != drawings.rend(); ++it)
         if (meets((*it)->frame(), rect))
             hits.push_back(*it);
     return hits;
 }
 
-std::vector<LayerPtr> MRKODraw::sortedLayersArrayAscending(const std::vector<LayerPtr> &layers) const
+std::vector<LayerPtr> CanvasSelection::sortedLayersArrayAscending(const std::vector<LayerPtr> &layers) const
 {
     std::vector<LayerPtr> sorted = layers;
     std::stable_sort(sorted.begin(), sorted.end(), [this](const LayerPtr &a, const LayerPtr &b) {
-        return indexOfLayer(a.get()) < indexOfLayer(b.get()); // absent ones have the largest index
+        return m_canvas.indexOfLayer(a.get()) < m_canvas.indexOfLayer(b.get()); // absent ones have the largest index
     });
     return sorted;
 }
 
-void MRKODraw::removeSelectionOverlayAnimated(const LayerPtr &overlay)
+void CanvasSelection::removeSelectionOverlayAnimated(const LayerPtr &overlay)
 {
     if (!overlay)
         return;
@@ -271,15 +275,15 @@ void MRKODraw::removeSelectionOverlayAnimated(const LayerPtr &overlay)
     platform::Transaction::commit();
 }
 
-void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
+void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
 {
     platform::CursorStack &cursors = *platform::services().cursorStack;
-    removeStaticSelectionIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
     cursors.pop(); // what the press pushed
-    updateCursorRectsAndTracking();
+    m_canvas.updateCursorRectsAndTracking();
     cursors.push(cursorForBandAction(action));
 
-    const QPointF start = convertPointFromWindow(event.locationInWindow);
+    const QPointF start = m_canvas.convertPointFromWindow(event.locationInWindow);
     const LayerPtr overlay = platform::Layer::create();
     {
         platform::TransactionScope transaction(true);
@@ -287,7 +291,7 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
         overlay->setBorderWidth(1.0);
         overlay->setBorderColor(QColor::fromRgbF(1, 1, 1, 0.5f));
         overlay->setFrame(platform::integralRect(rectWithPoint1Point2(start, actualPoint)));
-        m_viewLayer->addSublayer(overlay);
+        m_canvas.m_viewLayer->addSublayer(overlay);
     }
 
     std::vector<LayerPtr> selected;
@@ -308,14 +312,14 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
                 // Escape leaves everything as it was.
                 deselectLayersAnimated(selected, false);
                 cursors.pop();
-                updateCursorRectsAndTracking();
+                m_canvas.updateCursorRectsAndTracking();
                 selectWithEvent(*next);
                 removeSelectionOverlayAnimated(overlay);
                 return;
             }
-            if ((next->modifierFlags & platform::kShiftFlag) && !flashlightShown())
+            if ((next->modifierFlags & platform::kShiftFlag) && !m_canvas.flashlightShown())
                 inkora::canvasShell().setShiftWasPressdDuringDraw(true);
-            const QPointF point = convertPointFromWindow(next->locationInWindow);
+            const QPointF point = m_canvas.convertPointFromWindow(next->locationInWindow);
             const QRectF band = rectWithPoint1Point2(start, point);
             {
                 platform::TransactionScope transaction(true);
@@ -332,7 +336,7 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
             selected = hits;
             deselectLayersAnimated(toDeselect, false);
             selectLayersAnimated(toSelect, false);
-            updateFlashlightIfNeeded();
+            m_canvas.updateFlashlightIfNeeded();
         }
     }
     queue.discardEventsMatchingMask(kRubberBandMask);
@@ -341,20 +345,20 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
         deselectLayersAnimated(selected, false);
         const std::vector<LayerPtr> sorted = sortedLayersArrayAscending(selected);
         if (action == MRKOAuxActionScissors) {
-            undoRemoveLayers(sorted);
+            m_canvas.undoRemoveLayers(sorted);
         } else {
             inkora::MultipleMove &move = inkora::multipleMove();
             move.moving = sorted;
             move.origins = OpaqueContent::originsOfLayers(sorted);
-            move.lastPointer = convertPointFromWindow(last.locationInWindow);
+            move.lastPointer = m_canvas.convertPointFromWindow(last.locationInWindow);
         }
     }
     cursors.pop();
-    updateCursorRectsAndTracking();
+    m_canvas.updateCursorRectsAndTracking();
     selectWithEvent(last);
     inkora::postUpdateUndoRedo();
-    showBallIfNeeded();
-    showBigBall();
+    m_canvas.showBallIfNeeded();
+    m_canvas.showBigBall();
     prepareMultipleSelectionWithAction(action);
     removeSelectionOverlayAnimated(overlay);
 }
@@ -362,36 +366,36 @@ void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPo
 // ---------------------------------------------------------------------------------------------------------------
 // Select all and the multiple selection
 
-bool MRKODraw::hasMultipleMove()
+bool CanvasSelection::hasMultipleMove()
 {
     return inkora::multipleMove().exists();
 }
 
-void MRKODraw::selectAllLayers()
+void CanvasSelection::selectAllLayers()
 {
-    if (!hasLayers())
+    if (!m_canvas.hasLayers())
         return;
     if (hasMultipleMove()) {
-        cancelMultipleMoveIfNeeded(); // the command toggles
+        MRKODraw::cancelMultipleMoveIfNeeded(); // the command toggles
         return;
     }
-    removeStaticSelectionIfNeeded();
-    removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.removeStaticSelectionIfNeeded();
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     deselectObject(); // the hover gives way to the multiple move
     inkora::MultipleMove &move = inkora::multipleMove();
-    move.moving = m_layersContainer->sublayers();
+    move.moving = m_canvas.m_layersContainer->sublayers();
     move.origins = OpaqueContent::originsOfLayers(move.moving);
-    move.lastPointer = mouseLocation();
+    move.lastPointer = m_canvas.mouseLocation();
     deselectLayersAnimated(move.moving, false);
     prepareMultipleSelectionWithAction(MRKOAuxActionMove);
 }
 
-void MRKODraw::prepareMultipleSelectionWithAction(quint64 action)
+void CanvasSelection::prepareMultipleSelectionWithAction(quint64 action)
 {
     inkora::MultipleMove &move = inkora::multipleMove();
     if (!move.exists())
         return;
-    move.owner = this;
+    move.owner = &m_canvas;
     if (action != MRKOAuxActionCopy) {
         move.copy = false;
         makeSelectionBoundingBoxForLayers(move.moving);
@@ -400,16 +404,16 @@ void MRKODraw::prepareMultipleSelectionWithAction(quint64 action)
     // The copies lie over their sources until the pointer moves; they are what travels.
     move.moving = OpaqueContent::layersCopyFromArray(move.moving);
     move.copy = true;
-    if (m_layerOrder) {
-        m_layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
+    if (m_canvas.m_layerOrder) {
+        m_canvas.m_layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
             move.copyStep = inkora::sharedUndoManager().currentStepId();
-            undoAddLayers(move.moving);
+            m_canvas.undoAddLayers(move.moving);
         });
     }
     makeSelectionBoundingBoxForLayers(move.moving);
 }
 
-void MRKODraw::makeSelectionBoundingBoxForLayers(const std::vector<LayerPtr> &layers)
+void CanvasSelection::makeSelectionBoundingBoxForLayers(const std::vector<LayerPtr> &layers)
 {
     if (layers.empty())
         return;
@@ -419,7 +423,7 @@ void MRKODraw::makeSelectionBoundingBoxForLayers(const std::vector<LayerPtr> &la
     makeSelectionBoundingBoxWithRect(platform::floorOriginCeilSize(united));
 }
 
-void MRKODraw::makeSelectionBoundingBoxWithRect(const QRectF &rect)
+void CanvasSelection::makeSelectionBoundingBoxWithRect(const QRectF &rect)
 {
     inkora::MultipleMove &move = inkora::multipleMove();
     platform::TransactionScope transaction(true);
@@ -430,5 +434,7 @@ void MRKODraw::makeSelectionBoundingBoxWithRect(const QRectF &rect)
     move.boundingBox->setBorderWidth(1.0);
     move.boundingBox->setCornerRadius(2.0);
     move.boundingBox->setFrame(rect);
-    m_viewLayer->addSublayer(move.boundingBox);
+    m_canvas.m_viewLayer->addSublayer(move.boundingBox);
 }
+
+} // namespace inkora

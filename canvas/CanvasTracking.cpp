@@ -1,3 +1,5 @@
+#include "canvas/CanvasTracking.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
@@ -7,6 +9,8 @@
 #include "platform/Screens.h"
 #include "remote/MRKOPositionController.h"
 #include "tools/MRKOToolPanel.h"
+
+namespace inkora {
 
 namespace {
 
@@ -27,35 +31,37 @@ private:
 
 } // namespace
 
-void MRKODraw::updateTrackingAreas()
+CanvasTracking::CanvasTracking(MRKODraw &canvas) : m_canvas(canvas) {}
+
+void CanvasTracking::updateTrackingAreas()
 {
     if (!m_trackingOwner)
-        m_trackingOwner = std::make_shared<CanvasTrackingOwner>(this);
+        m_trackingOwner = std::make_shared<CanvasTrackingOwner>(&m_canvas);
     if (m_trackingArea)
-        m_trackingAreas.remove(m_trackingArea.get());
-    m_trackingArea = std::make_shared<platform::TrackingArea>(bounds(), kCanvasAreaOptions, m_trackingOwner);
-    m_trackingAreas.add(m_trackingArea);
+        m_canvas.m_trackingAreas.remove(m_trackingArea.get());
+    m_trackingArea = std::make_shared<platform::TrackingArea>(m_canvas.bounds(), kCanvasAreaOptions, m_trackingOwner);
+    m_canvas.m_trackingAreas.add(m_trackingArea);
     // The area wants every move over the canvas, buttons up or not.
-    setMouseTracking(true);
+    m_canvas.setMouseTracking(true);
     updateWhiteBackTrackingAreas();
 }
 
-void MRKODraw::updateWhiteBackTrackingAreas()
+void CanvasTracking::updateWhiteBackTrackingAreas()
 {
-    MRKOWhiteBackController *c = wbController();
+    MRKOWhiteBackController *c = m_canvas.wbController();
     if (!c)
         return;
     for (platform::TrackingAreaPtr *area :
          {&c->closeWhiteBackTrackingArea, &c->menuWhiteBackTrackingArea, &c->optionsTrackingArea}) {
         if (*area)
-            m_trackingAreas.remove(area->get());
+            m_canvas.m_trackingAreas.remove(area->get());
         area->reset();
     }
-    if (!whiteBack())
+    if (!m_canvas.whiteBack())
         return;
     const auto install = [this](const std::shared_ptr<MRKOLayerTracking> &tracker) {
         platform::TrackingAreaPtr area = tracker ? tracker->trackingArea() : nullptr;
-        m_trackingAreas.add(area);
+        m_canvas.m_trackingAreas.add(area);
         return area;
     };
     c->closeWhiteBackTrackingArea = install(c->closeWhiteBackTracking);
@@ -63,10 +69,10 @@ void MRKODraw::updateWhiteBackTrackingAreas()
     c->optionsTrackingArea = install(c->optionsTracking);
 }
 
-void MRKODraw::mouseEntered(const platform::Event &event)
+void CanvasTracking::mouseEntered(const platform::Event &event)
 {
     m_mouseIn = true;
-    if (isMainClass()) {
+    if (m_canvas.isMainClass()) {
         const quint64 flags = event.modifierFlags;
         const quint64 shiftCommand = platform::kShiftFlag | platform::kCommandFlag;
         if ((flags & shiftCommand) == shiftCommand || (flags & platform::kFunctionFlag))
@@ -76,50 +82,52 @@ void MRKODraw::mouseEntered(const platform::Event &event)
             return;
         MRKOPositionController &remote = MRKOPositionController::sharedController();
         if (remote.trackingIsOn()) {
-            if (remote.view() == this)
-                showBallIfNeeded();
+            if (remote.view() == &m_canvas)
+                m_canvas.showBallIfNeeded();
             return;
         }
     }
-    updateColorBall();
-    showBigBallIfNeeded();
-    showBallIfNeeded();
+    m_canvas.updateColorBall();
+    m_canvas.showBigBallIfNeeded();
+    m_canvas.showBallIfNeeded();
     if (inkora::liveSettings().brushCursor)
-        updateWorkingCursorIfNeeded();
-    if (hasDarkOverlay())
-        updateFlashlight();
+        m_canvas.updateWorkingCursorIfNeeded();
+    if (m_canvas.hasDarkOverlay())
+        m_canvas.updateFlashlight();
 }
 
-void MRKODraw::mouseExited(const platform::Event &)
+void CanvasTracking::mouseExited(const platform::Event &)
 {
     m_mouseIn = false;
-    if (isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
+    if (m_canvas.isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
         return;
-    hideBall();
-    hideBigBall();
+    m_canvas.hideBall();
+    m_canvas.hideBigBall();
     if (inkora::liveSettings().brushCursor)
-        setCursor(Qt::ArrowCursor);
+        m_canvas.setCursor(Qt::ArrowCursor);
 }
 
-void MRKODraw::showMenuWithCustomFrame(const QRectF &frame)
+void CanvasTracking::showMenuWithCustomFrame(const QRectF &frame)
 {
-    hideBall();
-    hideBigBall();
-    inkora::canvasShell().showAdditionalMenuForView(this, frame);
+    m_canvas.hideBall();
+    m_canvas.hideBigBall();
+    inkora::canvasShell().showAdditionalMenuForView(&m_canvas, frame);
 }
 
-bool MRKODraw::pressIsOnStatusBarButton(const platform::Event &press) const
+bool CanvasTracking::pressIsOnStatusBarButton(const platform::Event &press) const
 {
-    const std::optional<QRectF> item = statusBarButton();
+    const std::optional<QRectF> item = m_canvas.statusBarButton();
     if (!item)
         return false;
     // The window's frame and the item's both in global points, y up.
-    const QRectF windowFrame = platform::frameFromQt(window()->geometry());
+    const QRectF windowFrame = platform::frameFromQt(m_canvas.window()->geometry());
     return item->contains(windowFrame.topLeft() + press.locationInWindow);
 }
 
-void MRKODraw::showWhiteboardMenuWithCustomFrame(const QRectF &frame)
+void CanvasTracking::showWhiteboardMenuWithCustomFrame(const QRectF &frame)
 {
-    hideBall();
-    inkora::canvasShell().showWhiteboardLayoutMenuForView(this, frame);
+    m_canvas.hideBall();
+    inkora::canvasShell().showWhiteboardLayoutMenuForView(&m_canvas, frame);
 }
+
+} // namespace inkora

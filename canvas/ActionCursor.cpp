@@ -1,5 +1,7 @@
 // The canvas between presses: pointer motion carries the hover and a multiple move, and the cursor shows what a
 // click on the drawing under the pointer would do.
+#include "canvas/ActionCursor.h"
+
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/FoundationShell.h"
@@ -11,6 +13,8 @@
 #include "tools/KVPopover.h"
 
 #include <QGuiApplication>
+
+namespace inkora {
 
 namespace {
 
@@ -25,63 +29,65 @@ platform::CursorStack &cursors()
 
 } // namespace
 
-bool MRKODraw::penEraserFlag()
+ActionCursor::ActionCursor(MRKODraw &canvas) : m_canvas(canvas) {}
+
+bool ActionCursor::penEraserFlag()
 {
     return s_penEraser;
 }
 
-void MRKODraw::mouseMoved(const platform::Event &event)
+void ActionCursor::mouseMoved(const platform::Event &event)
 {
     if (event.subtype != platform::EventSubtype::TabletPoint) {
         s_penEraser = event.subtype == platform::EventSubtype::TabletProximity &&
                       event.pointingDeviceType == platform::PointingDeviceType::Eraser && event.enteringProximity;
     }
     // Only motion in this canvas's own window; 0 is no window at all.
-    const bool ownWindow = event.windowNumber != 0 && event.windowNumber == qint64(window()->effectiveWinId());
+    const bool ownWindow = event.windowNumber != 0 && event.windowNumber == qint64(m_canvas.window()->effectiveWinId());
     if (inkora::liveSettings().brushCursor && ownWindow)
         updateWorkingCursorIfNeeded();
-    if (hasMultipleMove())
-        moveMultipleLayersWithEvent(event);
+    if (MRKODraw::hasMultipleMove())
+        m_canvas.moveMultipleLayersWithEvent(event);
     // While the phone steers the ball, the mouse moves neither the ball nor the hover.
-    if (isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
+    if (m_canvas.isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
         return;
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isPicker())
         popover->movePicker();
-    updateColorBall();
-    selectWithEvent(event);
-    if (hasDarkOverlay())
-        updateFlashlight();
+    m_canvas.updateColorBall();
+    m_canvas.selectWithEvent(event);
+    if (m_canvas.hasDarkOverlay())
+        m_canvas.updateFlashlight();
 }
 
-void MRKODraw::updateWorkingCursorIfNeeded()
+void ActionCursor::updateWorkingCursorIfNeeded()
 {
     if (s_openHand)
         return;
     const QCursor &brush = Resize::brushCursor();
     const QCursor *override = QGuiApplication::overrideCursor();
-    const QCursor current = override ? *override : cursor();
+    const QCursor current = override ? *override : m_canvas.cursor();
     if (brush.hotSpot() == current.hotSpot() || !inkora::foundationShell().isSelfAppEffective())
         return;
-    if (isTextEditing() && textViewFrameContainsPointer())
+    if (MRKODraw::isTextEditing() && m_canvas.textViewFrameContainsPointer())
         return;
-    setCursor(brush);
+    m_canvas.setCursor(brush);
 }
 
-void MRKODraw::updateCursorRectsAndTracking()
+void ActionCursor::updateCursorRectsAndTracking()
 {
     // The cursor shown over the canvas is worked out again, as after a change of the window's cursor areas.
-    setCursor(cursor());
+    m_canvas.setCursor(m_canvas.cursor());
 }
 
-void MRKODraw::setQuickAuxAction(quint64 action)
+void ActionCursor::setQuickAuxAction(quint64 action)
 {
-    const quint64 old = m_quickAuxAction;
-    m_quickAuxAction = action;
+    const quint64 old = m_canvas.m_quickAuxAction;
+    m_canvas.m_quickAuxAction = action;
     if (action == MRKOAuxActionEraser || old == MRKOAuxActionEraser)
-        updateColorBall(); // the eraser ring comes or goes
+        m_canvas.updateColorBall(); // the eraser ring comes or goes
 }
 
-void MRKODraw::updateCursorForAction(quint64 action)
+void ActionCursor::updateCursorForAction(quint64 action)
 {
     const std::optional<QCursor> old = m_auxCursor;
     switch (action) {
@@ -105,7 +111,7 @@ void MRKODraw::updateCursorForAction(quint64 action)
         break;
     }
     // The eraser shows everywhere; the other actions only over a drawing they would act on.
-    if (action != MRKOAuxActionEraser && !m_selectedLayer) {
+    if (action != MRKOAuxActionEraser && !m_canvas.m_selectedLayer) {
         supressOpenHandIfNeeded();
         return;
     }
@@ -116,21 +122,23 @@ void MRKODraw::updateCursorForAction(quint64 action)
     }
 }
 
-void MRKODraw::pushOpenHandIfNeeded()
+void ActionCursor::pushOpenHandIfNeeded()
 {
     if (s_openHand || !m_auxCursor)
         return;
     cursors().push(*m_auxCursor);
-    hideBall();
+    m_canvas.hideBall();
     s_openHand = true;
 }
 
-void MRKODraw::supressOpenHandIfNeeded()
+void ActionCursor::supressOpenHandIfNeeded()
 {
     if (!s_openHand)
         return;
     s_openHand = false;
     cursors().pop();
     updateWorkingCursorIfNeeded();
-    showBallIfNeeded();
+    m_canvas.showBallIfNeeded();
 }
+
+} // namespace inkora

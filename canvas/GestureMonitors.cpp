@@ -1,3 +1,5 @@
+#include "canvas/GestureMonitors.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/HueWrap.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace inkora {
+
 namespace {
 
 constexpr quint64 kGestureTypes = platform::eventMask(platform::EventType::ScrollWheel) |
@@ -30,7 +34,11 @@ double scaleStep(double scale, double delta)
 
 } // namespace
 
-void MRKODraw::setUpGestureMonitors()
+GestureMonitors::GestureMonitors(MRKODraw &canvas) : m_canvas(canvas) {}
+
+GestureMonitors::~GestureMonitors() = default;
+
+void GestureMonitors::setUpGestureMonitors()
 {
     m_gestureLocalMonitor = std::make_unique<platform::LocalEventMonitor>(kGestureTypes, [this](const auto &event) {
         handleGesture(event);
@@ -46,30 +54,30 @@ void MRKODraw::setUpGestureMonitors()
         });
 }
 
-void MRKODraw::setUpGestureMonitorsIfNeeded()
+void GestureMonitors::setUpGestureMonitorsIfNeeded()
 {
     if (!m_gestureLocalMonitor)
         setUpGestureMonitors();
 }
 
-void MRKODraw::removeGestureMonitorsIfNeeded()
+void GestureMonitors::removeGestureMonitorsIfNeeded()
 {
     m_gestureLocalMonitor.reset();
     m_gestureGlobalMonitor.reset();
 }
 
-void MRKODraw::handleGesture(const platform::Event &event)
+void GestureMonitors::handleGesture(const platform::Event &event)
 {
     using platform::EventType;
     // Events of another of our windows are that window's; input from elsewhere (no window) belongs to the canvas
     // of the display under the pointer.
-    const QWidget *own = window();
+    const QWidget *own = m_canvas.window();
     if (event.windowNumber != 0) {
         if (!own || event.windowNumber != qint64(own->effectiveWinId()))
             return;
     } else {
-        const QPointF local = mapFromGlobal(platform::qtFromPoint(event.locationInWindow));
-        if (!rect().contains(local.toPoint()))
+        const QPointF local = m_canvas.mapFromGlobal(platform::qtFromPoint(event.locationInWindow));
+        if (!m_canvas.rect().contains(local.toPoint()))
             return;
     }
     inkora::CanvasShell &shell = inkora::canvasShell();
@@ -77,7 +85,7 @@ void MRKODraw::handleGesture(const platform::Event &event)
     const bool option = flags & platform::kOptionFlag;
     inkora::LiveSettings &live = inkora::liveSettings();
 
-    if (hasDarkOverlay()) {
+    if (m_canvas.hasDarkOverlay()) {
         if (!shell.canReceiveMouseActions() && !option)
             return;
         double radius = inkora::flashlightRadius();
@@ -99,7 +107,7 @@ void MRKODraw::handleGesture(const platform::Event &event)
             if (shell.magFlashlightEnabledByShortcut())
                 shell.magnifyGWithEvent(nullptr);
             else
-                toggle2xMagnifying();
+                m_canvas.toggle2xMagnifying();
             return;
         default:
             return;
@@ -109,25 +117,25 @@ void MRKODraw::handleGesture(const platform::Event &event)
         live.flashlightRadius = std::isnan(radius)
                                     ? inkora::kMinFlashlightRadius
                                     : std::clamp(radius, inkora::kMinFlashlightRadius, inkora::kMaxFlashlightRadius);
-        saveAndUpdateFlashlight();
+        m_canvas.saveAndUpdateFlashlight();
         return;
     }
 
-    if (!isMainClass() && !bounds().contains(mouseLocation()))
+    if (!m_canvas.isMainClass() && !m_canvas.bounds().contains(m_canvas.mouseLocation()))
         return;
     if (!shell.isActiveAndShown())
         return;
     const bool function = flags & platform::kFunctionFlag;
     if (shell.isPinnedOnTop() != function)
         return;
-    if (needsEraserRings()) {
-        performEraserSizeChangeWithEvent(event);
+    if (m_canvas.needsEraserRings()) {
+        m_canvas.performEraserSizeChangeWithEvent(event);
         return;
     }
-    if (isTextEditing()) {
-        performFontSizeChangeWithEvent(event);
+    if (MRKODraw::isTextEditing()) {
+        m_canvas.performFontSizeChangeWithEvent(event);
         if (live.brushCursor)
-            updateWorkingCursorIfNeeded();
+            m_canvas.updateWorkingCursorIfNeeded();
         return;
     }
     if (event.type == EventType::SmartMagnify) {
@@ -137,10 +145,10 @@ void MRKODraw::handleGesture(const platform::Event &event)
     if (!live.hueByScroll || event.type != EventType::ScrollWheel)
         return;
     const double delta = MouseEvent::scrollingDeltaForColorHue(event);
-    if (m_colorType == MRKOColorTypeCustom) {
+    if (m_canvas.m_colorType == MRKOColorTypeCustom) {
         const QColor current = MRKOToolColor::toolColor().color().toQColor().toHsv();
         const double hue = inkora::wrapHue(std::max(0.0, double(current.hsvHueF())) + delta); // grey has no hue: -1
-        setHue(hue);
+        MRKODraw::setHue(hue);
         const inkora::SrgbColor color =
             OnOffColor::rainbowColorWithHueSaturationBrightness(hue, current.hsvSaturationF(), current.valueF());
         KVPopover::sharedPopover().setColor(color);
@@ -148,8 +156,10 @@ void MRKODraw::handleGesture(const platform::Event &event)
             toolBar->makeNewColor(color);
         else
             shell.changeColor(color);
-    } else if (m_colorType == MRKOColorTypeRainbow) {
-        setHue(inkora::wrapHue(hue() + delta));
-        updateColorBall();
+    } else if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
+        MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + delta));
+        m_canvas.updateColorBall();
     }
 }
+
+} // namespace inkora

@@ -1,0 +1,184 @@
+// The static selection: one finished drawing, in freeze mode, framed by a box and handed to the selected-object
+// controls until another press, command or change ends it.
+#include "canvas/StaticSelection.h"
+
+#include "canvas/MRKODissolveMode.h"
+#include "canvas/MRKODraw.h"
+#include "foundation/NSColor+OnOffColor.h"
+#include "foundation/SharedUndo.h"
+#include "objects/MRKOSelectedLayerControls.h"
+#include "platform/EventQueue.h"
+#include "platform/Keys.h"
+#include "platform/Transaction.h"
+#include "platform/UndoManager.h"
+
+#include <QGuiApplication>
+
+using platform::LayerPtr;
+
+namespace inkora {
+
+bool StaticSelection::tryToMakeStaticSelection()
+{
+    const QPointF pointer = m_canvas.mouseLocation();
+    const LayerPtr layer = m_canvas.selectedLayerWithPointInLayer(pointer, m_canvas.m_layersContainer);
+    if (!layer || layer == m_canvas.staticSelectionLayer() || !MRKODraw::isTimerInactive(*layer))
+        return false;
+    if (m_canvas.m_dissolveMode == MRKODissolveModeFade)
+        return false;
+    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    setStaticSelectionLayer(layer);
+    m_canvas.shouldAppearTextViewWithPoint(pointer); // a text opens for editing
+    return true;
+}
+
+void StaticSelection::setStaticSelectionLayer(const LayerPtr &layer)
+{
+    if (m_canvas.m_selectedLayerControls) {
+        // What the controls changed is recorded before they go.
+        m_canvas.m_selectedLayerControls->closePopoverIfNeeded();
+        makeSelectedLayerContentUndoIfNeeded();
+    }
+    m_canvas.m_staticSelectionLayer = layer;
+    m_canvas.m_colorEventTarget = nullptr; // the first colour change of a new selection is a step of its own
+    if (!layer) {
+        setStaticSelectionBoundingBox(nullptr);
+        setSelectedLayerControls(nullptr);
+        return;
+    }
+    const LayerPtr box = platform::Layer::create();
+    setStaticSelectionBoundingBox(box);
+    {
+        platform::TransactionScope transaction(true);
+        box->setBorderColor(OnOffColor::iconOnColor());
+        box->setBorderWidth(1.0);
+        box->setCornerRadius(2.0);
+    }
+    auto controls = std::make_unique<MRKOSelectedLayerControls>(&m_canvas, layer, box);
+    MRKOSelectedLayerControls *installed = controls.get();
+    setSelectedLayerControls(std::move(controls));
+    installed->setBoundingBoxFrame(layer->frame());
+}
+
+void StaticSelection::removeStaticSelectionIfNeeded()
+{
+    if (m_canvas.m_selectedLayerControls || m_canvas.staticSelectionLayer())
+        setStaticSelectionLayer(nullptr);
+}
+
+void StaticSelection::setStaticSelectionBoundingBox(const LayerPtr &box)
+{
+    platform::TransactionScope transaction(true);
+    if (const LayerPtr previous = m_canvas.m_staticSelectionBoundingBox.lock())
+        previous->removeFromSuperlayer();
+    m_canvas.m_staticSelectionBoundingBox = box;
+    if (box)
+        m_canvas.m_viewLayer->addSublayer(box);
+}
+
+void StaticSelection::setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls)
+{
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->cleanUpAllUndoActions();
+    m_canvas.m_selectedLayerControls = std::move(controls);
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->loadView();
+}
+
+void StaticSelection::updateStaticSelectionUIIfNeeded()
+{
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->updateUI();
+}
+
+void StaticSelection::openColorPopoverForStaticSelection()
+{
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->forceShowHideColorPopover();
+}
+
+void StaticSelection::prepareColorPopoverForStaticSelection()
+{
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->prepareColorPopover();
+}
+
+void StaticSelection::makeSelectedLayerContentUndoIfNeeded()
+{
+    if (!m_canvas.m_selectedLayerControls || !m_canvas.m_selectedLayerControls->shouldMakeContentUndo())
+        return;
+    const LayerPtr target = m_canvas.m_selectedLayerControls->selectedLayer();
+    if (!target)
+        return;
+    const LayerPtr capsule = m_canvas.m_selectedLayerControls->capsuleLayer();
+    platform::UndoManager &manager = inkora::sharedUndoManager();
+    manager.setGroupsByEvent(false);
+    manager.beginUndoGrouping();
+    m_canvas.registerCanvasUndo(QStringLiteral("Change Layer"), [this, target, capsule] {
+        m_canvas.undoLayerContentWithCapsuleLayer(target, capsule);
+    });
+    manager.endUndoGrouping();
+    manager.setGroupsByEvent(true);
+    inkora::postUpdateUndoRedo();
+}
+
+namespace {
+
+/// Alt held now, by the event being handled or by the keyboard (a click on the panel comes from Qt directly).
+bool optionIsDown()
+{
+    const quint64 flags = platform::EventQueue::shared().currentModifierFlags() |
+                          platform::modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers());
+    return flags & platform::kOptionFlag;
+}
+
+} // namespace
+
+platform::LayerPtr StaticSelection::staticSelectionOrEditedTextLayer() const
+{
+    if (const LayerPtr layer = m_canvas.staticSelectionLayer())
+        return layer;
+    return MRKODraw::isTextEditing() ? m_canvas.editedTextLayerHere() : nullptr;
+}
+
+bool StaticSelection::moveStaticSelectionLayerUp()
+{
+    if (optionIsDown())
+        return moveStaticSelectionLayerFront();
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !m_canvas.undoLayerUp(target))
+        return false;
+    inkora::postUpdateUndoRedo();
+    return true;
+}
+
+bool StaticSelection::moveStaticSelectionLayerDown()
+{
+    if (optionIsDown())
+        return moveStaticSelectionLayerBack();
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !m_canvas.undoLayerDown(target))
+        return false;
+    inkora::postUpdateUndoRedo();
+    return true;
+}
+
+bool StaticSelection::moveStaticSelectionLayerFront()
+{
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !m_canvas.bringLayerFront(target))
+        return false;
+    inkora::postUpdateUndoRedo();
+    return true;
+}
+
+bool StaticSelection::moveStaticSelectionLayerBack()
+{
+    const LayerPtr target = staticSelectionOrEditedTextLayer();
+    if (!target || !m_canvas.bringLayerBack(target))
+        return false;
+    inkora::postUpdateUndoRedo();
+    return true;
+}
+
+} // namespace inkora

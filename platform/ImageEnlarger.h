@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+namespace platform {
+
+/// Enlarges a picture to twice its size with the smooth filter QPainter uses (bilinear, samples at pixel centres,
+/// edges repeated), within 2 of 255 per channel of what QPainter draws, several times faster: the magnifier's
+/// glass enlarges millions of pixels every frame.
+class ImageEnlarger final
+{
+public:
+    /// How the enlarged pixels land: in place of the destination's, or "source in" them (times their alpha).
+    enum class Mode { Replace, SourceIn };
+
+    /// Whether `image` can be enlarged here to `size`: exactly twice its size, in a 32-bit RGB format.
+    [[nodiscard]] static bool enlargesTo(const QImage &image, QSize size);
+    /// Writes the part `area` (the destination's pixels) of `image` enlarged twice, its top-left corner at `at`,
+    /// into a premultiplied or 32-bit RGB destination. Pixels of an image without alpha come out opaque.
+    static void enlarge(const QImage &image, QPoint at, QImage &destination, const QRect &area, Mode mode);
+};
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#include "canvas/Magnifier.h"
+
+#include "foundation/LiveSettings.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "tests/canvas/CanvasFixture.h"
+
+namespace {
+
+class MagnifierTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        useRoundFlashlight(2);
+        live().magnifyToggleScale = 2;
+        live().magnifyMethod = 0;
+        live().magnifyMode = 0;
+    }
+    static inkora::LiveSettings &live() { return inkora::liveSettings(); }
+};
+
+} // namespace
+
+TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
+    live().useMagnifying = false;
+    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr)); // the canvas's own glass stays away
+    live().useMagnifying = true;
+    struct Row
+    {
+        const char *name;
+        qint64 method;
+    };
+    for (const Row &row : {Row{"BelowTheDrawings", 0}, Row{"BelowTheShade", 2}}) {
+        SCOPED_TRACE(row.name);
+        live().magnifyMethod = row.method;
+        inkora::Magnifier magnifier(canvas);
+        ASSERT_TRUE(magnifier.shouldUseMagnify());
+        magnifier.makeMagnifyLayerIfNeeded();
+        ASSERT_TRUE(magnifier.hasMagnifyG());
+        const platform::LayerPtr glass = magnifier.magLayer();
+        EXPECT_EQ(magnifier.magnifyGlassLayer()->superlayer(), glass.get());
+        EXPECT_EQ(glass->frame(), QRectF(0, 0, 800, 600));
+        if (row.method == 0) {
+            EXPECT_EQ(glass->superlayer(), canvas.backRoot().get());
+        } else {
+            ASSERT_EQ(glass->superlayer(), canvas.overlayRoot().get());
+            EXPECT_EQ(canvas.overlayRoot()->sublayers().front(), glass);
+        }
+        magnifier.makeMagnifyLayerIfNeeded();
+        EXPECT_EQ(magnifier.magLayer(), glass) << "made once";
+
+        magnifier.removeMagnifyLayer();
+        EXPECT_FALSE(magnifier.hasMagnifyG());
+        EXPECT_EQ(magnifier.magnifyG(), nullptr);
+        EXPECT_EQ(glass->superlayer(), nullptr);
+    }
+
+    live().useMagnifying = false;
+    inkora::Magnifier off(canvas);
+    off.makeMagnifyLayerIfNeeded();
+    EXPECT_FALSE(off.hasMagnifyG()) << "magnifying is off";
+}
+
+TEST_F(MagnifierTest, TheToggleSwitchesBetweenOneAndTheRememberedScaleOnlyWithTheFlashlightOn)
+{
+    live().magnifyScale = 3;
+    RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
+    inkora::Magnifier magnifier(canvas);
+    EXPECT_FALSE(magnifier.toggle2xMagnifying()) << "the flashlight is off";
+    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
+
+    ASSERT_TRUE(magnifier.toggle2xMagnifying());
+    EXPECT_EQ(live().magnifyScale, 1);
+    EXPECT_EQ(live().magnifyToggleScale, 3);
+    EXPECT_EQ(MRKOUtils::userDefaults().doubleForKey(QStringLiteral("MagnifyToggleScale")), 3);
+    EXPECT_FALSE(magnifier.shouldUseMagnify());
+    ASSERT_TRUE(magnifier.toggle2xMagnifying());
+    EXPECT_EQ(live().magnifyScale, 3);
+}

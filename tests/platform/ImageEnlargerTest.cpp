@@ -1,0 +1,114 @@
+#include "platform/ImageEnlarger.h"
+
+#include "tests/support/InkoraFixture.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdlib>
+
+using platform::ImageEnlarger;
+
+namespace {
+
+class ImageEnlargerTest : public InkoraFixture
+{
+};
+
+// A picture of sharp edges and noise, where a filter's rounding shows most.
+QImage noisyPicture(QSize size, QImage::Format format)
+{
+    QImage picture(size, format);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = format == QImage::Format_RGB32 ? 255 : int(random.bounded(256));
+            const auto channel = [&] { return int(random.bounded(alpha + 1)); };
+            picture.setPixel(x, y, qRgba(channel(), channel(), channel(), alpha));
+        }
+    return picture;
+}
+
+// The largest difference of one channel between two pictures of the same size.
+int worstDifference(const QImage &one, const QImage &other)
+{
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    return worst;
+}
+
+// A destination whose alpha varies: a smooth disc of opaque black on a transparent ground, and a grey corner.
+QImage coverage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(3.3, 2.7, size.width() - 6.1, size.height() - 5.2));
+    painter.fillRect(0, 0, 5, 4, QColor(60, 60, 60, 200));
+    return image;
+}
+
+// Twice enlarged, the picture shows what QPainter's smooth filter draws (within its rounding, which depends on how
+// its sample positions fall), laid in place or "source in" a destination, over the whole picture or a part with odd
+// edges, the picture partly beyond the destination, and nothing changes outside the part.
+TEST_F(ImageEnlargerTest, EnlargesTwiceAsQPainterDrawsSmoothly)
+{
+    const struct
+    {
+        const char *name;
+        QSize picture;
+        QImage::Format format;
+        QPoint at;     // where the enlarged picture's corner lies in the destination
+        QRect area;    // the part written, in the destination
+        bool sourceIn; // else in place
+    } cases[] = {
+        {"opaque, whole", {33, 17}, QImage::Format_RGB32, {0, 0}, {0, 0, 66, 34}, false},
+        {"translucent, whole", {33, 17}, QImage::Format_ARGB32_Premultiplied, {0, 0}, {0, 0, 66, 34}, false},
+        {"opaque, odd part", {40, 30}, QImage::Format_RGB32, {3, 2}, {8, 7, 37, 29}, false},
+        {"one column and row", {1, 1}, QImage::Format_RGB32, {4, 4}, {0, 0, 70, 70}, false},
+        {"beyond the destination", {41, 29}, QImage::Format_ARGB32_Premultiplied, {-9, -7}, {0, 0, 70, 50}, false},
+        {"opaque, source in", {35, 25}, QImage::Format_RGB32, {0, 0}, {0, 0, 70, 50}, true},
+        {"translucent, source in a part", {35, 25}, QImage::Format_ARGB32_Premultiplied, {0, 0}, {5, 9, 31, 33}, true},
+    };
+    for (const auto &c : cases) {
+        const QImage picture = noisyPicture(c.picture, c.format);
+        const QSize size(70, 50);
+        QImage expected = c.sourceIn ? coverage(size) : QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (!c.sourceIn)
+            expected.fill(QColor(10, 200, 30, 255));
+        QImage enlarged = expected;
+        {
+            QPainter painter(&expected);
+            painter.setClipRect(c.area);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setCompositionMode(c.sourceIn ? QPainter::CompositionMode_SourceIn
+                                                  : QPainter::CompositionMode_Source);
+            painter.drawImage(QRect(c.at, c.picture * 2), picture);
+        }
+        ASSERT_TRUE(ImageEnlarger::enlargesTo(picture, c.picture * 2)) << c.name;
+        ImageEnlarger::enlarge(picture, c.at, enlarged, c.area,
+                               c.sourceIn ? ImageEnlarger::Mode::SourceIn : ImageEnlarger::Mode::Replace);
+        EXPECT_LE(worstDifference(enlarged, expected), 2) << c.name;
+    }
+}
+
+TEST_F(ImageEnlargerTest, TakesOnlyTwiceTheSizeInA32BitRgbFormat)
+{
+    const QImage rgb(10, 8, QImage::Format_RGB32);
+    EXPECT_TRUE(ImageEnlarger::enlargesTo(rgb, {20, 16}));
+    EXPECT_FALSE(ImageEnlarger::enlargesTo(rgb, {20, 17}));
+    EXPECT_FALSE(ImageEnlarger::enlargesTo(rgb, {30, 24}));
+    EXPECT_FALSE(ImageEnlarger::enlargesTo(QImage(10, 8, QImage::Format_RGBA8888_Premultiplied), {20, 16}));
+    EXPECT_FALSE(ImageEnlarger::enlargesTo(QImage(), {0, 0}));
+}
+
+} // namespace
