@@ -9,16 +9,26 @@
 #include "app/MRKORecentTools.h"
 #include "app/MRKOXPCController.h"
 #include "app/RegisteredDefaults.h"
+#include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/SettingValues.h"
 #include "foundation/SettingsTable.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/EventQueue.h"
+#include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "shortcuts/KQShortCutMonitor.h"
+#include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOToolColor.h"
+#include "tools/MRKOTools.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -202,4 +212,50 @@ void AppDelegate::setActionHandler(const QString &action, ActionHandler handler)
         return;
     }
     m_actions.insert(action, std::move(handler));
+}
+
+// What the canvases ask of the shell about the pointer: whether the colour ball and the halo show, and the
+// commands the right button runs.
+
+bool AppDelegate::shouldShowColorBall() const
+{
+    const quint64 flags = platform::EventQueue::shared().currentModifierFlags();
+    const quint64 shiftCommand = platform::kShiftFlag | platform::kCommandFlag;
+    if ((flags & shiftCommand) == shiftCommand)
+        return false;
+    if (isPinnedOnTop())
+        return fnPressed();
+    return true;
+}
+
+bool AppDelegate::wantsCursorHaloToShowInGhostMode() const
+{
+    return inkora::liveSettings().cursorHaloOpacity > 0 && highlightClicksGhostMode() && eventTapActive();
+}
+
+void AppDelegate::changeToolForcedOnActiveToolBar(quint64 toolType, bool forced)
+{
+    if (MRKOTools *toolBar = activeToolBar())
+        toolBar->changeToolForced(toolType, forced);
+}
+
+platform::UndoManager &AppDelegate::undoManager()
+{
+    return inkora::sharedUndoManager();
+}
+
+void AppDelegate::postUpdateUndoRedo()
+{
+    inkora::postUpdateUndoRedo();
+}
+
+void AppDelegate::resetCounterOnProxyDoc()
+{
+    m_proxyDoc->updateChangeCount(MRKOProxyDoc::ChangeCleared);
+    m_proxyDoc->updateAutoSaveTimer();
+}
+
+void AppDelegate::autosaveIfNeeded()
+{
+    MRKOSnapshotManager::saveCanvasToDocumentsIfNeededMainThread(false);
 }

@@ -4,6 +4,7 @@
 #include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
 #include "canvas/CanvasSelection.h"
+#include "canvas/CanvasShapes.h"
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/CanvasText.h"
 #include "canvas/CanvasTracking.h"
@@ -496,32 +497,33 @@ public:
     bool shouldRegisterColorUndo(const void *target) { return m_colors->shouldRegisterColorUndo(target); }
     // ---- end of colour application
 
-    // --- Shape tools and animated previews (MRKODraw+Shapes.cpp) ---
-    /// The shape of the drag from the press point to the newest pointer position, replacing the last picture.
-    void drawArrowToCache();
-    void drawLineToCache();
-    void drawRoundedRectangleToCache();
-    void drawCircleToChache();
-    /// `type` 1 arrow, 5 line; `style` an MRKOArrowStyle.
-    void drawArrowToCacheWithStyle(quint64 style, quint64 type);
-    /// `type` 2 rectangle, 6 ellipse.
-    void drawRectangleToCacheWithType(quint64 type);
-    void populateArrowPillExtras(MRKOArrowPill &pill) const;
-    /// Makes `pill` the working model and draws it into the cache over the previous picture.
-    void drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill);
-    /// Sample shapes next to the tool panel's button of the current tool.
-    void showArrow();
-    void showRectangle();
-    void showArrowStyles();
-    /// A sample shape from A to B (view points) that springs out of A; with `wantToClear` it fades away after.
-    void showFromPoint(QPointF a, QPointF b, bool wantToClear);
-    /// One step of a drag from A to B with the current tool.
-    void showArrowFromPoint(QPointF a, QPointF b);
-    [[nodiscard]] QPointF ellipticPointForItemAtIndex(int index) const;
-    [[nodiscard]] QPointF ellipticSecPointForItemAtIndex(int index) const;
-    /// A damped spring of the layer's scale from 0 to 1 over 0.8 s.
-    static void applyScaleAnimationToLayer(platform::Layer &layer);
-    void afterShow();
+    // --- Shape tools and animated previews (CanvasShapes) ---
+    void drawArrowToCache() { m_shapes->drawArrowToCache(); }
+    void drawLineToCache() { m_shapes->drawLineToCache(); }
+    void drawRoundedRectangleToCache() { m_shapes->drawRoundedRectangleToCache(); }
+    void drawCircleToChache() { m_shapes->drawCircleToChache(); }
+    void drawArrowToCacheWithStyle(quint64 style, quint64 type) { m_shapes->drawArrowToCacheWithStyle(style, type); }
+    void drawRectangleToCacheWithType(quint64 type) { m_shapes->drawRectangleToCacheWithType(type); }
+    void populateArrowPillExtras(MRKOArrowPill &pill) const { m_shapes->populateArrowPillExtras(pill); }
+    void drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill) { m_shapes->drawWorkingPillToCache(pill); }
+    void showArrow() { m_shapes->showArrow(); }
+    void showRectangle() { m_shapes->showRectangle(); }
+    void showArrowStyles() { m_shapes->showArrowStyles(); }
+    void showFromPoint(QPointF a, QPointF b, bool wantToClear) { m_shapes->showFromPoint(a, b, wantToClear); }
+    void showArrowFromPoint(QPointF a, QPointF b) { m_shapes->showArrowFromPoint(a, b); }
+    [[nodiscard]] QPointF ellipticPointForItemAtIndex(int index) const
+    {
+        return m_shapes->ellipticPointForItemAtIndex(index);
+    }
+    [[nodiscard]] QPointF ellipticSecPointForItemAtIndex(int index) const
+    {
+        return m_shapes->ellipticSecPointForItemAtIndex(index);
+    }
+    static void applyScaleAnimationToLayer(platform::Layer &layer)
+    {
+        inkora::CanvasShapes::applyScaleAnimationToLayer(layer);
+    }
+    void afterShow() { m_shapes->afterShow(); }
     virtual void allAnimationsDidEnd() {}
     [[nodiscard]] bool arrowIsShowing() const { return m_isArrowShowing; }
     void setArrowShowing(bool showing) { m_isArrowShowing = showing; }
@@ -812,6 +814,7 @@ private:
     // Helpers that each hold one concern of the canvas and work on its stroke and layer state.
     friend class inkora::CanvasMove;
     friend class inkora::CanvasSelection;
+    friend class inkora::CanvasShapes;
     friend class inkora::StaticSelection;
     friend class inkora::CanvasText;
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
@@ -932,6 +935,7 @@ private:
     std::unique_ptr<inkora::CanvasText> m_text = std::make_unique<inkora::CanvasText>(*this);
     std::unique_ptr<inkora::CanvasMove> m_move = std::make_unique<inkora::CanvasMove>(*this);
     std::unique_ptr<inkora::CanvasSelection> m_selection = std::make_unique<inkora::CanvasSelection>(*this);
+    std::unique_ptr<inkora::CanvasShapes> m_shapes = std::make_unique<inkora::CanvasShapes>(*this);
     std::unique_ptr<inkora::StaticSelection> m_staticSelection = std::make_unique<inkora::StaticSelection>(*this);
 
     qint64 m_index = 0;

@@ -26,6 +26,17 @@ struct Pass
     std::optional<QRectF> dirtyDevice; // the dirty rectangle in device pixels
 };
 
+// The pixels a rectangle of the device covers, when it lies on whole pixels.
+std::optional<QRect> wholePixels(const QRectF &device)
+{
+    const QRect pixels = device.toRect();
+    const bool whole = std::abs(device.x() - pixels.x()) < kWholePixel &&
+                       std::abs(device.y() - pixels.y()) < kWholePixel &&
+                       std::abs(device.width() - pixels.width()) < kWholePixel &&
+                       std::abs(device.height() - pixels.height()) < kWholePixel;
+    return whole ? std::optional<QRect>(pixels) : std::nullopt;
+}
+
 QPainterPath roundedBounds(const QRectF &bounds, double radius)
 {
     QPainterPath path;
@@ -292,13 +303,7 @@ std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::St
     const QTransform m = Layer::transformForState(p) * flip * t;
     if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() >= 0)
         return std::nullopt;
-    const QRectF device = m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds));
-    const QRect pixels = device.toRect();
-    const bool whole = std::abs(device.x() - pixels.x()) < kWholePixel &&
-                       std::abs(device.y() - pixels.y()) < kWholePixel &&
-                       std::abs(device.width() - pixels.width()) < kWholePixel &&
-                       std::abs(device.height() - pixels.height()) < kWholePixel;
-    return whole ? std::optional<QRect>(pixels) : std::nullopt;
+    return wholePixels(m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds)));
 }
 
 void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
@@ -519,12 +524,9 @@ void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, c
     const QTransform d = painter.deviceTransform();
     if (!contents.isTiled() && d.type() <= QTransform::TxScale && d.m11() > 0 && d.m22() < 0) {
         // Stretched over whole pixels again and again: the picture is scaled once and then copied.
-        const QRectF device = d.mapRect(rect);
-        const QRect pixels = device.toRect();
-        const bool whole = std::abs(device.x() - pixels.x()) < kWholePixel &&
-                           std::abs(device.y() - pixels.y()) < kWholePixel &&
-                           std::abs(device.width() - pixels.width()) < kWholePixel &&
-                           std::abs(device.height() - pixels.height()) < kWholePixel;
+        const std::optional<QRect> onWhole = wholePixels(d.mapRect(rect));
+        const bool whole = onWhole.has_value();
+        const QRect pixels = onWhole.value_or(QRect());
         const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
         if (whole && smooth && ImageEnlarger::enlargesTo(contents.toImage(), pixels.size())) {
             drawEnlarged(painter, pixels, contents.toImage());

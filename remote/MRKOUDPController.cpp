@@ -16,6 +16,7 @@
 #include "remote/RemoteNeighbours.h"
 #include "remote/ResolvedService.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -80,6 +81,10 @@ MRKOUDPController::MRKOUDPController()
                                       [this](const platform::Notification &) { sendTextEditingDidEnd(); });
     m_statusText = QStringLiteral("No Device is Connected");
     m_statusColor = Qt::red;
+    // The controller lives for the process, but its socket's thread must not: a datagram still arriving while the
+    // process exits would be handed to queues already gone. Quitting has said goodbye to the phone by now.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MRKOUDPController::endSocket);
 }
 
 MRKOUDPController::~MRKOUDPController()
@@ -504,6 +509,15 @@ void MRKOUDPController::finishSending()
         m_socket->performBlock([] {});
 }
 
+void MRKOUDPController::endSocket()
+{
+    if (!m_socket)
+        return;
+    m_socket->synchronouslySetDelegate(nullptr);
+    // Going away closes it and ends its thread; nothing it still had queued is delivered.
+    m_socket.reset();
+}
+
 void MRKOUDPController::udpSocketDidCloseWithError(GCDAsyncUdpSocket *sock,
                                                    const std::optional<inkora::SocketError> &error)
 {
@@ -521,11 +535,7 @@ void MRKOUDPController::stopCurrentService()
     m_resolution.reset();
     m_currentService.clear();
     m_currentAddresses.clear();
-    if (m_socket) {
-        m_socket->synchronouslySetDelegate(nullptr);
-        // Going away closes it; nothing it still had queued is delivered.
-        m_socket.reset();
-    }
+    endSocket();
     platform::NotificationCenter::defaultCenter().post(
         kMRKODidDisconnectWithDevice, nullptr,
         {{QStringLiteral("device"), m_serviceName.isEmpty() ? kUnknownDevice : m_serviceName}});

@@ -57,6 +57,8 @@ public:
     void disconnect();
     /// Waits until what was sent has gone out; for quitting, when nothing would send it later.
     void finishSending();
+    /// Closes the socket and ends its thread, leaving the session's state as it is; also done when the program quits.
+    void endSocket();
 
     // The pane: the device list, the status line and the two check boxes.
     [[nodiscard]] QWidget *view();

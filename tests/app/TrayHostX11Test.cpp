@@ -6,7 +6,6 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/XcbWindowProbe.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -87,25 +86,6 @@ protected:
                                      QRect(m_screen.right() + 1 - kTrayWidth, 0, kTrayWidth, kTrayHeight));
     }
 
-    /// The tray's look once it has stayed the same for longer than a command's highlight of the item lasts.
-    [[nodiscard]] QImage settledTrayArea() const
-    {
-        QImage look = trayArea();
-        QElapsedTimer unchanged;
-        unchanged.start();
-        (void)QTest::qWaitFor(
-            [&] {
-                QImage now = trayArea();
-                if (now != look) {
-                    look = std::move(now);
-                    unchanged.restart();
-                }
-                return unchanged.elapsed() > 1500;
-            },
-            20000);
-        return look;
-    }
-
     [[nodiscard]] bool overlayShown()
     {
         for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
@@ -164,21 +144,23 @@ TEST_F(TrayHostX11Test, WhileTheMenuKeyIsHeldTheItemShowsTheOverlayLetsClicksThr
     startTray();
     start();
     ASSERT_TRUE(waitForLine("finishAppLaunching")) << m_output.constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return iconInTray().has_value(); }, 20000));
+    std::optional<QRect> icon;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = iconInTray()).has_value(); }, 20000));
+    const QImage hidden = trayArea();
+    // Shown through the item's menu, whose commands pass no key event: a shortcut would first highlight the item for
+    // a moment, and a busy program keeps that look long enough to be taken for the one the overlay keeps.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(icon->center().x()),
+                         QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, 20000)) << m_output.constData();
     // The colour ball follows the pointer over the overlay: it is kept away from the tray.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(m_screen.center().x()),
                          QString::number(m_screen.center().y())}));
-    const QImage hidden = trayArea();
-    // Typed again only after a generous wait: a second press would hide an overlay that was merely slow.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            (void)xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
-            return QTest::qWaitFor([&] { return overlayShown(); }, 6000);
-        },
-        60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trayArea() != hidden; }, 20000)) << "the item shows the overlay is up";
-    // The shortcut highlights the item for a moment first: the look the overlay keeps is the one that stays.
-    const QImage shown = settledTrayArea();
+    // The first command, "Show Inkora".
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlayShown(); }, 20000)) << m_output.constData();
+    QImage shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = trayArea()) != hidden; }, 20000))
+        << "the item shows the overlay is up";
 
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     ASSERT_TRUE(QTest::qWaitFor(

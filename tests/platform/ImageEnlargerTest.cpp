@@ -1,5 +1,6 @@
 #include "platform/ImageEnlarger.h"
 
+#include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QPainter>
@@ -28,19 +29,6 @@ QImage noisyPicture(QSize size, QImage::Format format)
             picture.setPixel(x, y, qRgba(channel(), channel(), channel(), alpha));
         }
     return picture;
-}
-
-// The largest difference of one channel between two pictures of the same size.
-int worstDifference(const QImage &one, const QImage &other)
-{
-    int worst = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x) {
-            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    return worst;
 }
 
 // A destination whose alpha varies: a smooth disc of opaque black on a transparent ground, and a grey corner.

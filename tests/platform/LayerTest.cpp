@@ -26,19 +26,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
 
-// The largest difference of one channel between two pictures of the same size.
-int worstDifference(const QImage &one, const QImage &other)
-{
-    int worst = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x) {
-            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    return worst;
-}
-
 TEST_F(LayerTest, FrameFollowsPositionAnchorAndTransform)
 {
     auto layer = Layer::create();

@@ -104,6 +104,9 @@ void InkoraFixture::TearDown()
     const QStringList unexpected = m_log->unexpectedWarnings();
     EXPECT_TRUE(unexpected.isEmpty()) << "unexpected warnings:\n" << qPrintable(unexpected.join(QLatin1Char('\n')));
     m_log.reset();
+    // The remote controller's socket has a thread of its own: it ends with the test, not while the process exits and
+    // the queues it reports to are already gone.
+    MRKOUDPController::resetShared();
 }
 
 void InkoraFixture::drainMainQueue()

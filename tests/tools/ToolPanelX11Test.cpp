@@ -1,4 +1,5 @@
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 
@@ -78,11 +79,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return seen("finishAppLaunching"); }, 60000)) << m_output.constData();
     }
 
-    bool seen(const char *line)
+    QByteArray output()
     {
         m_output += m_inkora.readAll();
-        return m_output.contains(line);
+        return m_output;
     }
+    bool seen(const char *line) { return output().contains(line); }
 
     static void xdotool(const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
     static void moveTo(int x, int y) { xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}); }
@@ -97,13 +99,13 @@ TEST_F(ToolPanelX11Test, RectangleButtonMakesADragDrawARectangle)
     start();
     const QImage before = screenshot();
     ASSERT_FALSE(before.isNull());
-    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")});
 
     // The panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom; the
-    // Rectangle button's centre lies 124 pixels below its top.
+    // Rectangle button's centre lies 124 pixels below its top. Its first showing may take long on a busy machine.
     const int rectangleX = 30;
     const int rectangleY = 900 - 341 - 446 + 124;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changedNear(before, screenshot(), rectangleX, rectangleY); }, 20000))
+    ASSERT_TRUE(showOverlayOnceLaunched([&] { return output(); },
+                                        [&] { return changedNear(before, screenshot(), rectangleX, rectangleY); }))
         << "the panel did not come up\n"
         << m_output.constData();
     moveTo(rectangleX, rectangleY);

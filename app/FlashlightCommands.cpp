@@ -1,3 +1,5 @@
+#include "app/FlashlightCommands.h"
+
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
@@ -7,11 +9,17 @@
 #include "platform/EventQueue.h"
 #include "tools/MRKOTools.h"
 
-void AppDelegate::registerFlashlightActions()
+namespace inkora {
+
+FlashlightCommands::FlashlightCommands(AppDelegate &app) : m_app(app) {}
+
+FlashlightCommands::~FlashlightCommands() = default;
+
+void FlashlightCommands::registerFlashlightActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
-        setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (this->*handler)(event); });
+        m_app.setActionHandler(QLatin1String(action),
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("flashlightWithEvent:", &AppDelegate::flashlightWithEvent);
     bind("magnifyGWithEvent:", &AppDelegate::magnifyGWithEvent);
@@ -22,9 +30,9 @@ void AppDelegate::registerFlashlightActions()
 // ---------------------------------------------------------------------------------------------------------------
 // Flashlight and magnifier
 
-MRKODraw *AppDelegate::drawViewWithDarkOverlay() const
+MRKODraw *FlashlightCommands::drawViewWithDarkOverlay() const
 {
-    for (MRKOWindowController *controller : windowControllersArray()) {
+    for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         MRKODraw *canvas = controller->drawView();
         if (canvas && canvas->hasDarkOverlay())
             return canvas;
@@ -32,35 +40,35 @@ MRKODraw *AppDelegate::drawViewWithDarkOverlay() const
     return nullptr;
 }
 
-MRKODraw *AppDelegate::drawViewWithDarkOverlayForceEnableIfNeeded()
+MRKODraw *FlashlightCommands::drawViewWithDarkOverlayForceEnableIfNeeded()
 {
     if (MRKODraw *canvas = drawViewWithDarkOverlay())
         return canvas;
     flashlightWithEvent(nullptr);
-    return drawViewForMouseLocation();
+    return m_app.drawViewForMouseLocation();
 }
 
-void AppDelegate::removeAllDarkOverlaysIfNeeded()
+void FlashlightCommands::removeAllDarkOverlaysIfNeeded()
 {
-    for (MRKODraw *canvas : drawViews()) {
+    for (MRKODraw *canvas : m_app.drawViews()) {
         if (canvas->hasDarkOverlay())
             canvas->removeDarkOverlay();
     }
-    if (MRKOTools *toolBar = activeToolBar())
+    if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->showLight(false);
 }
 
-void AppDelegate::toggleDarkOverlay()
+void FlashlightCommands::toggleDarkOverlay()
 {
-    if (darkOverlayIsActive()) {
+    if (m_app.darkOverlayIsActive()) {
         removeAllDarkOverlaysIfNeeded();
         return;
     }
-    if (MRKODraw *canvas = drawViewForMouseLocation())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
         (void)canvas->makeDarkOverlayWithEvent(platform::EventQueue::shared().currentEvent());
 }
 
-bool AppDelegate::toggleMagnifyGIfNeeded()
+bool FlashlightCommands::toggleMagnifyGIfNeeded()
 {
     MRKODraw *canvas = drawViewWithDarkOverlay();
     if (!canvas) {
@@ -86,52 +94,54 @@ bool AppDelegate::toggleMagnifyGIfNeeded()
     return canvas->toggle2xMagnifying();
 }
 
-void AppDelegate::flashlightWithEvent(const platform::Event *)
+void FlashlightCommands::flashlightWithEvent(const platform::Event *)
 {
     toggleDarkOverlay();
 }
 
-void AppDelegate::magnifyGWithEvent(const platform::Event *)
+void FlashlightCommands::magnifyGWithEvent(const platform::Event *)
 {
-    (void)toggleMagnifyGIfNeeded();
+    (void)m_app.toggleMagnifyGIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Whiteboard
 
-void AppDelegate::whiteboardWithEvent(const platform::Event *sender)
+void FlashlightCommands::whiteboardWithEvent(const platform::Event *sender)
 {
-    if (!quickTourIsShown())
+    if (!AppDelegate::quickTourIsShown())
         toggleWhiteboard(sender);
 }
 
-void AppDelegate::toggleWhiteboard(const platform::Event *)
+void FlashlightCommands::toggleWhiteboard(const platform::Event *)
 {
-    setWhiteboard(!isWhiteboardOn());
+    m_app.setWhiteboard(!m_app.isWhiteboardOn());
 }
 
-void AppDelegate::validateAllWhiteboards()
+void FlashlightCommands::validateAllWhiteboards()
 {
-    for (MRKODraw *canvas : drawViews()) {
+    for (MRKODraw *canvas : m_app.drawViews()) {
         if (canvas->hasWhiteBack())
             return;
     }
-    MRKODraw *active = activeDrawView();
+    MRKODraw *active = m_app.activeDrawView();
     if (!active)
         return;
     MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(active->index()));
     active->enableWhiteboard();
-    if (isWhiteboardOn())
+    if (m_app.isWhiteboardOn())
         active->makeWhiteBack();
 }
 
-void AppDelegate::enableAllWhiteboards()
+void FlashlightCommands::enableAllWhiteboards()
 {
-    for (MRKOWindowController *controller : windowControllersArray()) {
+    for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView()) {
             MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(canvas->index()));
             canvas->enableWhiteboard();
         }
     }
-    startWhiteboard();
+    m_app.startWhiteboard();
 }
+
+} // namespace inkora

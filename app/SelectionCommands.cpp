@@ -1,4 +1,6 @@
 // The commands that select, group and cut drawings, and the hand and scissors switches every canvas shares.
+#include "app/SelectionCommands.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
 #include "canvas/MRKOAuxAction.h"
@@ -9,11 +11,17 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKODrawMan.h"
 
-void AppDelegate::registerSelectionActions()
+namespace inkora {
+
+SelectionCommands::SelectionCommands(AppDelegate &app) : m_app(app) {}
+
+SelectionCommands::~SelectionCommands() = default;
+
+void SelectionCommands::registerSelectionActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
-        setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (this->*handler)(event); });
+        m_app.setActionHandler(QLatin1String(action),
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("selectAllWithEvent:", &AppDelegate::selectAllWithEvent);
     bind("selectLayerWithEvent:", &AppDelegate::selectLayerWithEvent);
@@ -21,66 +29,66 @@ void AppDelegate::registerSelectionActions()
     bind("scissorsCutWithEvent:", &AppDelegate::scissorsCutWithEvent);
     bind("handWithEvent:", &AppDelegate::handWithEvent);
     // The drawings of the display under the pointer go to the clipboard, over the screen when the setting asks.
-    setActionHandler(QStringLiteral("copyWithEvent:"), [this](const platform::Event *sender) {
-        MRKODraw *canvas = drawViewForMouseLocation();
+    m_app.setActionHandler(QStringLiteral("copyWithEvent:"), [this](const platform::Event *sender) {
+        MRKODraw *canvas = m_app.drawViewForMouseLocation();
         const std::shared_ptr<MRKOSnapshot> shot = canvas && canvas->hasLayers() ? canvas->snapshot() : nullptr;
         if (!shot) {
             platform::beep();
             return;
         }
-        if (wholeScreenToClipboard())
+        if (m_app.wholeScreenToClipboard())
             (void)shot->wholeSnapshotImageToPasteboard();
         else
             (void)shot->drawingsImageToPasteboard();
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     });
 }
 
-void AppDelegate::selectAllWithEvent(const platform::Event *sender)
+void SelectionCommands::selectAllWithEvent(const platform::Event *sender)
 {
     if (MRKOSnapshotManager::wantsToSelectAllSnapshots()) {
         MRKOSnapshotManager::sharedSnapshotManager().selectAll();
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
         return;
     }
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     if (!canvas || !canvas->hasLayers()) {
         platform::beep();
         return;
     }
     canvas->selectAllLayers();
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::selectLayerWithEvent(const platform::Event *sender)
+void SelectionCommands::selectLayerWithEvent(const platform::Event *sender)
 {
-    MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
+    MRKODraw *canvas = m_app.drawViewForMouseLocationRespectingQuickTour();
     if (!canvas || !canvas->tryToMakeStaticSelection()) {
         platform::beep();
         return;
     }
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::groupWithEvent(const platform::Event *sender)
+void SelectionCommands::groupWithEvent(const platform::Event *sender)
 {
     if (!MRKODraw::canGlueLayers() || !MRKODraw::createGlueLayer()) {
         platform::beep();
         return;
     }
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::scissorsCutWithEvent(const platform::Event *sender)
+void SelectionCommands::scissorsCutWithEvent(const platform::Event *sender)
 {
     toggleScissors();
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::handWithEvent(const platform::Event *sender)
+void SelectionCommands::handWithEvent(const platform::Event *sender)
 {
     toggleHand();
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
 namespace {
@@ -101,19 +109,19 @@ void switchAuxAction(AppDelegate &delegate, quint64 action)
 
 } // namespace
 
-void AppDelegate::toggleScissors()
+void SelectionCommands::toggleScissors()
 {
-    switchAuxAction(*this, MRKOAuxActionScissors);
+    switchAuxAction(m_app, MRKOAuxActionScissors);
 }
 
-void AppDelegate::toggleHand()
+void SelectionCommands::toggleHand()
 {
-    switchAuxAction(*this, MRKOAuxActionMove);
+    switchAuxAction(m_app, MRKOAuxActionMove);
 }
 
-void AppDelegate::removeAuxAction()
+void SelectionCommands::removeAuxAction()
 {
-    const MRKODraw *canvas = drawViewForMouseLocation();
+    const MRKODraw *canvas = m_app.drawViewForMouseLocation();
     if (!canvas)
         return;
     if (canvas->auxAction() == MRKOAuxActionScissors)
@@ -122,8 +130,10 @@ void AppDelegate::removeAuxAction()
         toggleHand();
 }
 
-void AppDelegate::removeAuxActionIfNeeded()
+void SelectionCommands::removeAuxActionIfNeeded()
 {
-    if (hasAuxActions())
+    if (m_app.hasAuxActions())
         removeAuxAction();
 }
+
+} // namespace inkora

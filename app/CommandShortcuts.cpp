@@ -1,3 +1,5 @@
+#include "app/CommandShortcuts.h"
+
 #include "app/AppDelegate.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
@@ -110,54 +112,60 @@ const int kDazadUdizRow = rowOfProperty("dazadUdizShortCut");
 
 } // namespace
 
-std::shared_ptr<KQShortCut> AppDelegate::shortCutForProperty(const QString &property) const
+namespace inkora {
+
+CommandShortcuts::CommandShortcuts(AppDelegate &app) : m_app(app) {}
+
+CommandShortcuts::~CommandShortcuts() = default;
+
+std::shared_ptr<KQShortCut> CommandShortcuts::shortCutForProperty(const QString &property) const
 {
     const int row = rowOfProperty(property);
     return row < 0 ? nullptr : m_shortCuts[row];
 }
 
-void AppDelegate::setShortCutForProperty(const QString &property, std::shared_ptr<KQShortCut> shortCut)
+void CommandShortcuts::setShortCutForProperty(const QString &property, std::shared_ptr<KQShortCut> shortCut)
 {
     if (const int row = rowOfProperty(property); row >= 0)
         m_shortCuts[row] = std::move(shortCut);
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::activateShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::activateShortCut() const
 {
     return m_shortCuts[0];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::activateWithoutShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::activateWithoutShortCut() const
 {
     return m_shortCuts[1];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::quitShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::quitShortCut() const
 {
     return m_shortCuts[kQuitRow];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::clearCanvasShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::clearCanvasShortCut() const
 {
     return m_shortCuts[kClearCanvasRow];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::flashlightShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::flashlightShortCut() const
 {
     return m_shortCuts[kFlashlightRow];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::pinOnTopShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::pinOnTopShortCut() const
 {
     return m_shortCuts[kPinOnTopRow];
 }
 
-std::shared_ptr<KQShortCut> AppDelegate::dazadUdizShortCut() const
+std::shared_ptr<KQShortCut> CommandShortcuts::dazadUdizShortCut() const
 {
     return m_shortCuts[kDazadUdizRow];
 }
 
-void AppDelegate::setDazadUdizShortCut(std::shared_ptr<KQShortCut> shortCut)
+void CommandShortcuts::setDazadUdizShortCut(std::shared_ptr<KQShortCut> shortCut)
 {
     m_shortCuts[kDazadUdizRow] = std::move(shortCut);
 }
@@ -194,7 +202,7 @@ QString activationRefusalMessage(const QStringList &taken)
 
 } // namespace
 
-void AppDelegate::registerCommonShortCuts()
+void CommandShortcuts::registerCommonShortCuts()
 {
     QStringList taken;
     for (int row = 0; row < kCommonCount; ++row) {
@@ -210,15 +218,15 @@ void AppDelegate::registerCommonShortCuts()
     item->showMessage(QStringLiteral("Inkora"), activationRefusalMessage(taken));
 }
 
-void AppDelegate::unregisterCommonShortCuts()
+void CommandShortcuts::unregisterCommonShortCuts()
 {
     for (int row = 0; row < kCommonCount; ++row)
         KQShortCutMonitor::defaultMonitor().unbindShortCut(m_shortCuts[row]);
 }
 
-void AppDelegate::registerApplicationShortCuts()
+void CommandShortcuts::registerApplicationShortCuts()
 {
-    if (!isActiveAndShown())
+    if (!m_app.isActiveAndShown())
         return;
     for (int row = kCommonCount; row < kShortCutCount; ++row)
         createOrBind(m_shortCuts[row], kBindings[row]);
@@ -226,7 +234,7 @@ void AppDelegate::registerApplicationShortCuts()
     m_flashlightBinded = true;
 }
 
-void AppDelegate::unregisterApplicationShortCuts()
+void CommandShortcuts::unregisterApplicationShortCuts()
 {
     auto &monitor = KQShortCutMonitor::defaultMonitor();
     for (int row = kCommonCount; row < kShortCutCount; ++row) {
@@ -234,29 +242,29 @@ void AppDelegate::unregisterApplicationShortCuts()
             monitor.unbindShortCut(m_shortCuts[row]);
     }
     // In ghost mode its own shortcut stays, so that the user can leave ghost mode by it.
-    if (!isPinOnTop())
+    if (!m_app.isPinOnTop())
         monitor.unbindShortCut(m_shortCuts[kPinOnTopRow]);
 }
 
-void AppDelegate::registerQuitShortCut()
+void CommandShortcuts::registerQuitShortCut()
 {
     KQShortCutMonitor::defaultMonitor().bindShortCut(m_shortCuts[kQuitRow]);
 }
 
-void AppDelegate::unregisterQuitShortCut()
+void CommandShortcuts::unregisterQuitShortCut()
 {
     KQShortCutMonitor::defaultMonitor().unbindShortCut(m_shortCuts[kQuitRow]);
 }
 
-void AppDelegate::registerDeleteIfNeeded()
+void CommandShortcuts::registerDeleteIfNeeded()
 {
-    if (!isActiveAndShown() || m_deleteBinded)
+    if (!m_app.isActiveAndShown() || m_deleteBinded)
         return;
     KQShortCutMonitor::defaultMonitor().bindShortCut(m_shortCuts[kClearCanvasRow]);
     m_deleteBinded = true;
 }
 
-void AppDelegate::unregisterDeleteIfNeeded()
+void CommandShortcuts::unregisterDeleteIfNeeded()
 {
     if (!m_deleteBinded)
         return;
@@ -264,15 +272,15 @@ void AppDelegate::unregisterDeleteIfNeeded()
     m_deleteBinded = false;
 }
 
-void AppDelegate::registerFlashlightIfNeeded()
+void CommandShortcuts::registerFlashlightIfNeeded()
 {
-    if (!isActiveAndShown() || m_flashlightBinded)
+    if (!m_app.isActiveAndShown() || m_flashlightBinded)
         return;
     KQShortCutMonitor::defaultMonitor().bindShortCut(m_shortCuts[kFlashlightRow]);
     m_flashlightBinded = true;
 }
 
-void AppDelegate::unregisterFlashlightIfNeeded()
+void CommandShortcuts::unregisterFlashlightIfNeeded()
 {
     if (!m_flashlightBinded)
         return;
@@ -280,21 +288,23 @@ void AppDelegate::unregisterFlashlightIfNeeded()
     m_flashlightBinded = false;
 }
 
-void AppDelegate::registerFnContainigShortCuts()
+void CommandShortcuts::registerFnContainigShortCuts()
 {
     auto &monitor = KQShortCutMonitor::defaultMonitor();
     for (const auto &shortCut : QList<std::shared_ptr<KQShortCut>>(monitor.fnContainingShortCuts()))
         monitor.bindShortCut(shortCut);
 }
 
-void AppDelegate::unregisterFnContainigShortCuts()
+void CommandShortcuts::unregisterFnContainigShortCuts()
 {
     auto &monitor = KQShortCutMonitor::defaultMonitor();
     for (const auto &shortCut : QList<std::shared_ptr<KQShortCut>>(monitor.fnContainingShortCuts()))
         monitor.unbindShortCut(shortCut);
 }
 
-QWidget *AppDelegate::inkoraFirstResponder() const
+QWidget *CommandShortcuts::inkoraFirstResponder() const
 {
     return QApplication::activeWindow() ? QApplication::focusWidget() : nullptr;
 }
+
+} // namespace inkora

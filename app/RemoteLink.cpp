@@ -1,3 +1,5 @@
+#include "app/RemoteLink.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "canvas/MRKODraw.h"
@@ -36,37 +38,43 @@ QString deviceTitle(const QMenu &menu, const QString &name)
 
 } // namespace
 
-void AppDelegate::loadUDPController()
+namespace inkora {
+
+RemoteLink::RemoteLink(AppDelegate &app) : m_app(app) {}
+
+RemoteLink::~RemoteLink() = default;
+
+void RemoteLink::loadUDPController()
 {
     if (!m_remoteObservers.empty())
         return;
     (void)MRKOUDPController::sharedController();
     (void)MRKOPositionController::sharedController();
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    QPointer<AppDelegate> self(this);
-    m_remoteObservers.push_back(center.addObserver(kMRKODidConnectWithDevice, nullptr, [self](const auto &) {
+    QPointer<AppDelegate> self(&m_app);
+    m_remoteObservers.push_back(center.addObserver(kMRKODidConnectWithDevice, nullptr, [this, self](const auto &) {
         if (self)
-            self->didConnectWithDevice();
+            didConnectWithDevice();
     }));
-    m_remoteObservers.push_back(center.addObserver(kMRKODidDisconnectWithDevice, nullptr, [self](const auto &) {
+    m_remoteObservers.push_back(center.addObserver(kMRKODidDisconnectWithDevice, nullptr, [this, self](const auto &) {
         if (self)
-            self->didDisconnectWithDevice();
+            didDisconnectWithDevice();
     }));
-    m_remoteObservers.push_back(center.addObserver(kMRKODidFindDevice, nullptr, [self](const auto &notification) {
+    m_remoteObservers.push_back(center.addObserver(kMRKODidFindDevice, nullptr, [this, self](const auto &notification) {
         if (self)
-            self->didFindDevice(notification.userInfo);
+            didFindDevice(notification.userInfo);
     }));
 }
 
-void AppDelegate::toggleInkora()
+void RemoteLink::toggleInkora()
 {
-    if (isActiveAndShown())
-        closeAllDrawableScreens();
+    if (m_app.isActiveAndShown())
+        m_app.closeAllDrawableScreens();
     else
-        activateInkora();
+        m_app.activateInkora();
 }
 
-void AppDelegate::changeHue(float hue)
+void RemoteLink::changeHue(float hue)
 {
     // The hue comes from the network: a value that is no number is dropped, one outside 0...1 wraps round.
     if (!std::isfinite(hue)) {
@@ -76,13 +84,13 @@ void AppDelegate::changeHue(float hue)
     double wrapped = hue;
     if (wrapped < 0 || wrapped > 1)
         wrapped -= std::floor(wrapped);
-    if (!isActiveAndShown()) {
+    if (!m_app.isActiveAndShown()) {
         MRKODraw::setHue(wrapped);
         MRKOUtils::userDefaults().setDouble(wrapped, QStringLiteral("HueSavedKey"));
         return;
     }
-    MRKOTools *toolBar = activeToolBar();
-    if ((toolBar ? toolBar->colorType() : m_colorType) != MRKOColorTypeRainbow) {
+    MRKOTools *toolBar = m_app.activeToolBar();
+    if ((toolBar ? toolBar->colorType() : m_app.m_colorType) != MRKOColorTypeRainbow) {
         // The custom colour takes the hue with its own saturation and brightness.
         double unused = 0;
         double saturation = 0;
@@ -98,11 +106,11 @@ void AppDelegate::changeHue(float hue)
         return;
     }
     MRKODraw::setHue(wrapped);
-    for (MRKODraw *canvas : drawViews())
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->colorBallNeedUpdate();
 }
 
-MRKOInkoraState AppDelegate::inkoraState() const
+MRKOInkoraState RemoteLink::inkoraState() const
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
     MRKOInkoraState state;
@@ -111,55 +119,55 @@ MRKOInkoraState AppDelegate::inkoraState() const
     state.thickness = quint8(defaults.integerForKey(QStringLiteral("AllToolsThicknessKey")));
     state.dissolveMode = quint8(defaults.integerForKey(QStringLiteral("DissolveModeKey")));
     state.toolColor = OnOffColor::uint32HexOpaqueAlpha(MRKOToolColor::toolColor().color());
-    state.hue = float(savedHue());
+    state.hue = float(AppDelegate::savedHue());
     state.undoMask = undoMask();
-    state.toolbarShown = m_currentNoToolbar ? 0 : 1;
-    state.overlayShown = isActiveAndShown() ? 1 : 0;
+    state.toolbarShown = m_app.m_currentNoToolbar ? 0 : 1;
+    state.overlayShown = m_app.isActiveAndShown() ? 1 : 0;
     state.screenCount = quint8(platform::services().screens->screens().size());
     state.activeScreenIndex = quint8(activeScreenIndex());
     return state;
 }
 
-quint8 AppDelegate::undoMask() const
+quint8 RemoteLink::undoMask() const
 {
-    platform::UndoManager &undo = undoManager();
+    platform::UndoManager &undo = AppDelegate::undoManager();
     const MRKOHolder &holder = MRKOHolder::sharedHolder();
-    const MRKODraw *active = activeDrawView();
+    const MRKODraw *active = m_app.activeDrawView();
     return quint8((undo.canUndo() ? 2 : 0) + (undo.canRedo() ? 4 : 0) + (holder.layer() && holder.draw() ? 8 : 0) +
                   (active && active->dissolveMode() == 1 ? 16 : 0));
 }
 
-qint64 AppDelegate::activeScreenIndex() const
+qint64 RemoteLink::activeScreenIndex() const
 {
     const MRKODraw *view = MRKOPositionController::sharedController().view();
-    const QList<MRKOWindowController *> controllers = windowControllersArray();
+    const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
     qint64 index = 0;
     for (qsizetype i = 0; i < controllers.size(); ++i) {
         if (view && controllers.at(i)->drawView() == view)
             index = i;
     }
-    m_lastActiveScreen = index;
-    return m_lastActiveScreen;
+    m_app.m_lastActiveScreen = index;
+    return m_app.m_lastActiveScreen;
 }
 
-void AppDelegate::makeScreenActiveAtIndex(qint64 index)
+void RemoteLink::makeScreenActiveAtIndex(qint64 index)
 {
-    const QList<MRKOWindowController *> controllers = windowControllersArray();
+    const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
     const qint64 chosen = index < controllers.size() ? index : 0;
     if (chosen < controllers.size())
         MRKOPositionController::sharedController().setView(controllers.at(chosen)->drawView());
-    m_lastActiveScreen = chosen;
+    m_app.m_lastActiveScreen = chosen;
 }
 
-void AppDelegate::makeNextScreenActive()
+void RemoteLink::makeNextScreenActive()
 {
-    const qsizetype count = windowControllersArray().size();
+    const qsizetype count = m_app.windowControllersArray().size();
     if (count < 2)
         return;
     makeScreenActiveAtIndex((activeScreenIndex() + 1) % count);
 }
 
-void AppDelegate::sendOverlayStateToRemoteIfConnected(bool shown)
+void RemoteLink::sendOverlayStateToRemoteIfConnected(bool shown)
 {
     if (m_remoteObservers.empty())
         return;
@@ -169,16 +177,16 @@ void AppDelegate::sendOverlayStateToRemoteIfConnected(bool shown)
     remote.sendIsAppShown();
     if (!shown)
         return;
-    const MRKODraw *canvas = activeDrawView();
+    const MRKODraw *canvas = m_app.activeDrawView();
     remote.sendToolType(canvas ? canvas->toolType() : 0);
-    remote.sendColorType(qint64(m_colorType));
+    remote.sendColorType(qint64(m_app.m_colorType));
     remote.sendDissolve(canvas ? canvas->dissolveMode() : 0);
     remote.sendHue();
 }
 
-void AppDelegate::didFindDevice(const QVariantMap &userInfo)
+void RemoteLink::didFindDevice(const QVariantMap &userInfo)
 {
-    prepareToLaunchIfNeeded();
+    m_app.prepareToLaunchIfNeeded();
     if (!userInfo.value(QStringLiteral("needPopover")).toBool())
         return;
     MRKOConPopover &popover = MRKOConPopover::sharedPopover();
@@ -186,7 +194,7 @@ void AppDelegate::didFindDevice(const QVariantMap &userInfo)
     // The popover stands beside the tray icon, on its upper edge; over the overlay while it is shown.
     platform::StatusItem *item = platform::services().statusItem.get();
     const QRectF anchor = item ? item->geometry() : QRectF();
-    MRKODraw *canvas = isActiveAndShown() ? activeDrawView() : nullptr;
+    MRKODraw *canvas = m_app.isActiveAndShown() ? m_app.activeDrawView() : nullptr;
     if (canvas && !anchor.isEmpty()) {
         const QRect qt = platform::qtFromFrame(anchor);
         const QPoint topLeft = canvas->mapFromGlobal(qt.topLeft());
@@ -197,21 +205,21 @@ void AppDelegate::didFindDevice(const QVariantMap &userInfo)
     popover.showRelativeToScreenRectPreferredEdge(anchor, platform::RectEdge::MaxY);
 }
 
-void AppDelegate::didConnectWithDevice()
+void RemoteLink::didConnectWithDevice()
 {
     MRKOGreenStatusImageView::statusAir();
     m_connectedWithDevice = true;
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::didDisconnectWithDevice()
+void RemoteLink::didDisconnectWithDevice()
 {
     MRKOGreenStatusImageView::statusNormal();
     m_connectedWithDevice = false;
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::addConnectionPartForMenu(QMenu &menu)
+void RemoteLink::addConnectionPartForMenu(QMenu &menu)
 {
     if (m_remoteObservers.empty())
         return;
@@ -219,7 +227,7 @@ void AppDelegate::addConnectionPartForMenu(QMenu &menu)
     if (remote.isConnected() || remote.isConnectingProcess()) {
         menu.addSeparator();
         QAction *item = menu.addAction(QStringLiteral("Disconnect %1").arg(deviceTitle(menu, remote.deviceName())));
-        connect(item, &QAction::triggered, this, [this] { disconnectMenuItemSelected(); });
+        QObject::connect(item, &QAction::triggered, &m_app, [this] { disconnectMenuItemSelected(); });
         return;
     }
     const QStringList devices = remote.devices();
@@ -228,16 +236,19 @@ void AppDelegate::addConnectionPartForMenu(QMenu &menu)
     menu.addSeparator();
     QAction *item = menu.addAction(QStringLiteral("Connect to %1").arg(deviceTitle(menu, devices.last())));
     item->setData(devices.last());
-    connect(item, &QAction::triggered, this, [this, item] { connectMenuItemSelected(item->data().toString()); });
+    QObject::connect(item, &QAction::triggered, &m_app,
+                     [this, item] { connectMenuItemSelected(item->data().toString()); });
 }
 
-void AppDelegate::connectMenuItemSelected(const QString &deviceName)
+void RemoteLink::connectMenuItemSelected(const QString &deviceName)
 {
     if (!deviceName.isEmpty())
         (void)MRKOUDPController::sharedController().connectToDeviceWithName(deviceName);
 }
 
-void AppDelegate::disconnectMenuItemSelected()
+void RemoteLink::disconnectMenuItemSelected()
 {
     MRKOUDPController::sharedController().disconnect();
 }
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "app/OverlayActivation.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOFrontmostApp.h"
@@ -19,6 +21,7 @@
 #include "platform/Screens.h"
 #include "platform/UndoManager.h"
 #include "remote/MRKOPositionController.h"
+#include "remote/MRKOUDPController.h"
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -39,83 +43,94 @@ constexpr quint64 kLeftMouseMask = 70; // left down, up and dragged
 
 } // namespace
 
+namespace inkora {
+
+OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app) {}
+
+OverlayActivation::~OverlayActivation() = default;
+
+void OverlayActivation::clearWindowControllers()
+{
+    m_windowControllers.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Showing and hiding
 
-void AppDelegate::runInkora(const platform::Event *sender)
+void OverlayActivation::runInkora(const platform::Event *sender)
 {
-    if (isActiveAndShown())
-        closeAllDrawableScreens();
+    if (m_app.isActiveAndShown())
+        m_app.closeAllDrawableScreens();
     else
-        activateInkoraNoToolbar(false);
+        m_app.activateInkoraNoToolbar(false);
     // A shortcut flashes the status item at once.
     if (sender)
-        highlightStatusBarButton();
+        m_app.highlightStatusBarButton();
 }
 
-void AppDelegate::runInkoraWithoutToolbar(const platform::Event *sender)
+void OverlayActivation::runInkoraWithoutToolbar(const platform::Event *sender)
 {
-    if (isActiveAndShown())
-        closeAllDrawableScreens();
+    if (m_app.isActiveAndShown())
+        m_app.closeAllDrawableScreens();
     else
-        activateInkoraNoToolbar(true);
+        m_app.activateInkoraNoToolbar(true);
     // A shortcut flashes the status item at once.
     if (sender)
-        highlightStatusBarButton();
+        m_app.highlightStatusBarButton();
 }
 
-void AppDelegate::activateInkora()
+void OverlayActivation::activateInkora()
 {
-    activateInkoraNoToolbar(m_currentNoToolbar);
+    m_app.activateInkoraNoToolbar(m_app.m_currentNoToolbar);
 }
 
-void AppDelegate::activateInkoraWithToolbarIfNeeded()
+void OverlayActivation::activateInkoraWithToolbarIfNeeded()
 {
-    if (!isActiveAndShown())
-        activateInkoraNoToolbar(false);
-    else if (m_currentNoToolbar)
-        showHideToolbar(nullptr);
+    if (!m_app.isActiveAndShown())
+        m_app.activateInkoraNoToolbar(false);
+    else if (m_app.m_currentNoToolbar)
+        m_app.showHideToolbar(nullptr);
 }
 
-void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
+void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
 {
-    if (isActiveAndShown()) {
+    if (m_app.isActiveAndShown()) {
         qCInfo(lcApp) << "activateInkoraNoToolbar: Already Shown. return;";
         return;
     }
     // The program in front now is the one the keys and slides go to: the window manager's word of it may still wait
     // in the queue, to be read only once ours is in front.
     MRKOPrevApp::sharedPrevApp().updatePrevApp();
-    m_currentNoToolbar = noToolbar;
-    m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
+    m_app.m_currentNoToolbar = noToolbar;
+    m_app.m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
     setIsShownToYES();
     m_wasShown = true;
-    removeUnhideAppNotifications();
-    removeBecomeActiveAppNotifications();
-    registerApplicationShortCuts();
-    setUpFlagMonitors();
-    setUpEventTapMonitor();
+    m_app.removeUnhideAppNotifications();
+    m_app.removeBecomeActiveAppNotifications();
+    m_app.registerApplicationShortCuts();
+    m_app.setUpFlagMonitors();
+    m_app.setUpEventTapMonitor();
     if (!m_windowControllers.empty()) {
-        for (MRKODraw *canvas : drawViews())
+        for (MRKODraw *canvas : m_app.drawViews())
             canvas->colorBallNeedUpdate();
         MRKOWindowController *active = activeWindowController();
-        if (active->toolsHidden() != m_currentNoToolbar)
-            active->setToolsHidden(m_currentNoToolbar);
+        if (active->toolsHidden() != m_app.m_currentNoToolbar)
+            active->setToolsHidden(m_app.m_currentNoToolbar);
         for (const auto &controller : m_windowControllers) {
             if (!controller->window()->isVisible())
                 controller->showWindow();
         }
     } else {
-        for (const platform::ScreenInfo &screen : overlayScreens())
+        for (const platform::ScreenInfo &screen : m_app.overlayScreens())
             makeScreenDrawableShow(screen, true);
         if (m_isWhiteboard)
             startWhiteboard();
-        updateProxyDocIfNeeded();
+        m_app.updateProxyDocIfNeeded();
     }
-    makeScreenActiveAtIndex(m_lastActiveScreen);
-    if (needToShowNotification()) {
+    m_app.makeScreenActiveAtIndex(m_app.m_lastActiveScreen);
+    if (m_app.needToShowNotification()) {
         // The tool is read when the indicator is asked for.
-        QPointer<AppDelegate> self(this);
+        QPointer<AppDelegate> self(&m_app);
         platform::DispatchQueue::main().after(0.1, [self] {
             if (!self)
                 return;
@@ -125,12 +140,12 @@ void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
     }
     platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
     if (MRKODraw *canvas = activeDrawView())
-        setColorType(quint64(canvas->colorType()));
-    sendOverlayStateToRemoteIfConnected(true);
+        m_app.setColorType(quint64(canvas->colorType()));
+    m_app.sendOverlayStateToRemoteIfConnected(true);
     if (m_isPinOnTop)
         startPinOnTop();
     else
-        updateStatusBarPhase();
+        m_app.updateStatusBarPhase();
     MRKOUtils::statusBarIndicationToolTip();
     // Only a manager that exists can hold drawings to put back; the stores stay closed until shots are taken.
     if (MRKOSnapshotManager::isMade())
@@ -139,39 +154,39 @@ void AppDelegate::activateInkoraNoToolbar(bool noToolbar)
     platform::EventQueue::shared().discardEventsMatchingMask(kLeftMouseMask);
 }
 
-void AppDelegate::activateWithGhostMode()
+void OverlayActivation::activateWithGhostMode()
 {
     // Ghost mode shows neither the tool panel nor the helper's indicator.
-    const bool keepWO = m_keepTouchBarWOToolbar;
-    const bool keepW = m_keepTouchBarWToolbar;
-    const quint64 notifications = m_notifications;
-    m_keepTouchBarWOToolbar = false;
-    m_keepTouchBarWToolbar = false;
-    m_notifications = 2;
+    const bool keepWO = m_app.m_settings->keepTouchBarWOToolbar;
+    const bool keepW = m_app.m_settings->keepTouchBarWToolbar;
+    const quint64 notifications = m_app.m_settings->notifications;
+    m_app.m_settings->keepTouchBarWOToolbar = false;
+    m_app.m_settings->keepTouchBarWToolbar = false;
+    m_app.m_settings->notifications = 2;
     MRKOGhostModePopover::disableGhostModePopover();
-    activateInkoraNoToolbar(true);
+    m_app.activateInkoraNoToolbar(true);
     setPinOnTop(true);
     MRKOGhostModePopover::enableGhostModePopover();
-    m_keepTouchBarWOToolbar = keepWO;
-    m_keepTouchBarWToolbar = keepW;
-    m_notifications = notifications;
+    m_app.m_settings->keepTouchBarWOToolbar = keepWO;
+    m_app.m_settings->keepTouchBarWToolbar = keepW;
+    m_app.m_settings->notifications = notifications;
 }
 
-void AppDelegate::closeAllDrawableScreens()
+void OverlayActivation::closeAllDrawableScreens()
 {
     MRKODraw::cancelMultipleMoveIfNeeded();
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
     MRKOUtils::closeToolTips();
     // A stroke in progress ends by a synthetic release before anything is torn down.
-    stopDrawingIfNeeded();
-    removeAllDarkOverlaysIfNeeded();
-    removeAuxActionIfNeeded();
-    unregisterApplicationShortCuts();
-    removeFlagMonitorsIfNeeded();
-    suspendEventTapMonitorIfNeeded();
-    if (m_clearScreenWhenHides)
-        clearCanvasWithEvent(nullptr);
+    m_app.stopDrawingIfNeeded();
+    m_app.removeAllDarkOverlaysIfNeeded();
+    m_app.removeAuxActionIfNeeded();
+    m_app.unregisterApplicationShortCuts();
+    m_app.removeFlagMonitorsIfNeeded();
+    m_app.suspendEventTapMonitorIfNeeded();
+    if (m_app.m_settings->clearScreenWhenHides)
+        m_app.clearCanvasWithEvent(nullptr);
     const MRKODraw *active = activeDrawView();
     if (!active || active->dissolveMode() == 0) {
         forceRemoveAllWindowControllers();
@@ -186,19 +201,19 @@ void AppDelegate::closeAllDrawableScreens()
                 canvas->saveSettingsIfNeeded();
         }
         // The kept tool bar comes back without its side panel.
-        if (MRKOTools *toolBar = activeToolBar(); toolBar && toolBar->menuIsOpen())
+        if (MRKOTools *toolBar = m_app.activeToolBar(); toolBar && toolBar->menuIsOpen())
             toolBar->closeMenu();
         hideApplication();
-        setUnhideAppNotifications();
+        m_app.setUnhideAppNotifications();
     }
-    setBecomeActiveAppNotifications();
+    m_app.setBecomeActiveAppNotifications();
     setIsShownToNO();
     platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
-    sendOverlayStateToRemoteIfConnected(false);
-    updateStatusBarPhase();
+    m_app.sendOverlayStateToRemoteIfConnected(false);
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::forceRemoveAllWindowControllers()
+void OverlayActivation::forceRemoveAllWindowControllers()
 {
     for (const auto &controller : m_windowControllers) {
         if (MRKODraw *canvas = controller->drawView()) {
@@ -208,20 +223,20 @@ void AppDelegate::forceRemoveAllWindowControllers()
     }
     m_windowControllers.clear();
     hideApplication();
-    undoManager().removeAllActions();
+    AppDelegate::undoManager().removeAllActions();
 }
 
-void AppDelegate::setIsShownToYES()
+void OverlayActivation::setIsShownToYES()
 {
-    setActiveAndShown(true);
+    m_app.setActiveAndShown(true);
 }
 
-void AppDelegate::setIsShownToNO()
+void OverlayActivation::setIsShownToNO()
 {
-    setActiveAndShown(false);
+    m_app.setActiveAndShown(false);
 }
 
-void AppDelegate::makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show)
+void OverlayActivation::makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show)
 {
     const QRectF rect(QPointF(0, 0), screen.frame.size());
     auto window = std::make_unique<MRKOWindow>(rect, screen);
@@ -231,13 +246,13 @@ void AppDelegate::makeScreenDrawableShow(const platform::ScreenInfo &screen, boo
     MRKOWindow *windowPointer = window.get();
     auto controller = std::make_unique<MRKOWindowController>(std::move(window));
     controller->setScreenNumber(screen.number);
-    controller->setActivateTools(m_currentActivateTools);
-    controller->setToolsHidden(m_currentNoToolbar);
+    controller->setActivateTools(m_app.m_currentActivateTools);
+    controller->setToolsHidden(m_app.m_currentNoToolbar);
     const qint64 index = qint64(m_windowControllers.size());
     const double scale = screen.backingScale > 0 ? screen.backingScale : 1.0;
     auto *canvas = new MRKODraw(rect, scale, windowPointer); // child of the window
     MRKOPositionController &remote = MRKOPositionController::sharedController();
-    if (remote.trackingIsOn() && index == m_lastActiveScreen)
+    if (remote.trackingIsOn() && index == m_app.m_lastActiveScreen)
         canvas->setBallPosition(remote.pointForView(canvas));
     canvas->setIndex(index);
     canvas->updateWhiteboardSettings();
@@ -245,22 +260,22 @@ void AppDelegate::makeScreenDrawableShow(const platform::ScreenInfo &screen, boo
     windowPointer->setDrawView(canvas);
     controller->setDrawView(canvas);
     canvas->colorBallNeedUpdate();
-    if (overlayScreens().size() >= 2)
+    if (m_app.overlayScreens().size() >= 2)
         controller->setScreenDisabled(MRKOUtils::userDefaults().boolForKey(screenDisabledKey(index)));
     if (show)
         controller->showWindow();
     m_windowControllers.push_back(std::move(controller));
 }
 
-void AppDelegate::hideApplication()
+void OverlayActivation::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
-    if (m_resetBadgeCountWhenAppHides)
+    if (m_app.m_settings->resetBadgeCountWhenAppHides)
         MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
-QList<platform::ScreenInfo> AppDelegate::overlayScreens() const
+QList<platform::ScreenInfo> OverlayActivation::overlayScreens() const
 {
     return MRKOScreensController::screens();
 }
@@ -268,7 +283,7 @@ QList<platform::ScreenInfo> AppDelegate::overlayScreens() const
 // ---------------------------------------------------------------------------------------------------------------
 // Ghost mode and whiteboard
 
-void AppDelegate::setPinOnTop(bool pinOnTop)
+void OverlayActivation::setPinOnTop(bool pinOnTop)
 {
     m_isPinOnTop = pinOnTop;
     if (pinOnTop) {
@@ -279,19 +294,19 @@ void AppDelegate::setPinOnTop(bool pinOnTop)
     }
 }
 
-void AppDelegate::togglePinOnTop()
+void OverlayActivation::togglePinOnTop()
 {
     setPinOnTop(!m_isPinOnTop);
 }
 
-void AppDelegate::startPinOnTop()
+void OverlayActivation::startPinOnTop()
 {
     if (!MRKOFrontmostApp::isSelfAppEffective())
-        unregisterApplicationShortCuts();
+        m_app.unregisterApplicationShortCuts();
     for (const auto &controller : m_windowControllers) {
         if (MRKODraw *canvas = controller->drawView()) {
             canvas->hideBall();
-            if (!wantsCursorHaloToShowInGhostMode())
+            if (!m_app.wantsCursorHaloToShowInGhostMode())
                 canvas->hideBigBall();
         }
         MRKOWindow *window = controller->window();
@@ -303,26 +318,26 @@ void AppDelegate::startPinOnTop()
     }
     if (!m_ghostModeObserver) {
         m_ghostModeObserver = std::make_unique<QObject>();
-        connect(qApp, &QGuiApplication::applicationStateChanged, m_ghostModeObserver.get(),
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        inkraApplicationDidBecomeActive();
-                    else
-                        inkraApplicationDidResignActive();
-                });
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_ghostModeObserver.get(),
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 inkraApplicationDidBecomeActive();
+                             else
+                                 inkraApplicationDidResignActive();
+                         });
     }
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::endPinOnTop()
+void OverlayActivation::endPinOnTop()
 {
-    enableMouseEventsIfNeeded();
+    m_app.enableMouseEventsIfNeeded();
     m_ghostModeObserver.reset();
-    if (!isActiveAndShown())
+    if (!m_app.isActiveAndShown())
         return;
-    registerApplicationShortCuts();
+    m_app.registerApplicationShortCuts();
     (void)MRKOFrontmostApp::makeFrontmostIfNeeded();
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
     if (MRKODraw *canvas = drawViewForMouseLocation()) {
         canvas->colorBallNeedUpdate();
         if (canvas->isMouseIn()) {
@@ -332,21 +347,21 @@ void AppDelegate::endPinOnTop()
     }
 }
 
-void AppDelegate::inkraApplicationDidBecomeActive()
+void OverlayActivation::inkraApplicationDidBecomeActive()
 {
     if (m_isPinOnTop)
-        registerApplicationShortCuts();
+        m_app.registerApplicationShortCuts();
 }
 
-void AppDelegate::inkraApplicationDidResignActive()
+void OverlayActivation::inkraApplicationDidResignActive()
 {
     if (!m_isPinOnTop)
         return;
-    unregisterApplicationShortCuts();
-    removeAllDarkOverlaysIfNeeded();
+    m_app.unregisterApplicationShortCuts();
+    m_app.removeAllDarkOverlaysIfNeeded();
 }
 
-void AppDelegate::setWhiteboard(bool whiteboard)
+void OverlayActivation::setWhiteboard(bool whiteboard)
 {
     m_isWhiteboard = whiteboard;
     if (whiteboard)
@@ -355,30 +370,30 @@ void AppDelegate::setWhiteboard(bool whiteboard)
         endWhiteboard();
 }
 
-void AppDelegate::startWhiteboard()
+void OverlayActivation::startWhiteboard()
 {
-    for (MRKODraw *canvas : drawViews())
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->makeWhiteBack();
-    validateAllWhiteboards();
+    m_app.validateAllWhiteboards();
 }
 
-void AppDelegate::endWhiteboard()
+void OverlayActivation::endWhiteboard()
 {
-    for (MRKODraw *canvas : drawViews())
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->removeWhiteBack();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Per-display switches
 
-void AppDelegate::useScreenToDraw(qint64 index)
+void OverlayActivation::useScreenToDraw(qint64 index)
 {
     if (index < 0 || index >= qint64(m_windowControllers.size()))
         return;
     setScreenDisabledAtIndex(!m_windowControllers[size_t(index)]->screenDisabled(), index);
 }
 
-void AppDelegate::enableDrawingOnAllScreens()
+void OverlayActivation::enableDrawingOnAllScreens()
 {
     for (const auto &controller : m_windowControllers) {
         if (const MRKODraw *canvas = controller->drawView())
@@ -386,7 +401,7 @@ void AppDelegate::enableDrawingOnAllScreens()
     }
 }
 
-void AppDelegate::setScreenDisabledAtIndex(bool disabled, qint64 index)
+void OverlayActivation::setScreenDisabledAtIndex(bool disabled, qint64 index)
 {
     if (index < 0 || index >= qint64(m_windowControllers.size()))
         return;
@@ -407,7 +422,7 @@ void AppDelegate::setScreenDisabledAtIndex(bool disabled, qint64 index)
     }
 }
 
-void AppDelegate::validateDisabledScreens()
+void OverlayActivation::validateDisabledScreens()
 {
     for (const auto &controller : m_windowControllers) {
         if (!controller->screenDisabled())
@@ -419,7 +434,7 @@ void AppDelegate::validateDisabledScreens()
     }
 }
 
-void AppDelegate::useScreenForWhiteboard(qint64 index)
+void OverlayActivation::useScreenForWhiteboard(qint64 index)
 {
     if (index < 0 || index >= qint64(m_windowControllers.size()))
         return;
@@ -439,10 +454,10 @@ void AppDelegate::useScreenForWhiteboard(qint64 index)
         if (m_isWhiteboard)
             canvas->hideWhiteBoardSelected();
     }
-    validateAllWhiteboards();
+    m_app.validateAllWhiteboards();
 }
 
-void AppDelegate::updateDrawBaseLayerInAllControllers()
+void OverlayActivation::updateDrawBaseLayerInAllControllers()
 {
     for (const auto &controller : m_windowControllers) {
         if (MRKODraw *canvas = controller->drawView())
@@ -453,13 +468,13 @@ void AppDelegate::updateDrawBaseLayerInAllControllers()
 // ---------------------------------------------------------------------------------------------------------------
 // Queries
 
-bool AppDelegate::canReceiveMouseActions() const
+bool OverlayActivation::canReceiveMouseActions() const
 {
     const MRKOWindowController *active = activeWindowController();
-    return isActiveAndShown() && active && !active->window()->ignoresMouseEvents();
+    return m_app.isActiveAndShown() && active && !active->window()->ignoresMouseEvents();
 }
 
-QList<MRKOWindowController *> AppDelegate::windowControllersArray() const
+QList<MRKOWindowController *> OverlayActivation::windowControllersArray() const
 {
     QList<MRKOWindowController *> controllers;
     for (const auto &controller : m_windowControllers)
@@ -467,18 +482,18 @@ QList<MRKOWindowController *> AppDelegate::windowControllersArray() const
     return controllers;
 }
 
-MRKOWindowController *AppDelegate::activeWindowController() const
+MRKOWindowController *OverlayActivation::activeWindowController() const
 {
     return m_windowControllers.empty() ? nullptr : m_windowControllers.front().get();
 }
 
-MRKODraw *AppDelegate::activeDrawView() const
+MRKODraw *OverlayActivation::activeDrawView() const
 {
     const MRKOWindowController *active = activeWindowController();
     return active ? active->drawView() : nullptr;
 }
 
-QList<MRKOWindowController *> AppDelegate::windowControllersWithoutWhiteboards() const
+QList<MRKOWindowController *> OverlayActivation::windowControllersWithoutWhiteboards() const
 {
     QList<MRKOWindowController *> controllers;
     for (const auto &controller : m_windowControllers) {
@@ -489,7 +504,7 @@ QList<MRKOWindowController *> AppDelegate::windowControllersWithoutWhiteboards()
     return controllers;
 }
 
-MRKOWindowController *AppDelegate::windowControllerForPoint(QPointF point) const
+MRKOWindowController *OverlayActivation::windowControllerForPoint(QPointF point) const
 {
     if (m_windowControllers.empty())
         return nullptr;
@@ -504,14 +519,14 @@ MRKOWindowController *AppDelegate::windowControllerForPoint(QPointF point) const
     return found ? found : activeWindowController();
 }
 
-MRKOWindowController *AppDelegate::windowControllerForMouseLocation() const
+MRKOWindowController *OverlayActivation::windowControllerForMouseLocation() const
 {
     if (m_windowControllers.empty())
         return nullptr;
     return windowControllerForPoint(mouseLocation());
 }
 
-MRKOWindowController *AppDelegate::windowControllerForView(const QWidget *view) const
+MRKOWindowController *OverlayActivation::windowControllerForView(const QWidget *view) const
 {
     const QWidget *window = view ? view->window() : nullptr;
     if (const auto *overlay = qobject_cast<const MRKOWindow *>(window); overlay && overlay->windowController())
@@ -520,19 +535,19 @@ MRKOWindowController *AppDelegate::windowControllerForView(const QWidget *view) 
     return windowControllerForPoint(frame.center());
 }
 
-MRKODraw *AppDelegate::drawViewForMouseLocation() const
+MRKODraw *OverlayActivation::drawViewForMouseLocation() const
 {
     const MRKOWindowController *controller = windowControllerForMouseLocation();
     return controller ? controller->drawView() : nullptr;
 }
 
-bool AppDelegate::hasAuxActions() const
+bool OverlayActivation::hasAuxActions() const
 {
     const MRKODraw *canvas = drawViewForMouseLocation();
     return canvas && canvas->auxAction() != 0;
 }
 
-MRKODraw *AppDelegate::drawViewWithDrawingInProgress() const
+MRKODraw *OverlayActivation::drawViewWithDrawingInProgress() const
 {
     for (const auto &controller : m_windowControllers) {
         MRKODraw *canvas = controller->drawView();
@@ -542,7 +557,7 @@ MRKODraw *AppDelegate::drawViewWithDrawingInProgress() const
     return nullptr;
 }
 
-MRKODraw *AppDelegate::drawViewWithStaticSelection() const
+MRKODraw *OverlayActivation::drawViewWithStaticSelection() const
 {
     for (const auto &controller : m_windowControllers) {
         MRKODraw *canvas = controller->drawView();
@@ -552,13 +567,13 @@ MRKODraw *AppDelegate::drawViewWithStaticSelection() const
     return nullptr;
 }
 
-bool AppDelegate::shouldRemoveAllWindowsToPerformScreenChanges() const
+bool OverlayActivation::shouldRemoveAllWindowsToPerformScreenChanges() const
 {
     return std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
                        [](const auto &controller) { return !controller->isScreenOriginsEqual(); });
 }
 
-QPointF AppDelegate::mouseLocation()
+QPointF OverlayActivation::mouseLocation()
 {
     return platform::pointFromQt(QCursor::pos());
 }
@@ -566,7 +581,7 @@ QPointF AppDelegate::mouseLocation()
 // ---------------------------------------------------------------------------------------------------------------
 // Action table
 
-std::vector<MRKODraw *> AppDelegate::drawViews() const
+std::vector<MRKODraw *> OverlayActivation::drawViews() const
 {
     std::vector<MRKODraw *> views;
     for (const auto &controller : m_windowControllers) {
@@ -576,9 +591,9 @@ std::vector<MRKODraw *> AppDelegate::drawViews() const
     return views;
 }
 
-void AppDelegate::clearDrawViews(bool exclusion)
+void OverlayActivation::clearDrawViews(bool exclusion)
 {
-    for (MRKODraw *view : drawViews()) {
+    for (MRKODraw *view : m_app.drawViews()) {
         if (exclusion) {
             view->clearCanvasExclusion();
             view->clearCanvasExclusionAuxillary();
@@ -587,27 +602,57 @@ void AppDelegate::clearDrawViews(bool exclusion)
             view->clearCanvasAuxillary();
         }
     }
-    if (m_resetBadgeCountWhenClearCanvas)
+    if (m_app.m_settings->resetBadgeCountWhenClearCanvas)
         MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
-void AppDelegate::registerActivationActions()
+void OverlayActivation::registerActivationActions()
 {
-    setActionHandler(QStringLiteral("runInkora:"), [this](const platform::Event *e) { runInkora(e); });
-    setActionHandler(QStringLiteral("runInkoraWithoutToolbar:"),
-                     [this](const platform::Event *e) { runInkoraWithoutToolbar(e); });
-    setActionHandler(QStringLiteral("togglePinOnTop:"), [this](const platform::Event *) { togglePinOnTop(); });
-    setActionHandler(QStringLiteral("pinOnTopWithEvent:"), [this](const platform::Event *sender) {
-        highlightStatusBarButtonWithEvent(sender);
-        if (!quickTourIsShown()) // no ghost mode while the tour shows
+    m_app.setActionHandler(QStringLiteral("runInkora:"), [this](const platform::Event *e) { runInkora(e); });
+    m_app.setActionHandler(QStringLiteral("runInkoraWithoutToolbar:"),
+                           [this](const platform::Event *e) { runInkoraWithoutToolbar(e); });
+    m_app.setActionHandler(QStringLiteral("togglePinOnTop:"), [this](const platform::Event *) { togglePinOnTop(); });
+    m_app.setActionHandler(QStringLiteral("pinOnTopWithEvent:"), [this](const platform::Event *sender) {
+        m_app.highlightStatusBarButtonWithEvent(sender);
+        if (!AppDelegate::quickTourIsShown()) // no ghost mode while the tour shows
             togglePinOnTop();
     });
-    QPointer<AppDelegate> self(this);
-    setActionHandler(QStringLiteral("quitWithEvent:"), [self](const platform::Event *) {
+    QPointer<AppDelegate> self(&m_app);
+    m_app.setActionHandler(QStringLiteral("quitWithEvent:"), [self](const platform::Event *) {
         platform::DispatchQueue::main().async([self] {
             if (self)
                 self->terminate();
         });
     });
-    setActionHandler(QStringLiteral("terminate:"), [this](const platform::Event *) { terminate(); });
+    m_app.setActionHandler(QStringLiteral("terminate:"), [this](const platform::Event *) { m_app.terminate(); });
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Display changes
+
+void OverlayActivation::didChangeScreenParameters()
+{
+    MRKODraw::cancelMultipleMoveIfNeeded(); // the drawings go back before their canvases are rebuilt
+    // Whatever the rebuild does, a connected phone learns the new number of displays.
+    const auto tellRemote = qScopeGuard([this] {
+        if (m_app.m_remote->isLoaded())
+            MRKOUDPController::sharedController().sendScreensCount();
+    });
+    const MRKODraw *active = m_app.activeDrawView();
+    const bool freeze = active && active->dissolveMode() == 1;
+    if (!m_app.isActiveAndShown()) {
+        // Hidden in freeze mode the old windows go; hidden in fade mode there are none.
+        if (freeze && m_wasShown)
+            MRKOScreensController::performChangesInFreezeModeNeedActivate(false);
+        return;
+    }
+    if (freeze) {
+        MRKOScreensController::performChangesInFreezeModeNeedActivate(true);
+        return;
+    }
+    // Every display gets a fresh window at its new frame and scale.
+    m_app.closeAllDrawableScreens();
+    m_app.activateInkora();
+}
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "app/CommandHandlers.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOQuickTour.h"
@@ -23,11 +25,17 @@
 
 #include <QPointer>
 
-void AppDelegate::registerCommandActions()
+namespace inkora {
+
+CommandHandlers::CommandHandlers(AppDelegate &app) : m_app(app) {}
+
+CommandHandlers::~CommandHandlers() = default;
+
+void CommandHandlers::registerCommandActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
-        setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (this->*handler)(event); });
+        m_app.setActionHandler(QLatin1String(action),
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("runInkora:", &AppDelegate::runInkora);
     bind("openPreferences:", &AppDelegate::openPreferences);
@@ -51,45 +59,45 @@ void AppDelegate::registerCommandActions()
 
 // Text and badges
 
-void AppDelegate::registerTextCommandActions()
+void CommandHandlers::registerTextCommandActions()
 {
     const auto onCanvas = [this](const char *action, std::function<void(MRKODraw &)> perform) {
-        setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
-            MRKODraw *canvas = drawViewForMouseLocation();
+        m_app.setActionHandler(QLatin1String(action), [this, perform](const platform::Event *sender) {
+            MRKODraw *canvas = m_app.drawViewForMouseLocation();
             if (!canvas) {
                 platform::beep();
                 return;
             }
             perform(*canvas);
-            highlightStatusBarButtonWithEvent(sender);
+            m_app.highlightStatusBarButtonWithEvent(sender);
         });
     };
     onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.forceStartTextTyping(); });
     onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.showEmojiAndSymbols(); });
     for (qint64 index = 0; index < 10; ++index) {
         const QByteArray action = QStringLiteral("badge%1WithEvent:").arg(index + 1).toLatin1();
-        setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
+        m_app.setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
             textBadgeWithString(
                 MRKOTextBadgeController::textBadgeController().effectiveStringWithTextBadgeIndex(index));
         });
     }
-    setActionHandler(QStringLiteral("resetBadgeWithEvent:"), [this](const platform::Event *sender) {
+    m_app.setActionHandler(QStringLiteral("resetBadgeWithEvent:"), [this](const platform::Event *sender) {
         MRKOTextBadgeController::textBadgeController().resetCounter();
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     });
-    setActionHandler(QStringLiteral("minusBadgeWithEvent:"), [this](const platform::Event *sender) {
+    m_app.setActionHandler(QStringLiteral("minusBadgeWithEvent:"), [this](const platform::Event *sender) {
         textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByDecrementingCounter());
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     });
-    setActionHandler(QStringLiteral("plusBadgeWithEvent:"), [this](const platform::Event *sender) {
+    m_app.setActionHandler(QStringLiteral("plusBadgeWithEvent:"), [this](const platform::Event *sender) {
         textBadgeWithString(MRKOTextBadgeController::textBadgeController().stringByIncrementingCounter());
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     });
 }
 
-void AppDelegate::textBadgeWithString(const QString &string)
+void CommandHandlers::textBadgeWithString(const QString &string)
 {
-    if (MRKODraw *canvas = drawViewForMouseLocation())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
         canvas->showTextBadgeWithString(string);
     else
         platform::beep();
@@ -97,23 +105,23 @@ void AppDelegate::textBadgeWithString(const QString &string)
 
 // Undo
 
-bool AppDelegate::isUndoManagerUndoingOrRedoing()
+bool CommandHandlers::isUndoManagerUndoingOrRedoing()
 {
-    return undoManager().isUndoing() || undoManager().isRedoing();
+    return AppDelegate::undoManager().isUndoing() || AppDelegate::undoManager().isRedoing();
 }
 
-void AppDelegate::invokeUndoByDisablingUndoRegistration()
+void CommandHandlers::invokeUndoByDisablingUndoRegistration()
 {
     inkora::invokeUndoByDisablingUndoRegistration();
 }
 
-void AppDelegate::clearUndo()
+void CommandHandlers::clearUndo()
 {
-    undoManager().removeAllActions();
-    postUpdateUndoRedo();
+    AppDelegate::undoManager().removeAllActions();
+    AppDelegate::postUpdateUndoRedo();
 }
 
-bool AppDelegate::shouldRegisterUndoForAction(const QString &actionName) const
+bool CommandHandlers::shouldRegisterUndoForAction(const QString &actionName) const
 {
     if (actionName != QLatin1String("Add Layer"))
         return true;
@@ -123,11 +131,11 @@ bool AppDelegate::shouldRegisterUndoForAction(const QString &actionName) const
     return MRKODraw::shouldRegisterUndoForAddLayerAction();
 }
 
-void AppDelegate::undoWithEvent(const platform::Event *sender)
+void CommandHandlers::undoWithEvent(const platform::Event *sender)
 {
     if (MRKODraw::cancelMultipleMoveIfNeeded())
         return; // undo during a multiple move only ends it
-    auto &manager = undoManager();
+    auto &manager = AppDelegate::undoManager();
     if (!manager.canUndo()) {
         platform::beep();
     } else {
@@ -138,34 +146,34 @@ void AppDelegate::undoWithEvent(const platform::Event *sender)
             MRKOHolder::sharedHolder().cleanUp();
             manager.enableUndoRegistration();
         }
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     }
-    postUpdateUndoRedo();
+    AppDelegate::postUpdateUndoRedo();
 }
 
-void AppDelegate::redoWithEvent(const platform::Event *sender)
+void CommandHandlers::redoWithEvent(const platform::Event *sender)
 {
-    auto &manager = undoManager();
+    auto &manager = AppDelegate::undoManager();
     if (manager.canRedo()) {
         manager.redo();
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     } else {
         platform::beep();
     }
-    postUpdateUndoRedo();
+    AppDelegate::postUpdateUndoRedo();
 }
 
 // Status highlight
 
 // Showing, hiding and quitting
 
-bool AppDelegate::quickTourIsShown()
+bool CommandHandlers::quickTourIsShown()
 {
     const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
     return tour && tour->isTourShown();
 }
 
-void AppDelegate::closeWithEvent(const platform::Event *sender)
+void CommandHandlers::closeWithEvent(const platform::Event *sender)
 {
     // The screen loupe goes first; the overlay stays.
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isPicker()) {
@@ -177,29 +185,29 @@ void AppDelegate::closeWithEvent(const platform::Event *sender)
         MRKOQuickTour::sharedQuickTour().skip();
         return;
     }
-    if (isActiveAndShown())
-        closeAllDrawableScreens();
-    highlightStatusBarButtonWithEvent(sender);
+    if (m_app.isActiveAndShown())
+        m_app.closeAllDrawableScreens();
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::updateToolbarKeyStatus()
+void CommandHandlers::updateToolbarKeyStatus()
 {
-    if (MRKOWindowController *controller = activeWindowController())
+    if (MRKOWindowController *controller = m_app.activeWindowController())
         controller->renewToolbarKeyStatus();
 }
 
-void AppDelegate::forceBringAppOnFrontWithoutToolbarIfNeeded()
+void CommandHandlers::forceBringAppOnFrontWithoutToolbarIfNeeded()
 {
     if (MRKOFrontmostApp::isSelfApp())
         return;
-    if (MRKOWindowController *controller = activeWindowController())
+    if (MRKOWindowController *controller = m_app.activeWindowController())
         controller->keepTouchBarHideToolbar();
 }
 
-void AppDelegate::quitWithEvent(const platform::Event *)
+void CommandHandlers::quitWithEvent(const platform::Event *)
 {
     // After the key event that asked for it has been handled.
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(&m_app);
     platform::DispatchQueue::main().async([self] {
         if (self)
             self->terminate();
@@ -208,68 +216,68 @@ void AppDelegate::quitWithEvent(const platform::Event *)
 
 // Freeze and fade, clearing
 
-void AppDelegate::dissolveModeWithEvent(const platform::Event *sender)
+void CommandHandlers::dissolveModeWithEvent(const platform::Event *sender)
 {
     // The tool bar's freeze/fade switch flips, stores and passes on the mode.
-    if (MRKOTools *toolBar = activeToolBar())
+    if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->changeDissolve();
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::changeDissolveMode(qint64 mode)
+void CommandHandlers::changeDissolveMode(qint64 mode)
 {
     if (mode == MRKODissolveModeFade)
-        undoManager().removeAllActions();
-    for (MRKODraw *draw : drawViews())
+        AppDelegate::undoManager().removeAllActions();
+    for (MRKODraw *draw : m_app.drawViews())
         draw->setDissolveMode(mode);
     if (needToShowNotification())
         MRKOXPCController::sharedXPCController()->showDissolveMode(std::uint64_t(mode));
 }
 
-bool AppDelegate::needToShowNotification() const
+bool CommandHandlers::needToShowNotification() const
 {
-    if (m_notifications == 2)
+    if (m_app.m_settings->notifications == 2)
         return false;
-    if (m_notifications == 0)
-        return isToolbarHidden(); // only then does the indicator say what changed
+    if (m_app.m_settings->notifications == 0)
+        return m_app.isToolbarHidden(); // only then does the indicator say what changed
     return true;
 }
 
-void AppDelegate::clearCanvasWithEvent(const platform::Event *sender)
+void CommandHandlers::clearCanvasWithEvent(const platform::Event *sender)
 {
     if (MRKOSnapshotManager::wantsToRemoveSnapshot()) {
         MRKOSnapshotManager::sharedSnapshotManager().removeSelectedSnapshots();
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
         return;
     }
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
-    clearDrawViews(false);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.clearDrawViews(false);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::clearCanvasExlusionWithEvent(const platform::Event *sender)
+void CommandHandlers::clearCanvasExlusionWithEvent(const platform::Event *sender)
 {
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
-    clearDrawViews(true);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.clearDrawViews(true);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
 // Snapshots
 
-void AppDelegate::takeASnapshotWithEvent(const platform::Event *sender)
+void CommandHandlers::takeASnapshotWithEvent(const platform::Event *sender)
 {
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     if (!canvas || !canvas->layerContainerHasLayers() || canvas->screenDisabled()) {
         platform::beep();
         return;
     }
     MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshot());
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
+void CommandHandlers::takeADazadUdizWithEvent(const platform::Event *sender)
 {
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     if (!canvas) {
         platform::beep();
         return;
@@ -277,31 +285,31 @@ void AppDelegate::takeADazadUdizWithEvent(const platform::Event *sender)
     MRKODraw::cancelMultipleMoveIfNeeded();
     if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())
         MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::showSnapshotsWithEvent(const platform::Event *sender)
+void CommandHandlers::showSnapshotsWithEvent(const platform::Event *sender)
 {
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
     MRKOSnapshotManager::togglePanel();
 }
 
-void AppDelegate::openSnapshots(const platform::Event *)
+void CommandHandlers::openSnapshots(const platform::Event *)
 {
     MRKOSnapshotManager::showPanel();
 }
 
-void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
+void CommandHandlers::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     if (!snapshot)
         return;
-    for (MRKODraw *canvas : drawViews()) {
+    for (MRKODraw *canvas : m_app.drawViews()) {
         if (canvas->index() == snapshot->screenIndex()) {
             canvas->loadSnapshot(snapshot);
             return;
         }
     }
-    MRKODraw *active = activeDrawView();
+    MRKODraw *active = m_app.activeDrawView();
     if (!active)
         return;
     // Taken on a display that is gone: the active canvas takes it as its own, since a canvas loads only shots of
@@ -319,14 +327,16 @@ void AppDelegate::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 
 // Lower third
 
-void AppDelegate::lowerThirdWithEvent(const platform::Event *)
+void CommandHandlers::lowerThirdWithEvent(const platform::Event *)
 {
     if (MRKOLowerThirdSettings::isShown()) {
         MRKOLowerThirdSettings::sharedController().playAnimation();
         return;
     }
-    for (const auto &controller : m_windowControllers) {
+    for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView())
             canvas->showLowerThird();
     }
 }
+
+} // namespace inkora

@@ -1,5 +1,7 @@
 // Shape tools and the animated sample shapes: members of MRKODraw kept apart from the brush and the pointer loop.
 
+#include "canvas/CanvasShapes.h"
+
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
@@ -76,7 +78,9 @@ quint64 startDirection(QPointF start, QPointF end)
 
 } // namespace
 
-void MRKODraw::drawArrowToCache()
+namespace inkora {
+
+void CanvasShapes::drawArrowToCache()
 {
     const qint64 style = inkora::liveSettings().arrowStyle;
     switch (style) {
@@ -87,9 +91,9 @@ void MRKODraw::drawArrowToCache()
         break;
     case MRKOArrowStyleCurved: {
         s_arc.previousEnd = s_arc.lastEnd;
-        s_arc.lastEnd = m_point3;
+        s_arc.lastEnd = m_canvas.m_point3;
         if (s_arc.previousEnd.x() != 0 && s_arc.lastEnd.x() != 0) {
-            const float dx = float(m_mouseDownPoint.x()), dy = float(m_mouseDownPoint.y());
+            const float dx = float(m_canvas.m_mouseDownPoint.x()), dy = float(m_canvas.m_mouseDownPoint.y());
             const float px = float(s_arc.previousEnd.x()) - dx, py = float(s_arc.previousEnd.y()) - dy;
             const float ex = float(s_arc.lastEnd.x()) - dx, ey = float(s_arc.lastEnd.y()) - dy;
             float turn = std::atan2(ey, ex) - std::atan2(py, px);
@@ -110,56 +114,56 @@ void MRKODraw::drawArrowToCache()
     }
 }
 
-void MRKODraw::drawLineToCache()
+void CanvasShapes::drawLineToCache()
 {
     drawArrowToCacheWithStyle(MRKOArrowStyleOpenHead, MRKOToolTypeLine);
 }
 
-void MRKODraw::drawRoundedRectangleToCache()
+void CanvasShapes::drawRoundedRectangleToCache()
 {
     drawRectangleToCacheWithType(MRKOToolTypeRectangle);
 }
 
-void MRKODraw::drawCircleToChache()
+void CanvasShapes::drawCircleToChache()
 {
     drawRectangleToCacheWithType(MRKOToolTypeEllipse);
 }
 
-void MRKODraw::drawArrowToCacheWithStyle(quint64 style, quint64 type)
+void CanvasShapes::drawArrowToCacheWithStyle(quint64 style, quint64 type)
 {
-    if (m_cache)
-        m_cache->clearRect(m_prevRendRect);
-    const QPointF start = single(m_mouseDownPoint);
-    QPointF end = single(m_point3);
-    if (m_straighten) {
+    if (m_canvas.m_cache)
+        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
+    const QPointF start = single(m_canvas.m_mouseDownPoint);
+    QPointF end = single(m_canvas.m_point3);
+    if (m_canvas.m_straighten) {
         const double dx = end.x() - start.x(), dy = end.y() - start.y();
         if (end.y() == start.y() || std::abs(dy / dx) <= 1)
             end.setY(start.y());
         else
             end.setX(start.x());
     }
-    auto pill = std::make_shared<MRKOArrowPill>(type, start, end, m_hueFirstColor, m_hueColor, quint64(m_colorType),
-                                                m_brushSize, qint64(style));
+    auto pill = std::make_shared<MRKOArrowPill>(type, start, end, m_canvas.m_hueFirstColor, m_canvas.m_hueColor,
+                                                quint64(m_canvas.m_colorType), m_canvas.m_brushSize, qint64(style));
     populateArrowPillExtras(*pill);
     drawWorkingPillToCache(pill);
 }
 
-void MRKODraw::drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill)
+void CanvasShapes::drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill)
 {
     // The new picture replaces the previous one: both areas go to the screen.
-    m_workingPill = pill;
+    m_canvas.m_workingPill = pill;
     const QRectF drawn = pill->createPaths();
-    if (m_cache)
-        m_cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); }, drawn);
-    setNeedsDisplayInRect(platform::unionRectKeepingPoints(drawn, m_prevRendRect));
-    m_prevRendRect = drawn;
-    m_currentRect = drawn;
+    if (m_canvas.m_cache)
+        m_canvas.m_cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); }, drawn);
+    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(drawn, m_canvas.m_prevRendRect));
+    m_canvas.m_prevRendRect = drawn;
+    m_canvas.m_currentRect = drawn;
 }
 
-void MRKODraw::populateArrowPillExtras(MRKOArrowPill &pill) const
+void CanvasShapes::populateArrowPillExtras(MRKOArrowPill &pill) const
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
-    pill.setToolThickness(m_thickness);
+    pill.setToolThickness(m_canvas.m_thickness);
     pill.setInvert(live.invertArrowDrawing);
     pill.setRoundedTip(live.arrowRoundedTip);
     pill.setRoundedEnds(live.arrowRoundedEnds);
@@ -170,13 +174,13 @@ void MRKODraw::populateArrowPillExtras(MRKOArrowPill &pill) const
     pill.setArcArrowClockwise(s_arc.clockwise);
 }
 
-void MRKODraw::drawRectangleToCacheWithType(quint64 type)
+void CanvasShapes::drawRectangleToCacheWithType(quint64 type)
 {
-    const QPointF start = single(m_mouseDownPoint);
-    const QPointF end = single(m_point3);
+    const QPointF start = single(m_canvas.m_mouseDownPoint);
+    const QPointF end = single(m_canvas.m_point3);
     QRectF rect = integralKeepingEmpty(QRectF(std::min(start.x(), end.x()), std::min(start.y(), end.y()),
                                               std::abs(end.x() - start.x()), std::abs(end.y() - start.y())));
-    if (m_straighten) {
+    if (m_canvas.m_straighten) {
         const double side = std::max(rect.width(), rect.height());
         rect = QRectF(end.x() < start.x() ? start.x() - side : start.x(),
                       end.y() < start.y() ? start.y() - side : start.y(), side, side);
@@ -185,47 +189,47 @@ void MRKODraw::drawRectangleToCacheWithType(quint64 type)
         rect.setWidth(std::max(rect.width(), 2.0));
         rect.setHeight(std::max(rect.height(), 2.0));
     }
-    if (m_cache)
-        m_cache->clearRect(m_prevRendRect);
-    auto pill = std::make_shared<MRKORectanglePill>(type, rect, m_hueFirstColor, m_hueColor, quint64(m_colorType),
-                                                    startDirection(start, end), m_brushSize,
-                                                    inkora::liveSettings().sharpRectangle, m_filled);
+    if (m_canvas.m_cache)
+        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
+    auto pill = std::make_shared<MRKORectanglePill>(
+        type, rect, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
+        startDirection(start, end), m_canvas.m_brushSize, inkora::liveSettings().sharpRectangle, m_canvas.m_filled);
     drawWorkingPillToCache(pill);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Animated sample shapes
 
-void MRKODraw::showArrowFromPoint(QPointF a, QPointF b)
+void CanvasShapes::showArrowFromPoint(QPointF a, QPointF b)
 {
-    m_mouseDownPoint = a;
-    const QPointF previous = m_point3;
+    m_canvas.m_mouseDownPoint = a;
+    const QPointF previous = m_canvas.m_point3;
     const double before = mediaTime();
-    m_point0 = m_point1;
-    m_point1 = m_point2;
-    m_point2 = m_point3;
-    m_point3 = b;
+    m_canvas.m_point0 = m_canvas.m_point1;
+    m_canvas.m_point1 = m_canvas.m_point2;
+    m_canvas.m_point2 = m_canvas.m_point3;
+    m_canvas.m_point3 = b;
     const double elapsed = mediaTime() - before;
     double speed = QLineF(previous, b).length() / elapsed / 2000.0;
     if (std::isnan(speed))
         speed = 0; // no distance in no time
     speed = std::min(speed, 1.0);
-    setHue(inkora::wrapHue(hue() + hueFactor() * speed));
-    if (std::abs(hue() - m_mouseDownHue) > 0.1)
-        m_mouseDownHue = inkora::wrapHue(hue() - 0.1);
-    makeColorsAccordingType();
-    switch (m_toolType) {
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + m_canvas.hueFactor() * speed));
+    if (std::abs(MRKODraw::hue() - m_canvas.m_mouseDownHue) > 0.1)
+        m_canvas.m_mouseDownHue = inkora::wrapHue(MRKODraw::hue() - 0.1);
+    m_canvas.makeColorsAccordingType();
+    switch (m_canvas.m_toolType) {
     case MRKOToolTypeBrush:
-        drawBrushToCache();
+        m_canvas.drawBrushToCache();
         break;
     case MRKOToolTypeArrow:
         drawArrowToCache();
         break;
     case MRKOToolTypeRectangle:
-        m_showEllipse ? drawCircleToChache() : drawRoundedRectangleToCache();
+        m_canvas.m_showEllipse ? drawCircleToChache() : drawRoundedRectangleToCache();
         break;
     case MRKOToolTypeText:
-        drawTextToCache();
+        m_canvas.drawTextToCache();
         break;
     case MRKOToolTypeLine:
         drawLineToCache();
@@ -236,43 +240,43 @@ void MRKODraw::showArrowFromPoint(QPointF a, QPointF b)
     default:
         break;
     }
-    updateColorBall();
+    m_canvas.updateColorBall();
 }
 
-void MRKODraw::showFromPoint(QPointF a, QPointF b, bool wantToClear)
+void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
 {
     showArrowFromPoint(a, b);
-    const QRectF up(std::ceil(m_currentRect.x()), std::ceil(m_currentRect.y()), std::ceil(m_currentRect.width()),
-                    std::ceil(m_currentRect.height()));
-    m_currentRect = up.intersects(bounds()) ? up.intersected(bounds()) : QRectF();
-    if (m_currentRect.width() == 0 && m_currentRect.height() == 0)
+    const QRectF up(std::ceil(m_canvas.m_currentRect.x()), std::ceil(m_canvas.m_currentRect.y()),
+                    std::ceil(m_canvas.m_currentRect.width()), std::ceil(m_canvas.m_currentRect.height()));
+    m_canvas.m_currentRect = up.intersects(m_canvas.bounds()) ? up.intersected(m_canvas.bounds()) : QRectF();
+    if (m_canvas.m_currentRect.width() == 0 && m_canvas.m_currentRect.height() == 0)
         return;
-    const platform::LayerPtr layer = layerCutFromCache();
+    const platform::LayerPtr layer = m_canvas.layerCutFromCache();
     if (!layer)
         return;
     {
         platform::TransactionScope transaction(true);
         layer->setZPosition(-1.0);
         // The shape grows out of its start point.
-        layer->setAnchorPoint(QPointF((a.x() - m_currentRect.x()) / m_currentRect.width(),
-                                      (a.y() - m_currentRect.y()) / m_currentRect.height()));
-        layer->setFrame(m_currentRect);
-        if (m_workingTextPill) {
-            OpaqueContent::setTextPill(*layer, m_workingTextPill);
+        layer->setAnchorPoint(QPointF((a.x() - m_canvas.m_currentRect.x()) / m_canvas.m_currentRect.width(),
+                                      (a.y() - m_canvas.m_currentRect.y()) / m_canvas.m_currentRect.height()));
+        layer->setFrame(m_canvas.m_currentRect);
+        if (m_canvas.m_workingTextPill) {
+            OpaqueContent::setTextPill(*layer, m_canvas.m_workingTextPill);
             layer->setName(QStringLiteral("MRKOTypeText"));
-            m_workingTextPill.reset();
+            m_canvas.m_workingTextPill.reset();
         } else {
-            OpaqueContent::setPill(*layer, m_workingPill);
-            m_workingPill.reset();
+            OpaqueContent::setPill(*layer, m_canvas.m_workingPill);
+            m_canvas.m_workingPill.reset();
         }
-        layer->setBorderColor(m_hueFirstColor.toQColor());
-        if (m_layersContainer)
-            m_layersContainer->addSublayer(layer);
+        layer->setBorderColor(m_canvas.m_hueFirstColor.toQColor());
+        if (m_canvas.m_layersContainer)
+            m_canvas.m_layersContainer->addSublayer(layer);
     }
 
     platform::Transaction::begin();
     if (wantToClear) {
-        QPointer<MRKODraw> self(this);
+        QPointer<MRKODraw> self(&m_canvas);
         platform::Transaction::setCompletionBlock([self, layer] {
             if (!self)
                 return;
@@ -297,17 +301,17 @@ void MRKODraw::showFromPoint(QPointF a, QPointF b, bool wantToClear)
         });
         afterShow();
     } else {
-        if (m_layerOrder)
-            m_layerOrder->appendLayer(layer);
+        if (m_canvas.m_layerOrder)
+            m_canvas.m_layerOrder->appendLayer(layer);
     }
     applyScaleAnimationToLayer(*layer);
     platform::Transaction::commit();
 
-    clearContextWithCurrentRectShouldDisplay(false);
-    setHue(inkora::wrapHue(hue() + 0.15));
+    m_canvas.clearContextWithCurrentRectShouldDisplay(false);
+    MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + 0.15));
 }
 
-void MRKODraw::applyScaleAnimationToLayer(platform::Layer &layer)
+void CanvasShapes::applyScaleAnimationToLayer(platform::Layer &layer)
 {
     QVariantList values;
     values.reserve(kScaleSpringSteps);
@@ -328,55 +332,55 @@ void MRKODraw::applyScaleAnimationToLayer(platform::Layer &layer)
     platform::Transaction::commit();
 }
 
-QPointF MRKODraw::ellipticPointForItemAtIndex(int index) const
+QPointF CanvasShapes::ellipticPointForItemAtIndex(int index) const
 {
     const double a = index * std::numbers::pi / 4 + std::numbers::pi;
-    const QPointF c = platform::centre(bounds());
-    const double h = bounds().height();
+    const QPointF c = platform::centre(m_canvas.bounds());
+    const double h = m_canvas.bounds().height();
     return {c.x() + 0.375 * h * std::cos(a), c.y() - 0.25 * h * std::sin(a)};
 }
 
-QPointF MRKODraw::ellipticSecPointForItemAtIndex(int index) const
+QPointF CanvasShapes::ellipticSecPointForItemAtIndex(int index) const
 {
     const double a = index * std::numbers::pi / 4 + std::numbers::pi + (randomUnit() - 0.5) * std::numbers::pi / 8;
-    const QPointF c = platform::centre(bounds());
-    const double h = bounds().height();
+    const QPointF c = platform::centre(m_canvas.bounds());
+    const double h = m_canvas.bounds().height();
     return {c.x() + 0.675 * h * std::cos(a), c.y() - 0.45 * h * std::sin(a)};
 }
 
-void MRKODraw::showArrow()
+void CanvasShapes::showArrow()
 {
-    m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_mouseDownHue);
-    m_showEllipse = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
+    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
+    m_canvas.m_showEllipse = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
     const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
-    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_toolType) : QRectF();
+    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
     const QPointF a(rb.x() + (toolBar ? toolBar->width() : 0), rb.y() + 18.0);
     const QPointF b(a.x() + 190.0 + dx, rb.y() + dy);
     showFromPoint(a, b, true);
-    m_workingTextPill.reset();
-    m_sharedPath = platform::Path();
-    m_workingPill.reset();
+    m_canvas.m_workingTextPill.reset();
+    m_canvas.m_sharedPath = platform::Path();
+    m_canvas.m_workingPill.reset();
 }
 
-void MRKODraw::showRectangle()
+void CanvasShapes::showRectangle()
 {
-    m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_mouseDownHue);
+    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
     const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
-    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_toolType) : QRectF();
+    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
     const QPointF a(rb.x() + 60.0, rb.y() + 18.0);
     const QPointF b(rb.x() + 250.0 + dx, rb.y() + dy);
     showFromPoint(a, b, false);
-    m_workingTextPill.reset();
-    m_workingPill.reset();
+    m_canvas.m_workingTextPill.reset();
+    m_canvas.m_workingPill.reset();
 }
 
-void MRKODraw::showArrowStyles()
+void CanvasShapes::showArrowStyles()
 {
-    m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_mouseDownHue);
+    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
     inkora::LiveSettings &live = inkora::liveSettings();
     const qint64 saved = live.arrowStyle;
     for (int i = 0; i <= 4; ++i) {
@@ -384,13 +388,15 @@ void MRKODraw::showArrowStyles()
         showFromPoint(ellipticPointForItemAtIndex(i), ellipticSecPointForItemAtIndex(i), false);
     }
     live.arrowStyle = saved;
-    m_workingTextPill.reset();
-    m_workingPill.reset();
+    m_canvas.m_workingTextPill.reset();
+    m_canvas.m_workingPill.reset();
 }
 
-void MRKODraw::afterShow()
+void CanvasShapes::afterShow()
 {
-    m_isArrowShowing = false;
-    m_showEllipse = false;
-    m_toolType = MRKOToolTypeBrush;
+    m_canvas.m_isArrowShowing = false;
+    m_canvas.m_showEllipse = false;
+    m_canvas.m_toolType = MRKOToolTypeBrush;
 }
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "app/LaunchSequence.h"
+
 #include "app/AppDelegate.h"
 #include "app/LaunchNotices.h"
 #include "app/MRKOFrontmostApp.h"
@@ -98,10 +100,16 @@ private:
 
 } // namespace
 
+namespace inkora {
+
+LaunchSequence::LaunchSequence(AppDelegate &app) : m_app(app) {}
+
+LaunchSequence::~LaunchSequence() = default;
+
 // ---------------------------------------------------------------------------------------------------------------
 // Launch
 
-void AppDelegate::applicationDidFinishLaunching()
+void LaunchSequence::applicationDidFinishLaunching()
 {
     if (m_didFinishLaunching)
         return;
@@ -115,15 +123,15 @@ void AppDelegate::applicationDidFinishLaunching()
     if (MRKOUtils::disableFullLoadAtLaunch()) {
         makeInitialFlagMonitor();
         if (MRKOUtils::shouldEnterGhostModeAtLaunch()) {
-            QPointer<AppDelegate> self(this);
+            QPointer<AppDelegate> self(&m_app);
             platform::DispatchQueue::main().after(0.5, [self] {
                 if (self)
                     self->prepareToLaunchIfNeeded();
             });
         }
     } else {
-        makeStatusBarItem();
-        loadUDPController();
+        m_app.makeStatusBarItem();
+        m_app.loadUDPController();
         prepareToLaunchIfNeeded();
     }
     if (!showWelcomeWindowIfNeeded())
@@ -134,17 +142,17 @@ void AppDelegate::applicationDidFinishLaunching()
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
 }
 
-void AppDelegate::makeInitialFlagMonitor()
+void LaunchSequence::makeInitialFlagMonitor()
 {
-    makeStatusBarItem();
+    m_app.makeStatusBarItem();
     setUpInitialMonitors();
-    loadUDPController();
+    m_app.loadUDPController();
 }
 
-void AppDelegate::setUpInitialMonitors()
+void LaunchSequence::setUpInitialMonitors()
 {
     removeInitialMonitorsIfNeeded();
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(&m_app);
     const auto handler = [self](const platform::Event &event) {
         if (self)
             self->initialHandleChangeFlag(event);
@@ -155,7 +163,7 @@ void AppDelegate::setUpInitialMonitors()
     m_initialLocalMonitor = std::make_unique<LocalFlagsMonitor>(handler);
 }
 
-void AppDelegate::removeInitialMonitorsIfNeeded()
+void LaunchSequence::removeInitialMonitorsIfNeeded()
 {
     // Called from inside a monitor's handler: the monitors go once the handler has returned.
     if (!m_initialGlobalMonitor && !m_initialLocalMonitor)
@@ -165,12 +173,12 @@ void AppDelegate::removeInitialMonitorsIfNeeded()
     platform::DispatchQueue::main().async([monitors] { monitors->first.reset(), monitors->second.reset(); });
 }
 
-void AppDelegate::initialHandleChangeFlag(const platform::Event &event)
+void LaunchSequence::initialHandleChangeFlag(const platform::Event &event)
 {
     prepareToLaunchIfNeeded();
     if (!MRKOUtils::shouldEnterGhostModeAtLaunch())
         return;
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(&m_app);
     platform::DispatchQueue::main().async([self, event] {
         if (!self)
             return;
@@ -181,27 +189,27 @@ void AppDelegate::initialHandleChangeFlag(const platform::Event &event)
     });
 }
 
-void AppDelegate::prepareToLaunchIfNeeded()
+void LaunchSequence::prepareToLaunchIfNeeded()
 {
     finishAppLaunching();
     removeInitialMonitorsIfNeeded();
 }
 
-void AppDelegate::forgetLaunchCompletion()
+void LaunchSequence::forgetLaunchCompletion()
 {
     s_launchCompleted = false;
 }
 
-void AppDelegate::finishAppLaunching()
+void LaunchSequence::finishAppLaunching()
 {
     if (s_launchCompleted)
         return;
-    QPointer<AppDelegate> self(this);
-    platform::DispatchQueue::main().async([self] {
+    QPointer<AppDelegate> self(&m_app);
+    platform::DispatchQueue::main().async([this, self] {
         if (!self || s_launchCompleted)
             return;
         s_launchCompleted = true;
-        self->m_launchCompleted = true;
+        m_launchCompleted = true;
         self->applicationWillFinishLaunchingINKRA();
         self->applicationDidFinishLaunchingINKRA();
         // The status item's press now opens its menu (the status item's own work).
@@ -211,25 +219,26 @@ void AppDelegate::finishAppLaunching()
     });
 }
 
-void AppDelegate::applicationWillFinishLaunchingINKRA()
+void LaunchSequence::applicationWillFinishLaunchingINKRA()
 {
-    updateAllSettings();
+    m_app.updateAllSettings();
     (void)MRKOUtils::updatedFnShortcutsInGhostMode();
     (void)MRKOPrevApp::sharedPrevApp();
 }
 
-void AppDelegate::applicationDidFinishLaunchingINKRA()
+void LaunchSequence::applicationDidFinishLaunchingINKRA()
 {
     platform::Defaults &defaults = MRKOUtils::userDefaults();
-    m_windowControllers.clear();
-    undoManager().setLevelsOfUndo(int(std::max<qint64>(0, defaults.integerForKey(QStringLiteral("UndoSteps")))));
-    registerCommonShortCuts();
+    m_app.m_overlay->clearWindowControllers();
+    AppDelegate::undoManager().setLevelsOfUndo(
+        int(std::max<qint64>(0, defaults.integerForKey(QStringLiteral("UndoSteps")))));
+    m_app.registerCommonShortCuts();
     MRKOFrontmostApp::updateFrontmostApp();
     // Links to the helper, which registers it as the log-in item.
     (void)MRKOXPCController::sharedXPCController();
-    MRKODraw::setHue(savedHue());
-    QPointer<AppDelegate> self(this);
-    m_toolColorFormatObserver = platform::NotificationCenter::defaultCenter().addObserver(
+    MRKODraw::setHue(AppDelegate::savedHue());
+    QPointer<AppDelegate> self(&m_app);
+    m_app.m_toolColorFormatObserver = platform::NotificationCenter::defaultCenter().addObserver(
         kMRKOToolColorFormatChangedNotification, &MRKOToolColor::toolColor(), [self](const auto &) {
             if (self)
                 self->toolColorFormatChanged();
@@ -248,11 +257,11 @@ void AppDelegate::applicationDidFinishLaunchingINKRA()
     (void)MRKOPreferencesViewController::sharedController();
 }
 
-bool AppDelegate::showWelcomeWindowIfNeeded()
+bool LaunchSequence::showWelcomeWindowIfNeeded()
 {
     if (MRKOUtils::userDefaults().boolForKey(QStringLiteral("FirstTimeRun")))
         return false;
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(&m_app);
     platform::DispatchQueue::main().after(0.5, [self] {
         if (self)
             self->showWelcomeWindow();
@@ -260,14 +269,14 @@ bool AppDelegate::showWelcomeWindowIfNeeded()
     return true;
 }
 
-void AppDelegate::showWelcomeWindow()
+void LaunchSequence::showWelcomeWindow()
 {
     // Its closing arms re-activation, unless the tour was chosen.
     m_welcome = std::make_unique<MRKOOne>();
     m_welcome->showWindow();
 }
 
-bool AppDelegate::isStartedByHelper()
+bool LaunchSequence::isStartedByHelper()
 {
     return QCoreApplication::arguments().contains(QLatin1String(platform::helperlink::kStartedByHelperArgument));
 }
@@ -275,36 +284,37 @@ bool AppDelegate::isStartedByHelper()
 // ---------------------------------------------------------------------------------------------------------------
 // Re-activation
 
-void AppDelegate::setBecomeActiveAppNotifications()
+void LaunchSequence::setBecomeActiveAppNotifications()
 {
     m_becomeActiveObserved = true;
     if (m_appStateObserver)
         return;
     m_appStateObserver = std::make_unique<QObject>();
-    connect(qApp, &QGuiApplication::applicationStateChanged, m_appStateObserver.get(),
-            [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    return;
-                // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the overlay.
-                if (QApplication::activePopupWidget())
-                    return;
-                // The focus a window of ours asked for as it showed may arrive after it was hidden again: that is
-                // no return of the user.
-                if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
-                    return;
-                if (m_becomeActiveObserved)
-                    inkoraAppBecomeActive();
-                if (m_unhideObserved)
-                    inkoraAppDidUnhide();
-            });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_appStateObserver.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive)
+                             return;
+                         // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the
+                         // overlay.
+                         if (QApplication::activePopupWidget())
+                             return;
+                         // The focus a window of ours asked for as it showed may arrive after it was hidden again: that
+                         // is no return of the user.
+                         if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
+                             return;
+                         if (m_becomeActiveObserved)
+                             inkoraAppBecomeActive();
+                         if (m_unhideObserved)
+                             inkoraAppDidUnhide();
+                     });
 }
 
-void AppDelegate::removeBecomeActiveAppNotifications()
+void LaunchSequence::removeBecomeActiveAppNotifications()
 {
     m_becomeActiveObserved = false;
 }
 
-void AppDelegate::setUnhideAppNotifications()
+void LaunchSequence::setUnhideAppNotifications()
 {
     // X11 has no hidden application: becoming active again after a hiding is the unhide.
     m_unhideObserved = true;
@@ -314,69 +324,69 @@ void AppDelegate::setUnhideAppNotifications()
     }
 }
 
-void AppDelegate::removeUnhideAppNotifications()
+void LaunchSequence::removeUnhideAppNotifications()
 {
     m_unhideObserved = false;
 }
 
-void AppDelegate::inkoraAppBecomeActive()
+void LaunchSequence::inkoraAppBecomeActive()
 {
-    if (!m_wasShown) {
+    if (!m_app.wasActiveAndShown()) {
         prepareToLaunchIfNeeded();
-        QPointer<AppDelegate> self(this);
+        QPointer<AppDelegate> self(&m_app);
         platform::DispatchQueue::main().after(0.1, [self] {
             if (self && !self->isActiveAndShown())
                 self->runInkora(nullptr);
         });
-    } else if (!isActiveAndShown()) {
-        runInkora(nullptr);
+    } else if (!m_app.isActiveAndShown()) {
+        m_app.runInkora(nullptr);
     }
 }
 
-void AppDelegate::inkoraAppDidUnhide()
+void LaunchSequence::inkoraAppDidUnhide()
 {
-    if (!isActiveAndShown())
-        runInkora(nullptr);
+    if (!m_app.isActiveAndShown())
+        m_app.runInkora(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Drawings kept across quits
 
-bool AppDelegate::wantsToSaveAndLoad() const
+bool LaunchSequence::wantsToSaveAndLoad() const
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    return m_saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
+    return m_app.m_settings->saveBeforeQuit && defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
 }
 
-void AppDelegate::updateProxyDocIfNeeded()
+void LaunchSequence::updateProxyDocIfNeeded()
 {
     // The document counts changes in both modes (the undo machinery reads it); whether the drawings are saved is
     // asked at autosave time.
-    if (m_proxyDoc)
+    if (m_app.m_proxyDoc)
         return;
-    QPointer<AppDelegate> self(this);
-    m_proxyDoc = std::make_unique<MRKOProxyDoc>(&undoManager(), [self] {
+    QPointer<AppDelegate> self(&m_app);
+    m_app.m_proxyDoc = std::make_unique<MRKOProxyDoc>(&AppDelegate::undoManager(), [self] {
         if (self)
             self->autosaveIfNeeded();
     });
 }
 
-void AppDelegate::markProxyDocAsEditedIfNeeded()
+void LaunchSequence::markProxyDocAsEditedIfNeeded()
 {
-    if (m_proxyDoc && !m_proxyDoc->hasUnautosavedChanges())
-        m_proxyDoc->updateChangeCount(0);
+    if (m_app.m_proxyDoc && !m_app.m_proxyDoc->hasUnautosavedChanges())
+        m_app.m_proxyDoc->updateChangeCount(0);
 }
 
-void AppDelegate::undoManagerDidSomeAction()
+void LaunchSequence::undoManagerDidSomeAction()
 {
-    if (m_proxyDoc)
-        m_proxyDoc->updateAutoSaveTimer();
+    if (m_app.m_proxyDoc)
+        m_app.m_proxyDoc->updateAutoSaveTimer();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Quit
 
-AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+LaunchSequence::TerminateReply LaunchSequence::applicationShouldTerminate()
 {
     // Stores that were never opened have nothing to save.
     if (!MRKOSnapshotManager::isMade())
@@ -387,7 +397,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
                                                                            : TerminateReply::Cancel;
 }
 
-void AppDelegate::terminate()
+void LaunchSequence::terminate()
 {
     // Whatever the stores find now is told at the next start: nobody may be there to answer, as at a signal.
     inkora::QuitSafeAlerts::beginQuitting();
@@ -398,7 +408,7 @@ void AppDelegate::terminate()
     QCoreApplication::exit(0);
 }
 
-void AppDelegate::applicationWillTerminate()
+void LaunchSequence::applicationWillTerminate()
 {
     if (m_didTerminate)
         return;
@@ -407,33 +417,34 @@ void AppDelegate::applicationWillTerminate()
     inkora::QuitSafeAlerts::beginQuitting();
     qCInfo(lcApp) << "applicationWillTerminate:";
     // A drawing in the middle of a move goes back in place before the canvases are saved.
-    if (!m_windowControllers.empty())
+    const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
+    if (!controllers.isEmpty())
         MRKODraw::cancelMultipleMoveIfNeeded();
     // Drawings held in memory after a display change count as much as those on the canvases.
-    if (!m_windowControllers.empty() ||
+    if (!controllers.isEmpty() ||
         (MRKOSnapshotManager::isMade() && !MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty()))
         MRKOSnapshotManager::saveCanvasToDocumentsIfNeededMainThread(true);
-    if (!m_windowControllers.empty()) {
-        if (MRKOWindowController *active = activeWindowController())
+    if (!controllers.isEmpty()) {
+        if (MRKOWindowController *active = m_app.activeWindowController())
             active->saveToolFrame();
-        for (const auto &controller : m_windowControllers) {
+        for (MRKOWindowController *controller : controllers) {
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }
     }
     MRKOLowerThirdSettings::releaseSharedController();
     MRKOXPCController::disableLoginItemIfNeeded();
-    unregisterApplicationShortCuts();
-    unregisterCommonShortCuts();
+    m_app.unregisterApplicationShortCuts();
+    m_app.unregisterCommonShortCuts();
     KQShortCutMonitor::defaultMonitor().removeHandlerBeforeQuit();
     // The phone hears that we leave.
-    if (!m_remoteObservers.empty()) {
+    if (m_app.m_remote->isLoaded()) {
         MRKOUDPController::sharedController().disconnect();
         MRKOUDPController::sharedController().finishSending();
     }
     if (MRKOUtils::isTempDirExists())
         MRKOUtils::removeTempDir();
-    if (cleanUpRecentlyDeletedOnQuit())
+    if (m_app.cleanUpRecentlyDeletedOnQuit())
         MRKOSnapshotManager::sharedSnapshotManager().cleanUpTrashIfNeeded();
     // Nothing of the stores' files is left half done.
     if (MRKOSnapshotManager::isMade()) {
@@ -445,3 +456,5 @@ void AppDelegate::applicationWillTerminate()
         qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     qCInfo(lcApp) << "applicationWillTerminate: done";
 }
+
+} // namespace inkora

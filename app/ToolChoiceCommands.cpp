@@ -1,6 +1,8 @@
 // The commands that step or pick tools, thickness and colours, and the other handlers the shortcuts, menus, the
 // remote and the tool bar's keys end in.
 
+#include "app/ToolChoiceCommands.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
@@ -39,11 +41,17 @@ void showColorBallIfHiddenForDrawView(MRKODraw &canvas)
 
 } // namespace
 
-void AppDelegate::registerToolCommandActions()
+namespace inkora {
+
+ToolChoiceCommands::ToolChoiceCommands(AppDelegate &app) : m_app(app) {}
+
+ToolChoiceCommands::~ToolChoiceCommands() = default;
+
+void ToolChoiceCommands::registerToolCommandActions()
 {
     const auto bind = [this](const char *action, void (AppDelegate::*handler)(const platform::Event *)) {
-        setActionHandler(QLatin1String(action),
-                         [this, handler](const platform::Event *event) { (this->*handler)(event); });
+        m_app.setActionHandler(QLatin1String(action),
+                               [this, handler](const platform::Event *event) { (m_app.*handler)(event); });
     };
     bind("nextTool:", &AppDelegate::nextTool);
     bind("brushToolWithEvent:", &AppDelegate::brushToolWithEvent);
@@ -55,9 +63,9 @@ void AppDelegate::registerToolCommandActions()
     bind("nextColorType:", &AppDelegate::nextColorType);
     bind("blackAndWhiteWithEvent:", &AppDelegate::blackAndWhiteWithEvent);
     for (quint64 i = 0; i < MRKOColorHueController::kCount; ++i) {
-        setActionHandler(QStringLiteral("color%1WithEvent:").arg(i + 1), [this, i](const platform::Event *event) {
+        m_app.setActionHandler(QStringLiteral("color%1WithEvent:").arg(i + 1), [this, i](const platform::Event *event) {
             colorByShortCutWithColorHueIndex(i);
-            highlightStatusBarButtonWithEvent(event);
+            m_app.highlightStatusBarButtonWithEvent(event);
         });
     }
     bind("showHideToolbar:", &AppDelegate::showHideToolbar);
@@ -67,107 +75,107 @@ void AppDelegate::registerToolCommandActions()
     bind("semiTansparentWithEvent:", &AppDelegate::semiTansparentWithEvent);
 }
 
-MRKODraw *AppDelegate::drawViewForMouseLocationRespectingQuickTour() const
+MRKODraw *ToolChoiceCommands::drawViewForMouseLocationRespectingQuickTour() const
 {
     // The quick tour's demo canvas takes the commands while the tour is shown.
-    if (quickTourIsShown()) {
+    if (AppDelegate::quickTourIsShown()) {
         if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
             return demo;
     }
-    return drawViewForMouseLocation();
+    return m_app.drawViewForMouseLocation();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Tools
 
-void AppDelegate::nextTool(const platform::Event *sender)
+void ToolChoiceCommands::nextTool(const platform::Event *sender)
 {
-    MRKOTools *toolBar = activeToolBar();
+    MRKOTools *toolBar = m_app.activeToolBar();
     if (toolBar) {
         if (MRKORecentTools::wantsRecentTools()) {
             toolBar->changeToolForced(MRKORecentTools::recentTools().recentTool(), false);
-        } else if (const MRKODraw *canvas = activeDrawView()) {
+        } else if (const MRKODraw *canvas = m_app.activeDrawView()) {
             toolBar->changeToolForced((canvas->toolType() + 1) & 3, false);
         }
     }
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::selectToolFromGroup(quint64 plain, quint64 other, const platform::Event *sender)
+void ToolChoiceCommands::selectToolFromGroup(quint64 plain, quint64 other, const platform::Event *sender)
 {
-    MRKOTools *toolBar = activeToolBar();
-    const MRKODraw *canvas = activeDrawView();
+    MRKOTools *toolBar = m_app.activeToolBar();
+    const MRKODraw *canvas = m_app.activeDrawView();
     if (toolBar && canvas) {
         // Pressed again on its group, the command gives the group's other tool.
         const quint64 toolType = canvas->toolType() == plain ? other : plain;
         MRKOButton *selected = toolBar->currentToolSelected();
         toolBar->changeToolForced(toolType, selected && selected == toolBar->toolButtonWithType(plain));
     }
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::brushToolWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::brushToolWithEvent(const platform::Event *sender)
 {
     selectToolFromGroup(0, 4, sender);
 }
 
-void AppDelegate::arrowToolWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::arrowToolWithEvent(const platform::Event *sender)
 {
     selectToolFromGroup(1, 5, sender);
 }
 
-void AppDelegate::rectangleToolWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::rectangleToolWithEvent(const platform::Event *sender)
 {
     selectToolFromGroup(2, 6, sender);
 }
 
-void AppDelegate::textToolWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::textToolWithEvent(const platform::Event *sender)
 {
-    if (MRKOTools *toolBar = activeToolBar())
+    if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->changeToolForced(3, false);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::selectToolWithSectionIndex(quint64 index)
+void ToolChoiceCommands::selectToolWithSectionIndex(quint64 index)
 {
     static constexpr std::array<void (AppDelegate::*)(const platform::Event *), 4> kCommands = {
         &AppDelegate::brushToolWithEvent, &AppDelegate::arrowToolWithEvent, &AppDelegate::rectangleToolWithEvent,
         &AppDelegate::textToolWithEvent};
-    (this->*kCommands[index & 3])(platform::EventQueue::shared().currentEvent());
+    (m_app.*kCommands[index & 3])(platform::EventQueue::shared().currentEvent());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Thickness and colour
 
-void AppDelegate::nextThickness(const platform::Event *sender)
+void ToolChoiceCommands::nextThickness(const platform::Event *sender)
 {
-    if (MRKODraw *canvas = drawViewForMouseLocation(); canvas && canvas->increaseFlashlightThickness())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation(); canvas && canvas->increaseFlashlightThickness())
         return;
-    MRKOTools *toolBar = activeToolBar();
-    if (const MRKODraw *active = activeDrawView(); toolBar && active)
+    MRKOTools *toolBar = m_app.activeToolBar();
+    if (const MRKODraw *active = m_app.activeDrawView(); toolBar && active)
         toolBar->changeThickness((active->thickness() + 1) % 6);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::prevThickness(const platform::Event *sender)
+void ToolChoiceCommands::prevThickness(const platform::Event *sender)
 {
-    if (MRKODraw *canvas = drawViewForMouseLocation(); canvas && canvas->decreaseFlashlightThickness())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation(); canvas && canvas->decreaseFlashlightThickness())
         return;
-    MRKOTools *toolBar = activeToolBar();
-    if (const MRKODraw *active = activeDrawView(); toolBar && active)
+    MRKOTools *toolBar = m_app.activeToolBar();
+    if (const MRKODraw *active = m_app.activeDrawView(); toolBar && active)
         toolBar->changeThickness(active->thickness() < 1 ? 5 : active->thickness() - 1);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::nextColorType(const platform::Event *sender)
+void ToolChoiceCommands::nextColorType(const platform::Event *sender)
 {
-    MRKOTools *toolBar = activeToolBar();
-    if (const MRKODraw *active = activeDrawView(); toolBar && active)
+    MRKOTools *toolBar = m_app.activeToolBar();
+    if (const MRKODraw *active = m_app.activeDrawView(); toolBar && active)
         toolBar->changeColorType(~quint64(active->colorType()) & 1);
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
+void ToolChoiceCommands::colorByShortCutWithColorHueIndex(quint64 index)
 {
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     if (!canvas)
@@ -181,7 +189,7 @@ void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
         canvas->applyTextColor(own.isValid() ? own : hueColor);
         return;
     }
-    if (MRKODraw *selected = drawViewWithStaticSelection()) {
+    if (MRKODraw *selected = m_app.drawViewWithStaticSelection()) {
         selected->applySelectedLayerColor(own.isValid() ? own : hueColor);
         return;
     }
@@ -197,7 +205,7 @@ void AppDelegate::colorByShortCutWithColorHueIndex(quint64 index)
     showColorBallIfHiddenForDrawView(*canvas);
 }
 
-void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::blackAndWhiteWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     if (!canvas)
@@ -237,18 +245,18 @@ void AppDelegate::blackAndWhiteWithEvent(const platform::Event *sender)
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(live.blackAndWhite, QStringLiteral("BlackAndWhite"));
     defaults.synchronize();
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Other commands
 
-void AppDelegate::repeatLastAction(const platform::Event *)
+void ToolChoiceCommands::repeatLastAction(const platform::Event *)
 {
     repeatLayer();
 }
 
-void AppDelegate::repeatLayer()
+void ToolChoiceCommands::repeatLayer()
 {
     const MRKOHolder &holder = MRKOHolder::sharedHolder();
     if (MRKODraw *canvas = holder.draw())
@@ -257,29 +265,29 @@ void AppDelegate::repeatLayer()
         platform::beep();
 }
 
-void AppDelegate::moveSelectedLayer(bool up, const platform::Event *sender)
+void ToolChoiceCommands::moveSelectedLayer(bool up, const platform::Event *sender)
 {
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     bool moved = false;
     if (canvas && (canvas->hasStaticSelectionLayer() || MRKODraw::isTextEditing()))
         moved = up ? canvas->moveStaticSelectionLayerUp() : canvas->moveStaticSelectionLayerDown();
     if (moved)
-        highlightStatusBarButtonWithEvent(sender);
+        m_app.highlightStatusBarButtonWithEvent(sender);
     else
         platform::beep();
 }
 
-void AppDelegate::levelUpWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::levelUpWithEvent(const platform::Event *sender)
 {
     moveSelectedLayer(true, sender);
 }
 
-void AppDelegate::levelDownWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::levelDownWithEvent(const platform::Event *sender)
 {
     moveSelectedLayer(false, sender);
 }
 
-void AppDelegate::colorPickerWithEvent(const platform::Event *)
+void ToolChoiceCommands::colorPickerWithEvent(const platform::Event *)
 {
     KVPopover &popover = KVPopover::sharedPopover();
     if (popover.isPicker()) {
@@ -289,27 +297,27 @@ void AppDelegate::colorPickerWithEvent(const platform::Event *)
     // A global shortcut comes without a current event; the colour ball must leave the pointer all the same, or the
     // loupe samples it.
     const platform::Event *current = platform::EventQueue::shared().currentEvent();
-    if (MRKODraw *canvas = drawViewForMouseLocation())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
         canvas->mouseExited(current ? *current : platform::Event{});
     if (!popover.isShown()) {
-        if (MRKODraw *selected = drawViewWithStaticSelection())
+        if (MRKODraw *selected = m_app.drawViewWithStaticSelection())
             selected->prepareColorPopoverForStaticSelection();
-        else if (MRKOTools *toolBar = activeToolBar())
+        else if (MRKOTools *toolBar = m_app.activeToolBar())
             toolBar->prepareColorPopover();
     }
     popover.activateColorPicker();
 }
 
-void AppDelegate::colorWheelWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::colorWheelWithEvent(const platform::Event *sender)
 {
-    if (MRKODraw *selected = drawViewWithStaticSelection())
+    if (MRKODraw *selected = m_app.drawViewWithStaticSelection())
         selected->openColorPopoverForStaticSelection();
-    else if (MRKOTools *toolBar = activeToolBar())
+    else if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->colorPopover(toolBar->customColorButton());
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
-void AppDelegate::semiTansparentWithEvent(const platform::Event *sender)
+void ToolChoiceCommands::semiTansparentWithEvent(const platform::Event *sender)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
     live.needSemitransparent = !live.needSemitransparent;
@@ -317,5 +325,7 @@ void AppDelegate::semiTansparentWithEvent(const platform::Event *sender)
     defaults.setInteger(live.needSemitransparent ? 1 : 0, QStringLiteral("SemitransparentDrawingKey"));
     defaults.synchronize();
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("MRKOUpdateSemiTransparentNotification"));
-    highlightStatusBarButtonWithEvent(sender);
+    m_app.highlightStatusBarButtonWithEvent(sender);
 }
+
+} // namespace inkora

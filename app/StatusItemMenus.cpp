@@ -1,3 +1,5 @@
+#include "app/StatusItemMenus.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOGreenStatusImageView.h"
@@ -7,6 +9,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSMenu+TopTitleItem.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
@@ -23,8 +26,10 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -58,9 +63,39 @@ platform::StatusItem *statusItem()
     return platform::services().statusItem.get();
 }
 
+const QPointF kWhiteboardMenuPoint(-2, -4); // in the placeholder, under the control
+
+struct LayoutItem
+{
+    const char *title;
+    const char *image;
+};
+
+// By tag: the layout value.
+const std::array<LayoutItem, 9> kLayouts = {{
+    {"Fullscreen", "MRKOWBLayoutFullSize"},
+    {"Left Half", "MRKOWBLayoutLeftHalf"},
+    {"Right Half", "MRKOWBLayoutRightHalf"},
+    {"Top Half", "MRKOWBLayoutTopHalf"},
+    {"Bottom Half", "MRKOWBLayoutBottomHalf"},
+    {"Top Left Corner", "MRKOWBLayoutTopLeftCorner"},
+    {"Top Right Corner", "MRKOWBLayoutTopRightCorner"},
+    {"Bottom Left Corner", "MRKOWBLayoutBottomLeft"},
+    {"Bottom Right Corner", "MRKOWBLayoutBottomRight"},
+}};
+
+// By tag: the colour type.
+const std::array<const char *, 4> kColors = {"White", "Dark Gray", "Black", "Custom"};
+
 } // namespace
 
-void AppDelegate::makeStatusBarItem()
+namespace inkora {
+
+StatusItemMenus::StatusItemMenus(AppDelegate &app) : m_app(app) {}
+
+StatusItemMenus::~StatusItemMenus() = default;
+
+void StatusItemMenus::makeStatusBarItem()
 {
     platform::StatusItem *item = statusItem();
     if (!item)
@@ -70,7 +105,7 @@ void AppDelegate::makeStatusBarItem()
         setStatusBarPhase(2);
     else
         updateStatusBarPhase();
-    item->setPressHandler([self = QPointer<AppDelegate>(this)] {
+    item->setPressHandler([self = QPointer<AppDelegate>(&m_app)] {
         if (!self)
             return;
         // Until the launch has completed (a delayed launch waits for this press), the press completes it.
@@ -82,7 +117,7 @@ void AppDelegate::makeStatusBarItem()
     item->setVisible(true);
 }
 
-void AppDelegate::setStatusBarPhase(quint64 phase)
+void StatusItemMenus::setStatusBarPhase(quint64 phase)
 {
     if (phase == m_statusBarPhase)
         return;
@@ -96,48 +131,48 @@ void AppDelegate::setStatusBarPhase(quint64 phase)
     }
 }
 
-void AppDelegate::updateStatusBarPhase()
+void StatusItemMenus::updateStatusBarPhase()
 {
-    const bool shown = isActiveAndShown();
+    const bool shown = m_app.isActiveAndShown();
     quint64 phase = 0;
-    if (isRemoteConnected())
+    if (m_app.isRemoteConnected())
         phase = shown ? 5 : 4;
     else if (shown)
-        phase = 1 + quint64(isPinnedOnTop()) + quint64(fnPressed());
+        phase = 1 + quint64(m_app.isPinnedOnTop()) + quint64(m_app.fnPressed());
     setStatusBarPhase(phase);
 }
 
-void AppDelegate::highlightStatusBarButtonWithEvent(const platform::Event *sender)
+void StatusItemMenus::highlightStatusBarButtonWithEvent(const platform::Event *sender)
 {
     // Only a key event means a shortcut gave the command; menus and the tool bar pass none.
     if (!sender)
         return;
-    platform::DispatchQueue::main().async([self = QPointer<AppDelegate>(this)] {
+    platform::DispatchQueue::main().async([self = QPointer<AppDelegate>(&m_app)] {
         if (self)
             self->highlightStatusBarButton();
     });
 }
 
-void AppDelegate::highlightStatusBarButton()
+void StatusItemMenus::highlightStatusBarButton()
 {
     m_statusBarButtonHighlighted = true;
     if (platform::StatusItem *item = statusItem())
         item->setHighlighted(true);
-    platform::DispatchQueue::main().after(kHighlightTime, [self = QPointer<AppDelegate>(this)] {
+    platform::DispatchQueue::main().after(kHighlightTime, [this, self = QPointer<AppDelegate>(&m_app)] {
         if (self)
-            self->m_statusBarButtonHighlighted = false;
+            m_statusBarButtonHighlighted = false;
         if (platform::StatusItem *item = statusItem())
             item->setHighlighted(false);
     });
 }
 
-void AppDelegate::statusBarButtonActionFirstTime()
+void StatusItemMenus::statusBarButtonActionFirstTime()
 {
-    if (!didFinishLaunching())
-        applicationDidFinishLaunching();
-    prepareToLaunchIfNeeded();
+    if (!m_app.didFinishLaunching())
+        m_app.applicationDidFinishLaunching();
+    m_app.prepareToLaunchIfNeeded();
     if (MRKOUtils::shouldEnterGhostModeAtLaunch()) {
-        platform::DispatchQueue::main().after(kGhostMenuDelay, [self = QPointer<AppDelegate>(this)] {
+        platform::DispatchQueue::main().after(kGhostMenuDelay, [self = QPointer<AppDelegate>(&m_app)] {
             if (self)
                 self->showAdditionalMenuAfterDelay();
         });
@@ -146,29 +181,29 @@ void AppDelegate::statusBarButtonActionFirstTime()
     statusBarButtonAction();
 }
 
-void AppDelegate::statusBarButtonAction()
+void StatusItemMenus::statusBarButtonAction()
 {
-    if (!isActiveAndShown()) {
+    if (!m_app.isActiveAndShown()) {
         showMenuForView();
         return;
     }
     // The canvas hides its ball and asks for its menu.
-    if (MRKODraw *canvas = drawViewForMouseLocation())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
         canvas->showMenuWithCustomFrame(QRectF());
     else
         showAdditionalMenuForView(nullptr, QRectF());
 }
 
-void AppDelegate::showAdditionalMenuAfterDelay()
+void StatusItemMenus::showAdditionalMenuAfterDelay()
 {
-    MRKOWindowController *controller = windowControllerForMouseLocation();
+    MRKOWindowController *controller = m_app.windowControllerForMouseLocation();
     if (MRKODraw *canvas = controller ? controller->drawView() : nullptr)
         canvas->showMenuWithCustomFrame(QRectF());
     else
         showAdditionalMenuForView(nullptr, QRectF());
 }
 
-void AppDelegate::showMenuForView()
+void StatusItemMenus::showMenuForView()
 {
     m_externalAppMenu = true;
     auto menu = std::make_unique<QMenu>();
@@ -177,54 +212,55 @@ void AppDelegate::showMenuForView()
                          QStringLiteral("activateShortCut"));
     (void)addCommandItem(*menu, QStringLiteral("Show Without Toolbar"), QStringLiteral("runInkoraWithoutToolbar:"),
                          QStringLiteral("activateWithoutShortCut"));
-    if (isPinnedOnTop())
+    if (m_app.isPinnedOnTop())
         addPinOnTopToMenu(*menu);
-    addConnectionPartForMenu(*menu);
+    m_app.addConnectionPartForMenu(*menu);
     addBottomPartToMenu(*menu, nullptr);
     // Keys typed into the menu reach it.
-    unregisterCommonShortCuts();
+    m_app.unregisterCommonShortCuts();
     popUpMenu(std::move(menu));
 }
 
-void AppDelegate::showAdditionalMenuForView(MRKODraw *view, const QRectF &customFrame)
+void StatusItemMenus::showAdditionalMenuForView(MRKODraw *view, const QRectF &customFrame)
 {
     m_externalAppMenu = false;
     auto menu = std::make_unique<QMenu>();
     menu->setTitle(QStringLiteral("Menu"));
     (void)addCommandItem(*menu, QStringLiteral("Hide Inkora"), QStringLiteral("runInkora:"),
                          QStringLiteral("activateShortCut"));
-    (void)addCommandItem(*menu, isToolbarHidden() ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"),
+    (void)addCommandItem(*menu,
+                         m_app.isToolbarHidden() ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"),
                          QStringLiteral("showHideToolbar:"), QStringLiteral("showHideToolbarShortCut"));
     addPinOnTopToMenu(*menu);
     addAdditionalItemsForMenu(*menu);
-    addConnectionPartForMenu(*menu);
+    m_app.addConnectionPartForMenu(*menu);
     addBottomPartToMenu(*menu, view);
     const int overlayLevel = MRKOAppLevel::appLevel().level();
     popUpMenuUnderPlaceholder(std::move(menu), view, customFrame, kMenuPoint,
                               overlayLevel < 24 ? kMenuPlaceholderLevel : overlayLevel + 1, true);
 }
 
-void AppDelegate::toolMenuSelected(int tag)
+void StatusItemMenus::toolMenuSelected(int tag)
 {
     const QString show = QStringLiteral("runInkora:");
-    if (!isActiveAndShown() && respondsToAction(show))
-        performAction(show, nullptr);
+    if (!m_app.isActiveAndShown() && m_app.respondsToAction(show))
+        m_app.performAction(show, nullptr);
     if (tag < 0 || tag >= int(kToolCommands.size()))
         return;
     const QString command = QLatin1String(kToolCommands[tag]);
-    if (respondsToAction(command))
-        performAction(command, nullptr);
+    if (m_app.respondsToAction(command))
+        m_app.performAction(command, nullptr);
 }
 
-void AppDelegate::menuDidClose()
+void StatusItemMenus::menuDidClose()
 {
-    registerCommonShortCuts();
+    m_app.registerCommonShortCuts();
     if (!m_externalAppMenu) {
         if (platform::StatusItem *item = statusItem())
             item->setHighlighted(false);
-        if (!isPinnedOnTop())
-            registerApplicationShortCuts();
-        if (MRKODraw *canvas = drawViewForMouseLocation()) {
+        if (!m_app.isPinnedOnTop())
+            m_app.registerApplicationShortCuts();
+        if (MRKODraw *canvas = m_app.drawViewForMouseLocation()) {
             canvas->colorBallNeedUpdate();
             (void)canvas->showBallIfNeeded();
         }
@@ -233,34 +269,34 @@ void AppDelegate::menuDidClose()
         m_menuPlaceholder->hide();
         m_menuPlaceholder.release()->deleteLater(); // the closing menu may still refer to it
     }
-    handleFlagsChangedWithCurrentEvent();
+    m_app.handleFlagsChangedWithCurrentEvent();
 }
 
-QAction *AppDelegate::addCommandItem(QMenu &menu, const QString &title, const QString &action,
-                                     const QString &shortCutProperty)
+QAction *StatusItemMenus::addCommandItem(QMenu &menu, const QString &title, const QString &action,
+                                         const QString &shortCutProperty)
 {
     QAction *item = menu.addAction(title);
     if (!shortCutProperty.isEmpty())
-        KeyEquivalent::setKeyEquivalentWithShortCut(*item, shortCutForProperty(shortCutProperty).get());
+        KeyEquivalent::setKeyEquivalentWithShortCut(*item, m_app.shortCutForProperty(shortCutProperty).get());
     // A command without a handler shows disabled rather than doing nothing.
-    item->setEnabled(respondsToAction(action));
-    connect(item, &QAction::triggered, this, [this, action] {
-        if (respondsToAction(action))
-            performAction(action, nullptr);
+    item->setEnabled(m_app.respondsToAction(action));
+    QObject::connect(item, &QAction::triggered, &m_app, [this, action] {
+        if (m_app.respondsToAction(action))
+            m_app.performAction(action, nullptr);
     });
     return item;
 }
 
-void AppDelegate::addPinOnTopToMenu(QMenu &menu)
+void StatusItemMenus::addPinOnTopToMenu(QMenu &menu)
 {
-    const bool ghost = isPinnedOnTop();
+    const bool ghost = m_app.isPinnedOnTop();
     QAction *item = addCommandItem(menu, ghost ? QStringLiteral("Exit Ghost Mode") : QStringLiteral("Enter Ghost Mode"),
                                    QStringLiteral("togglePinOnTop:"), QStringLiteral("pinOnTopShortCut"));
     item->setCheckable(true);
     item->setChecked(ghost);
 }
 
-void AppDelegate::addAdditionalItemsForMenu(QMenu &menu)
+void StatusItemMenus::addAdditionalItemsForMenu(QMenu &menu)
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
     // Each tool group's item names the variant last used in that group; a value of another group counts as none.
@@ -281,9 +317,9 @@ void AppDelegate::addAdditionalItemsForMenu(QMenu &menu)
         QAction *item = menu.addAction(titles[size_t(tag)]);
         item->setData(tag);
         KeyEquivalent::setKeyEquivalentWithShortCut(
-            *item, shortCutForProperty(QLatin1String(kToolShortCuts[size_t(tag)])).get());
-        item->setEnabled(respondsToAction(QLatin1String(kToolCommands[size_t(tag)])));
-        connect(item, &QAction::triggered, this, [this, tag] { toolMenuSelected(tag); });
+            *item, m_app.shortCutForProperty(QLatin1String(kToolShortCuts[size_t(tag)])).get());
+        item->setEnabled(m_app.respondsToAction(QLatin1String(kToolCommands[size_t(tag)])));
+        QObject::connect(item, &QAction::triggered, &m_app, [this, tag] { toolMenuSelected(tag); });
     }
     (void)addCommandItem(menu, QStringLiteral("Switch Color Mode"), QStringLiteral("nextColorType:"),
                          QStringLiteral("colorModeShortCut"));
@@ -299,27 +335,27 @@ void AppDelegate::addAdditionalItemsForMenu(QMenu &menu)
                          QStringLiteral("clearCanvasShortCut"));
     QAction *undo =
         addCommandItem(menu, QStringLiteral("Undo"), QStringLiteral("undoWithEvent:"), QStringLiteral("undoShortCut"));
-    undo->setEnabled(undo->isEnabled() && undoManager().canUndo());
+    undo->setEnabled(undo->isEnabled() && AppDelegate::undoManager().canUndo());
     QAction *redo =
         addCommandItem(menu, QStringLiteral("Redo"), QStringLiteral("redoWithEvent:"), QStringLiteral("redoShortCut"));
-    redo->setEnabled(redo->isEnabled() && undoManager().canRedo());
+    redo->setEnabled(redo->isEnabled() && AppDelegate::undoManager().canRedo());
 }
 
-void AppDelegate::addBottomPartToMenu(QMenu &menu, MRKODraw *view)
+void StatusItemMenus::addBottomPartToMenu(QMenu &menu, MRKODraw *view)
 {
-    if (isActiveAndShown()) {
+    if (m_app.isActiveAndShown()) {
         menu.addSeparator();
         QAction *snapshot =
             addCommandItem(menu, QStringLiteral("Take Snapshot"), QStringLiteral("takeASnapshotWithEvent:"),
                            QStringLiteral("snapshotShortCut"));
-        const MRKODraw *pointed = drawViewForMouseLocation();
+        const MRKODraw *pointed = m_app.drawViewForMouseLocation();
         snapshot->setEnabled(snapshot->isEnabled() && pointed && pointed->layerContainerHasLayers());
         (void)addCommandItem(menu, QStringLiteral("Snapshots") + kPaneSuffix, QStringLiteral("openSnapshots:"),
                              QStringLiteral("showSnapshotsShortCut"));
         QAction *whiteboard = addCommandItem(menu, QStringLiteral("Whiteboard"), QStringLiteral("toggleWhiteboard:"),
                                              QStringLiteral("whiteboardShortCut"));
         whiteboard->setCheckable(true);
-        whiteboard->setChecked(isWhiteboardOn());
+        whiteboard->setChecked(m_app.isWhiteboardOn());
         addDisplaySubmenu(menu, view);
         QMenu *lowerThird = menu.addMenu(QStringLiteral("Lower Third"));
         (void)addCommandItem(*lowerThird, QStringLiteral("Show Lower Third"), QStringLiteral("lowerThirdWithEvent:"),
@@ -339,16 +375,17 @@ void AppDelegate::addBottomPartToMenu(QMenu &menu, MRKODraw *view)
     QAction *quit = menu.addAction(QStringLiteral("Quit Inkora"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     // Queued: the quit sequence must not run inside the menu's own delivery.
-    connect(quit, &QAction::triggered, this, &AppDelegate::terminate, Qt::QueuedConnection);
+    QObject::connect(quit, &QAction::triggered, &m_app, &AppDelegate::terminate, Qt::QueuedConnection);
 }
 
-void AppDelegate::addDisplaySubmenu(QMenu &menu, MRKODraw *view)
+void StatusItemMenus::addDisplaySubmenu(QMenu &menu, MRKODraw *view)
 {
-    const QList<MRKOWindowController *> controllers = windowControllersArray();
-    const MRKOWindowController *active = activeWindowController();
+    const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
+    const MRKOWindowController *active = m_app.activeWindowController();
     if (controllers.size() < 2 && !(active && active->screenDisabled()))
         return;
-    MRKOWindowController *controller = view ? windowControllerForView(view) : windowControllerForMouseLocation();
+    MRKOWindowController *controller =
+        view ? m_app.windowControllerForView(view) : m_app.windowControllerForMouseLocation();
     if (!controller)
         controller = controllers.value(0);
     if (!controller || !controller->drawView())
@@ -364,36 +401,36 @@ void AppDelegate::addDisplaySubmenu(QMenu &menu, MRKODraw *view)
     draw->setData(index);
     draw->setCheckable(true);
     draw->setChecked(!disabled);
-    connect(draw, &QAction::triggered, this, [this, index] { useScreenToDraw(index); });
+    QObject::connect(draw, &QAction::triggered, &m_app, [this, index] { m_app.useScreenToDraw(index); });
     QAction *whiteboard = display->addAction(QStringLiteral("Whiteboard on This Screen"));
     whiteboard->setData(index);
     whiteboard->setCheckable(true);
     whiteboard->setChecked(!canvas->whiteboardIsHidden());
     whiteboard->setEnabled(!disabled);
-    connect(whiteboard, &QAction::triggered, this, [this, index] { useScreenForWhiteboard(index); });
+    QObject::connect(whiteboard, &QAction::triggered, &m_app, [this, index] { m_app.useScreenForWhiteboard(index); });
 }
 
-void AppDelegate::popUpMenu(std::unique_ptr<QMenu> menu)
+void StatusItemMenus::popUpMenu(std::unique_ptr<QMenu> menu)
 {
     takeMenu(std::move(menu));
     if (platform::StatusItem *item = statusItem())
         item->popUpMenu(m_menu.get());
 }
 
-void AppDelegate::takeMenu(std::unique_ptr<QMenu> menu)
+void StatusItemMenus::takeMenu(std::unique_ptr<QMenu> menu)
 {
     // The previous menu may still be delivering its last action: it goes once control is back in the event loop.
     if (m_menu)
         m_menu.release()->deleteLater();
     m_menu = std::move(menu);
-    connect(m_menu.get(), &QMenu::aboutToHide, this, &AppDelegate::menuDidClose);
+    QObject::connect(m_menu.get(), &QMenu::aboutToHide, &m_app, &AppDelegate::menuDidClose);
 }
 
-void AppDelegate::popUpMenuUnderPlaceholder(std::unique_ptr<QMenu> menu, MRKODraw *view, const QRectF &customFrame,
-                                            QPointF point, int level, bool ignoresMouseEvents)
+void StatusItemMenus::popUpMenuUnderPlaceholder(std::unique_ptr<QMenu> menu, MRKODraw *view, const QRectF &customFrame,
+                                                QPointF point, int level, bool ignoresMouseEvents)
 {
-    unregisterCommonShortCuts();
-    unregisterApplicationShortCuts();
+    m_app.unregisterCommonShortCuts();
+    m_app.unregisterApplicationShortCuts();
     platform::StatusItem *item = statusItem();
     if (item)
         item->setHighlighted(true);
@@ -421,32 +458,32 @@ void AppDelegate::popUpMenuUnderPlaceholder(std::unique_ptr<QMenu> menu, MRKODra
     m_menu->popup(m_menuPlaceholder->qtGlobalPoint(point));
 }
 
-void AppDelegate::registerMenuActions()
+void StatusItemMenus::registerMenuActions()
 {
     // The panes open on the tool bar's side panel, the overlay shown with its tool bar first.
     const auto pane = [this](void (MRKOTools::*open)()) {
         return [this, open](const platform::Event *) {
-            activateInkoraWithToolbarIfNeeded();
-            if (MRKOTools *toolBar = activeToolBar())
+            m_app.activateInkoraWithToolbarIfNeeded();
+            if (MRKOTools *toolBar = m_app.activeToolBar())
                 (toolBar->*open)();
         };
     };
-    setActionHandler(QStringLiteral("openShortcuts:"), pane(&MRKOTools::openShortcuts));
-    setActionHandler(QStringLiteral("openFeedback:"), pane(&MRKOTools::openFeedback));
-    setActionHandler(QStringLiteral("openFirstView:"), pane(&MRKOTools::openFirstView));
-    setActionHandler(QStringLiteral("openRemote:"),
-                     [](const platform::Event *) { inkora::remoteNeighbours().openRemote(); });
-    setActionHandler(QStringLiteral("openLowerThirdSettings"),
-                     [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
-    setActionHandler(QStringLiteral("quickTour:"), [this](const platform::Event *) { quickTour(); });
-    setActionHandler(QStringLiteral("openPrivacyScreenRecPreferences:"),
-                     [](const platform::Event *) { MRKOUtils::openPrivacyScreenRecPreferences(); });
+    m_app.setActionHandler(QStringLiteral("openShortcuts:"), pane(&MRKOTools::openShortcuts));
+    m_app.setActionHandler(QStringLiteral("openFeedback:"), pane(&MRKOTools::openFeedback));
+    m_app.setActionHandler(QStringLiteral("openFirstView:"), pane(&MRKOTools::openFirstView));
+    m_app.setActionHandler(QStringLiteral("openRemote:"),
+                           [](const platform::Event *) { inkora::remoteNeighbours().openRemote(); });
+    m_app.setActionHandler(QStringLiteral("openLowerThirdSettings"),
+                           [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
+    m_app.setActionHandler(QStringLiteral("quickTour:"), [this](const platform::Event *) { quickTour(); });
+    m_app.setActionHandler(QStringLiteral("openPrivacyScreenRecPreferences:"),
+                           [](const platform::Event *) { MRKOUtils::openPrivacyScreenRecPreferences(); });
 }
 
-void AppDelegate::quickTour()
+void StatusItemMenus::quickTour()
 {
-    prepareToLaunchIfNeeded();
-    platform::DispatchQueue::main().after(kQuickTourDelay, [self = QPointer<AppDelegate>(this)] {
+    m_app.prepareToLaunchIfNeeded();
+    platform::DispatchQueue::main().after(kQuickTourDelay, [self = QPointer<AppDelegate>(&m_app)] {
         if (!self)
             return;
         self->activateInkoraWithToolbarIfNeeded();
@@ -456,10 +493,91 @@ void AppDelegate::quickTour()
     });
 }
 
-void AppDelegate::openPreferences(const platform::Event *)
+void StatusItemMenus::openPreferences(const platform::Event *)
 {
     // The pane opens on the tool bar's side panel, the overlay shown with its tool bar first.
-    activateInkoraWithToolbarIfNeeded();
-    if (MRKOTools *toolBar = activeToolBar())
+    m_app.activateInkoraWithToolbarIfNeeded();
+    if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->openPreferences();
 }
+
+// The whiteboard's layout menu, opened from the options control a whiteboard shows.
+
+void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRectF &frame)
+{
+    if (!view)
+        return;
+    m_externalAppMenu = false;
+    auto menu = std::make_unique<QMenu>();
+    menu->setTitle(QStringLiteral("Menu"));
+    QPointer<MRKODraw> canvas(view);
+
+    QAction *title = TopTitleItem::addTopItemWithTitle(*menu, QStringLiteral("Whiteboard Layout"));
+    title->setIcon(TopTitleItem::offStateImage(QStringLiteral("MRKOWhiteboardIcon")));
+    for (int tag = 0; tag < int(kLayouts.size()); ++tag) {
+        const LayoutItem &layout = kLayouts[size_t(tag)];
+        QAction *item = menu->addAction(QLatin1String(layout.title));
+        item->setData(tag);
+        item->setIcon(TopTitleItem::offStateImage(QLatin1String(layout.image)));
+        item->setCheckable(true);
+        item->setChecked(view->whiteboardLayout() == tag);
+        QObject::connect(item, &QAction::triggered, &m_app, [canvas, tag] {
+            if (canvas)
+                canvas->whiteBoardLayoutSelected(tag);
+        });
+    }
+
+    const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
+    if (controllers.size() >= 2) {
+        menu->addSeparator();
+        QAction *screen = TopTitleItem::addTopItemWithTitle(*menu, QStringLiteral("This Screen"));
+        screen->setIcon(TopTitleItem::offStateImage(QStringLiteral("MRKOScreenIcon")));
+        QAction *hide = menu->addAction(QStringLiteral("Hide Whiteboard for This Screen"));
+        QObject::connect(hide, &QAction::triggered, &m_app, [canvas] {
+            if (canvas)
+                canvas->hideWhiteBoardSelected();
+        });
+        const MRKOWindowController *owner = m_app.windowControllerForView(view);
+        const qint64 index = owner && owner->drawView() ? owner->drawView()->index() : view->index();
+        QAction *disable = menu->addAction(QStringLiteral("Disable Drawing on This Screen"));
+        disable->setData(index);
+        QObject::connect(disable, &QAction::triggered, &m_app, [this, index] { m_app.useScreenToDraw(index); });
+        menu->addSeparator();
+        const bool anyDisabled = std::any_of(controllers.begin(), controllers.end(),
+                                             [](const MRKOWindowController *c) { return c->screenDisabled(); });
+        const bool anyHidden = std::any_of(controllers.begin(), controllers.end(), [](const MRKOWindowController *c) {
+            return c->drawView() && c->drawView()->whiteboardIsHidden();
+        });
+        if (anyDisabled) {
+            QAction *all = menu->addAction(QStringLiteral("Allow Drawing on All Screens"));
+            QObject::connect(all, &QAction::triggered, &m_app, [this] { m_app.enableDrawingOnAllScreens(); });
+        } else if (anyHidden) {
+            QAction *all = menu->addAction(QStringLiteral("Show All Whiteboards"));
+            QObject::connect(all, &QAction::triggered, &m_app, [canvas] {
+                if (canvas)
+                    canvas->showAllWhiteBoards();
+            });
+        }
+    }
+
+    auto *colors = new QMenu(QStringLiteral("Color"), menu.get());
+    const qint64 colorType = inkora::liveSettings().whiteBoardColorType;
+    for (int tag = 0; tag < int(kColors.size()); ++tag) {
+        QAction *item = colors->addAction(QLatin1String(kColors[size_t(tag)]));
+        item->setData(tag);
+        item->setCheckable(true);
+        item->setChecked(colorType == tag); // a type outside 0...3 checks nothing
+        QObject::connect(item, &QAction::triggered, &m_app, [canvas, tag] {
+            if (canvas)
+                canvas->whiteBoardColorSelected(tag);
+        });
+    }
+    menu->addSeparator();
+    QAction *colorItem = menu->addMenu(colors);
+    colorItem->setText(QStringLiteral("Whiteboards Color"));
+
+    popUpMenuUnderPlaceholder(std::move(menu), view, frame, kWhiteboardMenuPoint, MRKOAppLevel::appLevel().level() + 1,
+                              false);
+}
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "app/ToolStateChanges.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
@@ -21,19 +23,25 @@
 
 #include <array>
 
-MRKOTools *AppDelegate::activeToolBar() const
+namespace inkora {
+
+ToolStateChanges::ToolStateChanges(AppDelegate &app) : m_app(app) {}
+
+ToolStateChanges::~ToolStateChanges() = default;
+
+MRKOTools *ToolStateChanges::activeToolBar() const
 {
-    const MRKOWindowController *active = activeWindowController();
+    const MRKOWindowController *active = m_app.activeWindowController();
     return active ? active->toolsController() : nullptr;
 }
 
-MRKOToolPanel *AppDelegate::activeToolPanel() const
+MRKOToolPanel *ToolStateChanges::activeToolPanel() const
 {
-    const MRKOWindowController *active = activeWindowController();
+    const MRKOWindowController *active = m_app.activeWindowController();
     return active ? active->toolPanel() : nullptr;
 }
 
-void AppDelegate::showAuxActionOnToolbar(quint64 oldAction, quint64 newAction)
+void ToolStateChanges::showAuxActionOnToolbar(quint64 oldAction, quint64 newAction)
 {
     (void)oldAction; // a switch turns the other action off, so the new one alone decides both buttons
     MRKOTools *toolBar = activeToolBar();
@@ -46,45 +54,45 @@ void AppDelegate::showAuxActionOnToolbar(quint64 oldAction, quint64 newAction)
     toolBar->validateAuxAction();
 }
 
-void AppDelegate::setColorType(quint64 colorType)
+void ToolStateChanges::setColorType(quint64 colorType)
 {
-    m_colorType = colorType;
+    m_app.m_colorType = colorType;
 }
 
-void AppDelegate::changeActivateTools(bool activate)
+void ToolStateChanges::changeActivateTools(bool activate)
 {
-    m_currentActivateTools = activate;
+    m_app.m_currentActivateTools = activate;
 }
 
-void AppDelegate::showHideToolbar(const platform::Event *)
+void ToolStateChanges::showHideToolbar(const platform::Event *)
 {
-    MRKOWindowController *active = activeWindowController();
+    MRKOWindowController *active = m_app.activeWindowController();
     if (!active)
         return;
     const bool hidden = !active->toolsHidden();
     active->setToolsHidden(hidden);
-    m_currentNoToolbar = hidden;
+    m_app.m_currentNoToolbar = hidden;
 }
 
-bool AppDelegate::isToolbarHidden() const
+bool ToolStateChanges::isToolbarHidden() const
 {
-    return m_currentNoToolbar || !m_currentActivateTools;
+    return m_app.m_currentNoToolbar || !m_app.m_currentActivateTools;
 }
 
-double AppDelegate::savedHue()
+double ToolStateChanges::savedHue()
 {
     const double hue = MRKOUtils::userDefaults().doubleForKey(QStringLiteral("HueSavedKey"));
     return hue >= 0 && hue <= 1 ? hue : 0; // NaN fails both tests
 }
 
-void AppDelegate::changeToolType(quint64 toolType)
+void ToolStateChanges::changeToolType(quint64 toolType)
 {
-    if (hasAuxActions())
-        removeAuxActionIfNeeded();
-    for (MRKODraw *canvas : drawViews())
+    if (m_app.hasAuxActions())
+        m_app.removeAuxActionIfNeeded();
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->setToolType(toolType);
     // A tool of its own colour: the tool bar shows the new tool's colour.
-    const MRKODraw *active = activeDrawView();
+    const MRKODraw *active = m_app.activeDrawView();
     MRKOToolColor &toolColor = MRKOToolColor::toolColor();
     if (active && active->colorType() == 1 && toolColor.isFormatNotShared()) {
         // The popover as well, so that an open one shows it; the tool bar takes the colour itself, with its opacity.
@@ -92,30 +100,30 @@ void AppDelegate::changeToolType(quint64 toolType)
         if (MRKOTools *toolBar = activeToolBar())
             toolBar->makeNewColor(toolColor.color());
     }
-    if (needToShowNotification())
+    if (m_app.needToShowNotification())
         MRKOXPCController::sharedXPCController()->showToolForToolType(toolType);
 }
 
-void AppDelegate::changeToolThickness(quint64 thickness)
+void ToolStateChanges::changeToolThickness(quint64 thickness)
 {
-    for (MRKODraw *canvas : drawViews())
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->setThickness(thickness);
 }
 
-void AppDelegate::changeColorType(quint64 colorType)
+void ToolStateChanges::changeColorType(quint64 colorType)
 {
     if (colorType == 0) {
         if (MRKOTools *toolBar = activeToolBar())
             toolBar->closePopoverIfShown();
     }
-    m_colorType = colorType;
-    for (MRKODraw *canvas : drawViews()) {
+    m_app.m_colorType = colorType;
+    for (MRKODraw *canvas : m_app.drawViews()) {
         canvas->setColorType(qint64(colorType));
         canvas->colorBallNeedUpdate();
     }
 }
 
-void AppDelegate::changeColor(const inkora::SrgbColor &color)
+void ToolStateChanges::changeColor(const inkora::SrgbColor &color)
 {
     if (!color.isValid()) {
         qCWarning(lcApp) << "changeColor: color is nil";
@@ -124,30 +132,30 @@ void AppDelegate::changeColor(const inkora::SrgbColor &color)
     MRKOToolColor::toolColor().setColor(color);
     updateColorBallColorInAllDrawViews();
     if (MRKODraw::isTextEditing()) {
-        if (MRKODraw *canvas = drawViewForMouseLocation())
+        if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
             canvas->applyTextColor(color);
-    } else if (MRKODraw *selected = drawViewWithStaticSelection()) {
+    } else if (MRKODraw *selected = m_app.drawViewWithStaticSelection()) {
         selected->applySelectedLayerColor(color);
     }
 }
 
-void AppDelegate::toolColorFormatChanged()
+void ToolStateChanges::toolColorFormatChanged()
 {
     updateColorBallColorInAllDrawViews();
 }
 
-void AppDelegate::updateColorBallColorInAllDrawViews()
+void ToolStateChanges::updateColorBallColorInAllDrawViews()
 {
-    for (MRKODraw *canvas : drawViews())
+    for (MRKODraw *canvas : m_app.drawViews())
         canvas->colorBallNeedUpdate();
-    if (quickTourIsShown()) {
+    if (AppDelegate::quickTourIsShown()) {
         if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
             demo->updateColorBallColor();
     }
     updateColorInUIElementsIfNeeded();
 }
 
-void AppDelegate::updateColorInUIElementsIfNeeded()
+void ToolStateChanges::updateColorInUIElementsIfNeeded()
 {
     MRKOTools *toolBar = activeToolBar();
     if (!toolBar || toolBar->colorType() != 1)
@@ -231,16 +239,16 @@ constexpr std::array<quint64, 7> kForcedTools = {0, 4, 1, 5, 2, 6, 3};
 
 } // namespace
 
-bool AppDelegate::invokeExtraAction(quint64 action)
+bool ToolStateChanges::invokeExtraAction(quint64 action)
 {
     if (action > 49)
         return true;
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     switch (action) {
     case 0:
         return false;
     case 1:
-        closeAllDrawableScreens();
+        m_app.closeAllDrawableScreens();
         return true;
     case 3:
         if (MRKOTools *toolBar = activeToolBar())
@@ -276,9 +284,11 @@ bool AppDelegate::invokeExtraAction(quint64 action)
     }
     const ExtraAction &entry = kExtraActions[action];
     const QString selector = QLatin1String(entry.selector);
-    if (respondsToAction(selector))
-        performAction(selector, entry.currentEvent ? platform::EventQueue::shared().currentEvent() : nullptr);
+    if (m_app.respondsToAction(selector))
+        m_app.performAction(selector, entry.currentEvent ? platform::EventQueue::shared().currentEvent() : nullptr);
     else
         qCInfo(lcApp).noquote() << QStringLiteral("invokeExtraAction: %1 has no handler").arg(selector);
     return true;
 }
+
+} // namespace inkora

@@ -1,4 +1,6 @@
 // The modifier keys everywhere while the overlay shows, and the listen-only tap behind click sounds and highlights.
+#include "app/ModifierMonitors.h"
+
 #include "app/AppDelegate.h"
 #include "app/MRKOEventTap.h"
 #include "app/MRKOFrontmostApp.h"
@@ -43,13 +45,19 @@ bool has(quint64 flags, quint64 flag)
 
 } // namespace
 
+namespace inkora {
+
+ModifierMonitors::ModifierMonitors(AppDelegate &app) : m_app(app) {}
+
+ModifierMonitors::~ModifierMonitors() = default;
+
 // ---------------------------------------------------------------------------------------------------------------
 // Monitors
 
-void AppDelegate::setUpFlagMonitors()
+void ModifierMonitors::setUpFlagMonitors()
 {
     removeFlagMonitorsIfNeeded();
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(&m_app);
     const auto handler = [self](const platform::Event &event) {
         if (self)
             self->handleFlagsChanged(event);
@@ -68,13 +76,13 @@ void AppDelegate::setUpFlagMonitors()
     }
 }
 
-void AppDelegate::removeFlagMonitorsIfNeeded()
+void ModifierMonitors::removeFlagMonitorsIfNeeded()
 {
     m_flagsChangedGlobalMonitor.reset();
     m_flagsChangedLocalMonitor.reset();
 }
 
-bool AppDelegate::hasFlagMonitors() const
+bool ModifierMonitors::hasFlagMonitors() const
 {
     return m_flagsChangedGlobalMonitor || m_flagsChangedLocalMonitor;
 }
@@ -82,15 +90,15 @@ bool AppDelegate::hasFlagMonitors() const
 // ---------------------------------------------------------------------------------------------------------------
 // Modifier changes
 
-void AppDelegate::handleFlagsChangedWithCurrentEvent()
+void ModifierMonitors::handleFlagsChangedWithCurrentEvent()
 {
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
         handleFlagsChanged(*current);
 }
 
-void AppDelegate::showAuxButtonsForFlags(quint64 flags, MRKODraw *canvas)
+void ModifierMonitors::showAuxButtonsForFlags(quint64 flags, MRKODraw *canvas)
 {
-    MRKOTools *toolBar = activeToolBar();
+    MRKOTools *toolBar = m_app.activeToolBar();
     if (!toolBar)
         return;
     const bool shift = has(flags, platform::kShiftFlag);
@@ -117,13 +125,13 @@ void AppDelegate::showAuxButtonsForFlags(quint64 flags, MRKODraw *canvas)
         button->setState(scissors);
 }
 
-void AppDelegate::handleFlagsChanged(const platform::Event &event)
+void ModifierMonitors::handleFlagsChanged(const platform::Event &event)
 {
-    if (isPinnedOnTop()) {
+    if (m_app.isPinnedOnTop()) {
         handlePinnedFlagsChanged(event);
         return;
     }
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     const quint64 flags = event.modifierFlags;
     const bool shift = has(flags, platform::kShiftFlag);
     const bool command = has(flags, platform::kCommandFlag);
@@ -148,7 +156,7 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
             demo->showBigBall();
         }
     }
-    if (!m_isWhiteboard || quickGhostModeWithWhiteBoard()) {
+    if (!m_app.isWhiteboardOn() || m_app.quickGhostModeWithWhiteBoard()) {
         if (fn) {
             if (canvas) {
                 canvas->hideBall();
@@ -165,7 +173,7 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
             canvas->hideBall();
             canvas->hideBigBall();
         }
-        for (MRKOWindowController *controller : windowControllersWithoutWhiteboards())
+        for (MRKOWindowController *controller : m_app.windowControllersWithoutWhiteboards())
             controller->window()->setIgnoresMouseEvents(fn);
         if (!fn)
             MRKOFrontmostApp::updateFrontmostApp();
@@ -174,12 +182,12 @@ void AppDelegate::handleFlagsChanged(const platform::Event &event)
     validateDrawingInProgressWithEvent(event);
     m_cmdPressed = command;
     m_shftPressed = shift;
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::handlePinnedFlagsChanged(const platform::Event &event)
+void ModifierMonitors::handlePinnedFlagsChanged(const platform::Event &event)
 {
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     const quint64 flags = event.modifierFlags;
     const bool fn = has(flags, platform::kFunctionFlag);
     m_fnPressed = fn;
@@ -200,36 +208,36 @@ void AppDelegate::handlePinnedFlagsChanged(const platform::Event &event)
         validateShiftWithEvent(event);
         validateDrawingInProgressWithEvent(event);
         if (MRKOUtils::cachedFnShortcutsInGhostMode())
-            registerFnContainigShortCuts();
+            m_app.registerFnContainigShortCuts();
     } else {
         if (canvas) {
             canvas->hideBall();
-            if (!wantsCursorHaloToShowInGhostMode())
+            if (!m_app.wantsCursorHaloToShowInGhostMode())
                 canvas->hideBigBall();
         }
         disableMouseEventsIfNeeded();
         MRKOFrontmostApp::updateFrontmostApp();
-        if (!m_highlightClicksGhostMode)
-            removeAllDarkOverlaysIfNeeded();
+        if (!m_app.m_settings->highlightClicksGhostMode)
+            m_app.removeAllDarkOverlaysIfNeeded();
         if (MRKOUtils::cachedFnShortcutsInGhostMode())
-            unregisterFnContainigShortCuts();
+            m_app.unregisterFnContainigShortCuts();
     }
     m_cmdPressed = has(flags, platform::kCommandFlag);
     m_shftPressed = has(flags, platform::kShiftFlag);
-    updateStatusBarPhase();
+    m_app.updateStatusBarPhase();
 }
 
-void AppDelegate::validateShiftWithEvent(const platform::Event &event)
+void ModifierMonitors::validateShiftWithEvent(const platform::Event &event)
 {
-    if (!m_flashlightByShift || m_shiftWasPressdDuringDraw || isFirstResponderTextInput() ||
+    if (!m_app.m_settings->flashlightByShift || m_app.m_shiftWasPressdDuringDraw || m_app.isFirstResponderTextInput() ||
         MRKOSnapshotManager::mouseOverSnapshotsPanel()) {
-        m_shiftWasPressdDuringDraw = false;
+        m_app.m_shiftWasPressdDuringDraw = false;
         return;
     }
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     const quint64 flags = event.modifierFlags;
     if (has(flags, platform::kShiftFlag) && !has(flags, platform::kCommandFlag) && !m_cmdPressed) {
-        for (MRKODraw *other : drawViews()) {
+        for (MRKODraw *other : m_app.drawViews()) {
             if (other != canvas && other->hasDarkOverlay())
                 other->removeDarkOverlay();
         }
@@ -237,52 +245,52 @@ void AppDelegate::validateShiftWithEvent(const platform::Event &event)
             m_shftPressingTime = kDistantPast;
         if (canvas && canvas->makeDarkOverlayWithEvent(&event)) {
             m_shftPressingTime = now();
-            if (MRKOTools *toolBar = activeToolBar())
+            if (MRKOTools *toolBar = m_app.activeToolBar())
                 toolBar->showLight(true);
         }
         return;
     }
     if (m_shftPressed && (now() - m_shftPressingTime > kShiftTapTime || has(flags, platform::kCommandFlag)))
-        removeAllDarkOverlaysIfNeeded();
+        m_app.removeAllDarkOverlaysIfNeeded();
 }
 
-void AppDelegate::validateDrawingInProgressWithEvent(const platform::Event &event)
+void ModifierMonitors::validateDrawingInProgressWithEvent(const platform::Event &event)
 {
-    if (!m_drawingInProgress)
+    if (!m_app.m_drawingInProgress)
         return;
-    if (MRKODraw *canvas = drawViewWithDrawingInProgress())
+    if (MRKODraw *canvas = m_app.drawViewWithDrawingInProgress())
         canvas->mouseMovementFlagChangedWithEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Click-through
 
-void AppDelegate::enableMouseEventsIfNeeded()
+void ModifierMonitors::enableMouseEventsIfNeeded()
 {
     // A disabled display's window keeps ignoring the mouse.
-    for (MRKOWindowController *controller : windowControllersArray()) {
+    for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         if (!controller->window()->ignoresMouseEvents())
             continue;
         controller->window()->setIgnoresMouseEvents(false);
-        if (m_isWhiteboard && controller->drawView())
+        if (m_app.isWhiteboardOn() && controller->drawView())
             controller->drawView()->whiteBackFullOpaque();
     }
 }
 
-void AppDelegate::disableMouseEventsIfNeeded()
+void ModifierMonitors::disableMouseEventsIfNeeded()
 {
-    for (MRKOWindowController *controller : windowControllersArray()) {
+    for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         if (controller->window()->ignoresMouseEvents())
             continue;
         controller->window()->setIgnoresMouseEvents(true);
-        if (m_isWhiteboard && controller->drawView())
+        if (m_app.isWhiteboardOn() && controller->drawView())
             controller->drawView()->whiteBackSemiTransparent();
     }
 }
 
-void AppDelegate::stopDrawingIfNeeded()
+void ModifierMonitors::stopDrawingIfNeeded()
 {
-    MRKODraw *canvas = drawViewWithDrawingInProgress();
+    MRKODraw *canvas = m_app.drawViewWithDrawingInProgress();
     if (!canvas)
         return;
     // Canvases have no names; the display's index tells them apart.
@@ -295,51 +303,52 @@ void AppDelegate::stopDrawingIfNeeded()
 // ---------------------------------------------------------------------------------------------------------------
 // The event tap
 
-bool AppDelegate::eventTapActive() const
+bool ModifierMonitors::eventTapActive() const
 {
     return m_eventTap && m_eventTap->isActive();
 }
 
-void AppDelegate::setUpEventTapMonitor()
+void ModifierMonitors::setUpEventTapMonitor()
 {
-    if (!wantsEventTapMonitor() || !MRKOUtils::isTrusted())
+    if (!m_app.wantsEventTapMonitor() || !MRKOUtils::isTrusted())
         return;
     if (!m_eventTap) {
-        QPointer<AppDelegate> self(this);
-        m_eventTap = std::make_unique<MRKOEventTap>([self](const platform::Event &event) {
+        QPointer<AppDelegate> self(&m_app);
+        m_eventTap = std::make_unique<MRKOEventTap>([this, self](const platform::Event &event) {
             if (self)
-                self->eventTapReceived(event);
+                eventTapReceived(event);
         });
     }
     if (!m_eventTap->isActive())
         m_eventTap->resume();
 }
 
-void AppDelegate::suspendEventTapMonitorIfNeeded()
+void ModifierMonitors::suspendEventTapMonitorIfNeeded()
 {
     // Click sounds go on while the overlay is hidden.
-    if (m_eventTap && m_eventTap->isActive() && !m_playMouseClickSounds && !m_playKeyboardSounds)
+    if (m_eventTap && m_eventTap->isActive() && !m_app.m_settings->playMouseClickSounds &&
+        !m_app.m_settings->playKeyboardSounds)
         m_eventTap->suspend();
 }
 
-void AppDelegate::eventTapReceived(const platform::Event &event)
+void ModifierMonitors::eventTapReceived(const platform::Event &event)
 {
-    if (m_playMouseClickSounds || m_playKeyboardSounds)
+    if (m_app.m_settings->playMouseClickSounds || m_app.m_settings->playKeyboardSounds)
         handleGlobalSoundEvent(event);
-    if (isActiveAndShown() && m_highlightClicksGhostMode && !canReceiveMouseActions())
+    if (m_app.isActiveAndShown() && m_app.m_settings->highlightClicksGhostMode && !m_app.canReceiveMouseActions())
         handleGlobalMouseEvent(event);
 }
 
-void AppDelegate::handleGlobalSoundEvent(const platform::Event &event)
+void ModifierMonitors::handleGlobalSoundEvent(const platform::Event &event)
 {
     switch (event.type) {
     case platform::EventType::KeyUp:
     case platform::EventType::FlagsChanged:
-        if (m_playKeyboardSounds)
+        if (m_app.m_settings->playKeyboardSounds)
             MRKOPlaySound::sharedSounds().playKeyboard();
         break;
     case platform::EventType::LeftMouseDown:
-        if (m_playMouseClickSounds)
+        if (m_app.m_settings->playMouseClickSounds)
             MRKOPlaySound::sharedSounds().playMouse();
         break;
     default:
@@ -347,9 +356,9 @@ void AppDelegate::handleGlobalSoundEvent(const platform::Event &event)
     }
 }
 
-void AppDelegate::handleGlobalMouseEvent(const platform::Event &event)
+void ModifierMonitors::handleGlobalMouseEvent(const platform::Event &event)
 {
-    MRKODraw *canvas = drawViewForMouseLocation();
+    MRKODraw *canvas = m_app.drawViewForMouseLocation();
     if (!canvas)
         return;
     switch (event.type) {
@@ -367,3 +376,5 @@ void AppDelegate::handleGlobalMouseEvent(const platform::Event &event)
         break;
     }
 }
+
+} // namespace inkora

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+#include <vector>
+
+class AppDelegate;
+class MRKODraw;
+class MRKOWindowController;
+class QWidget;
+namespace platform {
+struct Event;
+}
+
+namespace inkora {
+
+/// The overlay's windows, one per display, and their showing and hiding, ghost mode (the overlay lets clicks through),
+/// the whiteboard and the per-display switches; answers which window or canvas is where. Works on its delegate
+/// through a reference; calls the delegate's virtual methods through it, so that a delegate's overrides take part.
+class OverlayActivation final
+{
+public:
+    explicit OverlayActivation(AppDelegate &app);
+    ~OverlayActivation();
+    OverlayActivation(const OverlayActivation &) = delete;
+    OverlayActivation &operator=(const OverlayActivation &) = delete;
+
+    /// Hides the overlay when shown, else shows it with its tool bar.
+    void runInkora(const platform::Event *sender);
+    void runInkoraWithoutToolbar(const platform::Event *sender);
+    void activateInkora();
+    void activateInkoraWithToolbarIfNeeded();
+    /// Shows the overlay on every display, with or without the tool bar.
+    void activateInkoraNoToolbar(bool noToolbar);
+    void activateWithGhostMode();
+    /// Hides the overlay.
+    void closeAllDrawableScreens();
+    void forceRemoveAllWindowControllers();
+    void setIsShownToYES();
+    void setIsShownToNO();
+    /// Builds the window, controller and canvas of one display.
+    void makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show);
+    /// Hides every window of the program (freeze mode keeps them for the next showing).
+    void hideApplication();
+    /// The displays in building order.
+    [[nodiscard]] QList<platform::ScreenInfo> overlayScreens() const;
+    void setPinOnTop(bool pinOnTop);
+    void togglePinOnTop();
+    void startPinOnTop();
+    void endPinOnTop();
+    void inkraApplicationDidBecomeActive();
+    void inkraApplicationDidResignActive();
+    void setWhiteboard(bool whiteboard);
+    void startWhiteboard();
+    void endWhiteboard();
+    void useScreenToDraw(qint64 index);
+    void enableDrawingOnAllScreens();
+    void setScreenDisabledAtIndex(bool disabled, qint64 index);
+    void validateDisabledScreens();
+    void useScreenForWhiteboard(qint64 index);
+    void updateDrawBaseLayerInAllControllers();
+    [[nodiscard]] bool canReceiveMouseActions() const;
+    [[nodiscard]] QList<MRKOWindowController *> windowControllersArray() const;
+    [[nodiscard]] MRKOWindowController *activeWindowController() const;
+    [[nodiscard]] MRKODraw *activeDrawView() const;
+    [[nodiscard]] QList<MRKOWindowController *> windowControllersWithoutWhiteboards() const;
+    /// `point` in global points, y up.
+    [[nodiscard]] MRKOWindowController *windowControllerForPoint(QPointF point) const;
+    [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const;
+    [[nodiscard]] MRKOWindowController *windowControllerForView(const QWidget *view) const;
+    [[nodiscard]] MRKODraw *drawViewForMouseLocation() const;
+    /// Whether the canvas under the pointer has an auxiliary action (the hand, the scissors) on.
+    [[nodiscard]] bool hasAuxActions() const;
+    [[nodiscard]] MRKODraw *drawViewWithDrawingInProgress() const;
+    /// The first canvas, in controller order, that holds a statically selected drawing.
+    [[nodiscard]] MRKODraw *drawViewWithStaticSelection() const;
+    [[nodiscard]] bool shouldRemoveAllWindowsToPerformScreenChanges() const;
+    /// The pointer in global points, y up.
+    [[nodiscard]] static QPointF mouseLocation();
+    /// The canvas of every display.
+    [[nodiscard]] std::vector<MRKODraw *> drawViews() const;
+    /// Clears every canvas, with or without the kept kinds of drawings.
+    void clearDrawViews(bool exclusion);
+    /// Rebuilds the overlay on the new display arrangement; the screens controller calls it once the changes have
+    /// settled.
+    void didChangeScreenParameters();
+    /// Puts showing, hiding, ghost mode and quitting into the action table.
+    void registerActivationActions();
+
+    [[nodiscard]] bool wasActiveAndShown() const { return m_wasShown; }
+    [[nodiscard]] bool isPinnedOnTop() const { return m_isPinOnTop; }
+    [[nodiscard]] bool isWhiteboardOn() const { return m_isWhiteboard; }
+    /// Drops every window without the work of hiding; the launch starts from none.
+    void clearWindowControllers();
+
+private:
+    AppDelegate &m_app;                                                     // the owner
+    std::vector<std::unique_ptr<MRKOWindowController>> m_windowControllers; // one per display, in screen order
+    std::unique_ptr<QObject> m_ghostModeObserver;
+    bool m_wasShown = false;
+    bool m_isPinOnTop = false;
+    bool m_isWhiteboard = false;
+};
+
+} // namespace inkora

@@ -1,0 +1,48 @@
+#include "app/RemoteLink.h"
+
+#include "app/AppDelegate.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "tests/app/DelegateHelperFixture.h"
+
+#include <cmath>
+
+class RemoteLinkTest : public DelegateHelperFixture<inkora::RemoteLink>
+{
+protected:
+    inkora::RemoteLink &remote() { return helper(); }
+    static double savedHue() { return MRKOUtils::userDefaults().doubleForKey(QStringLiteral("HueSavedKey")); }
+};
+
+TEST_F(RemoteLinkTest, APhonesHueWrapsIntoZeroToOneAndOneThatIsNoNumberIsDropped)
+{
+    for (const auto &[sent, kept] : {std::pair{0.25F, 0.25}, {1.25F, 0.25}, {-0.25F, 0.75}, {1.0F, 1.0}}) {
+        remote().changeHue(sent);
+        EXPECT_DOUBLE_EQ(savedHue(), kept) << sent;
+    }
+    log().expectWarning(QStringLiteral("changeHue: the hue is not a number; the hue stays"));
+    remote().changeHue(std::nanf(""));
+    EXPECT_DOUBLE_EQ(savedHue(), 1.0);
+}
+
+TEST_F(RemoteLinkTest, TheStateForAPhoneTellsAHiddenOverlayAndTheDisplays)
+{
+    const MRKOInkoraState state = remote().inkoraState();
+    EXPECT_EQ(state.overlayShown, 0);
+    EXPECT_EQ(state.toolbarShown, 1);
+    EXPECT_EQ(state.screenCount, 1);
+    EXPECT_EQ(state.activeScreenIndex, 0);
+    EXPECT_EQ(remote().undoMask(), 0);
+    remote().makeNextScreenActive(); // one display: nothing to step to
+    EXPECT_EQ(remote().activeScreenIndex(), 0);
+}
+
+TEST_F(RemoteLinkTest, TheLinkIsLoadedOnceAndIsNotConnectedUntilAPhoneIs)
+{
+    EXPECT_FALSE(remote().isLoaded());
+    remote().loadUDPController();
+    EXPECT_TRUE(remote().isLoaded());
+    remote().loadUDPController();
+    EXPECT_TRUE(remote().isLoaded());
+    EXPECT_FALSE(remote().isRemoteConnected());
+}
