@@ -9,6 +9,7 @@
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
 #include "shortcuts/KQShortCutMonitor.h"
+#include "tools/MRKOColorType.h"
 
 #include <QCursor>
 
@@ -62,6 +63,15 @@ RecordingCanvas &CanvasFixture::makeFreezeCanvas()
 {
     RecordingCanvas &canvas = makeCanvas();
     canvas.setDissolveMode(MRKODissolveModeFreeze);
+    return canvas;
+}
+
+RecordingCanvas &CanvasFixture::makeShapeCanvas(quint64 toolType)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400));
+    canvas.setColorType(MRKOColorTypeCustom);
+    canvas.setThickness(2);
+    canvas.setToolType(toolType);
     return canvas;
 }
 

@@ -48,6 +48,8 @@ protected:
     RecordingCanvas &makeCanvas(QSizeF size = QSizeF(400, 400), double scale = 1.0);
     /// The same in freeze mode, where finished drawings stay.
     RecordingCanvas &makeFreezeCanvas();
+    /// A canvas with the tool, in the tool colour, at thickness step 2 (10 points wide).
+    RecordingCanvas &makeShapeCanvas(quint64 toolType);
 
     /// Events at view points (the canvas fills its window, so window and view coordinates agree).
     static platform::Event pointerEvent(platform::EventType type, QPointF point, quint64 flags = 0);

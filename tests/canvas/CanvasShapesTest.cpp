@@ -21,15 +21,6 @@ protected:
         inkora::liveSettings().limitMouseFPS = false;
         MRKOToolColor::toolColor().setColor(red());
     }
-
-    RecordingCanvas &makeShapeCanvas(quint64 toolType)
-    {
-        RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400));
-        canvas.setColorType(MRKOColorTypeCustom);
-        canvas.setThickness(2);
-        canvas.setToolType(toolType);
-        return canvas;
-    }
 };
 
 } // namespace

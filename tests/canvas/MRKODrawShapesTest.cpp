@@ -59,16 +59,6 @@ protected:
         MRKOToolColor::toolColor().setColor(red());
     }
 
-    /// A canvas with the tool, in the custom colour red, 10 points wide.
-    RecordingCanvas &makeShapeCanvas(quint64 toolType)
-    {
-        RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400));
-        canvas.setColorType(MRKOColorTypeCustom);
-        canvas.setThickness(2);
-        canvas.setToolType(toolType);
-        return canvas;
-    }
-
     /// Presses at `from`, drags to each point in turn with the flags, releases at the last one.
     static void drag(MRKODraw &canvas, QPointF from, std::initializer_list<QPointF> points, quint64 flags = 0)
     {
