@@ -6,7 +6,9 @@
 #include "tests/remote/FakeRemoteNeighbours.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
 
 #include <QProcess>
 #include <QTest>
@@ -93,8 +95,10 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
     (void)defaults.flush(); // the program reads the file
 
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
     TestPhone phone;
     Process advertisement;
+    advertisement.process.setProcessEnvironment(testDaemonEnvironment());
     advertisement.process.start(QStringLiteral("avahi-publish"),
                                 {QStringLiteral("-s"), QStringLiteral("Test Phone"), QStringLiteral("_inkora._udp"),
                                  QString::number(phone.port())});
@@ -103,6 +107,7 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
 
     Process program;
     QByteArray output;
+    program.process.setProcessEnvironment(testDaemonEnvironment());
     program.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&program.process, &QProcess::readyRead, [&] { output += program.process.readAll(); });
     program.process.start(QStringLiteral(INKORA_PROGRAM), {});
@@ -173,6 +178,31 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(program.process.waitForFinished(60000));
     phone.poll();
     EXPECT_EQ(phone.received.last(), hex("FEEDFACEA1")) << "leaving tells the phone";
+}
+
+// A phone advertised for one test is not offered in the program another test watches at the same time: its Connect
+// popover would stand over what that test looks at and take the keyboard.
+using PhoneOfAnotherTestX11Test = ProgramFixture;
+
+TEST_F(PhoneOfAnotherTestX11Test, IsNotOfferedInTheProgram)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
+    TestPhone phone;
+    Process advertisement;
+    advertisement.process.setProcessEnvironment(testDaemonEnvironment());
+    advertisement.process.start(QStringLiteral("avahi-publish"),
+                                {QStringLiteral("-s"), QStringLiteral("Another Test's Phone"),
+                                 QStringLiteral("_inkora._udp"), QString::number(phone.port())});
+    ASSERT_TRUE(advertisement.process.waitForStarted(10000));
+    writeSettings(QStringLiteral("'DissolveModeKey': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+
+    // Once the program has looked for phones and met no daemon, it cannot find one.
+    ASSERT_TRUE(waitFor([&] {
+        m_output += m_inkora.readAll();
+        return m_output.contains("ServiceBrowser: no Avahi daemon");
+    })) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("didFindService")) << m_output.constData();
 }
 
 } // namespace

@@ -62,3 +62,10 @@ void TestPhone::sendTo(const QByteArray &data, const QByteArray &address)
     (void)::sendto(m_fd, data.constData(), size_t(data.size()), 0,
                    reinterpret_cast<const sockaddr *>(address.constData()), socklen_t(address.size()));
 }
+
+QProcessEnvironment testDaemonEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), qEnvironmentVariable("INKORA_TEST_SYSTEM_BUS_ADDRESS"));
+    return env;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcessEnvironment>
 
 /// The phone's end of the link in tests: a plain UDP socket on a loopback address.
 class TestPhone
@@ -28,3 +29,7 @@ public:
 private:
     int m_fd = -1;
 };
+
+/// The environment of a process that reaches the test's Avahi daemon, to advertise a phone or to find it: a test's
+/// own processes meet none (see tests/support/TestMain.cpp).
+[[nodiscard]] QProcessEnvironment testDaemonEnvironment();
