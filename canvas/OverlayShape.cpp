@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
 
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace inkora {
@@ -43,6 +45,42 @@ QRegion paintedRegion(const QImage &image, const QRect &rect)
     return region;
 }
 
+namespace {
+
+// Covers the window above its other children, so that its paint event comes once they have all painted into the
+// backing store and before Qt puts it on the screen.
+class FlushProbe final : public QWidget
+{
+public:
+    FlushProbe(QWidget &window, std::function<void(const QRegion &)> painted)
+        : QWidget(&window), m_painted(std::move(painted))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window.rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override { m_painted(event->region()); }
+
+private:
+    std::function<void(const QRegion &)> m_painted;
+};
+
+// The window's backing store while it paints, when it is an image whose alpha tells ink from clear pixels.
+const QImage *backingStoreImage(const QWidget &window)
+{
+    QBackingStore *store = window.backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(device);
+    return image->hasAlphaChannel() ? image : nullptr;
+}
+
+} // namespace
+
 OverlayShape::OverlayShape(QWidget &window) : QObject(&window), m_window(window)
 {
     auto &windowSystem = platform::services().windowSystem;
@@ -58,9 +96,16 @@ OverlayShape::OverlayShape(QWidget &window) : QObject(&window), m_window(window)
     m_shaped = !windowSystem->hasCompositingManager();
     if (m_shaped)
         qCInfo(lcCanvas) << "OverlayShape: no compositing manager; the overlay shows only its ink";
+    // Made once, before the window shows: made on a compositing manager stopping, its showing would repaint the
+    // whole window.
+    m_probe = new FlushProbe(m_window, [this](const QRegion &region) { shapeBeforeFlush(region); });
+    m_probe->show();
 }
 
-OverlayShape::~OverlayShape() = default;
+OverlayShape::~OverlayShape()
+{
+    delete m_probe; // its paint calls us
+}
 
 void OverlayShape::watch(QObject *object)
 {
@@ -75,11 +120,14 @@ bool OverlayShape::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ChildAdded:
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             watch(child);
+            if (watched == &m_window && m_probe && child != m_probe)
+                m_probe->raise();
+        }
         break;
     case QEvent::Paint:
-        if (m_shaped && !m_rendering) {
+        if (m_shaped && !m_rendering && watched != m_probe) {
             auto *widget = static_cast<QWidget *>(watched);
             const QRegion region = static_cast<QPaintEvent *>(event)->region();
             m_dirty += widget == &m_window ? region : region.translated(widget->mapTo(&m_window, QPoint()));
@@ -99,6 +147,8 @@ bool OverlayShape::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        if (watched == &m_window && m_probe)
+            m_probe->setGeometry(m_window.rect());
         if (watched == &m_window && m_catching)
             updatePointerCatcher();
         break;
@@ -121,6 +171,23 @@ void OverlayShape::setShaped(bool shaped)
         platform::services().windowSystem->removeWindowShape(m_window);
     m_dirty = QRegion();
     updatePointerCatcher();
+}
+
+void OverlayShape::shapeBeforeFlush(const QRegion &logical)
+{
+    if (!m_shaped || m_rendering || !m_window.isVisible())
+        return;
+    const QImage *image = backingStoreImage(m_window);
+    if (!image)
+        return; // the next frame renders the window instead
+    const QRect rect = logical.boundingRect() & m_window.rect();
+    m_dirty -= QRegion(rect);
+    const QRect device = deviceRect(rect) & image->rect();
+    if (device.isEmpty())
+        return;
+    // Cut and added in one go before the flush: where ink went, the desktop shows; where it came, the screen keeps
+    // what it showed (the window has no background) until the flush that follows puts the ink there.
+    platform::services().windowSystem->updateWindowShape(m_window, QRegion(device), paintedRegion(*image, device));
 }
 
 void OverlayShape::updatePointerCatcher()

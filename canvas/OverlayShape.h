@@ -19,8 +19,10 @@ namespace inkora {
 [[nodiscard]] QRegion paintedRegion(const QImage &image, const QRect &rect);
 
 /// Keeps an overlay window from hiding the desktop when no compositing manager runs: the window's X shape follows
-/// its painted pixels, updated once per frame from the rectangles painted since, so the desktop stays visible
-/// around the ink; an invisible window under it keeps taking the pointer while the overlay takes mouse events.
+/// its painted pixels, so the desktop stays visible around the ink; an invisible window under it keeps taking the
+/// pointer while the overlay takes mouse events. The shape changes while Qt repaints, after the widgets painted and
+/// before the new pixels go to the screen: shaped later, ink that went away would show black for a moment (without a
+/// compositing manager an ARGB window's clear pixels are black).
 /// With a compositing manager the window is plainly transparent. Follows a compositing manager that starts or stops.
 class OverlayShape final : public QObject
 {
@@ -42,11 +44,13 @@ private:
     void scheduleFrame();
     void applyFrame();
     void rebuild();
+    void shapeBeforeFlush(const QRegion &logical);
     [[nodiscard]] QRect deviceRect(const QRect &logical) const;
 
     QWidget &m_window; // owns us
     std::unique_ptr<platform::WindowSystem::Monitor> m_compositingMonitor;
-    QRegion m_dirty; // logical window coordinates, painted since the last frame
+    QPointer<QWidget> m_probe; // the window's topmost child: its paint comes last
+    QRegion m_dirty;           // logical window coordinates, painted since the last frame and not shaped yet
     bool m_shaped = false;
     bool m_framePending = false;
     bool m_rendering = false;
