@@ -48,10 +48,8 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
 
-#include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTabletEvent>
 #include <QTimer>
@@ -82,18 +80,6 @@ quint64 currentFlags()
 bool applicationIsActive()
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-// Whether a layer tree shows anything at all now.
-bool showsSomething(const platform::Layer &layer)
-{
-    const platform::Layer::State s = layer.presentationState();
-    if (s.hidden || s.opacity <= 0)
-        return false;
-    if (layer.paintsItself(s))
-        return true;
-    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
-                       [](const platform::LayerPtr &sub) { return showsSomething(*sub); });
 }
 
 } // namespace
@@ -494,137 +480,6 @@ void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
     if (&layer != m_viewLayer.get())
         return;
     drawRect(painter.hasClipping() ? painter.clipBoundingRect() : bounds(), painter);
-}
-
-void MRKODraw::paintEvent(QPaintEvent *event)
-{
-    m_repaints.painted();
-    // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
-    m_animationTicker->drawn();
-    // The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
-    // cropped picture or its sublayers. Empty where it leaves the area clear.
-    const auto viewShownIn = [this](const QRectF &dirty) {
-        if (m_croppedChunk)
-            return dirty;
-        QRectF shown = m_cache ? m_cache->inkBoundsIn(dirty, backingScale()) : QRectF();
-        for (const platform::LayerPtr &sub : m_viewLayer->sublayers()) {
-            const QRectF visual = sub->visualRectInSuperlayer(true);
-            if (visual.intersects(dirty) && showsSomething(*sub))
-                shown |= visual & dirty;
-        }
-        return shown;
-    };
-    // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
-    const auto paintArea = [this, &viewShownIn](QPainter &painter, const QRect &area, const QTransform &toDevice) {
-        const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
-        painter.setTransform(toDevice);
-        painter.setClipRect(area, Qt::IntersectClip);
-        painter.setTransform(flip);
-        const QRectF dirty = platform::flipY(QRectF(area), height());
-        // Renders a part of the area (view pixels) of a layer tree into a picture of its own.
-        const auto renderApart = [this](platform::ScratchBuffer &scratch, const QRect &part,
-                                        const std::function<void(QPainter &, const QRectF &)> &render) {
-            QImage &image = scratch.image();
-            if (image.isNull())
-                return false;
-            image.setDevicePixelRatio(devicePixelRatioF());
-            QPainter apart(&image);
-            apart.setTransform(QTransform(1, 0, 0, -1, 0, height()) * QTransform::fromTranslate(-part.x(), -part.y()));
-            render(apart, platform::flipY(QRectF(part), height()));
-            return true;
-        };
-        const auto renderDrawings = [this](QPainter &p, const QRectF &rect) {
-            m_backRoot->renderPresentationInContext(p, rect);
-            if (m_drawingsRoot)
-                m_drawingsRoot->renderPresentationInContext(p, rect);
-        };
-        // The root always holds the container; only drawings, or a cleared image still fading, need painting.
-        const bool hasDrawings =
-            m_drawingsRoot && (!m_layersContainer->sublayers().empty() || m_drawingsRoot->sublayers().size() > 1);
-        const qreal ratio = devicePixelRatioF();
-        if (!hasDrawings && m_backRoot->sublayers().empty()) {
-            m_viewLayer->renderPresentationInContext(painter, dirty);
-        } else if (const QRect shown = widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
-            // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
-            renderDrawings(painter, dirty);
-        } else if (2 * qint64(shown.width()) * shown.height() <= qint64(area.width()) * area.height()) {
-            // The canvas shows something in a small part of the area (the colour ball, a short stroke): the drawings
-            // go straight onto the cleared area and that part of the canvas, composed apart, over them.
-            renderDrawings(painter, dirty);
-            platform::ScratchBuffer scratch(shown.size() * ratio);
-            if (renderApart(scratch, shown, [this](QPainter &p, const QRectF &rect) {
-                    m_viewLayer->renderPresentationInContext(p, rect);
-                })) {
-                painter.setTransform(toDevice);
-                painter.drawImage(shown.topLeft(), scratch.image());
-            }
-        } else {
-            m_viewLayer->renderPresentationInContext(painter, dirty);
-            // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
-            platform::ScratchBuffer scratch(area.size() * ratio);
-            if (renderApart(scratch, area, renderDrawings)) {
-                painter.setTransform(toDevice);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-                painter.drawImage(area.topLeft(), scratch.image());
-            }
-        }
-        if (!m_overlayRoot->sublayers().empty()) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setTransform(flip);
-            m_overlayRoot->renderPresentationInContext(painter, dirty);
-        }
-    };
-
-    QPainter painter(this);
-    // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas
-    // over the tour's veil or the first page) composes its area apart and lays it over the view's pixels.
-    const bool overParent = parentWidget() && !parentWidget()->isWindow();
-    // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
-    // pixel of the area for nothing.
-    const bool comesCleared = !overParent && backingStoreComesCleared();
-    for (const QRect &area : event->region()) {
-        if (!overParent) {
-            painter.save();
-            painter.setClipRect(area);
-            if (!comesCleared) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(area, Qt::transparent);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
-            paintArea(painter, area, QTransform());
-            painter.restore();
-            continue;
-        }
-        const qreal ratio = devicePixelRatioF();
-        QImage canvas(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        canvas.setDevicePixelRatio(ratio);
-        canvas.fill(Qt::transparent);
-        {
-            QPainter apart(&canvas);
-            paintArea(apart, area, QTransform::fromTranslate(-area.x(), -area.y()));
-        }
-        painter.drawImage(area.topLeft(), canvas);
-    }
-}
-
-bool MRKODraw::backingStoreComesCleared() const
-{
-    // Qt's raster backing stores clear the areas of a window with an alpha channel before its widgets paint them;
-    // the canvas must be the first to paint there: nothing of its window's, nor a sibling below it.
-    const QWidget *parent = parentWidget();
-    QBackingStore *store = window()->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!parent || parent->autoFillBackground() || !device || device->devType() != QInternal::Image ||
-        !static_cast<const QImage *>(device)->hasAlphaChannel())
-        return false;
-    for (const QObject *child : parent->children()) {
-        if (child == this)
-            return true;
-        if (const auto *sibling = qobject_cast<const QWidget *>(child);
-            sibling && !sibling->isWindow() && sibling->isVisible())
-            return false;
-    }
-    return false;
 }
 
 void MRKODraw::resizeEvent(QResizeEvent *event)

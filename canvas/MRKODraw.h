@@ -3,6 +3,7 @@
 #include "canvas/ActionCursor.h"
 #include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
+#include "canvas/CanvasPainter.h"
 #include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShapes.h"
 #include "canvas/CanvasSnapshots.h"
@@ -810,9 +811,9 @@ protected:
     }
 
     bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent *event) override { m_painter->paintEvent(*event); }
     /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
-    [[nodiscard]] bool backingStoreComesCleared() const;
+    [[nodiscard]] bool backingStoreComesCleared() const { return m_painter->backingStoreComesCleared(); }
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -982,5 +983,7 @@ private:
     std::unique_ptr<inkora::QuickArrowOverlay> m_arrowHead = std::make_unique<inkora::QuickArrowOverlay>(*this);
     friend class inkora::MovedStroke;
     std::unique_ptr<inkora::MovedStroke> m_movedStroke = std::make_unique<inkora::MovedStroke>(*this);
+    friend class inkora::CanvasPainter;
+    std::unique_ptr<inkora::CanvasPainter> m_painter = std::make_unique<inkora::CanvasPainter>(*this);
     // End of the helpers.
 };
