@@ -33,16 +33,12 @@
 #include "platform/EventQueue.h"
 #include "platform/Layer.h"
 #include "platform/Path.h"
-#include "platform/RawInput.h"
 #include "platform/RepaintPacer.h"
 #include "platform/TrackingArea.h"
 
-#include <QCursor>
-#include <QDateTime>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
-#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -71,7 +67,6 @@ class MRKOWindowController;
 namespace platform {
 class AnimationTicker;
 class BitmapContext;
-class LocalEventMonitor;
 class ShapeLayer;
 } // namespace platform
 namespace inkora {
@@ -408,7 +403,6 @@ public:
     [[nodiscard]] bool layerContainerHasLayers() const { return m_finishing->layerContainerHasLayers(); }
     [[nodiscard]] const platform::LayerPtr &drawingsContainer() const { return m_layersContainer; }
     [[nodiscard]] const std::vector<platform::LayerPtr> &layersToFade() const { return m_layersToFade; }
-    void setLayersToFade(const std::vector<platform::LayerPtr> &layers) { m_layersToFade = layers; }
 
     [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const { return m_undo->layers(); }
     void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
@@ -454,10 +448,8 @@ public:
     [[nodiscard]] const platform::Path &sharedPath() const { return m_sharedPath; }
     [[nodiscard]] double maxDragBrushSize() const { return m_maxDragBrushSize; }
     [[nodiscard]] inkora::SrgbColor hueColor() const { return m_hueColor; }
-    [[nodiscard]] inkora::SrgbColor hueFirstColor() const { return m_hueFirstColor; }
     [[nodiscard]] double mouseDownHue() const { return m_mouseDownHue; }
     [[nodiscard]] bool isMouseDraggedEnough() const { return m_isMouseDraggedEnough; }
-    [[nodiscard]] bool isMoving() const { return m_moveFlag; }
     [[nodiscard]] bool straighten() const { return m_straighten; }
     [[nodiscard]] bool filled() const { return m_filled; }
 
@@ -862,7 +854,6 @@ private:
     QRectF m_currentRect;  // the area the stroke in progress touched
     QRectF m_prevRendRect; // the area rendered last
     double m_maxDragBrushSize = 2;
-    double m_lastDragBrushSize = 0;
     std::vector<QPointF> m_discardedPoints; // set aside by the pointer-rate limit
     platform::Path m_sharedPath;            // centre line of the stroke in progress
     std::shared_ptr<MRKOPill> m_workingPill;

@@ -204,7 +204,7 @@ void StrokeRenderer::drawBrushV2ToCache()
     c.m_pointIndex = 1;
     c.m_currentRect = platform::unionRectKeepingPoints(c.m_currentRect, dirty);
     c.m_prevHueColor = c.m_hueColor;
-    c.m_lastDragBrushSize = width;
+    m_lastDragBrushSize = width;
     c.setNeedsDisplayInRect(dirty);
 }
 

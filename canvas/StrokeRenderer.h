@@ -31,9 +31,13 @@ public:
     void drawHeldBackBrushPoint();
     void drawBrushToCache();
 
+    /// The width of the brush's last segment, points.
+    [[nodiscard]] double lastDragBrushSize() const { return m_lastDragBrushSize; }
+
 private:
     static inline bool s_segmentDrawn = false;
     MRKODraw &m_canvas; // not owned; owns this
+    double m_lastDragBrushSize = 0;
 };
 
 } // namespace inkora

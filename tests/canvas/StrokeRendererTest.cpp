@@ -57,6 +57,7 @@ TEST_F(StrokeRendererTest, TheFourthPointOfTheBatchDrawsASegmentAndTheBatchKeeps
         EXPECT_EQ(canvas.pointIndex(), 1);
         EXPECT_EQ(canvas.pointBatch()[1], QPointF(130, 100)) << "the newest point starts the next segment";
         EXPECT_TRUE(inkora::StrokeRenderer::segmentDrawn());
+        EXPECT_EQ(renderer.lastDragBrushSize(), 15);
         EXPECT_FALSE(canvas.sharedPath().isEmpty());
         EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(110, 100)), red());
         EXPECT_TRUE(canvas.currentRect().contains(QPointF(110, 100)));
