@@ -71,7 +71,7 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         if (!layer)
             return; // nothing was drawn: no layer, no step, the cache as it is
     } else {
-        m_canvas.m_moveClipping.reset();
+        m_canvas.m_movedStroke->dropMoveClipping();
     }
     if (m_canvas.m_workingPill) {
         OpaqueContent::setPill(*layer, m_canvas.m_workingPill);

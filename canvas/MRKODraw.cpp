@@ -26,7 +26,6 @@
 #include "objects/MRKOPillHandlesView.h"
 #include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextPill.h"
-#include "platform/Animation.h"
 #include "platform/AnimationTicker.h"
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
@@ -38,10 +37,8 @@
 #include "platform/LocalEventMonitor.h"
 #include "platform/ScratchBuffer.h"
 #include "platform/Services.h"
-#include "platform/ShapeLayer.h"
 #include "platform/SystemCursor.h"
 #include "platform/Transaction.h"
-#include "remote/MRKOPositionController.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/KVPopover.h"
@@ -51,13 +48,9 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
 
-#include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLineF>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QTabletEvent>
 #include <QTimer>
 
@@ -69,8 +62,6 @@
 namespace {
 
 double s_hue = 0; // the rainbow hue of every canvas
-// Set by the first brush segment of a stroke, cleared at the end of each press; one stroke at a time.
-bool s_segmentDrawn = false;
 
 constexpr double kModifierTapInterval = 0.3; // seconds
 constexpr int kSparesKeptAfterStroke = 500;  // milliseconds; the stroke's last repaints are done by then
@@ -78,11 +69,6 @@ constexpr int kSparesKeptAfterStroke = 500;  // milliseconds; the stroke's last 
 double mediaTime()
 {
     return platform::services().clock->now();
-}
-
-QPointF midpoint(QPointF a, QPointF b)
-{
-    return (a + b) / 2;
 }
 
 quint64 currentFlags()
@@ -94,18 +80,6 @@ quint64 currentFlags()
 bool applicationIsActive()
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-// Whether a layer tree shows anything at all now.
-bool showsSomething(const platform::Layer &layer)
-{
-    const platform::Layer::State s = layer.presentationState();
-    if (s.hidden || s.opacity <= 0)
-        return false;
-    if (layer.paintsItself(s))
-        return true;
-    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
-                       [](const platform::LayerPtr &sub) { return showsSomething(*sub); });
 }
 
 } // namespace
@@ -508,137 +482,6 @@ void MRKODraw::drawLayerInContext(platform::Layer &layer, QPainter &painter)
     drawRect(painter.hasClipping() ? painter.clipBoundingRect() : bounds(), painter);
 }
 
-void MRKODraw::paintEvent(QPaintEvent *event)
-{
-    m_repaints.painted();
-    // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
-    m_animationTicker->drawn();
-    // The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
-    // cropped picture or its sublayers. Empty where it leaves the area clear.
-    const auto viewShownIn = [this](const QRectF &dirty) {
-        if (m_croppedChunk)
-            return dirty;
-        QRectF shown = m_cache ? m_cache->inkBoundsIn(dirty, backingScale()) : QRectF();
-        for (const platform::LayerPtr &sub : m_viewLayer->sublayers()) {
-            const QRectF visual = sub->visualRectInSuperlayer(true);
-            if (visual.intersects(dirty) && showsSomething(*sub))
-                shown |= visual & dirty;
-        }
-        return shown;
-    };
-    // Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
-    const auto paintArea = [this, &viewShownIn](QPainter &painter, const QRect &area, const QTransform &toDevice) {
-        const QTransform flip = QTransform(1, 0, 0, -1, 0, height()) * toDevice;
-        painter.setTransform(toDevice);
-        painter.setClipRect(area, Qt::IntersectClip);
-        painter.setTransform(flip);
-        const QRectF dirty = platform::flipY(QRectF(area), height());
-        // Renders a part of the area (view pixels) of a layer tree into a picture of its own.
-        const auto renderApart = [this](platform::ScratchBuffer &scratch, const QRect &part,
-                                        const std::function<void(QPainter &, const QRectF &)> &render) {
-            QImage &image = scratch.image();
-            if (image.isNull())
-                return false;
-            image.setDevicePixelRatio(devicePixelRatioF());
-            QPainter apart(&image);
-            apart.setTransform(QTransform(1, 0, 0, -1, 0, height()) * QTransform::fromTranslate(-part.x(), -part.y()));
-            render(apart, platform::flipY(QRectF(part), height()));
-            return true;
-        };
-        const auto renderDrawings = [this](QPainter &p, const QRectF &rect) {
-            m_backRoot->renderPresentationInContext(p, rect);
-            if (m_drawingsRoot)
-                m_drawingsRoot->renderPresentationInContext(p, rect);
-        };
-        // The root always holds the container; only drawings, or a cleared image still fading, need painting.
-        const bool hasDrawings =
-            m_drawingsRoot && (!m_layersContainer->sublayers().empty() || m_drawingsRoot->sublayers().size() > 1);
-        const qreal ratio = devicePixelRatioF();
-        if (!hasDrawings && m_backRoot->sublayers().empty()) {
-            m_viewLayer->renderPresentationInContext(painter, dirty);
-        } else if (const QRect shown = widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
-            // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
-            renderDrawings(painter, dirty);
-        } else if (2 * qint64(shown.width()) * shown.height() <= qint64(area.width()) * area.height()) {
-            // The canvas shows something in a small part of the area (the colour ball, a short stroke): the drawings
-            // go straight onto the cleared area and that part of the canvas, composed apart, over them.
-            renderDrawings(painter, dirty);
-            platform::ScratchBuffer scratch(shown.size() * ratio);
-            if (renderApart(scratch, shown, [this](QPainter &p, const QRectF &rect) {
-                    m_viewLayer->renderPresentationInContext(p, rect);
-                })) {
-                painter.setTransform(toDevice);
-                painter.drawImage(shown.topLeft(), scratch.image());
-            }
-        } else {
-            m_viewLayer->renderPresentationInContext(painter, dirty);
-            // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
-            platform::ScratchBuffer scratch(area.size() * ratio);
-            if (renderApart(scratch, area, renderDrawings)) {
-                painter.setTransform(toDevice);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-                painter.drawImage(area.topLeft(), scratch.image());
-            }
-        }
-        if (!m_overlayRoot->sublayers().empty()) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setTransform(flip);
-            m_overlayRoot->renderPresentationInContext(painter, dirty);
-        }
-    };
-
-    QPainter painter(this);
-    // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas
-    // over the tour's veil or the first page) composes its area apart and lays it over the view's pixels.
-    const bool overParent = parentWidget() && !parentWidget()->isWindow();
-    // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
-    // pixel of the area for nothing.
-    const bool comesCleared = !overParent && backingStoreComesCleared();
-    for (const QRect &area : event->region()) {
-        if (!overParent) {
-            painter.save();
-            painter.setClipRect(area);
-            if (!comesCleared) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(area, Qt::transparent);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
-            paintArea(painter, area, QTransform());
-            painter.restore();
-            continue;
-        }
-        const qreal ratio = devicePixelRatioF();
-        QImage canvas(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        canvas.setDevicePixelRatio(ratio);
-        canvas.fill(Qt::transparent);
-        {
-            QPainter apart(&canvas);
-            paintArea(apart, area, QTransform::fromTranslate(-area.x(), -area.y()));
-        }
-        painter.drawImage(area.topLeft(), canvas);
-    }
-}
-
-bool MRKODraw::backingStoreComesCleared() const
-{
-    // Qt's raster backing stores clear the areas of a window with an alpha channel before its widgets paint them;
-    // the canvas must be the first to paint there: nothing of its window's, nor a sibling below it.
-    const QWidget *parent = parentWidget();
-    QBackingStore *store = window()->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!parent || parent->autoFillBackground() || !device || device->devType() != QInternal::Image ||
-        !static_cast<const QImage *>(device)->hasAlphaChannel())
-        return false;
-    for (const QObject *child : parent->children()) {
-        if (child == this)
-            return true;
-        if (const auto *sibling = qobject_cast<const QWidget *>(child);
-            sibling && !sibling->isWindow() && sibling->isVisible())
-            return false;
-    }
-    return false;
-}
-
 void MRKODraw::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -933,12 +776,12 @@ void MRKODraw::turnOffSelectiveFlashlightWithDazadUdiz(bool withShot, bool isCli
 void MRKODraw::cleanUpAfterMouseDown()
 {
     m_discardedPoints.clear();
-    s_segmentDrawn = false;
+    inkora::StrokeRenderer::forgetSegment();
     m_straighten = false;
     m_filled = false;
     m_isEraser = false;
     m_sharedPath = platform::Path();
-    m_arrowOverlayPath = platform::Path();
+    m_arrowHead->forgetPath();
 }
 
 double MRKODraw::brushSizeUsingPressure()
@@ -1053,440 +896,4 @@ void MRKODraw::mouseDown(const platform::Event &event)
     default:
         break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Rendering into the cache
-
-void MRKODraw::drawToCache()
-{
-    if (m_toolType != m_drawnToolType)
-        cleanUpDrawnAreaAndResetInitialLocation();
-    const bool option = currentFlags() & platform::kOptionFlag;
-    switch (m_toolType) {
-    case MRKOToolTypeBrush:
-    case MRKOToolTypeQuickArrow:
-        drawBrushV2ToCache();
-        break;
-    case MRKOToolTypeArrow:
-        option ? drawLineToCache() : drawArrowToCache();
-        break;
-    case MRKOToolTypeRectangle:
-        option ? drawCircleToChache() : drawRoundedRectangleToCache();
-        break;
-    case MRKOToolTypeText:
-        drawTextToCache();
-        break;
-    case MRKOToolTypeLine:
-        option ? drawArrowToCache() : drawLineToCache();
-        break;
-    case MRKOToolTypeEllipse:
-        option ? drawRoundedRectangleToCache() : drawCircleToChache();
-        break;
-    default:
-        break;
-    }
-    m_drawnToolType = m_toolType;
-}
-
-void MRKODraw::cleanUpDrawnAreaAndResetInitialLocation()
-{
-    if ((m_drawnToolType & 3) == 0)
-        m_prevRendRect = m_currentRect;
-    if (isCurrentRectHasSize()) {
-        if (m_cache)
-            m_cache->clearRect(m_prevRendRect);
-        setNeedsDisplayInRect(m_prevRendRect);
-    }
-    handleFlagChagedForBrush();
-    resetPointsAndRectsWithCurrentLocation(
-        MRKOPositionController::sharedController().trackingIsOn() ? remoteTrackingMouseLocation() : mouseLocation());
-}
-
-void MRKODraw::collectNewPoint()
-{
-    if (m_pointIndex < 4) // never past the batch
-        ++m_pointIndex;
-    m_pointBatch[size_t(m_pointIndex)] = m_point3;
-}
-
-void MRKODraw::collectPointsForBrush()
-{
-    appendDiscardedPointsIfNeeded();
-    collectNewPoint();
-    if (m_pointIndex == 4) {
-        // A full batch before the stroke is drawn is condensed, not drawn.
-        m_pointBatch[2] = midpoint(m_pointBatch[2], m_pointBatch[3]);
-        m_pointBatch[3] = midpoint(m_pointBatch[3], m_pointBatch[4]);
-        m_pointIndex = 3;
-    }
-}
-
-void MRKODraw::collectPointToDiscardedArray()
-{
-    m_discardedPoints.push_back(m_point3);
-}
-
-void MRKODraw::collectPointAccordingFPSAction()
-{
-    if (inkora::liveSettings().fpsLimiterAction == 1)
-        collectPointToDiscardedArray();
-    else
-        collectPointsForBrush();
-}
-
-void MRKODraw::drawHeldBackBrushPoint()
-{
-    // The limiter collected the point already and drawing collects it again: it is taken back first.
-    if (!m_discardedPoints.empty() && m_discardedPoints.back() == m_point3)
-        m_discardedPoints.pop_back();
-    else if (m_pointIndex > 0 && m_pointBatch[size_t(m_pointIndex)] == m_point3)
-        --m_pointIndex;
-    drawBrushV2ToCache();
-}
-
-void MRKODraw::appendDiscardedPointsIfNeeded()
-{
-    const size_t n = m_discardedPoints.size();
-    if (n == 0)
-        return;
-    const size_t k = n - 1;
-    auto append = [this](QPointF point) {
-        if (m_pointIndex < 4)
-            m_pointBatch[size_t(++m_pointIndex)] = point;
-    };
-    if (n >= 3 && m_pointIndex < 2) {
-        append(m_discardedPoints[size_t(std::floor(0.25 * double(k)))]);
-        append(m_discardedPoints[size_t(std::floor(0.75 * double(k)))]);
-    } else if (m_pointIndex <= 2) {
-        append(m_discardedPoints[size_t(std::floor(0.5 * double(k)))]);
-    }
-}
-
-void MRKODraw::sortPointsBatch()
-{
-    const QPointF last = m_pointBatch[4];
-    std::stable_sort(m_pointBatch.begin(), m_pointBatch.begin() + 4,
-                     [last](QPointF a, QPointF b) { return QLineF(a, last).length() > QLineF(b, last).length(); });
-}
-
-void MRKODraw::drawBrushV2ToCache()
-{
-    appendDiscardedPointsIfNeeded();
-    collectNewPoint();
-    if (m_pointIndex != 4)
-        return;
-    s_segmentDrawn = true;
-    const double width = brushSizeUsingPressure();
-    m_maxDragBrushSize = std::max(m_maxDragBrushSize, width);
-    if (!m_hasInitialBrushSegment) {
-        sortPointsBatch();
-        m_hasInitialBrushSegment = true;
-    }
-    m_pointBatch[3] = midpoint(m_pointBatch[2], m_pointBatch[4]);
-
-    QPainterPath segment(m_pointBatch[0]);
-    segment.cubicTo(m_pointBatch[1], m_pointBatch[2], m_pointBatch[3]);
-    if (m_sharedPath.isEmpty())
-        m_sharedPath.moveTo(m_pointBatch[0]);
-    m_sharedPath.cubicTo(m_pointBatch[1], m_pointBatch[2], m_pointBatch[3]);
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath outline = stroker.createStroke(segment);
-
-    QRectF dirty;
-    if (m_cache) {
-        platform::BitmapContext &context = m_cache->context();
-        context.saveGState();
-        context.setFillColor(m_hueColor.toQColor());
-        context.setLineCap(Qt::RoundCap);
-        context.setLineWidth(width);
-        if (m_colorType == MRKOColorTypeCustom) {
-            context.fillPath(outline);
-        } else {
-            // Each segment starts from the previous one's colour, so a rainbow stroke shows no steps.
-            context.clipToPath(outline);
-            context.drawLinearGradient({{0, m_prevHueColor.toQColor()}, {1, m_hueColor.toQColor()}}, m_pointBatch[0],
-                                       m_pointBatch[3], platform::BitmapContext::DrawsBeyondBothEnds);
-        }
-        handleFlagChagedForBrush();
-        dirty = platform::alignedRect(outline.boundingRect(), platform::EdgeAlignment::Outward);
-        context.restoreGState();
-    } else {
-        handleFlagChagedForBrush();
-        dirty = platform::alignedRect(outline.boundingRect(), platform::EdgeAlignment::Outward);
-    }
-
-    m_pointBatch[0] = m_pointBatch[3];
-    m_pointBatch[1] = m_pointBatch[4];
-    m_pointIndex = 1;
-    m_currentRect = platform::unionRectKeepingPoints(m_currentRect, dirty);
-    m_prevHueColor = m_hueColor;
-    m_lastDragBrushSize = width;
-    setNeedsDisplayInRect(dirty);
-}
-
-void MRKODraw::drawBrushToCache()
-{
-    if (!(m_point1.x() > -1.0))
-        return;
-    const QPointF p0(m_point0.x() > -1.0 ? m_point0.x() : m_point1.x(),
-                     m_point0.y() > -1.0 ? m_point0.y() : m_point1.y());
-    const QPointF p1 = m_point1, p2 = m_point2, p3 = m_point3;
-    const QPointF m1 = midpoint(p0, p1), m2 = midpoint(p1, p2), m3 = midpoint(p2, p3);
-    const double l1 = QLineF(p0, p1).length(), l2 = QLineF(p1, p2).length(), l3 = QLineF(p2, p3).length();
-    const double k1 = l1 / (l1 + l2), k2 = l2 / (l2 + l3);
-    const QPointF c1 = m1 + (m2 - m1) * k1, c2 = m2 + (m3 - m2) * k2;
-    auto single = [](QPointF p) { return QPointF(float(p.x()), float(p.y())); };
-    const QPointF control1 = single(c1 + (m2 - c1) * 0.5 + p1 - c1);
-    const QPointF control2 = single(c2 + (m2 - c2) * 0.5 + p2 - c2);
-    const double width = brushSizeUsingPressure();
-    m_maxDragBrushSize = std::max(m_maxDragBrushSize, width);
-    if (m_cache) {
-        platform::BitmapContext &context = m_cache->context();
-        context.saveGState();
-        context.setStrokeColor(m_hueColor.toQColor());
-        context.setLineCap(Qt::RoundCap);
-        context.setLineWidth(width);
-        QPainterPath curve(p1);
-        curve.cubicTo(control1, control2, p2);
-        context.strokePath(curve);
-        context.restoreGState();
-    }
-    const QRectF dirty =
-        QRectF(p1 - QPointF(10, 10), QSizeF(20, 20)).united(QRectF(p2 - QPointF(10, 10), QSizeF(20, 20)));
-    m_currentRect = platform::unionRectKeepingPoints(m_currentRect, dirty);
-    setNeedsDisplayInRect(dirty);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Quick-arrow head
-
-bool MRKODraw::souldDrawArrowHead() const
-{
-    if (m_isEraser)
-        return false;
-    if (currentFlags() & platform::kOptionFlag)
-        return m_toolType == MRKOToolTypeBrush;
-    return m_toolType == MRKOToolTypeQuickArrow;
-}
-
-void MRKODraw::handleFlagChagedWhileMouseDown(const platform::Event &)
-{
-    switch (m_toolType) {
-    case MRKOToolTypeBrush:
-    case MRKOToolTypeQuickArrow:
-        handleFlagChagedForBrush();
-        break;
-    case MRKOToolTypeArrow:
-    case MRKOToolTypeRectangle:
-    case MRKOToolTypeLine:
-    case MRKOToolTypeEllipse:
-        drawToCache(); // the shape again, with Option swapping it for its partner
-        break;
-    default:
-        break;
-    }
-}
-
-void MRKODraw::handleFlagChagedForBrush()
-{
-    if (!s_segmentDrawn)
-        return;
-    inkora::QuickArrowHead &head = inkora::QuickArrowHead::shared();
-    const double angle = head.followSegment(m_pointBatch[0], m_pointBatch[4]);
-    if (!souldDrawArrowHead()) {
-        removeArrowOverlayIfNeeded();
-        return;
-    }
-    const double width = brushSizeUsingPressure();
-    head.chooseShapeIfNeeded();
-    const bool made = !m_arrowOverlay;
-    if (made)
-        showArrowOverlay(width);
-    if (width != m_currentArrowHeadWidth)
-        updateArrowHeadStrokedPath(width);
-    {
-        platform::TransactionScope transaction(true);
-        m_arrowOverlay->setFillColor(m_hueColor.toQColor());
-    }
-    // A new head appears where the stroke ends, not sliding in from the view's corner; one already shown glides.
-    platform::Transaction::begin();
-    platform::Transaction::setDisableActions(made);
-    platform::Transaction::setAnimationTimingFunction(
-        platform::TimingFunction::named(platform::TimingFunction::Linear));
-    platform::Transaction::setAnimationDuration(0.04);
-    m_arrowOverlay->setAffineTransform(
-        QTransform::fromTranslate(m_pointBatch[4].x(), m_pointBatch[4].y()).rotateRadians(angle));
-    platform::Transaction::commit();
-}
-
-void MRKODraw::showArrowOverlay(double width)
-{
-    const inkora::LiveSettings &live = inkora::liveSettings();
-    inkora::QuickArrowHead &head = inkora::QuickArrowHead::shared();
-    if (live.quickArrowHeadStyle != 0)
-        head.straightenSides();
-    const double sizeFactor = live.quickArrowHeadSize != 0 ? live.quickArrowHeadSize : 1.0;
-    m_arrowOverlayPath = head.path(inkora::QuickArrowHead::baseSize(m_thickness) * sizeFactor * 0.33);
-    m_arrowOverlay = platform::ShapeLayer::create();
-    updateArrowHeadStrokedPath(width);
-    const double shownOpacity = live.needSemitransparent ? live.drawingOpacity : 1.0;
-    {
-        platform::TransactionScope transaction(true);
-        if (live.needSemitransparent)
-            m_arrowOverlay->setOpacity(live.drawingOpacity);
-        m_viewLayer->addSublayer(m_arrowOverlay);
-    }
-    platform::BasicAnimation fadeIn(QStringLiteral("opacity"));
-    fadeIn.setFromValue(0.0);
-    fadeIn.setToValue(shownOpacity);
-    fadeIn.setDuration(0.1);
-    fadeIn.setFillMode(platform::Animation::FillMode::Forwards);
-    m_arrowOverlay->addAnimation(fadeIn);
-}
-
-void MRKODraw::updateArrowHeadStrokedPath(double width)
-{
-    m_currentArrowHeadWidth = width;
-    if (!m_arrowOverlay)
-        return;
-    const QPainterPath outline =
-        m_arrowOverlayPath.strokedOutline(width, Qt::RoundCap, Qt::RoundJoin, 10.0).toPainterPath();
-    platform::TransactionScope transaction(true);
-    m_arrowOverlay->setPath(outline);
-    // The head's own origin (its tip) stays the point it turns about and is placed at; the bounds only tell
-    // redrawing where it paints.
-    const QRectF box = outline.boundingRect();
-    if (box.width() > 0 && box.height() > 0) {
-        m_arrowOverlay->setBounds(box);
-        m_arrowOverlay->setAnchorPoint(QPointF(-box.x() / box.width(), -box.y() / box.height()));
-        m_arrowOverlay->setPosition(QPointF(0, 0));
-    }
-}
-
-void MRKODraw::drawArrowOverlayInContext()
-{
-    if (!m_arrowOverlay)
-        return;
-    const QPainterPath path = m_arrowOverlay->affineTransform().map(m_arrowOverlay->path());
-    const QRectF box = platform::integralRect(path.boundingRect().adjusted(-1, -1, 1, 1));
-    m_currentRect = platform::unionRectKeepingPoints(m_currentRect, box);
-    if (!m_cache)
-        return;
-    platform::BitmapContext &context = m_cache->context();
-    context.saveGState();
-    context.setFillColor(m_hueColor.toQColor());
-    context.fillPath(path);
-    context.restoreGState();
-}
-
-void MRKODraw::removeArrowOverlayIfNeeded()
-{
-    inkora::QuickArrowHead::shared().clearHeadExists();
-    if (!m_arrowOverlay)
-        return;
-    platform::TransactionScope transaction(true);
-    m_arrowOverlay->removeFromSuperlayer();
-    m_arrowOverlay.reset();
-}
-
-void MRKODraw::removeArrowOverlayAndCleanUp()
-{
-    removeArrowOverlayIfNeeded();
-    inkora::QuickArrowHead::shared().resetDirection();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// A stroke moved while drawing
-
-platform::LayerPtr MRKODraw::layerCutFromCache(bool finishing)
-{
-    QRectF rect = platform::alignedRect(m_currentRect, platform::EdgeAlignment::Outward);
-    rect = rect.intersects(m_contextRect) ? rect.intersected(m_contextRect) : QRectF();
-    if (rect.width() == 0 && rect.height() == 0)
-        return nullptr;
-    platform::LayerPtr layer = platform::Layer::create();
-    {
-        platform::TransactionScope transaction(true);
-        layer->setFrame(rect);
-        layer->setContentsScale(m_displayScale);
-        if (m_cache) {
-            const inkora::LiveSettings &live = inkora::liveSettings();
-            std::function<void(QImage &)> adjust;
-            if (finishing && live.needSemitransparent) {
-                // The finished drawing carries its opacity in its pixels, so the layer itself stays opaque.
-                const QColor opacity = QColor::fromRgbF(0, 0, 0, float(live.drawingOpacity));
-                adjust = [opacity](QImage &tile) {
-                    QPainter painter(&tile);
-                    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                    painter.fillRect(tile.rect(), opacity);
-                };
-                if (m_moveClipping)
-                    m_moveClipping->setOpacity(live.drawingOpacity);
-            }
-            // Only the tiles the stroke drew into are read; its box may be the whole display.
-            layer->setContents(m_cache->contentsOfRect(rect, backingScale(), adjust));
-        }
-    }
-    if (m_moveClipping) {
-        // The part of an earlier move that lay outside the cache joins the cut.
-        if (platform::LayerPtr composite = MRKOUtils::compositeOfLayers({m_moveClipping, layer})) {
-            m_currentRect = platform::alignedRect(m_moveClipping->frame().united(composite->frame()),
-                                                  platform::EdgeAlignment::Outward);
-            layer = composite;
-        }
-        m_moveClipping.reset();
-    }
-    return layer;
-}
-
-platform::LayerPtr MRKODraw::makeMediumLayer()
-{
-    platform::LayerPtr layer = layerCutFromCache();
-    if (!layer)
-        return platform::Layer::create();
-    const inkora::LiveSettings &live = inkora::liveSettings();
-    {
-        platform::TransactionScope transaction(true);
-        layer->setZPosition(-1);
-        if (live.needSemitransparent)
-            layer->setOpacity(live.drawingOpacity);
-        m_viewLayer->addSublayer(layer);
-    }
-    if (m_cache) {
-        m_cache->context().saveGState();
-        m_cache->clearRect(m_currentRect);
-        m_cache->context().restoreGState();
-    }
-    setNeedsDisplayInRect(m_currentRect);
-    return layer;
-}
-
-void MRKODraw::renderMediumLayer(const platform::LayerPtr &layer)
-{
-    if (!layer)
-        return;
-    const QRectF frame = layer->frame();
-    if (m_cache) {
-        platform::BitmapContext &context = m_cache->context();
-        context.saveGState();
-        context.translateCTM(frame.x(), frame.y());
-        if (inkora::liveSettings().needSemitransparent) {
-            platform::TransactionScope transaction(true);
-            layer->setOpacity(1.0);
-        }
-        context.draw([&](QPainter &painter) { layer->renderInContext(painter); },
-                     layer->visualRectInSuperlayer().translated(-frame.topLeft()));
-        context.restoreGState();
-    }
-    if (frame.united(m_contextRect) != m_contextRect) {
-        // The part beyond the cache survives in the layer until the stroke is finished.
-        const QRectF inside = frame.intersected(m_contextRect).translated(-frame.topLeft());
-        MRKOUtils::cutRectInLayer(inside, *layer);
-        m_moveClipping = layer;
-    }
-    setNeedsDisplayInRect(m_currentRect);
 }

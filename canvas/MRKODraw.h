@@ -3,6 +3,7 @@
 #include "canvas/ActionCursor.h"
 #include "canvas/CanvasColors.h"
 #include "canvas/CanvasMove.h"
+#include "canvas/CanvasPainter.h"
 #include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShapes.h"
 #include "canvas/CanvasSnapshots.h"
@@ -16,9 +17,12 @@
 #include "canvas/Flashlight.h"
 #include "canvas/GestureMonitors.h"
 #include "canvas/Magnifier.h"
+#include "canvas/MovedStroke.h"
 #include "canvas/PointerBall.h"
+#include "canvas/QuickArrowOverlay.h"
 #include "canvas/RemotePointer.h"
 #include "canvas/StaticSelection.h"
+#include "canvas/StrokeRenderer.h"
 #include "canvas/Whiteboard.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/SrgbColor.h"
@@ -29,16 +33,12 @@
 #include "platform/EventQueue.h"
 #include "platform/Layer.h"
 #include "platform/Path.h"
-#include "platform/RawInput.h"
 #include "platform/RepaintPacer.h"
 #include "platform/TrackingArea.h"
 
-#include <QCursor>
-#include <QDateTime>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
-#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -67,7 +67,6 @@ class MRKOWindowController;
 namespace platform {
 class AnimationTicker;
 class BitmapContext;
-class LocalEventMonitor;
 class ShapeLayer;
 } // namespace platform
 namespace inkora {
@@ -328,37 +327,43 @@ public:
     /// Width in points of the segment being rendered: with pen pressure between 1 and the preset's width.
     double brushSizeUsingPressure();
 
-    // Rendering into the cache
-    void drawToCache();
-    void cleanUpDrawnAreaAndResetInitialLocation();
-    void collectNewPoint();
-    void collectPointsForBrush();
-    void collectPointToDiscardedArray();
-    void collectPointAccordingFPSAction();
-    void appendDiscardedPointsIfNeeded();
-    void sortPointsBatch();
-    void drawBrushV2ToCache();
+    // ---- Rendering into the cache (StrokeRenderer) ----
+    void drawToCache() { m_renderer->drawToCache(); }
+    void cleanUpDrawnAreaAndResetInitialLocation() { m_renderer->cleanUpDrawnAreaAndResetInitialLocation(); }
+    void collectNewPoint() { m_renderer->collectNewPoint(); }
+    void collectPointsForBrush() { m_renderer->collectPointsForBrush(); }
+    void collectPointToDiscardedArray() { m_renderer->collectPointToDiscardedArray(); }
+    void collectPointAccordingFPSAction() { m_renderer->collectPointAccordingFPSAction(); }
+    void appendDiscardedPointsIfNeeded() { m_renderer->appendDiscardedPointsIfNeeded(); }
+    void sortPointsBatch() { m_renderer->sortPointsBatch(); }
+    void drawBrushV2ToCache() { m_renderer->drawBrushV2ToCache(); }
     /// Draws the brush towards the point the rate limiter collected last without drawing it.
-    void drawHeldBackBrushPoint();
+    void drawHeldBackBrushPoint() { m_renderer->drawHeldBackBrushPoint(); }
     /// The simpler brush of the animated previews.
-    void drawBrushToCache();
+    void drawBrushToCache() { m_renderer->drawBrushToCache(); }
 
-    // Quick-arrow head
-    [[nodiscard]] bool souldDrawArrowHead() const;
-    void handleFlagChagedForBrush();
-    void handleFlagChagedWhileMouseDown(const platform::Event &event);
-    void updateArrowHeadStrokedPath(double width);
-    void drawArrowOverlayInContext();
-    void removeArrowOverlayIfNeeded();
-    void removeArrowOverlayAndCleanUp();
-    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &arrowOverlay() const { return m_arrowOverlay; }
+    // ---- Quick-arrow head (QuickArrowOverlay) ----
+    [[nodiscard]] bool souldDrawArrowHead() const { return m_arrowHead->souldDrawArrowHead(); }
+    void handleFlagChagedForBrush() { m_arrowHead->handleFlagChagedForBrush(); }
+    void handleFlagChagedWhileMouseDown(const platform::Event &event)
+    {
+        m_arrowHead->handleFlagChagedWhileMouseDown(event);
+    }
+    void updateArrowHeadStrokedPath(double width) { m_arrowHead->updateArrowHeadStrokedPath(width); }
+    void drawArrowOverlayInContext() { m_arrowHead->drawArrowOverlayInContext(); }
+    void removeArrowOverlayIfNeeded() { m_arrowHead->removeArrowOverlayIfNeeded(); }
+    void removeArrowOverlayAndCleanUp() { m_arrowHead->removeArrowOverlayAndCleanUp(); }
+    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &arrowOverlay() const
+    {
+        return m_arrowHead->arrowOverlay();
+    }
 
-    // A stroke moved while drawing
+    // ---- A stroke moved while drawing (MovedStroke) ----
     /// Moves the stroke in progress out of the cache into a layer on the canvas's own layer.
-    platform::LayerPtr makeMediumLayer();
+    platform::LayerPtr makeMediumLayer() { return m_movedStroke->makeMediumLayer(); }
     /// Renders such a layer back into the cache.
-    void renderMediumLayer(const platform::LayerPtr &layer);
-    [[nodiscard]] const platform::LayerPtr &moveClipping() const { return m_moveClipping; }
+    void renderMediumLayer(const platform::LayerPtr &layer) { m_movedStroke->renderMediumLayer(layer); }
+    [[nodiscard]] const platform::LayerPtr &moveClipping() const { return m_movedStroke->moveClipping(); }
 
     virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer)
     {
@@ -398,7 +403,6 @@ public:
     [[nodiscard]] bool layerContainerHasLayers() const { return m_finishing->layerContainerHasLayers(); }
     [[nodiscard]] const platform::LayerPtr &drawingsContainer() const { return m_layersContainer; }
     [[nodiscard]] const std::vector<platform::LayerPtr> &layersToFade() const { return m_layersToFade; }
-    void setLayersToFade(const std::vector<platform::LayerPtr> &layers) { m_layersToFade = layers; }
 
     [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const { return m_undo->layers(); }
     void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
@@ -444,10 +448,8 @@ public:
     [[nodiscard]] const platform::Path &sharedPath() const { return m_sharedPath; }
     [[nodiscard]] double maxDragBrushSize() const { return m_maxDragBrushSize; }
     [[nodiscard]] inkora::SrgbColor hueColor() const { return m_hueColor; }
-    [[nodiscard]] inkora::SrgbColor hueFirstColor() const { return m_hueFirstColor; }
     [[nodiscard]] double mouseDownHue() const { return m_mouseDownHue; }
     [[nodiscard]] bool isMouseDraggedEnough() const { return m_isMouseDraggedEnough; }
-    [[nodiscard]] bool isMoving() const { return m_moveFlag; }
     [[nodiscard]] bool straighten() const { return m_straighten; }
     [[nodiscard]] bool filled() const { return m_filled; }
 
@@ -801,9 +803,9 @@ protected:
     }
 
     bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent *event) override { m_painter->paintEvent(*event); }
     /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
-    [[nodiscard]] bool backingStoreComesCleared() const;
+    [[nodiscard]] bool backingStoreComesCleared() const { return m_painter->backingStoreComesCleared(); }
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -828,9 +830,8 @@ private:
         m_text->applyColorsToEditedText(color1, color2, registerUndo);
     }
     void dispatchEvent(const platform::Event &event);
-    /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn. `finishing`
-    /// burns the drawing opacity into the pixels when drawings are semitransparent.
-    platform::LayerPtr layerCutFromCache(bool finishing = false);
+    /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn.
+    platform::LayerPtr layerCutFromCache(bool finishing = false) { return m_movedStroke->layerCutFromCache(finishing); }
     void makeLayerOrder() { m_undo->makeLayerOrder(); }
     void registerCanvasUndo(const QString &name, std::function<void()> action)
     {
@@ -843,7 +844,6 @@ private:
     [[nodiscard]] QRect widgetRectForRect(const QRectF &rect) const;
     /// What a root layer reports changed: repainted, and its animations ticked while they run.
     void rootAreaChanged(const QRectF &rect);
-    void showArrowOverlay(double width);
 
     // Pointer and stroke geometry (view points)
     QPointF m_point0, m_point1, m_point2, m_point3; // the last four pointer positions, oldest first
@@ -854,12 +854,8 @@ private:
     QRectF m_currentRect;  // the area the stroke in progress touched
     QRectF m_prevRendRect; // the area rendered last
     double m_maxDragBrushSize = 2;
-    double m_lastDragBrushSize = 0;
     std::vector<QPointF> m_discardedPoints; // set aside by the pointer-rate limit
     platform::Path m_sharedPath;            // centre line of the stroke in progress
-    platform::Path m_arrowOverlayPath;      // centre line of the quick-arrow head
-    std::shared_ptr<platform::ShapeLayer> m_arrowOverlay;
-    double m_currentArrowHeadWidth = 0;
     std::shared_ptr<MRKOPill> m_workingPill;
     std::shared_ptr<MRKOTextPill> m_workingTextPill;
     std::optional<inkora::AttributedString> m_currentString; // the text box of a text drag
@@ -893,7 +889,6 @@ private:
     platform::LayerPtr m_layersContainer;
     std::unique_ptr<MRKOLayerOrder> m_layerOrder; // the finished drawings in z-order; made with the container
     std::vector<platform::LayerPtr> m_layersToFade;
-    platform::LayerPtr m_moveClipping; // the part of a moved stroke that lies outside the cache
     std::unique_ptr<platform::AnimationTicker> m_animationTicker; // the animations of every root layer
 
     // Pointer loop state
@@ -973,5 +968,13 @@ private:
     std::unique_ptr<inkora::CanvasTracking> m_tracking = std::make_unique<inkora::CanvasTracking>(*this);
     friend class inkora::Magnifier;
     std::unique_ptr<inkora::Magnifier> m_magnifier = std::make_unique<inkora::Magnifier>(*this);
+    friend class inkora::StrokeRenderer;
+    std::unique_ptr<inkora::StrokeRenderer> m_renderer = std::make_unique<inkora::StrokeRenderer>(*this);
+    friend class inkora::QuickArrowOverlay;
+    std::unique_ptr<inkora::QuickArrowOverlay> m_arrowHead = std::make_unique<inkora::QuickArrowOverlay>(*this);
+    friend class inkora::MovedStroke;
+    std::unique_ptr<inkora::MovedStroke> m_movedStroke = std::make_unique<inkora::MovedStroke>(*this);
+    friend class inkora::CanvasPainter;
+    std::unique_ptr<inkora::CanvasPainter> m_painter = std::make_unique<inkora::CanvasPainter>(*this);
     // End of the helpers.
 };

@@ -317,8 +317,8 @@ void PointerLoop::moveStroke(QPointF delta)
         platform::TransactionScope transaction(true);
         if (m_mediumLayer)
             m_mediumLayer->setFrame(m_movedFrame);
-        if (c.m_arrowOverlay)
-            c.m_arrowOverlay->setAffineTransform(c.m_arrowOverlay->affineTransform() *
+        if (c.arrowOverlay())
+            c.arrowOverlay()->setAffineTransform(c.arrowOverlay()->affineTransform() *
                                                  QTransform::fromTranslate(delta.x(), delta.y()));
     }
     c.updateColorBall();
@@ -396,11 +396,11 @@ void PointerLoop::finish()
         }
     } else {
         if (!m_mediumLayer) {
-            if (c.m_arrowOverlay)
+            if (c.arrowOverlay())
                 c.drawArrowOverlayInContext();
         } else {
             c.adoptMoveLayerToPixelGrid(m_movedFrame, m_mediumLayer);
-            if (c.m_arrowOverlay) {
+            if (c.arrowOverlay()) {
                 c.renderMediumLayer(m_mediumLayer);
                 c.drawArrowOverlayInContext();
                 platform::TransactionScope transaction(true);
@@ -415,7 +415,7 @@ void PointerLoop::finish()
     c.selectWithEvent(m_lastEvent);
     if (!m_wasSelfAppEffective && c.m_toolType != MRKOToolTypeText)
         MRKOClicker::sharedClicker().activateKeynoteIfNeeded();
-    if (c.m_arrowOverlay || QuickArrowHead::shared().headExists())
+    if (c.arrowOverlay() || QuickArrowHead::shared().headExists())
         c.removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter &filter = MRKOLowpassFilter::sharedFilter();
     filter.resetPressureHolder();

@@ -129,11 +129,11 @@ void RemotePointer::simulateMouseUp()
             }
         }
     } else {
-        if (m_canvas.m_arrowOverlay)
+        if (m_canvas.arrowOverlay())
             m_canvas.drawArrowOverlayInContext();
         m_canvas.finalizeDrawWithLayerOrNil(nullptr);
     }
-    if (m_canvas.m_arrowOverlay)
+    if (m_canvas.arrowOverlay())
         m_canvas.removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter::sharedFilter().resetPressureHolder();
     m_canvas.cleanUpAfterMouseDown();

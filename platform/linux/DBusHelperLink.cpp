@@ -91,6 +91,15 @@ private:
 
 DBusHelperLink::DBusHelperLink(const QString &mainExecutable) : m_mainExecutable(mainExecutable) {}
 
+DBusHelperLink::DBusHelperLink(const QString &mainExecutable, const QDBusConnection &bus)
+    : m_mainExecutable(mainExecutable), m_bus(bus)
+{}
+
+QDBusConnection DBusHelperLink::busInUse() const
+{
+    return m_bus ? *m_bus : QDBusConnection::sessionBus();
+}
+
 QString DBusHelperLink::helperExecutable() const
 {
     return ProgramLayout::ofMainProgram(m_mainExecutable).helperProgram;
@@ -105,7 +114,7 @@ bool DBusHelperLink::setLoginItemEnabled(bool enabled, QString *error)
 bool DBusHelperLink::startHelperIfNotRunning(QString *error)
 {
     // Without a bus a helper could not be reached and would show nothing; the connection reports the missing bus.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = busInUse();
     if (!bus.isConnected())
         return true;
     if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(kHelperId)))
@@ -130,7 +139,7 @@ bool DBusHelperLink::startHelperIfNotRunning(QString *error)
 
 std::shared_ptr<HelperConnection> DBusHelperLink::connectToHelper(QString *error)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = busInUse();
     if (!bus.isConnected()) {
         if (error)
             *error = QStringLiteral("no session bus: ") + bus.lastError().message();

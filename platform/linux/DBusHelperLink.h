@@ -2,6 +2,10 @@
 
 #include "platform/HelperLink.h"
 
+#include <QDBusConnection>
+
+#include <optional>
+
 namespace platform {
 
 /// The helper's log-in item and its service on the session bus; without a bus no connection can be made.
@@ -10,6 +14,8 @@ class DBusHelperLink final : public HelperLink
 public:
     /// `mainExecutable` is the main program's path, from which the helper's path follows.
     explicit DBusHelperLink(const QString &mainExecutable);
+    /// Over `bus` instead of the process's session bus, which Qt connects once per process and keeps.
+    DBusHelperLink(const QString &mainExecutable, const QDBusConnection &bus);
 
     [[nodiscard]] bool setLoginItemEnabled(bool enabled, QString *error) override;
     [[nodiscard]] bool startHelperIfNotRunning(QString *error) override;
@@ -17,8 +23,10 @@ public:
 
 private:
     [[nodiscard]] QString helperExecutable() const;
+    [[nodiscard]] QDBusConnection busInUse() const;
 
     QString m_mainExecutable;
+    std::optional<QDBusConnection> m_bus; // the session bus, looked up at each use, when empty
 };
 
 } // namespace platform

@@ -38,7 +38,8 @@ private:
 
 } // namespace
 
-// The controller over the real session-bus link, on a bus of the test's own.
+// The controller over the real session-bus link, on a bus of the test's own. The link takes a connection of the
+// test's own: Qt connects the process's session bus once and keeps it, whichever test came first.
 class MRKOXPCControllerBusTest : public InkoraFixture
 {
 protected:
@@ -46,19 +47,31 @@ protected:
     {
         InkoraFixture::SetUp();
         ASSERT_TRUE(m_bus.isRunning());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toLocal8Bit());
-        platform::services().helperLink =
-            std::make_unique<platform::DBusHelperLink>(QCoreApplication::applicationFilePath());
         log().expectWarning(QStringLiteral("SMLoginItemSetEnabled Error")); // the test program has no helper beside it
     }
 
+    void TearDown() override
+    {
+        InkoraFixture::TearDown();
+        if (!m_unconnected.isEmpty())
+            QDBusConnection::disconnectFromBus(m_unconnected);
+    }
+
+    void linkOver(const QDBusConnection &bus)
+    {
+        platform::services().helperLink =
+            std::make_unique<platform::DBusHelperLink>(QCoreApplication::applicationFilePath(), bus);
+    }
+
     PrivateBus m_bus;
+    QString m_unconnected;
 };
 
 TEST_F(MRKOXPCControllerBusTest, RequestsReachTheHelperUntilItLeavesTheBus)
 {
     log().expectWarning(QStringLiteral("connection interrupted"));
     log().expectWarning(QStringLiteral("XPC Connection Main App Error"));
+    linkOver(m_bus.connect(QStringLiteral("main")));
     QDBusConnection helperSide = m_bus.connect(QStringLiteral("helper"));
     RecordingHelper helper;
     ASSERT_TRUE(
@@ -89,7 +102,11 @@ TEST_F(MRKOXPCControllerBusTest, RequestsReachTheHelperUntilItLeavesTheBus)
 TEST_F(MRKOXPCControllerBusTest, WithoutASessionBusOneLineIsLoggedAndTheProgramRunsOn)
 {
     log().expectWarning(QStringLiteral("XPC Connection Error"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    m_unconnected = QStringLiteral("no session bus");
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), m_unconnected);
+    ASSERT_FALSE(none.isConnected());
+    linkOver(none);
 
     MRKOXPCController *controller = MRKOXPCController::sharedXPCController();
     controller->showToolForToolType(1);

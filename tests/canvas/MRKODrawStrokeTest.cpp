@@ -16,6 +16,7 @@
 #include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QTimer>
@@ -518,11 +519,20 @@ TEST_F(MRKODrawStrokeTest, ADragTheRateLimiterHeldBackIsDrawnWhenThePointerRests
         RecordingCanvas &canvas = makeBrushCanvas();
         canvas.setToolType(row.tool);
         postDrags(QPointF(20, 200), QPointF(380, 200), 8);
+        // Every drag is queued before the press, so the loop waits only once the pointer rests: the release is posted
+        // as soon as the cache shows the drag's end there, or once a bound far past a frame has passed.
         QImage resting;
-        QTimer::singleShot(300, [&] {
+        const QDeadlineTimer giveUp(10000);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             resting = cacheImage(canvas);
+            if (cachePixel(canvas, resting, QPointF(row.nearEnd, 200)) != red() && !giveUp.hasExpired())
+                return;
+            poll.stop();
             post(pointerEvent(EventType::LeftMouseUp, QPointF(380, 200)));
         });
+        poll.start();
 
         press(canvas, QPointF(20, 200));
 

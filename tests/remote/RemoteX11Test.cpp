@@ -109,20 +109,60 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(program.process.waitForStarted(10000));
 
     const auto receives = [&](int count) { return QTest::qWaitFor([&] { return phone.poll() >= count; }, 30000); };
+    // What the program sent from its last connection (A0) on, leaving out requests and what it sent twice in a row: a
+    // busy machine sends an unanswered request again after 1.5 s, and leaves (A1) and starts over a connection
+    // unanswered for 2 s.
+    const auto session = [&] {
+        qsizetype start = -1;
+        for (qsizetype i = 0; i < phone.received.size() && (start < 0 || phone.received.at(i) != hex("FEEDFACEA2"));
+             ++i) {
+            if (phone.received.at(i) == hex("FEEDFACEA0"))
+                start = i;
+        }
+        QList<QByteArray> messages;
+        for (qsizetype i = start; start >= 0 && i < phone.received.size(); ++i) {
+            const QByteArray &datagram = phone.received.at(i);
+            const bool request = datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
+            if (!request && (messages.isEmpty() || messages.last() != datagram))
+                messages << datagram;
+        }
+        return messages;
+    };
+    // Until the program acknowledges the connection (A2) the phone answers its requests and its connection as a
+    // phone does, again when they come again (each request comes from a socket of its own).
+    qsizetype answered = 0;
+    bool acknowledged = false;
+    const auto sessionReaches = [&](int count) {
+        return QTest::qWaitFor(
+            [&] {
+                phone.poll();
+                bool requested = false;
+                bool connected = false;
+                for (; answered < phone.received.size(); ++answered) {
+                    const QByteArray &datagram = phone.received.at(answered);
+                    requested |= datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
+                    connected |= datagram == hex("FEEDFACEA0");
+                    acknowledged |= datagram == hex("FEEDFACEA2");
+                }
+                if (requested && !acknowledged)
+                    phone.reply(hex("FEEDFACEED"));
+                if (connected && !acknowledged)
+                    phone.reply(hex("FEEDFACEA0"));
+                return session().size() >= count;
+            },
+            30000);
+    };
     // A sanitised program launches slowly on a busy machine; it looks for the phone once launched.
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("finishAppLaunching"); }, 120000)) << output.constData();
     ASSERT_TRUE(receives(1)) << output.constData();
     // Requests go round the phone's addresses; the one to ::1 finds nobody, so the first to arrive may be the
     // second request, 239.
     EXPECT_TRUE(phone.received.at(0) == hex("FEEDFACEED") || phone.received.at(0) == hex("FEEDFACEEF"));
-    phone.reply(hex("FEEDFACEED"));
-    ASSERT_TRUE(receives(2)) << output.constData();
-    EXPECT_EQ(phone.received.at(1), hex("FEEDFACEA0"));
-    phone.reply(hex("FEEDFACEA0"));
-    ASSERT_TRUE(receives(4)) << output.constData();
-    EXPECT_EQ(phone.received.at(2), hex("FEEDFACEA2"));
-    EXPECT_EQ(phone.received.at(3).left(5), hex("FEEDFACEF0"));
-    EXPECT_EQ(phone.received.at(3).size(), 25);
+    ASSERT_TRUE(sessionReaches(3)) << output.constData();
+    EXPECT_EQ(session().at(0), hex("FEEDFACEA0"));
+    EXPECT_EQ(session().at(1), hex("FEEDFACEA2"));
+    EXPECT_EQ(session().at(2).left(5), hex("FEEDFACEF0"));
+    EXPECT_EQ(session().at(2).size(), 25);
 
     // The pointer follows the phone through a filter that steps on a timer, which falls behind on a busy machine:
     // the stroke is held at each end until it reaches there (at yaw 0.15 the pointer comes to x 445.5, at -0.15 to

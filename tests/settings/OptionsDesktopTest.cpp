@@ -46,6 +46,7 @@ TEST_F(OptionsDesktopTest, ThePanelIsPaintedAndThePresetNamePopoverShowsAboveItA
         [&] { return screenshotPixel(screenshot(), popover.left() + 3, popover.top() + 3) == QColor(38, 38, 40); },
         20000))
         << "the popover stays under the tool panel";
+    ASSERT_TRUE(program.waitForKeyboardIn(popover.size()));
 
     ASSERT_TRUE(
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("Work")}));

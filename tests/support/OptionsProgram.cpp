@@ -6,6 +6,7 @@
 #include "settings/OptionsSidebar.h"
 #include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tools/MRKOTools.h"
@@ -288,6 +289,9 @@ int OptionsProgram::visibleWindowCount() const
 
 namespace {
 
+// The popover that asks a preset's name.
+constexpr QSize kNamePopoverSize(324, 70);
+
 QRect windowFrame(quint64 window)
 {
     QByteArray shell;
@@ -322,6 +326,16 @@ QRect OptionsProgram::panelFrame() const
             return frame;
     }
     return {};
+}
+
+bool OptionsProgram::waitForKeyboardIn(QSize size) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QString focus = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+            return !focus.isEmpty() && windowFrame(focus.toULongLong()).size() == size;
+        },
+        20000);
 }
 
 QRect OptionsProgram::waitForWindowOfSize(QSize size) const
@@ -451,6 +465,8 @@ QString OptionsProgram::saveRestoreAndLoadPreset(const PresetControls &controls,
     const int windows = visibleWindowCount();
     if (!click(controls.saveAs) || !waitForMoreWindowsThan(windows))
         return QStringLiteral("no name popover");
+    if (!waitForKeyboardIn(kNamePopoverSize))
+        return QStringLiteral("the name popover does not take the keyboard");
     if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), name}) ||
         !typeKeys(QStringLiteral("Return")))
         return QStringLiteral("typing the name failed");

@@ -95,6 +95,9 @@ public:
     [[nodiscard]] QRect panelFrame() const;
     /// Waits until the program shows a window of that size (a popover or a menu); its frame, or empty.
     [[nodiscard]] QRect waitForWindowOfSize(QSize size) const;
+    /// Waits until a window of that size has the keyboard: a window that takes it gets it a moment after it maps, and
+    /// keys typed before go to another.
+    [[nodiscard]] bool waitForKeyboardIn(QSize size) const;
     /// Waits until the program shows more windows than `count` (a menu opened).
     [[nodiscard]] bool waitForMoreWindowsThan(int count) const;
     [[nodiscard]] int visibleWindowCount() const;

@@ -1,0 +1,172 @@
+#include "canvas/CanvasPainter.h"
+
+#include "canvas/MRKODraw.h"
+#include "canvas/StrokeCache.h"
+#include "platform/AnimationTicker.h"
+#include "platform/Geometry.h"
+#include "platform/ScratchBuffer.h"
+
+#include <QBackingStore>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace inkora {
+
+namespace {
+
+// Whether a layer tree shows anything at all now.
+bool showsSomething(const platform::Layer &layer)
+{
+    const platform::Layer::State s = layer.presentationState();
+    if (s.hidden || s.opacity <= 0)
+        return false;
+    if (layer.paintsItself(s))
+        return true;
+    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                       [](const platform::LayerPtr &sub) { return showsSomething(*sub); });
+}
+
+} // namespace
+
+CanvasPainter::CanvasPainter(MRKODraw &canvas) : m_canvas(canvas) {}
+
+void CanvasPainter::paintEvent(const QPaintEvent &event)
+{
+    MRKODraw &c = m_canvas;
+    c.m_repaints.painted();
+    // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
+    c.m_animationTicker->drawn();
+
+    QPainter painter(&c);
+    // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas
+    // over the tour's veil or the first page) composes its area apart and lays it over the view's pixels.
+    const bool overParent = c.parentWidget() && !c.parentWidget()->isWindow();
+    // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
+    // pixel of the area for nothing.
+    const bool comesCleared = !overParent && backingStoreComesCleared();
+    for (const QRect &area : event.region()) {
+        if (!overParent) {
+            painter.save();
+            painter.setClipRect(area);
+            if (!comesCleared) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(area, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            paintArea(painter, area, QTransform());
+            painter.restore();
+            continue;
+        }
+        const qreal ratio = c.devicePixelRatioF();
+        QImage canvas(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter apart(&canvas);
+            paintArea(apart, area, QTransform::fromTranslate(-area.x(), -area.y()));
+        }
+        painter.drawImage(area.topLeft(), canvas);
+    }
+}
+
+void CanvasPainter::paintArea(QPainter &painter, const QRect &area, const QTransform &toDevice)
+{
+    MRKODraw &c = m_canvas;
+    const QTransform flip = QTransform(1, 0, 0, -1, 0, c.height()) * toDevice;
+    painter.setTransform(toDevice);
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setTransform(flip);
+    const QRectF dirty = platform::flipY(QRectF(area), c.height());
+    const auto renderDrawings = [&c](QPainter &p, const QRectF &rect) {
+        c.m_backRoot->renderPresentationInContext(p, rect);
+        if (c.m_drawingsRoot)
+            c.m_drawingsRoot->renderPresentationInContext(p, rect);
+    };
+    // The root always holds the container; only drawings, or a cleared image still fading, need painting.
+    const bool hasDrawings =
+        c.m_drawingsRoot && (!c.m_layersContainer->sublayers().empty() || c.m_drawingsRoot->sublayers().size() > 1);
+    const qreal ratio = c.devicePixelRatioF();
+    if (!hasDrawings && c.m_backRoot->sublayers().empty()) {
+        c.m_viewLayer->renderPresentationInContext(painter, dirty);
+    } else if (const QRect shown = c.widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
+        // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
+        renderDrawings(painter, dirty);
+    } else if (2 * qint64(shown.width()) * shown.height() <= qint64(area.width()) * area.height()) {
+        // The canvas shows something in a small part of the area (the colour ball, a short stroke): the drawings
+        // go straight onto the cleared area and that part of the canvas, composed apart, over them.
+        renderDrawings(painter, dirty);
+        platform::ScratchBuffer scratch(shown.size() * ratio);
+        if (renderApart(scratch, shown, [&c](QPainter &p, const QRectF &rect) {
+                c.m_viewLayer->renderPresentationInContext(p, rect);
+            })) {
+            painter.setTransform(toDevice);
+            painter.drawImage(shown.topLeft(), scratch.image());
+        }
+    } else {
+        c.m_viewLayer->renderPresentationInContext(painter, dirty);
+        // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
+        platform::ScratchBuffer scratch(area.size() * ratio);
+        if (renderApart(scratch, area, renderDrawings)) {
+            painter.setTransform(toDevice);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.drawImage(area.topLeft(), scratch.image());
+        }
+    }
+    if (!c.m_overlayRoot->sublayers().empty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setTransform(flip);
+        c.m_overlayRoot->renderPresentationInContext(painter, dirty);
+    }
+}
+
+QRectF CanvasPainter::viewShownIn(const QRectF &dirty) const
+{
+    const MRKODraw &c = m_canvas;
+    if (c.m_croppedChunk)
+        return dirty;
+    QRectF shown = c.m_cache ? c.m_cache->inkBoundsIn(dirty, c.backingScale()) : QRectF();
+    for (const platform::LayerPtr &sub : c.m_viewLayer->sublayers()) {
+        const QRectF visual = sub->visualRectInSuperlayer(true);
+        if (visual.intersects(dirty) && showsSomething(*sub))
+            shown |= visual & dirty;
+    }
+    return shown;
+}
+
+bool CanvasPainter::renderApart(platform::ScratchBuffer &scratch, const QRect &part,
+                                const std::function<void(QPainter &, const QRectF &)> &render) const
+{
+    const MRKODraw &c = m_canvas;
+    QImage &image = scratch.image();
+    if (image.isNull())
+        return false;
+    image.setDevicePixelRatio(c.devicePixelRatioF());
+    QPainter apart(&image);
+    apart.setTransform(QTransform(1, 0, 0, -1, 0, c.height()) * QTransform::fromTranslate(-part.x(), -part.y()));
+    render(apart, platform::flipY(QRectF(part), c.height()));
+    return true;
+}
+
+bool CanvasPainter::backingStoreComesCleared() const
+{
+    // Qt's raster backing stores clear the areas of a window with an alpha channel before its widgets paint them;
+    // the canvas must be the first to paint there: nothing of its window's, nor a sibling below it.
+    const QWidget *parent = m_canvas.parentWidget();
+    QBackingStore *store = m_canvas.window()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!parent || parent->autoFillBackground() || !device || device->devType() != QInternal::Image ||
+        !static_cast<const QImage *>(device)->hasAlphaChannel())
+        return false;
+    for (const QObject *child : parent->children()) {
+        if (child == &m_canvas)
+            return true;
+        if (const auto *sibling = qobject_cast<const QWidget *>(child);
+            sibling && !sibling->isWindow() && sibling->isVisible())
+            return false;
+    }
+    return false;
+}
+
+} // namespace inkora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+
+#include <functional>
+
+class MRKODraw;
+class QPaintEvent;
+class QPainter;
+class QTransform;
+namespace platform {
+class ScratchBuffer;
+} // namespace platform
+
+namespace inkora {
+
+/// Paints the canvas's repainted areas: the layer trees below its drawings, the drawings, its own layer (the stroke
+/// cache and what lies on it) and the trees above, composed so that what the canvas shows lies over the drawings.
+class CanvasPainter final
+{
+public:
+    explicit CanvasPainter(MRKODraw &canvas);
+    CanvasPainter(const CanvasPainter &) = delete;
+    CanvasPainter &operator=(const CanvasPainter &) = delete;
+
+    void paintEvent(const QPaintEvent &event);
+    /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
+    [[nodiscard]] bool backingStoreComesCleared() const;
+
+private:
+    /// Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
+    void paintArea(QPainter &painter, const QRect &area, const QTransform &toDevice);
+    /// The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
+    /// cropped picture or its sublayers. Empty where it leaves the area clear.
+    [[nodiscard]] QRectF viewShownIn(const QRectF &dirty) const;
+    /// Renders a part of the area (view pixels) of a layer tree into a picture of its own; false when there is
+    /// no picture.
+    bool renderApart(platform::ScratchBuffer &scratch, const QRect &part,
+                     const std::function<void(QPainter &, const QRectF &)> &render) const;
+
+    MRKODraw &m_canvas; // not owned; owns this
+};
+
+} // namespace inkora
