@@ -107,6 +107,7 @@ QImage KPPickerPixView::bitmapAtMouseLocation()
 void KPPickerPixView::display()
 {
     m_bitmap = bitmapAtMouseLocation();
+    m_captured = true;
     if (!m_bitmap.isNull() && m_bitmap.width() != kCapture) {
         const QPointF pointer = platform::pointFromQt(QCursor::pos());
         const QPointF middle = platform::frameFromQt(window()->geometry()).center();
@@ -304,6 +305,9 @@ void KPPickerPix::keyDown(const platform::Event &event)
 
 void KPPickerPix::mouseDown()
 {
+    // A click that comes before the first capture (a busy program) takes what lies below the pointer, not black.
+    if (!m_view->hasCaptured())
+        moved();
     const inkora::SrgbColor c = colorAtMouseLocation();
     QPointer<KPColorPickerView> picker = m_pickerView;
     if (picker && c.isValid()) {

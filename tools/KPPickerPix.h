@@ -34,7 +34,13 @@ public:
 
     /// The last capture; null when it failed.
     [[nodiscard]] const QImage &bitmap() const { return m_bitmap; }
-    void setBitmap(const QImage &bitmap) { m_bitmap = bitmap; }
+    /// Whether a capture was made since the loupe showed, failed or not.
+    [[nodiscard]] bool hasCaptured() const { return m_captured; }
+    void setBitmap(const QImage &bitmap)
+    {
+        m_bitmap = bitmap;
+        m_captured = true;
+    }
     /// Captures the area below the loupe now; null when no image can be had.
     [[nodiscard]] QImage bitmapAtMouseLocation();
     /// Captures again and redraws.
@@ -56,6 +62,7 @@ private:
     [[nodiscard]] QRect captureArea() const;
 
     QImage m_bitmap;
+    bool m_captured = false;
     QImage m_stillScreen;
     QRect m_stillArea;
     QPointF m_d;

@@ -146,10 +146,17 @@ TEST_F(FlashlightX11Test, TheMagnifierShowsABareDesktopInTheColourTheScreenShows
 {
     MRKOUtils::userDefaults().setDouble(2, QStringLiteral("MagnifyScale"));
     MRKOUtils::userDefaults().setInteger(0, QStringLiteral("MagnifyMethod"));
-    const QImage before = screenshot();
-    ASSERT_FALSE(before.isNull());
-    const int desktop = grey(before, 400, 300);
-    ASSERT_GT(desktop, 40) << "a desktop too dark to tell from black";
+    // What the test before left on this display may still show until the compositing manager repaints: the
+    // desktop is what two screenshots in a row agree on.
+    int desktop = -1;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = screenshot();
+        const int now = shot.isNull() ? -1 : grey(shot, 400, 300);
+        const bool settled = now == desktop;
+        desktop = now;
+        return settled && desktop > 40;
+    })) << "a desktop too dark to tell from black: "
+        << desktop;
     startInkora();
     ASSERT_TRUE(showOverlay());
     EXPECT_TRUE(

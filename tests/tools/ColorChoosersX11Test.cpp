@@ -6,11 +6,9 @@
 #include "tools/KVPopoverExtrasController.h"
 
 #include <QDeadlineTimer>
-#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QWidget>
 
 #include <optional>
 
@@ -71,18 +69,16 @@ bool waitUntilNoWindowOfSize(QSize size, int milliseconds = 20000)
 
 } // namespace
 
-/// A frameless window of another colour, as another program's.
-class ColouredWindow final : public QWidget
+/// Another program's window of one colour at (600, 300), 200 x 200: an xmessage whose text and button are drawn in
+/// its background colour. A process of its own, idle as another program is: it repaints what the overlay uncovers at
+/// once, where this test's own process may be busy starting the window queries.
+struct ColouredWindow
 {
-public:
-    explicit ColouredWindow(const QColor &colour)
+    QProcess process;
+    ~ColouredWindow()
     {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, colour);
-        setPalette(palette);
-        setAutoFillBackground(true);
-        setGeometry(600, 300, 200, 200);
+        process.kill();
+        process.waitForFinished(5000);
     }
 };
 
@@ -102,15 +98,20 @@ protected:
     /// A click with the loupe over another program's window takes its colour into the next stroke.
     void pickAnotherProgramsColourAndDraw()
     {
-        ColouredWindow other(QColor(0, 160, 80));
-        other.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        ColouredWindow other;
+        other.process.start(QStringLiteral("xmessage"),
+                            {QStringLiteral("-geometry"), QStringLiteral("200x200+600+300"), QStringLiteral("-bg"),
+                             QStringLiteral("#00a050"), QStringLiteral("-fg"), QStringLiteral("#00a050"),
+                             QStringLiteral("other")});
+        ASSERT_TRUE(other.process.waitForStarted(10000));
+        // Inside the window with or without a window manager's title bar above it.
+        const QPoint inside(700, 410);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return screenshotPixel(screenshot(), inside.x(), inside.y()) == QColor(0, 160, 80); }, 30000));
         writeSettings(QString());
         ASSERT_TRUE(startAndShowOverlay());
 
-        const QPoint inside = other.mapToGlobal(other.rect().center());
         ASSERT_TRUE(openLoupeAt(inside)) << m_output.constData();
-        QTest::qWait(300);
         EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
         EXPECT_EQ(drawnColour(150, 350, 250, QColor(0, 160, 80)), QColor(0, 160, 80));

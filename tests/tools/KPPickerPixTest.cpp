@@ -162,6 +162,18 @@ TEST_F(KPPickerPixTest, ClickTakesTheColourBelowTheLoupeAndEndsIt)
     EXPECT_EQ(fakes().rawInput->monitorCount(), monitors - 1);
 }
 
+TEST_F(KPPickerPixTest, AClickBeforeTheFirstCaptureTakesTheColourBelowThePointer)
+{
+    fakes().screenGrabber->setColors(QColor(0, 0, 255), QColor(0, 160, 80), QColor(255, 0, 0));
+    m_picker->pickFromScreenButtonAction();
+    drainMainQueue(); // the loupe is up; its first capture is still to come
+    ASSERT_TRUE(m_picker->isPickerActive());
+    fakes().rawInput->post(leftDown());
+    drainMainQueue();
+    EXPECT_EQ(m_recorder.reports, 1);
+    EXPECT_EQ(m_picker->color(), inkora::SrgbColor(0, 160 / 255.0, 80 / 255.0, 1));
+}
+
 TEST_F(KPPickerPixTest, FailedCaptureShowsAndReportsBlack)
 {
     fakes().screenGrabber->setFails(true);
