@@ -10,6 +10,7 @@
 #include "platform/UndoManager.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tools/MRKOColorType.h"
+#include "tools/MRKOToolType.h"
 
 #include <QCursor>
 
@@ -75,6 +76,15 @@ RecordingCanvas &CanvasFixture::makeShapeCanvas(quint64 toolType)
     return canvas;
 }
 
+RecordingCanvas &CanvasFixture::makeBrushCanvas(double scale)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400), scale);
+    canvas.setColorType(MRKOColorTypeCustom);
+    canvas.setThickness(3);
+    canvas.setToolType(MRKOToolTypeBrush);
+    return canvas;
+}
+
 platform::Event CanvasFixture::pointerEvent(platform::EventType type, QPointF point, quint64 flags)
 {
     platform::Event e;
@@ -111,6 +121,24 @@ void CanvasFixture::press(MRKODraw &canvas, QPointF point, quint64 flags, int cl
     platform::Event e = pointerEvent(platform::EventType::LeftMouseDown, point, flags);
     e.clickCount = clickCount;
     canvas.mouseDown(e);
+}
+
+bool CanvasFixture::pressDraggingRight(RecordingCanvas &canvas, QPointF from, int steps, int at,
+                                       const std::function<void()> &during)
+{
+    bool ran = false;
+    canvas.onDrawnDrag = [&](int n) {
+        if (n != at)
+            return;
+        during();
+        ran = true;
+    };
+    const QPointF to = from + QPointF(10.0 * steps, 0);
+    postDrags(from, to, steps);
+    post(pointerEvent(platform::EventType::LeftMouseUp, to));
+    press(canvas, from);
+    canvas.onDrawnDrag = nullptr;
+    return ran;
 }
 
 QColor CanvasFixture::cachePixel(const MRKODraw &canvas, const QImage &cache, QPointF point)

@@ -50,6 +50,8 @@ protected:
     RecordingCanvas &makeFreezeCanvas();
     /// A canvas with the tool, in the tool colour, at thickness step 2 (10 points wide).
     RecordingCanvas &makeShapeCanvas(quint64 toolType);
+    /// A brush canvas in the tool colour, at thickness preset 3 (15 points wide).
+    RecordingCanvas &makeBrushCanvas(double scale = 1.0);
 
     /// Events at view points (the canvas fills its window, so window and view coordinates agree).
     static platform::Event pointerEvent(platform::EventType type, QPointF point, quint64 flags = 0);
@@ -60,6 +62,10 @@ protected:
     static void postDrags(QPointF from, QPointF to, int steps, quint64 flags = 0);
     /// Runs a press at the point; whatever was queued plays inside it.
     static void press(MRKODraw &canvas, QPointF point, quint64 flags = 0, int clickCount = 1);
+    /// Runs a press at `from` that drags `steps` 10-point steps to the right and releases; `during` runs after the
+    /// drawn drag `at`. False when it never ran.
+    static bool pressDraggingRight(RecordingCanvas &canvas, QPointF from, int steps, int at,
+                                   const std::function<void()> &during);
 
     /// The cache pixel under a view point, as stored (premultiplied RGBA).
     static QColor cachePixel(const MRKODraw &canvas, const QImage &cache, QPointF point);

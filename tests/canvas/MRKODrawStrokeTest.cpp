@@ -34,16 +34,6 @@ protected:
         inkora::liveSettings().limitMouseFPS = false;
         MRKOToolColor::toolColor().setColor(red());
     }
-
-    /// A brush canvas in the custom colour red, at thickness preset 3 (15 points).
-    RecordingCanvas &makeBrushCanvas(double scale = 1.0)
-    {
-        RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400), scale);
-        canvas.setColorType(MRKOColorTypeCustom);
-        canvas.setThickness(3);
-        canvas.setToolType(MRKOToolTypeBrush);
-        return canvas;
-    }
 };
 
 TEST_F(MRKODrawStrokeTest, ABrushDragPaintsTheDiagonalRedAndNothingBesideIt)

@@ -3,11 +3,7 @@
 #include "foundation/LiveSettings.h"
 #include "platform/Geometry.h"
 #include "tests/canvas/CanvasFixture.h"
-#include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
-
-using platform::EventType;
 
 namespace {
 
@@ -22,25 +18,12 @@ protected:
         MRKOToolColor::toolColor().setColor(red());
     }
 
-    /// A red 15-point brush stroke from `from`, ten 10-point drags to the right; `during` runs after the last.
+    /// A red brush stroke of ten 10-point drags right from `from`; `during` runs after the last.
     void strokeWith(QPointF from, const std::function<void(RecordingCanvas &, inkora::MovedStroke &)> &during)
     {
-        RecordingCanvas &canvas = makeCanvas();
-        canvas.setColorType(MRKOColorTypeCustom);
-        canvas.setThickness(3);
-        canvas.setToolType(MRKOToolTypeBrush);
+        RecordingCanvas &canvas = makeBrushCanvas();
         inkora::MovedStroke moved(canvas);
-        bool ran = false;
-        canvas.onDrawnDrag = [&](int n) {
-            if (n != 10)
-                return;
-            during(canvas, moved);
-            ran = true;
-        };
-        postDrags(from, from + QPointF(100, 0), 10);
-        post(pointerEvent(EventType::LeftMouseUp, from + QPointF(100, 0)));
-        press(canvas, from);
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(pressDraggingRight(canvas, from, 10, 10, [&] { during(canvas, moved); }));
     }
 
     static int alphaOf(const platform::Layer &layer, QPointF point)

@@ -86,17 +86,11 @@ TEST_F(QuickArrowOverlayTest, AShownHeadSitsOnTheCanvasLayerGrowsWithTheWidthAnd
 
 TEST_F(QuickArrowOverlayTest, AfterASegmentTheHeadFollowsTheStrokeEndAndGoesWhenOptionIsLetGo)
 {
-    RecordingCanvas &canvas = makeCanvas();
-    canvas.setColorType(MRKOColorTypeCustom);
-    canvas.setThickness(3);
-    canvas.setToolType(MRKOToolTypeBrush);
+    RecordingCanvas &canvas = makeBrushCanvas();
     inkora::QuickArrowOverlay overlay(canvas);
     overlay.handleFlagChagedForBrush();
     EXPECT_FALSE(overlay.arrowOverlay()) << "no segment drawn yet";
-    bool followed = false;
-    canvas.onDrawnDrag = [&](int n) {
-        if (n != 6)
-            return;
+    const bool followed = pressDraggingRight(canvas, QPointF(100, 200), 8, 6, [&] {
         holdOption(true);
         overlay.handleFlagChagedForBrush();
         ASSERT_TRUE(overlay.arrowOverlay());
@@ -106,12 +100,7 @@ TEST_F(QuickArrowOverlayTest, AfterASegmentTheHeadFollowsTheStrokeEndAndGoesWhen
         holdOption(false);
         overlay.handleFlagChagedWhileMouseDown(pointerEvent(EventType::FlagsChanged, QPointF()));
         EXPECT_FALSE(overlay.arrowOverlay());
-        followed = true;
-    };
-    postDrags(QPointF(100, 200), QPointF(180, 200), 8);
-    post(pointerEvent(EventType::LeftMouseUp, QPointF(180, 200)));
-
-    press(canvas, QPointF(100, 200));
+    });
 
     EXPECT_TRUE(followed);
 }

@@ -2,11 +2,8 @@
 
 #include "foundation/LiveSettings.h"
 #include "tests/canvas/CanvasFixture.h"
-#include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
-
-using platform::EventType;
 
 namespace {
 
@@ -20,26 +17,12 @@ protected:
         MRKOToolColor::toolColor().setColor(red());
     }
 
-    /// A red brush canvas, 15 points wide, whose press drags right from (100, 100) in 10-point steps and runs
-    /// `during` with the renderer after the drawn drag `at`.
+    /// A red brush stroke dragging right from (100, 100) that runs `during` with a renderer after the drawn drag `at`.
     void pressWith(int at, const std::function<void(RecordingCanvas &, inkora::StrokeRenderer &)> &during)
     {
-        RecordingCanvas &canvas = makeCanvas();
-        canvas.setColorType(MRKOColorTypeCustom);
-        canvas.setThickness(3);
-        canvas.setToolType(MRKOToolTypeBrush);
+        RecordingCanvas &canvas = makeBrushCanvas();
         inkora::StrokeRenderer renderer(canvas);
-        bool ran = false;
-        canvas.onDrawnDrag = [&](int n) {
-            if (n != at)
-                return;
-            during(canvas, renderer);
-            ran = true;
-        };
-        postDrags(QPointF(100, 100), QPointF(100 + 10 * (at + 1), 100), at + 1);
-        post(pointerEvent(EventType::LeftMouseUp, QPointF(100 + 10 * (at + 1), 100)));
-        press(canvas, QPointF(100, 100));
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(pressDraggingRight(canvas, QPointF(100, 100), at + 1, at, [&] { during(canvas, renderer); }));
     }
 };
 
