@@ -6,7 +6,6 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
-#include "canvas/QuickArrowHead.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
@@ -415,8 +414,9 @@ void PointerLoop::finish()
     c.selectWithEvent(m_lastEvent);
     if (!m_wasSelfAppEffective && c.m_toolType != MRKOToolTypeText)
         MRKOClicker::sharedClicker().activateKeynoteIfNeeded();
-    if (c.arrowOverlay() || QuickArrowHead::shared().headExists())
-        c.removeArrowOverlayAndCleanUp();
+    // A brush stroke follows its direction as well (Option may show a head on it), and the next stroke's head
+    // starts from its own first segment.
+    c.removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter &filter = MRKOLowpassFilter::sharedFilter();
     filter.resetPressureHolder();
     c.showBigBall();

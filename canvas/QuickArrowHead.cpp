@@ -23,6 +23,11 @@ QuickArrowHead &QuickArrowHead::shared()
     return head;
 }
 
+void QuickArrowHead::resetShared()
+{
+    shared() = QuickArrowHead();
+}
+
 double QuickArrowHead::baseSize(quint64 thickness)
 {
     constexpr double kSizes[] = {115, 130, 150, 180, 220, 280};

@@ -13,6 +13,8 @@ class QuickArrowHead final
 {
 public:
     static QuickArrowHead &shared();
+    /// Forgets the head and its direction, as a new process starts.
+    static void resetShared();
     /// Head size by thickness preset (0...5; 150 for any other value), before "QuickArrowHeadSize" and 0.33.
     [[nodiscard]] static double baseSize(quint64 thickness);
 

@@ -35,6 +35,12 @@ KVPopover *KVPopover::existingPopover()
     return s_shared;
 }
 
+void KVPopover::resetShared()
+{
+    delete s_shared;
+    s_shared = nullptr;
+}
+
 KVPopover::KVPopover() : m_extras(std::make_unique<KVPopoverExtrasController>())
 {
     m_popover.setBehavior(platform::Popover::SemiTransient);

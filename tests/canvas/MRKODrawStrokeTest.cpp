@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 using platform::EventType;
 
@@ -275,6 +276,30 @@ TEST_F(MRKODrawStrokeTest, TheQuickArrowHeadFollowsTheStrokeAndIsBurntInAtTheEnd
     EXPECT_EQ(cachePixel(canvas, cache, QPointF(263.2, 213.4)).alpha(), 255);
     EXPECT_EQ(cachePixel(canvas, cache, QPointF(263.2, 186.6)).alpha(), 255);
     EXPECT_EQ(cachePixel(canvas, cache, QPointF(310, 212)).alpha(), 0);
+}
+
+TEST_F(MRKODrawStrokeTest, AQuickArrowHeadPointsAlongItsOwnStrokeNotTheBrushStrokeBeforeIt)
+{
+    inkora::liveSettings().quickArrowHeadStyle = 1;
+    RecordingCanvas &canvas = makeBrushCanvas();
+    // A brush stroke down the view follows its direction too, in case Option shows a head on it.
+    postDrags(QPointF(100, 100), QPointF(100, 300), 20);
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 300)));
+    press(canvas, QPointF(100, 100));
+
+    canvas.setToolType(MRKOToolTypeQuickArrow);
+    std::vector<double> sines;
+    canvas.onDrawnDrag = [&](int) {
+        if (canvas.arrowOverlay())
+            sines.push_back(canvas.arrowOverlay()->affineTransform().m12());
+    };
+    postDrags(QPointF(100, 200), QPointF(300, 200), 20);
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(300, 200)));
+    press(canvas, QPointF(100, 200));
+
+    ASSERT_FALSE(sines.empty());
+    for (double sine : sines)
+        EXPECT_EQ(sine, 0.0) << "the head of a stroke to the right points right from its first segment";
 }
 
 TEST_F(MRKODrawStrokeTest, ABrushShowsTheHeadOnlyWithOption)

@@ -7,6 +7,7 @@
 #include "app/QuitSafeAlerts.h"
 #include "canvas/ActionCursor.h"
 #include "canvas/MRKOScreensController.h"
+#include "canvas/QuickArrowHead.h"
 #include "foundation/AppFolders.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -28,6 +29,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotQuicklook.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOToolColor.h"
 
@@ -79,6 +81,7 @@ void InkoraFixture::resetProcessState()
     MRKOSingleKeyActionController::resetShared();
     MRKOToolColor::resetShared();
     MRKOColorHueController::resetShared();
+    KVPopover::resetShared();
     inkora::liveSettings() = inkora::LiveSettings();
     AppDelegate::forgetLaunchCompletion();
     inkora::resetSharedUndoManager();
@@ -93,6 +96,7 @@ void InkoraFixture::resetProcessState()
     MRKOSnapshotManager::resetShared();
     MRKOSnapshot::forgetDisplayScale();
     inkora::ActionCursor::resetProcessState();
+    inkora::QuickArrowHead::resetShared();
     MRKOPersistentData::resetShared();
     platform::EventQueue::shared().resetEvents();
 }
