@@ -4,6 +4,7 @@
 #include "platform/LayerWidget.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TouchBar.h"
+#include "tools/ToolKeys.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -190,8 +191,8 @@ public:
     void openPreferences();
     void openFeedback();
 
-    /// The five steps of a key pressed while the panel has the keyboard; YES when the key was consumed.
-    bool keyDown(const platform::Event &event);
+    /// The five steps of a key pressed while the panel has the keyboard; true when the key was consumed.
+    bool keyDown(const platform::Event &event) { return m_keys->keyDown(event); }
 
     // The touch strip (MRKOTools+TouchBar.cpp): a model that mirrors the tool bar, made when first asked for.
     [[nodiscard]] platform::TouchBar *touchBar();
@@ -215,7 +216,6 @@ private:
     void connectButtons();
     void updateUndoRedoNow();
     void openSidePanelWithRow(void (MRKOTools::*select)());
-    [[nodiscard]] bool routeArrowOrSpace(quint16 keyCode);
     [[nodiscard]] std::unique_ptr<platform::TouchBar> makeTouchBar();
     void touchBarUpdateIconForToolGroup(int segment, MRKOButton *button);
 
@@ -254,6 +254,7 @@ private:
     quint64 m_colorType = 0;
     quint64 m_dissolveMode = 0;
     bool m_isMenuOpen = false;
+    std::unique_ptr<inkora::ToolKeys> m_keys = std::make_unique<inkora::ToolKeys>(*this);
 
     // The touch strip's items: the strong ones outlive a drop, the weak ones go with it.
     platform::TouchBarHost m_touchBarHost{[this] { return makeTouchBar(); }};
