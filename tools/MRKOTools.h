@@ -4,6 +4,8 @@
 #include "platform/LayerWidget.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TouchBar.h"
+#include "tools/ToolColorPopover.h"
+#include "tools/ToolKeys.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -116,7 +118,7 @@ public:
     // Button actions; the sender's tag or state carries the value.
     void toolTypeChanged(MRKOButton *sender);
     void colorTypeChanged(MRKOButton *sender);
-    void colorPopover(MRKOButton *sender);
+    void colorPopover(MRKOButton *sender) { m_colorPopover->colorPopover(sender); }
     void toggleDissolve(MRKOButton *sender);
     void toolThicknessChanged(MRKOThicknessButton *sender);
     void additionalMenu();
@@ -142,17 +144,17 @@ public:
     void showLight(bool on);
     [[nodiscard]] platform::LayerWidget *spotImageView() const { return m_spotImageView; }
 
-    // The custom colour and the shared colour popover (MRKOTools+ColorPopover.cpp).
-    void prepareColorPopover();
-    void setTargetOnColorPopover();
-    void updateColorInColorPopover();
+    // The custom colour and the shared colour popover (ToolColorPopover).
+    void prepareColorPopover() { m_colorPopover->prepareColorPopover(); }
+    void setTargetOnColorPopover() { m_colorPopover->setTargetOnColorPopover(); }
+    void updateColorInColorPopover() { m_colorPopover->updateColorInColorPopover(); }
     /// Opens the popover to the right of the view, on the main queue.
-    void runColorPopoverForView(QWidget *view);
+    void runColorPopoverForView(QWidget *view) { m_colorPopover->runColorPopoverForView(view); }
     /// The popover's colour, or the touch strip's or a command's.
-    void makeNewColor(const inkora::SrgbColor &color);
-    void colorAction(const inkora::SrgbColor &color);
-    void closePopoverIfShown();
-    void popoverWillClose();
+    void makeNewColor(const inkora::SrgbColor &color) { m_colorPopover->makeNewColor(color); }
+    void colorAction(const inkora::SrgbColor &color) { m_colorPopover->colorAction(color); }
+    void closePopoverIfShown() { inkora::ToolColorPopover::closePopoverIfShown(); }
+    void popoverWillClose() { inkora::ToolColorPopover::popoverWillClose(); }
 
     /// Refreshes undo, redo and repeat after the current event (the notification's handler queues it).
     void updateUndoRedo();
@@ -190,8 +192,8 @@ public:
     void openPreferences();
     void openFeedback();
 
-    /// The five steps of a key pressed while the panel has the keyboard; YES when the key was consumed.
-    bool keyDown(const platform::Event &event);
+    /// The five steps of a key pressed while the panel has the keyboard; true when the key was consumed.
+    bool keyDown(const platform::Event &event) { return m_keys->keyDown(event); }
 
     // The touch strip (MRKOTools+TouchBar.cpp): a model that mirrors the tool bar, made when first asked for.
     [[nodiscard]] platform::TouchBar *touchBar();
@@ -215,7 +217,6 @@ private:
     void connectButtons();
     void updateUndoRedoNow();
     void openSidePanelWithRow(void (MRKOTools::*select)());
-    [[nodiscard]] bool routeArrowOrSpace(quint16 keyCode);
     [[nodiscard]] std::unique_ptr<platform::TouchBar> makeTouchBar();
     void touchBarUpdateIconForToolGroup(int segment, MRKOButton *button);
 
@@ -254,6 +255,9 @@ private:
     quint64 m_colorType = 0;
     quint64 m_dissolveMode = 0;
     bool m_isMenuOpen = false;
+    std::unique_ptr<inkora::ToolKeys> m_keys = std::make_unique<inkora::ToolKeys>(*this);
+    friend class inkora::ToolColorPopover;
+    std::unique_ptr<inkora::ToolColorPopover> m_colorPopover = std::make_unique<inkora::ToolColorPopover>(*this);
 
     // The touch strip's items: the strong ones outlive a drop, the weak ones go with it.
     platform::TouchBarHost m_touchBarHost{[this] { return makeTouchBar(); }};
