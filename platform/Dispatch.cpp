@@ -535,6 +535,20 @@ void RunLoop::setAutoFire(bool autoFire)
         d->qtimer->stop();
 }
 
+void RunLoop::reset()
+{
+    std::map<TimerId, Private::Entry> dropped;
+    {
+        std::lock_guard lock(d->mutex);
+        dropped.swap(d->entries);
+        d->modes.assign(1, DefaultMode);
+        if (d->qtimer)
+            d->qtimer->stop();
+    }
+    // The blocks go outside the lock: what they hold may cancel or schedule in its destructor.
+    dropped.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 DispatchTimer::DispatchTimer(DispatchQueue &queue, double interval, Block handler)

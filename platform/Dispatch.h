@@ -69,6 +69,9 @@ public:
     void fireDueTimers();
     /// With a real clock the run loop arms a Qt timer; a fake clock fires timers when it is advanced.
     void setAutoFire(bool autoFire);
+    /// Drops every timer and delayed perform and leaves every nested mode, as a new process starts; for test
+    /// fixtures, whose clocks start again while the run loop lives on.
+    void reset();
 
     struct Private;
 

@@ -99,6 +99,9 @@ void InkoraFixture::resetProcessState()
     inkora::QuickArrowHead::resetShared();
     MRKOPersistentData::resetShared();
     platform::EventQueue::shared().resetEvents();
+    // Last, with the services still installed: a dropped block may hold what ends a test's monitor or window. Entries
+    // left by the last test would fire at times of its clock, not this one's.
+    platform::RunLoop::main().reset();
 }
 
 void InkoraFixture::TearDown()
