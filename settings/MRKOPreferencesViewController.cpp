@@ -125,7 +125,8 @@ void MRKOPreferencesViewController::resetShared()
     delete s_shared; // its destructor forgets it
 }
 
-MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr)
+MRKOPreferencesViewController::MRKOPreferencesViewController()
+    : QWidget(nullptr), m_fontMenus(std::make_unique<inkora::FontMenus>(*this, [this] { previewText(); }))
 {
     setObjectName(QStringLiteral("MRKOPreferencesViewController"));
     setWindowTitle(QStringLiteral("Inkora Preferences"));

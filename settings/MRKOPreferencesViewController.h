@@ -3,6 +3,7 @@
 #include "foundation/SrgbColor.h"
 #include "platform/Layer.h"
 #include "platform/NotificationCenter.h"
+#include "settings/FontMenus.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -17,12 +18,9 @@
 
 class MRKODraw;
 class QAbstractButton;
-class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QMenu;
-class QPushButton;
 class QScrollArea;
 namespace platform {
 class LayerWidget;
@@ -100,8 +98,8 @@ public:
     void loadCustomClearMask();
     void updateFontSizeMenu();
     void updateBadgeFontSizeMenu();
-    void updateFontsMenu();
-    void updateFontFacesMenu();
+    void updateFontsMenu() { m_fontMenus->updateFontsMenu(); }
+    void updateFontFacesMenu() { m_fontMenus->updateFontFacesMenu(); }
 
     // Set-default buttons
     void setDefaultMagnifyScale();
@@ -110,7 +108,7 @@ public:
     void setDefaultFlashlightRatio();
     void setDefaultArrowHead();
     void setDefaultFontSize();
-    void setDefaultFont();
+    void setDefaultFont() { m_fontMenus->setDefaultFont(); }
 
     // Refreshers of what lies outside the pane
     void updateBigBallIfNeeded();
@@ -160,11 +158,7 @@ private:
     void customClearPreserveTypeAction();
     void magnificationSliderAction(inkora::PrefSlider *slider);
     void splashSelected(int tag);
-    void loadFonts();
-    void fontFamilySelected(QAction *item);
-    void fontFaceSelected(QAction *item);
-    /// The pop-up shows the menu (its own from here on) and the title of its checked item.
-    static void setPopUpMenu(QPushButton *popUp, std::unique_ptr<QMenu> menu);
+    void loadFonts() { m_fontMenus->loadFonts(); }
     void openLowerThirdSettingsAction();
     void flashlightBackgroundColorAction();
     [[nodiscard]] qint64 collectCustomClearMask() const;
@@ -185,4 +179,5 @@ private:
     bool m_hasFlashlight = false;
     bool m_reloading = false;
     std::vector<platform::ObserverToken> m_observers;
+    std::unique_ptr<inkora::FontMenus> m_fontMenus;
 };
