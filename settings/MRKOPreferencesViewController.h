@@ -4,9 +4,9 @@
 #include "platform/Layer.h"
 #include "platform/NotificationCenter.h"
 #include "settings/FontMenus.h"
+#include "settings/PreferencePreviews.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class MRKODraw;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -117,18 +116,18 @@ public:
     void updateEventTapMonitor();
 
     // Previews
-    void previewArrow();
-    void previewText();
+    void previewArrow() { m_previews->previewArrow(); }
+    void previewText() { m_previews->previewText(); }
     /// `type`: what moved the slider (an `inkora::SliderEvent`).
-    void previewEraser(int type);
-    void previewFlashlight(int type);
-    void updatePreviewFlashlight();
+    void previewEraser(int type) { m_previews->previewEraser(type); }
+    void previewFlashlight(int type) { m_previews->previewFlashlight(type); }
+    void updatePreviewFlashlight() { m_previews->updatePreviewFlashlight(); }
     /// The click highlights at a point of the pane (points, y up).
-    void blinkForPoint(QPointF point);
-    void blinkForPointCircle(QPointF point);
+    void blinkForPoint(QPointF point) { m_previews->blinkForPoint(point); }
+    void blinkForPointCircle(QPointF point) { m_previews->blinkForPointCircle(point); }
     [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &eraserPreviewLayer() const
     {
-        return m_eraserPreviewLayer;
+        return m_previews->eraserPreviewLayer();
     }
 
     /// The help text of the control whose action is the selector; "No Description" for any other.
@@ -174,10 +173,8 @@ private:
     QScrollArea *m_scrollView = nullptr;            // child
     QWidget *m_containerView = nullptr;             // child of the scroll view
     platform::LayerWidget *m_overlayView = nullptr; // child; lets input through
-    std::shared_ptr<platform::ShapeLayer> m_eraserPreviewLayer;
-    QPointer<MRKODraw> m_previewDrawView;
-    bool m_hasFlashlight = false;
     bool m_reloading = false;
     std::vector<platform::ObserverToken> m_observers;
     std::unique_ptr<inkora::FontMenus> m_fontMenus;
+    std::unique_ptr<inkora::PreferencePreviews> m_previews;
 };
