@@ -153,6 +153,8 @@ MRKOPreferencesViewController::MRKOPreferencesViewController()
     m_overlayView->setAttribute(Qt::WA_NoSystemBackground);
     m_overlayView->setObjectName(QStringLiteral("overlayLayer"));
     m_previews = std::make_unique<inkora::PreferencePreviews>(*this, *m_overlayView);
+    m_controls = std::make_unique<inkora::PreferenceControls>(*this);
+    m_wholeSettings = std::make_unique<inkora::WholeSettings>(*m_controls);
 }
 
 MRKOPreferencesViewController::~MRKOPreferencesViewController()
