@@ -13,10 +13,10 @@
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KQTextField+Colours.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOShortcutTextFieldCell.h"
+#include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
 #include "shortcuts/ShortcutsNeighbours.h"
@@ -44,8 +44,8 @@ void KQTextField::setDraggingHasStarted(bool started)
     m_draggingHasStarted = started;
     if (started) {
         if (!m_sourceLayer)
-            m_sourceLayer =
-                makeOutline(inkora::ShortcutOutline::sourceFrame(geometry()), kqtextfield::pressedBlue(), true);
+            m_sourceLayer = makeOutline(inkora::ShortcutOutline::sourceFrame(geometry()),
+                                        inkora::shortcutfield::pressedBlue(), true);
         m_sourceLayer->fadeIn();
     } else if (m_sourceLayer) {
         m_sourceLayer->fadeOut(0);

@@ -13,10 +13,10 @@
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KQTextField+Colours.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOShortcutTextFieldCell.h"
+#include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
 #include "shortcuts/ShortcutsNeighbours.h"
@@ -56,7 +56,7 @@ std::unique_ptr<QMenu> KQTextField::menuForEvent()
 
     connect(menu->addAction(QStringLiteral("Edit Shortcut...")), &QAction::triggered, this, &KQTextField::editShortCut);
     menu->addSeparator();
-    if (kqtextfield::hasKey(live))
+    if (inkora::shortcutfield::hasKey(live))
         connect(menu->addAction(QStringLiteral("Copy Shortcut")), &QAction::triggered, this,
                 &KQTextField::copyShortCut);
 
@@ -99,7 +99,7 @@ std::unique_ptr<QMenu> KQTextField::menuForEvent()
         connect(menu->addAction(QStringLiteral("Restore Shortcut")), &QAction::triggered, this,
                 &KQTextField::restoreShortcut);
     menu->addSeparator();
-    if (kqtextfield::hasKey(live))
+    if (inkora::shortcutfield::hasKey(live))
         connect(menu->addAction(QStringLiteral("Remove Shortcut")), &QAction::triggered, this,
                 &KQTextField::removeShortCut);
     return menu;

@@ -15,9 +15,9 @@
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KQTextField+Colours.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOShortcutTextFieldCell.h"
+#include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
 #include "shortcuts/ShortcutsNeighbours.h"
@@ -198,7 +198,7 @@ void KQTextField::setNormalColor()
     if (live && live->disabled())
         setTextColor(gray());
     else if (!live || live->isNotAssigned() || live->isFailedToRegister())
-        setTextColor(kqtextfield::warningOrange());
+        setTextColor(inkora::shortcutfield::warningOrange());
     else
         setTextColor(OnOffColor::iconOnColor());
 }
@@ -212,7 +212,7 @@ void KQTextField::setHighlightedColor()
     else if (!live || live->isNotAssigned())
         setTextColor(lightOrange());
     else if (live->isFailedToRegister())
-        setTextColor(kqtextfield::warningOrange());
+        setTextColor(inkora::shortcutfield::warningOrange());
     else
         setTextColor(OnOffColor::iconPressedColor());
 }
@@ -523,7 +523,7 @@ void KQTextField::animateShortcutAction(bool warning)
 {
     QPointer<inkora::ShortcutOutline> flash =
         makeOutline(inkora::ShortcutOutline::sourceFrame(geometry()),
-                    warning ? kqtextfield::warningOrange() : OnOffColor::iconOnColor(), true);
+                    warning ? inkora::shortcutfield::warningOrange() : OnOffColor::iconOnColor(), true);
     flash->setOpacity(1);
     flash->fadeOut(kFlashFadeTime);
 }
@@ -655,7 +655,8 @@ void KQTextField::mousePressEvent(QMouseEvent *event)
         return;
     }
     const std::shared_ptr<KQShortCut> live = shortCut();
-    setTextColor(live && live->isNotAssigned() ? kqtextfield::warningOrange() : kqtextfield::pressedBlue());
+    setTextColor(live && live->isNotAssigned() ? inkora::shortcutfield::warningOrange()
+                                               : inkora::shortcutfield::pressedBlue());
     if (live && handleArea().contains(event->position().toPoint())) {
         startDrag(event->position().toPoint());
         return;
