@@ -93,15 +93,14 @@ QToolButton *makeButton(QWidget *parent, const QString &image)
 
 } // namespace
 
-KQTextField::KQTextField(QWidget *parent) : MRKODescTextField(parent)
+KQTextField::KQTextField(QWidget *parent)
+    : MRKODescTextField(parent), m_drag(std::make_unique<inkora::ShortcutFieldDrag>(*this))
 {
     setUpButtons();
 }
 
 KQTextField::~KQTextField()
 {
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
     KQShortCutPopover &popover = KQShortCutPopover::sharedPopover();
     if (popover.label() == this)
         popover.close();
