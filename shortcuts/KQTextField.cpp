@@ -94,7 +94,8 @@ QToolButton *makeButton(QWidget *parent, const QString &image)
 } // namespace
 
 KQTextField::KQTextField(QWidget *parent)
-    : MRKODescTextField(parent), m_drag(std::make_unique<inkora::ShortcutFieldDrag>(*this))
+    : MRKODescTextField(parent), m_drag(std::make_unique<inkora::ShortcutFieldDrag>(*this)),
+      m_menus(std::make_unique<inkora::ShortcutFieldMenus>(*this))
 {
     setUpButtons();
 }
@@ -507,6 +508,23 @@ QString KQTextField::textFieldDescription() const
                               "Shortcut will work when Inkora is a foreground app.");
     return QStringLiteral("\u26A0\uFE0F The desktop or another program holds this shortcut.\n \nShortcut will work "
                           "when Inkora is a foreground app.");
+}
+
+// ---- Menus ----
+
+std::unique_ptr<QMenu> KQTextField::menuForEvent()
+{
+    return m_menus->menuForEvent();
+}
+
+std::unique_ptr<QMenu> KQTextField::assignFunctionKeyMenu()
+{
+    return m_menus->assignFunctionKeyMenu();
+}
+
+std::unique_ptr<QMenu> KQTextField::assignSingleKeyMenu()
+{
+    return m_menus->assignSingleKeyMenu();
 }
 
 // ---- Outlines and the attention popover ----

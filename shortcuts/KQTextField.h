@@ -2,6 +2,7 @@
 
 #include "shortcuts/MRKODescTextField.h"
 #include "shortcuts/ShortcutFieldDrag.h"
+#include "shortcuts/ShortcutFieldMenus.h"
 #include "shortcuts/ShortcutOutline.h"
 
 #include <QPointer>
@@ -123,7 +124,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override { m_menus->contextMenuEvent(*event); }
     void dragEnterEvent(QDragEnterEvent *event) override { m_drag->dragEnterEvent(*event); }
     void dragLeaveEvent(QDragLeaveEvent *event) override { m_drag->dragLeaveEvent(*event); }
     void dropEvent(QDropEvent *event) override { m_drag->dropEvent(*event); }
@@ -139,11 +140,8 @@ private:
     void updateEnableButtonImage();
     void updateCursor(const QPoint &position);
     void startDrag(const QPoint &hotSpot) { m_drag->startDrag(hotSpot); }
-    void showMenu(std::unique_ptr<QMenu> menu, const QPoint &globalPosition);
-    void menuDidClose();
-    void dropdownMenuAction();
+    void dropdownMenuAction() { m_menus->dropdownMenuAction(); }
     void showAttentionPopover();
-    [[nodiscard]] std::shared_ptr<KQShortCut> pastedShortCut() const;
     [[nodiscard]] QPointer<inkora::ShortcutOutline> makeOutline(const QRect &frame, const QColor &color, bool dashed);
 
     std::weak_ptr<KQShortCut> m_shortCut;    // not owned: the application delegate's
@@ -153,9 +151,9 @@ private:
     QLabel *m_sixDots = nullptr;             // child
     QPointer<KQTextField> m_removedShortcutField;
     std::unique_ptr<platform::Popover> m_attentionPopover;
-    std::unique_ptr<QMenu> m_menu; // the open context menu
     QPoint m_pressPosition;
     bool m_tracking = false; // a press is followed for a click or a drag
     bool m_isHighlighted = false;
     std::unique_ptr<inkora::ShortcutFieldDrag> m_drag;
+    std::unique_ptr<inkora::ShortcutFieldMenus> m_menus;
 };
