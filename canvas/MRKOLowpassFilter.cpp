@@ -25,6 +25,15 @@ MRKOLowpassFilter::MRKOLowpassFilter()
 
 MRKOLowpassFilter::~MRKOLowpassFilter() = default;
 
+void MRKOLowpassFilter::resetShared()
+{
+    MRKOLowpassFilter &filter = sharedFilter();
+    filter.removeFilter();
+    filter.setPressure(1.0);
+    filter.setLastPressure(1.0);
+    filter.resetPressureHolder();
+}
+
 void MRKOLowpassFilter::makeFilter()
 {
     if (!m_timer)

@@ -18,6 +18,8 @@ public:
     static constexpr double kNothingHeld = std::numeric_limits<double>::lowest();
 
     static MRKOLowpassFilter &sharedFilter();
+    /// No timer, both pressures 1.0 and nothing held, as a new process starts; for test fixtures.
+    static void resetShared();
 
     void makeFilter();
     void removeFilter();

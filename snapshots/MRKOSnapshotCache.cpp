@@ -25,6 +25,20 @@ MRKOSnapshotCache &MRKOSnapshotCache::sharedCache()
     return *s_shared;
 }
 
+void MRKOSnapshotCache::resetShared()
+{
+    MRKOSnapshotCache &cache = sharedCache();
+    std::map<QString, Entry> released; // let go outside the lock
+    const std::lock_guard lock(cache.m_mutex);
+    released.swap(cache.m_entries);
+    cache.m_totalCost = 0;
+    cache.m_useCounter = 0;
+    if (cache.m_sweepTimer != 0)
+        platform::RunLoop::main().cancel(cache.m_sweepTimer);
+    cache.m_sweepTimer = 0;
+    cache.m_sweepAt = 0;
+}
+
 QString MRKOSnapshotCache::keyWithURL(const QString &path)
 {
     return QFileInfo(path).completeBaseName();

@@ -21,6 +21,8 @@ public:
     static constexpr double kTimeToLive = 60.0;          // seconds after the last use
 
     [[nodiscard]] static MRKOSnapshotCache &sharedCache();
+    /// Empties the shared cache and forgets its sweep, as a new process starts; for test fixtures.
+    static void resetShared();
 
     /// The entry of the path's key, kept for another 60 s; else the file read and added; null when it does not read.
     [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshotWithURL(const QString &path);

@@ -6,6 +6,7 @@
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
 #include "canvas/ActionCursor.h"
+#include "canvas/MRKOLowpassFilter.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/QuickArrowHead.h"
 #include "foundation/AppFolders.h"
@@ -26,6 +27,7 @@
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotAddedWindow.h"
+#include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotQuicklook.h"
@@ -97,6 +99,8 @@ void InkoraFixture::resetProcessState()
     MRKOSnapshot::forgetDisplayScale();
     inkora::ActionCursor::resetProcessState();
     inkora::QuickArrowHead::resetShared();
+    MRKOLowpassFilter::resetShared();
+    MRKOSnapshotCache::resetShared();
     MRKOPersistentData::resetShared();
     platform::EventQueue::shared().resetEvents();
     // Last, with the services still installed: a dropped block may hold what ends a test's monitor or window. Entries
