@@ -6,6 +6,7 @@
 #include "platform/TouchBar.h"
 #include "tools/ToolColorPopover.h"
 #include "tools/ToolKeys.h"
+#include "tools/ToolTouchBar.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -23,9 +24,6 @@ class MRKOThicknessButton;
 class MRKOToolButton;
 class MRKOToolChoseButton;
 class MRKOToolPanel;
-class MRKOColorPickerTouchBar;
-class MRKORainbowTouchBarItem;
-class MRKOThicknessTouchBarItem;
 class MRKOToolsDelegate;
 class MRKOVESplitView;
 class MRKOVEView;
@@ -39,7 +37,7 @@ struct Event;
 /// buttons, stores the user's choices in the settings, reports each to its delegate (the display's window
 /// controller) and to a connected phone, routes the keys pressed while its panel has the keyboard and opens the
 /// options side panel. Every tool switch, from a button, a shortcut, a radial menu or the remote, ends here.
-class MRKOTools final : public QWidget, public platform::TouchBarDelegate
+class MRKOTools final : public QWidget
 {
     Q_OBJECT
 public:
@@ -195,30 +193,30 @@ public:
     /// The five steps of a key pressed while the panel has the keyboard; true when the key was consumed.
     bool keyDown(const platform::Event &event) { return m_keys->keyDown(event); }
 
-    // The touch strip (MRKOTools+TouchBar.cpp): a model that mirrors the tool bar, made when first asked for.
-    [[nodiscard]] platform::TouchBar *touchBar();
+    // The touch strip (ToolTouchBar): a model that mirrors the tool bar, made when first asked for.
+    [[nodiscard]] platform::TouchBar *touchBar() { return m_touchBar->touchBar(); }
     /// Drops the strip; it is made again when next asked for.
-    void resetTouchBarIfAvailable();
-    [[nodiscard]] int touchBarMakeCount() const { return m_touchBarHost.makeCount(); }
-    std::shared_ptr<platform::TouchBarItem> makeItemForIdentifier(platform::TouchBar &bar,
-                                                                  const QString &identifier) override;
-    void segmentedControlSelected(int segment);
-    void segmentedTicknessSelected(int segment);
-    void freezeButtonAction(int state);
-    void touchBarUpdateIconForBrushToolGroup();
-    void touchBarUpdateIconForArrowToolGroup();
-    void touchBarUpdateIconForRectangleToolGroup();
-    void updateTouchBarColor();
-    void showColorsInTouchBarIfNeeded();
-    void hideColorsInTouchBarIfNeeded();
+    void resetTouchBarIfAvailable() { m_touchBar->resetTouchBarIfAvailable(); }
+    [[nodiscard]] int touchBarMakeCount() const { return m_touchBar->makeCount(); }
+    std::shared_ptr<platform::TouchBarItem> makeItemForIdentifier(platform::TouchBar &bar, const QString &identifier)
+    {
+        return m_touchBar->makeItemForIdentifier(bar, identifier);
+    }
+    void segmentedControlSelected(int segment) { m_touchBar->segmentedControlSelected(segment); }
+    void segmentedTicknessSelected(int segment) { m_touchBar->segmentedTicknessSelected(segment); }
+    void freezeButtonAction(int state) { m_touchBar->freezeButtonAction(state); }
+    void touchBarUpdateIconForBrushToolGroup() { m_touchBar->touchBarUpdateIconForBrushToolGroup(); }
+    void touchBarUpdateIconForArrowToolGroup() { m_touchBar->touchBarUpdateIconForArrowToolGroup(); }
+    void touchBarUpdateIconForRectangleToolGroup() { m_touchBar->touchBarUpdateIconForRectangleToolGroup(); }
+    void updateTouchBarColor() { m_touchBar->updateTouchBarColor(); }
+    void showColorsInTouchBarIfNeeded() { m_touchBar->showColorsInTouchBarIfNeeded(); }
+    void hideColorsInTouchBarIfNeeded() { m_touchBar->resetTouchBarIfAvailable(); }
 
 private:
     void buildButtons();
     void connectButtons();
     void updateUndoRedoNow();
     void openSidePanelWithRow(void (MRKOTools::*select)());
-    [[nodiscard]] std::unique_ptr<platform::TouchBar> makeTouchBar();
-    void touchBarUpdateIconForToolGroup(int segment, MRKOButton *button);
 
     MRKOToolsDelegate *m_delegate = nullptr; // not owned; the window controller outlives its tool bar
     QPointer<MRKODraw> m_drawView;
@@ -258,15 +256,5 @@ private:
     std::unique_ptr<inkora::ToolKeys> m_keys = std::make_unique<inkora::ToolKeys>(*this);
     friend class inkora::ToolColorPopover;
     std::unique_ptr<inkora::ToolColorPopover> m_colorPopover = std::make_unique<inkora::ToolColorPopover>(*this);
-
-    // The touch strip's items: the strong ones outlive a drop, the weak ones go with it.
-    platform::TouchBarHost m_touchBarHost{[this] { return makeTouchBar(); }};
-    std::shared_ptr<platform::TouchBarItem> m_touchBarItem;
-    std::shared_ptr<platform::TouchBarItem> m_colorGroupBarItem;
-    std::weak_ptr<platform::TouchBarItem> m_toolsGroupTouchBar;
-    std::shared_ptr<MRKOThicknessTouchBarItem> m_thicknessTouchBar;
-    std::shared_ptr<MRKORainbowTouchBarItem> m_rainbowTouchBar;
-    std::shared_ptr<MRKOColorPickerTouchBar> m_colorWheelTouchBar;
-    std::weak_ptr<platform::TouchBarItem> m_freezeButton;
-    std::weak_ptr<platform::TouchBarItem> m_repeatBarButton;
+    std::unique_ptr<inkora::ToolTouchBar> m_touchBar = std::make_unique<inkora::ToolTouchBar>(*this);
 };

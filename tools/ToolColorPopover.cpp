@@ -14,7 +14,6 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOToolsDelegate.h"
-#include "tools/MRKOTouchBarItems.h"
 #include "tools/ToolBarRemote.h"
 #include "tools/ToolsShell.h"
 
@@ -89,8 +88,7 @@ void ToolColorPopover::makeNewColor(const SrgbColor &color)
     if (ActionTarget *target = foundationShell().commandTarget(); target && canvas && canvas->colorType() == 0)
         target->performAction(QStringLiteral("nextColorType:"), nullptr);
     m_tools.customColorButton()->setColor(color);
-    if (m_tools.m_colorWheelTouchBar)
-        m_tools.m_colorWheelTouchBar->setColor(color);
+    m_tools.m_touchBar->showColor(color);
     if (MRKOToolsDelegate *delegate = m_tools.delegate())
         delegate->colorDidChanged(color);
     if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
