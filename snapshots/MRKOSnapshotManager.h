@@ -23,6 +23,7 @@ class QWidget;
 class SnapInfo;
 namespace inkora {
 class CanvasBackup;
+class SnapshotExporter;
 /// Item indexes of the browser's one section, ascending.
 using ItemIndexes = std::set<qint64>;
 } // namespace inkora
@@ -150,7 +151,7 @@ public:
     /// Renames with an undo step "Name Change" registered against the record; an empty or equal name does nothing.
     void renameSnapshot(const Record &record, const QString &name);
 
-    // Exporting and the snapshot files (the export sheet shows progress; loops run on the global queue)
+    // Exporting and the snapshot files (SnapshotExporter)
     void saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method);
     /// `done` runs on the main queue once the loop ended, written or not.
     void saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths, quint64 method,
@@ -213,8 +214,6 @@ private:
     [[nodiscard]] inkora::ItemIndexes selectionIndexes() const;
     void setSelectionIndexes(const inkora::ItemIndexes &indexes);
     [[nodiscard]] static bool isQuickLookVisible();
-    /// The export sheet's text, then the loop on the global queue over the count, stopping at a cancel.
-    void runExport(const QString &message, qint64 count, std::function<void(qint64)> item, std::function<void()> done);
 
     quint64 m_snapshotsCount = 0;
     quint64 m_dazadUdizsCount = 0;
@@ -229,5 +228,7 @@ private:
     Records m_filtered;
     Records m_tempSelectedSnapshots;
     std::unique_ptr<inkora::CanvasBackup> m_backup;
+    friend class inkora::SnapshotExporter;
+    std::unique_ptr<inkora::SnapshotExporter> m_exporter;
     QPointer<MRKOSnapshotsViewController> m_snapshotsViewController; // not owned; lives with the panel
 };
