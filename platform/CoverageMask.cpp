@@ -24,6 +24,8 @@ struct CoverageMask::Shape
 
 namespace {
 
+constexpr int kRowsAhead = 4; // rows of the destination asked for before they are shaded
+
 // Paths that differ by a whole-pixel move differ in their coordinates by rounding alone.
 bool samePath(const QPainterPath &a, const QPainterPath &b)
 {
@@ -160,12 +162,25 @@ void CoverageMask::layColourOutside(QImage &destination, const QRect &area, QRgb
     const auto alpha = uint32_t(std::min(opacity, 255));
     const uint32_t opaque = colour | 0xff000000u;
     const QRect hole = bounds();
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        auto *const line = reinterpret_cast<uint32_t *>(destination.scanLine(y));
+    // The columns of row y the hole's mask reaches, within the part: [from, to).
+    const auto holeColumns = [&](int y) {
         const auto [covered, coveredEnd] =
             y >= hole.top() && y <= hole.bottom() ? coveredColumns(y) : std::pair<int, int>(0, 0);
         const int from = std::clamp(covered, part.left(), part.right() + 1);
-        const int to = std::clamp(coveredEnd, from, part.right() + 1);
+        return std::pair<int, int>(from, std::clamp(coveredEnd, from, part.right() + 1));
+    };
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+#if defined(__SSE2__)
+        // Short runs of pixels far apart in memory: asked for some rows ahead, they are at hand when needed.
+        if (const int ahead = y + kRowsAhead; ahead <= part.bottom()) {
+            const auto *line = reinterpret_cast<const char *>(destination.constScanLine(ahead));
+            const auto [from, to] = holeColumns(ahead);
+            for (const int x : {part.left(), from, std::max(from, to - 1), std::min(to, part.right())})
+                _mm_prefetch(line + x * 4, _MM_HINT_T0);
+        }
+#endif
+        auto *const line = reinterpret_cast<uint32_t *>(destination.scanLine(y));
+        const auto [from, to] = holeColumns(y);
         if (from >= to) {
             shadeRun(line + part.left(), part.width(), opaque, alpha);
             continue;

@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define INKORA_ENLARGER_AVX2 1
+#endif
 
 namespace platform {
 
@@ -95,6 +99,59 @@ inline __m128i load4(const uint32_t *p)
 }
 #endif
 
+#if defined(INKORA_ENLARGER_AVX2)
+// Eight pixels at once where the processor has them: the same arithmetic as the four above, twice as wide.
+__attribute__((target("avx2"))) inline __m256i halfMix8(__m256i a, __m256i b)
+{
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+__attribute__((target("avx2"))) inline __m256i quarterMix8(__m256i far, __m256i near)
+{
+    return halfMix8(halfMix8(far, near), near);
+}
+
+__attribute__((target("avx2"))) inline __m256i load8(const uint32_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// Old columns [c, end) mixed down, eight at a time, into mixed[c - shift]; returns the column reached.
+__attribute__((target("avx2"))) int mixDown8(const uint32_t *far, const uint32_t *near, uint32_t *mixed, int shift,
+                                             int c, int end, uint32_t opaque)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(opaque));
+    for (; c + 8 <= end; c += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(mixed + c - shift),
+                            _mm256_or_si256(quarterMix8(load8(far + c), load8(near + c)), alpha));
+    return c;
+}
+
+// New columns from x (even) along the mixed row, sixteen at a time, into line[x - first], as far as `end` and the
+// old columns up to `limit` allow; returns the column reached.
+__attribute__((target("avx2"))) int mixAlong16(const uint32_t *mixed, int shift, uint32_t *line, int first, int x,
+                                               int end, int limit)
+{
+    for (; x + 16 <= end && x / 2 + 8 <= limit; x += 16) {
+        const int n = x / 2;
+        const __m256i nearer = load8(mixed + n - shift);
+        const __m256i even = quarterMix8(load8(mixed + n - 1 - shift), nearer);
+        const __m256i odd = quarterMix8(load8(mixed + n + 1 - shift), nearer);
+        const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x - first), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x + 8 - first),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return x;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // A row of enlarged pixels laid over the destination's through the row's coverage, at `opacity`. Inside the shape
 // every pixel is covered and outside none: four at a time, the covered opaque ones written with streaming stores,
 // which neither read the destination first nor push the source out of the cache (the window system reads the
@@ -174,6 +231,10 @@ void enlargeRows(const QImage &image, QPoint at, QImage &destination, const QRec
         const auto *far = reinterpret_cast<const uint32_t *>(image.constScanLine(farRow));
         const auto *near = reinterpret_cast<const uint32_t *>(image.constScanLine(nearRow));
         int c = rowFrom;
+#if defined(INKORA_ENLARGER_AVX2)
+        if (hasAvx2())
+            c = mixDown8(far, near, row, shift, c, rowTo + 1, opaque);
+#endif
 #if defined(__SSE2__)
         for (; c + 4 <= rowTo + 1; c += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(row + c - shift),
@@ -195,6 +256,10 @@ void enlargeRows(const QImage &image, QPoint at, QImage &destination, const QRec
             put<mode>(*out(x), quarterMix(*old(x / 2 + 1), *old(x / 2)));
             ++x;
         }
+#if defined(INKORA_ENLARGER_AVX2)
+        if (mode != Put::SourceIn && hasAvx2())
+            x = mixAlong16(row, shift, line, first, x, rowEnd, rowTo + 1);
+#endif
 #if defined(__SSE2__)
         for (; x + 8 <= rowEnd && x / 2 + 4 <= rowTo + 1; x += 8) {
             const int n = x / 2;
