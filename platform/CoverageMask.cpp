@@ -17,9 +17,10 @@ namespace platform {
 
 struct CoverageMask::Shape
 {
-    QPainterPath path; // moved so that its top-left pixel is (0, 0)
-    QImage alpha;      // Format_Alpha8
-    std::vector<std::pair<int, int>> columns;
+    QPainterPath path;                        // moved so that its top-left pixel is (0, 0)
+    QImage alpha;                             // Format_Alpha8
+    std::vector<std::pair<int, int>> columns; // per row: the columns covered at all
+    std::vector<std::pair<int, int>> full;    // per row: the longest run of columns covered whole
 };
 
 namespace {
@@ -120,6 +121,7 @@ CoverageMask CoverageMask::of(const QPainterPath &path)
         painter.fillPath(moved, QColor(0, 0, 0));
     }
     shape->columns.reserve(std::size_t(shape->alpha.height()));
+    shape->full.reserve(std::size_t(shape->alpha.height()));
     for (int y = 0; y < shape->alpha.height(); ++y) {
         const uchar *row = shape->alpha.constScanLine(y);
         const uchar *const end = row + shape->alpha.width();
@@ -128,6 +130,14 @@ CoverageMask CoverageMask::of(const QPainterPath &path)
         while (last > first && last[-1] == 0)
             --last;
         shape->columns.emplace_back(int(first - row), int(last - row));
+        std::pair<int, int> longest(0, 0);
+        for (const uchar *run = first; run < last;) {
+            const uchar *whole = std::find(run, last, uchar(255));
+            run = std::find_if(whole, last, [](uchar c) { return c != 255; });
+            if (run - whole > longest.second - longest.first)
+                longest = {int(whole - row), int(run - row)};
+        }
+        shape->full.push_back(longest);
     }
     kept[1] = std::move(kept[0]);
     kept[0] = shape;
@@ -148,6 +158,12 @@ const uchar *CoverageMask::row(int y) const
 std::pair<int, int> CoverageMask::coveredColumns(int y) const
 {
     const auto [first, end] = m_shape->columns[std::size_t(y - m_origin.y())];
+    return {first + m_origin.x(), end + m_origin.x()};
+}
+
+std::pair<int, int> CoverageMask::fullColumns(int y) const
+{
+    const auto [first, end] = m_shape->full[std::size_t(y - m_origin.y())];
     return {first + m_origin.x(), end + m_origin.x()};
 }
 
@@ -189,8 +205,13 @@ void CoverageMask::layColourOutside(QImage &destination, const QRect &area, QRgb
         shadeRun(line + to, part.right() + 1 - to, opaque, alpha);
         // Within the hole's columns: most pixels are all hole, the edge shades them in part.
         const uchar *cover = row(y) + (from - hole.left());
+        const auto [whole, wholeEnd] = fullColumns(y);
         int x = from;
         while (x < to) {
+            if (x >= whole && x < wholeEnd) {
+                x = std::min(wholeEnd, to); // all hole
+                continue;
+            }
             uint64_t eight = 0;
             if (x + 8 <= to && (std::memcpy(&eight, cover + (x - from), 8), eight == ~uint64_t(0))) {
                 x += 8;

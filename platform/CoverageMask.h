@@ -32,6 +32,8 @@ public:
     [[nodiscard]] const uchar *row(int y) const;
     /// The columns row `y` covers at all, [first, end) in device pixels; empty (first >= end) when none.
     [[nodiscard]] std::pair<int, int> coveredColumns(int y) const;
+    /// The longest run of columns row `y` covers whole, [first, end) in device pixels; empty when none.
+    [[nodiscard]] std::pair<int, int> fullColumns(int y) const;
 
     /// Lays `colour` (opaque, premultiplied) at `opacity` (0 to 255) over the destination's pixels of `area` as far
     /// as the mask does not cover them: a shade with the mask's path as its hole, as QPainter fills a rectangle

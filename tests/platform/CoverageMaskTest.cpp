@@ -40,6 +40,7 @@ void expectCoverageOf(const QPainterPath &path, const CoverageMask &mask, const 
         const uchar *want = expected.constScanLine(y - around.top());
         const bool inside = y >= mask.bounds().top() && y <= mask.bounds().bottom();
         int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+        int longest = 0, run = 0;
         for (int x = around.left(); x <= around.right(); ++x) {
             const bool within = inside && mask.bounds().contains(x, y);
             const int got = within ? mask.row(y)[x - mask.bounds().left()] : 0;
@@ -48,6 +49,8 @@ void expectCoverageOf(const QPainterPath &path, const CoverageMask &mask, const 
                 first = std::min(first, x);
                 end = x + 1;
             }
+            run = got == 255 ? run + 1 : 0;
+            longest = std::max(longest, run);
         }
         if (!inside)
             continue;
@@ -56,6 +59,11 @@ void expectCoverageOf(const QPainterPath &path, const CoverageMask &mask, const 
             EXPECT_GE(from, to) << name << " row " << y;
         else
             EXPECT_EQ(std::make_pair(from, to), std::make_pair(first, end)) << name << " row " << y;
+        // The run of whole coverage is the longest, and whole.
+        const auto [whole, wholeEnd] = mask.fullColumns(y);
+        EXPECT_EQ(std::max(0, wholeEnd - whole), longest) << name << " row " << y;
+        for (int x = whole; x < wholeEnd; ++x)
+            ASSERT_EQ(mask.row(y)[x - mask.bounds().left()], 255) << name << " at " << x << ", " << y;
     }
 }
 
