@@ -26,7 +26,6 @@
 #include "snapshots/MRKOSnapshotsViewController.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
-#include "snapshots/SnapshotExporter.h"
 #include "snapshots/SnapshotItemMenus.h"
 #include "snapshots/SnapshotsShell.h"
 #include "snapshots/StoreRecord.h"
@@ -90,8 +89,7 @@ bool MRKOSnapshotManager::isMade()
     return s_made.load();
 }
 
-MRKOSnapshotManager::MRKOSnapshotManager()
-    : m_backup(std::make_unique<inkora::CanvasBackup>()), m_exporter(std::make_unique<inkora::SnapshotExporter>(*this))
+MRKOSnapshotManager::MRKOSnapshotManager() : m_backup(std::make_unique<inkora::CanvasBackup>())
 {
     MRKOPersistentData &roll = MRKOPersistentData::sharedData();
     m_snapshotsCount = quint64(roll.items().size());
@@ -966,74 +964,9 @@ void MRKOSnapshotManager::waitForBackupWrites()
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Exporting and the snapshot files
-
-void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method)
-{
-    m_exporter->saveSelectedIndexesWithMethod(indexes, method);
-}
-
-void MRKOSnapshotManager::saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths,
-                                                              quint64 method, std::function<void()> done)
-{
-    m_exporter->saveSnapshotsAsyncToPathsWithMethod(records, paths, method, std::move(done));
-}
-
-void MRKOSnapshotManager::saveMultiPagesPDFWithPanelFull(bool withScreenShot,
-                                                         const std::optional<inkora::ItemIndexes> &indexes)
-{
-    m_exporter->saveMultiPagesPDFWithPanelFull(withScreenShot, indexes);
-}
-
-void MRKOSnapshotManager::savePDFWithPath(const QString &path, bool withScreenShot,
-                                          const std::optional<inkora::ItemIndexes> &indexes, bool straightOrder)
-{
-    m_exporter->savePDFWithPath(path, withScreenShot, indexes, straightOrder);
-}
-
-QString MRKOSnapshotManager::saveSnapshotsAsPDFWithPath(const Records &records, const QString &path,
-                                                        bool withScreenShot, bool straightOrder,
-                                                        std::function<void()> done)
-{
-    return m_exporter->saveSnapshotsAsPDFWithPath(records, path, withScreenShot, straightOrder, std::move(done));
-}
-
-void MRKOSnapshotManager::saveSelectedSnapshotWithSender(QWidget *sender)
-{
-    m_exporter->saveSelectedSnapshotWithSender(sender);
-}
+// Exporting
 
 std::unique_ptr<QMenu> MRKOSnapshotManager::saveMenu(bool withLoad)
 {
     return m_exporter->saveMenu(withLoad);
-}
-
-void MRKOSnapshotManager::saveSelectedSnapshotsAs()
-{
-    m_exporter->saveSelectedSnapshotsAs();
-}
-
-void MRKOSnapshotManager::saveAllSnapshots()
-{
-    m_exporter->saveAllSnapshots();
-}
-
-void MRKOSnapshotManager::saveSnapshotWithSavePanel(const Record &record)
-{
-    m_exporter->saveSnapshotWithSavePanel(record);
-}
-
-void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
-{
-    m_exporter->saveSnapshotsWithOpenPanel(records);
-}
-
-void MRKOSnapshotManager::saveSnapshotsToURL(const Records &records, const QString &folder)
-{
-    m_exporter->saveSnapshotsToURL(records, folder);
-}
-
-void MRKOSnapshotManager::loadSnapshots()
-{
-    m_exporter->loadSnapshots();
 }

@@ -11,6 +11,7 @@
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotInfoProtocol.h"
+#include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/PDFContext.h"
 #include "snapshots/SnapInfo.h"

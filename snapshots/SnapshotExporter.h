@@ -1,6 +1,6 @@
 #pragma once
 
-#include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/ItemIndexes.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class MRKOSnapshotInfoProtocol;
+class MRKOSnapshotManager;
 class QMenu;
 class QWidget;
 
@@ -20,8 +23,8 @@ namespace inkora {
 class SnapshotExporter final
 {
 public:
-    using Record = MRKOSnapshotManager::Record;
-    using Records = MRKOSnapshotManager::Records;
+    using Record = std::shared_ptr<MRKOSnapshotInfoProtocol>; // the manager's
+    using Records = std::vector<Record>;
 
     explicit SnapshotExporter(MRKOSnapshotManager &manager);
 
