@@ -156,7 +156,9 @@ bool hasAvx2()
 // every pixel is covered and outside none: four at a time, the covered opaque ones written with streaming stores,
 // which neither read the destination first nor push the source out of the cache (the window system reads the
 // destination next, not this program).
-void layRow(uint32_t *destination, const uint32_t *row, const uchar *coverage, int count, int opacity)
+// Columns [whole, wholeEnd) are covered whole; with an opaque picture they are copied without a look at either.
+void layRow(uint32_t *destination, const uint32_t *row, const uchar *coverage, int count, int opacity, int whole,
+            int wholeEnd, bool opaque)
 {
     int x = 0;
     if (opacity < 255) {
@@ -169,6 +171,13 @@ void layRow(uint32_t *destination, const uint32_t *row, const uchar *coverage, i
         over(destination[x], row[x], coverage[x]);
     const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
     for (; x + 4 <= count; x += 4) {
+        if (opaque && x >= whole) {
+            for (; x + 4 <= wholeEnd; x += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i *>(destination + x), load4(row + x));
+            opaque = false; // past the whole run
+            if (x + 4 > count)
+                break;
+        }
         uint32_t four = 0;
         std::memcpy(&four, coverage + x, 4);
         if (four == 0)
@@ -277,9 +286,13 @@ void enlargeRows(const QImage &image, QPoint at, QImage &destination, const QRec
         }
         if (x < rowEnd)
             put<mode>(*out(x), quarterMix(*old(x / 2 - 1), *old(x / 2)));
-        if constexpr (mode == Put::Row)
+        if constexpr (mode == Put::Row) {
+            const auto [whole, wholeEnd] = coverage->fullColumns(y);
             layRow(reinterpret_cast<uint32_t *>(destination.scanLine(y)) + left, line + (left - area.left()),
-                   coverage->row(y) + (left - coverage->bounds().left()), right - left, opacity);
+                   coverage->row(y) + (left - coverage->bounds().left()), right - left, opacity,
+                   std::clamp(whole - left, 0, right - left), std::clamp(wholeEnd - left, 0, right - left),
+                   opaque != 0);
+        }
     }
 }
 
