@@ -2,6 +2,7 @@
 
 #include "app/KYSocialButton.h"
 #include "app/MRKOQuickTour.h"
+#include "app/QuickTourFading.h"
 #include "platform/Animation.h"
 #include "platform/AnimationValue.h"
 #include "platform/Clock.h"
@@ -40,7 +41,8 @@ void styleText(platform::TextLayer &layer, double fontSize, double shadowRadius)
 
 } // namespace
 
-MRKOQuickTourView::MRKOQuickTourView(const QRectF &frame, QWidget *parent) : platform::LayerWidget(parent)
+MRKOQuickTourView::MRKOQuickTourView(const QRectF &frame, QWidget *parent)
+    : platform::LayerWidget(parent), m_fading(std::make_unique<inkora::QuickTourFading>(*this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const int parentHeight = parent ? parent->height() : int(frame.height());
@@ -219,4 +221,10 @@ void MRKOQuickTourView::showEvent(QShowEvent *event)
     for (const platform::LayerPtr &layer : {platform::LayerPtr(m_textLayer), platform::LayerPtr(m_circleLayer),
                                             platform::LayerPtr(m_descriptionLayer), m_container})
         layer->setContentsScale(scale);
+}
+
+void MRKOQuickTourView::paintEvent(QPaintEvent *event)
+{
+    if (!m_fading->paintEvent(*event))
+        platform::LayerWidget::paintEvent(event);
 }

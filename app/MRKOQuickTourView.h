@@ -4,12 +4,14 @@
 #include "platform/Dispatch.h"
 #include "platform/LayerWidget.h"
 
-#include <QImage>
 #include <QPainterPath>
 #include <QPointer>
 
 #include <memory>
 
+namespace inkora {
+class QuickTourFading;
+} // namespace inkora
 namespace platform {
 class ShapeLayer;
 class TextLayer;
@@ -61,22 +63,6 @@ private:
     void stepHoleMove();
     void stopHoleMove();
     [[nodiscard]] QRectF bounds() const { return QRectF(0, 0, width(), height()); }
-    void composeTexts(const QRect &area, double scale);
-
-    // The container at full opacity around the texts, in widget pixels, and what it was composed from.
-    struct TextsPicture
-    {
-        QRect area;
-        double scale = 0;
-        QPainterPath hole; // only where it reaches the texts
-        QString title;
-        QString description;
-        QRectF titleFrame;
-        QRectF descriptionFrame;
-        bool rightAligned = false;
-        QImage picture;
-        bool operator==(const TextsPicture &other) const;
-    };
 
     platform::LayerPtr m_container;
     platform::LayerPtr m_darkBack;
@@ -89,5 +75,5 @@ private:
     platform::RunLoop::TimerId m_holeMove = 0;
     QPointer<KYSocialButton> m_nextButton; // child
     QPointer<KYSocialButton> m_skipButton; // child
-    TextsPicture m_textsPicture;           // while fading in
+    std::unique_ptr<inkora::QuickTourFading> m_fading;
 };

@@ -89,7 +89,10 @@ void CanvasPainter::paintArea(QPainter &painter, const QRect &area, const QTrans
         c.m_drawingsRoot && (!c.m_layersContainer->sublayers().empty() || c.m_drawingsRoot->sublayers().size() > 1);
     const qreal ratio = c.devicePixelRatioF();
     if (!hasDrawings && c.m_backRoot->sublayers().empty()) {
-        c.m_viewLayer->renderPresentationInContext(painter, dirty);
+        // The area comes cleared: a canvas that shows nothing there would only copy transparent pixels over it (a
+        // pass over the whole area, at each move of the flashlight's hole over an empty canvas).
+        if (!viewShownIn(dirty).isEmpty())
+            c.m_viewLayer->renderPresentationInContext(painter, dirty);
     } else if (const QRect shown = c.widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
         // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
         renderDrawings(painter, dirty);

@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/DefaultShortcuts.h"
 #include "foundation/FilterContext.h"
+#include "foundation/FirstTimeTips.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -681,4 +682,70 @@ void MRKOUtils::openMail()
 {
     if (!QDesktopServices::openUrl(feedbackMailURL()))
         qCWarning(lcFoundation) << "openMail: no mail program opened the feedback mail";
+}
+
+// First-time tips
+
+bool MRKOUtils::isShownForKey(const QString &key)
+{
+    return inkora::FirstTimeTips::isShownForKey(key);
+}
+
+bool MRKOUtils::firstTimeToolTip(const QString &key, QWidget *view, platform::RectEdge edge, const QString &title,
+                                 const QString &string, const std::optional<MRKOLink> &link,
+                                 std::function<std::unique_ptr<QWidget>()> viewController)
+{
+    return inkora::FirstTimeTips::shared().firstTimeToolTip(key, view, edge, title, string, link, viewController);
+}
+
+std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString &title, const QString &string,
+                                                                   const std::optional<MRKOLink> &link,
+                                                                   platform::Popover *popover)
+{
+    return inkora::FirstTimeTips::toolTipViewControllerWithTitle(title, string, link, popover);
+}
+
+platform::Popover *MRKOUtils::currentToolTipPopover()
+{
+    return inkora::FirstTimeTips::shared().currentToolTipPopover();
+}
+
+void MRKOUtils::closeToolTips()
+{
+    inkora::FirstTimeTips::shared().closeToolTips();
+}
+
+void MRKOUtils::flashLightToolTipWithView(QWidget *view)
+{
+    inkora::FirstTimeTips::shared().flashLightToolTipWithView(view);
+}
+
+void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
+{
+    inkora::FirstTimeTips::shared().magnifyFlashLightToolTipWithView(view);
+}
+
+void MRKOUtils::scissorsToolTipWithView(QWidget *view)
+{
+    inkora::FirstTimeTips::shared().scissorsToolTipWithView(view);
+}
+
+void MRKOUtils::handToolTipWithView(QWidget *view)
+{
+    inkora::FirstTimeTips::shared().handToolTipWithView(view);
+}
+
+void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
+{
+    inkora::FirstTimeTips::shared().snapshotsToolTipWithView(view);
+}
+
+void MRKOUtils::statusBarIndicationToolTip()
+{
+    inkora::FirstTimeTips::shared().statusBarIndicationToolTip();
+}
+
+void MRKOUtils::releaseToolTips()
+{
+    inkora::FirstTimeTips::shared().releaseToolTips();
 }

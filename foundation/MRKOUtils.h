@@ -178,7 +178,7 @@ public:
     [[nodiscard]] static QUrl feedbackMailURL();
     // --- end of events, screens and links ---
 
-    // --- First-time tips (MRKOUtils+ToolTips.cpp) ---
+    // --- First-time tips (inkora::FirstTimeTips) ---
     /// Whether the tip remembered under the key was shown.
     [[nodiscard]] static bool isShownForKey(const QString &key);
     /// Shows a tip beside the view's bounds (at the pointer without a view) unless its key says it was shown: YES

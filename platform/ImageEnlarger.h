@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class CoverageMask;
+
 /// Enlarges a picture to twice its size with the smooth filter QPainter uses (bilinear, samples at pixel centres,
 /// edges repeated), within 2 of 255 per channel of what QPainter draws, several times faster: the magnifier's
 /// glass enlarges millions of pixels every frame.
@@ -20,6 +22,10 @@ public:
     /// Writes the part `area` (the destination's pixels) of `image` enlarged twice, its top-left corner at `at`,
     /// into a premultiplied or 32-bit RGB destination. Pixels of an image without alpha come out opaque.
     static void enlarge(const QImage &image, QPoint at, QImage &destination, const QRect &area, Mode mode);
+    /// The same laid over the destination's pixels as far as `coverage` covers them, at `opacity` (0 to 255): as
+    /// QPainter fills the mask's path with the enlarged picture.
+    static void enlargeOver(const QImage &image, QPoint at, QImage &destination, const QRect &area,
+                            const CoverageMask &coverage, int opacity);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/LayerRenderer.h"
 
+#include "platform/CoverageMask.h"
 #include "platform/ImageEnlarger.h"
 #include "platform/LargeBufferAllocator.h"
 #include "platform/Layer.h"
@@ -7,6 +8,7 @@
 #include "platform/ShadowImage.h"
 #include "platform/ShapeLayer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -306,6 +308,159 @@ std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::St
     return wholePixels(m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds)));
 }
 
+// The painter's clip in its device's pixels, with the system's (a widget's repainted region): none where the
+// painter's own clip is not one rectangle on whole pixels.
+std::optional<QRegion> deviceClip(QPainter &painter, const QRect &deviceRect)
+{
+    QRegion clip(deviceRect);
+    const QRegion system = painter.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        clip &= system;
+    if (!painter.hasClipping())
+        return clip;
+    // The clip's outline tells its shape; it lies a pixel off the pixels the clip keeps, which its bounding
+    // rectangle gives.
+    const QPolygonF polygon = painter.clipPath().toFillPolygon(painter.deviceTransform());
+    const QRectF box = polygon.boundingRect();
+    const auto near = [](double a, double b) { return std::abs(a - b) < kWholePixel; };
+    for (const QPointF &p : polygon) {
+        if (!(near(p.x(), box.left()) || near(p.x(), box.right())) ||
+            !(near(p.y(), box.top()) || near(p.y(), box.bottom())))
+            return std::nullopt;
+    }
+    const std::optional<QRect> pixels = wholePixels(painter.deviceTransform().mapRect(painter.clipBoundingRect()));
+    if (!pixels || polygon.size() > 5)
+        return std::nullopt;
+    return clip & *pixels;
+}
+
+// The picture a painter draws on, where this program may lay pixels itself: a raster image in the screen's format,
+// composed "source over", not shared with a copy (that would be copied first, away from where the painter writes).
+QImage *ownPixels(QPainter &painter)
+{
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *target = static_cast<QImage *>(device);
+    const QImage::Format format = target->format();
+    const bool screenFormat = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    return screenFormat && target->isDetached() ? target : nullptr;
+}
+
+// One picture through a filled shape (the magnifier's glass), enlarged exactly twice with the smooth filter, onto
+// a painter over a picture of its own (a window's backing store): enlarged straight onto the painter's pixels as
+// far as the shape covers, in one pass. Composed apart it took a cleared buffer, the shape filled in it, the picture
+// laid "source in" and the buffer laid on: four passes over millions of pixels a frame, at a large hole more than
+// the frame's time. False where this does not apply.
+bool enlargeThroughShape(const Layer &layer, const Layer::State &s, QPainter &painter, const ShapeMask &shape,
+                         const QRect &picture, const QRect &rect)
+{
+    const Layer &content = *layer.sublayers().front();
+    const Contents &contents = *content.contents();
+    if (contents.isTiled() || content.magnificationFilter() == Layer::Filter::Nearest)
+        return false;
+    QImage *target = ownPixels(painter);
+    if (!target)
+        return false;
+    const QImage image = contents.toImage();
+    if (!ImageEnlarger::enlargesTo(image, picture.size()))
+        return false;
+    const std::optional<QRegion> clip = deviceClip(painter, target->rect());
+    if (!clip)
+        return false;
+    const int opacity = int(std::lround(255 * std::clamp(painter.opacity() * s.opacity * shape.share, 0.0, 1.0)));
+    const QRect part = picture & rect;
+    if (part.isEmpty() || opacity == 0)
+        return true;
+    const CoverageMask mask = CoverageMask::of(shape.device);
+    if (mask.isNull())
+        return false;
+    const QRegion areas = *clip & part;
+    for (const QRect &area : areas)
+        ImageEnlarger::enlargeOver(image, picture.topLeft(), *target, area, mask, opacity);
+    return true;
+}
+
+// A path that is a rectangle on whole pixels with holes in it under the even-odd rule (the flashlight's shade): the
+// rectangle and the holes.
+std::optional<std::pair<QRect, QPainterPath>> rectangleWithHoles(const QPainterPath &path)
+{
+    const int count = path.elementCount();
+    if (path.fillRule() != Qt::OddEvenFill || count < 6 || !path.elementAt(0).isMoveTo())
+        return std::nullopt;
+    QPolygonF corners{QPointF(path.elementAt(0))};
+    int i = 1;
+    for (; i < count && path.elementAt(i).isLineTo(); ++i)
+        corners << QPointF(path.elementAt(i));
+    if (corners.size() == 5 && corners.back() == corners.front())
+        corners.removeLast();
+    if (corners.size() != 4)
+        return std::nullopt;
+    for (int k = 0; k < 4; ++k) {
+        const QPointF a = corners[k], b = corners[(k + 1) % 4];
+        if ((a.x() == b.x()) == (a.y() == b.y()))
+            return std::nullopt; // not along an axis
+    }
+    const std::optional<QRect> box = wholePixels(corners.boundingRect());
+    if (!box)
+        return std::nullopt;
+    QPainterPath holes;
+    holes.setFillRule(Qt::OddEvenFill);
+    for (; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            holes.moveTo(e);
+        } else if (e.isLineTo()) {
+            holes.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < count) {
+            holes.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (holes.isEmpty())
+        return std::nullopt;
+    return std::make_pair(*box, holes);
+}
+
+// A shade with a hole, the colour laid straight onto the painter's pixels around the hole's mask (kept from the
+// last repaint while the hole only moves): the pixels of the hole are not touched at all, and no picture is made.
+// False where this does not apply.
+bool shadeAroundHoles(const Layer::State &s, QPainter &painter, const ShapeMask &shape, const QRect &rect,
+                      const QTransform &t)
+{
+    if (t.type() > QTransform::TxScale)
+        return false;
+    QImage *target = ownPixels(painter);
+    const std::optional<QRect> bounds = wholePixels(t.mapRect(s.bounds));
+    if (!target || !bounds)
+        return false;
+    // Beyond the rectangle the holes would be filled: none of that may lie within the layer.
+    const auto shade = rectangleWithHoles(shape.device);
+    if (!shade || !QRectF(shade->first).contains(shade->second.boundingRect() & QRectF(*bounds)))
+        return false;
+    const std::optional<QRegion> clip = deviceClip(painter, target->rect());
+    if (!clip)
+        return false;
+    const QColor colour = s.backgroundColor;
+    const double share = painter.opacity() * s.opacity * shape.share * colour.alphaF();
+    const int opacity = int(std::lround(255 * std::clamp(share, 0.0, 1.0)));
+    const QRect part = rect & *bounds & shade->first;
+    if (part.isEmpty() || opacity == 0)
+        return true;
+    const CoverageMask holes = CoverageMask::of(shade->second);
+    if (holes.isNull())
+        return false;
+    const QRegion areas = *clip & part;
+    for (const QRect &area : areas)
+        holes.layColourOutside(*target, area, colour.rgb(), opacity);
+    return true;
+}
+
 void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
 {
     const bool hasShadow = s.shadowOpacity > 0 && s.shadowColor.alpha() > 0;
@@ -345,7 +500,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         // A shade with a hole: the shape filled once in the opaque colour, laid down at the colour's alpha. An
         // opaque fill is what the rasteriser does fastest; a translucent one blends every span.
         const QColor colour = s.backgroundColor;
-        if (!colour.isValid() || colour.alpha() == 0)
+        if (!colour.isValid() || colour.alpha() == 0 || shadeAroundHoles(s, painter, *shape, rect, t))
             return;
         ScratchBuffer cover(rect.size());
         if (cover.image().isNull())
@@ -375,6 +530,10 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         return;
     }
 
+    const std::optional<QRect> picture =
+        shape && !hasShadow ? onePictureOnWholePixels(layer, s, t, pass.options.presentation) : std::nullopt;
+    if (picture && enlargeThroughShape(layer, s, painter, *shape, *picture, rect))
+        return;
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;
@@ -382,8 +541,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     const Pass inPicture{pass.options, pass.dirtyDevice
                                            ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
                                            : std::nullopt};
-    if (const std::optional<QRect> picture =
-            shape && !hasShadow ? onePictureOnWholePixels(layer, s, t, pass.options.presentation) : std::nullopt) {
+    if (picture) {
         // One picture through a filled shape (the magnifier's glass): the shape filled opaque where the picture
         // lands, then the picture laid "source in", which keeps it only as far as the shape covers. An opaque fill
         // and one pass over the picture, instead of clearing the outside of the shape along an antialiased edge.

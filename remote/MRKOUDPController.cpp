@@ -13,6 +13,7 @@
 #include "remote/MRKORemoteCommand.h"
 #include "remote/MRKORemotePane.h"
 #include "remote/NSNetService+Util.h"
+#include "remote/RemoteDatagram.h"
 #include "remote/RemoteNeighbours.h"
 #include "remote/ResolvedService.h"
 
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <utility>
+
+namespace Datagram = inkora::RemoteDatagram;
 
 namespace {
 
@@ -368,6 +371,43 @@ void MRKOUDPController::sendRequestToService()
         m_otherPortLogged = false;
     }
     ++m_connectRoundTrips;
+}
+
+QByteArray MRKOUDPController::hookData()
+{
+    return Datagram::hookData();
+}
+
+void MRKOUDPController::udpSocketDidReceiveDataFromAddressWithFilterContext(GCDAsyncUdpSocket *sock,
+                                                                            const QByteArray &data,
+                                                                            const QByteArray &address, const QVariant &)
+{
+    if (!m_socket || sock != m_socket.get())
+        return;
+    const Datagram::Received received = Datagram::parse(data);
+    if (!m_socket->isConnected()) {
+        // Until the handshake has chosen the phone, only its answer or its leaving count, and only from an
+        // address it resolved to: nothing else may take the session over.
+        const bool handshake =
+            received.kind == Datagram::Received::Command &&
+            (received.command == MRKORemoteCommandRequest || received.command == MRKORemoteCommandDisconnect);
+        if (!handshake)
+            return;
+        const Origin origin = originOf(address);
+        if (origin == Origin::OtherPort && !std::exchange(m_otherPortLogged, true))
+            qCWarning(lcRemote).noquote()
+                << QStringLiteral("udpSocketDidReceiveData: a handshake datagram from %1 port %2, not the port the "
+                                  "service resolved to; ignored")
+                       .arg(GCDAsyncUdpSocket::hostFromAddress(address))
+                       .arg(GCDAsyncUdpSocket::portFromAddress(address));
+        if (origin != Origin::Service)
+            return;
+        if (received.command == MRKORemoteCommandRequest)
+            handleResponseFromAddress(address);
+        processMessage(received.command);
+        return;
+    }
+    performDatagram(data);
 }
 
 MRKOUDPController::Origin MRKOUDPController::originOf(const QByteArray &address) const

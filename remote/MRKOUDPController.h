@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ServiceBrowser.h"
 #include "remote/GCDAsyncUdpSocketDelegate.h"
+#include "remote/RemoteMessages.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -78,35 +79,44 @@ public:
     /// Before the pane is shown: every application row reads its permission again.
     void viewWillAppear();
 
-    // Sending (Part of the wire format: every send goes through the current socket, time-out none, tag 0).
+    // Sending (RemoteMessages): every send goes through the current socket, time-out none, tag 0.
     [[nodiscard]] static QByteArray hookData();
-    void sendMessage(quint64 command);
-    void sendMessageToAddress(quint64 command, const QByteArray &address);
-    void sendMessageToHostAndPort(quint64 command, const QString &host, quint16 port);
-    void sendDataImmediately(const QByteArray &data);
-    void sendToolType(quint64 toolType);
-    void sendTextEditingDidStart();
-    void sendTextEditingDidEnd();
-    void sendUndoMask();
-    void sendDissolve(qint64 mode);
-    void sendToolBarHidden(bool hidden);
-    void sendScreensCount();
-    void sendIsAppShown();
-    void sendColorType(qint64 colorType);
-    void sendHue();
-    void sendAppState();
+    void sendMessage(quint64 command) { m_messages->sendMessage(command); }
+    void sendMessageToAddress(quint64 command, const QByteArray &address)
+    {
+        m_messages->sendMessageToAddress(command, address);
+    }
+    void sendMessageToHostAndPort(quint64 command, const QString &host, quint16 port)
+    {
+        m_messages->sendMessageToHostAndPort(command, host, port);
+    }
+    void sendDataImmediately(const QByteArray &data) { m_messages->sendDataImmediately(data); }
+    void sendToolType(quint64 toolType) { m_messages->sendToolType(toolType); }
+    void sendTextEditingDidStart() { m_messages->sendTextEditingDidStart(); }
+    void sendTextEditingDidEnd() { m_messages->sendTextEditingDidEnd(); }
+    void sendUndoMask() { m_messages->sendUndoMask(); }
+    void sendDissolve(qint64 mode) { m_messages->sendDissolve(mode); }
+    void sendToolBarHidden(bool hidden) { m_messages->sendToolBarHidden(hidden); }
+    void sendScreensCount() { m_messages->sendScreensCount(); }
+    void sendIsAppShown() { m_messages->sendIsAppShown(); }
+    void sendColorType(qint64 colorType) { m_messages->sendColorType(colorType); }
+    void sendHue() { m_messages->sendHue(); }
+    void sendAppState() { m_messages->sendAppState(); }
 
-    // What the phone's datagrams do.
+    // What the phone's datagrams do (RemoteMessages).
     /// A datagram from the connected phone: a command, a hue, a motion sample or typed text.
-    void performDatagram(const QByteArray &data);
-    void processMessage(quint64 command);
-    void changeHue(float hue);
-    void processTypingData(const QByteArray &data);
-    void updateBallPositionForPitchAndYaw(double pitch, double yaw);
-    void toggleFreeze();
-    void changeToolTypeForced(quint64 toolType);
-    void changeColorType();
-    void clearScreen();
+    void performDatagram(const QByteArray &data) { m_messages->performDatagram(data); }
+    void processMessage(quint64 command) { m_messages->processMessage(command); }
+    void changeHue(float hue) { m_messages->changeHue(hue); }
+    void processTypingData(const QByteArray &data) { m_messages->processTypingData(data); }
+    void updateBallPositionForPitchAndYaw(double pitch, double yaw)
+    {
+        m_messages->updateBallPositionForPitchAndYaw(pitch, yaw);
+    }
+    void toggleFreeze() { m_messages->toggleFreeze(); }
+    void changeToolTypeForced(quint64 toolType) { m_messages->changeToolTypeForced(toolType); }
+    void changeColorType() { m_messages->changeColorType(); }
+    void clearScreen() { m_messages->clearScreen(); }
 
     // Connection internals, open to tests.
     [[nodiscard]] GCDAsyncUdpSocket *socket() const { return m_socket.get(); }
@@ -177,4 +187,6 @@ private:
     std::unique_ptr<MRKORemotePane> m_pane; // made with the view
     platform::ObserverToken m_textDidStart;
     platform::ObserverToken m_textDidEnd;
+    friend class inkora::RemoteMessages;
+    std::unique_ptr<inkora::RemoteMessages> m_messages = std::make_unique<inkora::RemoteMessages>(*this);
 };

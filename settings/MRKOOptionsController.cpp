@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "settings/MRKODragWindowView.h"
+#include "settings/OptionsPanes.h"
 #include "settings/OptionsSidebar.h"
 #include "settings/SettingsShell.h"
 #include "tools/MRKOSeparatorRow.h"
@@ -20,6 +21,8 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -57,22 +60,8 @@ QIcon rowIcon(const QString &name, const QColor &colour, double scale)
 
 } // namespace
 
-MRKOOptionsPane MRKOOptionsPane::owned(std::unique_ptr<QWidget> view)
-{
-    MRKOOptionsPane pane;
-    pane.m_view = view.get();
-    pane.m_owned = std::move(view);
-    return pane;
-}
-
-MRKOOptionsPane MRKOOptionsPane::shared(QWidget &view)
-{
-    MRKOOptionsPane pane;
-    pane.m_view = &view;
-    return pane;
-}
-
-MRKOOptionsController::MRKOOptionsController(QWidget *parent) : QWidget(parent)
+MRKOOptionsController::MRKOOptionsController(QWidget *parent)
+    : QWidget(parent), m_panes(std::make_unique<inkora::OptionsPanes>([this] { return toolsViewController(); }))
 {
     setObjectName(QStringLiteral("MRKOOptionsController"));
     // Presses here choose rows and work controls; only the drag strip moves a window that moves itself.
@@ -318,12 +307,7 @@ void MRKOOptionsController::closeOverlay()
 
 QWidget *MRKOOptionsController::paneForRow(int row)
 {
-    if (!isPaneRow(row))
-        return nullptr;
-    std::unique_ptr<MRKOOptionsPane> &pane = m_panes[size_t(row)];
-    if (!pane || !pane->view())
-        pane = std::make_unique<MRKOOptionsPane>(makePane(row));
-    return pane->view();
+    return m_panes->paneForRow(row);
 }
 
 QWidget *MRKOOptionsController::shownPane() const
@@ -336,8 +320,7 @@ void MRKOOptionsController::showPane(int row)
     QWidget *view = paneForRow(row);
     if (!view)
         return;
-    if (const auto &pane = m_panes[size_t(row)]; pane->willShow)
-        pane->willShow();
+    m_panes->willShow(row);
     if (m_shownPane == view && view->parentWidget() == m_contentView)
         return;
     // A shared pane may have moved to another display's options meanwhile.

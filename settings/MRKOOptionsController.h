@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -15,24 +14,9 @@ class QEvent;
 class QStandardItemModel;
 class QVBoxLayout;
 namespace inkora {
+class OptionsPanes;
 class OptionsSidebar;
 } // namespace inkora
-
-/// The pane a sidebar row shows: owned by the options controller, or one the process shares (the Preferences and
-/// remote panes), which the controller only borrows while it shows it.
-struct MRKOOptionsPane
-{
-    [[nodiscard]] static MRKOOptionsPane owned(std::unique_ptr<QWidget> view);
-    [[nodiscard]] static MRKOOptionsPane shared(QWidget &view);
-    [[nodiscard]] QWidget *view() const { return m_view; }
-
-    /// Runs each time before the pane is put into the content area.
-    std::function<void()> willShow;
-
-private:
-    std::unique_ptr<QWidget> m_owned;
-    QPointer<QWidget> m_view;
-};
 
 /// The options side area: a sidebar of one group and eleven rows beside a content area that shows the chosen
 /// row's pane. Two rows act instead of showing a pane: one hides the overlay, one quits. The last chosen pane row
@@ -109,8 +93,6 @@ private:
     void showPane(int row);
     void closeOverlay();
     void updateImageView();
-    /// Makes a row's pane (MRKOOptionsController+Panes.cpp).
-    [[nodiscard]] MRKOOptionsPane makePane(int row);
 
     inkora::OptionsSidebar *m_sidebar = nullptr; // child
     QStandardItemModel *m_model = nullptr;       // child
@@ -119,7 +101,7 @@ private:
     QVBoxLayout *m_contentLayout = nullptr;      // child of the content view
     QPointer<QAbstractButton> m_openMenu;
     QPointer<MRKOTools> m_toolsViewController;
-    std::array<std::unique_ptr<MRKOOptionsPane>, kRowCount> m_panes;
+    std::unique_ptr<inkora::OptionsPanes> m_panes;
     QPointer<QWidget> m_shownPane;
     std::function<void()> m_terminate;
 };

@@ -5,15 +5,20 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/NSAppearance+isDarkAppearance.h"
+#include "foundation/PanePdf.h"
 #include "foundation/WheelPastPopUps.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/LayerWidget.h"
 #include "platform/PropertyList.h"
+#include "platform/SavePanel.h"
+#include "platform/Services.h"
 #include "settings/MRKOPrefVolumeButton.h"
 #include "settings/MRKOPreferencesClipView.h"
 #include "settings/MRKOPresetController.h"
@@ -125,7 +130,8 @@ void MRKOPreferencesViewController::resetShared()
     delete s_shared; // its destructor forgets it
 }
 
-MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr)
+MRKOPreferencesViewController::MRKOPreferencesViewController()
+    : QWidget(nullptr), m_fontMenus(std::make_unique<inkora::FontMenus>(*this, [this] { previewText(); }))
 {
     setObjectName(QStringLiteral("MRKOPreferencesViewController"));
     setWindowTitle(QStringLiteral("Inkora Preferences"));
@@ -146,6 +152,9 @@ MRKOPreferencesViewController::MRKOPreferencesViewController() : QWidget(nullptr
     m_overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlayView->setAttribute(Qt::WA_NoSystemBackground);
     m_overlayView->setObjectName(QStringLiteral("overlayLayer"));
+    m_previews = std::make_unique<inkora::PreferencePreviews>(*this, *m_overlayView);
+    m_controls = std::make_unique<inkora::PreferenceControls>(*this);
+    m_wholeSettings = std::make_unique<inkora::WholeSettings>(*m_controls);
 }
 
 MRKOPreferencesViewController::~MRKOPreferencesViewController()
@@ -557,4 +566,53 @@ void MRKOPreferencesViewController::flashlightBackgroundColorAction()
             controller->drawView()->updateFlashlightColorIfNeeded();
     }
     previewFlashlight(int(SliderEvent::None));
+}
+
+// ---- Help texts ----
+
+QString MRKOPreferencesViewController::prefDescriptionWithSEL(const QString &selector)
+{
+    const QString activation = QStringLiteral(
+        "When option is set to \"Only Show\"\nInkora will be shown without activation that causes\nwindows "
+        "reordering and brings itself on front to receive\nkeyboard actions (one key shortcuts for instance).\n "
+        "\nTouch Bar is sensitive for key status of the app.\nWhen you select this option and activate Inkora\n%1\n "
+        "\nIt may be useful for Keynote in Presentation mode\nor for apps with panels that hides\nafter Inkora "
+        "activation.");
+    if (selector == QLatin1String("simulateArrowKeysAction:"))
+        return QStringLiteral("This option might be helpful when you are using\npresentation apps that couldn't be "
+                              "controlled by Inkora\n but has a feature to change slides using arrow keys on "
+                              "keyboard.\n \nThe keystroke will be sent directly to a previous active app.");
+    if (selector == QLatin1String("forwardUnusedKeysAction:"))
+        return QStringLiteral("This option allows you to route all unused keystrokes to next application.\nFor "
+                              "instance you can forward Space or Arrow keys pressing to presentation app.");
+    if (selector == QLatin1String("useBrushCursorAction:"))
+        return QStringLiteral("This option replaces a standard arrow cursor with a brush cursor.\nThe cursor will "
+                              "only appear if Inkora is a foreground app.\nDouble Click on drawing surface can bring "
+                              "Inkora on foreground.\n \n However, it will not work over standard Keynote "
+                              "presentation.\nBut it will work using \"Play Slideshow in Window\"");
+    if (selector == QLatin1String("activationWithToolbarAction:"))
+        return activation.arg(QStringLiteral("with toolbar Touch Bar will match previous app."));
+    if (selector == QLatin1String("activationWithoutToolbarAction:"))
+        return activation.arg(QStringLiteral("without toolbar Touch Bar will match previous app."));
+    return QStringLiteral("No Description");
+}
+
+// ---- The pane as PDF ----
+
+void MRKOPreferencesViewController::saveAsPDF()
+{
+    inkora::foundationShell().beginSaveOperation();
+    const QString path =
+        platform::services().savePanel
+            ? platform::services().savePanel->runModal(QStringLiteral("Inkora Settings"), {QStringLiteral("pdf")})
+            : QString();
+    if (!path.isEmpty())
+        (void)writePDF(path);
+    inkora::foundationShell().endSaveOperation();
+}
+
+bool MRKOPreferencesViewController::writePDF(const QString &path) const
+{
+    return inkora::writePanePdf(*m_containerView, path, isDarkAppearance::effectiveAppearanceIsDark(palette()),
+                                "saveAsPDF");
 }

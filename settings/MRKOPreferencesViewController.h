@@ -3,9 +3,12 @@
 #include "foundation/SrgbColor.h"
 #include "platform/Layer.h"
 #include "platform/NotificationCenter.h"
+#include "settings/FontMenus.h"
+#include "settings/PreferenceControls.h"
+#include "settings/PreferencePreviews.h"
+#include "settings/WholeSettings.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,14 +18,10 @@
 #include <optional>
 #include <vector>
 
-class MRKODraw;
 class QAbstractButton;
-class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QMenu;
-class QPushButton;
 class QScrollArea;
 namespace platform {
 class LayerWidget;
@@ -66,71 +65,80 @@ public:
 
     // Settings as a whole
     /// The 104 fixed keys, then "wb_%ld" and "wbHidden_%ld" for every canvas; built anew at every call.
-    [[nodiscard]] QStringList settingsKeys() const;
+    [[nodiscard]] QStringList settingsKeys() const { return inkora::WholeSettings::settingsKeys(); }
     /// Every listed key falls back to its registered default; no synchronise.
-    void removeSettingsObjectsFromUserDefaults();
+    void removeSettingsObjectsFromUserDefaults() { inkora::WholeSettings::removeSettingsObjectsFromUserDefaults(); }
     /// The listed settings and the shortcuts' preset as a binary property list; null when it cannot be written.
-    [[nodiscard]] std::optional<QByteArray> collectAllPreferences() const;
+    [[nodiscard]] std::optional<QByteArray> collectAllPreferences() const
+    {
+        return inkora::WholeSettings::collectAllPreferences();
+    }
     /// Applies a preset after checking all of it; a preset it refuses changes nothing and is logged once.
     /// Returns whether anything was applied.
-    bool applySettingsWithPresetLoadType(const QVariant &preset, int loadType);
-    void restoreDefaults();
+    bool applySettingsWithPresetLoadType(const QVariant &preset, int loadType)
+    {
+        return m_wholeSettings->applySettingsWithPresetLoadType(preset, loadType);
+    }
+    void restoreDefaults() { m_wholeSettings->restoreDefaults(); }
     /// Sets every control from the stored and live values.
-    void reloadAllPreferences();
+    void reloadAllPreferences() { m_controls->reloadAllPreferences(); }
     /// Refreshes what depends on settings outside the pane.
-    void updateExtras();
+    void updateExtras() { m_wholeSettings->updateExtras(); }
 
     // Colours of the colour buttons; no colour while their key holds none.
-    [[nodiscard]] inkora::SrgbColor colorTextForeground() const;
-    [[nodiscard]] inkora::SrgbColor colorTextBackground() const;
-    [[nodiscard]] inkora::SrgbColor colorTimerBackground() const;
-    [[nodiscard]] inkora::SrgbColor colorBadgeBackground() const;
-    [[nodiscard]] inkora::SrgbColor colorFlashlightBackground() const;
+    [[nodiscard]] inkora::SrgbColor colorTextForeground() const { return m_controls->colorTextForeground(); }
+    [[nodiscard]] inkora::SrgbColor colorTextBackground() const { return m_controls->colorTextBackground(); }
+    [[nodiscard]] inkora::SrgbColor colorTimerBackground() const { return m_controls->colorTimerBackground(); }
+    [[nodiscard]] inkora::SrgbColor colorBadgeBackground() const { return m_controls->colorBadgeBackground(); }
+    [[nodiscard]] inkora::SrgbColor colorFlashlightBackground() const
+    {
+        return m_controls->colorFlashlightBackground();
+    }
 
     // Value refreshers
-    void updateFlashlightSlider();
-    void updateFlashlightRatioSlider();
-    void updateMagnifySlider();
-    void updateArrowHeadSlider();
-    void updateConstantArrowHeadSlider();
-    void updateSmoothEdgesSlider();
-    void updateEraserSizeSlider();
-    void updateFlashlightAndMagnifySliders();
-    void updateSemiTransparent();
-    void loadCustomClearMask();
-    void updateFontSizeMenu();
-    void updateBadgeFontSizeMenu();
-    void updateFontsMenu();
-    void updateFontFacesMenu();
+    void updateFlashlightSlider() { m_controls->updateFlashlightSlider(); }
+    void updateFlashlightRatioSlider() { m_controls->updateFlashlightRatioSlider(); }
+    void updateMagnifySlider() { m_controls->updateMagnifySlider(); }
+    void updateArrowHeadSlider() { m_controls->updateArrowHeadSlider(); }
+    void updateConstantArrowHeadSlider() { m_controls->updateConstantArrowHeadSlider(); }
+    void updateSmoothEdgesSlider() { m_controls->updateSmoothEdgesSlider(); }
+    void updateEraserSizeSlider() { m_controls->updateEraserSizeSlider(); }
+    void updateFlashlightAndMagnifySliders() { m_controls->updateFlashlightAndMagnifySliders(); }
+    void updateSemiTransparent() { m_controls->updateSemiTransparent(); }
+    void loadCustomClearMask() { m_controls->loadCustomClearMask(); }
+    void updateFontSizeMenu() { m_controls->updateFontSizeMenu(); }
+    void updateBadgeFontSizeMenu() { m_controls->updateBadgeFontSizeMenu(); }
+    void updateFontsMenu() { m_fontMenus->updateFontsMenu(); }
+    void updateFontFacesMenu() { m_fontMenus->updateFontFacesMenu(); }
 
     // Set-default buttons
-    void setDefaultMagnifyScale();
-    void setDefaultSmoothEdges();
-    void setDefaultFlashlightRadius();
-    void setDefaultFlashlightRatio();
-    void setDefaultArrowHead();
-    void setDefaultFontSize();
-    void setDefaultFont();
+    void setDefaultMagnifyScale() { m_controls->setDefaultMagnifyScale(); }
+    void setDefaultSmoothEdges() { m_controls->setDefaultSmoothEdges(); }
+    void setDefaultFlashlightRadius() { m_controls->setDefaultFlashlightRadius(); }
+    void setDefaultFlashlightRatio() { m_controls->setDefaultFlashlightRatio(); }
+    void setDefaultArrowHead() { m_controls->setDefaultArrowHead(); }
+    void setDefaultFontSize() { m_controls->setDefaultFontSize(); }
+    void setDefaultFont() { m_fontMenus->setDefaultFont(); }
 
     // Refreshers of what lies outside the pane
-    void updateBigBallIfNeeded();
-    void updateOverallShadowIfNeeded();
-    void updateWhiteBackIfNeeded();
-    void updateEventTapMonitor();
+    void updateBigBallIfNeeded() { inkora::WholeSettings::updateBigBallIfNeeded(); }
+    void updateOverallShadowIfNeeded() { inkora::WholeSettings::updateOverallShadowIfNeeded(); }
+    void updateWhiteBackIfNeeded() { inkora::WholeSettings::updateWhiteBackIfNeeded(); }
+    void updateEventTapMonitor() { inkora::WholeSettings::updateEventTapMonitor(); }
 
     // Previews
-    void previewArrow();
-    void previewText();
+    void previewArrow() { m_previews->previewArrow(); }
+    void previewText() { m_previews->previewText(); }
     /// `type`: what moved the slider (an `inkora::SliderEvent`).
-    void previewEraser(int type);
-    void previewFlashlight(int type);
-    void updatePreviewFlashlight();
+    void previewEraser(int type) { m_previews->previewEraser(type); }
+    void previewFlashlight(int type) { m_previews->previewFlashlight(type); }
+    void updatePreviewFlashlight() { m_previews->updatePreviewFlashlight(); }
     /// The click highlights at a point of the pane (points, y up).
-    void blinkForPoint(QPointF point);
-    void blinkForPointCircle(QPointF point);
+    void blinkForPoint(QPointF point) { m_previews->blinkForPoint(point); }
+    void blinkForPointCircle(QPointF point) { m_previews->blinkForPointCircle(point); }
     [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &eraserPreviewLayer() const
     {
-        return m_eraserPreviewLayer;
+        return m_previews->eraserPreviewLayer();
     }
 
     /// The help text of the control whose action is the selector; "No Description" for any other.
@@ -160,29 +168,22 @@ private:
     void customClearPreserveTypeAction();
     void magnificationSliderAction(inkora::PrefSlider *slider);
     void splashSelected(int tag);
-    void loadFonts();
-    void fontFamilySelected(QAction *item);
-    void fontFaceSelected(QAction *item);
-    /// The pop-up shows the menu (its own from here on) and the title of its checked item.
-    static void setPopUpMenu(QPushButton *popUp, std::unique_ptr<QMenu> menu);
+    void loadFonts() { m_fontMenus->loadFonts(); }
     void openLowerThirdSettingsAction();
     void flashlightBackgroundColorAction();
     [[nodiscard]] qint64 collectCustomClearMask() const;
-    [[nodiscard]] bool presetIsAcceptable(const QVariantMap &preset, int loadType) const;
-    void reloadRadioGroup(const QString &group, qint64 value);
-    void selectTag(const char *popUp, qint64 tag);
-    void setChecked(const char *box, bool on);
     /// The active tool bar's opacity button follows semi-transparent drawing.
-    static void updateToolBarOpacityButton();
+    static void updateToolBarOpacityButton() { inkora::PreferenceControls::updateToolBarOpacityButton(); }
 
     template <class T> [[nodiscard]] T *outlet(const char *name) const { return findChild<T *>(QLatin1String(name)); }
 
     QScrollArea *m_scrollView = nullptr;            // child
     QWidget *m_containerView = nullptr;             // child of the scroll view
     platform::LayerWidget *m_overlayView = nullptr; // child; lets input through
-    std::shared_ptr<platform::ShapeLayer> m_eraserPreviewLayer;
-    QPointer<MRKODraw> m_previewDrawView;
-    bool m_hasFlashlight = false;
     bool m_reloading = false;
     std::vector<platform::ObserverToken> m_observers;
+    std::unique_ptr<inkora::FontMenus> m_fontMenus;
+    std::unique_ptr<inkora::PreferencePreviews> m_previews;
+    std::unique_ptr<inkora::PreferenceControls> m_controls;
+    std::unique_ptr<inkora::WholeSettings> m_wholeSettings;
 };

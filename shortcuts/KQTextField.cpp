@@ -15,9 +15,9 @@
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KQTextField+Colours.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOShortcutTextFieldCell.h"
+#include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
 #include "shortcuts/ShortcutsNeighbours.h"
@@ -93,15 +93,15 @@ QToolButton *makeButton(QWidget *parent, const QString &image)
 
 } // namespace
 
-KQTextField::KQTextField(QWidget *parent) : MRKODescTextField(parent)
+KQTextField::KQTextField(QWidget *parent)
+    : MRKODescTextField(parent), m_drag(std::make_unique<inkora::ShortcutFieldDrag>(*this)),
+      m_menus(std::make_unique<inkora::ShortcutFieldMenus>(*this))
 {
     setUpButtons();
 }
 
 KQTextField::~KQTextField()
 {
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
     KQShortCutPopover &popover = KQShortCutPopover::sharedPopover();
     if (popover.label() == this)
         popover.close();
@@ -198,7 +198,7 @@ void KQTextField::setNormalColor()
     if (live && live->disabled())
         setTextColor(gray());
     else if (!live || live->isNotAssigned() || live->isFailedToRegister())
-        setTextColor(kqtextfield::warningOrange());
+        setTextColor(inkora::shortcutfield::warningOrange());
     else
         setTextColor(OnOffColor::iconOnColor());
 }
@@ -212,7 +212,7 @@ void KQTextField::setHighlightedColor()
     else if (!live || live->isNotAssigned())
         setTextColor(lightOrange());
     else if (live->isFailedToRegister())
-        setTextColor(kqtextfield::warningOrange());
+        setTextColor(inkora::shortcutfield::warningOrange());
     else
         setTextColor(OnOffColor::iconPressedColor());
 }
@@ -510,6 +510,23 @@ QString KQTextField::textFieldDescription() const
                           "when Inkora is a foreground app.");
 }
 
+// ---- Menus ----
+
+std::unique_ptr<QMenu> KQTextField::menuForEvent()
+{
+    return m_menus->menuForEvent();
+}
+
+std::unique_ptr<QMenu> KQTextField::assignFunctionKeyMenu()
+{
+    return m_menus->assignFunctionKeyMenu();
+}
+
+std::unique_ptr<QMenu> KQTextField::assignSingleKeyMenu()
+{
+    return m_menus->assignSingleKeyMenu();
+}
+
 // ---- Outlines and the attention popover ----
 
 QPointer<inkora::ShortcutOutline> KQTextField::makeOutline(const QRect &frame, const QColor &color, bool dashed)
@@ -523,7 +540,7 @@ void KQTextField::animateShortcutAction(bool warning)
 {
     QPointer<inkora::ShortcutOutline> flash =
         makeOutline(inkora::ShortcutOutline::sourceFrame(geometry()),
-                    warning ? kqtextfield::warningOrange() : OnOffColor::iconOnColor(), true);
+                    warning ? inkora::shortcutfield::warningOrange() : OnOffColor::iconOnColor(), true);
     flash->setOpacity(1);
     flash->fadeOut(kFlashFadeTime);
 }
@@ -655,7 +672,8 @@ void KQTextField::mousePressEvent(QMouseEvent *event)
         return;
     }
     const std::shared_ptr<KQShortCut> live = shortCut();
-    setTextColor(live && live->isNotAssigned() ? kqtextfield::warningOrange() : kqtextfield::pressedBlue());
+    setTextColor(live && live->isNotAssigned() ? inkora::shortcutfield::warningOrange()
+                                               : inkora::shortcutfield::pressedBlue());
     if (live && handleArea().contains(event->position().toPoint())) {
         startDrag(event->position().toPoint());
         return;

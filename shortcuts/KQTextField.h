@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shortcuts/MRKODescTextField.h"
+#include "shortcuts/ShortcutFieldDrag.h"
+#include "shortcuts/ShortcutFieldMenus.h"
 #include "shortcuts/ShortcutOutline.h"
 
 #include <QPointer>
@@ -79,8 +81,8 @@ public:
     [[nodiscard]] std::unique_ptr<QMenu> assignFunctionKeyMenu();
     [[nodiscard]] std::unique_ptr<QMenu> assignSingleKeyMenu();
 
-    [[nodiscard]] bool draggingHasStarted() const { return m_draggingHasStarted; }
-    void setDraggingHasStarted(bool started);
+    [[nodiscard]] bool draggingHasStarted() const { return m_drag->draggingHasStarted(); }
+    void setDraggingHasStarted(bool started) { m_drag->setDraggingHasStarted(started); }
 
     /// Opens the recorder popover beside the field.
     void invokeTargetAction();
@@ -88,10 +90,16 @@ public:
     void mouseUpINKRA(const QPointF &position, quint64 modifierFlags);
 
     // Drag reception; `source` is the drag's source object (null from another program).
-    [[nodiscard]] bool draggingEntered(const QMimeData &data, QObject *source);
-    void draggingExited();
+    [[nodiscard]] bool draggingEntered(const QMimeData &data, QObject *source)
+    {
+        return m_drag->draggingEntered(data, source);
+    }
+    void draggingExited() { m_drag->draggingExited(); }
     /// Whether the drop was taken; a drop of the field on itself is a click and is not taken.
-    bool performDragOperation(const QMimeData &data, QObject *source, const QPointF &position);
+    bool performDragOperation(const QMimeData &data, QObject *source, const QPointF &position)
+    {
+        return m_drag->performDragOperation(data, source, position);
+    }
 
     void updateHighlightIfNeeded() override;
     void mouseEntered() override;
@@ -103,8 +111,8 @@ public:
     [[nodiscard]] QToolButton *enableButton() const { return m_enableButton; }
     [[nodiscard]] QToolButton *dropdownButton() const { return m_dropdownButton; }
     [[nodiscard]] double sixDotsAlpha() const;
-    [[nodiscard]] inkora::ShortcutOutline *sourceLayer() const { return m_sourceLayer; }
-    [[nodiscard]] inkora::ShortcutOutline *insertionLayer() const { return m_insertionLayer; }
+    [[nodiscard]] inkora::ShortcutOutline *sourceLayer() const { return m_drag->sourceLayer(); }
+    [[nodiscard]] inkora::ShortcutOutline *insertionLayer() const { return m_drag->insertionLayer(); }
     [[nodiscard]] platform::Popover *attentionPopover() const { return m_attentionPopover.get(); }
     [[nodiscard]] KQTextField *removedShortcutField() const { return m_removedShortcutField; }
     /// "Show it" of the attention popover: scrolls the removed field into the middle of the pane and flashes it.
@@ -116,40 +124,36 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override { m_menus->contextMenuEvent(*event); }
+    void dragEnterEvent(QDragEnterEvent *event) override { m_drag->dragEnterEvent(*event); }
+    void dragLeaveEvent(QDragLeaveEvent *event) override { m_drag->dragLeaveEvent(*event); }
+    void dropEvent(QDropEvent *event) override { m_drag->dropEvent(*event); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class inkora::ShortcutFieldDrag; // outlines and the cursor follow the drag
+
     void setUpButtons();
     /// Gives the live shortcut the key and modifiers, bound anew and enabled, and stores it.
     void assignKey(quint16 keyCode, quint64 modifierFlags);
     void layOutButtons();
     void updateEnableButtonImage();
     void updateCursor(const QPoint &position);
-    void startDrag(const QPoint &hotSpot);
-    void showMenu(std::unique_ptr<QMenu> menu, const QPoint &globalPosition);
-    void menuDidClose();
-    void dropdownMenuAction();
+    void startDrag(const QPoint &hotSpot) { m_drag->startDrag(hotSpot); }
+    void dropdownMenuAction() { m_menus->dropdownMenuAction(); }
     void showAttentionPopover();
-    [[nodiscard]] std::shared_ptr<KQShortCut> pastedShortCut() const;
     [[nodiscard]] QPointer<inkora::ShortcutOutline> makeOutline(const QRect &frame, const QColor &color, bool dashed);
 
-    std::weak_ptr<KQShortCut> m_shortCut;               // not owned: the application delegate's
-    QToolButton *m_dropdownButton = nullptr;            // child
-    QToolButton *m_restoreButton = nullptr;             // child
-    QToolButton *m_enableButton = nullptr;              // child
-    QLabel *m_sixDots = nullptr;                        // child
-    QPointer<inkora::ShortcutOutline> m_insertionLayer; // child of the parent while shown
-    QPointer<inkora::ShortcutOutline> m_sourceLayer;    // child of the parent while shown
+    std::weak_ptr<KQShortCut> m_shortCut;    // not owned: the application delegate's
+    QToolButton *m_dropdownButton = nullptr; // child
+    QToolButton *m_restoreButton = nullptr;  // child
+    QToolButton *m_enableButton = nullptr;   // child
+    QLabel *m_sixDots = nullptr;             // child
     QPointer<KQTextField> m_removedShortcutField;
     std::unique_ptr<platform::Popover> m_attentionPopover;
-    std::unique_ptr<QMenu> m_menu; // the open context menu
     QPoint m_pressPosition;
     bool m_tracking = false; // a press is followed for a click or a drag
-    bool m_cursorPushed = false;
     bool m_isHighlighted = false;
-    bool m_draggingHasStarted = false;
+    std::unique_ptr<inkora::ShortcutFieldDrag> m_drag;
+    std::unique_ptr<inkora::ShortcutFieldMenus> m_menus;
 };

@@ -189,7 +189,8 @@ bool MRKOShortcutsViewController::hasSharedController()
     return s_shared != nullptr;
 }
 
-MRKOShortcutsViewController::MRKOShortcutsViewController() : QWidget(nullptr)
+MRKOShortcutsViewController::MRKOShortcutsViewController()
+    : QWidget(nullptr), m_presets(std::make_unique<inkora::ShortcutsPanePresets>(*this))
 {
     setObjectName(QStringLiteral("MRKOShortcutsViewController"));
     setWindowTitle(QStringLiteral("Inkora Shortcuts"));

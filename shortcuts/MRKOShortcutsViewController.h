@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "shortcuts/ShortcutsPanePresets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class KQTextField;
@@ -92,12 +94,18 @@ public:
 
     // Presets
     /// The six-key preset of what the pane shows.
-    [[nodiscard]] QVariantMap shortcutsPresetDict();
+    [[nodiscard]] QVariantMap shortcutsPresetDict() { return m_presets->shortcutsPresetDict(); }
     /// That preset as a binary property list; none when it cannot be written.
-    [[nodiscard]] std::optional<QByteArray> collectShortcutPresetData();
+    [[nodiscard]] std::optional<QByteArray> collectShortcutPresetData()
+    {
+        return m_presets->collectShortcutPresetData();
+    }
     /// Applies a preset of any origin after checking all of it; a refused one changes nothing and is logged once.
     /// Load types above 2 apply nothing but still refresh the slot menus.
-    void applyShortcutsFromPreset(const QVariant &preset, int loadType);
+    void applyShortcutsFromPreset(const QVariant &preset, int loadType)
+    {
+        m_presets->applyShortcutsFromPreset(preset, loadType);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -108,8 +116,6 @@ private:
     void buildContainer();
     /// Fields still without a shortcut take the delegate's, made once the overlay has been shown.
     void pairFieldsWithDelegate();
-    void applyShortcuts(const QVariantMap &shortcuts);
-    void applyOtherOptions(const QVariantMap &preset);
 
     QScrollArea *m_scrollView = nullptr;                         // child
     MRKOShortcutsView *m_containerView = nullptr;                // owned by the scroll view
@@ -122,4 +128,5 @@ private:
     QList<MRKOTextBadgeShortcutSegControl *> m_badgeSegControls; // in the container
     platform::ObserverToken m_swatchObserver{};
     bool m_viewLoaded = false;
+    std::unique_ptr<inkora::ShortcutsPanePresets> m_presets;
 };

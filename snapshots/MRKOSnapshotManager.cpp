@@ -31,6 +31,7 @@
 #include "snapshots/StoreRecord.h"
 
 #include <QCursor>
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
@@ -960,4 +961,12 @@ void MRKOSnapshotManager::loadCanvasFromDocumentsIfNeeded()
 void MRKOSnapshotManager::waitForBackupWrites()
 {
     m_backup->waitForWrites();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Exporting
+
+std::unique_ptr<QMenu> MRKOSnapshotManager::saveMenu(bool withLoad)
+{
+    return m_exporter->saveMenu(withLoad);
 }

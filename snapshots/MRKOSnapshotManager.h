@@ -1,5 +1,8 @@
 #pragma once
 
+#include "snapshots/ItemIndexes.h"
+#include "snapshots/SnapshotExporter.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -10,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class MRKOSnapshot;
@@ -23,8 +25,6 @@ class QWidget;
 class SnapInfo;
 namespace inkora {
 class CanvasBackup;
-/// Item indexes of the browser's one section, ascending.
-using ItemIndexes = std::set<qint64>;
 } // namespace inkora
 
 /// The one controller between the snapshot roll and bin, the windows that show them, the canvases and the
@@ -150,27 +150,49 @@ public:
     /// Renames with an undo step "Name Change" registered against the record; an empty or equal name does nothing.
     void renameSnapshot(const Record &record, const QString &name);
 
-    // Exporting and the snapshot files (the export sheet shows progress; loops run on the global queue)
-    void saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method);
+    // Exporting and the snapshot files (SnapshotExporter)
+    void saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method)
+    {
+        m_exporter->saveSelectedIndexesWithMethod(indexes, method);
+    }
     /// `done` runs on the main queue once the loop ended, written or not.
     void saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths, quint64 method,
-                                             std::function<void()> done = {});
+                                             std::function<void()> done = {})
+    {
+        m_exporter->saveSnapshotsAsyncToPathsWithMethod(records, paths, method, std::move(done));
+    }
     /// Without indexes every shot shown is saved.
-    void saveMultiPagesPDFWithPanelFull(bool withScreenShot, const std::optional<inkora::ItemIndexes> &indexes);
+    void saveMultiPagesPDFWithPanelFull(bool withScreenShot, const std::optional<inkora::ItemIndexes> &indexes)
+    {
+        m_exporter->saveMultiPagesPDFWithPanelFull(withScreenShot, indexes);
+    }
     void savePDFWithPath(const QString &path, bool withScreenShot, const std::optional<inkora::ItemIndexes> &indexes,
-                         bool straightOrder);
+                         bool straightOrder)
+    {
+        m_exporter->savePDFWithPath(path, withScreenShot, indexes, straightOrder);
+    }
     /// Returns the path written: the free path for `path` in its folder.
     QString saveSnapshotsAsPDFWithPath(const Records &records, const QString &path, bool withScreenShot,
-                                       bool straightOrder, std::function<void()> done = {});
-    void saveSelectedSnapshotWithSender(QWidget *sender);
+                                       bool straightOrder, std::function<void()> done = {})
+    {
+        return m_exporter->saveSnapshotsAsPDFWithPath(records, path, withScreenShot, straightOrder, std::move(done));
+    }
+    void saveSelectedSnapshotWithSender(QWidget *sender) { m_exporter->saveSelectedSnapshotWithSender(sender); }
+    /// Out of line: the menu's type is not complete here.
     [[nodiscard]] std::unique_ptr<QMenu> saveMenu(bool withLoad);
-    void saveSelectedSnapshotsAs();
-    void saveAllSnapshots();
-    void saveSnapshotWithSavePanel(const Record &record);
+    void saveSelectedSnapshotsAs() { m_exporter->saveSelectedSnapshotsAs(); }
+    void saveAllSnapshots() { m_exporter->saveAllSnapshots(); }
+    void saveSnapshotWithSavePanel(const Record &record) { m_exporter->saveSnapshotWithSavePanel(record); }
     /// Without records every shot of the Snapshots roll.
-    void saveSnapshotsWithOpenPanel(const std::optional<Records> &records);
-    void saveSnapshotsToURL(const Records &records, const QString &folder);
-    void loadSnapshots();
+    void saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
+    {
+        m_exporter->saveSnapshotsWithOpenPanel(records);
+    }
+    void saveSnapshotsToURL(const Records &records, const QString &folder)
+    {
+        m_exporter->saveSnapshotsToURL(records, folder);
+    }
+    void loadSnapshots() { m_exporter->loadSnapshots(); }
 
     // Putting back, removing, reordering
     void putBackSelectedSnapshots();
@@ -213,8 +235,6 @@ private:
     [[nodiscard]] inkora::ItemIndexes selectionIndexes() const;
     void setSelectionIndexes(const inkora::ItemIndexes &indexes);
     [[nodiscard]] static bool isQuickLookVisible();
-    /// The export sheet's text, then the loop on the global queue over the count, stopping at a cancel.
-    void runExport(const QString &message, qint64 count, std::function<void(qint64)> item, std::function<void()> done);
 
     quint64 m_snapshotsCount = 0;
     quint64 m_dazadUdizsCount = 0;
@@ -229,5 +249,7 @@ private:
     Records m_filtered;
     Records m_tempSelectedSnapshots;
     std::unique_ptr<inkora::CanvasBackup> m_backup;
+    friend class inkora::SnapshotExporter;
+    std::unique_ptr<inkora::SnapshotExporter> m_exporter = std::make_unique<inkora::SnapshotExporter>(*this);
     QPointer<MRKOSnapshotsViewController> m_snapshotsViewController; // not owned; lives with the panel
 };

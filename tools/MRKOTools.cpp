@@ -31,7 +31,6 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolPanel.h"
 #include "tools/MRKOToolsDelegate.h"
-#include "tools/MRKOTouchBarItems.h"
 #include "tools/MRKOVESplitView.h"
 #include "tools/MRKOVEView.h"
 #include "tools/SeparatorBox.h"
@@ -295,8 +294,7 @@ void MRKOTools::setToolType(quint64 toolType)
         m_currentToolSelected->setState(0);
     m_currentToolSelected = nullptr;
     m_toolType = toolType;
-    if (const auto control = m_toolsGroupTouchBar.lock())
-        control->setSelectedSegment(int(toolType & 3));
+    m_touchBar->showToolType(toolType);
     inkora::toolsShell().setRecentToolType(toolType & 3);
     switch (toolType) {
     case 0:
@@ -334,17 +332,10 @@ void MRKOTools::setColorType(quint64 colorType)
     m_colorType = colorType;
     if (colorType == 1) {
         m_currentColorTypeSelected = m_customColorButton;
-        if (m_colorWheelTouchBar) {
-            m_rainbowTouchBar->setSelected(false);
-            m_colorWheelTouchBar->setSelected(true);
-        }
     } else if (colorType == 0) {
         m_currentColorTypeSelected = m_rainbowButton;
-        if (m_colorWheelTouchBar) {
-            m_rainbowTouchBar->setSelected(true);
-            m_colorWheelTouchBar->setSelected(false);
-        }
     }
+    m_touchBar->showColorType(colorType);
     if (m_currentColorTypeSelected)
         m_currentColorTypeSelected->setState(1);
     updateCustomColorButtonsIfNeeded();
@@ -354,8 +345,7 @@ void MRKOTools::setDissolveMode(quint64 mode)
 {
     m_dissolveMode = mode;
     m_dissolveButton->setState(mode != 0 ? 1 : 0);
-    if (const auto freeze = m_freezeButton.lock())
-        freeze->setState(mode != 0 ? 1 : 0);
+    m_touchBar->showDissolveMode(mode);
 }
 
 void MRKOTools::updateCustomColorButtonsIfNeeded()
@@ -365,8 +355,7 @@ void MRKOTools::updateCustomColorButtonsIfNeeded()
     const inkora::SrgbColor color = MRKOToolColor::toolColor().color();
     if (!(m_customColorButton->color() == color))
         m_customColorButton->setColor(color);
-    if (m_colorWheelTouchBar && !(m_colorWheelTouchBar->color() == color))
-        m_colorWheelTouchBar->setColor(color);
+    m_touchBar->showColor(color);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -415,8 +404,7 @@ void MRKOTools::toggleDissolve(MRKOButton *sender)
 
 void MRKOTools::toolThicknessChanged(MRKOThicknessButton *sender)
 {
-    if (m_thicknessTouchBar)
-        m_thicknessTouchBar->setThickness(sender->thickness());
+    m_touchBar->showThickness(sender->thickness());
     if (m_delegate)
         m_delegate->toolThicknessChanged(sender->thickness());
 }
@@ -581,8 +569,7 @@ void MRKOTools::updateUndoRedoNow()
     m_redoButton->setEnabled(undo.canRedo());
     const MRKOHolder &holder = MRKOHolder::sharedHolder();
     m_repeatButton->setEnabled(holder.layer() && holder.draw());
-    if (const auto repeat = m_repeatBarButton.lock())
-        repeat->setEnabled(holder.layer() && holder.draw());
+    m_touchBar->showRepeatEnabled(holder.layer() && holder.draw());
     if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
         remote.sendUndoMask();
 }

@@ -4,6 +4,9 @@
 #include "platform/LayerWidget.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TouchBar.h"
+#include "tools/ToolColorPopover.h"
+#include "tools/ToolKeys.h"
+#include "tools/ToolTouchBar.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -21,9 +24,6 @@ class MRKOThicknessButton;
 class MRKOToolButton;
 class MRKOToolChoseButton;
 class MRKOToolPanel;
-class MRKOColorPickerTouchBar;
-class MRKORainbowTouchBarItem;
-class MRKOThicknessTouchBarItem;
 class MRKOToolsDelegate;
 class MRKOVESplitView;
 class MRKOVEView;
@@ -37,7 +37,7 @@ struct Event;
 /// buttons, stores the user's choices in the settings, reports each to its delegate (the display's window
 /// controller) and to a connected phone, routes the keys pressed while its panel has the keyboard and opens the
 /// options side panel. Every tool switch, from a button, a shortcut, a radial menu or the remote, ends here.
-class MRKOTools final : public QWidget, public platform::TouchBarDelegate
+class MRKOTools final : public QWidget
 {
     Q_OBJECT
 public:
@@ -116,7 +116,7 @@ public:
     // Button actions; the sender's tag or state carries the value.
     void toolTypeChanged(MRKOButton *sender);
     void colorTypeChanged(MRKOButton *sender);
-    void colorPopover(MRKOButton *sender);
+    void colorPopover(MRKOButton *sender) { m_colorPopover->colorPopover(sender); }
     void toggleDissolve(MRKOButton *sender);
     void toolThicknessChanged(MRKOThicknessButton *sender);
     void additionalMenu();
@@ -142,17 +142,17 @@ public:
     void showLight(bool on);
     [[nodiscard]] platform::LayerWidget *spotImageView() const { return m_spotImageView; }
 
-    // The custom colour and the shared colour popover (MRKOTools+ColorPopover.cpp).
-    void prepareColorPopover();
-    void setTargetOnColorPopover();
-    void updateColorInColorPopover();
+    // The custom colour and the shared colour popover (ToolColorPopover).
+    void prepareColorPopover() { m_colorPopover->prepareColorPopover(); }
+    void setTargetOnColorPopover() { m_colorPopover->setTargetOnColorPopover(); }
+    void updateColorInColorPopover() { m_colorPopover->updateColorInColorPopover(); }
     /// Opens the popover to the right of the view, on the main queue.
-    void runColorPopoverForView(QWidget *view);
+    void runColorPopoverForView(QWidget *view) { m_colorPopover->runColorPopoverForView(view); }
     /// The popover's colour, or the touch strip's or a command's.
-    void makeNewColor(const inkora::SrgbColor &color);
-    void colorAction(const inkora::SrgbColor &color);
-    void closePopoverIfShown();
-    void popoverWillClose();
+    void makeNewColor(const inkora::SrgbColor &color) { m_colorPopover->makeNewColor(color); }
+    void colorAction(const inkora::SrgbColor &color) { m_colorPopover->colorAction(color); }
+    void closePopoverIfShown() { inkora::ToolColorPopover::closePopoverIfShown(); }
+    void popoverWillClose() { inkora::ToolColorPopover::popoverWillClose(); }
 
     /// Refreshes undo, redo and repeat after the current event (the notification's handler queues it).
     void updateUndoRedo();
@@ -190,34 +190,33 @@ public:
     void openPreferences();
     void openFeedback();
 
-    /// The five steps of a key pressed while the panel has the keyboard; YES when the key was consumed.
-    bool keyDown(const platform::Event &event);
+    /// The five steps of a key pressed while the panel has the keyboard; true when the key was consumed.
+    bool keyDown(const platform::Event &event) { return m_keys->keyDown(event); }
 
-    // The touch strip (MRKOTools+TouchBar.cpp): a model that mirrors the tool bar, made when first asked for.
-    [[nodiscard]] platform::TouchBar *touchBar();
+    // The touch strip (ToolTouchBar): a model that mirrors the tool bar, made when first asked for.
+    [[nodiscard]] platform::TouchBar *touchBar() { return m_touchBar->touchBar(); }
     /// Drops the strip; it is made again when next asked for.
-    void resetTouchBarIfAvailable();
-    [[nodiscard]] int touchBarMakeCount() const { return m_touchBarHost.makeCount(); }
-    std::shared_ptr<platform::TouchBarItem> makeItemForIdentifier(platform::TouchBar &bar,
-                                                                  const QString &identifier) override;
-    void segmentedControlSelected(int segment);
-    void segmentedTicknessSelected(int segment);
-    void freezeButtonAction(int state);
-    void touchBarUpdateIconForBrushToolGroup();
-    void touchBarUpdateIconForArrowToolGroup();
-    void touchBarUpdateIconForRectangleToolGroup();
-    void updateTouchBarColor();
-    void showColorsInTouchBarIfNeeded();
-    void hideColorsInTouchBarIfNeeded();
+    void resetTouchBarIfAvailable() { m_touchBar->resetTouchBarIfAvailable(); }
+    [[nodiscard]] int touchBarMakeCount() const { return m_touchBar->makeCount(); }
+    std::shared_ptr<platform::TouchBarItem> makeItemForIdentifier(platform::TouchBar &bar, const QString &identifier)
+    {
+        return m_touchBar->makeItemForIdentifier(bar, identifier);
+    }
+    void segmentedControlSelected(int segment) { m_touchBar->segmentedControlSelected(segment); }
+    void segmentedTicknessSelected(int segment) { m_touchBar->segmentedTicknessSelected(segment); }
+    void freezeButtonAction(int state) { m_touchBar->freezeButtonAction(state); }
+    void touchBarUpdateIconForBrushToolGroup() { m_touchBar->touchBarUpdateIconForBrushToolGroup(); }
+    void touchBarUpdateIconForArrowToolGroup() { m_touchBar->touchBarUpdateIconForArrowToolGroup(); }
+    void touchBarUpdateIconForRectangleToolGroup() { m_touchBar->touchBarUpdateIconForRectangleToolGroup(); }
+    void updateTouchBarColor() { m_touchBar->updateTouchBarColor(); }
+    void showColorsInTouchBarIfNeeded() { m_touchBar->showColorsInTouchBarIfNeeded(); }
+    void hideColorsInTouchBarIfNeeded() { m_touchBar->resetTouchBarIfAvailable(); }
 
 private:
     void buildButtons();
     void connectButtons();
     void updateUndoRedoNow();
     void openSidePanelWithRow(void (MRKOTools::*select)());
-    [[nodiscard]] bool routeArrowOrSpace(quint16 keyCode);
-    [[nodiscard]] std::unique_ptr<platform::TouchBar> makeTouchBar();
-    void touchBarUpdateIconForToolGroup(int segment, MRKOButton *button);
 
     MRKOToolsDelegate *m_delegate = nullptr; // not owned; the window controller outlives its tool bar
     QPointer<MRKODraw> m_drawView;
@@ -254,15 +253,8 @@ private:
     quint64 m_colorType = 0;
     quint64 m_dissolveMode = 0;
     bool m_isMenuOpen = false;
-
-    // The touch strip's items: the strong ones outlive a drop, the weak ones go with it.
-    platform::TouchBarHost m_touchBarHost{[this] { return makeTouchBar(); }};
-    std::shared_ptr<platform::TouchBarItem> m_touchBarItem;
-    std::shared_ptr<platform::TouchBarItem> m_colorGroupBarItem;
-    std::weak_ptr<platform::TouchBarItem> m_toolsGroupTouchBar;
-    std::shared_ptr<MRKOThicknessTouchBarItem> m_thicknessTouchBar;
-    std::shared_ptr<MRKORainbowTouchBarItem> m_rainbowTouchBar;
-    std::shared_ptr<MRKOColorPickerTouchBar> m_colorWheelTouchBar;
-    std::weak_ptr<platform::TouchBarItem> m_freezeButton;
-    std::weak_ptr<platform::TouchBarItem> m_repeatBarButton;
+    std::unique_ptr<inkora::ToolKeys> m_keys = std::make_unique<inkora::ToolKeys>(*this);
+    friend class inkora::ToolColorPopover;
+    std::unique_ptr<inkora::ToolColorPopover> m_colorPopover = std::make_unique<inkora::ToolColorPopover>(*this);
+    std::unique_ptr<inkora::ToolTouchBar> m_touchBar = std::make_unique<inkora::ToolTouchBar>(*this);
 };

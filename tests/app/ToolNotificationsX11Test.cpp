@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -41,7 +42,9 @@ protected:
                         {QStringLiteral("--address"), m_bus.address(),
                          QStringLiteral("type='method_call',interface='com.Inkora.InkoraHelper'")});
         ASSERT_TRUE(m_monitor.waitForStarted(10000));
-        QTest::qWait(1000); // the monitor's match is in place
+        // Becoming a monitor costs dbus-monitor its unique name: once it says so, its match is in place.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watched().contains("member=NameLost"); }, 30000))
+            << watched().constData();
     }
 
     /// The process that serves the helper's name on the bus; 0 while nobody does.
@@ -72,14 +75,27 @@ protected:
     {
         ASSERT_TRUE(startAndShowOverlay());
         ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelper))) << "the program starts its helper";
+        // The panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom; the
+        // Rectangle button's centre lies 124 pixels below its top. The overlay may show before it: a click then
+        // would draw instead.
+        const QRect panel(0, 900 - 341 - 446, 60, 446);
+        XcbWindowProbe probe;
+        ASSERT_TRUE(probe.isConnected());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto windows = probe.mappedWindowsOfProcess(m_inkora.processId());
+                return std::any_of(windows.cbegin(), windows.cend(),
+                                   [&](const XcbWindowProbe::Window &window) { return window.geometry == panel; });
+            },
+            30000))
+            << "the tool panel shows\n"
+            << m_output.constData();
         if (m_monitor.state() == QProcess::NotRunning)
             ASSERT_NO_FATAL_FAILURE(startMonitor());
         (void)watched();
         m_watched.clear(); // what the launch and activation sent is not the click's
-        // The panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom; the
-        // Rectangle button's centre lies 124 pixels below its top.
-        const int x = 30;
-        const int y = 900 - 341 - 446 + 124;
+        const int x = panel.left() + 30;
+        const int y = panel.top() + 124;
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
                            QString::number(y), QStringLiteral("click"), QStringLiteral("1")});

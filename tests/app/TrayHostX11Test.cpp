@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 // The real program and a tray host of the desktop (trayer, an XEmbed system tray at the top right of the screen).
@@ -94,15 +95,16 @@ protected:
         }
         return false;
     }
-    /// A mapped pop-up of the program: a small override-redirect window.
-    [[nodiscard]] bool menuShown()
+    /// The frame of a mapped pop-up of the program (a small override-redirect window); none while there is none.
+    [[nodiscard]] std::optional<QRect> menuFrame()
     {
         for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
             if (w.overrideRedirect && w.geometry != m_screen && w.geometry.width() > 50 && w.geometry.height() > 50)
-                return true;
+                return w.geometry;
         }
-        return false;
+        return std::nullopt;
     }
+    [[nodiscard]] bool menuShown() { return menuFrame().has_value(); }
 
     PrivateBus m_bus;
     QProcess m_inkora;
@@ -146,12 +148,18 @@ TEST_F(TrayHostX11Test, WhileTheMenuKeyIsHeldTheItemShowsTheOverlayLetsClicksThr
     ASSERT_TRUE(waitForLine("finishAppLaunching")) << m_output.constData();
     std::optional<QRect> icon;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = iconInTray()).has_value(); }, 20000));
-    const QImage hidden = trayArea();
+    const QImage hiddenArea = trayArea();
     // Shown through the item's menu, whose commands pass no key event: a shortcut would first highlight the item for
     // a moment, and a busy program keeps that look long enough to be taken for the one the overlay keeps.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(icon->center().x()),
                          QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, 20000)) << m_output.constData();
+    std::optional<QRect> menu;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = menuFrame()).has_value(); }, 20000)) << m_output.constData();
+    // The menu opens under the item over the tray's lowest rows, and a busy compositing manager still shows it there
+    // a while after it closed: the looks compared are those of the rows above it.
+    const int rows = std::clamp(menu->top(), 1, kTrayHeight);
+    const auto look = [&](const QImage &area) { return area.copy(0, 0, kTrayWidth, rows); };
+    const QImage hidden = look(hiddenArea);
     // The colour ball follows the pointer over the overlay: it is kept away from the tray.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(m_screen.center().x()),
                          QString::number(m_screen.center().y())}));
@@ -159,17 +167,17 @@ TEST_F(TrayHostX11Test, WhileTheMenuKeyIsHeldTheItemShowsTheOverlayLetsClicksThr
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlayShown(); }, 20000)) << m_output.constData();
     QImage shown;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = trayArea()) != hidden; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = look(trayArea())) != hidden; }, 20000))
         << "the item shows the overlay is up";
 
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QImage now = trayArea();
+            const QImage now = look(trayArea());
             return now != shown && now != hidden;
         },
         20000))
         << "a third look while the clicks go through";
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return trayArea() == shown; }, 20000)) << "back once Menu is up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return look(trayArea()) == shown; }, 20000)) << "back once Menu is up";
 }

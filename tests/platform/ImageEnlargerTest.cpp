@@ -1,5 +1,6 @@
 #include "platform/ImageEnlarger.h"
 
+#include "platform/CoverageMask.h"
 #include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -86,6 +87,86 @@ TEST_F(ImageEnlargerTest, EnlargesTwiceAsQPainterDrawsSmoothly)
         ImageEnlarger::enlarge(picture, c.at, enlarged, c.area,
                                c.sourceIn ? ImageEnlarger::Mode::SourceIn : ImageEnlarger::Mode::Replace);
         EXPECT_LE(worstDifference(enlarged, expected), 2) << c.name;
+    }
+}
+
+// Laid over a destination through a path's coverage, the enlarged picture shows what QPainter draws when it fills
+// the path with it: an opaque or translucent picture, at full or part opacity, over a translucent or an opaque
+// destination, through a circle, a ring and a path beyond the area, and nothing changes where the path or the area
+// does not reach.
+TEST_F(ImageEnlargerTest, LaysThePictureOverThroughACoverageAsQPainterFillsThePath)
+{
+    QPainterPath circle;
+    circle.addEllipse(QRectF(4.5, 3.2, 60.3, 41.7));
+    QPainterPath ring = circle;
+    ring.addEllipse(QRectF(20.4, 14.6, 20, 17.3));
+    ring.setFillRule(Qt::OddEvenFill);
+    QPainterPath wide;
+    wide.addEllipse(QRectF(-20.3, -10.6, 110, 90.2));
+    const struct
+    {
+        const char *name;
+        QImage::Format format;
+        QImage::Format destination;
+        QPainterPath path;
+        QPoint at;
+        QRect area;
+        int opacity;
+    } cases[] = {
+        {"opaque, circle",
+         QImage::Format_RGB32,
+         QImage::Format_ARGB32_Premultiplied,
+         circle,
+         {2, 1},
+         {0, 0, 70, 50},
+         255},
+        {"translucent, ring",
+         QImage::Format_ARGB32_Premultiplied,
+         QImage::Format_ARGB32_Premultiplied,
+         ring,
+         {0, 0},
+         {0, 0, 70, 50},
+         255},
+        {"opaque, part opacity",
+         QImage::Format_RGB32,
+         QImage::Format_ARGB32_Premultiplied,
+         circle,
+         {0, 0},
+         {0, 0, 70, 50},
+         140},
+        {"onto opaque, odd part", QImage::Format_RGB32, QImage::Format_RGB32, circle, {3, 2}, {7, 5, 33, 29}, 255},
+        {"path beyond the area and picture",
+         QImage::Format_RGB32,
+         QImage::Format_ARGB32_Premultiplied,
+         wide,
+         {-5, -3},
+         {1, 2, 61, 41},
+         255},
+    };
+    for (const auto &c : cases) {
+        const QImage picture = noisyPicture({35, 25}, c.format);
+        QImage expected(70, 50, c.destination);
+        expected.fill(c.destination == QImage::Format_RGB32 ? QColor(10, 200, 30) : QColor(10, 100, 30, 130));
+        QImage laid = expected;
+        {
+            QImage enlarged(70, 50, QImage::Format_ARGB32_Premultiplied);
+            enlarged.fill(Qt::transparent);
+            {
+                QPainter painter(&enlarged);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(QRect(c.at, picture.size() * 2), picture);
+            }
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(c.area & QRect(c.at, picture.size() * 2));
+            painter.setOpacity(c.opacity / 255.0);
+            painter.fillPath(c.path, QBrush(enlarged));
+        }
+        const platform::CoverageMask coverage = platform::CoverageMask::of(c.path);
+        ASSERT_FALSE(coverage.isNull()) << c.name;
+        ImageEnlarger::enlargeOver(picture, c.at, laid, c.area, coverage, c.opacity);
+        EXPECT_LE(worstDifference(laid, expected), 2) << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 using platform::Layer;
@@ -276,7 +277,7 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
         {"two pictures in a circle", round, Rule::NonZero, 255, Shows::TwoPictures},
     };
     for (const auto &c : cases) {
-        const auto masked = [&c](bool asPicture) {
+        const auto masked = [&c](bool asPicture, QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
             auto root = makeLayer({0, 0, 60, 50}, QColor(20, 200, 60, 140));
             auto layer = makeLayer({7.5, 5.5, 40, 36}); // on whole pixels
             QImage picture(c.shows == Shows::TwicePicture ? QSize(40, 36) : QSize(20, 18), QImage::Format_RGB32);
@@ -322,16 +323,95 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
                 layer->setMask(shape);
             }
             root->addSublayer(layer);
-            return renderToImage(*root, {60, 50}, 2);
+            return renderToImage(*root, {60, 50}, 2, false, format);
         };
         const QImage fast = masked(false), general = masked(true);
         EXPECT_LE(worstDifference(fast, general), 2) << c.name;
+        // On a picture in the screen's own format (a window's backing store) some are drawn straight onto it.
+        EXPECT_LE(worstDifference(masked(false, QImage::Format_ARGB32_Premultiplied), general), 2) << c.name;
         // Where the path covers, the layer shows over the background; elsewhere the background alone.
         const QColor background = pixelAt(fast, 2, 2, 2);
         QPainterPath filled = c.path;
         filled.setFillRule(c.rule == Rule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
         const bool covered = filled.contains(QPointF(27 - 7.5, 27 - 5.5));
         EXPECT_EQ(pixelAt(fast, 27, 27, 2) != background, covered) << c.name;
+    }
+}
+
+// The flashlight's shade, a colour around a hole that reaches past the display's edge, and the magnifier's glass, a
+// picture enlarged twice through a circle, are drawn straight onto a picture in the screen's format: only within
+// the painter's clip and the dirty area, and the same pixels as composed apart (a picture of another format) under
+// every clip, including one that is not a rectangle.
+TEST_F(LayerTest, AShadeAndGlassDrawnStraightOntoTheScreensPixelsKeepToTheClip)
+{
+    platform::TransactionScope still(true);
+    auto root = makeLayer({0, 0, 60, 50}, QColor(20, 200, 60, 140));
+    auto shade = makeLayer({0, 0, 60, 50}, QColor(10, 10, 40, 170));
+    auto hole = platform::ShapeLayer::create();
+    hole->setFrame({0, 0, 60, 50});
+    hole->setFillRule(platform::ShapeLayer::FillRule::EvenOdd);
+    QPainterPath around;
+    around.addRect(QRectF(0, 0, 60, 50));
+    around.addEllipse(QRectF(25.5, -12, 44, 40.5));
+    hole->setPath(around);
+    shade->setMask(hole);
+    root->addSublayer(shade);
+    auto glass = makeLayer({7, 5, 40, 36});
+    QImage picture(40, 36, QImage::Format_RGB32);
+    picture.fill(kBlue);
+    QPainter(&picture).fillRect(0, 0, 20, 36, kRed);
+    QPainter(&picture).fillRect(3, 4, 5, 6, kGreen);
+    auto content = makeLayer({0, 0, 40, 36});
+    content->setContents(std::make_shared<const QImage>(picture));
+    glass->addSublayer(content);
+    auto circle = platform::ShapeLayer::create();
+    circle->setFrame({0, 0, 40, 36});
+    QPainterPath round;
+    round.addEllipse(QRectF(1.5, 0.5, 37, 35));
+    circle->setPath(round);
+    glass->setMask(circle);
+    root->addSublayer(glass);
+
+    QPainterPath oval;
+    oval.addEllipse(QRectF(10, 8, 30, 24));
+    const struct
+    {
+        const char *name;
+        std::optional<QRectF> dirty; // points, y up
+        std::optional<QRectF> clip;  // points, y up
+        QPainterPath clipPath;
+    } cases[] = {
+        {"whole", std::nullopt, std::nullopt, {}},
+        {"dirty area", QRectF(30, 0, 20, 50), std::nullopt, {}},
+        {"clip and dirty area", QRectF(0, 20, 60, 30), QRectF(12, 3, 30, 40), {}},
+        {"clip on odd pixels", std::nullopt, QRectF(12.5, 3, 30, 40.5), {}},
+        {"oval clip", std::nullopt, std::nullopt, oval},
+    };
+    for (const auto &c : cases) {
+        const auto render = [&](QImage::Format format) {
+            QImage image(120, 100, format);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(0, 100);
+            painter.scale(2, -2);
+            if (c.clip)
+                painter.setClipRect(*c.clip);
+            if (!c.clipPath.isEmpty())
+                painter.setClipPath(c.clipPath);
+            if (c.dirty)
+                root->renderPresentationInContext(painter, *c.dirty);
+            else
+                root->renderInContext(painter);
+            return image;
+        };
+        const QImage straight = render(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_LE(worstDifference(straight, render(QImage::Format_RGBA8888_Premultiplied)), 2) << c.name;
+        if (c.dirty || c.clip)
+            EXPECT_EQ(pixelAt(straight, 15, 45, 2).alpha(), 0) << c.name << ": outside what is painted";
+        if (!c.clipPath.isEmpty())
+            EXPECT_EQ(pixelAt(straight, 9, 20, 2).alpha(), 0) << c.name << ": beside the oval";
+        if (!c.dirty && !c.clip && c.clipPath.isEmpty())
+            EXPECT_NE(pixelAt(straight, 58, 1, 2), pixelAt(straight, 2, 48, 2)) << "the hole is not shaded";
     }
 }
 

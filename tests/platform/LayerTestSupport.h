@@ -10,9 +10,10 @@
 #include <cstdlib>
 
 /// Renders a layer with model values into a transparent image of `size` points at `scale`, y up.
-inline QImage renderToImage(const platform::Layer &layer, QSize size, double scale = 1.0, bool presentation = false)
+inline QImage renderToImage(const platform::Layer &layer, QSize size, double scale = 1.0, bool presentation = false,
+                            QImage::Format format = QImage::Format_RGBA8888_Premultiplied)
 {
-    QImage image(size * scale, QImage::Format_RGBA8888_Premultiplied);
+    QImage image(size * scale, format);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.translate(0, image.height());

@@ -1,4 +1,5 @@
-#include "foundation/InkoraLog.h"
+#include "remote/RemoteMessages.h"
+
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
@@ -12,8 +13,6 @@
 #include "remote/RemoteNeighbours.h"
 
 #include <QTextBoundaryFinder>
-
-#include <utility>
 
 namespace Datagram = inkora::RemoteDatagram;
 
@@ -30,139 +29,106 @@ inkora::RemoteNeighbours &neighbours()
 
 } // namespace
 
+namespace inkora {
+
+RemoteMessages::RemoteMessages(MRKOUDPController &controller) : m_controller(controller) {}
+
 // --- sending ------------------------------------------------------------------------------------------------------
 
-QByteArray MRKOUDPController::hookData()
-{
-    return Datagram::hookData();
-}
-
-void MRKOUDPController::sendMessage(quint64 command)
+void RemoteMessages::sendMessage(quint64 command)
 {
     sendDataImmediately(Datagram::message(command));
 }
 
-void MRKOUDPController::sendMessageToAddress(quint64 command, const QByteArray &address)
+void RemoteMessages::sendMessageToAddress(quint64 command, const QByteArray &address)
 {
-    if (m_socket)
-        m_socket->sendDataToAddressWithTimeoutTag(Datagram::message(command), address, -1, 0);
+    if (GCDAsyncUdpSocket *socket = m_controller.socket())
+        socket->sendDataToAddressWithTimeoutTag(Datagram::message(command), address, -1, 0);
 }
 
-void MRKOUDPController::sendMessageToHostAndPort(quint64 command, const QString &host, quint16 port)
+void RemoteMessages::sendMessageToHostAndPort(quint64 command, const QString &host, quint16 port)
 {
-    if (m_socket)
-        m_socket->sendDataToHostPortWithTimeoutTag(Datagram::message(command), host, port, -1, 0);
+    if (GCDAsyncUdpSocket *socket = m_controller.socket())
+        socket->sendDataToHostPortWithTimeoutTag(Datagram::message(command), host, port, -1, 0);
 }
 
-void MRKOUDPController::sendDataImmediately(const QByteArray &data)
+void RemoteMessages::sendDataImmediately(const QByteArray &data)
 {
-    if (m_socket)
-        m_socket->sendDataWithTimeoutTag(data, -1, 0);
+    if (GCDAsyncUdpSocket *socket = m_controller.socket())
+        socket->sendDataWithTimeoutTag(data, -1, 0);
 }
 
-void MRKOUDPController::sendToolType(quint64 toolType)
+void RemoteMessages::sendToolType(quint64 toolType)
 {
     sendMessage(Datagram::toolCodeForToolType(toolType));
 }
 
-void MRKOUDPController::sendTextEditingDidStart()
+void RemoteMessages::sendTextEditingDidStart()
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendMessage(MRKORemoteCommandTextEditingDidStart);
 }
 
-void MRKOUDPController::sendTextEditingDidEnd()
+void RemoteMessages::sendTextEditingDidEnd()
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendMessage(MRKORemoteCommandTextEditingDidEnd);
 }
 
-void MRKOUDPController::sendUndoMask()
+void RemoteMessages::sendUndoMask()
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandUndoMask, neighbours().undoMask()));
 }
 
-void MRKOUDPController::sendDissolve(qint64 mode)
+void RemoteMessages::sendDissolve(qint64 mode)
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandDissolve, quint8(mode)));
 }
 
-void MRKOUDPController::sendToolBarHidden(bool hidden)
+void RemoteMessages::sendToolBarHidden(bool hidden)
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandToolBarHidden, hidden ? 1 : 0));
 }
 
-void MRKOUDPController::sendScreensCount()
+void RemoteMessages::sendScreensCount()
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(
             Datagram::messageWithValue(MRKORemoteCommandScreensCount, quint8(neighbours().screensCount())));
 }
 
-void MRKOUDPController::sendIsAppShown()
+void RemoteMessages::sendIsAppShown()
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandAppShown, neighbours().isActiveAndShown()));
 }
 
-void MRKOUDPController::sendColorType(qint64 colorType)
+void RemoteMessages::sendColorType(qint64 colorType)
 {
-    if (isConnected())
+    if (m_controller.isConnected())
         sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandColorType, quint8(colorType)));
 }
 
-void MRKOUDPController::sendHue()
+void RemoteMessages::sendHue()
 {
-    if (!isConnected())
+    if (!m_controller.isConnected())
         return;
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     const double hue = n.colorType() != 0 ? n.colorPopoverHue() : n.canvasHue();
     sendDataImmediately(Datagram::hueMessage(float(hue)));
 }
 
-void MRKOUDPController::sendAppState()
+void RemoteMessages::sendAppState()
 {
     sendDataImmediately(Datagram::appStateMessage(neighbours().inkoraState().value_or(QByteArray(20, '\0'))));
 }
 
 // --- receiving ----------------------------------------------------------------------------------------------------
 
-void MRKOUDPController::udpSocketDidReceiveDataFromAddressWithFilterContext(GCDAsyncUdpSocket *sock,
-                                                                            const QByteArray &data,
-                                                                            const QByteArray &address, const QVariant &)
-{
-    if (!m_socket || sock != m_socket.get())
-        return;
-    const Datagram::Received received = Datagram::parse(data);
-    if (!m_socket->isConnected()) {
-        // Until the handshake has chosen the phone, only its answer or its leaving count, and only from an
-        // address it resolved to: nothing else may take the session over.
-        const bool handshake =
-            received.kind == Datagram::Received::Command &&
-            (received.command == MRKORemoteCommandRequest || received.command == MRKORemoteCommandDisconnect);
-        if (!handshake)
-            return;
-        const Origin origin = originOf(address);
-        if (origin == Origin::OtherPort && !std::exchange(m_otherPortLogged, true))
-            qCWarning(lcRemote).noquote()
-                << QStringLiteral("udpSocketDidReceiveData: a handshake datagram from %1 port %2, not the port the "
-                                  "service resolved to; ignored")
-                       .arg(GCDAsyncUdpSocket::hostFromAddress(address))
-                       .arg(GCDAsyncUdpSocket::portFromAddress(address));
-        if (origin != Origin::Service)
-            return;
-        if (received.command == MRKORemoteCommandRequest)
-            handleResponseFromAddress(address);
-        processMessage(received.command);
-        return;
-    }
-    performDatagram(data);
-}
-
-void MRKOUDPController::performDatagram(const QByteArray &data)
+void RemoteMessages::performDatagram(const QByteArray &data)
 {
     const Datagram::Received received = Datagram::parse(data);
     switch (received.kind) {
@@ -183,19 +149,20 @@ void MRKOUDPController::performDatagram(const QByteArray &data)
     }
 }
 
-void MRKOUDPController::processMessage(quint64 command)
+void RemoteMessages::processMessage(quint64 command)
 {
-    inkora::RemoteNeighbours &n = neighbours();
-    MRKOPositionController &pointer = *m_positionController;
+    RemoteNeighbours &n = neighbours();
+    MRKOPositionController &pointer = *m_controller.m_positionController;
     const quint8 code = quint8(command);
     switch (code) {
     case MRKORemoteCommandConnected:
-        if (state() == State::Associated) // a late or repeated acknowledgement changes nothing
-            connectedWithDevice();
+        if (m_controller.state() ==
+            MRKOUDPController::State::Associated) // a late or repeated acknowledgement changes nothing
+            m_controller.connectedWithDevice();
         break;
     case MRKORemoteCommandDisconnect:
-        if (m_socket)
-            m_socket->close();
+        if (GCDAsyncUdpSocket *socket = m_controller.socket())
+            socket->close();
         break;
     case MRKORemoteCommandDrawStart:
         if (!n.isActiveAndShown())
@@ -259,19 +226,19 @@ void MRKOUDPController::processMessage(quint64 command)
     }
 }
 
-void MRKOUDPController::changeHue(float hue)
+void RemoteMessages::changeHue(float hue)
 {
     neighbours().changeHue(hue);
 }
 
-void MRKOUDPController::updateBallPositionForPitchAndYaw(double pitch, double yaw)
+void RemoteMessages::updateBallPositionForPitchAndYaw(double pitch, double yaw)
 {
-    m_positionController->setPitchAndYaw(pitch, yaw);
+    m_controller.m_positionController->setPitchAndYaw(pitch, yaw);
 }
 
-void MRKOUDPController::toggleFreeze()
+void RemoteMessages::toggleFreeze()
 {
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     if (n.hasActiveToolBar()) {
         platform::EventQueue::shared().postEvent(MRKOUtils::mouseUpWithNoContext(), true);
         n.dissolveModeWithEvent();
@@ -282,9 +249,9 @@ void MRKOUDPController::toggleFreeze()
     defaults.synchronize();
 }
 
-void MRKOUDPController::changeToolTypeForced(quint64 toolType)
+void RemoteMessages::changeToolTypeForced(quint64 toolType)
 {
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     if (n.isActiveAndShown()) {
         n.changeToolForced(toolType, true);
         return;
@@ -294,9 +261,9 @@ void MRKOUDPController::changeToolTypeForced(quint64 toolType)
     defaults.synchronize();
 }
 
-void MRKOUDPController::changeColorType()
+void RemoteMessages::changeColorType()
 {
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     if (n.isActiveAndShown()) {
         n.nextColorType();
         return;
@@ -309,24 +276,24 @@ void MRKOUDPController::changeColorType()
     sendHue();
 }
 
-void MRKOUDPController::clearScreen()
+void RemoteMessages::clearScreen()
 {
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     if (!n.isActiveAndShown())
         return;
     platform::EventQueue::shared().postEvent(MRKOUtils::mouseUpWithNoContext(), true);
     n.clearCanvasWithEvent();
 }
 
-void MRKOUDPController::processTypingData(const QByteArray &data)
+void RemoteMessages::processTypingData(const QByteArray &data)
 {
     const Datagram::Received received = Datagram::parse(data);
     if (received.kind != Datagram::Received::Typing)
         return;
-    inkora::RemoteNeighbours &n = neighbours();
+    RemoteNeighbours &n = neighbours();
     if (!n.isTextEditing())
         return;
-    inkora::RemoteTextView *view = n.commonTextView();
+    RemoteTextView *view = n.commonTextView();
     if (!view)
         return;
     const QString string = view->string();
@@ -350,3 +317,5 @@ void MRKOUDPController::processTypingData(const QByteArray &data)
     undo.endUndoGrouping();
     undo.setGroupsByEvent(true);
 }
+
+} // namespace inkora

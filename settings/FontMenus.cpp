@@ -1,7 +1,8 @@
+#include "settings/FontMenus.h"
+
 #include "foundation/InkoraLog.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
-#include "settings/MRKOPreferencesViewController.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,7 +38,20 @@ QAction *copyItem(const QAction &item, QMenu &menu)
 
 } // namespace
 
-void MRKOPreferencesViewController::setPopUpMenu(QPushButton *popUp, std::unique_ptr<QMenu> menu)
+namespace inkora {
+
+FontMenus::FontMenus(QWidget &pane, std::function<void()> fontChosen)
+    : m_pane(pane), m_fontChosen(std::move(fontChosen))
+{}
+
+FontMenus::~FontMenus() = default;
+
+QPushButton *FontMenus::popUp(const char *name) const
+{
+    return m_pane.findChild<QPushButton *>(QLatin1String(name));
+}
+
+void FontMenus::setPopUpMenu(QPushButton *popUp, std::unique_ptr<QMenu> menu)
 {
     if (!popUp)
         return;
@@ -55,7 +69,7 @@ void MRKOPreferencesViewController::setPopUpMenu(QPushButton *popUp, std::unique
     popUp->setText(title);
 }
 
-void MRKOPreferencesViewController::loadFonts()
+void FontMenus::loadFonts()
 {
     MRKOFontController &controller = fonts();
     if (controller.isPopulated()) {
@@ -63,21 +77,21 @@ void MRKOPreferencesViewController::loadFonts()
         return;
     }
     // Listing the families takes a while: the pop-ups show the controller's first menus until it is done.
-    controller.setTargetPrefs(this, [this](MRKOFontController &) { updateFontsMenu(); });
+    controller.setTargetPrefs(&m_pane, [this](MRKOFontController &) { updateFontsMenu(); });
     auto families = std::make_unique<QMenu>();
     for (const QAction *item : controller.fontFamiliesMenu()->actions())
         copyItem(*item, *families);
     auto faces = std::make_unique<QMenu>();
     for (const QAction *item : controller.fontFacesMenu()->actions())
         copyItem(*item, *faces);
-    setPopUpMenu(outlet<QPushButton>("fontsButton"), std::move(families));
-    setPopUpMenu(outlet<QPushButton>("fontFacesButton"), std::move(faces));
+    setPopUpMenu(popUp("fontsButton"), std::move(families));
+    setPopUpMenu(popUp("fontFacesButton"), std::move(faces));
 }
 
-void MRKOPreferencesViewController::updateFontsMenu()
+void FontMenus::updateFontsMenu()
 {
-    auto *popUp = outlet<QPushButton>("fontsButton");
-    if (!popUp)
+    QPushButton *families = popUp("fontsButton");
+    if (!families)
         return;
     // With no default stored, "System" is the choice, even where a listed family is the system's.
     const std::optional<QFont> font = fonts().defaultFont();
@@ -92,49 +106,53 @@ void MRKOPreferencesViewController::updateFontsMenu()
         copy->setChecked(font ? !MRKOFontController::isSystemItem(copy) &&
                                     MRKOFontController::identifierOfItem(copy) == family
                               : MRKOFontController::isSystemItem(copy));
-        connect(copy, &QAction::triggered, this, [this, copy] { fontFamilySelected(copy); });
+        QObject::connect(copy, &QAction::triggered, &m_pane, [this, copy] { fontFamilySelected(copy); });
     }
-    connect(menu.get(), &QMenu::aboutToShow, &fonts(), &MRKOFontController::menuWillOpen);
-    setPopUpMenu(popUp, std::move(menu));
+    QObject::connect(menu.get(), &QMenu::aboutToShow, &fonts(), &MRKOFontController::menuWillOpen);
+    setPopUpMenu(families, std::move(menu));
     updateFontFacesMenu();
 }
 
-void MRKOPreferencesViewController::updateFontFacesMenu()
+void FontMenus::updateFontFacesMenu()
 {
-    auto *popUp = outlet<QPushButton>("fontFacesButton");
-    if (!popUp)
+    QPushButton *faces = popUp("fontFacesButton");
+    if (!faces)
         return;
     std::unique_ptr<QMenu> menu = fonts().fontFaceMenuWithFont(defaultOrSystemFont(), false);
     auto *group = new QActionGroup(menu.get());
     for (QAction *item : menu->actions()) {
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { fontFaceSelected(item); });
+        QObject::connect(item, &QAction::triggered, &m_pane, [this, item] { fontFaceSelected(item); });
     }
-    connect(menu.get(), &QMenu::aboutToShow, &fonts(), &MRKOFontController::menuWillOpen);
-    setPopUpMenu(popUp, std::move(menu));
+    QObject::connect(menu.get(), &QMenu::aboutToShow, &fonts(), &MRKOFontController::menuWillOpen);
+    setPopUpMenu(faces, std::move(menu));
 }
 
-void MRKOPreferencesViewController::fontFamilySelected(QAction *item)
+void FontMenus::fontFamilySelected(QAction *item)
 {
     qCInfo(lcSettings).noquote() << item->text();
     fonts().defaultFontFamilySelected(item);
-    if (auto *popUp = outlet<QPushButton>("fontsButton"))
-        popUp->setText(item->text());
+    if (QPushButton *families = popUp("fontsButton"))
+        families->setText(item->text());
     updateFontFacesMenu();
-    previewText();
+    if (m_fontChosen)
+        m_fontChosen();
 }
 
-void MRKOPreferencesViewController::fontFaceSelected(QAction *item)
+void FontMenus::fontFaceSelected(QAction *item)
 {
     fonts().defaultFontFaceSelected(item);
-    if (auto *popUp = outlet<QPushButton>("fontFacesButton"))
-        popUp->setText(item->text());
-    previewText();
+    if (QPushButton *faces = popUp("fontFacesButton"))
+        faces->setText(item->text());
+    if (m_fontChosen)
+        m_fontChosen();
 }
 
-void MRKOPreferencesViewController::setDefaultFont()
+void FontMenus::setDefaultFont()
 {
     fonts().resetDefaultFont();
     fonts().updateDefaultFont();
     updateFontsMenu();
 }
+
+} // namespace inkora

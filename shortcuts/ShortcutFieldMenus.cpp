@@ -1,69 +1,55 @@
-#include "foundation/InkoraLog.h"
-#include "foundation/MRKOUtils.h"
-#include "foundation/NSColor+OnOffColor.h"
-#include "foundation/NSUserDefaults+ShortcutEncode.h"
-#include "foundation/SrgbColor.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
+#include "shortcuts/ShortcutFieldMenus.h"
+
 #include "platform/Dispatch.h"
-#include "platform/Keys.h"
-#include "platform/Popover.h"
-#include "platform/Services.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
-#include "shortcuts/KQShortCutPopover.h"
-#include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KQTextField+Colours.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/KeyNames.h"
-#include "shortcuts/MRKOShortcutTextFieldCell.h"
-#include "shortcuts/ShortcutFieldImages.h"
-#include "shortcuts/ShortcutOutline.h"
+#include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutsNeighbours.h"
 #include "shortcuts/ShortcutsShell.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCursor>
-#include <QDrag>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
-#include <QLineF>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QPointer>
 #include <QToolButton>
 
-#include <algorithm>
-#include <cmath>
+namespace inkora {
 
-std::shared_ptr<KQShortCut> KQTextField::pastedShortCut() const
+ShortcutFieldMenus::ShortcutFieldMenus(KQTextField &field) : m_field(field) {}
+
+ShortcutFieldMenus::~ShortcutFieldMenus() = default;
+
+std::shared_ptr<KQShortCut> ShortcutFieldMenus::pastedShortCut()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(QLatin1String(kStringPasteboardType)))
+    const QLatin1String type(KQTextField::kStringPasteboardType);
+    if (!data || !data->hasFormat(type))
         return nullptr;
-    return KQShortCut::shortcutObjectWithString(QString::fromUtf8(data->data(QLatin1String(kStringPasteboardType))));
+    return KQShortCut::shortcutObjectWithString(QString::fromUtf8(data->data(type)));
 }
 
-std::unique_ptr<QMenu> KQTextField::menuForEvent()
+std::unique_ptr<QMenu> ShortcutFieldMenus::menuForEvent()
 {
+    KQTextField *field = &m_field;
     auto menu = std::make_unique<QMenu>();
     menu->setTitle(QStringLiteral("Shortcut Menu"));
-    const std::shared_ptr<KQShortCut> live = shortCut();
+    const std::shared_ptr<KQShortCut> live = field->shortCut();
 
-    connect(menu->addAction(QStringLiteral("Edit Shortcut...")), &QAction::triggered, this, &KQTextField::editShortCut);
+    QObject::connect(menu->addAction(QStringLiteral("Edit Shortcut...")), &QAction::triggered, field,
+                     &KQTextField::editShortCut);
     menu->addSeparator();
-    if (kqtextfield::hasKey(live))
-        connect(menu->addAction(QStringLiteral("Copy Shortcut")), &QAction::triggered, this,
-                &KQTextField::copyShortCut);
+    if (shortcutfield::hasKey(live))
+        QObject::connect(menu->addAction(QStringLiteral("Copy Shortcut")), &QAction::triggered, field,
+                         &KQTextField::copyShortCut);
 
     const std::shared_ptr<KQShortCut> pasted = pastedShortCut();
     if (pasted && live && !pasted->isEqual(*live)) {
         if (const auto holder = KQShortCutMonitor::defaultMonitor().equivalentShortCut(*pasted)) {
-            const QList<KQTextField *> fields = inkora::shortcutsTextFields();
+            const QList<KQTextField *> fields = shortcutsTextFields();
             qsizetype index = -1;
             for (qsizetype i = 0; i < fields.size() && index < 0; ++i) {
                 if (fields.at(i)->shortCut() == holder)
@@ -74,11 +60,11 @@ std::unique_ptr<QMenu> KQTextField::menuForEvent()
                 QAction *swap = menu->addAction(hint.isEmpty() ? QStringLiteral("Swap")
                                                                : QStringLiteral("Swap for %1 Shortcut").arg(hint));
                 swap->setData(qint64(index));
-                connect(swap, &QAction::triggered, this, [this, index] { swapShortCut(index); });
+                QObject::connect(swap, &QAction::triggered, field, [field, index] { field->swapShortCut(index); });
             }
         } else {
             QAction *assign = menu->addAction(QStringLiteral("Assign %1 Shortcut").arg(pasted->basicHint()));
-            connect(assign, &QAction::triggered, this, [this, pasted] { assignShortcut(pasted); });
+            QObject::connect(assign, &QAction::triggered, field, [field, pasted] { field->assignShortcut(pasted); });
         }
     }
 
@@ -93,20 +79,21 @@ std::unique_ptr<QMenu> KQTextField::menuForEvent()
     menu->addSeparator();
 
     const bool disabled = live && live->disabled();
-    connect(menu->addAction(disabled ? QStringLiteral("Enable Shortcut") : QStringLiteral("Disable Shortcut")),
-            &QAction::triggered, this, &KQTextField::enableToggleShortcut);
+    QObject::connect(menu->addAction(disabled ? QStringLiteral("Enable Shortcut") : QStringLiteral("Disable Shortcut")),
+                     &QAction::triggered, field, &KQTextField::enableToggleShortcut);
     if (live && !live->isDefault())
-        connect(menu->addAction(QStringLiteral("Restore Shortcut")), &QAction::triggered, this,
-                &KQTextField::restoreShortcut);
+        QObject::connect(menu->addAction(QStringLiteral("Restore Shortcut")), &QAction::triggered, field,
+                         &KQTextField::restoreShortcut);
     menu->addSeparator();
-    if (kqtextfield::hasKey(live))
-        connect(menu->addAction(QStringLiteral("Remove Shortcut")), &QAction::triggered, this,
-                &KQTextField::removeShortCut);
+    if (shortcutfield::hasKey(live))
+        QObject::connect(menu->addAction(QStringLiteral("Remove Shortcut")), &QAction::triggered, field,
+                         &KQTextField::removeShortCut);
     return menu;
 }
 
-std::unique_ptr<QMenu> KQTextField::assignFunctionKeyMenu()
+std::unique_ptr<QMenu> ShortcutFieldMenus::assignFunctionKeyMenu()
 {
+    KQTextField *field = &m_field;
     auto menu = std::make_unique<QMenu>(QStringLiteral("Assign Function"));
     const auto &monitor = KQShortCutMonitor::defaultMonitor();
     for (const quint16 keyCode : functionKeyCodes()) {
@@ -115,13 +102,14 @@ std::unique_ptr<QMenu> KQTextField::assignFunctionKeyMenu()
         QAction *item = menu->addAction(assigned ? name + QStringLiteral(" (Assigned)") : name);
         item->setData(keyCode);
         item->setEnabled(!assigned);
-        connect(item, &QAction::triggered, this, [this, keyCode] { assignFunction(keyCode); });
+        QObject::connect(item, &QAction::triggered, field, [field, keyCode] { field->assignFunction(keyCode); });
     }
     return menu;
 }
 
-std::unique_ptr<QMenu> KQTextField::assignSingleKeyMenu()
+std::unique_ptr<QMenu> ShortcutFieldMenus::assignSingleKeyMenu()
 {
+    KQTextField *field = &m_field;
     auto menu = std::make_unique<QMenu>(QStringLiteral("Assign Single"));
     const auto &monitor = KQShortCutMonitor::defaultMonitor();
     for (const quint16 keyCode : singleSpecialKeyCodes()) {
@@ -136,42 +124,46 @@ std::unique_ptr<QMenu> KQTextField::assignSingleKeyMenu()
         QAction *item = menu->addAction(title);
         item->setData(keyCode);
         item->setEnabled(!assigned);
-        connect(item, &QAction::triggered, this, [this, keyCode] { assignFunction(keyCode); });
+        QObject::connect(item, &QAction::triggered, field, [field, keyCode] { field->assignFunction(keyCode); });
     }
     return menu;
 }
 
-void KQTextField::showMenu(std::unique_ptr<QMenu> menu, const QPoint &globalPosition)
+void ShortcutFieldMenus::showMenu(std::unique_ptr<QMenu> menu, const QPoint &globalPosition)
 {
     if (m_menu)
         m_menu.release()->deleteLater(); // may still be delivering its last action
     m_menu = std::move(menu);
-    connect(m_menu.get(), &QMenu::aboutToHide, this, &KQTextField::menuDidClose);
+    QObject::connect(m_menu.get(), &QMenu::aboutToHide, &m_field, [this] { menuDidClose(); });
     m_menu->popup(globalPosition);
 }
 
-void KQTextField::menuDidClose()
+void ShortcutFieldMenus::menuDidClose()
 {
     // After the item's action, which Qt delivers once the menu is hidden.
-    platform::DispatchQueue::main().async([self = QPointer<KQTextField>(this)] {
-        if (!self)
+    platform::DispatchQueue::main().async([field = QPointer<KQTextField>(&m_field)] {
+        if (!field)
             return;
-        self->updateHighlightIfNeeded();
-        inkora::shortcutsShell().handleFlagsChangedWithCurrentEvent();
+        field->updateHighlightIfNeeded();
+        shortcutsShell().handleFlagsChangedWithCurrentEvent();
     });
 }
 
-void KQTextField::dropdownMenuAction()
+void ShortcutFieldMenus::dropdownMenuAction()
 {
-    platform::RunLoop::main().performAfterDelay(this, QStringLiteral("dropdownMenu"), kMenuDelay, [this] {
-        // Just below the button's lower-left corner.
-        const QPoint at = m_dropdownButton->mapToGlobal(QPoint(-3, m_dropdownButton->height() + 2));
-        showMenu(menuForEvent(), at);
-    });
+    platform::RunLoop::main().performAfterDelay(
+        &m_field, QStringLiteral("dropdownMenu"), KQTextField::kMenuDelay, [this] {
+            // Just below the button's lower-left corner.
+            QToolButton *button = m_field.dropdownButton();
+            const QPoint at = button->mapToGlobal(QPoint(-3, button->height() + 2));
+            showMenu(menuForEvent(), at);
+        });
 }
 
-void KQTextField::contextMenuEvent(QContextMenuEvent *event)
+void ShortcutFieldMenus::contextMenuEvent(QContextMenuEvent &event)
 {
-    showMenu(menuForEvent(), event->globalPos());
-    event->accept();
+    showMenu(menuForEvent(), event.globalPos());
+    event.accept();
 }
+
+} // namespace inkora

@@ -236,4 +236,4 @@ TEST_F(MRKOUtilsToolTipsTest, TipKeysOfAnyTypeReadByTheStoresRules)
     EXPECT_EQ(tipTitle(MRKOUtils::currentToolTipPopover()), QStringLiteral("Scissors Tool - Remove or Erase"));
 }
 
-#include "MRKOUtils+ToolTipsTest.moc"
+#include "MRKOUtilsToolTipsTest.moc"

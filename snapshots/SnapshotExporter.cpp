@@ -1,4 +1,5 @@
-// Exporting many shots, the multi-page PDF, and copying snapshot files out of and into the roll.
+#include "snapshots/SnapshotExporter.h"
+
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
@@ -52,10 +53,14 @@ QString exportMessage(qint64 count, quint64 method)
 
 } // namespace
 
-void MRKOSnapshotManager::runExport(const QString &message, qint64 count, std::function<void(qint64)> item,
-                                    std::function<void()> done)
+namespace inkora {
+
+SnapshotExporter::SnapshotExporter(MRKOSnapshotManager &manager) : m_manager(manager) {}
+
+void SnapshotExporter::runExport(const QString &message, qint64 count, std::function<void(qint64)> item,
+                                 std::function<void()> done)
 {
-    MRKOSnapshotPanel *sheetPanel = panel();
+    MRKOSnapshotPanel *sheetPanel = MRKOSnapshotManager::panel();
     if (sheetPanel)
         sheetPanel->makeExportOverlay(message);
     platform::DispatchQueue::global().async([sheetPanel, count, item = std::move(item), done = std::move(done)] {
@@ -76,9 +81,9 @@ void MRKOSnapshotManager::runExport(const QString &message, qint64 count, std::f
     });
 }
 
-void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexes &indexes, quint64 method)
+void SnapshotExporter::saveSelectedIndexesWithMethod(const ItemIndexes &indexes, quint64 method)
 {
-    inkora::foundationShell().beginSaveOperation();
+    foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = QStringLiteral("Choose a location for selected shots");
     request.allowedTypes = {MRKOUtils::extentionWithExportMethod(qint64(method))};
@@ -86,11 +91,11 @@ void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexe
     request.canChooseDirectories = true;
     request.canCreateDirectories = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    inkora::foundationShell().endSaveOperation();
+    foundationShell().endSaveOperation();
     if (chosen.isEmpty())
         return;
     const QString folder = chosen.constFirst();
-    const Records shown = snapshots();
+    const Records shown = m_manager.snapshots();
     Records records;
     for (const qint64 index : indexes) {
         if (index >= 0 && index < qint64(shown.size()))
@@ -106,8 +111,8 @@ void MRKOSnapshotManager::saveSelectedIndexesWithMethod(const inkora::ItemIndexe
               {});
 }
 
-void MRKOSnapshotManager::saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths,
-                                                              quint64 method, std::function<void()> done)
+void SnapshotExporter::saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths,
+                                                           quint64 method, std::function<void()> done)
 {
     if (qsizetype(records.size()) != paths.size()) {
         qCWarning(lcSnapshots) << "saveSnapshotsAsync. Can't save. Count mismatch";
@@ -126,27 +131,26 @@ void MRKOSnapshotManager::saveSnapshotsAsyncToPathsWithMethod(const Records &rec
         std::move(done));
 }
 
-void MRKOSnapshotManager::saveMultiPagesPDFWithPanelFull(bool withScreenShot,
-                                                         const std::optional<inkora::ItemIndexes> &indexes)
+void SnapshotExporter::saveMultiPagesPDFWithPanelFull(bool withScreenShot, const std::optional<ItemIndexes> &indexes)
 {
     QString name = QStringLiteral("All Snapshots");
     if (indexes && indexes->size() >= 2)
         name = QStringLiteral("%1 Selected Snapshots").arg(qint64(indexes->size()));
-    else if (m_inSearch)
-        name = QStringLiteral("%1 Found Snapshots").arg(qint64(snapshots().size()));
-    inkora::foundationShell().beginSaveOperation();
+    else if (m_manager.inSearch())
+        name = QStringLiteral("%1 Found Snapshots").arg(qint64(m_manager.snapshots().size()));
+    foundationShell().beginSaveOperation();
     bool straightOrder = false;
     const QString path = platform::services().savePanel->runModalWithCheckBox(
         name, {QStringLiteral("pdf")}, QStringLiteral("Pages Order from Left to Right"), straightOrder);
-    inkora::foundationShell().endSaveOperation();
+    foundationShell().endSaveOperation();
     if (!path.isEmpty())
         savePDFWithPath(path, withScreenShot, indexes, straightOrder);
 }
 
-void MRKOSnapshotManager::savePDFWithPath(const QString &path, bool withScreenShot,
-                                          const std::optional<inkora::ItemIndexes> &indexes, bool straightOrder)
+void SnapshotExporter::savePDFWithPath(const QString &path, bool withScreenShot,
+                                       const std::optional<ItemIndexes> &indexes, bool straightOrder)
 {
-    const Records shown = snapshots();
+    const Records shown = m_manager.snapshots();
     Records records;
     if (indexes) {
         for (const qint64 index : *indexes) {
@@ -160,9 +164,8 @@ void MRKOSnapshotManager::savePDFWithPath(const QString &path, bool withScreenSh
         saveSnapshotsAsPDFWithPath(records, path, withScreenShot, straightOrder);
 }
 
-QString MRKOSnapshotManager::saveSnapshotsAsPDFWithPath(const Records &records, const QString &path,
-                                                        bool withScreenShot, bool straightOrder,
-                                                        std::function<void()> done)
+QString SnapshotExporter::saveSnapshotsAsPDFWithPath(const Records &records, const QString &path, bool withScreenShot,
+                                                     bool straightOrder, std::function<void()> done)
 {
     // The name is made free now, so the name handed back is the file written, never an older one beside it.
     const QString folder = QFileInfo(path).absolutePath();
@@ -170,7 +173,7 @@ QString MRKOSnapshotManager::saveSnapshotsAsPDFWithPath(const Records &records, 
     Records ordered = records;
     if (!straightOrder)
         std::reverse(ordered.begin(), ordered.end());
-    auto context = std::make_shared<inkora::PDFContext>(written);
+    auto context = std::make_shared<PDFContext>(written);
     const qint64 count = qint64(ordered.size());
     runExport(
         QStringLiteral("Exporting Multi-page PDF file..."), count,
@@ -189,42 +192,44 @@ QString MRKOSnapshotManager::saveSnapshotsAsPDFWithPath(const Records &records, 
     return written;
 }
 
-void MRKOSnapshotManager::saveSelectedSnapshotWithSender(QWidget *sender)
+void SnapshotExporter::saveSelectedSnapshotWithSender(QWidget *sender)
 {
     std::unique_ptr<QMenu> menu = saveMenu(true);
     const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height() + 4)) : QPoint();
     menu->exec(at);
 }
 
-std::unique_ptr<QMenu> MRKOSnapshotManager::saveMenu(bool withLoad)
+std::unique_ptr<QMenu> SnapshotExporter::saveMenu(bool withLoad)
 {
     auto menu = std::make_unique<QMenu>(QStringLiteral("Save Menu"));
-    const qint64 selected = qint64(selectionIndexes().size());
+    const qint64 selected = qint64(m_manager.selectionIndexes().size());
     QAction *save = menu->addAction(selected >= 2 ? QStringLiteral("Save Selected Snapshots")
                                                   : QStringLiteral("Save Selected Snapshot"));
     save->setEnabled(selected > 0);
     QObject::connect(save, &QAction::triggered, menu.get(), [] {
-        platform::DispatchQueue::main().async([] { sharedSnapshotManager().saveSelectedSnapshotsAs(); });
+        platform::DispatchQueue::main().async(
+            [] { MRKOSnapshotManager::sharedSnapshotManager().saveSelectedSnapshotsAs(); });
     });
     QAction *all = menu->addAction(QStringLiteral("Save All Snapshots"));
-    all->setEnabled(!snapshots().empty());
-    QObject::connect(all, &QAction::triggered, menu.get(),
-                     [] { platform::DispatchQueue::main().async([] { sharedSnapshotManager().saveAllSnapshots(); }); });
+    all->setEnabled(!m_manager.snapshots().empty());
+    QObject::connect(all, &QAction::triggered, menu.get(), [] {
+        platform::DispatchQueue::main().async([] { MRKOSnapshotManager::sharedSnapshotManager().saveAllSnapshots(); });
+    });
     if (withLoad) {
         menu->addSeparator();
         QAction *load = menu->addAction(QStringLiteral("Load Snapshots"));
         QObject::connect(load, &QAction::triggered, menu.get(), [] {
-            platform::DispatchQueue::main().async([] { sharedSnapshotManager().loadSnapshots(); });
+            platform::DispatchQueue::main().async([] { MRKOSnapshotManager::sharedSnapshotManager().loadSnapshots(); });
         });
     }
     return menu;
 }
 
-void MRKOSnapshotManager::saveSelectedSnapshotsAs()
+void SnapshotExporter::saveSelectedSnapshotsAs()
 {
-    const Records source = dataSource();
+    const Records source = m_manager.dataSource();
     Records records;
-    for (const qint64 index : convertIndexesToDataSource(selectionIndexes())) {
+    for (const qint64 index : m_manager.convertIndexesToDataSource(m_manager.selectionIndexes())) {
         if (index >= 0 && index < qint64(source.size()))
             records.push_back(source[size_t(index)]);
     }
@@ -234,22 +239,22 @@ void MRKOSnapshotManager::saveSelectedSnapshotsAs()
         saveSnapshotsWithOpenPanel(records);
 }
 
-void MRKOSnapshotManager::saveAllSnapshots()
+void SnapshotExporter::saveAllSnapshots()
 {
     saveSnapshotsWithOpenPanel(std::nullopt);
 }
 
-void MRKOSnapshotManager::saveSnapshotWithSavePanel(const Record &record)
+void SnapshotExporter::saveSnapshotWithSavePanel(const Record &record)
 {
     auto *info = dynamic_cast<SnapInfo *>(record.get());
     if (!info) {
         qCWarning(lcSnapshots) << "saveSnapshotWithSavePanel: Snapshot can't be nil";
         return;
     }
-    inkora::foundationShell().beginSaveOperation();
+    foundationShell().beginSaveOperation();
     const QString name = MRKOUtils::safeFileName(record->name(), QString(), QStringLiteral("Snapshot"));
     const QString path = platform::services().savePanel->runModal(name, {SnapInfo::kExtension});
-    inkora::foundationShell().endSaveOperation();
+    foundationShell().endSaveOperation();
     if (path.isEmpty())
         return;
     QFile::remove(path); // the user agreed to replace it
@@ -258,7 +263,7 @@ void MRKOSnapshotManager::saveSnapshotWithSavePanel(const Record &record)
             << QStringLiteral("Could not copy %1 to %2").arg(info->snapshotFileURL(), path);
 }
 
-void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
+void SnapshotExporter::saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
 {
     Records chosenRecords;
     if (records) {
@@ -271,7 +276,7 @@ void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records
         qCWarning(lcSnapshots) << "saveSnapshotsWithOpenPanel: infos array should has items";
         return;
     }
-    inkora::foundationShell().beginSaveOperation();
+    foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = records ? QStringLiteral("Choose a location to save selected snapshots")
                               : QStringLiteral("Choose a location to save all snapshots");
@@ -280,12 +285,12 @@ void MRKOSnapshotManager::saveSnapshotsWithOpenPanel(const std::optional<Records
     request.canChooseDirectories = true;
     request.canCreateDirectories = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    inkora::foundationShell().endSaveOperation();
+    foundationShell().endSaveOperation();
     if (!chosen.isEmpty())
         saveSnapshotsToURL(chosenRecords, chosen.constFirst());
 }
 
-void MRKOSnapshotManager::saveSnapshotsToURL(const Records &records, const QString &folder)
+void SnapshotExporter::saveSnapshotsToURL(const Records &records, const QString &folder)
 {
     runExport(QStringLiteral("Saving %1 snapshot files...").arg(qint64(records.size())), qint64(records.size()),
               [records, folder](qint64 i) {
@@ -300,15 +305,15 @@ void MRKOSnapshotManager::saveSnapshotsToURL(const Records &records, const QStri
               {});
 }
 
-void MRKOSnapshotManager::loadSnapshots()
+void SnapshotExporter::loadSnapshots()
 {
-    inkora::foundationShell().beginSaveOperation();
+    foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = QStringLiteral("Choose snapshots to load into Snapshots Roll");
     request.allowedTypes = {SnapInfo::kExtension};
     request.allowsMultipleSelection = true;
     const QStringList chosen = platform::services().openPanel->runModal(request);
-    inkora::foundationShell().endSaveOperation();
+    foundationShell().endSaveOperation();
     for (const QString &path : chosen) {
         const std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshot::snapshotWithContentsOfFile(path);
         if (!shot) {
@@ -319,6 +324,8 @@ void MRKOSnapshotManager::loadSnapshots()
         const QString name = QFileInfo(path).completeBaseName();
         if (!name.isEmpty())
             shot->setName(name);
-        addSnapshot(shot);
+        m_manager.addSnapshot(shot);
     }
 }
+
+} // namespace inkora

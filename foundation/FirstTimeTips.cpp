@@ -1,7 +1,6 @@
-// The one-time tips: a small popover beside a control, shown once per user and remembered under a key.
+#include "foundation/FirstTimeTips.h"
 
 #include "foundation/FoundationShell.h"
-#include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"
@@ -15,50 +14,18 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
-using inkora::ShortcutHints;
 namespace ShortcutCommands = inkora::ShortcutCommands;
+using inkora::ShortcutHints;
 
 constexpr double kStatusBarTipDelay = 0.3; // seconds after the overlay shows
 constexpr double kTipMargin = 16;          // points around the text
 constexpr double kLinkHeight = 17;         // points
 constexpr double kGotItWidth = 64;         // points
 constexpr double kGotItHeight = 17;        // points
-
-QPointer<platform::Popover> s_currentToolTipPopover;
-QList<QPointer<platform::Popover>> s_tipPopovers; // every tip not yet released
-quint64 s_tipsClosed = 0;                         // times the tips were closed; a tip waiting from before drops
-
-void deleteTipPopovers()
-{
-    for (const QPointer<platform::Popover> &popover : std::as_const(s_tipPopovers))
-        delete popover.data();
-    s_tipPopovers.clear();
-}
-
-/// A new tip popover: released once it has closed, or when the application ends while it is open (before the
-/// widgets go).
-platform::Popover *makeTipPopover()
-{
-    static const bool registered = [] {
-        qAddPostRoutine(deleteTipPopovers);
-        return true;
-    }();
-    Q_UNUSED(registered)
-    auto *popover = new platform::Popover; // released on close or by the post routine
-    s_tipPopovers.removeAll(nullptr);
-    s_tipPopovers << popover;
-    QObject::connect(popover, &platform::Popover::didClose, popover, [popover] {
-        if (s_currentToolTipPopover == popover)
-            s_currentToolTipPopover.clear(); // a closed tip is no longer current, though its deletion waits
-        popover->deleteLater();
-    });
-    return popover;
-}
 
 /// Places a child by a frame given with y up in a parent `parentHeight` points high.
 void placeYUp(QWidget &child, const QRectF &frame, double parentHeight)
@@ -75,24 +42,6 @@ QLabel *makeField(const QString &text, QWidget *parent)
     return field;
 }
 
-/// Shows the content in a new transient popover unless the key says the tip was shown; `present` places it.
-bool presentTip(const QString &key, const std::function<std::unique_ptr<QWidget>(platform::Popover *)> &makeContent,
-                const std::function<void(platform::Popover &)> &present)
-{
-    platform::Defaults &defaults = MRKOUtils::userDefaults();
-    if (defaults.boolForKey(key))
-        return false;
-    if (s_currentToolTipPopover)
-        s_currentToolTipPopover->close();
-    platform::Popover *popover = makeTipPopover();
-    popover->setBehavior(platform::Popover::Transient);
-    popover->setContentWidget(makeContent(popover).release());
-    present(*popover);
-    s_currentToolTipPopover = popover;
-    defaults.setBool(true, key);
-    return true;
-}
-
 /// A 1-point rectangle at the pointer, in global points with y up.
 QRectF pointerRect()
 {
@@ -101,14 +50,74 @@ QRectF pointerRect()
 
 } // namespace
 
-bool MRKOUtils::isShownForKey(const QString &key)
+namespace inkora {
+
+FirstTimeTips &FirstTimeTips::shared()
 {
-    return userDefaults().boolForKey(key);
+    // Lives for the process; its popovers go before the widgets do.
+    static FirstTimeTips *const tips = [] {
+        auto *made = new FirstTimeTips;
+        qAddPostRoutine([] { FirstTimeTips::shared().releaseToolTips(); });
+        return made;
+    }();
+    return *tips;
 }
 
-bool MRKOUtils::firstTimeToolTip(const QString &key, QWidget *view, platform::RectEdge edge, const QString &title,
-                                 const QString &string, const std::optional<MRKOLink> &link,
-                                 std::function<std::unique_ptr<QWidget>()> viewController)
+FirstTimeTips::FirstTimeTips() = default;
+
+FirstTimeTips::~FirstTimeTips()
+{
+    releaseToolTips();
+}
+
+void FirstTimeTips::releaseToolTips()
+{
+    for (const QPointer<platform::Popover> &popover : std::as_const(m_popovers))
+        delete popover.data();
+    m_popovers.clear();
+}
+
+/// A new tip popover: released once it has closed, or with these tips while it is open.
+platform::Popover *FirstTimeTips::makeTipPopover()
+{
+    auto *popover = new platform::Popover; // released on close or by releaseToolTips
+    m_popovers.removeAll(nullptr);
+    m_popovers << popover;
+    QPointer<platform::Popover> *current = &m_current;
+    QObject::connect(popover, &platform::Popover::didClose, popover, [popover, current] {
+        if (*current == popover)
+            current->clear(); // a closed tip is no longer current, though its deletion waits
+        popover->deleteLater();
+    });
+    return popover;
+}
+
+/// Shows the content in a new transient popover unless the key says the tip was shown; `present` places it.
+bool FirstTimeTips::presentTip(const QString &key, const ContentMaker &makeContent,
+                               const std::function<void(platform::Popover &)> &present)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    if (defaults.boolForKey(key))
+        return false;
+    if (m_current)
+        m_current->close();
+    platform::Popover *popover = makeTipPopover();
+    popover->setBehavior(platform::Popover::Transient);
+    popover->setContentWidget(makeContent(popover).release());
+    present(*popover);
+    m_current = popover;
+    defaults.setBool(true, key);
+    return true;
+}
+
+bool FirstTimeTips::isShownForKey(const QString &key)
+{
+    return MRKOUtils::userDefaults().boolForKey(key);
+}
+
+bool FirstTimeTips::firstTimeToolTip(const QString &key, QWidget *view, platform::RectEdge edge, const QString &title,
+                                     const QString &string, const std::optional<MRKOLink> &link,
+                                     const std::function<std::unique_ptr<QWidget>()> &viewController)
 {
     const auto content = [&](platform::Popover *popover) -> std::unique_ptr<QWidget> {
         if (viewController)
@@ -128,9 +137,9 @@ bool MRKOUtils::firstTimeToolTip(const QString &key, QWidget *view, platform::Re
     });
 }
 
-std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString &title, const QString &string,
-                                                                   const std::optional<MRKOLink> &link,
-                                                                   platform::Popover *popover)
+std::unique_ptr<QWidget> FirstTimeTips::toolTipViewControllerWithTitle(const QString &title, const QString &string,
+                                                                       const std::optional<MRKOLink> &link,
+                                                                       platform::Popover *popover)
 {
     auto content = std::make_unique<QWidget>();
     QLabel *text = makeField(string, content.get());
@@ -152,7 +161,7 @@ std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString
     placeYUp(*titleField, QRectF(kTipMargin, textY + textHeight, textWidth, 24), height);
 
     // The link button is a child of the content.
-    if (QPushButton *linkButton = link ? inkora::foundationShell().makeLinkButton(*link, content.get()) : nullptr) {
+    if (QPushButton *linkButton = link ? foundationShell().makeLinkButton(*link, content.get()) : nullptr) {
         QFont linkFont = linkButton->font();
         linkFont.setBold(true);
         linkButton->setFont(linkFont);
@@ -175,24 +184,19 @@ std::unique_ptr<QWidget> MRKOUtils::toolTipViewControllerWithTitle(const QString
     return content;
 }
 
-void MRKOUtils::releaseToolTips()
+platform::Popover *FirstTimeTips::currentToolTipPopover() const
 {
-    deleteTipPopovers();
+    return m_current.data();
 }
 
-platform::Popover *MRKOUtils::currentToolTipPopover()
+void FirstTimeTips::closeToolTips()
 {
-    return s_currentToolTipPopover.data();
+    ++*m_closed;
+    if (m_current)
+        m_current->close();
 }
 
-void MRKOUtils::closeToolTips()
-{
-    ++s_tipsClosed;
-    if (s_currentToolTipPopover)
-        s_currentToolTipPopover->close();
-}
-
-void MRKOUtils::flashLightToolTipWithView(QWidget *view)
+void FirstTimeTips::flashLightToolTipWithView(QWidget *view)
 {
     (void)firstTimeToolTip(QStringLiteral("FlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Flashlight"),
@@ -203,7 +207,7 @@ void MRKOUtils::flashLightToolTipWithView(QWidget *view)
                            std::nullopt);
 }
 
-void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
+void FirstTimeTips::magnifyFlashLightToolTipWithView(QWidget *view)
 {
     QString text =
         ShortcutHints::withKeys(QStringLiteral("Use magnifying to enlarge the area highlighted by Flashlight.\n"
@@ -211,17 +215,18 @@ void MRKOUtils::magnifyFlashLightToolTipWithView(QWidget *view)
                                                "Pinch with two fingers or {alt}+Scroll to zoom in and zoom out."),
                                 {ShortcutCommands::kMagnify});
     std::optional<MRKOLink> link;
-    if (!canRecordScreen()) {
+    if (!MRKOUtils::canRecordScreen()) {
         text += QStringLiteral("\n \n⚠️ To use Magnifying Flashlight\nyou should allow to record the content of "
                                "your screen.");
-        if (hasPermissionPanes())
-            link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"), screenRecordingPrefString());
+        if (MRKOUtils::hasPermissionPanes())
+            link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"),
+                            MRKOUtils::screenRecordingPrefString());
     }
     (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Magnifying Flashlight"), text, link);
 }
 
-void MRKOUtils::scissorsToolTipWithView(QWidget *view)
+void FirstTimeTips::scissorsToolTipWithView(QWidget *view)
 {
     (void)firstTimeToolTip(
         QStringLiteral("ScissorsToolFirstTime"), view, platform::RectEdge::MaxY,
@@ -235,7 +240,7 @@ void MRKOUtils::scissorsToolTipWithView(QWidget *view)
         std::nullopt);
 }
 
-void MRKOUtils::handToolTipWithView(QWidget *view)
+void FirstTimeTips::handToolTipWithView(QWidget *view)
 {
     (void)firstTimeToolTip(
         QStringLiteral("HandToolFirstTime"), view, platform::RectEdge::MaxY,
@@ -251,7 +256,7 @@ void MRKOUtils::handToolTipWithView(QWidget *view)
         std::nullopt);
 }
 
-void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
+void FirstTimeTips::snapshotsToolTipWithView(QWidget *view)
 {
     const QString updatedKey = QStringLiteral("UpdatedSnapshotsFirstTime");
     if (!isShownForKey(QStringLiteral("SnapshotsFirstTime"))) {
@@ -270,7 +275,7 @@ void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
                                    "DazadUdizs may automatically copy to Clipboard."),
                     {ShortcutCommands::kSnapshot}),
                 std::nullopt))
-            userDefaults().setBool(true, updatedKey);
+            MRKOUtils::userDefaults().setBool(true, updatedKey);
         return;
     }
     (void)firstTimeToolTip(updatedKey, view, platform::RectEdge::MaxX, QStringLiteral("Snapshots has been updated"),
@@ -281,22 +286,27 @@ void MRKOUtils::snapshotsToolTipWithView(QWidget *view)
                            std::nullopt);
 }
 
-void MRKOUtils::statusBarIndicationToolTip()
+void FirstTimeTips::statusBarIndicationToolTip()
 {
     const QString key = QStringLiteral("StatusBarIndicationFirstTime");
     if (isShownForKey(key))
         return;
-    platform::DispatchQueue::main().after(kStatusBarTipDelay, [key, closed = s_tipsClosed] {
-        if (inkora::foundationShell().quickTourIsShown() || closed != s_tipsClosed)
-            return;
-        const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
-            return inkora::foundationShell().makeStatusBarIconDescription();
-        };
-        (void)presentTip(key, content, [](platform::Popover &popover) {
-            // At the tray icon when the tray tells where it is, else at the pointer.
-            const platform::StatusItem *item = platform::services().statusItem.get();
-            const QRectF icon = item ? item->geometry() : QRectF();
-            popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
+    platform::DispatchQueue::main().after(
+        kStatusBarTipDelay, [this, key, closed = std::weak_ptr<quint64>(m_closed), closedThen = *m_closed] {
+            const std::shared_ptr<quint64> closedNow = closed.lock();
+            // Gone with these tips, or closed since.
+            if (!closedNow || *closedNow != closedThen || foundationShell().quickTourIsShown())
+                return;
+            const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
+                return foundationShell().makeStatusBarIconDescription();
+            };
+            (void)presentTip(key, content, [](platform::Popover &popover) {
+                // At the tray icon when the tray tells where it is, else at the pointer.
+                const platform::StatusItem *item = platform::services().statusItem.get();
+                const QRectF icon = item ? item->geometry() : QRectF();
+                popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
+            });
         });
-    });
 }
+
+} // namespace inkora

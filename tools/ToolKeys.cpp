@@ -1,3 +1,5 @@
+#include "tools/ToolKeys.h"
+
 #include "canvas/MRKODraw.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
@@ -23,11 +25,15 @@ bool snapshotPanelIsShownAndHasSelection()
 
 } // namespace
 
-bool MRKOTools::routeArrowOrSpace(quint16 keyCode)
+namespace inkora {
+
+ToolKeys::ToolKeys(const MRKOTools &tools) : m_tools(tools) {}
+
+bool ToolKeys::routeArrowOrSpace(quint16 keyCode)
 {
     if (keyCode == platform::kKeyLeftArrow) {
-        if (inkora::foundationShell().quickTourIsShown() && inkora::toolsShell().quickTourHasPrevStep()) {
-            inkora::toolsShell().quickTourPrev();
+        if (foundationShell().quickTourIsShown() && toolsShell().quickTourHasPrevStep()) {
+            toolsShell().quickTourPrev();
             return true;
         }
         if (snapshotPanelIsShownAndHasSelection()) {
@@ -37,8 +43,8 @@ bool MRKOTools::routeArrowOrSpace(quint16 keyCode)
         return false;
     }
     // Right arrow, and the space bar when Quick Look does not want it.
-    if (inkora::foundationShell().quickTourIsShown()) {
-        inkora::toolsShell().quickTourNext();
+    if (foundationShell().quickTourIsShown()) {
+        toolsShell().quickTourNext();
         return true;
     }
     if (snapshotPanelIsShownAndHasSelection()) {
@@ -48,12 +54,12 @@ bool MRKOTools::routeArrowOrSpace(quint16 keyCode)
     return false;
 }
 
-bool MRKOTools::keyDown(const platform::Event &event)
+bool ToolKeys::keyDown(const platform::Event &event)
 {
     if (KQShortCutMonitor::didProcessedDiscardedShortcutWithEvent(event))
         return true;
 
-    inkora::ToolsShell &shell = inkora::toolsShell();
+    ToolsShell &shell = toolsShell();
     MRKODraw *canvas = shell.drawViewForMouseLocation();
     switch (event.keyCode) {
     case platform::kKeyLeftArrow:
@@ -86,7 +92,7 @@ bool MRKOTools::keyDown(const platform::Event &event)
     case platform::kKeyEscape:
         if (MRKODraw::cancelMultipleMoveIfNeeded())
             return true;
-        if (inkora::foundationShell().quickTourIsShown()) {
+        if (foundationShell().quickTourIsShown()) {
             shell.quickTourSkip();
             return true;
         }
@@ -102,8 +108,8 @@ bool MRKOTools::keyDown(const platform::Event &event)
             shell.removeAuxActionIfNeeded();
             return true;
         }
-        if (m_delegate) {
-            m_delegate->closeApp(nullptr);
+        if (MRKOToolsDelegate *delegate = m_tools.delegate()) {
+            delegate->closeApp(nullptr);
             return true;
         }
         break;
@@ -128,3 +134,5 @@ bool MRKOTools::keyDown(const platform::Event &event)
     }
     return false;
 }
+
+} // namespace inkora

@@ -1,3 +1,5 @@
+#include "tools/ToolColorPopover.h"
+
 #include "canvas/MRKODraw.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
@@ -12,37 +14,40 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOToolsDelegate.h"
-#include "tools/MRKOTouchBarItems.h"
 #include "tools/ToolBarRemote.h"
 #include "tools/ToolsShell.h"
 
 #include <QPointer>
 
-void MRKOTools::prepareColorPopover()
+namespace inkora {
+
+ToolColorPopover::ToolColorPopover(MRKOTools &tools) : m_tools(tools) {}
+
+void ToolColorPopover::prepareColorPopover()
 {
     setTargetOnColorPopover();
     updateColorInColorPopover();
 }
 
-void MRKOTools::setTargetOnColorPopover()
+void ToolColorPopover::setTargetOnColorPopover()
 {
     KVPopover &popover = KVPopover::sharedPopover();
-    popover.setTarget(this);
-    QPointer<MRKOTools> self(this);
+    popover.setTarget(&m_tools);
+    QPointer<MRKOTools> self(&m_tools);
     popover.setAction([self](KVPopover &sender) {
         if (self)
             self->makeNewColor(sender.color());
     });
 }
 
-void MRKOTools::updateColorInColorPopover()
+void ToolColorPopover::updateColorInColorPopover()
 {
     KVPopover::sharedPopover().setColor(MRKOToolColor::toolColor().color());
 }
 
-void MRKOTools::runColorPopoverForView(QWidget *view)
+void ToolColorPopover::runColorPopoverForView(QWidget *view)
 {
-    QPointer<MRKOTools> self(this);
+    QPointer<MRKOTools> self(&m_tools);
     QPointer<QWidget> anchor(view);
     platform::DispatchQueue::main().async([self, anchor] {
         if (!self || !anchor)
@@ -57,38 +62,36 @@ void MRKOTools::runColorPopoverForView(QWidget *view)
     });
 }
 
-void MRKOTools::colorPopover(MRKOButton *sender)
+void ToolColorPopover::colorPopover(MRKOButton *sender)
 {
     if (!sender)
-        sender = m_customColorButton;
+        sender = m_tools.customColorButton();
     KVPopover &popover = KVPopover::sharedPopover();
-    if (popover.isShown() && popover.target() == this) {
+    if (popover.isShown() && popover.target() == &m_tools) {
         popover.close();
-        m_customColorButton->setState(1);
+        m_tools.customColorButton()->setState(1);
         return;
     }
     if (!popover.isShown()) {
         runColorPopoverForView(sender);
-    } else if (m_colorType == 1) {
+    } else if (m_tools.colorType() == 1) {
         // Another tool bar holds it: it moves here.
         popover.close();
         runColorPopoverForView(sender);
     }
-    colorTypeChanged(sender);
+    m_tools.colorTypeChanged(sender);
 }
 
-void MRKOTools::makeNewColor(const inkora::SrgbColor &color)
+void ToolColorPopover::makeNewColor(const SrgbColor &color)
 {
-    const MRKODraw *canvas = inkora::toolsShell().drawViewForMouseLocation();
-    if (inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
-        target && canvas && canvas->colorType() == 0)
+    const MRKODraw *canvas = toolsShell().drawViewForMouseLocation();
+    if (ActionTarget *target = foundationShell().commandTarget(); target && canvas && canvas->colorType() == 0)
         target->performAction(QStringLiteral("nextColorType:"), nullptr);
-    m_customColorButton->setColor(color);
-    if (m_colorWheelTouchBar)
-        m_colorWheelTouchBar->setColor(color);
-    if (m_delegate)
-        m_delegate->colorDidChanged(color);
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
+    m_tools.customColorButton()->setColor(color);
+    m_tools.m_touchBar->showColor(color);
+    if (MRKOToolsDelegate *delegate = m_tools.delegate())
+        delegate->colorDidChanged(color);
+    if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
         remote.sendHue();
     // A drag across the wheel stores its saturation and brightness once it ends; grey tones keep the last ones.
     if (MouseEvent::isCurrentAppEventTypeDragging() || OnOffColor::monochromeType(color) != 0)
@@ -96,8 +99,8 @@ void MRKOTools::makeNewColor(const inkora::SrgbColor &color)
     double hue = 0;
     double saturation = 0;
     double brightness = 0;
-    inkora::srgbToHsb(color, &hue, &saturation, &brightness);
-    inkora::LiveSettings &live = inkora::liveSettings();
+    srgbToHsb(color, &hue, &saturation, &brightness);
+    LiveSettings &live = liveSettings();
     live.colorWheelSaturation = saturation;
     live.colorWheelBrightness = brightness;
     platform::Defaults &defaults = MRKOUtils::userDefaults();
@@ -105,21 +108,23 @@ void MRKOTools::makeNewColor(const inkora::SrgbColor &color)
     defaults.setDouble(brightness, QStringLiteral("ColorWheelBrightness"));
 }
 
-void MRKOTools::colorAction(const inkora::SrgbColor &color)
+void ToolColorPopover::colorAction(const SrgbColor &color)
 {
-    m_customColorButton->setColor(color);
-    if (m_delegate)
-        m_delegate->colorDidChanged(color);
+    m_tools.customColorButton()->setColor(color);
+    if (MRKOToolsDelegate *delegate = m_tools.delegate())
+        delegate->colorDidChanged(color);
 }
 
-void MRKOTools::closePopoverIfShown()
+void ToolColorPopover::closePopoverIfShown()
 {
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown())
         popover->close();
 }
 
-void MRKOTools::popoverWillClose()
+void ToolColorPopover::popoverWillClose()
 {
     if (MRKODraw::isTextEditing())
         MRKODraw::becomeTextViewAsFirstResponder();
 }
+
+} // namespace inkora

@@ -1,5 +1,4 @@
-// The touch strip that mirrors the tool bar while its panel has the keyboard. There is no such hardware here: the
-// strip is kept as a model (platform::TouchBar) that follows the tool bar exactly and is never drawn.
+#include "tools/ToolTouchBar.h"
 
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -40,27 +39,28 @@ QImage icon(const QString &name)
 
 } // namespace
 
-std::unique_ptr<platform::TouchBar> MRKOTools::makeTouchBar()
+namespace inkora {
+
+ToolTouchBar::ToolTouchBar(MRKOTools &tools) : m_tools(tools) {}
+
+ToolTouchBar::~ToolTouchBar() = default;
+
+std::unique_ptr<platform::TouchBar> ToolTouchBar::makeTouchBar()
 {
     auto bar = std::make_unique<platform::TouchBar>(this);
     const QString space = QLatin1String(platform::TouchBar::kFixedSpaceSmall);
     QStringList identifiers = {kModeGroupItem,  space, kThicknessPopover, space,
                                kColorGroupItem, space, kDissolveButton};
     // Typing text has no use for the repeat button.
-    if (!inkora::foundationShell().isFirstResponderTextInput())
+    if (!foundationShell().isFirstResponderTextInput())
         identifiers << space << kRepeatButton;
     identifiers << QLatin1String(platform::TouchBar::kOtherItemsProxy);
     bar->setDefaultItemIdentifiers(identifiers);
     return bar;
 }
 
-platform::TouchBar *MRKOTools::touchBar()
-{
-    return m_touchBarHost.touchBar();
-}
-
-std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platform::TouchBar &,
-                                                                         const QString &identifier)
+std::shared_ptr<platform::TouchBarItem> ToolTouchBar::makeItemForIdentifier(platform::TouchBar &,
+                                                                            const QString &identifier)
 {
     using Item = platform::TouchBarItem;
     if (identifier == kModeGroupItem) {
@@ -70,7 +70,7 @@ std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platfor
         for (const char *name : {"BrushMedium", "ArrowMedium", "RectangleMedium", "TextMedium"})
             segments.append({QString(), QLatin1String(name), icon(QLatin1String(name))});
         control->setSegments(segments);
-        control->setSelectedSegment(int(m_toolType & 3));
+        control->setSelectedSegment(int(m_tools.toolType() & 3));
         control->setAction([this](Item &sender) { segmentedControlSelected(sender.selectedSegment()); });
         m_toolsGroupTouchBar = control;
         auto group = std::make_shared<Item>(kModeGroupItem, Item::Kind::Group);
@@ -87,7 +87,7 @@ std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platfor
         auto item = std::make_shared<MRKOThicknessTouchBarItem>(kThicknessPopover);
         item->setControlKind(Item::ControlKind::Button);
         item->loadImages();
-        item->setThickness(m_drawView ? m_drawView->thickness() : 0);
+        item->setThickness(m_tools.drawView() ? m_tools.drawView()->thickness() : 0);
         auto popover = std::make_unique<platform::TouchBar>(this);
         popover->setPrincipalItemIdentifier(kThicknessItem);
         popover->setDefaultItemIdentifiers({kThicknessItem});
@@ -113,17 +113,17 @@ std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platfor
         rainbow->setCustomizationLabel(QStringLiteral("Shuffle Color"));
         rainbow->setControlKind(Item::ControlKind::Button);
         rainbow->setTag(0);
-        rainbow->setAction([this](Item &) { colorTypeChanged(m_rainbowButton); });
+        rainbow->setAction([this](Item &) { m_tools.colorTypeChanged(m_tools.rainbowButton()); });
         rainbow->setSelected(true);
         m_rainbowTouchBar = rainbow;
         auto wheel = std::make_shared<MRKOColorPickerTouchBar>(kColorWheelButton);
         wheel->setCustomizationLabel(QStringLiteral("Color Wheel"));
         wheel->setControlKind(Item::ControlKind::Button);
         wheel->setTag(1);
-        wheel->setTouchAction([this] { colorTypeChanged(m_customColorButton); });
+        wheel->setTouchAction([this] { m_tools.colorTypeChanged(m_tools.customColorButton()); });
         wheel->setAction([](Item &sender) { static_cast<MRKOColorPickerTouchBar &>(sender).touch(); });
         m_colorWheelTouchBar = wheel;
-        if (m_colorType == 1) {
+        if (m_tools.colorType() == 1) {
             wheel->setSelected(true);
             rainbow->setSelected(false);
         }
@@ -142,7 +142,7 @@ std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platfor
         item->setImage(QStringLiteral("DissolveMedium"), icon(QStringLiteral("DissolveMedium")));
         item->setAlternateImageName(QStringLiteral("DissolveOffMedium"));
         item->setTag(2);
-        item->setState(m_dissolveMode == 1 ? 1 : 0);
+        item->setState(m_tools.dissolveMode() == 1 ? 1 : 0);
         item->setAction([this](Item &sender) { freezeButtonAction(sender.state()); });
         m_freezeButton = item;
         return item;
@@ -155,38 +155,38 @@ std::shared_ptr<platform::TouchBarItem> MRKOTools::makeItemForIdentifier(platfor
         item->setWidth(kRepeatWidth);
         const MRKOHolder &holder = MRKOHolder::sharedHolder();
         item->setEnabled(holder.layer() && holder.draw());
-        item->setAction([this](Item &) { repeat(); });
+        item->setAction([this](Item &) { m_tools.repeat(); });
         m_repeatBarButton = item;
         return item;
     }
     return nullptr;
 }
 
-void MRKOTools::segmentedControlSelected(int segment)
+void ToolTouchBar::segmentedControlSelected(int segment)
 {
     if (segment < 0)
         return;
-    inkora::toolsShell().selectToolWithSectionIndex(quint64(segment));
+    toolsShell().selectToolWithSectionIndex(quint64(segment));
 }
 
-void MRKOTools::segmentedTicknessSelected(int segment)
+void ToolTouchBar::segmentedTicknessSelected(int segment)
 {
     if (segment < 0)
         return;
     if (m_thicknessTouchBar)
         m_thicknessTouchBar->setThickness(quint64(segment));
-    changeThickness(quint64(segment));
+    m_tools.changeThickness(quint64(segment));
     // Dropping the strip closes the popover.
     resetTouchBarIfAvailable();
 }
 
-void MRKOTools::freezeButtonAction(int state)
+void ToolTouchBar::freezeButtonAction(int state)
 {
-    m_dissolveButton->setState(state);
-    toggleDissolve(m_dissolveButton);
+    m_tools.dissolveButton()->setState(state);
+    m_tools.toggleDissolve(m_tools.dissolveButton());
 }
 
-void MRKOTools::touchBarUpdateIconForToolGroup(int segment, MRKOButton *button)
+void ToolTouchBar::touchBarUpdateIconForToolGroup(int segment, MRKOButton *button)
 {
     const std::shared_ptr<platform::TouchBarItem> control = m_toolsGroupTouchBar.lock();
     if (!control || segment >= control->segments().size())
@@ -196,39 +196,69 @@ void MRKOTools::touchBarUpdateIconForToolGroup(int segment, MRKOButton *button)
         control->setSegmentImage(segment, name, icon(name));
 }
 
-void MRKOTools::touchBarUpdateIconForBrushToolGroup()
+void ToolTouchBar::touchBarUpdateIconForBrushToolGroup()
 {
-    touchBarUpdateIconForToolGroup(0, m_brushButton);
+    touchBarUpdateIconForToolGroup(0, m_tools.brushButton());
 }
 
-void MRKOTools::touchBarUpdateIconForArrowToolGroup()
+void ToolTouchBar::touchBarUpdateIconForArrowToolGroup()
 {
-    touchBarUpdateIconForToolGroup(1, m_arrowButton);
+    touchBarUpdateIconForToolGroup(1, m_tools.arrowButton());
 }
 
-void MRKOTools::touchBarUpdateIconForRectangleToolGroup()
+void ToolTouchBar::touchBarUpdateIconForRectangleToolGroup()
 {
-    touchBarUpdateIconForToolGroup(2, m_rectangleButton);
+    touchBarUpdateIconForToolGroup(2, m_tools.rectangleButton());
 }
 
-void MRKOTools::updateTouchBarColor()
+void ToolTouchBar::updateTouchBarColor()
 {
     if (m_colorWheelTouchBar)
         m_colorWheelTouchBar->setColor(MRKOToolColor::toolColor().color());
 }
 
-void MRKOTools::showColorsInTouchBarIfNeeded()
+void ToolTouchBar::showColorsInTouchBarIfNeeded()
 {
     if (m_colorWheelTouchBar)
         m_colorWheelTouchBar->justOpen();
 }
 
-void MRKOTools::hideColorsInTouchBarIfNeeded()
+void ToolTouchBar::showToolType(quint64 toolType)
 {
-    resetTouchBarIfAvailable();
+    if (const auto control = m_toolsGroupTouchBar.lock())
+        control->setSelectedSegment(int(toolType & 3));
 }
 
-void MRKOTools::resetTouchBarIfAvailable()
+void ToolTouchBar::showColorType(quint64 colorType)
 {
-    m_touchBarHost.drop();
+    if (!m_colorWheelTouchBar || colorType > 1)
+        return;
+    m_rainbowTouchBar->setSelected(colorType == 0);
+    m_colorWheelTouchBar->setSelected(colorType == 1);
 }
+
+void ToolTouchBar::showDissolveMode(quint64 mode)
+{
+    if (const auto freeze = m_freezeButton.lock())
+        freeze->setState(mode != 0 ? 1 : 0);
+}
+
+void ToolTouchBar::showColor(const SrgbColor &color)
+{
+    if (m_colorWheelTouchBar)
+        m_colorWheelTouchBar->setColor(color);
+}
+
+void ToolTouchBar::showThickness(quint64 thickness)
+{
+    if (m_thicknessTouchBar)
+        m_thicknessTouchBar->setThickness(thickness);
+}
+
+void ToolTouchBar::showRepeatEnabled(bool enabled)
+{
+    if (const auto repeat = m_repeatBarButton.lock())
+        repeat->setEnabled(enabled);
+}
+
+} // namespace inkora

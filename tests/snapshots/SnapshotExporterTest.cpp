@@ -1,0 +1,139 @@
+#include "snapshots/SnapshotExporter.h"
+
+#include "platform/fake/FakeOpenPanel.h"
+#include "platform/fake/FakeSavePanel.h"
+#include "snapshots/MRKOSnapshotCollectionView.h"
+#include "snapshots/MRKOSnapshotPanel.h"
+#include "snapshots/SnapInfo.h"
+#include "tests/snapshots/ExternalReaders.h"
+#include "tests/snapshots/SnapshotPanelFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+class SnapshotExporterTest : public SnapshotPanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        SnapshotPanelFixture::SetUp();
+        addNamed({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+        settleWrites(); // their files, which a save copies
+        m_out = QDir(home()).filePath(QStringLiteral("out"));
+        QDir().mkpath(m_out);
+    }
+
+    [[nodiscard]] QString out(const QString &name) const { return QDir(m_out).filePath(name); }
+    [[nodiscard]] QStringList written() const { return QDir(m_out).entryList(QDir::Files, QDir::Name); }
+    /// Waits until the folder holds `count` files and the export sheet is gone.
+    void waitForFiles(qsizetype count)
+    {
+        waitFor([&] { return written().size() == count && !panel().hasExportOverlay(); });
+    }
+    /// The page count pdfinfo reports.
+    static int pages(const QString &pdf)
+    {
+        const readers::Result result = readers::run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(result.out);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+
+    QString m_out;
+};
+
+} // namespace
+
+TEST_F(SnapshotExporterTest, TheMultiPagePdfIsProposedUnderANameForWhatItHolds)
+{
+    inkora::SnapshotExporter exporter(manager());
+    const struct
+    {
+        const char *name;
+        std::optional<inkora::ItemIndexes> indexes;
+        const char *search;
+        QString proposed;
+    } rows[] = {
+        {"all", std::nullopt, "", QStringLiteral("All Snapshots")},
+        {"two selected", inkora::ItemIndexes{0, 2}, "", QStringLiteral("2 Selected Snapshots")},
+        {"one selected is not a selection", inkora::ItemIndexes{1}, "", QStringLiteral("All Snapshots")},
+        {"found", std::nullopt, "a", QStringLiteral("3 Found Snapshots")},
+        {"found by one letter", std::nullopt, "m", QStringLiteral("1 Found Snapshots")},
+    };
+    fakes().savePanel->answer.clear(); // the user cancels: nothing is written
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (*row.search) {
+            manager().startSearch();
+            manager().updateSearchWithString(QLatin1String(row.search));
+        }
+        exporter.saveMultiPagesPDFWithPanelFull(true, row.indexes);
+        ASSERT_FALSE(fakes().savePanel->requests.isEmpty());
+        EXPECT_EQ(fakes().savePanel->requests.last().proposedName, row.proposed);
+        EXPECT_EQ(fakes().savePanel->requests.last().allowedTypes, QStringList{QStringLiteral("pdf")});
+        if (*row.search)
+            manager().endSearch();
+    }
+    EXPECT_FALSE(panel().hasExportOverlay());
+    EXPECT_TRUE(written().isEmpty());
+}
+
+TEST_F(SnapshotExporterTest, OnlyTheIndexesOfShownShotsBecomePages)
+{
+    inkora::SnapshotExporter exporter(manager());
+    exporter.savePDFWithPath(out(QStringLiteral("none.pdf")), true, inkora::ItemIndexes{-1, 3, 99}, false);
+    drainMainQueue();
+    EXPECT_FALSE(panel().hasExportOverlay()) << "no loop for no shot";
+
+    exporter.savePDFWithPath(out(QStringLiteral("some.pdf")), true, inkora::ItemIndexes{-1, 0, 2, 99}, false);
+    waitForFiles(1);
+    EXPECT_EQ(pages(out(QStringLiteral("some.pdf"))), 2);
+
+    exporter.savePDFWithPath(out(QStringLiteral("all.pdf")), false, std::nullopt, true);
+    waitForFiles(2);
+    EXPECT_EQ(pages(out(QStringLiteral("all.pdf"))), 3);
+    EXPECT_EQ(written(), (QStringList{QStringLiteral("all.pdf"), QStringLiteral("some.pdf")}));
+}
+
+TEST_F(SnapshotExporterTest, OneSelectedShotIsSavedToAFileAndSeveralToAFolder)
+{
+    inkora::SnapshotExporter exporter(manager());
+    exporter.saveSelectedSnapshotsAs();
+    EXPECT_TRUE(fakes().savePanel->requests.isEmpty()) << "nothing selected: no panel";
+    EXPECT_TRUE(fakes().openPanel->requests.isEmpty());
+
+    collection().setSelectionIndexes({1});
+    fakes().savePanel->answer = out(QStringLiteral("chosen.iksnapshot"));
+    exporter.saveSelectedSnapshotsAs();
+    ASSERT_EQ(fakes().savePanel->requests.size(), 1);
+    EXPECT_EQ(fakes().savePanel->requests[0].proposedName, shown().at(1));
+    EXPECT_EQ(fakes().savePanel->requests[0].allowedTypes, QStringList{SnapInfo::kExtension});
+    EXPECT_EQ(written(), QStringList{QStringLiteral("chosen.iksnapshot")}) << "copied at once";
+    EXPECT_TRUE(fakes().openPanel->requests.isEmpty());
+
+    collection().setSelectionIndexes({0, 2});
+    fakes().openPanel->answer = {m_out};
+    exporter.saveSelectedSnapshotsAs();
+    ASSERT_EQ(fakes().openPanel->requests.size(), 1);
+    EXPECT_EQ(fakes().openPanel->requests[0].message, QStringLiteral("Choose a location to save selected snapshots"));
+    waitForFiles(3);
+    QStringList expected{QStringLiteral("chosen.iksnapshot"), shown().at(0) + QStringLiteral(".iksnapshot"),
+                         shown().at(2) + QStringLiteral(".iksnapshot")};
+    expected.sort();
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(SnapshotExporterTest, ARecordThatIsNoSnapshotFileIsRefusedWithOneLine)
+{
+    inkora::SnapshotExporter exporter(manager());
+    log().expectWarning(QStringLiteral("saveSnapshotWithSavePanel: Snapshot can't be nil"));
+    exporter.saveSnapshotWithSavePanel(nullptr);
+    EXPECT_TRUE(fakes().savePanel->requests.isEmpty());
+    log().expectWarning(QStringLiteral("saveSnapshotsWithOpenPanel: infos array should has items"));
+    exporter.saveSnapshotsWithOpenPanel(inkora::SnapshotExporter::Records{});
+    EXPECT_TRUE(fakes().openPanel->requests.isEmpty());
+    EXPECT_TRUE(written().isEmpty());
+}
