@@ -62,7 +62,7 @@ bool QuickTourProgram::startIntoTheTour()
                           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), welcome});
         press(key);
     }
-    return QTest::qWaitFor([this] { return tourShown(); }, 30000);
+    return QTest::qWaitFor([this] { return tourShown(); }, 30000) && waitForTheToolBarsKeyboard();
 }
 
 void QuickTourProgram::press(const QString &key)
@@ -91,7 +91,8 @@ void QuickTourProgram::expectEveryPageKeepsTheKeyboard()
     for (int page = 0; page < kPages; ++page) {
         SCOPED_TRACE(page);
         ASSERT_TRUE(tourShown()) << output().constData();
-        EXPECT_TRUE(keyboardIsOurs()) << "the keyboard went to " << focusedWindowName().toStdString();
+        // The colour wheel's page hands the keyboard to its popover and then back.
+        ASSERT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
         if (page == 1) // the brush's page: a stroke across the top of the display, away from the texts
             drag(QPoint(500, 150), QPoint(800, 220));
         press(QStringLiteral("Right"));
@@ -99,7 +100,7 @@ void QuickTourProgram::expectEveryPageKeepsTheKeyboard()
     EXPECT_TRUE(QTest::qWaitFor([this] { return !tourShown(); }, 10000)) << "the last page's Right ends the tour";
     EXPECT_TRUE(overlayShown());
     EXPECT_TRUE(toolBarShown());
-    EXPECT_TRUE(keyboardIsOurs()) << "the keyboard went to " << focusedWindowName().toStdString();
+    EXPECT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
     press(QStringLiteral("Escape"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !overlayShown(); }, 10000)) << "Escape reaches the tool bar";
     quit();
@@ -109,9 +110,11 @@ void QuickTourProgram::expectEveryPageKeepsTheKeyboard()
 void QuickTourProgram::expectAClickedTextTakesWhatIsTyped()
 {
     constexpr int kTextPage = 4;
-    for (int page = 0; page < kTextPage; ++page)
+    for (int page = 0; page < kTextPage; ++page) {
+        ASSERT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
         press(QStringLiteral("Right"));
-    ASSERT_TRUE(toolBarHasTheKeyboard());
+    }
+    ASSERT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
 
     // A click at the top of the display, away from the texts; the text grows to the right of and above it.
     const QRect box(680, 100, 400, 110);
@@ -119,23 +122,34 @@ void QuickTourProgram::expectAClickedTextTakesWhatIsTyped()
                       {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
                        QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
     waitUntilIdle(m_program.processId());
-    EXPECT_EQ(focusedWindowName().toStdString(), "Inkora Quick Tour") << "the text's editor has the keyboard";
+    // The tour's window is activated for the editor once X has mapped what it asked for: typed before, the letters
+    // would go to the tool bar as its keys.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return focusedWindowName() == QLatin1String("Inkora Quick Tour"); }, 20000))
+        << "the text's editor has the keyboard, not " << focusedWindowName().toStdString();
     const QImage before = screenshot().copy(box);
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("WWW")});
     waitUntilIdle(m_program.processId());
-    const QImage typed = screenshot().copy(box);
     int changed = 0;
-    for (int y = 0; y < before.height() && y < typed.height(); ++y)
-        for (int x = 0; x < before.width() && x < typed.width(); ++x)
-            changed += before.pixel(x, y) != typed.pixel(x, y);
-    EXPECT_GT(changed, 500) << "the typed letters show";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage typed = screenshot().copy(box);
+            changed = 0;
+            for (int y = 0; y < before.height() && y < typed.height(); ++y)
+                for (int x = 0; x < before.width() && x < typed.width(); ++x)
+                    changed += before.pixel(x, y) != typed.pixel(x, y);
+            return changed > 500;
+        },
+        20000))
+        << "the typed letters show: " << changed << " pixels changed";
 
     press(QStringLiteral("Return"));
-    EXPECT_TRUE(toolBarHasTheKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
+    EXPECT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
     constexpr int kPagesAfter = 20 - kTextPage;
     for (int page = 0; page < kPagesAfter; ++page) {
-        EXPECT_TRUE(tourShown()) << page;
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(tourShown());
+        ASSERT_TRUE(waitForTheToolBarsKeyboard()) << "the keyboard went to " << focusedWindowName().toStdString();
         press(QStringLiteral("Right"));
     }
     EXPECT_TRUE(QTest::qWaitFor([this] { return !tourShown(); }, 10000)) << "the last page's Right ends the tour";
@@ -179,6 +193,11 @@ bool QuickTourProgram::toolBarHasTheKeyboard()
 {
     const std::optional<XcbWindowProbe::Window> focused = m_probe.window(std::uint32_t(focusedWindow()));
     return keyboardIsOurs() && focused && focused->geometry.x() == 0 && focused->geometry.height() == kToolBarHeight;
+}
+
+bool QuickTourProgram::waitForTheToolBarsKeyboard()
+{
+    return QTest::qWaitFor([this] { return toolBarHasTheKeyboard(); }, 20000);
 }
 
 QString QuickTourProgram::focusedWindowName()

@@ -18,7 +18,8 @@ public:
     QuickTourProgram(const QuickTourProgram &) = delete;
     QuickTourProgram &operator=(const QuickTourProgram &) = delete;
 
-    /// Starts the program without settings, pages through the welcome and starts the tour; false when that fails.
+    /// Starts the program without settings, pages through the welcome and starts the tour, whose tool bar then has the
+    /// keyboard; false when that fails.
     [[nodiscard]] bool startIntoTheTour();
     /// Types the key and waits until the program has handled it.
     void press(const QString &key);
@@ -34,6 +35,9 @@ public:
     [[nodiscard]] bool toolBarHasTheKeyboard();
     /// The name of the window that has the input focus, for messages.
     [[nodiscard]] QString focusedWindowName();
+    /// Waits until the tool bar has the keyboard, as it should before each key that steps the tour: X gives it to a
+    /// window the program activates only once that window is mapped, a moment after the program asked.
+    [[nodiscard]] bool waitForTheToolBarsKeyboard();
     /// Ends the program as a log-out does, so that what it keeps is written.
     void quit();
     /// Shots in the roll's store on disk (one per display of a snapshot).
