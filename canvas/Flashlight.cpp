@@ -9,6 +9,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
+#include "platform/CoverageMask.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
@@ -102,8 +103,10 @@ void Flashlight::removeDarkOverlay()
         m_featherLayer.reset();
     }
     m_canvas.m_circleRect = QRectF();
-    // The pictures its repaints were composed in were as big as the hole; nothing needs them now.
+    // The pictures its repaints were composed in and the masks of its hole were as big as the hole; nothing needs
+    // them now.
     platform::ScratchBuffer::releaseSpares();
+    platform::CoverageMask::releaseKept();
     // Shown again exactly when this flashlight hid it, whatever the setting says by now: hides and shows stay
     // paired.
     if (m_canvas.m_cursorHidden) {

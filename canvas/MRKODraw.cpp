@@ -852,6 +852,11 @@ void MRKODraw::mouseDown(const platform::Event &event)
         finalizeMultipleMove();
         return;
     }
+    // The hover is done again with the keys the press carries, at its own place: a program running behind may have
+    // handled a later release of Ctrl from the raw key stream, or read a later pointer position, before the press.
+    m_dragPointer = pressPoint;
+    selectWithEvent(event);
+    m_dragPointer.reset();
     const quint64 action = m_quickAuxAction != 0 ? m_quickAuxAction : m_auxAction;
     if (action == MRKOAuxActionNone) {
         inkora::PointerLoop(*this, event).run();

@@ -892,7 +892,8 @@ private:
     std::unique_ptr<platform::AnimationTicker> m_animationTicker; // the animations of every root layer
 
     // Pointer loop state
-    // Where the drag being handled put the pointer: asking the window system costs a round trip per sample.
+    // Where the press or drag being handled put the pointer: asking the window system costs a round trip per sample,
+    // and a program running behind would read where the pointer went on to.
     std::optional<QPointF> m_dragPointer;
     bool m_isMouseDraggedEnough = false;
     bool m_moveFlag = false;

@@ -100,12 +100,12 @@ CoverageMask CoverageMask::of(const QPainterPath &path)
     CoverageMask mask;
     mask.m_origin = QPoint(int(left), int(top));
     const QPainterPath moved = path.translated(-left, -top);
-    // The last masks made on this thread, the newest first: the glass and the shade's hole, when they differ.
-    thread_local std::shared_ptr<const Shape> kept[2];
-    for (std::shared_ptr<const Shape> &k : kept) {
+    // The glass's and the shade's hole, when they differ.
+    std::array<std::shared_ptr<const Shape>, 2> &masks = kept();
+    for (std::shared_ptr<const Shape> &k : masks) {
         if (k && samePath(k->path, moved)) {
             mask.m_shape = k;
-            std::swap(k, kept[0]);
+            std::swap(k, masks[0]);
             return mask;
         }
     }
@@ -139,10 +139,21 @@ CoverageMask CoverageMask::of(const QPainterPath &path)
         }
         shape->full.push_back(longest);
     }
-    kept[1] = std::move(kept[0]);
-    kept[0] = shape;
+    masks[1] = std::move(masks[0]);
+    masks[0] = shape;
     mask.m_shape = std::move(shape);
     return mask;
+}
+
+std::array<std::shared_ptr<const CoverageMask::Shape>, 2> &CoverageMask::kept()
+{
+    thread_local std::array<std::shared_ptr<const Shape>, 2> masks;
+    return masks;
+}
+
+void CoverageMask::releaseKept()
+{
+    kept().fill(nullptr);
 }
 
 QRect CoverageMask::bounds() const

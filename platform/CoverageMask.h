@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,8 @@ public:
 
     /// The coverage of `path`, in device pixels. Null when the path covers nothing or its box is too large.
     [[nodiscard]] static CoverageMask of(const QPainterPath &path);
+    /// Lets go of the masks this thread keeps (when what needed them, such as the flashlight, is over).
+    static void releaseKept();
 
     [[nodiscard]] bool isNull() const { return !m_shape; }
     /// The pixels the mask spans; nothing beyond them is covered.
@@ -42,6 +45,8 @@ public:
 
 private:
     struct Shape;
+    /// The last masks made on this thread, the newest first.
+    static std::array<std::shared_ptr<const Shape>, 2> &kept();
 
     std::shared_ptr<const Shape> m_shape;
     QPoint m_origin; // where the shape's top-left pixel lies

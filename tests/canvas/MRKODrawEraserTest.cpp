@@ -156,9 +156,9 @@ TEST_F(MRKODrawEraserTest, EscapeChangesNothing)
     pointAt(canvas, QPointF(100, 100));
     canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(100, 100), kSuper | kAlt));
 
-    postDrags(QPointF(100, 100), QPointF(120, 120), 5);
-    post(keyEvent(EventType::KeyDown, platform::kKeyEscape));
-    press(canvas, QPointF(100, 100));
+    postDrags(QPointF(100, 100), QPointF(120, 120), 5, kSuper | kAlt);
+    post(keyEvent(EventType::KeyDown, platform::kKeyEscape, kSuper | kAlt));
+    press(canvas, QPointF(100, 100), kSuper | kAlt);
     drainMainQueue();
 
     EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({drawing}));

@@ -108,6 +108,37 @@ TEST_F(MRKODrawMoveTest, ADraggedDrawingAndItsModelLandOnWholePointsAndUndoPutsT
     EXPECT_EQ(drawing->frame().topLeft(), QPointF(110, 71));
 }
 
+TEST_F(MRKODrawMoveTest, ThePressActsWithTheKeysItCarriesAtItsOwnPlace)
+{
+    // A program running behind handles a key change of the raw stream before the press that came first, and finds
+    // the pointer already at the end of the drag.
+    struct Case
+    {
+        const char *name;
+        quint64 hovered; // the keys of the last change handled before the press
+        quint64 pressed;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"Ctrl let go after the drag", 0, kCtrl, true},
+        {"Ctrl let go before the press", kCtrl, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas &canvas = makeFreezeCanvas();
+        const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 100, 100));
+        drainMainQueue();
+        hover(canvas, QPointF(100, 100), c.hovered);
+        pointAt(canvas, QPointF(300, 300));
+        postDrags(QPointF(100, 100), QPointF(300, 300), 10, c.pressed);
+        post(pointerEvent(EventType::LeftMouseUp, QPointF(300, 300), c.pressed));
+        press(canvas, QPointF(100, 100), c.pressed);
+        drainMainQueue();
+
+        EXPECT_EQ(drawing->frame().topLeft(), c.moves ? QPointF(250, 250) : QPointF(50, 50));
+    }
+}
+
 TEST_F(MRKODrawMoveTest, ACopyDragAddsTheCopyWithItsOwnColourAndUndoRemovesOnlyIt)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();

@@ -5,6 +5,7 @@
 #include "objects/MRKOArrowPill.h"
 #include "objects/MRKORectanglePill.h"
 #include "platform/Event.h"
+#include "platform/Keys.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
@@ -59,16 +60,20 @@ protected:
         MRKOToolColor::toolColor().setColor(red());
     }
 
-    /// Presses at `from`, drags to each point in turn with the flags, releases at the last one.
+    /// Presses at `from`, drags to each point in turn with the flags, releases at the last one. Super goes down just
+    /// after the press: held at the press it would take the scissors.
     static void drag(MRKODraw &canvas, QPointF from, std::initializer_list<QPointF> points, quint64 flags = 0)
     {
+        const quint64 atPress = flags & ~quint64(platform::kControlFlag);
+        if (atPress != flags)
+            post(keyEvent(EventType::FlagsChanged, platform::kKeyControl, flags));
         QPointF last = from;
         for (QPointF p : points) {
             post(pointerEvent(EventType::LeftMouseDragged, p, flags));
             last = p;
         }
         post(pointerEvent(EventType::LeftMouseUp, last, flags));
-        press(canvas, from, flags);
+        press(canvas, from, atPress);
     }
 };
 

@@ -77,8 +77,12 @@ protected:
         return canvas;
     }
 
+    /// Super goes down just after the press: held at the press it would take the scissors.
     static void stroke(MRKODraw &canvas, std::initializer_list<QPointF> points, quint64 flags = 0, int steps = 12)
     {
+        const quint64 atPress = flags & ~quint64(platform::kControlFlag);
+        if (atPress != flags)
+            post(keyEvent(EventType::FlagsChanged, platform::kKeyControl, flags));
         const QPointF first = *points.begin();
         QPointF last = first;
         for (QPointF p : points) {
@@ -88,7 +92,7 @@ protected:
             last = p;
         }
         post(pointerEvent(EventType::LeftMouseUp, last, flags));
-        press(canvas, first, flags);
+        press(canvas, first, atPress);
     }
 
     /// The drawings of the set: a diagonal across the display (a box mostly empty), a rainbow zigzag, an arrow, a

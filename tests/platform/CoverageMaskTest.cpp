@@ -103,6 +103,16 @@ TEST_F(CoverageMaskTest, AMaskMovedByWholePixelsIsTheCoverageOfThePathWhereItIsN
     ring.addEllipse(QRectF(20, 15, 10, 10));
     ring.setFillRule(Qt::OddEvenFill);
     expectCoverageOf(ring, CoverageMask::of(ring), "a ring");
+
+    // Once let go of, the masks are made afresh: one that is still in use stays as it is.
+    QPainterPath other;
+    other.addEllipse(QRectF(3, 4, 20, 20));
+    const CoverageMask before = CoverageMask::of(other);
+    CoverageMask::releaseKept();
+    const CoverageMask again = CoverageMask::of(other);
+    EXPECT_NE(again.row(10), before.row(10));
+    expectCoverageOf(other, again, "made afresh");
+    expectCoverageOf(circle, first, "the first, still in use");
 }
 
 TEST_F(CoverageMaskTest, AnEmptyHugeOrUnboundedPathMakesNoMask)
