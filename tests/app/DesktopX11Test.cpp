@@ -251,10 +251,11 @@ TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
     const QPoint continueButton = welcome->geometry.bottomRight() + QPoint(1, 1) - QPoint(100, 40);
     EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(continueButton.x()),
                          QString::number(continueButton.y())}));
-    for (int page = 0; page < 5; ++page) {
-        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTest::qWait(300);
-    }
+    // The picture and the texts above the buttons change with every page, and go with the window after the last.
+    const QRect pageArea(welcome->geometry.topLeft(), QSize(welcome->geometry.width(), 440));
+    const auto click = [] { return xdotool({QStringLiteral("click"), QStringLiteral("1")}); };
+    for (int page = 0; page < 5; ++page)
+        EXPECT_TRUE(actUntilAreaChanges(pageArea, click)) << "page " << page;
     EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeWindows().isEmpty(); }, 20000)) << "Done closed it";
     ASSERT_TRUE(overlay().has_value()) << "the overlay stays";
 

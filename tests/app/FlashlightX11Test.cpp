@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,9 +54,7 @@ protected:
     void showBackdrop(bool stripes)
     {
         m_backdrop.stripes = stripes;
-        m_backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_backdrop));
-        QTest::qWait(300);
+        ASSERT_TRUE(m_backdrop.showOnScreen());
     }
 
     void startInkora()

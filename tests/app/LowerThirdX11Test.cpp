@@ -1,5 +1,6 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "tests/support/Backdrop.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Screenshot.h"
@@ -7,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -17,13 +17,6 @@
 #include <functional>
 
 namespace {
-
-// A white window under the overlay, so the desktop's colour is known.
-class Backdrop final : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
-};
 
 bool lowerThirdWindowMapped()
 {
@@ -59,9 +52,7 @@ protected:
                            QStringLiteral("LowerThirdTitleBackgroundColor"));
         m_backdrop.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         m_backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_backdrop));
-        QTest::qWait(300);
+        ASSERT_TRUE(m_backdrop.showOnScreen()); // white under the overlay, so the desktop's colour is known
     }
 
     void TearDown() override
@@ -114,9 +105,7 @@ TEST_F(LowerThirdX11Test, TheCommandShowsTheCaptionAndTakesItAway)
     QElapsedTimer sincePress;
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
     sincePress.start();
-    QTest::qWait(3500);
-    const QColor resting = screenshotPixel(screenshot(), kProbeX, kProbeY);
-    EXPECT_TRUE(isBlue(resting)) << resting.name().toStdString();
+    EXPECT_TRUE(probeUntil(isBlue, 20000)) << "the caption comes in and rests";
     EXPECT_TRUE(lowerThirdWindowMapped());
 
     // It goes by itself; a loaded machine may only make it late.

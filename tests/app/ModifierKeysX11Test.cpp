@@ -138,7 +138,7 @@ TEST_F(ModifierKeysX11Test, HeldMenuLetsClicksThroughAndAfterItsReleaseADragDraw
     startAndShow();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("500"),
                          QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(500);
+    QTest::qWait(500); // time for a click that went through to reach the backdrop: none must
     EXPECT_EQ(m_backdrop.presses, 0) << "the overlay takes the clicks";
 
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));

@@ -12,6 +12,8 @@
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOToolType.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -29,6 +31,22 @@ struct OtherProgram
     {
         process.kill();
         process.waitForFinished(5000);
+    }
+};
+
+// Counts the mouse presses that reach any window of this process.
+class PressCounter final : public QObject
+{
+public:
+    PressCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType())
+            ++presses;
+        return false;
     }
 };
 
@@ -152,10 +170,11 @@ TEST_F(OverlayX11Test, InGhostModeAClickOnTheOverlayReachesTheWindowBelow)
     MRKOWindow *window = delegate().activeWindowController()->window();
     XcbWindowProbe probe;
 
-    // Without ghost mode the overlay takes the click.
+    // Without ghost mode the overlay takes the click: the X server gives a press to one window only.
+    PressCounter overlayPresses;
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("250"),
                          QStringLiteral("250"), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayPresses.presses > 0; }, 10000));
     EXPECT_FALSE(seen.contains("ButtonPress"));
 
     delegate().performAction(QStringLiteral("togglePinOnTop:"), nullptr);

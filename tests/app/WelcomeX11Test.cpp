@@ -2,6 +2,7 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -24,6 +26,12 @@ QString welcomeWindow()
     const QList<quint64> windows =
         searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
     return windows.isEmpty() ? QString() : QString::number(windows.first());
+}
+
+// The welcome window's picture and texts, above its buttons: what a turned page changes.
+QRect pageArea(const QRect &window)
+{
+    return {window.topLeft(), QSize(window.width(), 440)};
 }
 
 bool near(const QColor &colour, int red, int green, int blue)
@@ -64,12 +72,16 @@ protected:
         m_program.waitForFinished(60000);
         QObject::disconnect(&m_program, nullptr, nullptr, nullptr);
     }
-    /// Focuses the welcome window and presses the key there.
+    /// Focuses the welcome window, presses the key there and waits until its page changes.
     void press(const QString &window, const QString &key)
     {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        xdotool({QStringLiteral("key"), key});
-        QTest::qWait(300);
+        XcbWindowProbe probe;
+        const std::optional<XcbWindowProbe::Window> welcome = probe.window(window.toUInt());
+        ASSERT_TRUE(welcome.has_value());
+        ASSERT_TRUE(actUntilAreaChanges(pageArea(welcome->geometry), [&] {
+            return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) &&
+                   xdotool({QStringLiteral("key"), key});
+        })) << "the page changes";
     }
     QString storedFirstTimeRun()
     {
@@ -92,7 +104,7 @@ TEST_F(WelcomeX11Test, FiveReturnsCloseTheWelcomeForGood)
     QString window;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = welcomeWindow()).isEmpty(); }, 20000)) << m_output.data();
     for (int page = 0; page < 5; ++page)
-        press(window, QStringLiteral("Return"));
+        ASSERT_NO_FATAL_FAILURE(press(window, QStringLiteral("Return")));
     EXPECT_TRUE(QTest::qWaitFor([] { return welcomeWindow().isEmpty(); }, 10000));
     // The settings are written a moment after the window goes.
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedFirstTimeRun() == QStringLiteral("True"); }, 10000))
@@ -100,7 +112,7 @@ TEST_F(WelcomeX11Test, FiveReturnsCloseTheWelcomeForGood)
     stop();
 
     start();
-    QTest::qWait(2000);
+    QTest::qWait(2000); // the welcome would come half a second after the launch: time for it to show, as none must
     EXPECT_TRUE(welcomeWindow().isEmpty()) << "a second launch shows no welcome";
 }
 
@@ -120,8 +132,8 @@ TEST_F(WelcomeX11Test, SpaceOnTheLastPageStartsTheTourOverTheFirstDisplay)
     QString window;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = welcomeWindow()).isEmpty(); }, 20000)) << m_output.data();
     for (int page = 0; page < 4; ++page)
-        press(window, QStringLiteral("Return"));
-    press(window, QStringLiteral("space"));
+        ASSERT_NO_FATAL_FAILURE(press(window, QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(press(window, QStringLiteral("space")));
 
     // The veil: 60 % black over the blue window.
     EXPECT_TRUE(

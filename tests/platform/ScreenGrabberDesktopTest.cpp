@@ -53,6 +53,6 @@ TEST_F(ScreenGrabberDesktopTest, ACaptureThatHidesOurWindowGivesItTheKeyboardBac
     const QImage image = grabber->grabBelowWindow(window, false, QRect(250, 250, 100, 100));
     ASSERT_FALSE(image.isNull());
 
-    QTest::qWait(500); // the window manager's own focus change would have come by now
+    QTest::qWait(500); // the window manager's own focus change would have come by now: none must
     EXPECT_EQ(inputFocus(c), window);
 }

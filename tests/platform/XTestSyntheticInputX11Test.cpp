@@ -3,6 +3,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QKeyEvent>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -77,7 +79,9 @@ TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOur
     ours.show();
     ours.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 10000));
-    QTest::qWait(300); // its window maps and xev's is ready
+    XcbWindowProbe probe;
+    ASSERT_TRUE(waitFor([&] { return probe.window(std::uint32_t(xev)).value_or(XcbWindowProbe::Window()).mapped; }))
+        << "xev's window maps";
     m_output.clear();
 
     EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
@@ -93,7 +97,7 @@ TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOur
     EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, ours.winId()));
     log().expectWarning(QStringLiteral("forwardKeystroke: no window of another program"));
     EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, 0));
-    QTest::qWait(500);
+    QTest::qWait(500); // time for a key that was sent after all to arrive: none must
     EXPECT_EQ(ours.keys, 0);
     EXPECT_FALSE(m_output.contains("KeyPress event"));
 }

@@ -6,11 +6,14 @@
 #include "tests/remote/FakeRemoteNeighbours.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -58,18 +61,26 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
     neighbours->arrowKeys = true;
     inkora::setRemoteNeighbours(std::move(neighbours));
 
+    // Line-buffered: xev names its window before any event would flush its output.
     Process xev;
-    xev.process.start(QStringLiteral("xev"), {QStringLiteral("-geometry"), QStringLiteral("300x300+50+50"),
-                                              QStringLiteral("-event"), QStringLiteral("keyboard")});
+    xev.process.start(QStringLiteral("stdbuf"),
+                      {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
+                       QStringLiteral("300x300+50+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
     ASSERT_TRUE(xev.process.waitForStarted(10000));
     QByteArray output;
     QObject::connect(&xev.process, &QProcess::readyReadStandardOutput,
                      [&] { output += xev.process.readAllStandardOutput(); });
-    QTest::qWait(1000); // its window maps
-    // Without a window manager the keyboard follows the pointer.
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("200")});
-    QTest::qWait(300);
+    static const QRegularExpression outer(QStringLiteral("Outer window is 0x([0-9a-f]+)"));
+    XcbWindowProbe probe;
+    ASSERT_TRUE(waitFor([&] {
+        const QRegularExpressionMatch named = outer.match(QString::fromLatin1(output));
+        return named.hasMatch() &&
+               probe.window(named.captured(1).toUInt(nullptr, 16)).value_or(XcbWindowProbe::Window()).mapped;
+    })) << "xev's window maps\n"
+        << output.constData();
+    // Without a window manager the keyboard follows the pointer: it is there once the move is.
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"), QStringLiteral("200")}));
     output.clear();
 
     log().expectWarning(QStringLiteral("postKeystroke: no window of process"));
@@ -187,7 +198,7 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(holdUntilStrokeAt(0.15, 446)) << "the stroke reaches the left end";
     for (int step = 0; step <= 60; ++step) {
         phone.reply(motion(0, 0.15 - 0.3 * step / 60.0));
-        QTest::qWait(15);
+        QTest::qWait(15); // the phone's own pace as it sweeps
     }
     ASSERT_TRUE(holdUntilStrokeAt(-0.15, 994)) << "the stroke reaches the right end";
     phone.reply(hex("FEEDFACEB1"));

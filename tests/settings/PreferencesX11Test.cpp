@@ -168,7 +168,7 @@ TEST_F(PreferencesX11Test, ARestingPointerOnAHelpButtonShowsItsTextAndNoLinkLead
     ASSERT_TRUE(program.hoverInPanel(help.point));
     const QString text = QStringLiteral("This option might be helpful");
     ASSERT_TRUE(program.waitUntilShown(text)) << program.showingTexts().join(QLatin1Char('\n')).toStdString();
-    QTest::qWait(1500);
+    QTest::qWait(1500); // a resting pointer's time, in which the text must not go
     EXPECT_TRUE(program.shows(text)) << "it stays while the pointer rests";
     EXPECT_TRUE(program.terminate()) << program.output().constData();
 }

@@ -4,8 +4,10 @@
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDragEnterEvent>
@@ -32,6 +34,7 @@ public:
         setAcceptDrops(true);
     }
 
+    QPoint lastMove{-1, -1}; // where a drag over it was last, in its own coordinates
     bool dropped = false;
     QStringList formats;
     QByteArray png;
@@ -39,7 +42,11 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override { event->acceptProposedAction(); }
-    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        lastMove = event->position().toPoint();
+        event->acceptProposedAction();
+    }
     void dropEvent(QDropEvent *event) override
     {
         formats = event->mimeData()->formats();
@@ -106,7 +113,7 @@ protected:
             ASSERT_TRUE(xdotool(
                 {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(step), QString::number(step)}));
         ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QTest::qWait(500);
+        waitUntilIdle(m_program.processId()); // the stroke is drawn and ended
     }
     /// The mapped windows of the program with exactly this frame (root coordinates, y down).
     [[nodiscard]] bool shows(const QRect &frame)
@@ -217,7 +224,7 @@ TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnot
     const QRect open(0, 700, 1440, 200);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000)) << m_output.constData();
-    QTest::qWait(1000); // the slide ends and the thumbnail shows
+    ASSERT_TRUE(waitUntilStill(open)) << "the slide ends and the thumbnail's spinner gives way to it";
 
     // The thumbnail dragged out through the top of the panel onto a window of another program.
     DropTarget target;
@@ -229,9 +236,11 @@ TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnot
     for (int step = 1; step <= 30; ++step) {
         const QPoint at = QPoint(125, 785) + (QPoint(720, 300) - QPoint(125, 785)) * step / 30;
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-        QTest::qWait(50);
+        QTest::qWait(50); // a hand's pace
     }
-    QTest::qWait(500);
+    // The target has taken the drag where it ends, so the program has its answer before the button goes up.
+    ASSERT_TRUE(waitFor([&] { return target.mapToGlobal(target.lastMove) == QPoint(720, 300); }))
+        << m_output.constData();
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return target.dropped; }, 60000)) << m_output.constData();
 

@@ -10,6 +10,9 @@ class Backdrop final : public QWidget
 public:
     bool stripes = false;
 
+    /// Shows the window and waits until the screen shows it: exposed is not yet on screen under a compositing manager.
+    [[nodiscard]] bool showOnScreen();
+
 protected:
     void paintEvent(QPaintEvent *) override;
 };

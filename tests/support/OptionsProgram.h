@@ -93,6 +93,8 @@ public:
     [[nodiscard]] bool dragInPanel(QPoint inPanel, QPoint by);
     /// The tool panel's frame on the screen; empty when it does not show.
     [[nodiscard]] QRect panelFrame() const;
+    /// Waits until two screenshots of the panel in a row are the same: a fade or a scroll has ended.
+    void waitUntilPanelSettles() const;
     /// Waits until the program shows a window of that size (a popover or a menu); its frame, or empty.
     [[nodiscard]] QRect waitForWindowOfSize(QSize size) const;
     /// Waits until a window of that size has the keyboard: a window that takes it gets it a moment after it maps, and
@@ -131,8 +133,6 @@ public:
 
 private:
     [[nodiscard]] QList<quint64> visibleWindows() const;
-    /// Waits until two screenshots of the panel in a row are the same.
-    void waitUntilPanelSettles() const;
 
     QString m_path;
     PrivateBus m_bus;

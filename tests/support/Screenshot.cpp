@@ -1,5 +1,7 @@
 #include "tests/support/Screenshot.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
@@ -73,4 +75,32 @@ QImage screenshotWhileDraggingDiagonally(int from, int to, int probe, const QCol
     if (!QTest::qWaitFor([&] { return done; }, 120000))
         return QImage();
     return shot;
+}
+
+namespace {
+
+bool waitUntilStill(const QRect &area, QImage &last)
+{
+    return waitFor(
+        [&] {
+            const QImage now = screenshot().copy(area);
+            const bool same = !now.isNull() && now == last;
+            last = now;
+            return same;
+        },
+        20000);
+}
+
+} // namespace
+
+bool waitUntilStill(const QRect &area)
+{
+    QImage last;
+    return waitUntilStill(area, last);
+}
+
+bool actUntilAreaChanges(const QRect &area, const std::function<bool()> &act)
+{
+    QImage before;
+    return waitUntilStill(area, before) && act() && waitFor([&] { return screenshot().copy(area) != before; }, 20000);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 /// The whole X screen as the server composes it (through ImageMagick's `import`); null when it cannot be taken.
@@ -21,3 +22,11 @@
 /// probe) shows `colour` or about twenty seconds passed, then lets the button go. Returns that last screenshot; null
 /// when the drag did not happen.
 [[nodiscard]] QImage screenshotWhileDraggingDiagonally(int from, int to, int probe, const QColor &colour);
+
+/// Waits until two screenshots of `area` in a row are the same: a fade, a slide or a spinner has ended. False when the
+/// area still moves after twenty seconds.
+[[nodiscard]] bool waitUntilStill(const QRect &area);
+
+/// Waits until `area` of the screen holds still, runs `act` and waits until the area shows something else: what `act`
+/// started has been handled and drawn. False when `act` fails or nothing changes within twenty seconds.
+[[nodiscard]] bool actUntilAreaChanges(const QRect &area, const std::function<bool()> &act);

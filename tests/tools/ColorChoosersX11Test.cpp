@@ -151,13 +151,11 @@ TEST_F(ColorChoosersX11Test, WheelShowsTheHueRingAndTheLoupeFollowsThePointer)
     const std::optional<QRect> loupe = openLoupeAt(QPoint(700, 400));
     ASSERT_TRUE(loupe) << m_output.constData();
     EXPECT_LE((loupe->center() - QPoint(700, 400)).manhattanLength(), 2);
-    QTest::qWait(300);
     EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 
     // A click ends it too, and the overlay takes the pointer again.
     ASSERT_TRUE(openLoupeAt(QPoint(100, 550)));
-    QTest::qWait(300);
     EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(waitUntilNoWindowOfSize(QSize(120, 120)));
 }

@@ -20,7 +20,7 @@ TEST_F(ToolBarHoverX11Test, APointerRestingOnAToolButtonShowsItsDescriptionUntil
     ASSERT_TRUE(program.hoverInPanel(QPoint(30, 124)));
     const QString description = QStringLiteral("Rectangle Tool");
     ASSERT_TRUE(program.waitUntilShown(description)) << program.showingTexts().join(QLatin1Char('\n')).toStdString();
-    QTest::qWait(1500);
+    QTest::qWait(1500); // a resting pointer's time, in which the description must not go
     EXPECT_TRUE(program.shows(description)) << "it stays while the pointer rests";
 
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("400")}));

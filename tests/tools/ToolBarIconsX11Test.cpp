@@ -2,6 +2,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OptionsProgram.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
 
 #include <QHash>
 
@@ -48,11 +49,16 @@ TEST_F(ToolBarIconsX11Test, IconsOnTheDarkBarReachTextContrast)
     ASSERT_TRUE(program.startAndShowOverlay()) << program.output().constData();
     const QRect panel = program.panelFrame();
     ASSERT_FALSE(panel.isEmpty());
-    QTest::qWait(500); // the panel's fade-in
-    const QImage bar = screenshot().copy(panel);
+    // Once its fade-in has ended: the panel holds still, and not before it has shown at all.
+    QImage bar;
+    const bool dark = waitFor([&] {
+        program.waitUntilPanelSettles();
+        bar = screenshot().copy(panel);
+        return !bar.isNull() && OnOffColor::contrastRatio(QColor(surfaceOf(bar)), Qt::black) < 2.0;
+    });
     ASSERT_FALSE(bar.isNull());
+    EXPECT_TRUE(dark) << "the bar is dark";
     const QRgb surface = surfaceOf(bar);
-    EXPECT_LT(OnOffColor::contrastRatio(QColor(surface), Qt::black), 2.0) << "the bar is dark";
 
     // Centres in the panel, from its top left; the brush is the chosen tool.
     const std::pair<const char *, QPoint> buttons[] = {
