@@ -51,6 +51,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTabletEvent>
 #include <QTimer>
 
@@ -533,8 +534,12 @@ bool MRKODraw::event(QEvent *event)
         event->accept();
         if (!converted)
             return true;
-        if (queue.isTracking())
-            queue.postEvent(*converted);
+        if (queue.holdsInput())
+            queue.postEvent(*converted, [self = QPointer<MRKODraw>(this)](const platform::Event &left) {
+                // A canvas hidden meanwhile takes no more input.
+                if (self && self->isVisible())
+                    self->dispatchEvent(left);
+            });
         else
             dispatchEvent(*converted);
         return true;

@@ -365,7 +365,9 @@ void PointerLoop::finish()
 {
     MRKODraw &c = m_canvas;
     const LiveSettings &live = liveSettings();
-    platform::EventQueue::shared().discardEventsMatchingMask(kPressLoopMask);
+    // The rest of this press goes (a stroke ended by Escape leaves its drags and its release); a press after it starts
+    // the next stroke, which its canvas is handed once this one is over.
+    platform::EventQueue::shared().discardEventsMatchingMaskBefore(kPressLoopMask, platform::EventType::LeftMouseDown);
     const QPointF releasePoint = c.convertPointFromWindow(m_lastEvent.locationInWindow);
     if (MRKOUtils::cachedLogToDocuments())
         qCInfo(lcCanvas).noquote() << "Draw End RAW coordinates:" << platform::pointToString(releasePoint);

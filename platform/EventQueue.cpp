@@ -83,10 +83,22 @@ std::optional<Event> EventQueue::eventFromQtEvent(const QEvent &event, const QWi
 void EventQueue::postEvent(const Event &event, bool atStart)
 {
     if (atStart)
-        m_events.push_front(event);
+        m_events.push_front({event, {}});
     else
-        m_events.push_back(event);
-    scheduleDropIfIdle();
+        m_events.push_back({event, {}});
+    scheduleLeftoversIfIdle();
+}
+
+void EventQueue::postEvent(const Event &event, std::function<void(const Event &)> deliver)
+{
+    m_events.push_back({event, std::move(deliver)});
+    scheduleLeftoversIfIdle();
+}
+
+bool EventQueue::holdsInput() const
+{
+    return isTracking() ||
+           std::any_of(m_events.begin(), m_events.end(), [](const Posted &posted) { return bool(posted.deliver); });
 }
 
 std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double untilDate, RunLoop::Mode mode, bool dequeue)
@@ -95,9 +107,9 @@ std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double unti
     bool lookedOnce = false;
     for (;;) {
         const auto found = std::find_if(m_events.begin(), m_events.end(),
-                                        [mask](const Event &e) { return (mask & eventMask(e.type)) != 0; });
+                                        [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; });
         if (found != m_events.end()) {
-            const Event event = *found;
+            const Event event = found->event;
             if (dequeue) {
                 m_events.erase(found);
                 m_current = event;
@@ -130,7 +142,16 @@ std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double unti
 
 void EventQueue::discardEventsMatchingMask(quint64 mask)
 {
-    std::erase_if(m_events, [mask](const Event &e) { return (mask & eventMask(e.type)) != 0; });
+    std::erase_if(m_events, [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; });
+}
+
+void EventQueue::discardEventsMatchingMaskBefore(quint64 mask, EventType next)
+{
+    const auto end =
+        std::find_if(m_events.begin(), m_events.end(), [next](const Posted &p) { return p.event.type == next; });
+    m_events.erase(std::remove_if(m_events.begin(), end,
+                                  [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; }),
+                   end);
 }
 
 void EventQueue::beginTracking()
@@ -146,7 +167,7 @@ void EventQueue::endTracking()
     }
     if (--m_trackingDepth > 0)
         return;
-    scheduleDropIfIdle();
+    scheduleLeftoversIfIdle();
 }
 
 void EventQueue::beginUncompressed()
@@ -167,18 +188,29 @@ void EventQueue::endUncompressed()
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, m_savedCompressTablet);
 }
 
-void EventQueue::scheduleDropIfIdle()
+void EventQueue::scheduleLeftoversIfIdle()
 {
-    if (isTracking() || m_dropScheduled || m_events.empty())
+    if (isTracking() || m_leftoversScheduled || m_events.empty())
         return;
-    m_dropScheduled = true;
-    DispatchQueue::main().async([this] {
-        m_dropScheduled = false;
-        if (isTracking() || m_events.empty())
-            return;
-        qCDebug(lcPlatform) << "EventQueue: dropped" << m_events.size() << "events left outside a tracking loop";
-        m_events.clear();
-    });
+    m_leftoversScheduled = true;
+    DispatchQueue::main().async([this] { handleLeftovers(); });
+}
+
+void EventQueue::handleLeftovers()
+{
+    m_leftoversScheduled = false;
+    int dropped = 0;
+    // A loop a delivered press starts takes the events after it itself; they are not delivered again.
+    while (!isTracking() && !m_events.empty()) {
+        Posted next = std::move(m_events.front());
+        m_events.pop_front();
+        if (next.deliver)
+            next.deliver(next.event);
+        else
+            ++dropped;
+    }
+    if (dropped > 0)
+        qCDebug(lcPlatform) << "EventQueue: dropped" << dropped << "events left outside a tracking loop";
 }
 
 EventQueue::UncompressedInput::UncompressedInput()

@@ -4,6 +4,7 @@
 #include "platform/Event.h"
 
 #include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -17,8 +18,9 @@ namespace platform {
 /// Qt input is converted here (the one place that tracks the Menu key, which stands in for Function). While a
 /// tracking loop runs, views post what they receive instead of handling it, and `nextEventMatchingMask` takes the
 /// matching events in order and leaves the others queued; when none is queued it runs Qt's event loop, so input
-/// keeps arriving and painting goes on. Tests post scripted events before a press, so a whole stroke runs without
-/// a window system. Main thread only.
+/// keeps arriving and painting goes on. What a view posted and no loop took goes back to the view once the loop is
+/// over: a busy program reads the next press along with the button-up that ends a loop. Tests post scripted events
+/// before a press, so a whole stroke runs without a window system. Main thread only.
 class EventQueue final
 {
 public:
@@ -38,6 +40,10 @@ public:
     /// dropped on the next pass of the main queue: nothing outside a loop reads them, and a stale button-up must
     /// not end the next press at once.
     void postEvent(const Event &event, bool atStart = false);
+    /// Appends an event a view received while `holdsInput`. Left queued once no tracking loop runs, it is handed to
+    /// `deliver` on the next pass of the main queue, in order with the others left; a press delivered so starts a
+    /// loop that takes what follows it.
+    void postEvent(const Event &event, std::function<void(const Event &)> deliver);
 
     /// Takes (or with `dequeue` false, only reads) the first queued event whose type is in the mask. While none is
     /// queued, runs Qt's event loop in the run-loop mode given, until one arrives or the media time `untilDate`
@@ -46,6 +52,9 @@ public:
                                                              RunLoop::Mode mode = RunLoop::EventTrackingMode,
                                                              bool dequeue = true);
     void discardEventsMatchingMask(quint64 mask);
+    /// Discards the queued events whose type is in the mask up to the first one of type `next`, which stays queued
+    /// with everything after it.
+    void discardEventsMatchingMaskBefore(quint64 mask, EventType next);
     [[nodiscard]] size_t count() const { return m_events.size(); }
 
     /// The event being handled: the last one taken from the queue or dispatched by a view; null before any.
@@ -54,8 +63,11 @@ public:
     /// The modifier flags of the current event: the state of the modifier keys as input last reported it.
     [[nodiscard]] quint64 currentModifierFlags() const { return m_current ? m_current->modifierFlags : 0; }
 
-    /// Whether a tracking loop runs: views then post their input here.
+    /// Whether a tracking loop runs.
     [[nodiscard]] bool isTracking() const { return m_trackingDepth > 0; }
+    /// Whether views post their input here rather than handle it: a tracking loop runs, or input a loop left waits
+    /// to be delivered, and what comes now goes after it.
+    [[nodiscard]] bool holdsInput() const;
 
     /// Keeps Qt from merging pointer and tablet events for its lifetime, so every sample of a stroke arrives.
     /// Qt merges them as they come from the window system, before a press is handled, so a view that may be
@@ -88,14 +100,20 @@ private:
     void endTracking();
     void beginUncompressed();
     void endUncompressed();
-    void scheduleDropIfIdle();
+    void scheduleLeftoversIfIdle();
+    void handleLeftovers();
 
-    std::deque<Event> m_events;
+    struct Posted
+    {
+        Event event;
+        std::function<void(const Event &)> deliver; // none: dropped when left over
+    };
+    std::deque<Posted> m_events;
     std::optional<Event> m_current;
     int m_trackingDepth = 0;
     int m_uncompressedDepth = 0;
     bool m_menuKeyDown = false;
-    bool m_dropScheduled = false;
+    bool m_leftoversScheduled = false;
     bool m_savedCompressHighFrequency = true;
     bool m_savedCompressTablet = true;
 };

@@ -26,7 +26,7 @@ public:
     static KVPopover &sharedPopover();
     /// Whether the shared popover was made, without making it.
     [[nodiscard]] static KVPopover *existingPopover();
-    /// Closes and releases the shared popover; the next use makes a new one.
+    /// Closes and forgets the shared popover: the next use makes a new one, as in a new process.
     static void resetShared();
     ~KVPopover() override;
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using platform::EventType;
@@ -414,6 +415,42 @@ TEST_F(MRKODrawStrokeTest, QtInputReachesTheCanvasAndIsQueuedWhileAPressRuns)
     ASSERT_FALSE(during.isNull());
     EXPECT_EQ(cachePixel(*canvas, during, QPointF(140, 100)), red());
     EXPECT_FALSE(platform::EventQueue::shared().isTracking());
+}
+
+// A busy program reads the release that ends a stroke together with the press of the next: that press is not lost,
+// its canvas is handed it once the first stroke is over.
+TEST_F(MRKODrawStrokeTest, APressReadAlongWithTheReleaseOfAStrokeStartsTheNextOnceThatIsOver)
+{
+    QWidget window;
+    window.resize(500, 460);
+    auto *canvas = new RecordingCanvas(QRectF(40, 50, 400, 400), 1.0, &window); // child of the window
+    canvas->setColorType(MRKOColorTypeCustom);
+    canvas->setThickness(3);
+    window.show(); // a hidden canvas takes no input left over
+    const auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, canvas->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    bool sentTheNext = false;
+    canvas->onDrawnDrag = [&](int) {
+        if (std::exchange(sentTheNext, true))
+            return;
+        send(QEvent::MouseButtonRelease, QPointF(110, 300), Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 6; ++step)
+            send(QEvent::MouseMove, QPointF(200 + 10 * step, 150), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(260, 150), Qt::LeftButton, Qt::NoButton);
+    };
+    post(pointerEvent(EventType::LeftMouseDragged, QPointF(150, 150))); // in the window, y up: (110, 100) in the view
+
+    send(QEvent::MouseButtonPress, QPointF(100, 300), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(canvas->finalizeCalls, 1);
+    drainMainQueue();
+
+    EXPECT_EQ(canvas->finalizeCalls, 2) << "the second press drew a stroke of its own";
+    EXPECT_EQ(canvas->mouseDownPoint(), QPointF(200, 250)) << "in view points with y up";
+    EXPECT_EQ(platform::EventQueue::shared().count(), 0u);
+    EXPECT_FALSE(platform::EventQueue::shared().holdsInput());
 }
 
 TEST_F(MRKODrawStrokeTest, TheDazadUdizShortcutWorksInsideAPressAndIsBoundAgainAfterIt)

@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 using platform::Event;
 using platform::eventMask;
 using platform::EventQueue;
@@ -65,6 +68,32 @@ TEST_F(EventQueueTest, TakesMatchingEventsInOrderAndLeavesTheOthersQueued)
     EXPECT_EQ(queue().nextEventMatchingMask(EventQueue::kAnyEventMask)->type, EventType::KeyDown);
 }
 
+TEST_F(EventQueueTest, DiscardingUpToAnEventKeepsThatEventAndWhatFollowsIt)
+{
+    EventQueue::TrackingScope tracking;
+    queue().postEvent(makeEvent(EventType::LeftMouseDragged, 1));
+    queue().postEvent(makeEvent(EventType::KeyDown, 2)); // outside the mask
+    queue().postEvent(makeEvent(EventType::LeftMouseUp, 3));
+    queue().postEvent(makeEvent(EventType::LeftMouseDown, 4));
+    queue().postEvent(makeEvent(EventType::LeftMouseDragged, 5));
+    const quint64 pointer = eventMask(EventType::LeftMouseDragged) | eventMask(EventType::LeftMouseUp) |
+                            eventMask(EventType::LeftMouseDown);
+
+    queue().discardEventsMatchingMaskBefore(pointer, EventType::LeftMouseDown);
+
+    std::vector<double> left;
+    while (const auto event = queue().nextEventMatchingMask(EventQueue::kAnyEventMask, clock().now()))
+        left.push_back(event->locationInWindow.x());
+    EXPECT_EQ(left, (std::vector<double>{2, 4, 5}));
+
+    // Without such an event, every event in the mask goes.
+    queue().postEvent(makeEvent(EventType::LeftMouseDragged, 6));
+    queue().postEvent(makeEvent(EventType::KeyDown, 7));
+    queue().discardEventsMatchingMaskBefore(pointer, EventType::LeftMouseDown);
+    ASSERT_EQ(queue().count(), 1u);
+    EXPECT_EQ(queue().nextEventMatchingMask(EventQueue::kAnyEventMask)->locationInWindow.x(), 7);
+}
+
 TEST_F(EventQueueTest, WaitingRunsQtInTheTrackingModeUntilAMatchingEventArrives)
 {
     RunLoop::Mode modeWhileWaiting = RunLoop::DefaultMode;
@@ -106,6 +135,37 @@ TEST_F(EventQueueTest, EventsLeftOutsideATrackingLoopAreDropped)
     drainMainQueue();
 
     EXPECT_EQ(queue().count(), 0u);
+}
+
+TEST_F(EventQueueTest, WhatViewsPostedGoesBackToThemInOrderOnceNoLoopRunsAndALoopItStartsTakesWhatFollows)
+{
+    std::vector<double> delivered;
+    std::optional<Event> takenByTheLoop;
+    const auto deliver = [&](const Event &event) {
+        delivered.push_back(event.locationInWindow.x());
+        // The press a view is handed starts its loop, which takes its button-up from the queue.
+        if (event.type == EventType::LeftMouseDown && event.locationInWindow.x() == 2)
+            takenByTheLoop = queue().nextEventMatchingMask(eventMask(EventType::LeftMouseUp));
+    };
+    {
+        EventQueue::TrackingScope tracking;
+        queue().postEvent(makeEvent(EventType::LeftMouseUp, 1)); // scripted: nobody to hand it to
+        queue().postEvent(makeEvent(EventType::LeftMouseDown, 2), deliver);
+        queue().postEvent(makeEvent(EventType::MouseMoved, 3), deliver);
+        queue().postEvent(makeEvent(EventType::LeftMouseUp, 4), deliver);
+        queue().postEvent(makeEvent(EventType::LeftMouseDown, 5), deliver);
+        drainMainQueue();
+        EXPECT_TRUE(delivered.empty()) << "a running loop keeps its events";
+    }
+    EXPECT_TRUE(queue().holdsInput()) << "what a view receives now goes after what waits";
+
+    drainMainQueue();
+
+    EXPECT_EQ(delivered, (std::vector<double>{2, 3, 5}));
+    ASSERT_TRUE(takenByTheLoop);
+    EXPECT_EQ(takenByTheLoop->locationInWindow.x(), 4);
+    EXPECT_EQ(queue().count(), 0u);
+    EXPECT_FALSE(queue().holdsInput());
 }
 
 TEST_F(EventQueueTest, CompressionOfPointerAndTabletEventsIsOffWhileAnyScopeHoldsIt)
