@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int kWidth = 246;        // points
@@ -20,14 +22,19 @@ KVPopover *s_shared = nullptr;
 
 KVPopover &KVPopover::sharedPopover()
 {
-    if (!s_shared) {
-        s_shared = new KVPopover; // released by the post routine below
-        qAddPostRoutine([] {
-            delete s_shared;
-            s_shared = nullptr;
-        });
-    }
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine(&KVPopover::resetShared);
+        return true;
+    }();
+    (void)releasedAtExit;
+    if (!s_shared)
+        s_shared = new KVPopover;
     return *s_shared;
+}
+
+void KVPopover::resetShared()
+{
+    delete std::exchange(s_shared, nullptr);
 }
 
 KVPopover *KVPopover::existingPopover()

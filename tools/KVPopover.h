@@ -26,6 +26,8 @@ public:
     static KVPopover &sharedPopover();
     /// Whether the shared popover was made, without making it.
     [[nodiscard]] static KVPopover *existingPopover();
+    /// Closes and forgets the shared popover: the next use makes a new one, as in a new process.
+    static void resetShared();
     ~KVPopover() override;
 
     /// A copy of the picker's opaque colour. Setting it comes from the program: nothing is reported.

@@ -93,8 +93,7 @@ TEST_F(FlashlightX11Test, TheFlashlightShadesAllButTheHoleAndTheWheelGrowsIt)
     showBackdrop(false);
     startInkora();
     ASSERT_TRUE(showOverlay()) << output().constData();
-    EXPECT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")}));
+    EXPECT_TRUE(movePointer({400, 300}));
 
     ASSERT_TRUE(
         typeUntil(QStringLiteral("grave"), [](const QImage &s) { return !s.isNull() && grey(s, 600, 300) < 200; }));
@@ -124,8 +123,7 @@ TEST_F(FlashlightX11Test, TheMagnifierDoublesStripesInTheHole)
     showBackdrop(true);
     startInkora();
     ASSERT_TRUE(showOverlay());
-    EXPECT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("402"), QStringLiteral("300")}));
+    EXPECT_TRUE(movePointer({402, 300}));
 
     // Runs of 8 equal pixels along a row inside the hole once the glass has zoomed in.
     const auto doubled = [](const QImage &s) {
@@ -156,8 +154,7 @@ TEST_F(FlashlightX11Test, TheMagnifierShowsABareDesktopInTheColourTheScreenShows
         << desktop;
     startInkora();
     ASSERT_TRUE(showOverlay());
-    EXPECT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("300")}));
+    EXPECT_TRUE(movePointer({400, 300}));
 
     ASSERT_TRUE(typeUntil(QStringLiteral("grave"),
                           [&](const QImage &s) { return !s.isNull() && grey(s, 700, 300) < desktop - 30; }));
@@ -174,8 +171,7 @@ TEST_F(FlashlightX11Test, TheWhiteboardCommandWhitensAndItsCloseButtonEndsIt)
     showBackdrop(false);
     startInkora();
     ASSERT_TRUE(showOverlay());
-    EXPECT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"), QStringLiteral("500")}));
+    EXPECT_TRUE(movePointer({700, 500}));
 
     ASSERT_TRUE(
         typeUntil(QStringLiteral("ctrl+w"), [](const QImage &s) { return !s.isNull() && grey(s, 1000, 800) == 0; }));

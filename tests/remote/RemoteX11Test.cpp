@@ -79,8 +79,7 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
     })) << "xev's window maps\n"
         << output.constData();
     // Without a window manager the keyboard follows the pointer: it is there once the move is.
-    ASSERT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"), QStringLiteral("200")}));
+    ASSERT_TRUE(movePointer({200, 200}));
     output.clear();
 
     log().expectWarning(QStringLiteral("postKeystroke: no window of process"));

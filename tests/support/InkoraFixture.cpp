@@ -28,6 +28,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotQuicklook.h"
+#include "tools/KVPopover.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOToolColor.h"
 
@@ -79,6 +80,7 @@ void InkoraFixture::resetProcessState()
     MRKOSingleKeyActionController::resetShared();
     MRKOToolColor::resetShared();
     MRKOColorHueController::resetShared();
+    KVPopover::resetShared();
     inkora::liveSettings() = inkora::LiveSettings();
     AppDelegate::forgetLaunchCompletion();
     inkora::resetSharedUndoManager();

@@ -1,5 +1,8 @@
 #include "tests/support/Processes.h"
 
+#include "tests/support/WaitFor.h"
+
+#include <QCursor>
 #include <QProcess>
 
 #include <cstdio>
@@ -38,4 +41,10 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *outpu
 bool xdotool(const QStringList &arguments, QByteArray *output)
 {
     return run(QStringLiteral("xdotool"), arguments, output);
+}
+
+bool movePointer(QPoint to)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}) &&
+           waitFor([&] { return QCursor::pos() == to; });
 }

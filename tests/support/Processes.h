@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +15,7 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *outpu
 
 /// Runs xdotool (keys, pointer and windows of the test's display) as run() does.
 bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
+
+/// Moves the pointer there with xdotool and waits until the X server has it there. Not `mousemove --sync`: that waits
+/// for a motion, and none comes when the pointer is there already (as a repeated test leaves it).
+[[nodiscard]] bool movePointer(QPoint to);
