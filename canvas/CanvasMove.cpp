@@ -226,7 +226,8 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             last = point;
         }
     }
-    queue.discardEventsMatchingMask(kMoveLoopMask);
+    // The rest of this drag goes; a press read along with its release starts its own action once this one is over.
+    queue.discardEventsMatchingMaskBefore(kMoveLoopMask, EventType::LeftMouseDown);
     cursors.pop();
 
     if (m_canvas.m_isMouseDraggedEnough) {

@@ -309,7 +309,8 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
             if (next->type == EventType::KeyDown) {
                 if (next->keyCode != platform::kKeyEscape)
                     continue;
-                // Escape leaves everything as it was.
+                // Escape leaves everything as it was, and the rest of the band goes with it.
+                queue.discardEventsMatchingMaskBefore(kRubberBandMask, EventType::LeftMouseDown);
                 deselectLayersAnimated(selected, false);
                 cursors.pop();
                 m_canvas.updateCursorRectsAndTracking();
@@ -339,7 +340,8 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
             m_canvas.updateFlashlightIfNeeded();
         }
     }
-    queue.discardEventsMatchingMask(kRubberBandMask);
+    // A press read along with the release starts its own action once this band is over.
+    queue.discardEventsMatchingMaskBefore(kRubberBandMask, EventType::LeftMouseDown);
 
     if (!selected.empty()) {
         deselectLayersAnimated(selected, false);

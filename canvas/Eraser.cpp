@@ -139,7 +139,8 @@ void Eraser::eraserWithEvent(const platform::Event &event)
                 break;
             case EventType::KeyDown:
                 if (next->keyCode == platform::kKeyEscape) {
-                    // Abandoned: nothing is erased.
+                    // Abandoned: nothing is erased, and the rest of the stroke goes with it.
+                    queue.discardEventsMatchingMaskBefore(kEraserLoopMask, EventType::LeftMouseDown);
                     m_canvas.updateCursorRectsAndTracking();
                     inkora::postUpdateUndoRedo();
                     cleanUp();
@@ -152,7 +153,8 @@ void Eraser::eraserWithEvent(const platform::Event &event)
             }
         }
     }
-    queue.discardEventsMatchingMask(kEraserLoopMask);
+    // A press read along with the release starts its own action once this stroke is over.
+    queue.discardEventsMatchingMaskBefore(kEraserLoopMask, EventType::LeftMouseDown);
     if (MRKOUtils::cachedLogToDocuments())
         qCInfo(lcCanvas).noquote() << "Eraser End RAW coordinates:"
                                    << platform::pointToString(m_canvas.convertPointFromWindow(last.locationInWindow));
@@ -262,7 +264,7 @@ void Eraser::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform::E
                 m_canvas.updateFlashlightIfNeeded();
                 continue;
             }
-            queue.discardEventsMatchingMask(kScissorsLoopMask);
+            queue.discardEventsMatchingMaskBefore(kScissorsLoopMask, EventType::LeftMouseDown);
             cursors.pop();
             m_canvas.resetSelectionLayer();
             m_canvas.undoRemoveLayer(layer);
