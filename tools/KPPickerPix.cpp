@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -180,13 +181,13 @@ KPPickerPix::KPPickerPix(KPColorPickerView *pickerView)
     QPointer<KPPickerPix> self(this);
     const auto handler = [self](const platform::Event &event) {
         if (self)
-            self->catchedEvent(event);
+            self->catchedEvent(event, true);
     };
     m_globalMonitor = platform::services().rawInput->addMonitor(kWatched, handler);
     // The program's own windows get none of these while the loupe is up.
     m_localMonitor = std::make_unique<platform::LocalEventMonitor>(kWatched, [self](const platform::Event &event) {
         if (self)
-            self->catchedEvent(event);
+            self->catchedEvent(event, false);
         return true;
     });
 }
@@ -263,9 +264,23 @@ void KPPickerPix::cleanUpMonitors()
     m_globalMonitor.reset();
     if (!m_localMonitor)
         return;
-    // The raw stream may report a key or click before the window system hands the same one to our windows: the
-    // local monitor keeps swallowing for a moment, so the Escape or click that ended the loupe reaches nothing else.
-    std::shared_ptr<platform::LocalEventMonitor> lingering(m_localMonitor.release());
+    const std::optional<platform::Event> ending = std::exchange(m_rawEnding, std::nullopt);
+    if (!ending) {
+        m_localMonitor.reset();
+        return;
+    }
+    // The raw stream reported the click or Escape that ended the loupe before the window system handed the same one
+    // to our windows: that copy is swallowed when it comes, for a moment at most, so it reaches nothing else. Input
+    // after it is the user's next and passes.
+    auto swallowed = std::make_shared<bool>(false);
+    auto lingering = std::make_shared<platform::LocalEventMonitor>(
+        platform::eventMask(ending->type), [swallowed, ending](const platform::Event &event) {
+            if (*swallowed || (event.type == platform::EventType::KeyDown && event.keyCode != ending->keyCode))
+                return false;
+            *swallowed = true;
+            return true;
+        });
+    m_localMonitor.reset();
     platform::DispatchQueue::main().after(kLingerSeconds, [lingering] {});
 }
 
@@ -274,19 +289,24 @@ inkora::SrgbColor KPPickerPix::colorAtMouseLocation() const
     return m_view->centerPixel();
 }
 
-bool KPPickerPix::catchedEvent(const platform::Event &event)
+bool KPPickerPix::catchedEvent(const platform::Event &event, bool raw)
 {
     // Both monitors may see the same input: the first one to report it ends the loupe.
     if (!hasMonitors())
         return false;
     switch (event.type) {
     case platform::EventType::KeyDown:
+        // An Escape or a click ends the loupe, which takes this at once (the loupe may be gone after).
+        if (raw && event.keyCode == platform::kKeyEscape)
+            m_rawEnding = event;
         keyDown(event);
         return true;
     case platform::EventType::MouseMoved:
         moved();
         return true;
     case platform::EventType::LeftMouseDown:
+        if (raw)
+            m_rawEnding = event;
         mouseDown();
         return true;
     default:

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class KPColorPickerView;
 namespace platform {
@@ -96,8 +97,9 @@ public:
     [[nodiscard]] bool hasMonitors() const { return m_globalMonitor || m_localMonitor; }
     [[nodiscard]] inkora::SrgbColor colorAtMouseLocation() const;
 
-    /// Routes a key, move or left press; false for anything else.
-    bool catchedEvent(const platform::Event &event);
+    /// Routes a key, move or left press; false for anything else. `raw`: it came through the raw input stream, whose
+    /// copy of the same input may still be on its way to our windows.
+    bool catchedEvent(const platform::Event &event, bool raw = true);
     void keyDown(const platform::Event &event);
     void mouseDown();
 
@@ -109,4 +111,6 @@ private:
     std::unique_ptr<platform::RawInput::Monitor> m_globalMonitor;
     std::unique_ptr<platform::LocalEventMonitor> m_localMonitor;
     bool m_cursorHidden = false;
+    // The raw stream's copy of the click or Escape that is being handled, whose window copy is yet to come.
+    std::optional<platform::Event> m_rawEnding;
 };

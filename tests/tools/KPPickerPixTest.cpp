@@ -8,6 +8,11 @@
 #include "tests/tools/ToolsFixture.h"
 #include "tools/KPColorPickerView.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
+
 namespace {
 
 struct Recorder final : KPColorPickerDelegate
@@ -204,6 +209,51 @@ TEST_F(KPPickerPixTest, EscapeReportsNothingAndOtherKeysAreSwallowed)
     EXPECT_EQ(m_recorder.reports, 0);
     EXPECT_EQ(m_picker->color(), inkora::SrgbColor(0, 0, 1, 1));
     EXPECT_TRUE(fakes().systemCursor->isVisible());
+}
+
+// The click or Escape that ends the loupe may come twice: through the raw stream and then to our windows. Only that
+// second copy is swallowed; the user's next press reaches our windows at once.
+TEST_F(KPPickerPixTest, OnlyTheWindowCopyOfTheEndingInputIsSwallowed)
+{
+    struct Target final : QWidget
+    {
+        void mousePressEvent(QMouseEvent *) override { ++presses; }
+        void keyPressEvent(QKeyEvent *) override { ++keys; }
+        int presses = 0;
+        int keys = 0;
+    } target;
+    target.resize(50, 50);
+    target.show();
+    QWindow *window = target.windowHandle();
+    ASSERT_TRUE(window);
+    advance(1); // what an earlier loupe of this process left lingering has gone
+
+    startLoupe();
+    fakes().rawInput->post(leftDown());
+    drainMainQueue();
+    ASSERT_FALSE(m_picker->isPickerActive());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); // the ending click's window copy
+    EXPECT_EQ(target.presses, 0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); // the next stroke's press
+    EXPECT_EQ(target.presses, 1);
+
+    startLoupe();
+    fakes().rawInput->post(key(platform::kKeyEscape));
+    drainMainQueue();
+    ASSERT_FALSE(m_picker->isPickerActive());
+    QTest::keyClick(window, Qt::Key_A); // not the copy: passes
+    EXPECT_EQ(target.keys, 1);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(target.keys, 2);
+
+    // Ended by our windows' own copy: the raw one goes to no monitor, and nothing lingers.
+    startLoupe();
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(m_picker->isPickerActive());
+    EXPECT_EQ(target.presses, 1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(target.presses, 2);
 }
 
 TEST_F(KPPickerPixTest, WithoutCompositingTheScreenBeforeTheLoupeIsSampled)
