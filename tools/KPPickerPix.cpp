@@ -28,6 +28,7 @@ namespace {
 constexpr int kSide = 120;   // points
 constexpr int kCapture = 17; // points
 constexpr double kLingerSeconds = 0.25;
+constexpr double kSameClickPoints = 4; // how far the pointer may be from the raw click for a press to be its copy
 
 constexpr quint64 kWatched = platform::eventMask(platform::EventType::LeftMouseDown) |
                              platform::eventMask(platform::EventType::MouseMoved) |
@@ -271,12 +272,20 @@ void KPPickerPix::cleanUpMonitors()
     }
     // The raw stream reported the click or Escape that ended the loupe before the window system handed the same one
     // to our windows: that copy is swallowed when it comes, for a moment at most, so it reaches nothing else. Input
-    // after it is the user's next and passes.
+    // after it is the user's next and passes, and so does a press away from the ending click (its copy went to the
+    // loupe's window, which is gone).
     auto swallowed = std::make_shared<bool>(false);
     auto lingering = std::make_shared<platform::LocalEventMonitor>(
         platform::eventMask(ending->type), [swallowed, ending](const platform::Event &event) {
-            if (*swallowed || (event.type == platform::EventType::KeyDown && event.keyCode != ending->keyCode))
+            if (*swallowed)
                 return false;
+            if (event.type == platform::EventType::KeyDown && event.keyCode != ending->keyCode)
+                return false;
+            if (event.type == platform::EventType::LeftMouseDown) {
+                const QPointF offset = platform::pointFromQt(QPointF(QCursor::pos())) - ending->locationInWindow;
+                if (offset.manhattanLength() > kSameClickPoints)
+                    return false;
+            }
             *swallowed = true;
             return true;
         });

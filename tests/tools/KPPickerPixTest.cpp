@@ -1,5 +1,6 @@
 #include "tools/KPPickerPix.h"
 
+#include "platform/Screens.h"
 #include "platform/WindowStack.h"
 #include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeScreenGrabber.h"
@@ -45,10 +46,12 @@ platform::Event key(quint16 code)
     return event;
 }
 
+/// A press where the pointer is, as the raw stream reports it.
 platform::Event leftDown()
 {
     platform::Event event;
     event.type = platform::EventType::LeftMouseDown;
+    event.locationInWindow = platform::pointFromQt(QPointF(QCursor::pos()));
     return event;
 }
 
@@ -237,6 +240,17 @@ TEST_F(KPPickerPixTest, OnlyTheWindowCopyOfTheEndingInputIsSwallowed)
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); // the next stroke's press
     EXPECT_EQ(target.presses, 1);
 
+    // A press away from the ending click is not its copy: that one went to the loupe's window, which is gone.
+    startLoupe();
+    fakes().rawInput->post(leftDown());
+    drainMainQueue();
+    ASSERT_FALSE(m_picker->isPickerActive());
+    QCursor::setPos(100, 100);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(target.presses, 2);
+    QCursor::setPos(400, 300);
+    advance(1);
+
     startLoupe();
     fakes().rawInput->post(key(platform::kKeyEscape));
     drainMainQueue();
@@ -251,9 +265,9 @@ TEST_F(KPPickerPixTest, OnlyTheWindowCopyOfTheEndingInputIsSwallowed)
     startLoupe();
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_FALSE(m_picker->isPickerActive());
-    EXPECT_EQ(target.presses, 1);
-    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(target.presses, 2);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(target.presses, 3);
 }
 
 TEST_F(KPPickerPixTest, WithoutCompositingTheScreenBeforeTheLoupeIsSampled)
