@@ -1,5 +1,7 @@
 #include "platform/CoverageMask.h"
 
+#include "platform/PremultipliedPixel.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -39,16 +41,6 @@ bool samePath(const QPainterPath &a, const QPainterPath &b)
             return false;
     }
     return true;
-}
-
-// A premultiplied pixel times an alpha, rounded as QPainter does.
-inline uint32_t timesAlpha(uint32_t pixel, uint32_t alpha)
-{
-    uint32_t rb = (pixel & 0xff00ffu) * alpha;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint32_t ag = ((pixel >> 8) & 0xff00ffu) * alpha;
-    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return ag | rb;
 }
 
 // The colour at `alpha` (its share of the pixel) laid over a pixel.

@@ -1,6 +1,7 @@
 #include "platform/ImageEnlarger.h"
 
 #include "platform/CoverageMask.h"
+#include "platform/PremultipliedPixel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,16 +30,6 @@ inline uint32_t quarterMix(uint32_t far, uint32_t near)
     const uint32_t rb = (((far & 0xff00ffu) + 3 * (near & 0xff00ffu)) >> 2) & 0xff00ffu;
     const uint32_t ag = ((((far >> 8) & 0xff00ffu) + 3 * ((near >> 8) & 0xff00ffu)) >> 2) & 0xff00ffu;
     return rb | (ag << 8);
-}
-
-// A premultiplied pixel times an alpha, rounded as QPainter does.
-inline uint32_t timesAlpha(uint32_t pixel, uint32_t alpha)
-{
-    uint32_t rb = (pixel & 0xff00ffu) * alpha;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint32_t ag = ((pixel >> 8) & 0xff00ffu) * alpha;
-    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return ag | rb;
 }
 
 // How the enlarged pixels land: in place, "source in" the destination, or in a row laid over it afterwards.

@@ -25,6 +25,7 @@
 #include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
+#include "tests/support/ImageDifference.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOToolChoseButton.h"
@@ -485,27 +486,16 @@ TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
         view->rootLayer()->renderPresentationInContext(painter);
         return image;
     };
-    const auto worstDifference = [](const QImage &a, const QImage &b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x)
-                worst = std::max({worst, std::abs(qAlpha(pa[x]) - qAlpha(pb[x])), std::abs(qRed(pa[x]) - qRed(pb[x])),
-                                  std::abs(qGreen(pa[x]) - qGreen(pb[x])), std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
-        }
-        return worst;
-    };
 
     advance(0.1); // the hole is on its way to the tool bar, the title is set
     const QImage early = painted();
-    EXPECT_LE(worstDifference(early, composed()), 2);
+    EXPECT_LE(worstChannelDifference(early, composed()), 2);
     advance(0.2); // the hole is at the tool bar; the texts were drawn with a fainter alpha before
     const double fade = view->container()->presentationState().opacity;
     ASSERT_GT(fade, 0.2);
     ASSERT_LT(fade, 0.9);
     const QImage later = painted();
-    EXPECT_LE(worstDifference(later, composed()), 2);
+    EXPECT_LE(worstChannelDifference(later, composed()), 2);
 
     // It is the veil at the frame's alpha, with the title over it.
     EXPECT_NEAR(qAlpha(later.pixel(view->width() - 20, 20)), 0.6 * fade * 255, 2);
@@ -517,13 +507,13 @@ TEST_F(MRKOQuickTourTest, TheFadingVeilLooksAsItsLayersComposeIt)
     EXPECT_GT(brightest, 100) << "the title is drawn, not only the black veil";
     // Painted at scale 2, the texts are composed at its pixels, not enlarged from those of the widget's own screen.
     // (Glyph edges come out a few levels apart along the two ways; an enlarged picture is off by far more.)
-    EXPECT_LE(worstDifference(painted(2), composed(2)), 16);
+    EXPECT_LE(worstChannelDifference(painted(2), composed(2)), 16);
 
     // What changes during the fade shows in the next frame: new texts, a hole over the title.
     view->showText(QStringLiteral("Another title"), QStringLiteral("Another description"));
-    EXPECT_LE(worstDifference(painted(), composed()), 2);
+    EXPECT_LE(worstChannelDifference(painted(), composed()), 2);
     view->showCircleWithRect(view->textLayer()->frame(), false);
-    EXPECT_LE(worstDifference(painted(), composed()), 2);
+    EXPECT_LE(worstChannelDifference(painted(), composed()), 2);
 
     advance(0.3); // faded in: the layers are drawn as they are
     EXPECT_EQ(painted(), composed());

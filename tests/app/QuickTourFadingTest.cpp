@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/ShapeLayer.h"
 #include "platform/TextLayer.h"
+#include "tests/support/ImageDifference.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QPaintEvent>
@@ -60,18 +61,6 @@ protected:
         view.rootLayer()->renderPresentationInContext(painter);
         return image;
     }
-    static int worstDifference(const QImage &a, const QImage &b)
-    {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x)
-                worst = std::max({worst, std::abs(qAlpha(pa[x]) - qAlpha(pb[x])), std::abs(qRed(pa[x]) - qRed(pb[x])),
-                                  std::abs(qGreen(pa[x]) - qGreen(pb[x])), std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
-        }
-        return worst;
-    }
 };
 
 } // namespace
@@ -111,7 +100,7 @@ TEST_F(QuickTourFadingTest, TheFadingViewLooksAsItsLayersComposeItAtEveryScale)
         SCOPED_TRACE(scale);
         const QImage image = painted(view, scale);
         ASSERT_TRUE(own.m_painted);
-        EXPECT_LE(worstDifference(image, composed(view, scale)), tolerance);
+        EXPECT_LE(worstChannelDifference(image, composed(view, scale)), tolerance);
     }
     // The veil at the frame's alpha, the title over it.
     const QImage image = painted(view);
@@ -136,7 +125,7 @@ TEST_F(QuickTourFadingTest, ThePictureOfTheTextsIsKeptUntilTheyChangeOrTheHoleMo
     // Whether the picture was composed again for the next frame, which must still look as the layers compose it.
     const auto composedAgain = [&] {
         const QImage image = painted(view);
-        EXPECT_LE(worstDifference(image, composed(view)), 2);
+        EXPECT_LE(worstChannelDifference(image, composed(view)), 2);
         const qint64 now = own.m_fading.textsPicture().cacheKey();
         return std::exchange(picture, now) != now;
     };
