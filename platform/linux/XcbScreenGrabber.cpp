@@ -33,6 +33,8 @@ constexpr int kSettleMs = 150;           // milliseconds for uncovered windows t
 constexpr int kDesktopSamples = 8;       // per side of the grid where the desktop's plain colour is looked for
 constexpr int kMostCoverToUncover = 192; // alpha of our pixel above which the desktop's colour is not read through
 constexpr int kLeastSharedPixels = 64 * 64; // smaller pictures come through the socket: a segment is not worth it
+// Larger ones too (a still of the whole display): a segment is kept for the next read, and such reads are rare.
+constexpr qint64 kMostSharedPixels = qint64(2048) * 2048;
 
 xcb_get_image_cookie_t requestImage(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r)
 {
@@ -84,7 +86,8 @@ struct PendingImage
 PendingImage requestImage(xcb_connection_t *c, XcbShmImages *shm, xcb_drawable_t drawable, const QRect &r)
 {
     PendingImage pending{{}, {}, drawable, r};
-    if (shm && qint64(r.width()) * r.height() >= kLeastSharedPixels)
+    const qint64 pixels = qint64(r.width()) * r.height();
+    if (shm && pixels >= kLeastSharedPixels && pixels <= kMostSharedPixels)
         pending.shared = shm->request(drawable, r);
     if (!pending.shared.segment)
         pending.plain = requestImage(c, drawable, r);
