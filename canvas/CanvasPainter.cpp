@@ -3,6 +3,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeCache.h"
 #include "platform/AnimationTicker.h"
+#include "platform/CoarseRects.h"
 #include "platform/Geometry.h"
 #include "platform/ScratchBuffer.h"
 
@@ -46,7 +47,8 @@ void CanvasPainter::paintEvent(const QPaintEvent &event)
     // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
     // pixel of the area for nothing.
     const bool comesCleared = !overParent && backingStoreComesCleared();
-    for (const QRect &area : event.region()) {
+    // The region stays the painter's clip; its many bands (a round hole's) are painted in a few passes.
+    for (const QRect &area : platform::coarseRects(event.region())) {
         if (!overParent) {
             painter.save();
             painter.setClipRect(area);
