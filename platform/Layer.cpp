@@ -516,7 +516,8 @@ std::vector<Layer *> Layer::sublayersInDrawingOrder(bool presentation) const
 
 QTransform Layer::transformToSuperlayer(bool presentation) const
 {
-    QTransform t = transformForState(presentation && hasAnimations() ? presentationState() : m_state);
+    QTransform t =
+        presentation && hasAnimations() ? transformForState(presentationState()) : transformForState(m_state);
     if (m_superlayer && m_superlayer->m_geometryFlipped) {
         t *= flipForBounds(m_superlayer->m_state.bounds);
     }
