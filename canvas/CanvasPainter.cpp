@@ -4,13 +4,14 @@
 #include "canvas/StrokeCache.h"
 #include "platform/AnimationTicker.h"
 #include "platform/Geometry.h"
-#include "platform/ScratchBuffer.h"
 
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
+#include <utility>
 
 namespace inkora {
 
@@ -32,6 +33,20 @@ bool showsSomething(const platform::Layer &layer)
 
 CanvasPainter::CanvasPainter(MRKODraw &canvas) : m_canvas(canvas) {}
 
+QRegion CanvasPainter::areasToPaint(const QRegion &region)
+{
+    // The areas of a frame's samples overlap one another and make a region of many bands. Painted through its
+    // bounding rectangle, the layer trees are walked once, not once a band, and the painter's system clip still
+    // keeps every pixel outside the region as it is; unless the rectangle is mostly outside the region.
+    if (region.rectCount() <= 1)
+        return region;
+    const QRect bounds = region.boundingRect();
+    qint64 covered = 0;
+    for (const QRect &rect : region)
+        covered += qint64(rect.width()) * rect.height();
+    return qint64(bounds.width()) * bounds.height() <= 2 * covered ? QRegion(bounds) : region;
+}
+
 void CanvasPainter::paintEvent(const QPaintEvent &event)
 {
     MRKODraw &c = m_canvas;
@@ -46,7 +61,7 @@ void CanvasPainter::paintEvent(const QPaintEvent &event)
     // A translucent window's backing store comes cleared where it is repainted: clearing again is a pass over every
     // pixel of the area for nothing.
     const bool comesCleared = !overParent && backingStoreComesCleared();
-    for (const QRect &area : event.region()) {
+    for (const QRect &area : areasToPaint(event.region())) {
         if (!overParent) {
             painter.save();
             painter.setClipRect(area);
@@ -87,34 +102,20 @@ void CanvasPainter::paintArea(QPainter &painter, const QRect &area, const QTrans
     // The root always holds the container; only drawings, or a cleared image still fading, need painting.
     const bool hasDrawings =
         c.m_drawingsRoot && (!c.m_layersContainer->sublayers().empty() || c.m_drawingsRoot->sublayers().size() > 1);
-    const qreal ratio = c.devicePixelRatioF();
     if (!hasDrawings && c.m_backRoot->sublayers().empty()) {
         // The area comes cleared: a canvas that shows nothing there would only copy transparent pixels over it (a
         // pass over the whole area, at each move of the flashlight's hole over an empty canvas).
         if (!viewShownIn(dirty).isEmpty())
             c.m_viewLayer->renderPresentationInContext(painter, dirty);
-    } else if (const QRect shown = c.widgetRectForRect(viewShownIn(dirty)) & area; shown.isEmpty()) {
-        // Nothing of the canvas itself to slide them under: the drawings go straight onto the cleared area.
-        renderDrawings(painter, dirty);
-    } else if (2 * qint64(shown.width()) * shown.height() <= qint64(area.width()) * area.height()) {
-        // The canvas shows something in a small part of the area (the colour ball, a short stroke): the drawings
-        // go straight onto the cleared area and that part of the canvas, composed apart, over them.
-        renderDrawings(painter, dirty);
-        platform::ScratchBuffer scratch(shown.size() * ratio);
-        if (renderApart(scratch, shown, [&c](QPainter &p, const QRectF &rect) {
-                c.m_viewLayer->renderPresentationInContext(p, rect);
-            })) {
-            painter.setTransform(toDevice);
-            painter.drawImage(shown.topLeft(), scratch.image());
-        }
     } else {
-        c.m_viewLayer->renderPresentationInContext(painter, dirty);
-        // The drawings lie beneath what the canvas itself shows: render them apart and slide them under it.
-        platform::ScratchBuffer scratch(area.size() * ratio);
-        if (renderApart(scratch, area, renderDrawings)) {
-            painter.setTransform(toDevice);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter.drawImage(area.topLeft(), scratch.image());
+        // The drawings go straight onto the cleared area, and what the canvas shows there over them: its stroke
+        // laid "source over" instead of replacing what lies beneath, which is the same picture as the drawings slid
+        // under it, without composing either apart.
+        renderDrawings(painter, dirty);
+        if (!viewShownIn(dirty).isEmpty()) {
+            const bool wasOver = std::exchange(c.m_viewLiesOverDrawings, true);
+            c.m_viewLayer->renderPresentationInContext(painter, dirty);
+            c.m_viewLiesOverDrawings = wasOver;
         }
     }
     if (!c.m_overlayRoot->sublayers().empty()) {
@@ -136,20 +137,6 @@ QRectF CanvasPainter::viewShownIn(const QRectF &dirty) const
             shown |= visual & dirty;
     }
     return shown;
-}
-
-bool CanvasPainter::renderApart(platform::ScratchBuffer &scratch, const QRect &part,
-                                const std::function<void(QPainter &, const QRectF &)> &render) const
-{
-    const MRKODraw &c = m_canvas;
-    QImage &image = scratch.image();
-    if (image.isNull())
-        return false;
-    image.setDevicePixelRatio(c.devicePixelRatioF());
-    QPainter apart(&image);
-    apart.setTransform(QTransform(1, 0, 0, -1, 0, c.height()) * QTransform::fromTranslate(-part.x(), -part.y()));
-    render(apart, platform::flipY(QRectF(part), c.height()));
-    return true;
 }
 
 bool CanvasPainter::backingStoreComesCleared() const

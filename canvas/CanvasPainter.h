@@ -3,15 +3,11 @@
 #include <QRect>
 #include <QRectF>
 
-#include <functional>
-
 class MRKODraw;
 class QPaintEvent;
+class QRegion;
 class QPainter;
 class QTransform;
-namespace platform {
-class ScratchBuffer;
-} // namespace platform
 
 namespace inkora {
 
@@ -28,16 +24,15 @@ public:
     /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
     [[nodiscard]] bool backingStoreComesCleared() const;
 
+    /// The areas a repaint of the region paints one after the other, covering it.
+    [[nodiscard]] static QRegion areasToPaint(const QRegion &region);
+
 private:
     /// Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
     void paintArea(QPainter &painter, const QRect &area, const QTransform &toDevice);
     /// The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the
     /// cropped picture or its sublayers. Empty where it leaves the area clear.
     [[nodiscard]] QRectF viewShownIn(const QRectF &dirty) const;
-    /// Renders a part of the area (view pixels) of a layer tree into a picture of its own; false when there is
-    /// no picture.
-    bool renderApart(platform::ScratchBuffer &scratch, const QRect &part,
-                     const std::function<void(QPainter &, const QRectF &)> &render) const;
 
     MRKODraw &m_canvas; // not owned; owns this
 };

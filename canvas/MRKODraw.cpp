@@ -53,7 +53,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTabletEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +64,6 @@ namespace {
 double s_hue = 0; // the rainbow hue of every canvas
 
 constexpr double kModifierTapInterval = 0.3; // seconds
-constexpr int kSparesKeptAfterStroke = 500;  // milliseconds; the stroke's last repaints are done by then
 
 double mediaTime()
 {
@@ -380,6 +378,14 @@ void MRKODraw::releaseContextAndCacheImageIfNeeded()
     removeCroppedChunkIfNeeded();
 }
 
+void MRKODraw::releaseIdleMemory()
+{
+    if (m_cache)
+        m_cache->releaseClearedMemory();
+    // The repaint of the whole stroke composed a picture its size; between presses only small repaints come.
+    platform::ScratchBuffer::releaseSpares();
+}
+
 platform::BitmapContext *MRKODraw::currentCacheContext() const
 {
     return m_cache ? &m_cache->context() : nullptr;
@@ -391,9 +397,7 @@ void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
         return;
     if (m_cache) {
         m_cache->clearRect(m_currentRect);
-        m_cache->releaseClearedMemory();
-        // The repaint of the whole stroke composes a picture its size; between presses only small repaints come.
-        QTimer::singleShot(kSparesKeptAfterStroke, this, [] { platform::ScratchBuffer::releaseSpares(); });
+        m_idleRelease.strokeEnded();
     }
     if (display)
         setNeedsDisplayInRect(m_currentRect);
@@ -455,7 +459,8 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     const inkora::LiveSettings &live = inkora::liveSettings();
     if (live.drawCroppedChunks && m_croppedChunk && m_croppedChunkRect == rect) {
         painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setCompositionMode(m_viewLiesOverDrawings ? QPainter::CompositionMode_SourceOver
+                                                          : QPainter::CompositionMode_Source);
         if (live.needSemitransparent)
             painter.setOpacity(live.drawingOpacity);
         painter.setClipRect(m_croppedChunkRect, Qt::IntersectClip);
@@ -471,6 +476,7 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
     options.semitransparent = live.needSemitransparent;
     options.opacity = live.drawingOpacity;
     options.backingScale = backingScale();
+    options.over = m_viewLiesOverDrawings;
     m_cache->drawToScreen(painter, rect, options);
 }
 
@@ -817,6 +823,7 @@ bool MRKODraw::isCurrentRectHasSize() const
 
 void MRKODraw::mouseDown(const platform::Event &event)
 {
+    m_idleRelease.drawingBegins();
     platform::EventQueue::shared().setCurrentEvent(event);
     const QPointF pressPoint = convertPointFromWindow(event.locationInWindow);
     // A press on a handle of the selected drawing is the handles' drag.

@@ -16,6 +16,7 @@
 #include "canvas/Eraser.h"
 #include "canvas/Flashlight.h"
 #include "canvas/GestureMonitors.h"
+#include "canvas/IdleMemoryRelease.h"
 #include "canvas/Magnifier.h"
 #include "canvas/MovedStroke.h"
 #include "canvas/PointerBall.h"
@@ -822,6 +823,8 @@ private:
     friend class MRKOPillHandlesView; // a text's size handle changes its font as a scroll would
 
     void installViewLayer(platform::LayerPtr layer);
+    /// Once drawing has been idle: the cleared cache's pages and the repaint's spare buffers go back.
+    void releaseIdleMemory();
     void makeBallLayer() { m_pointerBall->makeBallLayer(); }
     [[nodiscard]] bool textViewFrameContainsPointer() const { return m_text->textViewFrameContainsPointer(); }
     [[nodiscard]] platform::LayerPtr editedTextLayerHere() const { return m_text->editedTextLayerHere(); }
@@ -879,6 +882,9 @@ private:
     QRectF m_contextRect; // what the cache covers, view points
     platform::ImagePtr m_croppedChunk;
     QRectF m_croppedChunkRect;
+    bool m_viewLiesOverDrawings = false; // while painted over drawings: the cache goes over them, not in their place
+    // After m_cache: it goes first, with its pending release.
+    inkora::IdleMemoryRelease m_idleRelease{[this] { releaseIdleMemory(); }};
     platform::RepaintPacer m_repaints{*this}; // one paint per display frame while samples come faster
     double m_displayScale = 1;
 

@@ -124,6 +124,8 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
     if (!(options.backingScale > 0))
         return; // no screen: nothing visible
     const QImage &cache = m_context->image();
+    const QPainter::CompositionMode mode =
+        options.over ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source;
     if (options.method == MRKODrawToScreenMethodCopyDirtyPixels) {
         // Whole pixels: x, width and height truncated; the top row counted down from the cache's top edge.
         const double s = options.backingScale;
@@ -137,6 +139,8 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
             return;
         if (!m_context->mayHaveInk(rows)) {
             // Nothing drawn there: the copied rows would all be transparent.
+            if (options.over)
+                return;
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.setClipRect(dirty, Qt::IntersectClip);
@@ -170,7 +174,7 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
             }
         }
         painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setCompositionMode(mode);
         painter.setClipRect(dirty, Qt::IntersectClip);
         drawImageUpright(painter, rectForPixels(rows, options.backingScale), buffer);
         painter.restore();
@@ -180,13 +184,16 @@ void StrokeCache::drawToScreen(QPainter &painter, const QRectF &dirty, const Scr
     const QRect pixels = clampedPixels(pixelRectForRect(dirty, options.backingScale), cache);
     if (pixels.isEmpty())
         return;
+    const bool inked = m_context->mayHaveInk(pixels);
+    if (!inked && options.over)
+        return; // nothing drawn there
     painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setCompositionMode(mode);
     if (options.semitransparent)
         painter.setOpacity(options.opacity);
     painter.setClipRect(dirty, Qt::IntersectClip);
     const QRectF target = rectForPixels(pixels, options.backingScale);
-    if (!m_context->mayHaveInk(pixels) && !options.semitransparent)
+    if (!inked && !options.semitransparent)
         painter.fillRect(target, Qt::transparent); // nothing drawn there: drawing the cache would give the same
     else
         // Qt reads the pixels as it draws them, so a copy of the dirty part would give the same screen and only

@@ -29,6 +29,7 @@ public:
         bool semitransparent = false; // "SemitransparentDrawingKey"
         double opacity = 1;           // "DrawingOpacity"
         double backingScale = 1;      // of the screen shown on; 0 without a screen
+        bool over = false;            // laid over what the painter has, instead of replacing it
     };
 
     /// Null when the bitmap cannot be made.
@@ -57,7 +58,7 @@ public:
     [[nodiscard]] QRectF inkBoundsIn(const QRectF &rect, double backingScale) const;
 
     /// Copies the cache under `dirty` (view points, inside the cache) into a painter in view points, replacing
-    /// what the painter had there, by the chosen method.
+    /// what the painter had there (or laid over it), by the chosen method.
     void drawToScreen(QPainter &painter, const QRectF &dirty, const ScreenOptions &options) const;
 
 private:

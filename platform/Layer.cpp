@@ -815,6 +815,11 @@ QRectF Layer::drawnRect(bool) const
     return {};
 }
 
+std::optional<std::vector<QRectF>> Layer::shapeBands() const
+{
+    return std::nullopt;
+}
+
 bool Layer::paintsItself(const State &state) const
 {
     const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
@@ -872,14 +877,45 @@ void Layer::invalidateInSuperlayer(const QRectF &rectInSuperlayer)
         root = p;
     if (!root->m_displayObserver)
         return;
-    QRectF rect = rectInSuperlayer;
-    for (const Layer *l = geometryParent(); l; l = l->geometryParent()) {
-        if (l->m_masksToBounds)
-            rect &= l->m_state.bounds;
-        rect = l->transformToSuperlayer(true).mapRect(rect);
+    std::vector<QRectF> areas{rectInSuperlayer};
+    const Layer *from = this;
+    for (const Layer *l = geometryParent(); l && !areas.empty(); from = l, l = l->geometryParent()) {
+        if (l->m_masksToBounds) {
+            for (QRectF &area : areas)
+                area &= l->m_state.bounds;
+        }
+        // A change of the mask itself shows where the mask was and where it is, not within either alone.
+        if (l->m_mask && from != l->m_mask.get())
+            l->cutToMask(areas);
+        const QTransform t = l->transformToSuperlayer(true);
+        for (QRectF &area : areas)
+            area = t.mapRect(area);
     }
-    if (!rect.isEmpty())
-        root->m_displayObserver(rect);
+    for (const QRectF &area : areas) {
+        if (!area.isEmpty())
+            root->m_displayObserver(area);
+    }
+}
+
+void Layer::cutToMask(std::vector<QRectF> &areas) const
+{
+    // A shadow falls outside the mask; an animated mask's presentation lies elsewhere than its model.
+    const bool shadow = m_state.shadowOpacity > 0 && m_state.shadowColor.isValid() && m_state.shadowColor.alpha() > 0;
+    if (shadow || m_mask->hasAnimations())
+        return;
+    const std::optional<std::vector<QRectF>> bands = m_mask->shapeBands();
+    if (!bands)
+        return;
+    const QTransform t = m_mask->transformToSuperlayer(true);
+    std::vector<QRectF> cut;
+    for (const QRectF &area : areas) {
+        for (const QRectF &band : *bands) {
+            const QRectF part = area & t.mapRect(band);
+            if (!part.isEmpty())
+                cut.push_back(part);
+        }
+    }
+    areas = std::move(cut);
 }
 
 void Layer::invalidateVisual()
@@ -889,6 +925,15 @@ void Layer::invalidateVisual()
         root = p;
     if (!root->m_displayObserver)
         return;
+    // A shape that knows the bands it covers repaints those (a round hole moving in a shade).
+    if (!hasAnimations()) {
+        if (const std::optional<std::vector<QRectF>> bands = shapeBands()) {
+            const QTransform t = transformToSuperlayer();
+            for (const QRectF &band : *bands)
+                invalidateInSuperlayer(t.mapRect(band));
+            return;
+        }
+    }
     // Both the model and the presentation picture may be on screen around a change.
     invalidateInSuperlayer(visualRectInSuperlayer(true) | visualRectInSuperlayer(false));
 }

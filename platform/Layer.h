@@ -268,6 +268,10 @@ public:
     /// Where `drawInContext` may paint, in this layer's coordinates, when that reaches past the bounds (a shape's
     /// path); empty for a layer that draws within them.
     [[nodiscard]] virtual QRectF drawnRect(bool presentation) const;
+    /// Rectangles, in this layer's coordinates, that hold everything this layer and its sublayers may paint, when
+    /// they hold less than a box (a filled round shape); none when only the box is known. As a mask, what it masks
+    /// shows nowhere else.
+    [[nodiscard]] virtual std::optional<std::vector<QRectF>> shapeBands() const;
 
     /// Asks the host to redraw this layer (or a rectangle of it, in its coordinates).
     void setNeedsDisplay();
@@ -319,6 +323,8 @@ private:
     void detachFromSuperlayer();
     void invalidateRectInRoot(const QRectF &rectInSelf);
     void invalidateInSuperlayer(const QRectF &rectInSuperlayer);
+    /// Cuts areas of this layer's coordinates to where its mask lets anything through, when the mask tells.
+    void cutToMask(std::vector<QRectF> &areas) const;
     void invalidateVisual();
     [[nodiscard]] Layer *geometryParent() const { return m_superlayer ? m_superlayer : m_maskOwner; }
     void animationReachedEnd(const std::shared_ptr<AttachedAnimation> &record);

@@ -1,10 +1,13 @@
 #include "platform/ShapeLayer.h"
 
+#include "platform/FillBands.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -50,22 +53,44 @@ QRectF boxOf(const Subpath &part)
     return QRectF(QPointF(part.minX, part.minY), QPointF(part.maxX, part.maxY));
 }
 
-// The area where a fill of `a` and of `b` can differ: the boxes of the parts that are not the same in both. Outside
-// a closed part's box that part adds nothing to the winding number, so there the fill stays, whatever the rule.
-std::optional<QRectF> changedArea(const QPainterPath &a, const QPainterPath &b)
+// Two points of margin cover a filled shape's antialiased edges and the flattening of its curves.
+constexpr double kEdgeMargin = 2;
+
+QPainterPath pathOf(const Subpath &part)
+{
+    QPainterPath path;
+    for (size_t i = 0; i < part.elements.size(); ++i) {
+        const QPainterPath::Element &e = part.elements[i];
+        if (e.isMoveTo()) {
+            path.moveTo(e);
+        } else if (e.isLineTo()) {
+            path.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < part.elements.size()) {
+            path.cubicTo(e, part.elements[i + 1], part.elements[i + 2]);
+            i += 2;
+        } else {
+            return {}; // a curve cut short: the caller takes the box
+        }
+    }
+    return path;
+}
+
+// The area where a fill of `a` and of `b` can differ: the bands of the parts that are not the same in both, with
+// the margin. Outside a closed part's fill that part adds nothing to the winding number, so there the fill stays,
+// whatever the rule.
+std::vector<QRectF> changedArea(const QPainterPath &a, const QPainterPath &b)
 {
     const auto before = subpaths(a);
     const auto after = subpaths(b);
-    std::optional<Subpath> area;
+    std::vector<QRectF> area;
     const auto add = [&area](const Subpath &part) {
-        if (!area) {
-            area = Subpath{{}, part.minX, part.minY, part.maxX, part.maxY};
+        const QPainterPath path = pathOf(part);
+        if (path.isEmpty()) {
+            area.push_back(boxOf(part).adjusted(-kEdgeMargin, -kEdgeMargin, kEdgeMargin, kEdgeMargin));
             return;
         }
-        area->minX = std::min(area->minX, part.minX);
-        area->minY = std::min(area->minY, part.minY);
-        area->maxX = std::max(area->maxX, part.maxX);
-        area->maxY = std::max(area->maxY, part.maxY);
+        const std::vector<QRectF> bands = fillBands(path, kEdgeMargin);
+        area.insert(area.end(), bands.begin(), bands.end());
     };
     const size_t count = std::max(before.size(), after.size());
     for (size_t i = 0; i < count; ++i) {
@@ -76,9 +101,7 @@ std::optional<QRectF> changedArea(const QPainterPath &a, const QPainterPath &b)
         if (i < after.size())
             add(after[i]);
     }
-    if (!area)
-        return std::nullopt;
-    return boxOf(*area);
+    return area;
 }
 
 } // namespace
@@ -90,11 +113,11 @@ void ShapeLayer::setPath(const QPainterPath &path)
     const bool stroked = m_strokeColor.isValid() && m_strokeColor.alpha() > 0 && m_lineWidth > 0;
     if (!stroked && !hasAnimations() && !wantsImplicitAnimation()) {
         // A filled path that changes in some parts only repaints those parts (a moving hole in a display-sized
-        // shade). Two points of margin cover the antialiased edges.
-        const auto area = changedArea(m_path, path);
+        // shade).
+        const std::vector<QRectF> area = changedArea(m_path, path);
         m_path = path;
-        if (area)
-            setNeedsDisplayInRect(area->adjusted(-2, -2, 2, 2));
+        for (const QRectF &band : area)
+            setNeedsDisplayInRect(band);
         return;
     }
     setAnimatableMember(m_path, path, kPath);
@@ -213,6 +236,17 @@ QRectF ShapeLayer::drawnRect(bool presentation) const
         rect.adjust(-reach, -reach, reach, reach);
     }
     return rect.adjusted(-1, -1, 1, 1); // antialiasing
+}
+
+std::optional<std::vector<QRectF>> ShapeLayer::shapeBands() const
+{
+    const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
+    const State &s = modelState();
+    if (typeid(*this) != typeid(ShapeLayer) || delegate() || contents() || !sublayers().empty() || mask() ||
+        shows(s.backgroundColor) || (s.borderWidth > 0 && shows(s.borderColor)) ||
+        (s.shadowOpacity > 0 && shows(s.shadowColor)) || (shows(m_strokeColor) && m_lineWidth > 0))
+        return std::nullopt;
+    return fillBands(m_path, kEdgeMargin);
 }
 
 QPainterPath ShapeLayer::trimmedPath(const QPainterPath &path, double start, double end)

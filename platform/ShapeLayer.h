@@ -42,6 +42,9 @@ public:
     [[nodiscard]] QVariant modelValue(const QString &key) const override;
     void drawInContext(QPainter &painter, bool presentation) const override;
     [[nodiscard]] QRectF drawnRect(bool presentation) const override;
+    /// The bands of a filled path when the layer shows nothing else (no stroke, background, border, shadow,
+    /// contents or sublayers).
+    [[nodiscard]] std::optional<std::vector<QRectF>> shapeBands() const override;
 
     /// The part of `path` between two fractions of its length, as open polylines.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);

@@ -1,6 +1,7 @@
 #include "platform/linux/XcbScreenGrabber.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/XcbShmImages.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -31,6 +32,9 @@ constexpr int kMaxTreeDepth = 64;        // parents walked up to the root
 constexpr int kSettleMs = 150;           // milliseconds for uncovered windows to repaint without a compositing manager
 constexpr int kDesktopSamples = 8;       // per side of the grid where the desktop's plain colour is looked for
 constexpr int kMostCoverToUncover = 192; // alpha of our pixel above which the desktop's colour is not read through
+constexpr int kLeastSharedPixels = 64 * 64; // smaller pictures come through the socket: a segment is not worth it
+// Larger ones too (a still of the whole display): a segment is kept for the next read, and such reads are rare.
+constexpr qint64 kMostSharedPixels = qint64(2048) * 2048;
 
 xcb_get_image_cookie_t requestImage(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r)
 {
@@ -68,6 +72,35 @@ QImage imageOf(xcb_connection_t *c, xcb_get_image_cookie_t cookie, const QRect &
 QImage imageOf(xcb_connection_t *c, xcb_drawable_t drawable, const QRect &r, bool withAlpha)
 {
     return r.isEmpty() ? QImage() : imageOf(c, requestImage(c, drawable, r), r, withAlpha);
+}
+
+// A picture asked for through shared memory where the grabber has it and the picture is large, else plainly.
+struct PendingImage
+{
+    XcbShmImages::Request shared;
+    xcb_get_image_cookie_t plain{};
+    xcb_drawable_t drawable = XCB_NONE;
+    QRect rect;
+};
+
+PendingImage requestImage(xcb_connection_t *c, XcbShmImages *shm, xcb_drawable_t drawable, const QRect &r)
+{
+    PendingImage pending{{}, {}, drawable, r};
+    const qint64 pixels = qint64(r.width()) * r.height();
+    if (shm && pixels >= kLeastSharedPixels && pixels <= kMostSharedPixels)
+        pending.shared = shm->request(drawable, r);
+    if (!pending.shared.segment)
+        pending.plain = requestImage(c, drawable, r);
+    return pending;
+}
+
+QImage imageOf(xcb_connection_t *c, XcbShmImages *shm, const PendingImage &pending, bool withAlpha)
+{
+    if (!pending.shared.segment)
+        return imageOf(c, pending.plain, pending.rect, withAlpha);
+    QImage image = shm->take(pending.shared, withAlpha);
+    // Whatever kept the server from writing the segment, the socket may still bring the pixels.
+    return image.isNull() ? imageOf(c, pending.drawable, pending.rect, withAlpha) : image;
 }
 
 QRect geometryOf(xcb_connection_t *c, xcb_get_geometry_cookie_t cookie, int *depth = nullptr)
@@ -148,10 +181,12 @@ XcbScreenGrabber::XcbScreenGrabber(xcb_connection_t *connection, int screenNumbe
         nullptr));
     m_compositingAtom = atomOf(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber));
     m_backgroundAtom = atomOf(connection, "_XROOTPMAP_ID");
+    m_shm = XcbShmImages::create(connection);
 }
 
 XcbScreenGrabber::~XcbScreenGrabber()
 {
+    m_shm.reset(); // tells the server while the connection is open
     if (m_ownsConnection)
         xcb_disconnect(m_connection);
 }
@@ -181,7 +216,9 @@ bool XcbScreenGrabber::hasCompositingManager() const
 QImage XcbScreenGrabber::grabArea(const QRect &area)
 {
     const QRect visible = area & geometryOf(m_connection, m_root);
-    const QImage pixels = imageOf(m_connection, m_root, visible, false);
+    const QImage pixels = visible.isEmpty() ? QImage()
+                                            : imageOf(m_connection, m_shm.get(),
+                                                      requestImage(m_connection, m_shm.get(), m_root, visible), false);
     if (pixels.isNull()) {
         qCWarning(lcPlatform) << "ScreenGrabber: the X server gave no image of" << area;
         return {};
@@ -379,7 +416,7 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
         QRect part;
         xcb_pixmap_t pixmap;
         xcb_void_cookie_t name;
-        xcb_get_image_cookie_t image;
+        PendingImage image;
     };
     std::vector<Picture> pictures;
     for (auto it = first; it != belowEnd; ++it) {
@@ -388,13 +425,12 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
             continue;
         Picture picture{&*it, part, xcb_generate_id(m_connection), {}, {}};
         picture.name = xcb_composite_name_window_pixmap_checked(m_connection, it->window, picture.pixmap);
-        picture.image = requestImage(m_connection, picture.pixmap, part.translated(-it->frame.topLeft()));
+        picture.image = requestImage(m_connection, m_shm.get(), picture.pixmap, part.translated(-it->frame.topLeft()));
         pictures.push_back(picture);
     }
     std::vector<QImage> images;
     for (const Picture &picture : pictures) {
-        images.push_back(imageOf(m_connection, picture.image, picture.part.translated(-picture.window->frame.topLeft()),
-                                 picture.window->depth == 32));
+        images.push_back(imageOf(m_connection, m_shm.get(), picture.image, picture.window->depth == 32));
         // Answered by now, as the request after it was: no further wait. Only a named pixmap is freed, so the
         // release cannot fail and need not be waited for.
         const Reply<xcb_generic_error_t> named(xcb_request_check(m_connection, picture.name));
@@ -426,7 +462,10 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
         if (property && xcb_get_property_value_length(property.get()) == 4) {
             const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t *>(xcb_get_property_value(property.get()));
             const QRect part = area & geometryOf(m_connection, pixmap);
-            const QImage pixels = imageOf(m_connection, pixmap, part, false);
+            const QImage pixels =
+                part.isEmpty()
+                    ? QImage()
+                    : imageOf(m_connection, m_shm.get(), requestImage(m_connection, m_shm.get(), pixmap, part), false);
             if (!pixels.isNull()) {
                 painter.drawImage(part.topLeft() - area.topLeft(), pixels);
                 published = true;

@@ -9,6 +9,8 @@ struct xcb_connection_t;
 
 namespace platform {
 
+class XcbShmImages;
+
 /// Screen images from the X server: the root window's pixels for everything shown. For what lies below a window,
 /// when a compositing manager runs: the root's pixels where no window left out covers them, elsewhere the named
 /// pixmaps of the windows stacked below composed over the published desktop background (or the plain colour the
@@ -41,8 +43,9 @@ private:
     quint32 m_root = 0;
     std::optional<QRgb> m_desktopColour; // the plain colour a desktop without a published picture was last seen in
     int m_screenNumber = 0;
-    quint32 m_compositingAtom = 0; // the compositing manager's selection
-    quint32 m_backgroundAtom = 0;  // the property of the desktop's published picture
+    quint32 m_compositingAtom = 0;       // the compositing manager's selection
+    quint32 m_backgroundAtom = 0;        // the property of the desktop's published picture
+    std::unique_ptr<XcbShmImages> m_shm; // null where pictures come through the socket only
 };
 
 } // namespace platform

@@ -51,12 +51,12 @@ protected:
     }
 
     /// The canvas's 300-point square painted over green by the test's own painter; pixels by view point (y up).
-    static QImage paint(MRKODraw &canvas)
+    static QImage paint(MRKODraw &canvas, const QRegion &region = QRegion(0, 0, 300, 300))
     {
         OwnPainter own(canvas);
         QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::green);
-        canvas.render(&image, QPoint(), QRegion(0, 0, 300, 300));
+        canvas.render(&image, region.boundingRect().topLeft(), region); // the region's corner goes there
         return image;
     }
     /// The pixel as stored: premultiplied ARGB.
@@ -118,4 +118,33 @@ TEST_F(CanvasPainterTest, OverAViewThatPaintsTheCanvasIsLaidOverTheViewsPixels)
 
     EXPECT_EQ(at(image, {20, 20}), 0xffff0000);
     EXPECT_EQ(at(image, {200, 200}), 0xff00ff00) << "the view's pixels stay where the canvas is clear";
+}
+
+TEST_F(CanvasPainterTest, ARegionOfOverlappingAreasIsPaintedInOnePassAndNothingOutsideItChanges)
+{
+    struct Row
+    {
+        const char *name;
+        QRegion region;
+        QRegion areas;
+    };
+    const QRegion lShape = QRegion(0, 100, 200, 100) + QRegion(0, 100, 100, 200);
+    const QRegion apart = QRegion(0, 0, 20, 20) + QRegion(280, 280, 20, 20);
+    for (const Row &row : {Row{"oneRectangle", QRegion(10, 10, 50, 50), QRegion(10, 10, 50, 50)},
+                           Row{"overlappingAreas", lShape, QRegion(0, 100, 200, 200)}, Row{"farApart", apart, apart}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(inkora::CanvasPainter::areasToPaint(row.region), row.areas);
+    }
+
+    // The L painted through its bounding rectangle: ink over a drawing, ink alone, and the corner the L leaves out.
+    RecordingCanvas &canvas = makeCanvas(QSizeF(300, 300));
+    addDrawing(canvas, QRectF(0, 0, 300, 150), QColor(0, 0, 255));
+    paintCache(canvas, QRectF(0, 0, 280, 300), QColor(255, 0, 0, 128));
+
+    const QImage image = paint(canvas, lShape);
+
+    EXPECT_EQ(at(image, {50, 50}), 0xff80007fu) << "half red over blue";
+    EXPECT_EQ(at(image, {150, 180}), 0x80800000u) << "half red alone";
+    EXPECT_EQ(at(image, {150, 50}), 0xff00ff00u) << "outside the region: as it was";
+    EXPECT_EQ(at(image, {250, 250}), 0xff00ff00u);
 }

@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 #include "canvas/HueWrap.h"
+#include "canvas/IdleMemoryRelease.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/LiveSettings.h"
+#include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/Keys.h"
@@ -21,11 +23,33 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 using platform::EventType;
+
+namespace {
+
+// Pages of the stroke cache's pixels the process holds in memory now.
+size_t residentCachePages(const MRKODraw &canvas)
+{
+    const platform::BitmapContext *cache = canvas.currentCacheContext();
+    if (!cache)
+        return 0;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto bits = reinterpret_cast<uintptr_t>(cache->image().constBits());
+    const uintptr_t start = bits & ~(page - 1);
+    const uintptr_t end = bits + uintptr_t(cache->image().sizeInBytes());
+    std::vector<unsigned char> resident((end - start + page - 1) / page);
+    EXPECT_EQ(mincore(reinterpret_cast<void *>(start), end - start, resident.data()), 0);
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+} // namespace
 
 class MRKODrawStrokeTest : public CanvasFixture
 {
@@ -57,6 +81,26 @@ TEST_F(MRKODrawStrokeTest, ABrushDragPaintsTheDiagonalRedAndNothingBesideIt)
     EXPECT_EQ(cachePixel(canvas, during, QPointF(200 - off, 200 + off)).alpha(), 0);
     EXPECT_EQ(canvas.finalizeCalls, 1);
     EXPECT_TRUE(isTransparent(cacheImage(canvas))) << "the cache is left empty for the next stroke";
+}
+
+TEST_F(MRKODrawStrokeTest, TheCacheKeepsItsPagesBetweenStrokesAndGivesThemBackOnceDrawingIsIdle)
+{
+    RecordingCanvas &canvas = makeBrushCanvas(2.0);
+    postDrags(QPointF(50, 50), QPointF(350, 350), 30);
+    post(pointerEvent(EventType::LeftMouseUp, QPointF(350, 350)));
+
+    press(canvas, QPointF(50, 50));
+
+    ASSERT_EQ(canvas.finalizeCalls, 1);
+    // Counted before anything reads the cache: a read maps the pages it finds empty.
+    const size_t kept = residentCachePages(canvas);
+    EXPECT_GT(kept, 300u) << "the stroke's pages wait for the next stroke";
+    advance(inkora::IdleMemoryRelease::kIdleWait / 2);
+    EXPECT_EQ(residentCachePages(canvas), kept);
+
+    advance(inkora::IdleMemoryRelease::kIdleWait);
+    EXPECT_LE(residentCachePages(canvas), 2u); // the partial pages at both ends stay
+    EXPECT_TRUE(isTransparent(cacheImage(canvas)));
 }
 
 TEST_F(MRKODrawStrokeTest, TheFirstSegmentWaitsForTheFourthPointerStep)

@@ -1,5 +1,6 @@
 #include "platform/Layer.h"
 
+#include "platform/Animation.h"
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
 #include "tests/platform/LayerTestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstdlib>
@@ -662,6 +664,59 @@ TEST_F(LayerTest, ALayerThatPaintsNothingRepaintsOnlyWhatItsSublayersShow)
     auto shape = std::make_shared<platform::ShapeLayer>();
     shape->setFrame({0, 0, 50, 50});
     EXPECT_TRUE(shape->visualRectInSuperlayer().contains(QRectF(0, 0, 50, 50)));
+}
+
+// The magnifier's glass: a picture under a round mask, moving with it. Its repaint follows the two circles, not
+// the boxes around them; where the mask cannot tell (animated, or a shadow falls outside it) the boxes stay.
+TEST_F(LayerTest, AMaskedPictureRepaintsTheBandsOfItsRoundMaskNotItsBox)
+{
+    auto root = makeLayer({0, 0, 1000, 1000});
+    auto owner = makeLayer({0, 0, 1000, 1000});
+    auto picture = makeLayer({200, 200, 200, 200}, kRed);
+    auto mask = std::make_shared<platform::ShapeLayer>();
+    mask->setFrame({200, 200, 200, 200});
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, 200, 200));
+    mask->setPath(circle);
+    owner->addSublayer(picture);
+    owner->setMask(mask);
+    root->addSublayer(owner);
+    QRegion dirty;
+    root->setDisplayObserver([&](const QRectF &r) { dirty += r.toAlignedRect(); });
+    const auto move = [&](double x) {
+        platform::TransactionScope transaction(true);
+        picture->setFrame({x, 200, 200, 200});
+        mask->setFrame({x, 200, 200, 200});
+    };
+
+    move(240); // the circle's centre from (300, 300) to (340, 300)
+    for (const QPoint inside : {QPoint(300, 203), QPoint(203, 300), QPoint(437, 300), QPoint(340, 397)})
+        EXPECT_TRUE(dirty.contains(inside)) << inside.x() << ", " << inside.y();
+    EXPECT_FALSE(dirty.contains(QPoint(206, 206))) << "the old box's corner";
+    EXPECT_FALSE(dirty.contains(QPoint(434, 394))) << "the new box's corner";
+
+    dirty = {};
+    picture->setBackgroundColor(kBlue); // a new picture in place
+    EXPECT_TRUE(dirty.contains(QPoint(340, 300)));
+    EXPECT_FALSE(dirty.contains(QPoint(246, 206)));
+
+    // A shadow of the owner falls outside the mask.
+    owner->setShadowOpacity(1);
+    owner->setShadowColor(QColor(0, 0, 0));
+    dirty = {};
+    picture->setBackgroundColor(kGreen);
+    EXPECT_TRUE(dirty.contains(QPoint(246, 206)));
+    owner->setShadowOpacity(0);
+
+    // An animated mask shows where its animation has it, which the model does not tell.
+    platform::BasicAnimation fade(QStringLiteral("opacity"));
+    fade.setFromValue(0.0);
+    fade.setToValue(1.0);
+    fade.setDuration(60);
+    mask->addAnimation(fade, QStringLiteral("fade"));
+    dirty = {};
+    picture->setBackgroundColor(kRed);
+    EXPECT_TRUE(dirty.contains(QPoint(246, 206)));
 }
 
 } // namespace
