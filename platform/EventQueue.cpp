@@ -101,13 +101,24 @@ bool EventQueue::holdsInput() const
            std::any_of(m_events.begin(), m_events.end(), [](const Posted &posted) { return bool(posted.deliver); });
 }
 
+void EventQueue::afterHeldInput(std::function<void()> work)
+{
+    if (!holdsInput()) {
+        work();
+        return;
+    }
+    m_events.push_back({Event{}, [work = std::move(work)](const Event &) { work(); }, true});
+    scheduleLeftoversIfIdle();
+}
+
 std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double untilDate, RunLoop::Mode mode, bool dequeue)
 {
     TrackingScope tracking;
     bool lookedOnce = false;
     for (;;) {
-        const auto found = std::find_if(m_events.begin(), m_events.end(),
-                                        [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; });
+        const auto found = std::find_if(m_events.begin(), m_events.end(), [mask](const Posted &p) {
+            return !p.isWork && (mask & eventMask(p.event.type)) != 0;
+        });
         if (found != m_events.end()) {
             const Event event = found->event;
             if (dequeue) {
@@ -167,16 +178,17 @@ bool EventQueue::waitUntil(double untilDate, double now)
 
 void EventQueue::discardEventsMatchingMask(quint64 mask)
 {
-    std::erase_if(m_events, [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; });
+    std::erase_if(m_events, [mask](const Posted &p) { return !p.isWork && (mask & eventMask(p.event.type)) != 0; });
 }
 
 void EventQueue::discardEventsMatchingMaskBefore(quint64 mask, EventType next)
 {
-    const auto end =
-        std::find_if(m_events.begin(), m_events.end(), [next](const Posted &p) { return p.event.type == next; });
-    m_events.erase(std::remove_if(m_events.begin(), end,
-                                  [mask](const Posted &p) { return (mask & eventMask(p.event.type)) != 0; }),
-                   end);
+    const auto end = std::find_if(m_events.begin(), m_events.end(),
+                                  [next](const Posted &p) { return !p.isWork && p.event.type == next; });
+    m_events.erase(
+        std::remove_if(m_events.begin(), end,
+                       [mask](const Posted &p) { return !p.isWork && (mask & eventMask(p.event.type)) != 0; }),
+        end);
 }
 
 void EventQueue::beginTracking()

@@ -71,6 +71,10 @@ public:
     /// Whether views post their input here rather than handle it: a tracking loop runs, or input a loop left waits
     /// to be delivered, and what comes now goes after it.
     [[nodiscard]] bool holdsInput() const;
+    /// Runs `work` once the input that came before it is handled: at once while nothing holds input, else in its
+    /// turn with what a tracking loop left, once the loop is over. For input that comes another way than through
+    /// the views (a global shortcut read ahead of a stroke's button-up), which must not overtake them.
+    void afterHeldInput(std::function<void()> work);
 
     /// Keeps Qt from merging pointer and tablet events for its lifetime, so every sample of a stroke arrives.
     /// Qt merges them as they come from the window system, before a press is handled, so a view that may be
@@ -112,6 +116,7 @@ private:
     {
         Event event;
         std::function<void(const Event &)> deliver; // none: dropped when left over
+        bool isWork = false;                        // no event: work waiting for the input before it
     };
     std::deque<Posted> m_events;
     std::optional<Event> m_current;

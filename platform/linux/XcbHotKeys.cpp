@@ -1,6 +1,8 @@
 #include "platform/linux/XcbHotKeys.h"
 
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/EventQueue.h"
 #include "platform/Keys.h"
 #include "platform/PlatformLog.h"
 #include "platform/Screens.h"
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 namespace platform {
 
@@ -48,7 +51,7 @@ struct XcbHotKeys::Private final : public QAbstractNativeEventFilter
 {
     xcb_connection_t *connection = nullptr; // not owned: Qt's connection
     xcb_window_t root = 0;
-    Handler handler;
+    std::shared_ptr<Handler> handler; // shared with the presses that wait to be handled
     bool filterInstalled = false;
     std::map<std::uint64_t, Grab> grabs;
     std::uint64_t nextRef = 1;
@@ -76,7 +79,15 @@ struct XcbHotKeys::Private final : public QAbstractNativeEventFilter
                 press.modifierFlags = modifierFlagsFromX11(key->state);
                 press.timestamp = services().clock->now();
                 press.location = pointFromQt(QCursor::pos());
-                handler(press);
+                // Qt hands a grabbed key over as it reads it, before the pointer input read ahead of it reaches our
+                // views, and a stroke takes input until its button goes up: the shortcut acts once those are
+                // handled, so Command-Z right after a stroke undoes that stroke.
+                DispatchQueue::main().async([weak = std::weak_ptr<Handler>(handler), press] {
+                    EventQueue::shared().afterHeldInput([weak, press] {
+                        if (const std::shared_ptr<Handler> current = weak.lock(); current && *current)
+                            (*current)(press);
+                    });
+                });
             }
             return true; // the grabbed keystroke is ours
         }
@@ -131,7 +142,7 @@ bool XcbHotKeys::installHandler(Handler handler)
 {
     if (!d->connection)
         return false;
-    d->handler = std::move(handler);
+    d->handler = std::make_shared<Handler>(std::move(handler));
     if (!d->filterInstalled && QCoreApplication::instance()) {
         QCoreApplication::instance()->installNativeEventFilter(d.get());
         d->filterInstalled = true;

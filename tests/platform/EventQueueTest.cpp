@@ -204,6 +204,65 @@ TEST_F(EventQueueTest, WhatViewsPostedGoesBackToThemInOrderOnceNoLoopRunsAndALoo
     EXPECT_FALSE(queue().holdsInput());
 }
 
+TEST_F(EventQueueTest, WorkAfterHeldInputWaitsForTheLoopAndWhatItLeftThenRunsInOrder)
+{
+    std::vector<QString> done;
+    queue().afterHeldInput([&] { done.push_back(QStringLiteral("at once")); });
+    EXPECT_EQ(done, std::vector<QString>{QStringLiteral("at once")}) << "nothing holds input";
+    done.clear();
+
+    const auto deliver = [&](const Event &event) {
+        done.push_back(QStringLiteral("event %1").arg(event.locationInWindow.x()));
+    };
+    {
+        EventQueue::TrackingScope tracking;
+        queue().afterHeldInput([&] { done.push_back(QStringLiteral("first")); });
+        queue().postEvent(makeEvent(EventType::LeftMouseDown, 1), deliver);
+        queue().afterHeldInput([&] { done.push_back(QStringLiteral("second")); });
+        drainMainQueue();
+        EXPECT_TRUE(done.empty()) << "a running loop holds the work";
+    }
+    queue().afterHeldInput([&] { done.push_back(QStringLiteral("third")); });
+    EXPECT_TRUE(done.empty()) << "work after other work waits its turn";
+
+    drainMainQueue();
+
+    EXPECT_EQ(done, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("event 1"), QStringLiteral("second"),
+                                          QStringLiteral("third")}));
+    EXPECT_FALSE(queue().holdsInput());
+}
+
+TEST_F(EventQueueTest, ALoopTakesTheEventsAroundWorkWaitingForHeldInputAndNeverTheWork)
+{
+    bool ran = false;
+    {
+        EventQueue::TrackingScope tracking;
+        queue().afterHeldInput([&] { ran = true; });
+        queue().postEvent(makeEvent(EventType::LeftMouseUp, 1));
+        const std::optional<Event> taken = queue().nextEventMatchingMask(EventQueue::kAnyEventMask, 0);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->locationInWindow.x(), 1);
+        queue().discardEventsMatchingMask(EventQueue::kAnyEventMask);
+        EXPECT_FALSE(ran);
+    }
+    drainMainQueue();
+
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(EventQueueTest, ResetDropsWorkWaitingForHeldInput)
+{
+    bool ran = false;
+    {
+        EventQueue::TrackingScope tracking;
+        queue().afterHeldInput([&] { ran = true; });
+        queue().resetEvents();
+    }
+    drainMainQueue();
+
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(EventQueueTest, CompressionOfPointerAndTabletEventsIsOffWhileAnyScopeHoldsIt)
 {
     auto compressed = [] {
