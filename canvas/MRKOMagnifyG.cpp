@@ -30,6 +30,7 @@
 namespace {
 
 constexpr double kRefreshInterval = 1.0 / 30; // seconds
+constexpr double kSlowestMoves = 0.1;         // seconds between moves of a hole that still counts as moving
 constexpr double kZoomDuration = 0.2;         // seconds
 constexpr double kTickTolerance = 0.001;      // seconds
 constexpr double kMinCaptureSide = 3;         // points
@@ -314,8 +315,12 @@ void MRKOMagnifyG::takeWorkerCapture(const QImage &image, const QRectF &rect)
         m_workerFailed = true; // the next refresh captures here, and says why when it cannot
         return;
     }
-    // A moving hole repaints with its next move anyway: one repaint, not two, shows this capture.
-    if (now() - m_lastMove < kRefreshInterval)
+    // A moving hole repaints with its next move anyway: one repaint, not two, shows this capture. The next move
+    // comes within the refresh interval, or within about the last interval between moves where frames take longer
+    // (a slow display server): repainting twice would make each of them slower still. A hole that stops shows it at
+    // the next refresh.
+    const double moving = std::clamp(1.5 * m_moveInterval, kRefreshInterval, kSlowestMoves);
+    if (now() - m_lastMove < moving)
         m_heldCapture.emplace(image, rect);
     else
         showCapture(image, rect);

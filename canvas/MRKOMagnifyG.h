@@ -59,7 +59,11 @@ public:
     void setCirclePoint(QPointF point) { m_circlePoint = point; }
     void setCircleRect(const QRectF &rect) { m_circleRect = rect; }
     /// The hole moved and the glass went along at that media time.
-    void setLastUpdate(double mediaTime) { m_lastUpdate = m_lastMove = mediaTime; }
+    void setLastUpdate(double mediaTime)
+    {
+        m_moveInterval = mediaTime - m_lastMove;
+        m_lastUpdate = m_lastMove = mediaTime;
+    }
     [[nodiscard]] double lastUpdate() const { return m_lastUpdate; }
 
     void removeIfNeededWithToggleFlag(bool toggle);
@@ -117,9 +121,10 @@ private:
     QRectF m_currentBitmapRect;
     QImage m_staticScreenShot;
     std::shared_ptr<platform::ShapeLayer> m_shapeCircle;
-    double m_lastUpdate = 0; // media time of the last refresh
-    double m_lastMove = 0;   // media time the hole last moved
-    double m_glassBegin = 0; // media time the running zoom began
+    double m_lastUpdate = 0;   // media time of the last refresh
+    double m_lastMove = 0;     // media time the hole last moved
+    double m_moveInterval = 0; // seconds between the last two moves
+    double m_glassBegin = 0;   // media time the running zoom began
     platform::ImagePtr m_cachedImage;
     std::weak_ptr<platform::Layer> m_magLayer;
     std::weak_ptr<platform::Layer> m_magnifyGlassLayer;

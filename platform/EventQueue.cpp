@@ -124,20 +124,45 @@ std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double unti
         if (untilDate <= now) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             lookedOnce = true;
+        } else if (std::isfinite(untilDate)) {
+            lookedOnce = waitUntil(untilDate, now);
         } else {
+            // A date an earlier wait left running would only wake this one for nothing.
+            if (m_deadline && !m_deadlineInUse)
+                m_deadline->stop();
             // Waiting for more events also wakes for the run loop's timers and the main queue's posts.
-            QTimer deadline;
-            bool timedOut = false;
-            if (std::isfinite(untilDate)) {
-                deadline.setSingleShot(true);
-                QObject::connect(&deadline, &QTimer::timeout, [&timedOut] { timedOut = true; });
-                deadline.start(int(std::ceil((untilDate - now) * 1000.0)));
-            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            lookedOnce = timedOut;
         }
         RunLoop::main().popMode();
     }
+}
+
+bool EventQueue::waitUntil(double untilDate, double now)
+{
+    const int wait = int(std::ceil((untilDate - now) * 1000.0));
+    if (m_deadlineInUse) {
+        QTimer deadline;
+        bool timedOut = false;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&timedOut] { timedOut = true; });
+        deadline.start(wait);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return timedOut;
+    }
+    if (!m_deadline) {
+        m_deadline = new QTimer(QCoreApplication::instance());
+        m_deadline->setSingleShot(true);
+        QObject::connect(m_deadline, &QTimer::timeout, [this] { m_deadlinePassed = true; });
+    }
+    if (!m_deadline->isActive() || m_deadlineDate != untilDate) {
+        m_deadlineDate = untilDate;
+        m_deadlinePassed = false;
+        m_deadline->start(wait);
+    }
+    m_deadlineInUse = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_deadlineInUse = false;
+    return m_deadlinePassed;
 }
 
 void EventQueue::discardEventsMatchingMask(quint64 mask)

@@ -3,6 +3,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Event.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <deque>
 #include <functional>
 #include <limits>
@@ -102,6 +105,8 @@ private:
     void endUncompressed();
     void scheduleLeftoversIfIdle();
     void handleLeftovers();
+    /// Runs Qt's event loop once, waiting at most until the media time `untilDate`; true when that came.
+    bool waitUntil(double untilDate, double now);
 
     struct Posted
     {
@@ -116,6 +121,13 @@ private:
     bool m_leftoversScheduled = false;
     bool m_savedCompressHighFrequency = true;
     bool m_savedCompressTablet = true;
+    // The timer of a wait with a date, kept between waits: a stroke's held-back sample waits for the same date
+    // sample after sample, and a timer made, started and destroyed costs the event dispatcher a registration, a
+    // removal and an object each time.
+    QPointer<QTimer> m_deadline; // a child of the application
+    double m_deadlineDate = 0;   // what it runs for
+    bool m_deadlinePassed = false;
+    bool m_deadlineInUse = false; // a wait inside that wait makes a timer of its own
 };
 
 } // namespace platform

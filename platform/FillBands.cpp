@@ -8,8 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kBandHeight = 16; // the path's units (points): ~5% over a large circle's area
-constexpr int kMostBands = 64;     // a tall shape gets taller bands, not more: each is a repaint rectangle
+constexpr double kBandHeight = 32; // the path's units (points): ~5% over the area of a circle 1000 points across
+constexpr int kMostBands = 32;     // a tall shape gets taller bands, not more: each is a rectangle sent to the server
 
 } // namespace
 
@@ -20,12 +20,13 @@ std::vector<QRectF> fillBands(const QPainterPath &path, double margin)
         return {};
     if (!(box.height() > 0))
         return {box.adjusted(-margin, -margin, margin, margin)};
-    // Bands on a grid of whole units: the bands of two shapes (a hole where it was and where it is) meet row for
-    // row, and a repaint region joins them into as many rectangles, not into slivers where they overlap.
-    const double step = kBandHeight * std::ceil(box.height() / (kBandHeight * kMostBands));
+    // Bands from the top of the shape: the same shape in the same place gives the same bands in whatever
+    // coordinates (a round mask and the hole of the shade around it), and one moved sideways bands in the same rows,
+    // so a repaint region joins them into as many rectangles, not into slivers where they overlap.
     const double top = box.top() - margin, bottom = box.bottom() + margin;
-    const double gridTop = std::floor(top / step) * step;
-    const int count = int(std::ceil((bottom - gridTop) / step));
+    const double step = std::max(kBandHeight, (bottom - top) / kMostBands);
+    const double gridTop = top;
+    const int count = std::max(1, int(std::ceil((bottom - gridTop) / step - 1e-9)));
     std::vector<double> left(size_t(count), std::numeric_limits<double>::max());
     std::vector<double> right(size_t(count), std::numeric_limits<double>::lowest());
     const auto bandOf = [&](double y) { return std::clamp(int(std::floor((y - gridTop) / step)), 0, count - 1); };

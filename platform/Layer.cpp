@@ -123,8 +123,31 @@ QTransform Layer::flipForBounds(const QRectF &b)
     return QTransform(1, 0, 0, -1, 0, 2 * b.y() + b.height());
 }
 
+namespace {
+
+// Animations attached to any layer that have not reached their end. Every invalidation asks whether some tree
+// animates; while none does, no tree needs to be searched.
+int s_runningAnimations = 0;
+
+} // namespace
+
 struct Layer::AttachedAnimation
 {
+    AttachedAnimation() { ++s_runningAnimations; }
+    ~AttachedAnimation()
+    {
+        if (!ended)
+            --s_runningAnimations;
+    }
+    AttachedAnimation(const AttachedAnimation &) = delete;
+    AttachedAnimation &operator=(const AttachedAnimation &) = delete;
+    void end()
+    {
+        if (!ended)
+            --s_runningAnimations;
+        ended = true;
+    }
+
     QString key;
     std::shared_ptr<Animation> animation; // the layer's own copy
     double begin = 0;                     // media time
@@ -493,7 +516,8 @@ std::vector<Layer *> Layer::sublayersInDrawingOrder(bool presentation) const
 
 QTransform Layer::transformToSuperlayer(bool presentation) const
 {
-    QTransform t = transformForState(presentation && hasAnimations() ? presentationState() : m_state);
+    QTransform t =
+        presentation && hasAnimations() ? transformForState(presentationState()) : transformForState(m_state);
     if (m_superlayer && m_superlayer->m_geometryFlipped) {
         t *= flipForBounds(m_superlayer->m_state.bounds);
     }
@@ -585,7 +609,7 @@ void Layer::addAnimation(const Animation &animation, const QString &key)
 void Layer::animationReachedEnd(const std::shared_ptr<AttachedAnimation> &record)
 {
     record->timer = 0;
-    record->ended = true;
+    record->end();
     if (const auto &stop = record->animation->didStop())
         DispatchQueue::main().async([stop] { stop(true); });
     record->ticket->finish();
@@ -602,7 +626,7 @@ void Layer::stopAnimation(const std::shared_ptr<AttachedAnimation> &record)
         RunLoop::main().cancel(record->timer);
     record->timer = 0;
     if (!record->ended) {
-        record->ended = true;
+        record->end();
         if (const auto &stop = record->animation->didStop())
             DispatchQueue::main().async([stop] { stop(false); });
         record->ticket->finish();
@@ -663,6 +687,8 @@ bool Layer::hasRunningAnimations() const
 
 bool Layer::hasRunningAnimationsInTree() const
 {
+    if (s_runningAnimations <= 0)
+        return false;
     if (hasRunningAnimations())
         return true;
     if (m_mask && m_mask->hasRunningAnimationsInTree())
@@ -756,7 +782,11 @@ void Layer::drawInContext(QPainter &painter, bool) const
 
 QRectF Layer::visualRectInSuperlayer(bool presentation) const
 {
-    const State s = presentation ? presentationState() : m_state;
+    // Only an animated layer's presentation differs from its model; the model is read in place.
+    std::optional<State> animated;
+    if (presentation && hasAnimations())
+        animated = presentationState();
+    const State &s = animated ? *animated : m_state;
     QRectF local = m_masksToBounds || paintsItself(s) ? s.bounds : QRectF();
     if (!m_masksToBounds) {
         if (const QRectF drawn = drawnRect(presentation); !drawn.isEmpty())

@@ -255,6 +255,30 @@ TEST_F(MRKOMagnifyGTest, ALiveGlassCapturesOnAWorkerAndShowsTheNewestCaptureOnTh
     EXPECT_EQ(canvas.magnifyGlassLayer()->frame(), QRectF(400, 200, 200, 200));
 }
 
+// Where frames take longer than the refresh interval (a slow display server) the hole still moves: a capture that
+// finishes between two such moves waits for the next one instead of a repaint of its own.
+TEST_F(MRKOMagnifyGTest, BetweenSlowMovesAFinishedCaptureWaitsForTheNextMove)
+{
+    grabber().setWorkers(true, std::chrono::milliseconds(20));
+    RecordingCanvas &canvas = magnifying(QPointF(400, 300));
+    MRKOMagnifyG &magnifier = *canvas.magnifyG();
+    settle();
+    canvas.showCircleAtPoint(QPointF(410, 300), kNoPoint, false);
+    advance(0.05);
+    settle();
+    canvas.showCircleAtPoint(QPointF(420, 300), kNoPoint, false); // moves come every 50 ms
+    const platform::ImagePtr before = canvas.magnifyGlassLayer()->contents();
+    const quint64 shown = magnifier.workerCaptures();
+
+    advance(0.04); // past the refresh interval since the move, within the moves' own
+    ASSERT_TRUE(waitForWorkerCaptures(magnifier, shown + 1));
+    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), before) << "held for the next move";
+
+    canvas.showCircleAtPoint(QPointF(430, 300), kNoPoint, false);
+    EXPECT_NE(canvas.magnifyGlassLayer()->contents(), before);
+    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), magnifier.cachedImage());
+}
+
 TEST_F(MRKOMagnifyGTest, RemovingTheGlassEndsItsWorkerAndDropsTheCaptureUnderWay)
 {
     grabber().setWorkers(true, std::chrono::milliseconds(50));

@@ -55,4 +55,35 @@ TEST_F(AnimationTickerTest, TicksWhileAnAnimationRunsAndRepaintsTheLastPlaceOnce
     EXPECT_EQ(m_repaints.size(), frames) << "no frames without animations";
 }
 
+TEST_F(AnimationTickerTest, StartsForAnAnimationInItsTreesWhateverBecameOfAnimationsBeforeAndElsewhere)
+{
+    advance(1.0 / 60);
+    advance(1.0 / 60);
+    ASSERT_FALSE(m_ticker.isTicking()) << "the square's animation ended";
+    platform::BasicAnimation fade(QStringLiteral("opacity"));
+    fade.setFromValue(0.0);
+    fade.setToValue(1.0);
+    fade.setDuration(10);
+    {
+        // Outside the tree: a layer that goes while animating, an animation taken off, all of a layer's stopped.
+        auto gone = platform::Layer::create();
+        gone->addAnimation(fade, QStringLiteral("fade"));
+        auto removed = platform::Layer::create();
+        removed->addAnimation(fade, QStringLiteral("fade"));
+        removed->removeAnimation(QStringLiteral("fade"));
+        auto cleared = platform::Layer::create();
+        cleared->addAnimation(fade, QStringLiteral("fade"));
+        cleared->addAnimation(fade, QStringLiteral("again"));
+        cleared->removeAllAnimations();
+    }
+    const auto outside = platform::Layer::create();
+    outside->addAnimation(fade, QStringLiteral("fade"));
+    m_ticker.treesChanged();
+    EXPECT_FALSE(m_ticker.isTicking()) << "an animation outside its trees";
+
+    m_square->addAnimation(fade, QStringLiteral("fade"));
+    m_ticker.treesChanged();
+    EXPECT_TRUE(m_ticker.isTicking());
+}
+
 } // namespace

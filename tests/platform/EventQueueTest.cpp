@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -122,6 +123,41 @@ TEST_F(EventQueueTest, ADateInThePastLooksOnceAndAnswersNothing)
 
     EXPECT_FALSE(event);
     EXPECT_EQ(queue().count(), 1u);
+}
+
+TEST_F(EventQueueTest, AWaitWithADateEndsAtItsOwnDateWhateverTheWaitBeforeItWaitedFor)
+{
+    // The clock stands still here: a wait's date is reached by its timer alone, and the order of the timers shows
+    // which date ended a wait.
+    const double now = clock().now();
+    const auto postAfter = [this](int ms) {
+        QTimer::singleShot(ms, [this] { queue().postEvent(makeEvent(EventType::LeftMouseUp)); });
+    };
+    const quint64 up = eventMask(EventType::LeftMouseUp);
+
+    platform::DispatchQueue::main().async([this] { queue().postEvent(makeEvent(EventType::LeftMouseUp)); });
+    EXPECT_TRUE(queue().nextEventMatchingMask(up, now + 0.05)) << "an event before the date";
+
+    postAfter(150);
+    EXPECT_TRUE(queue().nextEventMatchingMask(up, now + 5.0))
+        << "a later date than the last wait's: the event comes first, not that wait's date";
+
+    postAfter(150);
+    EXPECT_FALSE(queue().nextEventMatchingMask(up, now + 0.02)) << "an earlier date than the last wait's";
+    EXPECT_TRUE(queue().nextEventMatchingMask(up)) << "the event still comes";
+
+    platform::DispatchQueue::main().async([this] { queue().postEvent(makeEvent(EventType::LeftMouseUp)); });
+    EXPECT_TRUE(queue().nextEventMatchingMask(up, now + 0.03));
+    EXPECT_FALSE(queue().nextEventMatchingMask(up, now + 0.03)) << "the same date again, with nothing coming";
+
+    // A wait inside a wait keeps to its own date, and the outer one to its own.
+    std::optional<Event> inner;
+    platform::DispatchQueue::main().async([&] {
+        postAfter(150);
+        inner = queue().nextEventMatchingMask(up, now + 5.0);
+    });
+    EXPECT_FALSE(queue().nextEventMatchingMask(eventMask(EventType::KeyDown), now + 0.02));
+    ASSERT_TRUE(inner);
 }
 
 TEST_F(EventQueueTest, EventsLeftOutsideATrackingLoopAreDropped)

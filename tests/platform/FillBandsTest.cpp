@@ -73,7 +73,7 @@ TEST(FillBandsTest, BandsHoldTheFillOfRoundAndOddShapes)
     for (const auto &c : cases) {
         const std::vector<QRectF> bands = fillBands(c.path, 2);
         ASSERT_FALSE(bands.empty()) << c.what;
-        EXPECT_LE(bands.size(), 66u) << c.what; // on a grid: one more at either end
+        EXPECT_LE(bands.size(), 32u) << c.what;
         expectFillCovered(c.path, bands, c.what);
         const QRectF box = c.path.boundingRect().adjusted(-2, -2, 2, 2);
         for (const QRectF &band : bands)
