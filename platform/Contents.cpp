@@ -231,13 +231,19 @@ bool Contents::drawTilesOneToOne(QPainter &painter, const QRectF &device) const
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const qint32 index = m_tileIndex[size_t(row) * size_t(m_columns) + size_t(column)];
-            if (index < 0)
+            // Tiles lie on the grid: a cell outside the clip is passed over without reading its tile, which
+            // among a frame's dozens of drawings is mostly memory far from anything touched lately.
+            if (index < 0 || (visible && !visible->intersects(logical(
+                                             QRect(column * kTileSide, row * kTileSide, kTileSide, kTileSide)))))
                 continue;
             const Tile &tile = m_tiles[size_t(index)];
             const QRectF target = logical(QRect(tile.origin, tile.image.size()));
             if (visible && !visible->intersects(target))
                 continue;
-            painter.drawImage(target, tile.image);
+            if (ratio == 1)
+                painter.drawImage(target.topLeft(), tile.image); // one to one: no rectangle to map
+            else
+                painter.drawImage(target, tile.image);
         }
     }
     if (replaces) {
