@@ -47,12 +47,33 @@ QRegion CanvasPainter::areasToPaint(const QRegion &region)
     return qint64(bounds.width()) * bounds.height() <= 2 * covered ? QRegion(bounds) : region;
 }
 
-void CanvasPainter::paintEvent(const QPaintEvent &event)
+void CanvasPainter::willPaint()
 {
     MRKODraw &c = m_canvas;
     c.m_repaints.painted();
     // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
     c.m_animationTicker->drawn();
+}
+
+void CanvasPainter::paintFrame(QPainter &painter, const QRegion &areas, const QTransform &toPicture)
+{
+    willPaint();
+    for (const QRect &area : areas) {
+        painter.save();
+        painter.setTransform(toPicture);
+        painter.setClipRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintArea(painter, area, toPicture);
+        painter.restore();
+    }
+}
+
+void CanvasPainter::paintEvent(const QPaintEvent &event)
+{
+    MRKODraw &c = m_canvas;
+    willPaint();
 
     QPainter painter(&c);
     // A canvas at the bottom of its window clears what it repaints; one over a view that paints (the demo canvas

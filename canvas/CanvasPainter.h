@@ -21,6 +21,9 @@ public:
     CanvasPainter &operator=(const CanvasPainter &) = delete;
 
     void paintEvent(const QPaintEvent &event);
+    /// Paints areas (view pixels, y down) of a frame that goes around the backing store into a picture that
+    /// `toPicture` maps the view onto; what lay in the picture there is replaced.
+    void paintFrame(QPainter &painter, const QRegion &areas, const QTransform &toPicture);
     /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
     [[nodiscard]] bool backingStoreComesCleared() const;
 
@@ -28,6 +31,8 @@ public:
     [[nodiscard]] static QRegion areasToPaint(const QRegion &region);
 
 private:
+    /// What each paint of the canvas's areas tells first.
+    void willPaint();
     /// Paints an area (view pixels, y down) onto a cleared destination that `toDevice` maps the view onto.
     void paintArea(QPainter &painter, const QRect &area, const QTransform &toDevice);
     /// The part of an area (view points) where the canvas's own layer shows something: a stroke in progress, the

@@ -89,6 +89,7 @@ MRKODraw::MRKODraw(const QRectF &frame, double scale, QWidget *parent) : QWidget
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true); // the hover follows the pointer without a button
     setAutoFillBackground(false);
+    m_repaints.setFramePainter(m_directFrames.get());
     m_animationTicker = std::make_unique<platform::AnimationTicker>(
         [this] {
             return std::vector<const platform::Layer *>{m_viewLayer.get(), m_drawingsRoot.get(), m_backRoot.get(),
@@ -107,6 +108,7 @@ MRKODraw::MRKODraw(const QRectF &frame, QWidget *parent) : MRKODraw(frame, 1.0, 
 
 MRKODraw::~MRKODraw()
 {
+    m_repaints.setFramePainter(nullptr);
     removeGestureMonitorsIfNeeded();
     if (m_cursorHidden)
         platform::services().systemCursor->show(); // hides and shows stay paired

@@ -12,6 +12,7 @@
 #include "canvas/CanvasUndo.h"
 #include "canvas/CircleMenus.h"
 #include "canvas/ClickHighlight.h"
+#include "canvas/DirectFrames.h"
 #include "canvas/DrawingFinisher.h"
 #include "canvas/Eraser.h"
 #include "canvas/Flashlight.h"
@@ -983,5 +984,9 @@ private:
     std::unique_ptr<inkora::MovedStroke> m_movedStroke = std::make_unique<inkora::MovedStroke>(*this);
     friend class inkora::CanvasPainter;
     std::unique_ptr<inkora::CanvasPainter> m_painter = std::make_unique<inkora::CanvasPainter>(*this);
+    // A stroke's frames straight to the window; the pacer hands it its frames.
+    std::unique_ptr<inkora::DirectFrames> m_directFrames = std::make_unique<inkora::DirectFrames>(
+        *this, [this](QPainter &p, const QRegion &areas, const QTransform &t) { m_painter->paintFrame(p, areas, t); },
+        &inkora::CanvasPainter::areasToPaint);
     // End of the helpers.
 };

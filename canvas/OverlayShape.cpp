@@ -1,5 +1,6 @@
 #include "canvas/OverlayShape.h"
 
+#include "canvas/DirectFrames.h"
 #include "canvas/MRKOWindow.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Services.h"
@@ -58,6 +59,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+        setProperty(DirectFrames::kPaintsNothing, true);
         setGeometry(window.rect());
     }
 

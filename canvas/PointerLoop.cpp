@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace inkora {
 
@@ -65,6 +66,8 @@ void PointerLoop::run()
     setUp();
     platform::EventQueue &queue = platform::EventQueue::shared();
     platform::EventQueue::TrackingScope tracking;
+    // The stroke's frames go straight to the window until the button goes up; the end of the stroke is Qt's.
+    std::optional<DirectFrames::Engaged> direct(std::in_place, *m_canvas.m_directFrames);
     for (;;) {
         // A drag the rate limiter held back is drawn once a frame at its rate has passed without another, so the
         // pointer's last position before a pause reaches the screen.
@@ -81,6 +84,7 @@ void PointerLoop::run()
         if (!handle(*next))
             break;
     }
+    direct.reset();
     finish();
 }
 
@@ -251,6 +255,8 @@ void PointerLoop::handleDrag(const platform::Event &event)
 void PointerLoop::drawHeldBackDrag()
 {
     MRKODraw &c = m_canvas;
+    // A drag drawn late is still a sample of the stroke: its frame is paced and goes with the stroke's.
+    const platform::RepaintPacer::Sample sample(c.m_repaints);
     const platform::Event event = *m_heldBackDrag;
     m_heldBackDrag.reset();
     m_lastDragStopped = false;

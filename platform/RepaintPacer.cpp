@@ -29,7 +29,13 @@ void RepaintPacer::update(const QRect &area)
     }
     const qint64 elapsed = m_sinceLastPaint.isValid() ? m_sinceLastPaint.nsecsElapsed() : kFrameNanoseconds;
     if (elapsed >= kFrameNanoseconds) {
-        m_widget.update(area);
+        if (!m_framePainter || !m_framePainter->engaged()) {
+            m_widget.update(area);
+            return;
+        }
+        // A frame painted around the widget goes at the next turn of the event loop too, once the sample is drawn.
+        m_pending += area;
+        m_timer.start(0);
         return;
     }
     m_pending += area;
@@ -48,6 +54,8 @@ void RepaintPacer::flush(bool now)
     if (pending.isEmpty())
         return;
     // When the frame is due no event is half handled: painting at once spares the event loop a wake-up and a turn.
+    if (now && m_framePainter && m_framePainter->engaged() && m_framePainter->paintFrame(pending))
+        return;
     if (now)
         m_widget.repaint(pending);
     else

@@ -31,7 +31,22 @@ public:
         RepaintPacer &m_pacer;
     };
 
+    /// Paints frames around the widget's backing store while it is engaged.
+    class FramePainter
+    {
+    public:
+        virtual ~FramePainter() = default;
+        /// Whether paced frames go through it now.
+        [[nodiscard]] virtual bool engaged() const = 0;
+        /// Paints the region (widget pixels) and puts it on the screen; false when it cannot, and the widget
+        /// repaints the region instead.
+        [[nodiscard]] virtual bool paintFrame(const QRegion &region) = 0;
+    };
+
     explicit RepaintPacer(QWidget &widget);
+
+    /// Null: every frame is the widget's repaint. The painter must outlive the pacer or be unset first.
+    void setFramePainter(FramePainter *painter) { m_framePainter = painter; }
 
     /// Asks for the area (widget pixels) to be repainted: within one frame while a sample is handled, else at once.
     void update(const QRect &area);
@@ -42,7 +57,8 @@ private:
     /// Paints what waits: `now` at once, else at the next turn of the event loop.
     void flush(bool now);
 
-    QWidget &m_widget; // not owned; owns the pacer
+    QWidget &m_widget;                      // not owned; owns the pacer
+    FramePainter *m_framePainter = nullptr; // not owned
     QElapsedTimer m_sinceLastPaint;
     QRegion m_pending;
     QTimer m_timer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Event.h"
+#include "platform/WindowSurface.h"
 
 #include <QRegion>
 #include <QString>
@@ -67,6 +68,13 @@ public:
         Q_UNUSED(window)
         Q_UNUSED(dirty)
         Q_UNUSED(painted)
+    }
+    /// A surface to put pictures straight onto the top-level `window` (whose native window exists); null where the
+    /// window system offers none, and the window paints only through its backing store.
+    [[nodiscard]] virtual std::unique_ptr<WindowSurface> makeWindowSurface(QWidget &window)
+    {
+        Q_UNUSED(window)
+        return nullptr;
     }
     /// Takes the shape off again: the whole window is visible.
     virtual void removeWindowShape(QWidget &window) { Q_UNUSED(window) }

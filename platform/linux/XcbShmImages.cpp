@@ -35,29 +35,29 @@ bool serverIsLocal(xcb_connection_t *c)
 
 } // namespace
 
-struct XcbShmImages::Segment
+XcbShmImages::Segment::~Segment()
 {
-    Segment(xcb_shm_seg_t id, void *address, std::size_t size) : id(id), address(address), size(size) {}
-    ~Segment() { shmdt(address); }
-    Segment(const Segment &) = delete;
-    Segment &operator=(const Segment &) = delete;
+    shmdt(address);
+}
 
-    xcb_shm_seg_t id;
-    void *address;
-    std::size_t size;
-};
-
-std::unique_ptr<XcbShmImages> XcbShmImages::create(xcb_connection_t *connection)
+bool XcbShmImages::serverShares(xcb_connection_t *connection, const char *who)
 {
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!extension || !extension->present) {
-        qCInfo(lcPlatform) << "ScreenGrabber: the X server has no shared memory; pictures come through the socket";
-        return nullptr;
+        qCInfo(lcPlatform).nospace() << who << ": the X server has no shared memory; pictures come through the socket";
+        return false;
     }
     if (!serverIsLocal(connection)) {
-        qCInfo(lcPlatform) << "ScreenGrabber: the X server runs elsewhere; pictures come through the socket";
-        return nullptr;
+        qCInfo(lcPlatform).nospace() << who << ": the X server runs elsewhere; pictures come through the socket";
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<XcbShmImages> XcbShmImages::create(xcb_connection_t *connection)
+{
+    if (!serverShares(connection, "ScreenGrabber"))
+        return nullptr;
     return std::make_unique<XcbShmImages>(connection);
 }
 
@@ -70,31 +70,31 @@ XcbShmImages::~XcbShmImages()
     xcb_flush(m_connection);
 }
 
-std::shared_ptr<XcbShmImages::Segment> XcbShmImages::makeSegment(std::size_t bytes)
+std::shared_ptr<XcbShmImages::Segment> XcbShmImages::attach(xcb_connection_t *connection, std::size_t bytes,
+                                                            const char *who)
 {
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
-        qCWarning(lcPlatform) << "ScreenGrabber: no shared memory of" << bytes << "bytes; this picture comes through "
-                              << "the socket";
+        qCWarning(lcPlatform).nospace() << who << ": no shared memory of " << bytes
+                                        << " bytes; this picture goes another way";
         return nullptr;
     }
     void *address = shmat(id, nullptr, 0);
     if (address == reinterpret_cast<void *>(-1)) {
         shmctl(id, IPC_RMID, nullptr);
-        qCWarning(lcPlatform) << "ScreenGrabber: shared memory could not be mapped; this picture comes through the "
-                              << "socket";
+        qCWarning(lcPlatform).nospace() << who << ": shared memory could not be mapped; this picture goes another way";
         return nullptr;
     }
-    const xcb_shm_seg_t seg = xcb_generate_id(m_connection);
+    const xcb_shm_seg_t seg = xcb_generate_id(connection);
     const Reply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, seg, uint32_t(id), 0)));
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, seg, uint32_t(id), 0)));
     // Once both sides have it mapped, the memory goes with the last of them to let go (this program's end
     // included).
     shmctl(id, IPC_RMID, nullptr);
     if (error) {
         shmdt(address);
-        qCWarning(lcPlatform) << "ScreenGrabber: the X server did not take shared memory (error"
-                              << int(error->error_code) << "); this picture comes through the socket";
+        qCWarning(lcPlatform).nospace() << who << ": the X server did not take shared memory (error "
+                                        << int(error->error_code) << "); this picture goes another way";
         return nullptr;
     }
     return std::make_shared<Segment>(seg, address, bytes);
@@ -123,7 +123,8 @@ std::shared_ptr<XcbShmImages::Segment> XcbShmImages::segmentFor(std::size_t byte
         drop(tooSmall);
     else if (m_segments.size() >= kMaxSegments)
         return nullptr;
-    std::shared_ptr<Segment> made = makeSegment((bytes + kSegmentStep - 1) / kSegmentStep * kSegmentStep);
+    std::shared_ptr<Segment> made =
+        attach(m_connection, (bytes + kSegmentStep - 1) / kSegmentStep * kSegmentStep, "ScreenGrabber");
     if (made)
         m_segments.push_back(made);
     return made;

@@ -19,7 +19,19 @@ namespace platform {
 class XcbShmImages final
 {
 public:
-    struct Segment;
+    /// A shared-memory segment both this program and the server have mapped; the server lets go of it by
+    /// `xcb_shm_detach`, this program when the last holder is gone.
+    struct Segment
+    {
+        Segment(std::uint32_t id, void *address, std::size_t size) : id(id), address(address), size(size) {}
+        ~Segment();
+        Segment(const Segment &) = delete;
+        Segment &operator=(const Segment &) = delete;
+
+        std::uint32_t id;
+        void *address;
+        std::size_t size;
+    };
 
     /// A read under way: `segment` is null when none could take it.
     struct Request
@@ -31,6 +43,12 @@ public:
 
     /// Null, with a line saying why, when the server offers no shared memory or runs on another machine.
     [[nodiscard]] static std::unique_ptr<XcbShmImages> create(xcb_connection_t *connection);
+    /// Whether the server can share memory with this program; else a line saying why, naming `who`.
+    [[nodiscard]] static bool serverShares(xcb_connection_t *connection, const char *who);
+    /// A new segment of at least `bytes` that the server has attached (a round trip); null, with a line naming
+    /// `who`, when none could be made.
+    [[nodiscard]] static std::shared_ptr<Segment> attach(xcb_connection_t *connection, std::size_t bytes,
+                                                         const char *who);
     explicit XcbShmImages(xcb_connection_t *connection);
     /// Lets the server go of the segments: the connection must still be open.
     ~XcbShmImages();
@@ -48,7 +66,6 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<Segment> segmentFor(std::size_t bytes);
-    [[nodiscard]] std::shared_ptr<Segment> makeSegment(std::size_t bytes);
     void drop(const std::shared_ptr<Segment> &segment);
 
     xcb_connection_t *m_connection = nullptr; // not owned

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/linux/XcbSelectionWatcher.h"
+#include "platform/linux/XcbWindowSurface.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -365,6 +366,13 @@ std::vector<xcb_rectangle_t> xcbRectangles(const QRegion &region)
 }
 
 } // namespace
+
+std::unique_ptr<WindowSurface> XcbWindowSystem::makeWindowSurface(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return nullptr;
+    return XcbWindowSurface::create(d->connection, std::uint32_t(window.winId()));
+}
 
 void XcbWindowSystem::updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted)
 {

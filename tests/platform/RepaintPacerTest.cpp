@@ -74,4 +74,60 @@ TEST_F(RepaintPacerTest, EverySampleReachesTheScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (asked - widget.painted).isEmpty(); }, 5000));
 }
 
+/// Paints frames instead of the widget while engaged, unless it refuses them.
+class FakeFramePainter final : public platform::RepaintPacer::FramePainter
+{
+public:
+    bool engaged() const override { return isEngaged; }
+    bool paintFrame(const QRegion &region) override
+    {
+        if (refuses)
+            return false;
+        painted += region;
+        return true;
+    }
+
+    bool isEngaged = true;
+    bool refuses = false;
+    QRegion painted;
+};
+
+// While a stroke's frames go around the widget, its samples reach the screen through them and the widget does not
+// repaint them too; a frame they refuse, and any frame once they are disengaged, is the widget's repaint.
+TEST_F(RepaintPacerTest, SamplesGoToTheFramePainterWhileItIsEngagedAndToTheWidgetOtherwise)
+{
+    FakeFramePainter frames;
+    widget.pacer.setFramePainter(&frames);
+    const struct
+    {
+        const char *what;
+        bool engaged;
+        bool refuses;
+        bool viaFrames;
+    } cases[] = {
+        {"engaged", true, false, true},
+        {"engaged but refusing", true, true, false},
+        {"not engaged", false, false, false},
+    };
+    for (const auto &c : cases) {
+        frames.isEngaged = c.engaged;
+        frames.refuses = c.refuses;
+        frames.painted = QRegion();
+        widget.painted = QRegion();
+        QRegion asked;
+        for (int i = 0; i < 20; ++i) {
+            const QRect area(i * 8, i * 8, 12, 12);
+            asked += area;
+            const platform::RepaintPacer::Sample sample(widget.pacer);
+            widget.pacer.update(area);
+            QCoreApplication::processEvents();
+        }
+        QRegion &reached = c.viaFrames ? frames.painted : widget.painted;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (asked - reached).isEmpty(); }, 5000)) << c.what;
+        const QRegion &other = c.viaFrames ? widget.painted : frames.painted;
+        EXPECT_TRUE((other & asked).isEmpty()) << c.what;
+    }
+    widget.pacer.setFramePainter(nullptr);
+}
+
 } // namespace

@@ -1,0 +1,163 @@
+#include "canvas/DirectFrames.h"
+
+#include "canvas/OverlayShape.h"
+#include "foundation/InkoraLog.h"
+#include "platform/Services.h"
+#include "platform/WindowSurface.h"
+#include "platform/WindowSystem.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTransform>
+#include <QWindow>
+
+namespace inkora {
+
+namespace {
+
+// The widget's rectangle in the canvas's pixels.
+QRect rectInCanvas(const QWidget &widget, const QWidget &canvas)
+{
+    return QRect(widget.mapTo(canvas.window(), QPoint()) - canvas.mapTo(canvas.window(), QPoint()), widget.size());
+}
+
+// Whether a visible widget in the tree under `parent` other than `skip` paints in `bounds` (canvas pixels).
+bool anotherPaintsIn(const QWidget &parent, const QWidget &skip, const QWidget &canvas, const QRect &bounds)
+{
+    for (const QObject *child : parent.children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (!widget || widget == &skip || widget->isWindow() || !widget->isVisible())
+            continue;
+        if (!rectInCanvas(*widget, canvas).intersects(bounds))
+            continue;
+        if (!widget->property(DirectFrames::kPaintsNothing).toBool())
+            return true;
+        if (anotherPaintsIn(*widget, skip, canvas, bounds))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DirectFrames::DirectFrames(QWidget &canvas, Paint paint, Areas areas, SurfaceMaker makeSurface)
+    : m_canvas(canvas), m_paint(std::move(paint)), m_areas(std::move(areas)), m_makeSurface(std::move(makeSurface))
+{
+    if (!m_makeSurface) {
+        m_makeSurface = [](QWidget &window) -> std::unique_ptr<platform::WindowSurface> {
+            const auto &windowSystem = platform::services().windowSystem;
+            return windowSystem ? windowSystem->makeWindowSurface(window) : nullptr;
+        };
+    }
+    m_canvas.installEventFilter(this);
+}
+
+DirectFrames::~DirectFrames() = default;
+
+bool DirectFrames::paintFrame(const QRegion &region)
+{
+    if (!engaged())
+        return false;
+    const QRegion areas = m_areas(region) & m_canvas.rect();
+    const QRect bounds = areas.boundingRect();
+    if (bounds.isEmpty() || !paintsAlone(bounds))
+        return false;
+    platform::WindowSurface *target = surface();
+    if (!target)
+        return false;
+    const QPoint offset = m_canvas.mapTo(m_canvas.window(), QPoint());
+    const qreal ratio = m_canvas.devicePixelRatioF();
+    const auto toDevice = [&](const QRect &r) {
+        const QRect inWindow = r.translated(offset);
+        return QRectF(inWindow.x() * ratio, inWindow.y() * ratio, inWindow.width() * ratio, inWindow.height() * ratio)
+            .toAlignedRect();
+    };
+    const QRect deviceBounds = toDevice(bounds);
+    QImage *picture = target->beginFrame(deviceBounds);
+    if (!picture)
+        return false;
+    if (picture->devicePixelRatio() != ratio)
+        picture->setDevicePixelRatio(ratio);
+    {
+        QPainter painter(picture);
+        m_paint(
+            painter, areas,
+            QTransform::fromTranslate(offset.x() - deviceBounds.x() / ratio, offset.y() - deviceBounds.y() / ratio));
+    }
+    QRegion deviceAreas;
+    for (const QRect &area : areas)
+        deviceAreas += toDevice(area);
+    target->endFrame(deviceAreas);
+    m_put += areas;
+    if (!m_announced) {
+        m_announced = true;
+        qCInfo(lcCanvas) << "DirectFrames: a stroke's frames go straight to the window";
+    }
+    return true;
+}
+
+void DirectFrames::handBack()
+{
+    if (m_put.isEmpty())
+        return;
+    m_canvas.update(std::exchange(m_put, QRegion()));
+}
+
+bool DirectFrames::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Hide:
+    case QEvent::Resize:
+    case QEvent::Move:
+        // What the window shows now may come from the backing store.
+        if (watched == &m_canvas || watched == m_watched)
+            handBack();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool DirectFrames::paintsAlone(const QRect &bounds) const
+{
+    const QWidget *window = m_canvas.window();
+    const QWidget *parent = m_canvas.parentWidget();
+    // Over a view that paints, the canvas composes its areas over that view's pixels.
+    if (!parent || parent != window || window->autoFillBackground() || !m_canvas.isVisible())
+        return false;
+    if (const auto *shape = window->findChild<const OverlayShape *>(QString(), Qt::FindDirectChildrenOnly);
+        shape && shape->isShaped())
+        return false; // the shape follows what Qt paints
+    return !anotherPaintsIn(*window, m_canvas, m_canvas, bounds) &&
+           !anotherPaintsIn(m_canvas, m_canvas, m_canvas, bounds);
+}
+
+platform::WindowSurface *DirectFrames::surface()
+{
+    QWidget *window = m_canvas.window();
+    const WId id = window->testAttribute(Qt::WA_WState_Created) ? window->internalWinId() : 0;
+    if (!id)
+        return nullptr;
+    if (id != m_surfaceWindow) {
+        m_surfaceWindow = id;
+        m_surface = m_makeSurface(*window);
+        m_announced = false;
+        watch(window->windowHandle());
+    }
+    return m_surface.get();
+}
+
+void DirectFrames::watch(QWindow *window)
+{
+    if (m_watched == window)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = window;
+    if (m_watched)
+        m_watched->installEventFilter(this);
+}
+
+} // namespace inkora
