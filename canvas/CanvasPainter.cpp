@@ -11,6 +11,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace inkora {
@@ -20,7 +21,11 @@ namespace {
 // Whether a layer tree shows anything at all now.
 bool showsSomething(const platform::Layer &layer)
 {
-    const platform::Layer::State s = layer.presentationState();
+    // Only an animated layer's presentation differs from its model; the model is read in place.
+    std::optional<platform::Layer::State> animated;
+    if (layer.hasAnimations())
+        animated = layer.presentationState();
+    const platform::Layer::State &s = animated ? *animated : layer.modelState();
     if (s.hidden || s.opacity <= 0)
         return false;
     if (layer.paintsItself(s))

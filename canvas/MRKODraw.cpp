@@ -50,6 +50,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTabletEvent>
@@ -512,12 +513,21 @@ void MRKODraw::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_uncompressedInput)
         m_uncompressedInput = std::make_unique<platform::EventQueue::UncompressedInput>();
+    platform::DragMotion *dragMotion = platform::services().dragMotion.get();
+    if (!m_dragMotion && dragMotion) {
+        // A drag's motion comes from the window system, always posted: it is read while Qt still holds the
+        // presses, releases and keys read before it, which the queue then keeps it behind.
+        m_dragMotion = dragMotion->addView(*this, [this](const platform::Event &motion) {
+            platform::EventQueue::shared().postEvent(motion, laterDelivery());
+        });
+    }
 }
 
 void MRKODraw::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_uncompressedInput.reset();
+    m_dragMotion.reset();
 }
 
 bool MRKODraw::event(QEvent *event)
@@ -527,31 +537,22 @@ bool MRKODraw::event(QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
+        if (m_dragMotion) {
+            bool result = true;
+            event->accept(); // unless handled: a repeat of motion already taken
+            m_dragMotion->handleQtMouseEvent(*static_cast<QMouseEvent *>(event),
+                                             [&] { result = handleInputEvent(event); });
+            return result;
+        }
+        return handleInputEvent(event);
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
     case QEvent::TabletMove:
     case QEvent::TabletEnterProximity:
     case QEvent::TabletLeaveProximity:
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        platform::EventQueue &queue = platform::EventQueue::shared();
-        const auto converted = queue.eventFromQtEvent(*event, *this);
-        if (!converted && !dynamic_cast<QTabletEvent *>(event))
-            return QWidget::event(event);
-        // Every tablet event is taken, so Qt never turns pen input into coarser mouse events.
-        event->accept();
-        if (!converted)
-            return true;
-        if (queue.holdsInput())
-            queue.postEvent(*converted, [self = QPointer<MRKODraw>(this)](const platform::Event &left) {
-                // A canvas hidden meanwhile takes no more input.
-                if (self && self->isVisible())
-                    self->dispatchEvent(left);
-            });
-        else
-            dispatchEvent(*converted);
-        return true;
-    }
+    case QEvent::KeyRelease:
+        return handleInputEvent(event);
     case QEvent::ParentChange:
         viewWillMoveToSuperview(parentWidget());
         break;
@@ -566,6 +567,32 @@ bool MRKODraw::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+bool MRKODraw::handleInputEvent(QEvent *event)
+{
+    platform::EventQueue &queue = platform::EventQueue::shared();
+    const auto converted = queue.eventFromQtEvent(*event, *this);
+    if (!converted && !dynamic_cast<QTabletEvent *>(event))
+        return QWidget::event(event);
+    // Every tablet event is taken, so Qt never turns pen input into coarser mouse events.
+    event->accept();
+    if (!converted)
+        return true;
+    if (queue.holdsInput())
+        queue.postEvent(*converted, laterDelivery());
+    else
+        dispatchEvent(*converted);
+    return true;
+}
+
+std::function<void(const platform::Event &)> MRKODraw::laterDelivery()
+{
+    return [self = QPointer<MRKODraw>(this)](const platform::Event &left) {
+        // A canvas hidden meanwhile takes no more input.
+        if (self && self->isVisible())
+            self->dispatchEvent(left);
+    };
 }
 
 void MRKODraw::dispatchEvent(const platform::Event &event)

@@ -31,6 +31,7 @@
 #include "objects/AttributedString.h"
 #include "objects/MRKOLowerThirdDelegate.h"
 #include "objects/MRKOTextView.h"
+#include "platform/DragMotion.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
 #include "platform/Layer.h"
@@ -834,6 +835,10 @@ private:
         m_text->applyColorsToEditedText(color1, color2, registerUndo);
     }
     void dispatchEvent(const platform::Event &event);
+    /// Converts, then posts or dispatches a Qt input event the canvas takes; false for one left to QWidget.
+    bool handleInputEvent(QEvent *event);
+    /// Hands an event to the canvas once the input before it is handled, unless the canvas is hidden by then.
+    [[nodiscard]] std::function<void(const platform::Event &)> laterDelivery();
     /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn.
     platform::LayerPtr layerCutFromCache(bool finishing = false) { return m_movedStroke->layerCutFromCache(finishing); }
     void makeLayerOrder() { m_undo->makeLayerOrder(); }
@@ -946,6 +951,7 @@ private:
     bool m_showEllipse = false;
     MRKOWindowController *m_windowController = nullptr; // not owned; owns the window that owns this canvas
     std::unique_ptr<platform::EventQueue::UncompressedInput> m_uncompressedInput; // while shown
+    std::unique_ptr<platform::DragMotion::View> m_dragMotion;                     // while shown, where offered
 
     // Helpers, each with one concern of the canvas; they work on its state as a press does.
     friend class inkora::DrawingFinisher;

@@ -232,18 +232,16 @@ bool Contents::drawTilesOneToOne(QPainter &painter, const QRectF &device) const
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const qint32 index = m_tileIndex[size_t(row) * size_t(m_columns) + size_t(column)];
             // Tiles lie on the grid: a cell outside the clip is passed over without reading its tile, which
-            // among a frame's dozens of drawings is mostly memory far from anything touched lately.
-            if (index < 0 || (visible && !visible->intersects(logical(
-                                             QRect(column * kTileSide, row * kTileSide, kTileSide, kTileSide)))))
+            // among a frame's dozens of drawings is mostly memory far from anything touched lately. An edge tile
+            // is smaller than its cell; drawn where the clip meets only its cell, it draws nothing.
+            const QRectF cell = logical(QRect(column * kTileSide, row * kTileSide, kTileSide, kTileSide));
+            if (index < 0 || (visible && !visible->intersects(cell)))
                 continue;
             const Tile &tile = m_tiles[size_t(index)];
-            const QRectF target = logical(QRect(tile.origin, tile.image.size()));
-            if (visible && !visible->intersects(target))
-                continue;
             if (ratio == 1)
-                painter.drawImage(target.topLeft(), tile.image); // one to one: no rectangle to map
+                painter.drawImage(cell.topLeft(), tile.image); // one to one: no rectangle to map
             else
-                painter.drawImage(target, tile.image);
+                painter.drawImage(logical(QRect(tile.origin, tile.image.size())), tile.image);
         }
     }
     if (replaces) {

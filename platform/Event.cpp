@@ -18,15 +18,20 @@ namespace {
 // leave them 0.
 constexpr quint32 kX11LockMask = 1 << 1;
 
-Event baseEvent(EventType type, const QInputEvent &qt, const QPointF &position, const EventContext &context)
+Event baseEvent(EventType type, Qt::KeyboardModifiers modifiers, const QPointF &position, const EventContext &context)
 {
     Event e;
     e.type = type;
     e.locationInWindow = flipY(position, context.viewHeight);
     e.windowNumber = context.windowNumber;
-    e.modifierFlags = modifierFlagsFromQt(qt.modifiers()) | (context.menuKeyDown ? quint64(kFunctionFlag) : 0);
+    e.modifierFlags = modifierFlagsFromQt(modifiers) | (context.menuKeyDown ? quint64(kFunctionFlag) : 0);
     e.timestamp = services().clock->now();
     return e;
+}
+
+Event baseEvent(EventType type, const QInputEvent &qt, const QPointF &position, const EventContext &context)
+{
+    return baseEvent(type, qt.modifiers(), position, context);
 }
 
 std::optional<EventType> buttonType(Qt::MouseButton button, bool down)
@@ -186,8 +191,7 @@ std::optional<Event> eventFromQt(const QMouseEvent &event, const EventContext &c
         clickCount = 1;
         break;
     case QEvent::MouseMove:
-        type = moveType(event.buttons());
-        break;
+        return eventFromPointerMotion(event.position(), event.buttons(), event.modifiers(), context);
     default:
         break;
     }
@@ -196,6 +200,14 @@ std::optional<Event> eventFromQt(const QMouseEvent &event, const EventContext &c
     Event e = baseEvent(*type, event, event.position(), context);
     e.clickCount = clickCount;
     e.pressure = (event.buttons() & Qt::LeftButton) ? 1.0 : 0.0; // a mouse presses fully or not at all
+    return e;
+}
+
+Event eventFromPointerMotion(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                             const EventContext &context)
+{
+    Event e = baseEvent(moveType(buttons), modifiers, position, context);
+    e.pressure = (buttons & Qt::LeftButton) ? 1.0 : 0.0;
     return e;
 }
 

@@ -103,6 +103,10 @@ struct EventContext
 // Conversions from Qt; nothing for what has no event type here (middle button, touch begin without a
 // moved touch...). Positions are taken relative to the receiving widget or window.
 [[nodiscard]] std::optional<Event> eventFromQt(const QMouseEvent &event, const EventContext &context);
+/// The event of a pointer move as Qt reports it: `position` relative to the receiver (y down), the buttons held and
+/// Qt's modifiers. The same event a QMouseEvent of type MouseMove with these values becomes.
+[[nodiscard]] Event eventFromPointerMotion(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                           const EventContext &context);
 /// Pen contact is the left button, the barrel button the right one; proximity changes become mouse-moved
 /// events of subtype TabletProximity.
 [[nodiscard]] std::optional<Event> eventFromQt(const QTabletEvent &event, const EventContext &context);

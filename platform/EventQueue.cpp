@@ -80,6 +80,19 @@ std::optional<Event> EventQueue::eventFromQtEvent(const QEvent &event, const QWi
     return result;
 }
 
+Event EventQueue::eventFromPointerMotion(QPointF positionInWindow, Qt::MouseButtons buttons,
+                                         Qt::KeyboardModifiers modifiers, const QWidget &receiver) const
+{
+    // Relative to the window, the window's height flips it: the same location as the receiver's own flip plus its
+    // origin in the window, as eventFromQtEvent computes it.
+    const QWidget *window = receiver.window();
+    EventContext context;
+    context.viewHeight = window->height();
+    context.windowNumber = qint64(window->effectiveWinId());
+    context.menuKeyDown = m_menuKeyDown;
+    return platform::eventFromPointerMotion(positionInWindow, buttons, modifiers, context);
+}
+
 void EventQueue::postEvent(const Event &event, bool atStart)
 {
     if (atStart)

@@ -38,6 +38,10 @@ public:
     /// Converts a Qt input event received by `receiver` into an event located in the receiver's window (points,
     /// y up); nothing for input without an event type here.
     [[nodiscard]] std::optional<Event> eventFromQtEvent(const QEvent &event, const QWidget &receiver);
+    /// The event a Qt mouse move to `receiver` becomes, from what Qt would report: `positionInWindow` relative to
+    /// the receiver's window (y down, Qt's points), the buttons held and Qt's modifiers.
+    [[nodiscard]] Event eventFromPointerMotion(QPointF positionInWindow, Qt::MouseButtons buttons,
+                                               Qt::KeyboardModifiers modifiers, const QWidget &receiver) const;
 
     /// Appends the event, or puts it before every queued one. Events left queued while no tracking loop runs are
     /// dropped on the next pass of the main queue: nothing outside a loop reads them, and a stale button-up must

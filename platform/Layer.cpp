@@ -795,6 +795,26 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
             if (!l->m_state.hidden || presentation)
                 local |= l->visualRectInSuperlayer(presentation);
     }
+    return visualRectFromLocal(s, local);
+}
+
+QRectF Layer::visualRectInSuperlayerEitherWay() const
+{
+    if (hasAnimations())
+        return visualRectInSuperlayer(true) | visualRectInSuperlayer(false);
+    // Without animations the presentation is the model, but for the hidden sublayers it also counts.
+    QRectF local = m_masksToBounds || paintsItself(m_state) ? m_state.bounds : QRectF();
+    if (!m_masksToBounds) {
+        if (const QRectF drawn = drawnRect(false); !drawn.isEmpty())
+            local |= drawn;
+        for (const auto &l : m_sublayers)
+            local |= l->visualRectInSuperlayerEitherWay();
+    }
+    return visualRectFromLocal(m_state, local);
+}
+
+QRectF Layer::visualRectFromLocal(const State &s, QRectF local) const
+{
     if (s.borderWidth > 0 && !local.isNull())
         local.adjust(-1, -1, 1, 1); // antialiasing of the edge
     if (s.shadowOpacity > 0) {
@@ -935,7 +955,7 @@ void Layer::invalidateVisual()
         }
     }
     // Both the model and the presentation picture may be on screen around a change.
-    invalidateInSuperlayer(visualRectInSuperlayer(true) | visualRectInSuperlayer(false));
+    invalidateInSuperlayer(visualRectInSuperlayerEitherWay());
 }
 
 } // namespace platform

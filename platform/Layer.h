@@ -326,6 +326,10 @@ private:
     /// Cuts areas of this layer's coordinates to where its mask lets anything through, when the mask tells.
     void cutToMask(std::vector<QRectF> &areas) const;
     void invalidateVisual();
+    /// What the presentation and the model cover together, walking the tree once (at least their union).
+    [[nodiscard]] QRectF visualRectInSuperlayerEitherWay() const;
+    /// A visual rectangle from what the layer itself and its sublayers cover in its own coordinates.
+    [[nodiscard]] QRectF visualRectFromLocal(const State &s, QRectF local) const;
     [[nodiscard]] Layer *geometryParent() const { return m_superlayer ? m_superlayer : m_maskOwner; }
     void animationReachedEnd(const std::shared_ptr<AttachedAnimation> &record);
     void stopAnimation(const std::shared_ptr<AttachedAnimation> &record);

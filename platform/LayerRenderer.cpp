@@ -28,6 +28,26 @@ struct Pass
     std::optional<QRectF> dirtyDevice; // the dirty rectangle in device pixels
 };
 
+// The state a layer is drawn with. Only an animated layer's presentation differs from its model, so the model is read
+// in place otherwise: a frame walks every layer of the trees it paints.
+class DrawnState
+{
+public:
+    DrawnState(const Layer &layer, bool presentation)
+    {
+        if (presentation && layer.hasAnimations())
+            m_animated = layer.presentationState();
+        m_state = m_animated ? &*m_animated : &layer.modelState();
+    }
+    DrawnState(const DrawnState &) = delete;
+    DrawnState &operator=(const DrawnState &) = delete;
+    const Layer::State &operator*() const { return *m_state; }
+
+private:
+    std::optional<Layer::State> m_animated;
+    const Layer::State *m_state = nullptr;
+};
+
 // The pixels a rectangle of the device covers, when it lies on whole pixels.
 std::optional<QRect> wholePixels(const QRectF &device)
 {
@@ -237,7 +257,8 @@ std::optional<ShapeMask> shapeMask(const Layer &mask, const QTransform &t, bool 
     if (typeid(mask) != typeid(ShapeLayer) || mask.delegate() || mask.contents() || !mask.sublayers().empty() ||
         mask.mask() || mask.masksToBounds())
         return std::nullopt;
-    const Layer::State s = presentation ? mask.presentationState() : mask.modelState();
+    const DrawnState drawn(mask, presentation);
+    const Layer::State &s = *drawn;
     const auto shows = [](const QColor &c) { return c.isValid() && c.alpha() > 0; };
     if (shows(s.backgroundColor) || (s.borderWidth > 0 && shows(s.borderColor)) ||
         (s.shadowOpacity > 0 && shows(s.shadowColor)))
@@ -297,7 +318,8 @@ std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::St
     if (typeid(picture) != typeid(Layer) || picture.delegate() || !picture.contents() || picture.contents()->isNull() ||
         picture.masksToBounds() || picture.mask() || !picture.sublayers().empty())
         return std::nullopt;
-    const Layer::State p = presentation ? picture.presentationState() : picture.modelState();
+    const DrawnState drawn(picture, presentation);
+    const Layer::State &p = *drawn;
     if (p.hidden || p.opacity < 1 || showsBackgroundOrBorder(p) ||
         (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0))
         return std::nullopt;
@@ -605,7 +627,8 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
 
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top)
 {
-    const Layer::State s = pass.options.presentation ? layer.presentationState() : layer.modelState();
+    const DrawnState drawn(layer, pass.options.presentation);
+    const Layer::State &s = *drawn;
     if (s.hidden || s.opacity <= 0)
         return;
     painter.save();

@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/CursorStack.h"
+#include "platform/DragMotion.h"
 #include "platform/HelperLink.h"
 #include "platform/HotKeys.h"
 #include "platform/KeyboardLayout.h"

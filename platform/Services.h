@@ -19,6 +19,7 @@ class SyntheticInput;
 class KeyboardLayout;
 class WindowSystem;
 class RawInput;
+class DragMotion;
 class StatusItem;
 class Screens;
 class SingleInstance;
@@ -49,6 +50,7 @@ struct Services
     std::unique_ptr<KeyboardLayout> keyboardLayout;
     std::unique_ptr<WindowSystem> windowSystem;
     std::unique_ptr<RawInput> rawInput;
+    std::unique_ptr<DragMotion> dragMotion;
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<SingleInstance> singleInstance;

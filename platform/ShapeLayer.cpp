@@ -246,7 +246,11 @@ std::optional<std::vector<QRectF>> ShapeLayer::shapeBands() const
         shows(s.backgroundColor) || (s.borderWidth > 0 && shows(s.borderColor)) ||
         (s.shadowOpacity > 0 && shows(s.shadowColor)) || (shows(m_strokeColor) && m_lineWidth > 0))
         return std::nullopt;
-    return fillBands(m_path, kEdgeMargin);
+    // A path is only ever replaced, never changed in place, so one that shares the kept path's data is that path
+    // and the comparison is a pointer's.
+    if (!m_keptBands || !(m_keptBands->path == m_path))
+        m_keptBands = KeptBands{m_path, fillBands(m_path, kEdgeMargin)};
+    return m_keptBands->bands;
 }
 
 QPainterPath ShapeLayer::trimmedPath(const QPainterPath &path, double start, double end)

@@ -4,6 +4,9 @@
 
 #include <QPainterPath>
 
+#include <optional>
+#include <vector>
+
 namespace platform {
 
 /// A layer that fills and strokes a path given in its own coordinates (points, y up), above its background
@@ -51,6 +54,13 @@ public:
 
 private:
     QPainterPath m_path;
+    // The fill bands of a path, kept while the layer holds that very path: every invalidation asks for them.
+    struct KeptBands
+    {
+        QPainterPath path;
+        std::vector<QRectF> bands;
+    };
+    mutable std::optional<KeptBands> m_keptBands;
     QColor m_fillColor{0, 0, 0};
     QColor m_strokeColor;
     FillRule m_fillRule = FillRule::NonZero;

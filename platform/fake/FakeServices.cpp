@@ -1,5 +1,6 @@
 #include "platform/fake/FakeServices.h"
 
+#include "platform/DragMotion.h"
 #include "platform/Services.h"
 #include "platform/Sound.h"
 #include "platform/fake/FakeAlerts.h"
@@ -75,6 +76,8 @@ std::unique_ptr<Services> makeFakeServices(FakeServices &fakes)
     auto rawInput = std::make_unique<FakeRawInput>();
     fakes.rawInput = rawInput.get();
     services->rawInput = std::move(rawInput);
+    // Offscreen views get Qt's mouse events only.
+    services->dragMotion = std::make_unique<NullDragMotion>();
     auto statusItem = std::make_unique<FakeStatusItem>();
     fakes.statusItem = statusItem.get();
     services->statusItem = std::move(statusItem);

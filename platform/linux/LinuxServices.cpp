@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxServices.h"
 
+#include "platform/DragMotion.h"
 #include "platform/PlatformLog.h"
 #include "platform/ProgramLayout.h"
 #include "platform/RawInput.h"
@@ -23,6 +24,7 @@
 #include "platform/linux/SteadyClock.h"
 #include "platform/linux/X11SystemProfile.h"
 #include "platform/linux/XFixesSystemCursor.h"
+#include "platform/linux/XInputDragMotion.h"
 #include "platform/linux/XInputRawInput.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "platform/linux/XcbHotKeys.h"
@@ -84,6 +86,10 @@ std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> sing
         qCInfo(lcPlatform) << "makeLinuxServices: no XInput2 raw events; input outside our windows is not seen";
         services->rawInput = std::make_unique<NullRawInput>();
     }
+    if (auto dragMotion = XInputDragMotion::create())
+        services->dragMotion = std::move(dragMotion);
+    else
+        services->dragMotion = std::make_unique<NullDragMotion>();
     // Also without a tray host: one that starts later gets the item.
     services->statusItem = std::make_unique<QtStatusItem>();
     services->screens = std::make_unique<QtScreens>();

@@ -196,13 +196,12 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
 
     // In ghost mode a click away from the ink reaches the window below.
     EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")}));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
-                                 QString::number(away.y()), QStringLiteral("click"), QStringLiteral("1")}));
-            return QTest::qWaitFor([&] { return below.clicks > 0; }, 1000);
-        },
-        20000));
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+        << "ghost mode lets the mouse through";
+    // Once: a second click could reach the window below later, unseen.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
+                         QString::number(away.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return below.clicks > 0; })) << "the click reaches the window below";
     EXPECT_TRUE(inkShows()) << "the ink stays in ghost mode";
 }
 

@@ -94,16 +94,7 @@ protected:
         ASSERT_TRUE(showOverlayOnceLaunched([this] { return m_stderr; }));
     }
 
-    /// The rectangles of the overlay's input shape (0: clicks go through it); none while it is not mapped.
-    std::optional<int> overlayInputRects()
-    {
-        XcbWindowProbe probe;
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId()))
-            if (w.geometry == screen)
-                return w.inputRects;
-        return std::nullopt;
-    }
+    std::optional<int> overlayInputRects() { return ::overlayInputRects(m_inkora.processId()); }
     bool overlayTakesTheMouse() { return overlayInputRects().value_or(0) > 0; }
     bool overlayLetsTheMouseThrough() { return overlayInputRects() == 0; }
 

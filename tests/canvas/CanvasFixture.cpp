@@ -30,6 +30,8 @@ void RecordingCanvas::finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer
     finalizedRect = currentRect();
     if (const platform::BitmapContext *cache = currentCacheContext())
         cacheAtFinalize = cache->makeImage();
+    if (onFinalize)
+        onFinalize();
     MRKODraw::finalizeDrawWithLayerOrNil(layer);
 }
 

@@ -24,8 +24,9 @@ public:
     int drawnDrags = 0;
     int finalizeCalls = 0;
     platform::LayerPtr finalizedLayer;
-    QRectF finalizedRect;   // the stroke's rectangle when it was handed on
-    QImage cacheAtFinalize; // the cache as it was handed on
+    QRectF finalizedRect;             // the stroke's rectangle when it was handed on
+    QImage cacheAtFinalize;           // the cache as it was handed on
+    std::function<void()> onFinalize; // runs once the above are recorded
     int blinks = 0;
     double hueAtBlink = -1;
 

@@ -84,9 +84,10 @@ TEST_F(ContentsTest, TilesDrawTheSamePixelsAsTheWholeImage)
         const char *name;
         QPainter::CompositionMode mode;
         double opacity;
-        double scale;  // device pixels per point
-        QRectF target; // points, y up
-        QRectF clip;   // points; empty: none
+        double scale;     // device pixels per point
+        QRectF target;    // points, y up
+        QRectF clip;      // points; empty: none
+        QRect alsoClip{}; // points; with `clip`, a clip region of two rectangles (a frame's overlapping areas)
     };
     const Row rows[] = {
         {"over", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20, 10, 300, 220), {}},
@@ -102,6 +103,16 @@ TEST_F(ContentsTest, TilesDrawTheSamePixelsAsTheWholeImage)
         {"fractional", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20.25, 10.5, 300, 220), {}},
         {"scaled", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20, 10, 150, 110), {}},
         {"xor", QPainter::CompositionMode_Xor, 1, 1, QRectF(20, 10, 300, 220), {}},
+        {"sourceAtop", QPainter::CompositionMode_SourceAtop, 1, 1, QRectF(20, 10, 300, 220), {}},
+        {"plusFaded", QPainter::CompositionMode_Plus, 0.6, 1, QRectF(20, 10, 300, 220), {}},
+        {"overRegion", QPainter::CompositionMode_SourceOver, 1, 1, QRectF(20, 10, 300, 220), QRectF(50, 40, 70, 90),
+         QRect(100, 120, 90, 60)},
+        {"overFadedRegion", QPainter::CompositionMode_SourceOver, 0.45, 1, QRectF(20, 10, 300, 220),
+         QRectF(30, 165, 40, 30), QRect(61, 20, 13, 190)},
+        {"destinationOutRegion", QPainter::CompositionMode_DestinationOut, 1, 1, QRectF(0, 0, 300, 220),
+         QRectF(50, 40, 70, 90), QRect(100, 120, 90, 60)},
+        {"sourceRegion", QPainter::CompositionMode_Source, 1, 1, QRectF(20, 10, 300, 220), QRectF(50, 40, 70, 90),
+         QRect(100, 120, 90, 60)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,7 +122,9 @@ TEST_F(ContentsTest, TilesDrawTheSamePixelsAsTheWholeImage)
             QPainter painter(&screen);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
             painter.setTransform(QTransform(row.scale, 0, 0, -row.scale, 0, screen.height()));
-            if (!row.clip.isEmpty())
+            if (!row.alsoClip.isEmpty())
+                painter.setClipRegion(QRegion(row.clip.toRect()) + row.alsoClip);
+            else if (!row.clip.isEmpty())
                 painter.setClipRect(row.clip);
             painter.setCompositionMode(row.mode);
             painter.setOpacity(row.opacity);

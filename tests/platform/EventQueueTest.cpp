@@ -311,3 +311,53 @@ TEST_F(EventQueueTest, ConvertsQtInputIntoTheReceiversWindowAndTracksTheMenuKey)
     EXPECT_EQ(withMenu->modifierFlags & platform::kFunctionFlag, quint64(platform::kFunctionFlag));
     EXPECT_EQ(afterMenu->modifierFlags & platform::kFunctionFlag, 0u);
 }
+
+TEST_F(EventQueueTest, AMoveReadPastQtBecomesTheEventQtsOwnMoveBecomes)
+{
+    QWidget window;
+    window.resize(400, 300);
+    QWidget view(&window);
+    view.setGeometry(50, 20, 100, 100);
+    struct Row
+    {
+        const char *name;
+        QPointF inView; // y down, as Qt gives it
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        bool menuKey;
+    };
+    const std::vector<Row> rows = {
+        {"LeftDrag", {10, 10}, Qt::LeftButton, Qt::NoModifier, false},
+        {"RightDragWithCommandAndShift", {99, 0}, Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"BothButtonsOutsideTheView", {-60, 250}, Qt::LeftButton | Qt::RightButton, Qt::AltModifier, false},
+        {"NoButtonWithFunction", {0, 99}, Qt::NoButton, Qt::MetaModifier, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.menuKey) {
+            QKeyEvent menuDown(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+            (void)queue().eventFromQtEvent(menuDown, view);
+        }
+        const QPointF inWindow = row.inView + QPointF(50, 20);
+        const QMouseEvent qt(QEvent::MouseMove, row.inView, inWindow, view.mapToGlobal(row.inView), Qt::NoButton,
+                             row.buttons, row.modifiers);
+
+        const auto fromQt = queue().eventFromQtEvent(qt, view);
+        const Event read = queue().eventFromPointerMotion(inWindow, row.buttons, row.modifiers, view);
+
+        ASSERT_TRUE(fromQt);
+        EXPECT_EQ(read.type, fromQt->type);
+        EXPECT_EQ(read.locationInWindow, fromQt->locationInWindow);
+        EXPECT_EQ(read.windowNumber, fromQt->windowNumber);
+        EXPECT_EQ(read.modifierFlags, fromQt->modifierFlags);
+        EXPECT_EQ(read.timestamp, fromQt->timestamp);
+        EXPECT_EQ(read.clickCount, fromQt->clickCount);
+        EXPECT_EQ(read.pressure, fromQt->pressure);
+        EXPECT_EQ(read.subtype, fromQt->subtype);
+        if (row.menuKey) {
+            EXPECT_NE(read.modifierFlags & platform::kFunctionFlag, 0u);
+            QKeyEvent menuUp(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+            (void)queue().eventFromQtEvent(menuUp, view);
+        }
+    }
+}

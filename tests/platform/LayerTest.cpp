@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 using platform::Layer;
 using platform::LayerPtr;
@@ -628,6 +630,44 @@ TEST_F(LayerTest, DisplayObserverHearsChangedAreasOfTheRootSpace)
     dirty = {};
     child->setNeedsDisplayInRect({0, 0, 2, 2});
     EXPECT_EQ(dirty, QRectF(50, 50, 2, 2));
+}
+
+// A change of a layer that is not animated repaints what its sublayers cover in the model and in the presentation:
+// an animated sublayer where it is shown and where it will rest, and a hidden one (it may be fading out).
+TEST_F(LayerTest, AChangeRepaintsWhatItsSublayersCoverShownAndAtRest)
+{
+    auto root = makeLayer({0, 0, 400, 400});
+    auto parent = makeLayer({0, 0, 400, 400});
+    auto moving = makeLayer({40, 40, 20, 20}, kRed);
+    auto hidden = makeLayer({100, 300, 20, 20}, kBlue);
+    hidden->setHidden(true);
+    parent->addSublayer(moving);
+    parent->addSublayer(hidden);
+    root->addSublayer(parent);
+    platform::BasicAnimation slide(QStringLiteral("position"));
+    slide.setFromValue(QPointF(310, 310));
+    slide.setToValue(QPointF(310, 310));
+    slide.setDuration(10);
+    moving->addAnimation(slide, QStringLiteral("slide"));
+    QRegion dirty;
+    root->setDisplayObserver([&](const QRectF &r) { dirty += r.toAlignedRect(); });
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"moved", [&] { parent->setPosition(parent->position() + QPointF(1, 0)); }},
+        {"border", [&] { parent->setBorderWidth(2); }},
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        dirty = {};
+        {
+            platform::TransactionScope transaction(true);
+            change();
+        }
+        EXPECT_TRUE(dirty.contains(QPoint(51, 51))) << "the animated sublayer at rest";
+        EXPECT_TRUE(dirty.contains(QPoint(311, 311))) << "the animated sublayer as shown";
+        EXPECT_TRUE(dirty.contains(QPoint(111, 311))) << "the hidden sublayer";
+        EXPECT_FALSE(dirty.contains(QPoint(380, 20)));
+    }
 }
 
 // A large clear layer carrying a small dot (a pointer's halo around its ball): moving it repaints the dot's old and

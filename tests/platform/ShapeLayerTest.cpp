@@ -1,6 +1,7 @@
 #include "platform/ShapeLayer.h"
 
 #include "platform/Animation.h"
+#include "platform/Transaction.h"
 #include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -109,6 +110,61 @@ TEST_F(ShapeLayerTest, ChangingOnePartOfAFilledPathRepaintsThatPartOnly)
     dirty = QRectF();
     layer->setPath(shade({300, 300}));
     EXPECT_GE(dirty.width(), 1000);
+}
+
+TEST_F(ShapeLayerTest, AFilledShapeRepaintsTheBandsOfItsPresentPathWhateverItsPathWasBefore)
+{
+    const auto circle = [](QPointF centre) {
+        QPainterPath path;
+        path.addEllipse(centre, 100, 100);
+        return path;
+    };
+    auto root = platform::Layer::create();
+    root->setFrame(QRectF(0, 0, 1000, 800));
+    auto shape = makeShape(root->bounds());
+    shape->setPath(circle({200, 200}));
+    root->addSublayer(shape);
+    QRegion dirty;
+    root->setDisplayObserver([&](const QRectF &r) { dirty += r.toAlignedRect(); });
+    // A move repaints the circle where it was and where it is, not its box's corners nor the bounds.
+    const auto nudge = [&] {
+        platform::TransactionScope transaction(true);
+        dirty = {};
+        shape->setPosition(shape->position() + QPointF(1, 0));
+        shape->setPosition(shape->position() - QPointF(1, 0));
+    };
+    nudge();
+    EXPECT_TRUE(dirty.contains(QPoint(200, 200)));
+    EXPECT_FALSE(dirty.contains(QPoint(110, 110))) << "the box's corner";
+    EXPECT_FALSE(dirty.contains(QPoint(700, 500)));
+
+    struct Row
+    {
+        const char *name;
+        QPointF centre;
+        double animationDuration; // 0: the path is set without an implicit animation
+    };
+    const Row rows[] = {{"replaced", {700, 500}, 0}, {"animated", {400, 150}, 0.25}, {"back", {200, 200}, 0}};
+    QPointF before(200, 200);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        dirty = {};
+        {
+            platform::TransactionScope transaction(row.animationDuration <= 0);
+            platform::Transaction::setAnimationDuration(row.animationDuration);
+            shape->setPath(circle(row.centre));
+        }
+        EXPECT_TRUE(dirty.contains(row.centre.toPoint())) << "the new circle";
+        EXPECT_TRUE(dirty.contains(before.toPoint())) << "the old circle";
+        shape->removeAllAnimations();
+        nudge();
+        EXPECT_TRUE(dirty.contains(row.centre.toPoint())) << "the circle the layer holds now";
+        EXPECT_TRUE(dirty.contains((row.centre + QPointF(0, 95)).toPoint()));
+        if (row.centre != before)
+            EXPECT_FALSE(dirty.contains(before.toPoint())) << "not the one it held before";
+        EXPECT_FALSE(dirty.contains((row.centre - QPointF(90, 90)).toPoint())) << "the box's corner";
+        before = row.centre;
+    }
 }
 
 TEST_F(ShapeLayerTest, APathPastTheBoundsIsDrawnAndRepaintedWhereItLies)

@@ -283,13 +283,9 @@ TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce
         return focused ? focused->geometry.size() : QSize();
     };
     const auto typeInto = [&](QPoint field, const QString &text) {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                (void)xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field.x()),
-                               QString::number(field.y()), QStringLiteral("click"), QStringLiteral("1")});
-                return QTest::qWaitFor([&] { return focusedSize() == open.size(); }, 2000);
-            },
-            20000))
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field.x()),
+                             QString::number(field.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedSize() == open.size(); }, 20000))
             << "the panel takes the keyboard for the typing\n"
             << m_output.constData();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})); // the click put the caret in the text

@@ -1,6 +1,10 @@
 #include "tests/support/OverlayProbe.h"
 
+#include "tests/support/XcbWindowProbe.h"
+
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 QList<quint64> searchVisibleWindows(const QStringList &criteria)
@@ -30,6 +34,16 @@ QList<quint64> searchVisibleWindows(const QStringList &criteria)
 bool overlayVisible()
 {
     return !searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Inkora$")}).isEmpty();
+}
+
+std::optional<int> overlayInputRects(qint64 processId)
+{
+    XcbWindowProbe probe;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(processId))
+        if (w.geometry == screen)
+            return w.inputRects;
+    return std::nullopt;
 }
 
 bool showOverlayOnceLaunched(const std::function<QByteArray()> &output, const std::function<bool()> &shown,

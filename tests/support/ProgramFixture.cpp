@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QTest>
 
 void ProgramFixture::TearDown()
 {
@@ -57,13 +56,7 @@ bool ProgramFixture::startAndShowOverlay()
 
 QColor ProgramFixture::drawnColour(int from, int to, int probe, const QColor &expected)
 {
-    // On a busy machine the first press may reach the overlay before it takes the pointer: drag again then.
-    QColor drawn;
-    for (int attempt = 0; attempt < 3 && drawn != expected; ++attempt) {
-        QTest::qWait(500);
-        drawn = screenshotPixel(screenshotWhileDraggingDiagonally(from, to, probe, expected), probe, probe);
-    }
-    return drawn;
+    return screenshotPixel(screenshotWhileDraggingDiagonally(from, to, probe, expected), probe, probe);
 }
 
 QByteArray ProgramFixture::output()

@@ -61,31 +61,40 @@ protected:
         focusPanel();
     }
 
-    /// Clicks the panel's background, beside a separator left of the buttons, until the panel has the keyboard. The
-    /// panel: 60 x 446 at the left edge, its bottom 341 points above the 900-pixel display's bottom.
+    /// Clicks the panel's background, beside a separator left of the buttons, once the panel is under the pointer,
+    /// and waits until it has the keyboard. The panel: 60 x 446 at the left edge, its bottom 341 points above the
+    /// 900-pixel display's bottom.
     void focusPanel()
     {
-        const int x = 3;
-        const int y = 900 - 341 - 446 + 223;
-        const bool focused = QTest::qWaitFor(
-            [&] {
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-                         QStringLiteral("click"), QStringLiteral("1")});
-                QTest::qWait(300);
-                return panelHasFocus();
+        const QString x = QString::number(3);
+        const QString y = QString::number(900 - 341 - 446 + 223);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y});
+        ASSERT_TRUE(waitFor(
+            [] {
+                const QString location = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+                const QRegularExpressionMatch window =
+                    QRegularExpression(QStringLiteral("window:(\\d+)")).match(location);
+                return window.hasMatch() && isPanel(window.captured(1));
             },
-            30000);
-        ASSERT_TRUE(focused) << "the panel did not take the keyboard\n" << m_output.constData();
+            30000))
+            << "the panel did not show under the pointer\n"
+            << m_output.constData();
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(waitFor(panelHasFocus, 30000)) << "the panel did not take the keyboard\n" << m_output.constData();
     }
 
-    /// Whether the window with the X input focus is the 60 x 446 panel.
+    /// Whether the window is the 60 x 446 panel.
+    static bool isPanel(const QString &id)
+    {
+        static const QRegularExpression size(QStringLiteral("Width:\\s+60\\s+Height:\\s+446\\b"));
+        return !id.isEmpty() &&
+               size.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
+    }
+
+    /// Whether the window with the X input focus is the panel.
     static bool panelHasFocus()
     {
-        const QString id = runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
-        if (id.isEmpty())
-            return false;
-        static const QRegularExpression size(QStringLiteral("Width:\\s+60\\s+Height:\\s+446\\b"));
-        return size.match(runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})).hasMatch();
+        return isPanel(runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed());
     }
 
     static void type(const QString &key) { xdotool({QStringLiteral("key"), key}); }
