@@ -60,13 +60,14 @@ void CanvasPainter::willPaint()
     c.m_animationTicker->drawn();
 }
 
-void CanvasPainter::paintFrame(QPainter &painter, const QRegion &areas, const QTransform &toPicture)
+void CanvasPainter::paintFrame(QPainter &painter, const QRegion &region, const QTransform &toPicture)
 {
     willPaint();
-    for (const QRect &area : areas) {
+    // The region clips as a paint event's does, and each area is one pass over the layer trees.
+    for (const QRect &area : areasToPaint(region)) {
         painter.save();
         painter.setTransform(toPicture);
-        painter.setClipRect(area);
+        painter.setClipRegion(region & area);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(area, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

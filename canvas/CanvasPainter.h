@@ -21,9 +21,9 @@ public:
     CanvasPainter &operator=(const CanvasPainter &) = delete;
 
     void paintEvent(const QPaintEvent &event);
-    /// Paints areas (view pixels, y down) of a frame that goes around the backing store into a picture that
-    /// `toPicture` maps the view onto; what lay in the picture there is replaced.
-    void paintFrame(QPainter &painter, const QRegion &areas, const QTransform &toPicture);
+    /// Paints the region (view pixels, y down) of a frame that goes around the backing store into a picture that
+    /// `toPicture` maps the view onto; what lay in the picture there is replaced, and nothing outside the region.
+    void paintFrame(QPainter &painter, const QRegion &region, const QTransform &toPicture);
     /// Whether what the canvas repaints comes cleared from the backing store, so that painting need not clear it.
     [[nodiscard]] bool backingStoreComesCleared() const;
 

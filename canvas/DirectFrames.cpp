@@ -40,8 +40,8 @@ bool anotherPaintsIn(const QWidget &parent, const QWidget &skip, const QWidget &
 
 } // namespace
 
-DirectFrames::DirectFrames(QWidget &canvas, Paint paint, Areas areas, SurfaceMaker makeSurface)
-    : m_canvas(canvas), m_paint(std::move(paint)), m_areas(std::move(areas)), m_makeSurface(std::move(makeSurface))
+DirectFrames::DirectFrames(QWidget &canvas, Paint paint, SurfaceMaker makeSurface)
+    : m_canvas(canvas), m_paint(std::move(paint)), m_makeSurface(std::move(makeSurface))
 {
     if (!m_makeSurface) {
         m_makeSurface = [](QWidget &window) -> std::unique_ptr<platform::WindowSurface> {
@@ -58,7 +58,9 @@ bool DirectFrames::paintFrame(const QRegion &region)
 {
     if (!engaged())
         return false;
-    const QRegion areas = m_areas(region) & m_canvas.rect();
+    // Only the region is painted and put, as Qt does: a frame's region covers little more than three quarters of
+    // its bounds, and pixels are what a frame costs, not rectangles.
+    const QRegion areas = region & m_canvas.rect();
     const QRect bounds = areas.boundingRect();
     if (bounds.isEmpty() || !paintsAlone(bounds))
         return false;

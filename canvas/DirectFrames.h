@@ -32,10 +32,9 @@ public:
     /// A widget with this property set paints nothing (a probe): frames may go over it.
     static constexpr const char *kPaintsNothing = "inkoraPaintsNothing";
 
-    /// Paints areas of the canvas (its own pixels) with `toPicture` mapping the canvas onto the picture.
-    using Paint = std::function<void(QPainter &painter, const QRegion &areas, const QTransform &toPicture)>;
-    /// Areas a frame's region is painted as, covering it.
-    using Areas = std::function<QRegion(const QRegion &region)>;
+    /// Paints a region of the canvas (its own pixels) and nothing outside it, with `toPicture` mapping the canvas
+    /// onto the picture.
+    using Paint = std::function<void(QPainter &painter, const QRegion &region, const QTransform &toPicture)>;
     using SurfaceMaker = std::function<std::unique_ptr<platform::WindowSurface>(QWidget &window)>;
 
     /// While one lives (a stroke being drawn), paced frames go straight to the window.
@@ -56,7 +55,7 @@ public:
     };
 
     /// `makeSurface` defaults to the window system's surfaces.
-    DirectFrames(QWidget &canvas, Paint paint, Areas areas, SurfaceMaker makeSurface = {});
+    DirectFrames(QWidget &canvas, Paint paint, SurfaceMaker makeSurface = {});
     ~DirectFrames() override;
     Q_DISABLE_COPY_MOVE(DirectFrames)
 
@@ -79,7 +78,6 @@ private:
 
     QWidget &m_canvas; // not owned; owns us
     Paint m_paint;
-    Areas m_areas;
     SurfaceMaker m_makeSurface;
     std::unique_ptr<platform::WindowSurface> m_surface;
     WId m_surfaceWindow = 0; // the native window the surface (or its absence) is for

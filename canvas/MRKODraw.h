@@ -991,8 +991,9 @@ private:
     friend class inkora::CanvasPainter;
     std::unique_ptr<inkora::CanvasPainter> m_painter = std::make_unique<inkora::CanvasPainter>(*this);
     // A stroke's frames straight to the window; the pacer hands it its frames.
-    std::unique_ptr<inkora::DirectFrames> m_directFrames = std::make_unique<inkora::DirectFrames>(
-        *this, [this](QPainter &p, const QRegion &areas, const QTransform &t) { m_painter->paintFrame(p, areas, t); },
-        &inkora::CanvasPainter::areasToPaint);
+    std::unique_ptr<inkora::DirectFrames> m_directFrames =
+        std::make_unique<inkora::DirectFrames>(*this, [this](QPainter &p, const QRegion &region, const QTransform &t) {
+            m_painter->paintFrame(p, region, t);
+        });
     // End of the helpers.
 };

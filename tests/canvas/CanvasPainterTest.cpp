@@ -7,6 +7,7 @@
 #include "tests/canvas/CanvasFixture.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -147,4 +148,33 @@ TEST_F(CanvasPainterTest, ARegionOfOverlappingAreasIsPaintedInOnePassAndNothingO
     EXPECT_EQ(at(image, {150, 180}), 0x80800000u) << "half red alone";
     EXPECT_EQ(at(image, {150, 50}), 0xff00ff00u) << "outside the region: as it was";
     EXPECT_EQ(at(image, {250, 250}), 0xff00ff00u);
+}
+
+// A frame that goes straight to the window is painted into a picture of its own: the same pixels as a repaint in
+// its region, the region cleared where nothing shows, and every pixel outside the region as the picture had it.
+TEST_F(CanvasPainterTest, AFramePaintedAroundTheBackingStoreReplacesItsRegionsPixelsAndNoOthers)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(300, 300));
+    addDrawing(canvas, QRectF(0, 0, 300, 150), QColor(0, 0, 255));
+    paintCache(canvas, QRectF(0, 0, 280, 300), QColor(255, 0, 0, 128));
+    const QRegion lShape = QRegion(0, 100, 200, 100) + QRegion(0, 100, 100, 200);
+    const QRect bare(285, 0, 10, 10); // nothing shows there
+
+    // The picture holds the canvas at an offset, as a window's surface holds a frame's bounds.
+    QImage picture(320, 330, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::green);
+    {
+        QPainter painter(&picture);
+        inkora::CanvasPainter(canvas).paintFrame(painter, lShape + bare, QTransform::fromTranslate(20, 30));
+    }
+    const auto at = [&](QPointF view) {
+        return reinterpret_cast<const QRgb *>(picture.constScanLine(int(300 - view.y()) + 30))[int(view.x()) + 20];
+    };
+
+    EXPECT_EQ(at({50, 50}), 0xff80007fu) << "half red over blue";
+    EXPECT_EQ(at({150, 180}), 0x80800000u) << "half red alone";
+    EXPECT_EQ(at({290, 295}), 0x00000000u) << "cleared where nothing shows";
+    EXPECT_EQ(at({150, 50}), 0xff00ff00u) << "outside the region: as it was";
+    EXPECT_EQ(at({250, 250}), 0xff00ff00u);
+    EXPECT_EQ(picture.pixel(5, 5), 0xff00ff00u) << "outside the canvas";
 }

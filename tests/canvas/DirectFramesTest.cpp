@@ -69,15 +69,14 @@ protected:
         canvas->setGeometry(10, 20, 300, 200);
         frames = std::make_unique<DirectFrames>(
             *canvas,
-            [this](QPainter &painter, const QRegion &areas, const QTransform &toPicture) {
-                painted.push_back(areas);
-                // Red over each area, in canvas pixels: the transform must land it on the picture's pixels.
-                for (const QRect &area : areas) {
+            [this](QPainter &painter, const QRegion &region, const QTransform &toPicture) {
+                painted.push_back(region);
+                // Red over the region, in canvas pixels: the transform must land it on the picture's pixels.
+                for (const QRect &area : region) {
                     painter.setTransform(toPicture);
                     painter.fillRect(area, Qt::red);
                 }
             },
-            [](const QRegion &region) { return QRegion(region.boundingRect()); },
             [this](QWidget &w) -> std::unique_ptr<platform::WindowSurface> {
                 ++surfacesMade;
                 EXPECT_EQ(&w, &window);
@@ -123,17 +122,18 @@ TEST_F(DirectFramesTest, AStrokesFramesArePutOnceEachAndHandedBackToQtWhenItEnds
         ASSERT_EQ(surface->puts.size(), 2u);
         // In the window's pixels: the canvas lies at (10, 20).
         EXPECT_EQ(surface->puts[0].bounds, QRect(15, 25, 30, 25));
-        EXPECT_EQ(surface->puts[0].areas, QRegion(QRect(15, 25, 30, 25)));
+        EXPECT_EQ(surface->puts[0].areas, first.translated(10, 20)) << "only the region, not its bounds";
         EXPECT_EQ(surface->puts[1].areas, QRegion(second.translated(10, 20)));
         const QImage &picture = surface->puts[0].picture;
-        EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::red)) << "the area's corner is the picture's";
+        EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::red)) << "the region's corner is the picture's";
         EXPECT_EQ(picture.pixelColor(29, 24), QColor(Qt::red));
-        EXPECT_EQ(frames->putNotHandedBack(), QRegion(first.boundingRect()) + second);
+        EXPECT_EQ(painted.front(), first);
+        EXPECT_EQ(frames->putNotHandedBack(), first + second);
         QCoreApplication::processEvents();
         EXPECT_TRUE(canvas->repainted.isEmpty()) << "Qt does not repaint a frame that went straight to the window";
     }
     EXPECT_TRUE(frames->putNotHandedBack().isEmpty());
-    EXPECT_TRUE(repaintedThrough(QRegion(first.boundingRect()) + second))
+    EXPECT_TRUE(repaintedThrough(first + second))
         << "Qt's backing store is brought up to date where frames went around it";
 }
 
@@ -210,7 +210,7 @@ TEST_F(DirectFramesTest, NoFrameGoesAroundQtBetweenStrokesOrWithoutASurface)
 
     DirectFrames without(
         *canvas, [](QPainter &, const QRegion &, const QTransform &) { ADD_FAILURE() << "nothing to paint into"; },
-        [](const QRegion &region) { return region; }, [](QWidget &) { return nullptr; });
+        [](QWidget &) { return nullptr; });
     const DirectFrames::Engaged stroke(without);
     EXPECT_FALSE(without.paintFrame(QRect(0, 0, 10, 10)));
     EXPECT_TRUE(without.putNotHandedBack().isEmpty());
