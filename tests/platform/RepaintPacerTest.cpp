@@ -39,6 +39,20 @@ protected:
         widget.painted = QRegion();
     }
 
+    /// Twenty samples along the diagonal, faster than the frame rate; the areas they asked for.
+    QRegion sendSamples()
+    {
+        QRegion asked;
+        for (int i = 0; i < 20; ++i) {
+            const QRect area(i * 8, i * 8, 12, 12);
+            asked += area;
+            const platform::RepaintPacer::Sample sample(widget.pacer);
+            widget.pacer.update(area);
+            QCoreApplication::processEvents();
+        }
+        return asked;
+    }
+
     PaintRecorder widget;
 };
 
@@ -63,14 +77,7 @@ TEST_F(RepaintPacerTest, AnAreaOutsideASampleIsPaintedAtTheNextTurnWithWhatWaits
 // Samples faster than the frame rate all reach the screen, those held back for the next frame too.
 TEST_F(RepaintPacerTest, EverySampleReachesTheScreen)
 {
-    QRegion asked;
-    for (int i = 0; i < 20; ++i) {
-        const QRect area(i * 8, i * 8, 12, 12);
-        asked += area;
-        const platform::RepaintPacer::Sample sample(widget.pacer);
-        widget.pacer.update(area);
-        QCoreApplication::processEvents();
-    }
+    const QRegion asked = sendSamples();
     EXPECT_TRUE(QTest::qWaitFor([&] { return (asked - widget.painted).isEmpty(); }, 5000));
 }
 
@@ -114,14 +121,7 @@ TEST_F(RepaintPacerTest, SamplesGoToTheFramePainterWhileItIsEngagedAndToTheWidge
         frames.refuses = c.refuses;
         frames.painted = QRegion();
         widget.painted = QRegion();
-        QRegion asked;
-        for (int i = 0; i < 20; ++i) {
-            const QRect area(i * 8, i * 8, 12, 12);
-            asked += area;
-            const platform::RepaintPacer::Sample sample(widget.pacer);
-            widget.pacer.update(area);
-            QCoreApplication::processEvents();
-        }
+        const QRegion asked = sendSamples();
         QRegion &reached = c.viaFrames ? frames.painted : widget.painted;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (asked - reached).isEmpty(); }, 5000)) << c.what;
         const QRegion &other = c.viaFrames ? widget.painted : frames.painted;
