@@ -1,5 +1,6 @@
 #include "platform/BitmapContext.h"
 
+#include "platform/RowBandPainters.h"
 #include "platform/ShadowImage.h"
 
 #include <QLinearGradient>
@@ -35,9 +36,11 @@ QImage::Format qtFormat(BitmapContext::Format format)
 }
 
 // Qt hands a fill of more than about a hundred spans on an RGBA bitmap to its thread pool. For a stroke's small
-// shapes the hand-off costs more than the fill; painted through clips a few rows high, each piece stays on this
-// thread, with the same pixels (a clip cuts spans, not their coverage). Tall fills keep the threads.
-constexpr int kBandRows = 16;
+// shapes the hand-off costs more than the fill. The bitmap's own painter paints through RowBandPainters; any other
+// painter (an offscreen layer, a clipped one) through clips a few rows high, each piece staying on this thread with
+// the same pixels (a clip cuts spans, not their coverage). Each clipped piece rasterises the whole shape again, so
+// tall fills there keep the threads.
+constexpr int kBandRows = RowBandPainters::kRows;
 constexpr int kMaxBandedRows = 256;
 
 void paintInBands(QPainter &p, const QRectF &bounds, const std::function<void(QPainter &)> &op)
@@ -133,12 +136,14 @@ BitmapContext::BitmapContext(QImage image, Format format)
 
 BitmapContext::~BitmapContext()
 {
+    m_bands.reset();
     if (m_painter.isActive())
         m_painter.end();
 }
 
 QImage BitmapContext::takeImage()
 {
+    m_bands.reset();
     // While the painter holds the image, handing it over would detach it: a copy of every pixel.
     if (m_painter.isActive())
         m_painter.end();
@@ -249,6 +254,7 @@ bool BitmapContext::releaseClearedMemory()
     const uintptr_t end = (start + uintptr_t(m_image.sizeInBytes())) & ~(page - 1);
     if (end <= first)
         return false;
+    m_bands.reset(); // their engines too, until the next tall fill
     return madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0;
 }
 
@@ -282,7 +288,7 @@ std::vector<QRect> BitmapContext::damagedRuns(const QRect &pixels) const
 void BitmapContext::saveGState()
 {
     m_saved.push_back(m_state);
-    m_painter.save();
+    m_painterSaved.push_back(false);
 }
 
 void BitmapContext::restoreGState()
@@ -291,11 +297,24 @@ void BitmapContext::restoreGState()
         return;
     m_state = std::move(m_saved.back());
     m_saved.pop_back();
-    m_painter.restore();
+    if (m_painterSaved.back())
+        m_painter.restore();
+    m_painterSaved.pop_back();
+}
+
+void BitmapContext::savePainterIfOwed()
+{
+    // Levels below the top whose painter was not saved saw no change of it before the next level began, so
+    // restoring the top's save brings the painter back to theirs as well.
+    if (!m_painterSaved.empty() && !m_painterSaved.back()) {
+        m_painter.save();
+        m_painterSaved.back() = true;
+    }
 }
 
 void BitmapContext::applyTransform()
 {
+    savePainterIfOwed();
     m_painter.setTransform(m_state.ctm * m_flip);
 }
 
@@ -331,6 +350,7 @@ void BitmapContext::clipToDeviceArea(const QPainterPath &deviceArea)
 
 void BitmapContext::clipToRect(const QRectF &rect)
 {
+    savePainterIfOwed();
     m_painter.setClipRect(rect, Qt::IntersectClip);
     QPainterPath area;
     area.addRect(rect);
@@ -339,6 +359,7 @@ void BitmapContext::clipToRect(const QRectF &rect)
 
 void BitmapContext::clipToPath(const QPainterPath &path)
 {
+    savePainterIfOwed();
     m_painter.setClipPath(path, Qt::IntersectClip);
     clipToDeviceArea(m_painter.transform().map(path));
 }
@@ -374,12 +395,14 @@ QRectF BitmapContext::clipBoundingBox() const
 void BitmapContext::setBlendMode(BlendMode mode)
 {
     m_state.blend = mode;
+    savePainterIfOwed();
     m_painter.setCompositionMode(compositionMode(mode));
 }
 
 void BitmapContext::setAlpha(double alpha)
 {
     m_state.alpha = std::clamp(alpha, 0.0, 1.0);
+    savePainterIfOwed();
     m_painter.setOpacity(m_state.alpha);
 }
 
@@ -454,6 +477,23 @@ void BitmapContext::paintOp(const std::function<void(QPainter &)> &op, const std
     m_painter.restore();
 }
 
+void BitmapContext::paintBandedOp(const std::function<void(QPainter &)> &op, const QRectF &bounds)
+{
+    paintOp(
+        [&](QPainter &p) {
+            const QRect device = p.transform().mapRect(bounds).toAlignedRect();
+            if (&p != &m_painter || p.hasClipping() || device.height() <= kBandRows ||
+                device.height() > kMaxBandedRows || p.transform().type() > QTransform::TxScale) {
+                paintInBands(p, bounds, op);
+                return;
+            }
+            if (!m_bands)
+                m_bands = std::make_unique<RowBandPainters>(m_image);
+            m_bands->paint(p, device.top(), device.top() + device.height(), op);
+        },
+        bounds);
+}
+
 void BitmapContext::fillRect(const QRectF &rect)
 {
     const QColor color = m_state.fill;
@@ -502,7 +542,7 @@ void BitmapContext::fillPath(const QPainterPath &path)
 {
     const QColor color = m_state.fill;
     const QRectF bounds = path.controlPointRect();
-    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.fillPath(path, color); }); }, bounds);
+    paintBandedOp([&](QPainter &p) { p.fillPath(path, color); }, bounds);
 }
 
 void BitmapContext::strokePath(const QPainterPath &path)
@@ -513,7 +553,7 @@ void BitmapContext::strokePath(const QPainterPath &path)
     // Joins reach at most the miter limit in widths beyond the path; caps less.
     const double reach = m_state.lineWidth * std::max(1.0, m_state.miterLimit);
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
-    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.strokePath(path, pen); }); }, bounds);
+    paintBandedOp([&](QPainter &p) { p.strokePath(path, pen); }, bounds);
 }
 
 void BitmapContext::fillEllipseInRect(const QRectF &rect)
@@ -573,7 +613,7 @@ void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF star
         limit.addPolygon(strip);
         band = band.intersected(limit);
     }
-    paintOp([&](QPainter &p) { paintInBands(p, area, [&](QPainter &q) { q.fillPath(band, gradient); }); }, area);
+    paintBandedOp([&](QPainter &p) { p.fillPath(band, gradient); }, area);
 }
 
 void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius,
@@ -603,6 +643,7 @@ void BitmapContext::draw(const std::function<void(QPainter &)> &paint, const std
     const bool group = needsOffscreen() || m_state.blend != BlendMode::Normal || m_state.alpha < 1;
     if (!group) {
         noteDamage(bounds);
+        savePainterIfOwed(); // the painting may set the painter's state
         paint(m_painter);
         return;
     }

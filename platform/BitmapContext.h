@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class RowBandPainters;
+
 /// An off-screen bitmap with a drawing state: 8-bit sRGB with premultiplied alpha stored last (bytes R, G, B, A),
 /// alpha only, or grey. `ScreenRGBA` holds the same pixels as 32-bit words in the machine's byte order, the form
 /// window backing stores use: it is shown without a conversion per paint, and converted to RGBA bytes where its
@@ -128,6 +130,7 @@ public:
     {
         m_blank = false;
         noteDamage(std::nullopt);
+        savePainterIfOwed();
         return m_painter;
     }
 
@@ -154,10 +157,16 @@ private:
     };
 
     BitmapContext(QImage image, Format format);
+    /// The painter's own state is saved for a level only once something is about to change it: most saved levels
+    /// change colours and widths alone, and a QPainter save costs an allocation and a copy of its state.
+    void savePainterIfOwed();
     void applyTransform();
     [[nodiscard]] QPen pen() const;
     [[nodiscard]] bool needsOffscreen() const;
     void paintOp(const std::function<void(QPainter &)> &op, const std::optional<QRectF> &bounds);
+    /// `paintOp` for an operation that reaches no further than `bounds` and that Qt may fill through its thread
+    /// pool: kept on this thread, band by band.
+    void paintBandedOp(const std::function<void(QPainter &)> &op, const QRectF &bounds);
     void clipToDeviceArea(const QPainterPath &deviceArea);
     /// Records what an operation reaching `bounds` (user space; none: anywhere) may have touched.
     void noteDamage(const std::optional<QRectF> &bounds);
@@ -170,10 +179,12 @@ private:
     QTransform m_flip; // y-up pixels to the image's rows
     State m_state;
     std::vector<State> m_saved;
+    std::vector<bool> m_painterSaved; // per saved level: whether m_painter.save() was called for it
     bool m_blank = true;
     int m_cellSide = 0; // 0: no damage record
     int m_cellColumns = 0;
-    std::vector<uchar> m_damaged; // per cell, rows from the top
+    std::vector<uchar> m_damaged;             // per cell, rows from the top
+    std::unique_ptr<RowBandPainters> m_bands; // over m_image's pixels; made at the first tall fill
 };
 
 } // namespace platform
