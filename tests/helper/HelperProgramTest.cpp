@@ -77,6 +77,8 @@ protected:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         env.insert(QStringLiteral("INKORA_SYSTEM_LOG_COPY"), home() + QStringLiteral("/notices"));
         env.remove(QStringLiteral("INKORA_QUIT_AFTER_MS"));
+        // Every end of the helper is also checked for a use of the X connection after the application closed it.
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(INKORA_XCB_CLOSED_GUARD));
         helper.setProcessEnvironment(env);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(helperPath, arguments);
