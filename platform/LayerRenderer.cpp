@@ -4,6 +4,7 @@
 #include "platform/ImageEnlarger.h"
 #include "platform/LargeBufferAllocator.h"
 #include "platform/Layer.h"
+#include "platform/RoundedOutline.h"
 #include "platform/ScratchBuffer.h"
 #include "platform/ShadowImage.h"
 #include "platform/ShapeLayer.h"
@@ -57,18 +58,6 @@ std::optional<QRect> wholePixels(const QRectF &device)
                        std::abs(device.width() - pixels.width()) < kWholePixel &&
                        std::abs(device.height() - pixels.height()) < kWholePixel;
     return whole ? std::optional<QRect>(pixels) : std::nullopt;
-}
-
-QPainterPath roundedBounds(const QRectF &bounds, double radius)
-{
-    QPainterPath path;
-    if (radius > 0) {
-        const double r = std::min(radius, std::min(bounds.width(), bounds.height()) / 2);
-        path.addRoundedRect(bounds, r, r);
-    } else {
-        path.addRect(bounds);
-    }
-    return path;
 }
 
 QRectF gravityRect(Layer::ContentsGravity gravity, const QRectF &b, QSizeF natural)
@@ -132,38 +121,56 @@ void drawContents(const Layer &layer, QPainter &painter, const QRectF &bounds)
 
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top);
 
-// Everything of the layer except shadow, opacity and mask, in its own coordinates.
-void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
+bool shows(const QColor &c)
+{
+    return c.isValid() && c.alpha() > 0;
+}
+
+// Everything of the layer except shadow, opacity and mask, in its own coordinates. `restoredAfter`: the caller
+// restores the painter's state right after, so what the body changes needs no undoing of its own unless a border
+// is drawn over it.
+void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass, bool restoredAfter)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const bool filled = s.backgroundColor.isValid() && s.backgroundColor.alpha() > 0;
-    // A drawing's layer neither fills nor clips: no path is built for it on every repaint.
-    const QPainterPath outline =
-        filled || layer.masksToBounds() ? roundedBounds(s.bounds, s.cornerRadius) : QPainterPath();
-    if (filled)
-        painter.fillPath(outline, s.backgroundColor);
+    if (shows(s.backgroundColor))
+        painter.fillPath(RoundedOutline::of(s.bounds, s.cornerRadius), s.backgroundColor);
 
-    painter.save();
-    if (layer.masksToBounds())
-        painter.setClipPath(outline, Qt::IntersectClip);
+    const bool bordered = s.borderWidth > 0 && shows(s.borderColor);
+    const bool keepsState = bordered || !restoredAfter;
+    if (keepsState)
+        painter.save();
+    if (layer.masksToBounds()) {
+        // A rectangle clips the same pixels as a path of it, without making one.
+        if (s.cornerRadius > 0)
+            painter.setClipPath(RoundedOutline::of(s.bounds, s.cornerRadius), Qt::IntersectClip);
+        else
+            painter.setClipRect(s.bounds, Qt::IntersectClip);
+    }
     drawContents(layer, painter, s.bounds);
     layer.drawInContext(painter, pass.options.presentation);
-    if (!layer.sublayers().empty()) {
+    if (const auto &sublayers = layer.sublayers(); !sublayers.empty()) {
         if (layer.isGeometryFlipped())
             painter.setTransform(Layer::flipForBounds(s.bounds), true);
-        for (const Layer *sublayer : layer.sublayersInDrawingOrder(pass.options.presentation))
-            renderTree(*sublayer, painter, pass, false);
+        if (layer.sublayersAreInDrawingOrder(pass.options.presentation)) {
+            // By index: nothing is allocated for the usual case of siblings at one zPosition.
+            for (size_t i = 0; i < sublayers.size(); ++i)
+                renderTree(*sublayers[i], painter, pass, false);
+        } else {
+            for (const Layer *sublayer : layer.sublayersInDrawingOrder(pass.options.presentation))
+                renderTree(*sublayer, painter, pass, false);
+        }
     }
-    painter.restore();
+    if (keepsState)
+        painter.restore();
 
-    if (s.borderWidth > 0 && s.borderColor.isValid() && s.borderColor.alpha() > 0) {
+    if (bordered) {
         const double w = s.borderWidth;
         const QRectF inner = s.bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
         QPen pen(s.borderColor, w);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedBounds(inner, std::max(0.0, s.cornerRadius - w / 2)));
+        painter.drawPath(RoundedOutline::of(inner, std::max(0.0, s.cornerRadius - w / 2)));
         painter.setPen(Qt::NoPen);
     }
 }
@@ -238,8 +245,11 @@ QRectF localContentRect(const Layer &layer, const Layer::State &s, bool presenta
         QTransform flip;
         if (layer.isGeometryFlipped())
             flip = Layer::flipForBounds(s.bounds);
-        for (const auto &sub : layer.sublayers())
-            rect |= flip.mapRect(sub->visualRectInSuperlayer(presentation));
+        // In the sublayers' space, then through this layer's flip, as they are drawn.
+        for (const auto &sub : layer.sublayers()) {
+            const DrawnState drawn(*sub, presentation);
+            rect |= flip.mapRect(Layer::transformForState(*drawn).mapRect(sub->visualRectInSelf(*drawn, presentation)));
+        }
     }
     return rect.adjusted(-1, -1, 1, 1);
 }
@@ -489,7 +499,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     const bool groupOpacity = s.opacity < 1 && !layer.sublayers().empty();
     if (!layer.mask() && !hasShadow && !groupOpacity) {
         painter.setOpacity(painter.opacity() * s.opacity);
-        renderBody(layer, s, painter, pass);
+        renderBody(layer, s, painter, pass, true);
         return;
     }
 
@@ -576,7 +586,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        renderBody(layer, s, p, inPicture);
+        renderBody(layer, s, p, inPicture, false);
         p.end();
         painter.save();
         useDevicePixels(painter);
@@ -590,7 +600,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
-        renderBody(layer, s, p, inPicture);
+        renderBody(layer, s, p, inPicture, false);
         if (clearsOutsideShape) {
             // What lies outside the shape is cleared along an antialiased edge, and what it covers keeps its
             // pixels: the same as a picture of the mask laid on with DestinationIn, without making that picture
@@ -625,24 +635,37 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     painter.restore();
 }
 
+// Whether the layer shows nothing but its sublayers, each drawn as it is: then each of them is culled against the
+// dirty area on its own, and the layer's whole area need not be gathered from all of them first (a container of
+// drawings would walk every drawing twice a frame).
+bool showsOnlyItsSublayers(const Layer &layer, const Layer::State &s)
+{
+    return !layer.paintsItself(s) && !layer.masksToBounds() && !layer.mask() &&
+           !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) && !(s.opacity < 1 && !layer.sublayers().empty());
+}
+
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top)
 {
     const DrawnState drawn(layer, pass.options.presentation);
     const Layer::State &s = *drawn;
     if (s.hidden || s.opacity <= 0)
         return;
-    painter.save();
-    if (!top) {
-        if (pass.dirtyDevice) {
-            const QRectF visual =
-                painter.deviceTransform().mapRect(layer.visualRectInSuperlayer(pass.options.presentation));
-            if (!visual.intersects(*pass.dirtyDevice)) {
-                painter.restore();
-                return;
-            }
-        }
-        painter.setTransform(Layer::transformForState(s), true);
+    if (top) {
+        painter.save();
+        renderLayerContent(layer, s, painter, pass);
+        painter.restore();
+        return;
     }
+    const QTransform toSuperlayer = Layer::transformForState(s);
+    // The painter is in the superlayer's sublayer space already (after its flip). A layer that misses the dirty
+    // area costs no state.
+    if (pass.dirtyDevice && !showsOnlyItsSublayers(layer, s)) {
+        const QRectF inSuperlayer = toSuperlayer.mapRect(layer.visualRectInSelf(s, pass.options.presentation));
+        if (!painter.deviceTransform().mapRect(inSuperlayer).intersects(*pass.dirtyDevice))
+            return;
+    }
+    painter.save();
+    painter.setTransform(toSuperlayer, true);
     renderLayerContent(layer, s, painter, pass);
     painter.restore();
 }
