@@ -27,6 +27,7 @@ struct Pass
 {
     const LayerRenderer::Options &options;
     std::optional<QRectF> dirtyDevice; // the dirty rectangle in device pixels
+    bool clippedToDirty = false;       // the painter's clip lies within it (not so in a picture composed apart)
 };
 
 // The state a layer is drawn with. Only an animated layer's presentation differs from its model, so the model is read
@@ -126,6 +127,17 @@ bool shows(const QColor &c)
     return c.isValid() && c.alpha() > 0;
 }
 
+// Whether the painter's clip lies within the rectangle, half a pixel in from its edges, so that a clip to the
+// rectangle (on whole pixels, rounded) would keep every pixel it keeps.
+bool clipLiesWithin(const QRectF &rect, const QPainter &painter, const Pass &pass)
+{
+    if (!pass.clippedToDirty || !pass.dirtyDevice)
+        return false;
+    const QTransform &t = painter.deviceTransform();
+    return t.type() <= QTransform::TxScale &&
+           t.mapRect(rect).adjusted(0.5, 0.5, -0.5, -0.5).contains(*pass.dirtyDevice);
+}
+
 // Everything of the layer except shadow, opacity and mask, in its own coordinates. `restoredAfter`: the caller
 // restores the painter's state right after, so what the body changes needs no undoing of its own unless a border
 // is drawn over it.
@@ -140,10 +152,11 @@ void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, co
     if (keepsState)
         painter.save();
     if (layer.masksToBounds()) {
-        // A rectangle clips the same pixels as a path of it, without making one.
+        // A rectangle clips the same pixels as a path of it, without making one; none is needed where the clip
+        // already lies well within it (the canvas's full-screen layer, repainted in small areas).
         if (s.cornerRadius > 0)
             painter.setClipPath(RoundedOutline::of(s.bounds, s.cornerRadius), Qt::IntersectClip);
-        else
+        else if (!clipLiesWithin(s.bounds, painter, pass))
             painter.setClipRect(s.bounds, Qt::IntersectClip);
     }
     drawContents(layer, painter, s.bounds);
@@ -516,10 +529,11 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         device &= pass.dirtyDevice->adjusted(-1, -1, 1, 1);
     if (shape)
         device &= shape->device.boundingRect().adjusted(-1, -1, 1, 1);
+    double grow = 0;
     if (hasShadow) {
         // The shadow may come from parts of the layer outside the visible area; keep a margin for them.
-        const double grow = (s.shadowRadius * 3 + std::hypot(s.shadowOffset.x(), s.shadowOffset.y())) *
-                            std::sqrt(std::abs(t.determinant()));
+        grow = (s.shadowRadius * 3 + std::hypot(s.shadowOffset.x(), s.shadowOffset.y())) *
+               std::sqrt(std::abs(t.determinant()));
         device = t.mapRect(localContentRect(layer, s, pass.options.presentation)) &
                  deviceBounds(painter).adjusted(-grow, -grow, grow, grow);
     }
@@ -569,10 +583,13 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;
-    // The dirty area in the picture's pixels: sublayers are culled against it there.
-    const Pass inPicture{pass.options, pass.dirtyDevice
-                                           ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
-                                           : std::nullopt};
+    // The dirty area in the picture's pixels: sublayers are culled against it there, as far as a shadow reaches
+    // into it from beside it.
+    const Pass inPicture{
+        pass.options, pass.dirtyDevice
+                          ? std::optional<QRectF>(
+                                pass.dirtyDevice->adjusted(-grow, -grow, grow, grow).translated(-rect.x(), -rect.y()))
+                          : std::nullopt};
     if (picture) {
         // One picture through a filled shape (the magnifier's glass): the shape filled opaque where the picture
         // lands, then the picture laid "source in", which keeps it only as far as the shape covers. An opaque fill
@@ -709,6 +726,7 @@ void LayerRenderer::render(const Layer &layer, QPainter &painter, const Options 
     if (options.dirtyRect) {
         painter.setClipRect(*options.dirtyRect, Qt::IntersectClip);
         pass.dirtyDevice = painter.deviceTransform().mapRect(*options.dirtyRect);
+        pass.clippedToDirty = true;
     }
     renderTree(layer, painter, pass, true);
     painter.restore();

@@ -162,6 +162,24 @@ TEST_F(LayerRendererTest, ARepaintOfAnAreaDrawsThereWhatARepaintOfEverythingDraw
              root->addSublayer(turned);
              return root;
          }},
+        {"clipped to bounds around the areas, also within a shadow's picture",
+         [] {
+             auto root = container({0, 0, 200, 200});
+             auto screen = container({5.5, 5, 189, 190.25});
+             screen->setMasksToBounds(true);
+             screen->addSublayer(makeLayer({-20, -20, 100, 240}, kRed)); // past the left, top and bottom edges
+             auto apart = container({0, 0, 200, 200});                   // composed apart for its shadow
+             apart->setShadowOpacity(1);
+             apart->setShadowRadius(1);
+             apart->setShadowOffset({40, 0}); // what the inner layer clips off on the left would shade the areas
+             auto inner = container({50, 50, 100, 100});
+             inner->setMasksToBounds(true);
+             inner->addSublayer(makeLayer({-30, 20, 160, 30}, kBlue));
+             apart->addSublayer(inner);
+             root->addSublayer(screen);
+             root->addSublayer(apart);
+             return root;
+         }},
         {"siblings out of zPosition order, in the model and as shown",
          [] {
              auto root = container({0, 0, 200, 200});
@@ -184,8 +202,8 @@ TEST_F(LayerRendererTest, ARepaintOfAnAreaDrawsThereWhatARepaintOfEverythingDraw
              return root;
          }},
     };
-    const std::vector<QRect> areas{
-        {40, 40, 60, 60}, {0, 0, 50, 200}, {100, 0, 100, 100}, {60, 110, 30, 30}, {0, 100, 200, 100}};
+    const std::vector<QRect> areas{{40, 40, 60, 60},   {0, 0, 50, 200},  {100, 0, 100, 100}, {60, 110, 30, 30},
+                                   {0, 100, 200, 100}, {55, 55, 40, 40}, {5, 100, 20, 20}};
     for (const auto &[name, build] : trees) {
         const LayerPtr root = build();
         for (const double scale : {1.0, 2.0}) {
