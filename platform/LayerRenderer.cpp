@@ -661,6 +661,15 @@ bool showsOnlyItsSublayers(const Layer &layer, const Layer::State &s)
            !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) && !(s.opacity < 1 && !layer.sublayers().empty());
 }
 
+// Whether drawing the layer changes nothing of the painter but its transform, its opacity and its antialiasing: a
+// plain layer with nothing beneath it, drawn straight onto the painter, with no border (a drawing's tiles).
+bool changesOnlyPlaceOpacityAndSmoothing(const Layer &layer, const Layer::State &s)
+{
+    return typeid(layer) == typeid(Layer) && !layer.delegate() && layer.sublayers().empty() && !layer.masksToBounds() &&
+           !layer.mask() && !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) &&
+           !(s.borderWidth > 0 && shows(s.borderColor));
+}
+
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top)
 {
     const DrawnState drawn(layer, pass.options.presentation);
@@ -680,6 +689,19 @@ void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool to
         const QRectF inSuperlayer = toSuperlayer.mapRect(layer.visualRectInSelf(s, pass.options.presentation));
         if (!painter.deviceTransform().mapRect(inSuperlayer).intersects(*pass.dirtyDevice))
             return;
+    }
+    if (changesOnlyPlaceOpacityAndSmoothing(layer, s) && painter.worldMatrixEnabled()) {
+        // Put back by hand: a frame draws a few drawings this way, and a saved state is a copy of the whole of it.
+        const QTransform world = painter.worldTransform();
+        const double opacity = painter.opacity();
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        painter.setTransform(toSuperlayer, true);
+        renderLayerContent(layer, s, painter, pass);
+        painter.setWorldTransform(world);
+        painter.setOpacity(opacity);
+        if (!antialiased)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        return;
     }
     painter.save();
     painter.setTransform(toSuperlayer, true);
@@ -736,10 +758,20 @@ void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, c
 {
     const QTransform t = painter.transform();
     if (contents.isTiled() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() < 0) {
-        painter.save();
-        painter.resetTransform();
+        // Tiles change nothing of the painter but its transform: that alone is put back, unless a view transform
+        // or a disabled world transform asks for the whole state.
+        const bool keepsWorld = painter.worldMatrixEnabled() && !painter.viewTransformEnabled();
+        if (keepsWorld) {
+            painter.setWorldTransform(QTransform());
+        } else {
+            painter.save();
+            painter.resetTransform();
+        }
         const bool drawn = contents.drawTilesOneToOne(painter, t.mapRect(rect));
-        painter.restore();
+        if (keepsWorld)
+            painter.setWorldTransform(t);
+        else
+            painter.restore();
         if (drawn)
             return;
     }

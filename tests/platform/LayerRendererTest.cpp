@@ -350,4 +350,67 @@ TEST_F(LayerRendererTest, SiblingsDrawByTheZPositionTheyShow)
     }
 }
 
+// What a layer changes of the painter ends with it: a sibling after it, and its superlayer's border, draw as if it
+// were not there. Layers moved, turned, scaled, faded, with whole or tiled contents, whole and in a dirty area.
+TEST_F(LayerRendererTest, WhatALayerChangesOfThePainterEndsWithIt)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(30, 200, 90, 160));
+    const std::vector<std::pair<const char *, std::function<LayerPtr()>>> layers{
+        {"faded",
+         [] {
+             auto l = makeLayer({20.5, 20, 30, 30}, kRed);
+             l->setOpacity(0.4);
+             return l;
+         }},
+        {"turned",
+         [] {
+             auto l = makeLayer({20, 20, 30, 30}, kRed);
+             l->setAffineTransform(QTransform().rotate(33));
+             return l;
+         }},
+        {"scaled and faded",
+         [] {
+             auto l = makeLayer({20, 20, 30, 30}, kRed);
+             l->setAffineTransform(QTransform::fromScale(1.7, 0.6));
+             l->setOpacity(0.7);
+             return l;
+         }},
+        {"whole contents",
+         [&picture] {
+             auto l = makeLayer({20.25, 20, 40, 30});
+             l->setContents(platform::Contents::fromImage(picture));
+             return l;
+         }},
+        {"tiled contents, faded",
+         [&picture] {
+             auto l = makeLayer({20, 20, 40, 30});
+             l->setContents(platform::Contents::tiledFromImage(picture));
+             l->setOpacity(0.5);
+             return l;
+         }},
+    };
+    const auto tree = [](const LayerPtr &layer) {
+        // The superlayer's border is drawn after its sublayers; the sibling comes after the layer.
+        auto root = container({0, 0, 200, 200});
+        auto parent = container({10, 10, 150, 150});
+        parent->setBorderColor(kBlue);
+        parent->setBorderWidth(3);
+        if (layer)
+            parent->addSublayer(layer);
+        parent->addSublayer(makeLayer({90.5, 80, 40, 40}, kGreen));
+        root->addSublayer(parent);
+        return root;
+    };
+    const QRect right(100, 0, 100, 200); // where none of the layers draws: the sibling and the border's right side
+    for (const auto &[name, make] : layers) {
+        for (const auto &dirty : {std::optional<QRectF>(), std::optional<QRectF>(QRectF(0, 20, 200, 150))}) {
+            SCOPED_TRACE(std::string(name) + (dirty ? ", in a dirty area" : ", whole"));
+            const QImage with = paint(*tree(make()), 1, dirty).copy(right);
+            const QImage without = paint(*tree(nullptr), 1, dirty).copy(right);
+            EXPECT_TRUE(with == without) << firstDifference(with, without);
+        }
+    }
+}
+
 } // namespace
