@@ -103,6 +103,13 @@ platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backin
 #endif
                 continue;
             }
+            // The record's cells are not the picture's tiles: a cell with ink in one corner marks up to four
+            // tiles. A tile left clear is seen in place, before its memory is taken and faulted in.
+            const QImage view(cache.constBits() + qsizetype(source.y()) * cache.bytesPerLine() +
+                                  qsizetype(source.x()) * (cache.depth() / 8),
+                              source.width(), source.height(), cache.bytesPerLine(), cache.format());
+            if (platform::Contents::isAllZero(view))
+                continue;
             QImage image = cache.copy(source);
             if (adjust)
                 adjust(image);

@@ -1,5 +1,6 @@
 #include "platform/BitmapContext.h"
 
+#include "platform/RowBandPainters.h"
 #include "platform/ShadowImage.h"
 
 #include <QLinearGradient>
@@ -35,9 +36,11 @@ QImage::Format qtFormat(BitmapContext::Format format)
 }
 
 // Qt hands a fill of more than about a hundred spans on an RGBA bitmap to its thread pool. For a stroke's small
-// shapes the hand-off costs more than the fill; painted through clips a few rows high, each piece stays on this
-// thread, with the same pixels (a clip cuts spans, not their coverage). Tall fills keep the threads.
-constexpr int kBandRows = 16;
+// shapes the hand-off costs more than the fill. The bitmap's own painter paints through RowBandPainters; any other
+// painter (an offscreen layer, a clipped one) through clips a few rows high, each piece staying on this thread with
+// the same pixels (a clip cuts spans, not their coverage). Each clipped piece rasterises the whole shape again, so
+// tall fills there keep the threads.
+constexpr int kBandRows = RowBandPainters::kRows;
 constexpr int kMaxBandedRows = 256;
 
 void paintInBands(QPainter &p, const QRectF &bounds, const std::function<void(QPainter &)> &op)
@@ -133,12 +136,14 @@ BitmapContext::BitmapContext(QImage image, Format format)
 
 BitmapContext::~BitmapContext()
 {
+    m_bands.reset();
     if (m_painter.isActive())
         m_painter.end();
 }
 
 QImage BitmapContext::takeImage()
 {
+    m_bands.reset();
     // While the painter holds the image, handing it over would detach it: a copy of every pixel.
     if (m_painter.isActive())
         m_painter.end();
@@ -249,6 +254,7 @@ bool BitmapContext::releaseClearedMemory()
     const uintptr_t end = (start + uintptr_t(m_image.sizeInBytes())) & ~(page - 1);
     if (end <= first)
         return false;
+    m_bands.reset(); // their engines too, until the next tall fill
     return madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0;
 }
 
@@ -454,6 +460,23 @@ void BitmapContext::paintOp(const std::function<void(QPainter &)> &op, const std
     m_painter.restore();
 }
 
+void BitmapContext::paintBandedOp(const std::function<void(QPainter &)> &op, const QRectF &bounds)
+{
+    paintOp(
+        [&](QPainter &p) {
+            const QRect device = p.transform().mapRect(bounds).toAlignedRect();
+            if (&p != &m_painter || p.hasClipping() || device.height() <= kBandRows ||
+                device.height() > kMaxBandedRows || p.transform().type() > QTransform::TxScale) {
+                paintInBands(p, bounds, op);
+                return;
+            }
+            if (!m_bands)
+                m_bands = std::make_unique<RowBandPainters>(m_image);
+            m_bands->paint(p, device.top(), device.top() + device.height(), op);
+        },
+        bounds);
+}
+
 void BitmapContext::fillRect(const QRectF &rect)
 {
     const QColor color = m_state.fill;
@@ -502,7 +525,7 @@ void BitmapContext::fillPath(const QPainterPath &path)
 {
     const QColor color = m_state.fill;
     const QRectF bounds = path.controlPointRect();
-    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.fillPath(path, color); }); }, bounds);
+    paintBandedOp([&](QPainter &p) { p.fillPath(path, color); }, bounds);
 }
 
 void BitmapContext::strokePath(const QPainterPath &path)
@@ -513,7 +536,7 @@ void BitmapContext::strokePath(const QPainterPath &path)
     // Joins reach at most the miter limit in widths beyond the path; caps less.
     const double reach = m_state.lineWidth * std::max(1.0, m_state.miterLimit);
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
-    paintOp([&](QPainter &p) { paintInBands(p, bounds, [&](QPainter &q) { q.strokePath(path, pen); }); }, bounds);
+    paintBandedOp([&](QPainter &p) { p.strokePath(path, pen); }, bounds);
 }
 
 void BitmapContext::fillEllipseInRect(const QRectF &rect)
@@ -573,7 +596,7 @@ void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF star
         limit.addPolygon(strip);
         band = band.intersected(limit);
     }
-    paintOp([&](QPainter &p) { paintInBands(p, area, [&](QPainter &q) { q.fillPath(band, gradient); }); }, area);
+    paintBandedOp([&](QPainter &p) { p.fillPath(band, gradient); }, area);
 }
 
 void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius,

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class RowBandPainters;
+
 /// An off-screen bitmap with a drawing state: 8-bit sRGB with premultiplied alpha stored last (bytes R, G, B, A),
 /// alpha only, or grey. `ScreenRGBA` holds the same pixels as 32-bit words in the machine's byte order, the form
 /// window backing stores use: it is shown without a conversion per paint, and converted to RGBA bytes where its
@@ -158,6 +160,9 @@ private:
     [[nodiscard]] QPen pen() const;
     [[nodiscard]] bool needsOffscreen() const;
     void paintOp(const std::function<void(QPainter &)> &op, const std::optional<QRectF> &bounds);
+    /// `paintOp` for an operation that reaches no further than `bounds` and that Qt may fill through its thread
+    /// pool: kept on this thread, band by band.
+    void paintBandedOp(const std::function<void(QPainter &)> &op, const QRectF &bounds);
     void clipToDeviceArea(const QPainterPath &deviceArea);
     /// Records what an operation reaching `bounds` (user space; none: anywhere) may have touched.
     void noteDamage(const std::optional<QRectF> &bounds);
@@ -173,7 +178,8 @@ private:
     bool m_blank = true;
     int m_cellSide = 0; // 0: no damage record
     int m_cellColumns = 0;
-    std::vector<uchar> m_damaged; // per cell, rows from the top
+    std::vector<uchar> m_damaged;             // per cell, rows from the top
+    std::unique_ptr<RowBandPainters> m_bands; // over m_image's pixels; made at the first tall fill
 };
 
 } // namespace platform

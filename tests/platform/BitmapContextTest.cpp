@@ -4,6 +4,8 @@
 #include "tests/platform/LayerTestSupport.h"
 #include "tests/support/InkoraFixture.h"
 
+#include <QPainterPathStroker>
+
 #include <array>
 #include <functional>
 #include <sys/mman.h>
@@ -338,3 +340,120 @@ TEST_F(BitmapContextTest, GivesItsMemoryBackOnlyOnceClearingLeftNoInk)
 }
 
 } // namespace
+
+TEST_F(BitmapContextTest, TallShapesLandInTheBitmapAndItsRecordAsOnePaintOfEachWould)
+{
+    constexpr int kWidth = 90, kHeight = 150;
+    auto context = make(kWidth, kHeight, BitmapContext::Format::ScreenRGBA);
+    context->recordDamage(16);
+    context->scaleCTM(2, 2);
+    context->translateCTM(-3, -5);
+    QImage expected(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter reference(&expected);
+    reference.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    reference.setTransform(context->ctm() * QTransform(1, 0, 0, -1, 0, kHeight));
+
+    auto outline = [](QPointF from, QPointF to, double width) {
+        QPainterPath curve(from);
+        curve.cubicTo(from + (to - from) * 0.3 + QPointF(2.5, 0), from + (to - from) * 0.7, to);
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return stroker.createStroke(curve);
+    };
+    const QPainterPath tall = outline({10.3, 12.7}, {30.6, 71.2}, 10);
+    const QPainterPath across = outline({5.2, 40.4}, {44.7, 52.9}, 14.5);
+    const QPainterPath low = outline({20.1, 6.6}, {25.3, 9.4}, 4); // a few rows only
+    QPainterPath line;
+    line.moveTo(8.5, 20.5);
+    line.lineTo(40.5, 66.5);
+    struct Step
+    {
+        const char *name;
+        std::function<void(BitmapContext &)> draw;
+        std::function<void(QPainter &)> same;
+    };
+    const std::vector<Step> steps = {
+        {"a tall segment",
+         [&](BitmapContext &c) {
+             c.setFillColor(QColor(230, 20, 20));
+             c.fillPath(tall);
+         },
+         [&](QPainter &p) { p.fillPath(tall, QColor(230, 20, 20)); }},
+        {"erased across",
+         [&](BitmapContext &c) {
+             c.saveGState();
+             c.setBlendMode(BitmapContext::BlendMode::DestinationOut);
+             c.setFillColor(QColor(0, 0, 0, 200));
+             c.fillPath(across);
+             c.restoreGState();
+         },
+         [&](QPainter &p) {
+             p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+             p.fillPath(across, QColor(0, 0, 0, 200));
+             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+         }},
+        {"faded, after the erasing",
+         [&](BitmapContext &c) {
+             c.saveGState();
+             c.setAlpha(0.5);
+             c.setFillColor(QColor(0, 90, 200));
+             c.fillPath(across);
+             c.fillPath(low);
+             c.restoreGState();
+         },
+         [&](QPainter &p) {
+             p.setOpacity(0.5);
+             p.fillPath(across, QColor(0, 90, 200));
+             p.fillPath(low, QColor(0, 90, 200));
+             p.setOpacity(1);
+         }},
+        {"through a clip",
+         [&](BitmapContext &c) {
+             c.saveGState();
+             c.clipToRect({12, 30, 20, 25});
+             c.setFillColor(QColor(10, 160, 10, 220));
+             c.fillPath(tall);
+             c.restoreGState();
+         },
+         [&](QPainter &p) {
+             p.save();
+             p.setClipRect(QRectF(12, 30, 20, 25));
+             p.fillPath(tall, QColor(10, 160, 10, 220));
+             p.restore();
+         }},
+        {"a stroked line",
+         [&](BitmapContext &c) {
+             c.setStrokeColor(QColor(200, 0, 200, 160));
+             c.setLineWidth(3.5);
+             c.setLineCap(Qt::RoundCap);
+             c.strokePath(line);
+         },
+         [&](QPainter &p) { p.strokePath(line, QPen(QColor(200, 0, 200, 160), 3.5, Qt::SolidLine, Qt::RoundCap)); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.draw(*context);
+        step.same(reference);
+        EXPECT_EQ(context->image(), expected);
+    }
+    // Everything drawn lies in the recorded cells.
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (qAlpha(expected.pixel(x, y)) != 0)
+                ASSERT_TRUE(context->mayHaveInk(QRect(x, y, 1, 1))) << x << "," << y;
+        }
+    }
+
+    // Its memory given back, the bitmap takes the same shapes again.
+    context->clearRect(context->clipBoundingBox());
+    ASSERT_TRUE(context->releaseClearedMemory());
+    expected.fill(Qt::transparent);
+    steps.front().draw(*context);
+    steps.front().same(reference);
+    EXPECT_EQ(context->image(), expected);
+    reference.end();
+    EXPECT_EQ(context->takeImage(), expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
