@@ -14,9 +14,27 @@ namespace inkora {
 
 namespace {
 
+constexpr int kUprightPieceRows = 32;
+
 QRect clampedPixels(const QRectF &pixels, const QImage &image)
 {
     return pixels.toAlignedRect() & image.rect();
+}
+
+// Whether the cache's pixels where `runs` meet `area` hold anything but zeros.
+bool inkIn(const QImage &cache, const std::vector<QRect> &runs, const QRect &area)
+{
+    for (const QRect &run : runs) {
+        const QRect part = run & area;
+        if (part.isEmpty())
+            continue;
+        const QImage view(cache.constBits() + qsizetype(part.y()) * cache.bytesPerLine() +
+                              qsizetype(part.x()) * (cache.depth() / 8),
+                          part.width(), part.height(), cache.bytesPerLine(), cache.format());
+        if (!platform::Contents::isAllZero(view))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -83,7 +101,8 @@ platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backin
     const int rows = (pixels.height() + kSide - 1) / kSide;
     // The tiles of the picture that meet a cell drawing may have reached; the rest is transparent.
     std::vector<uchar> wanted(size_t(columns) * size_t(rows), 0);
-    for (const QRect &run : m_context->damagedRuns(pixels)) {
+    const std::vector<QRect> runs = m_context->damagedRuns(pixels);
+    for (const QRect &run : runs) {
         const QRect part = (run & pixels).translated(-pixels.topLeft());
         for (int row = part.top() / kSide; row <= part.bottom() / kSide; ++row)
             for (int column = part.left() / kSide; column <= part.right() / kSide; ++column)
@@ -104,11 +123,8 @@ platform::ImagePtr StrokeCache::contentsOfRect(const QRectF &rect, double backin
                 continue;
             }
             // The record's cells are not the picture's tiles: a cell with ink in one corner marks up to four
-            // tiles. A tile left clear is seen in place, before its memory is taken and faulted in.
-            const QImage view(cache.constBits() + qsizetype(source.y()) * cache.bytesPerLine() +
-                                  qsizetype(source.x()) * (cache.depth() / 8),
-                              source.width(), source.height(), cache.bytesPerLine(), cache.format());
-            if (platform::Contents::isAllZero(view))
+            // tiles. Where a tile meets recorded cells is seen in place, so a tile left clear is not copied.
+            if (!inkIn(cache, runs, source))
                 continue;
             QImage image = cache.copy(source);
             if (adjust)
@@ -216,10 +232,22 @@ void drawImageUpright(QPainter &painter, const QRectF &rect, const QImage &image
         // y-up points onto a y-down device: the image's first row lands at the top as it is.
         painter.save();
         painter.setWorldTransform(QTransform());
-        if (source.isValid())
-            painter.drawImage(t.mapRect(rect), image, source);
-        else
-            painter.drawImage(t.mapRect(rect), image);
+        const QRectF target = t.mapRect(rect);
+        const QRectF from = source.isValid() ? source : QRectF(image.rect());
+        const QRect whole = target.toAlignedRect();
+        // Under a clip of several rectangles Qt blends a picture span by span and hands a batch of 96 spans or
+        // more to its thread pool, for a frame's few hundred rows a hand-off that costs more than it saves. A
+        // picture drawn pixel for pixel gives the same pixels drawn in pieces of a few rows, each on this thread.
+        if (QRectF(whole) == target && from.size() == target.size() && from.toAlignedRect() == from &&
+            whole.height() > kUprightPieceRows) {
+            for (int y = 0; y < whole.height(); y += kUprightPieceRows) {
+                const int rows = std::min(kUprightPieceRows, whole.height() - y);
+                painter.drawImage(QRect(whole.x(), whole.y() + y, whole.width(), rows), image,
+                                  QRect(int(from.x()), int(from.y()) + y, whole.width(), rows));
+            }
+        } else {
+            painter.drawImage(target, image, from);
+        }
         painter.restore();
         return;
     }

@@ -71,7 +71,7 @@ private:
 };
 
 /// Draws an image into a rectangle of a painter in y-up points, with the image's first row at the top; a straight
-/// blit when the painter only flips and scales.
+/// blit when the painter only flips and scales, in pieces of a few rows when it is pixel for pixel.
 void drawImageUpright(QPainter &painter, const QRectF &rect, const QImage &image, const QRectF &source = {});
 
 } // namespace inkora

@@ -288,7 +288,7 @@ std::vector<QRect> BitmapContext::damagedRuns(const QRect &pixels) const
 void BitmapContext::saveGState()
 {
     m_saved.push_back(m_state);
-    m_painter.save();
+    m_painterSaved.push_back(false);
 }
 
 void BitmapContext::restoreGState()
@@ -297,11 +297,24 @@ void BitmapContext::restoreGState()
         return;
     m_state = std::move(m_saved.back());
     m_saved.pop_back();
-    m_painter.restore();
+    if (m_painterSaved.back())
+        m_painter.restore();
+    m_painterSaved.pop_back();
+}
+
+void BitmapContext::savePainterIfOwed()
+{
+    // Levels below the top whose painter was not saved saw no change of it before the next level began, so
+    // restoring the top's save brings the painter back to theirs as well.
+    if (!m_painterSaved.empty() && !m_painterSaved.back()) {
+        m_painter.save();
+        m_painterSaved.back() = true;
+    }
 }
 
 void BitmapContext::applyTransform()
 {
+    savePainterIfOwed();
     m_painter.setTransform(m_state.ctm * m_flip);
 }
 
@@ -337,6 +350,7 @@ void BitmapContext::clipToDeviceArea(const QPainterPath &deviceArea)
 
 void BitmapContext::clipToRect(const QRectF &rect)
 {
+    savePainterIfOwed();
     m_painter.setClipRect(rect, Qt::IntersectClip);
     QPainterPath area;
     area.addRect(rect);
@@ -345,6 +359,7 @@ void BitmapContext::clipToRect(const QRectF &rect)
 
 void BitmapContext::clipToPath(const QPainterPath &path)
 {
+    savePainterIfOwed();
     m_painter.setClipPath(path, Qt::IntersectClip);
     clipToDeviceArea(m_painter.transform().map(path));
 }
@@ -380,12 +395,14 @@ QRectF BitmapContext::clipBoundingBox() const
 void BitmapContext::setBlendMode(BlendMode mode)
 {
     m_state.blend = mode;
+    savePainterIfOwed();
     m_painter.setCompositionMode(compositionMode(mode));
 }
 
 void BitmapContext::setAlpha(double alpha)
 {
     m_state.alpha = std::clamp(alpha, 0.0, 1.0);
+    savePainterIfOwed();
     m_painter.setOpacity(m_state.alpha);
 }
 
@@ -626,6 +643,7 @@ void BitmapContext::draw(const std::function<void(QPainter &)> &paint, const std
     const bool group = needsOffscreen() || m_state.blend != BlendMode::Normal || m_state.alpha < 1;
     if (!group) {
         noteDamage(bounds);
+        savePainterIfOwed(); // the painting may set the painter's state
         paint(m_painter);
         return;
     }

@@ -130,6 +130,7 @@ public:
     {
         m_blank = false;
         noteDamage(std::nullopt);
+        savePainterIfOwed();
         return m_painter;
     }
 
@@ -156,6 +157,9 @@ private:
     };
 
     BitmapContext(QImage image, Format format);
+    /// The painter's own state is saved for a level only once something is about to change it: most saved levels
+    /// change colours and widths alone, and a QPainter save costs an allocation and a copy of its state.
+    void savePainterIfOwed();
     void applyTransform();
     [[nodiscard]] QPen pen() const;
     [[nodiscard]] bool needsOffscreen() const;
@@ -175,6 +179,7 @@ private:
     QTransform m_flip; // y-up pixels to the image's rows
     State m_state;
     std::vector<State> m_saved;
+    std::vector<bool> m_painterSaved; // per saved level: whether m_painter.save() was called for it
     bool m_blank = true;
     int m_cellSide = 0; // 0: no damage record
     int m_cellColumns = 0;

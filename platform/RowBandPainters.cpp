@@ -38,11 +38,12 @@ void RowBandPainters::paint(const QPainter &like, int top, int bottom, const std
     if (top >= bottom || !m_pixels)
         return;
     const QTransform transform = like.transform();
+    const QPainter::RenderHints hints = like.renderHints();
     for (int index = top / kRows; index <= (bottom - 1) / kRows; ++index) {
         QPainter &p = band(index);
-        if (p.renderHints() != like.renderHints()) {
+        if (p.renderHints() != hints) {
             p.setRenderHints(p.renderHints(), false);
-            p.setRenderHints(like.renderHints());
+            p.setRenderHints(hints);
         }
         p.setCompositionMode(like.compositionMode());
         p.setOpacity(like.opacity());

@@ -81,4 +81,66 @@ TEST_F(StrokeCacheTest, ACutsTilesAreAdjustedBeforeThoseLeftEmptyAreDropped)
     EXPECT_TRUE(cache->contentsOfRect(rect, 1, fade(0))->tiles().empty());
 }
 
+TEST_F(StrokeCacheTest, AnUprightPictureGivesThePixelsOfOneBlitWhateverTheClipAndSize)
+{
+    QImage picture(120, 230, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor((x * 9) % 256, (y * 3) % 256, 60, (x * 5 + y * 7) % 256).toRgb());
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage screen(160, 260, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgba(0, x % 200, y % 200, 255));
+    // A frame's region: rectangles side by side and one beneath, in pixels.
+    const QRegion frame = QRegion(5, 3, 60, 210) + QRegion(70, 20, 80, 120) + QRegion(20, 222, 130, 30);
+    struct Row
+    {
+        const char *name;
+        double scale; // the painter's, points to pixels
+        QRectF rect;  // y-up points
+        QRectF source;
+        QPainter::CompositionMode mode;
+        double opacity;
+    };
+    const std::vector<Row> rows = {
+        {"pixel for pixel, replacing", 1, QRectF(10, 15, 120, 230), {}, QPainter::CompositionMode_Source, 1},
+        {"pixel for pixel, laid over and faded",
+         1,
+         QRectF(10, 15, 120, 230),
+         {},
+         QPainter::CompositionMode_SourceOver,
+         0.6},
+        {"a part, pixel for pixel", 2, QRectF(5, 10, 40, 100), QRectF(20, 10, 80, 200),
+         QPainter::CompositionMode_SourceOver, 1},
+        {"scaled up", 2, QRectF(5, 10, 60, 115), QRectF(0, 0, 120, 150), QPainter::CompositionMode_SourceOver, 1},
+        {"at half pixels", 1, QRectF(10.5, 15, 120, 230), {}, QPainter::CompositionMode_Source, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QTransform yUp(row.scale, 0, 0, -row.scale, 0, screen.height());
+        auto setUp = [&](QPainter &p) {
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.setClipRegion(frame);
+            p.setCompositionMode(row.mode);
+            p.setOpacity(row.opacity);
+        };
+        QImage shown = screen.copy();
+        {
+            QPainter p(&shown);
+            setUp(p);
+            p.setWorldTransform(yUp);
+            inkora::drawImageUpright(p, row.rect, picture, row.source);
+        }
+        QImage expected = screen.copy();
+        {
+            QPainter p(&expected);
+            setUp(p);
+            p.drawImage(yUp.mapRect(row.rect), picture, row.source.isValid() ? row.source : QRectF(picture.rect()));
+        }
+        ASSERT_NE(shown, screen);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 } // namespace

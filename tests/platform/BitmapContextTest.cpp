@@ -115,6 +115,42 @@ TEST_F(BitmapContextTest, SaveAndRestoreTransformAndClip)
     EXPECT_EQ(context->ctm(), QTransform());
 }
 
+TEST_F(BitmapContextTest, EachRestoreBringsBackThePainterOfItsOwnLevelWhicheverLevelsChangedIt)
+{
+    auto context = make(20, 20);
+    context->saveGState(); // colours only
+    context->setFillColor(QColor(255, 0, 0));
+    context->saveGState(); // place and clip
+    context->translateCTM(10, 0);
+    context->clipToRect({0, 0, 5, 5});
+    context->saveGState(); // colours only
+    context->setFillColor(QColor(0, 255, 0));
+    context->saveGState(); // blend and alpha
+    context->setBlendMode(BitmapContext::BlendMode::Copy);
+    context->setAlpha(0.5);
+    context->restoreGState();
+    context->fillRect({0, 0, 20, 20});
+    EXPECT_EQ(bytesAt(*context, 12, 2), (Bytes{0, 255, 0, 255})) << "moved and clipped, opaque and blended normally";
+    EXPECT_EQ(bytesAt(*context, 2, 2), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(bytesAt(*context, 12, 7), (Bytes{0, 0, 0, 0}));
+
+    context->restoreGState();
+    context->restoreGState();
+    EXPECT_EQ(context->ctm(), QTransform());
+    EXPECT_EQ(context->clipBoundingBox(), QRectF(0, 0, 20, 20));
+    context->fillRect({0, 0, 3, 3});
+    EXPECT_EQ(bytesAt(*context, 1, 1), (Bytes{255, 0, 0, 255}));
+
+    // What is done to the painter itself is undone as well.
+    context->saveGState();
+    context->painter().setCompositionMode(QPainter::CompositionMode_Clear);
+    context->restoreGState();
+    context->restoreGState();
+    context->fillRect({5, 5, 1, 1});
+    EXPECT_EQ(bytesAt(*context, 5, 5), (Bytes{0, 0, 0, 255}));
+    EXPECT_EQ(bytesAt(*context, 1, 1), (Bytes{255, 0, 0, 255}));
+}
+
 TEST_F(BitmapContextTest, ClipsToPathAndToAGreyMask)
 {
     auto context = make(20, 10);
