@@ -13,33 +13,6 @@
 
 namespace inkora {
 
-namespace {
-
-// The widget's rectangle in the canvas's pixels.
-QRect rectInCanvas(const QWidget &widget, const QWidget &canvas)
-{
-    return QRect(widget.mapTo(canvas.window(), QPoint()) - canvas.mapTo(canvas.window(), QPoint()), widget.size());
-}
-
-// Whether a visible widget in the tree under `parent` other than `skip` paints in `bounds` (canvas pixels).
-bool anotherPaintsIn(const QWidget &parent, const QWidget &skip, const QWidget &canvas, const QRect &bounds)
-{
-    for (const QObject *child : parent.children()) {
-        const auto *widget = qobject_cast<const QWidget *>(child);
-        if (!widget || widget == &skip || widget->isWindow() || !widget->isVisible())
-            continue;
-        if (!rectInCanvas(*widget, canvas).intersects(bounds))
-            continue;
-        if (!widget->property(DirectFrames::kPaintsNothing).toBool())
-            return true;
-        if (anotherPaintsIn(*widget, skip, canvas, bounds))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 DirectFrames::DirectFrames(QWidget &canvas, Paint paint, SurfaceMaker makeSurface)
     : m_canvas(canvas), m_paint(std::move(paint)), m_makeSurface(std::move(makeSurface))
 {
@@ -75,22 +48,20 @@ bool DirectFrames::paintFrame(const QRegion &region)
             .toAlignedRect();
     };
     const QRect deviceBounds = toDevice(bounds);
-    QImage *picture = target->beginFrame(deviceBounds);
-    if (!picture)
+    QPainter *painter = target->beginFrame(deviceBounds, ratio);
+    if (!painter)
         return false;
-    if (picture->devicePixelRatio() != ratio)
-        picture->setDevicePixelRatio(ratio);
-    {
-        QPainter painter(picture);
-        m_paint(
-            painter, areas,
+    m_paint(*painter, areas,
             QTransform::fromTranslate(offset.x() - deviceBounds.x() / ratio, offset.y() - deviceBounds.y() / ratio));
-    }
     QRegion deviceAreas;
-    for (const QRect &area : areas)
-        deviceAreas += toDevice(area);
+    if (ratio == 1.0) {
+        deviceAreas = areas.translated(offset);
+    } else {
+        for (const QRect &area : areas)
+            deviceAreas += toDevice(area);
+    }
     target->endFrame(deviceAreas);
-    m_put += areas;
+    m_put.add(areas);
     if (!m_announced) {
         m_announced = true;
         qCInfo(lcCanvas) << "DirectFrames: a stroke's frames go straight to the window";
@@ -102,7 +73,7 @@ void DirectFrames::handBack()
 {
     if (m_put.isEmpty())
         return;
-    m_canvas.update(std::exchange(m_put, QRegion()));
+    m_canvas.update(m_put.take());
 }
 
 bool DirectFrames::eventFilter(QObject *watched, QEvent *event)
@@ -122,18 +93,16 @@ bool DirectFrames::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool DirectFrames::paintsAlone(const QRect &bounds) const
+bool DirectFrames::paintsAlone(const QRect &bounds)
 {
     const QWidget *window = m_canvas.window();
     const QWidget *parent = m_canvas.parentWidget();
     // Over a view that paints, the canvas composes its areas over that view's pixels.
     if (!parent || parent != window || window->autoFillBackground() || !m_canvas.isVisible())
         return false;
-    if (const auto *shape = window->findChild<const OverlayShape *>(QString(), Qt::FindDirectChildrenOnly);
-        shape && shape->isShaped())
+    if (const OverlayShape *shape = m_others.shape(); shape && shape->isShaped())
         return false; // the shape follows what Qt paints
-    return !anotherPaintsIn(*window, m_canvas, m_canvas, bounds) &&
-           !anotherPaintsIn(m_canvas, m_canvas, m_canvas, bounds);
+    return !m_others.paintIn(bounds);
 }
 
 platform::WindowSurface *DirectFrames::surface()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/GatheredRegion.h"
+#include "canvas/OtherPainters.h"
 #include "platform/RepaintPacer.h"
 
 #include <QObject>
@@ -30,10 +32,10 @@ class DirectFrames final : public QObject, public platform::RepaintPacer::FrameP
 {
 public:
     /// A widget with this property set paints nothing (a probe): frames may go over it.
-    static constexpr const char *kPaintsNothing = "inkoraPaintsNothing";
+    static constexpr const char *kPaintsNothing = OtherPainters::kPaintsNothing;
 
     /// Paints a region of the canvas (its own pixels) and nothing outside it, with `toPicture` mapping the canvas
-    /// onto the picture.
+    /// onto the picture, and leaves the painter's state as it found it: the painter is kept from frame to frame.
     using Paint = std::function<void(QPainter &painter, const QRegion &region, const QTransform &toPicture)>;
     using SurfaceMaker = std::function<std::unique_ptr<platform::WindowSurface>(QWidget &window)>;
 
@@ -63,7 +65,7 @@ public:
     [[nodiscard]] bool paintFrame(const QRegion &region) override;
 
     /// What was put and not handed back yet (canvas pixels).
-    [[nodiscard]] const QRegion &putNotHandedBack() const { return m_put; }
+    [[nodiscard]] QRegion putNotHandedBack() const { return m_put.region(); }
     /// The canvas repaints what was put through Qt's backing store, which then holds it too.
     void handBack();
 
@@ -72,17 +74,18 @@ protected:
 
 private:
     /// Whether nothing but the canvas paints in `bounds` (canvas pixels) of its window.
-    [[nodiscard]] bool paintsAlone(const QRect &bounds) const;
+    [[nodiscard]] bool paintsAlone(const QRect &bounds);
     [[nodiscard]] platform::WindowSurface *surface();
     void watch(QWindow *window);
 
     QWidget &m_canvas; // not owned; owns us
+    OtherPainters m_others{m_canvas};
     Paint m_paint;
     SurfaceMaker m_makeSurface;
     std::unique_ptr<platform::WindowSurface> m_surface;
     WId m_surfaceWindow = 0; // the native window the surface (or its absence) is for
     QPointer<QWindow> m_watched;
-    QRegion m_put;
+    GatheredRegion m_put;
     int m_engaged = 0;
     bool m_announced = false; // the first frame put on the surface was logged
 };

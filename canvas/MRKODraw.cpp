@@ -91,6 +91,7 @@ MRKODraw::MRKODraw(const QRectF &frame, double scale, QWidget *parent) : QWidget
     setMouseTracking(true); // the hover follows the pointer without a button
     setAutoFillBackground(false);
     m_repaints.setFramePainter(m_directFrames.get());
+    m_repaints.setInputWaiting([] { return platform::EventQueue::shared().count() > 0; });
     m_animationTicker = std::make_unique<platform::AnimationTicker>(
         [this] {
             return std::vector<const platform::Layer *>{m_viewLayer.get(), m_drawingsRoot.get(), m_backRoot.get(),

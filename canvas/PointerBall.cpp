@@ -47,7 +47,7 @@ void PointerBall::updateColorBall()
     if (!m_ballLayer)
         return;
     m_ballLayer->setBallSize(m_canvas.brushSizeUsingPressure());
-    m_ballLayer->updatePosition();
+    moveBallToPointer();
     m_ballLayer->setColor(m_canvas.colorForCurrentType());
     if (m_canvas.needsEraserRings()) {
         makeEraserRingIfNeeded();
@@ -75,6 +75,16 @@ void PointerBall::colorBallNeedUpdate()
 void PointerBall::updateColorBallPosition()
 {
     if (m_ballLayer)
+        moveBallToPointer();
+}
+
+void PointerBall::moveBallToPointer()
+{
+    // The ball made here has this canvas for its delegate: its pointer is read without the layer looking up whose
+    // ball it is, at every sample.
+    if (m_ballLayer->delegate() == static_cast<const platform::LayerDelegate *>(&m_canvas))
+        m_ballLayer->setBallPosition(m_canvas.mouseLocation());
+    else
         m_ballLayer->updatePosition();
 }
 

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const { return m_eraserRingLayer; }
 
 private:
+    /// The ball to the canvas's pointer.
+    void moveBallToPointer();
+
     MRKODraw &m_canvas;                                     // not owned; owns this
     std::shared_ptr<MRKOBallLayer> m_ballLayer;             // on the canvas's own layer
     std::shared_ptr<MRKOEraserRingLayer> m_eraserRingLayer; // while the hover action is the eraser

@@ -118,6 +118,10 @@ void MRKOBallLayer::setBallSize(double size)
     m_ballSize = size;
     if (!m_colorBallLayer)
         return;
+    // Every pointer sample sets the size, which mostly stays: a ball of that size already keeps its place.
+    const QRectF bounds = m_colorBallLayer->bounds();
+    if (bounds.width() == size && bounds.height() == size && m_colorBallLayer->cornerRadius() == size * 0.5)
+        return;
     platform::TransactionScope transaction(true);
     const QPointF centre = m_colorBallLayer->frame().center();
     m_colorBallLayer->setFrame(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size));
@@ -127,8 +131,19 @@ void MRKOBallLayer::setBallSize(double size)
 void MRKOBallLayer::setColor(const inkora::SrgbColor &color)
 {
     m_color = color;
+    // Every pointer sample sets the colour, which mostly stays: its two colours are made again only when it or the
+    // halo's alpha changed, and layers that show them already are left alone.
+    if (!m_madeColors || !(m_madeFrom == color) || m_madeFraction != m_fraction) {
+        m_ballColor = color.toQColor();
+        m_haloColor = color.withAlpha(m_fraction).toQColor();
+        m_madeFrom = color;
+        m_madeFraction = m_fraction;
+        m_madeColors = true;
+    }
+    if ((!m_colorBallLayer || m_colorBallLayer->backgroundColor() == m_ballColor) && backgroundColor() == m_haloColor)
+        return;
     platform::TransactionScope transaction(true);
     if (m_colorBallLayer)
-        m_colorBallLayer->setBackgroundColor(color.toQColor());
-    setBackgroundColor(color.withAlpha(m_fraction).toQColor());
+        m_colorBallLayer->setBackgroundColor(m_ballColor);
+    setBackgroundColor(m_haloColor);
 }

@@ -3,6 +3,8 @@
 #include "foundation/SrgbColor.h"
 #include "platform/Layer.h"
 
+#include <QColor>
+
 #include <memory>
 
 /// The disc that follows the pointer on a canvas: a translucent halo (the layer itself, its background) and,
@@ -56,4 +58,10 @@ private:
     inkora::SrgbColor m_color;
     double m_ballSize = 0; // points
     double m_fraction = 0; // the halo's alpha while shown, 0...0.5
+    // The colour ball's and the halo's colours as last made by setColor, and what they were made from.
+    QColor m_ballColor;
+    QColor m_haloColor;
+    inkora::SrgbColor m_madeFrom;
+    double m_madeFraction = 0;
+    bool m_madeColors = false;
 };

@@ -222,7 +222,17 @@ bool BitmapContext::mayHaveInk(const QRect &pixels) const
 {
     if (m_cellSide == 0)
         return true;
-    return !damagedRuns(pixels).empty();
+    // Asked of every frame: the cells are read in place, without gathering runs.
+    const QRect area = pixels & m_image.rect();
+    if (area.isEmpty())
+        return false;
+    const int first = area.left() / m_cellSide, last = area.right() / m_cellSide;
+    for (int row = area.top() / m_cellSide; row <= area.bottom() / m_cellSide; ++row) {
+        const uchar *cells = m_damaged.data() + size_t(row) * size_t(m_cellColumns);
+        if (std::any_of(cells + first, cells + last + 1, [](uchar damaged) { return damaged != 0; }))
+            return true;
+    }
+    return false;
 }
 
 bool BitmapContext::releaseClearedMemory()

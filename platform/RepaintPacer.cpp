@@ -19,12 +19,13 @@ void RepaintPacer::update(const QRect &area)
         return;
     if (m_samples == 0) {
         m_timer.stop();
-        m_pending += area;
+        m_frameDue = false;
+        m_pending.add(area);
         flush(false);
         return;
     }
-    if (m_timer.isActive()) {
-        m_pending += area;
+    if (m_frameDue || m_timer.isActive()) {
+        m_pending.add(area);
         return;
     }
     const qint64 elapsed = m_sinceLastPaint.isValid() ? m_sinceLastPaint.nsecsElapsed() : kFrameNanoseconds;
@@ -33,12 +34,12 @@ void RepaintPacer::update(const QRect &area)
             m_widget.update(area);
             return;
         }
-        // A frame painted around the widget goes at the next turn of the event loop too, once the sample is drawn.
-        m_pending += area;
-        m_timer.start(0);
+        // A frame painted around the widget goes once the sample is drawn.
+        m_pending.add(area);
+        m_frameDue = true;
         return;
     }
-    m_pending += area;
+    m_pending.add(area);
     const qint64 wait = (kFrameNanoseconds - elapsed + 999'999) / 1'000'000;
     m_timer.start(int(std::max<qint64>(1, wait)));
 }
@@ -48,11 +49,23 @@ void RepaintPacer::painted()
     m_sinceLastPaint.start();
 }
 
+void RepaintPacer::sampleEnded()
+{
+    if (!std::exchange(m_frameDue, false))
+        return;
+    // Samples already read go into this frame, as the frame waits for them: the next turn of the event loop comes
+    // once they are handled.
+    if (m_inputWaiting && m_inputWaiting())
+        m_timer.start(0);
+    else
+        flush(true);
+}
+
 void RepaintPacer::flush(bool now)
 {
-    const QRegion pending = std::exchange(m_pending, QRegion());
-    if (pending.isEmpty())
+    if (m_pending.isEmpty())
         return;
+    const QRegion pending = m_pending.take();
     // When the frame is due no event is half handled: painting at once spares the event loop a wake-up and a turn.
     if (now && m_framePainter && m_framePainter->engaged() && m_framePainter->paintFrame(pending))
         return;

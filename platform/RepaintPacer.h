@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/PendingAreas.h"
+
 #include <QElapsedTimer>
 #include <QRegion>
 #include <QTimer>
+
+#include <functional>
 
 class QWidget;
 
@@ -10,9 +14,10 @@ namespace platform {
 
 /// Paces a widget's repaints to one per display frame while pointer samples come faster than the screen refreshes:
 /// areas a sample asks for less than a frame after the last paint wait for the next frame and go out together, so
-/// such samples cost one paint and one flush per frame; a sample after a quiet frame goes out at once. Anything
-/// else (a key, a timer, a window that must be current before a capture) is painted at the next turn of the event
-/// loop as a plain update, and takes what waits with it. Main thread only.
+/// such samples cost one paint and one flush per frame; a sample after a quiet frame goes out at once (when frames
+/// go around the widget: as soon as it is drawn, or with the input already waiting behind it). Anything else (a key,
+/// a timer, a window that must be current before a capture) is painted at the next turn of the event loop as a
+/// plain update, and takes what waits with it. Main thread only.
 class RepaintPacer final
 {
 public:
@@ -23,7 +28,11 @@ public:
     {
     public:
         explicit Sample(RepaintPacer &pacer) : m_pacer(pacer) { ++m_pacer.m_samples; }
-        ~Sample() { --m_pacer.m_samples; }
+        ~Sample()
+        {
+            if (--m_pacer.m_samples == 0)
+                m_pacer.sampleEnded();
+        }
         Sample(const Sample &) = delete;
         Sample &operator=(const Sample &) = delete;
 
@@ -47,6 +56,9 @@ public:
 
     /// Null: every frame is the widget's repaint. The painter must outlive the pacer or be unset first.
     void setFramePainter(FramePainter *painter) { m_framePainter = painter; }
+    /// Whether input waits to be handled after the sample being handled; a frame due when the sample ends then
+    /// waits for that input and takes its areas too. Null: none ever waits.
+    void setInputWaiting(std::function<bool()> waiting) { m_inputWaiting = std::move(waiting); }
 
     /// Asks for the area (widget pixels) to be repainted: within one frame while a sample is handled, else at once.
     void update(const QRect &area);
@@ -56,13 +68,17 @@ public:
 private:
     /// Paints what waits: `now` at once, else at the next turn of the event loop.
     void flush(bool now);
+    /// The outermost sample is drawn: paints the frame due, unless input waits.
+    void sampleEnded();
 
     QWidget &m_widget;                      // not owned; owns the pacer
     FramePainter *m_framePainter = nullptr; // not owned
     QElapsedTimer m_sinceLastPaint;
-    QRegion m_pending;
+    std::function<bool()> m_inputWaiting;
+    PendingAreas m_pending;
     QTimer m_timer;
-    int m_samples = 0; // nested samples being handled
+    int m_samples = 0;       // nested samples being handled
+    bool m_frameDue = false; // a frame around the widget goes when the sample ends
 };
 
 } // namespace platform

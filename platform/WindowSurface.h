@@ -2,7 +2,7 @@
 
 #include <QRegion>
 
-class QImage;
+class QPainter;
 
 namespace platform {
 
@@ -14,10 +14,11 @@ class WindowSurface
 public:
     virtual ~WindowSurface() = default;
 
-    /// A picture to paint the next frame into, `bounds` (the window's device pixels) at its top left, its pixels
-    /// left as they were; it may be larger than the bounds. Null when none is free now (the window system still
-    /// reads each kept one) or the bounds are too large.
-    [[nodiscard]] virtual QImage *beginFrame(const QRect &bounds) = 0;
+    /// A painter on a picture to paint the next frame into, `bounds` (the window's device pixels) at its top left,
+    /// its pixels left as they were, at the device pixel ratio given; the picture may be larger than the bounds.
+    /// The painter is kept from frame to frame with its picture: a frame leaves its state as it found it. Null when
+    /// no picture is free now (the window system still reads each kept one) or the bounds are too large.
+    [[nodiscard]] virtual QPainter *beginFrame(const QRect &bounds, qreal ratio) = 0;
     /// Puts the areas of the picture begun last (the window's device pixels, inside its bounds) onto the window.
     virtual void endFrame(const QRegion &areas) = 0;
 };

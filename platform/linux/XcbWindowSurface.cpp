@@ -67,7 +67,7 @@ XcbWindowSurface::~XcbWindowSurface()
     xcb_flush(m_connection);
 }
 
-QImage *XcbWindowSurface::beginFrame(const QRect &bounds)
+QPainter *XcbWindowSurface::beginFrame(const QRect &bounds, qreal ratio)
 {
     m_painting = nullptr;
     if (bounds.isEmpty() || std::size_t(bounds.width()) * std::size_t(bounds.height()) * 4 > kMaxBytes)
@@ -96,6 +96,7 @@ QImage *XcbWindowSurface::beginFrame(const QRect &bounds)
             width = bounds.width();
             height = bounds.height();
         }
+        free->painter.reset();
         free->picture = QImage();
         if (free->segment)
             xcb_shm_detach(m_connection, free->segment->id);
@@ -105,9 +106,15 @@ QImage *XcbWindowSurface::beginFrame(const QRect &bounds)
         free->picture = QImage(static_cast<uchar *>(free->segment->address), width, height, width * 4,
                                QImage::Format_ARGB32_Premultiplied);
     }
+    if (free->picture.devicePixelRatio() != ratio) {
+        free->painter.reset();
+        free->picture.setDevicePixelRatio(ratio);
+    }
+    if (!free->painter)
+        free->painter = std::make_unique<QPainter>(&free->picture);
     m_painting = free;
     m_bounds = bounds;
-    return &free->picture;
+    return free->painter.get();
 }
 
 void XcbWindowSurface::endFrame(const QRegion &areas)

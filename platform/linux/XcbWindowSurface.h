@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
+#include <QPainter>
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,9 @@ namespace platform {
 /// frame is painted into one of two kept segments while the server may still read the other. A segment is painted
 /// again only once the server has handled a later request: any event it sent since carries that request's number
 /// (the pointer's motion does while a stroke is drawn), else a round trip tells. The server reads a segment while it
-/// handles the put, as Qt's own backing store relies on. Frames go on Qt's connection, after whatever Qt put before
-/// them. Main thread only.
+/// handles the put, as Qt's own backing store relies on. Each segment keeps its painter, since setting one up costs
+/// as much as a small frame's paint. Frames go on Qt's connection, after whatever Qt put before them. Main thread
+/// only.
 class XcbWindowSurface final : public WindowSurface, private QAbstractNativeEventFilter
 {
 public:
@@ -33,7 +35,7 @@ public:
     XcbWindowSurface(const XcbWindowSurface &) = delete;
     XcbWindowSurface &operator=(const XcbWindowSurface &) = delete;
 
-    [[nodiscard]] QImage *beginFrame(const QRect &bounds) override;
+    [[nodiscard]] QPainter *beginFrame(const QRect &bounds, qreal ratio) override;
     void endFrame(const QRegion &areas) override;
 
     /// Segments the server may still be reading.
@@ -43,7 +45,8 @@ private:
     struct Buffer
     {
         std::shared_ptr<XcbShmImages::Segment> segment;
-        QImage picture; // over the whole segment, kept with its paint engine from frame to frame
+        QImage picture;                    // over the whole segment, kept with its paint engine from frame to frame
+        std::unique_ptr<QPainter> painter; // on the picture, kept from frame to frame; ends before the picture goes
         bool beingRead = false;
         std::uint32_t lastPut = 0; // the number of the last request that reads it
     };

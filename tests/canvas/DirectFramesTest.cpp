@@ -21,7 +21,7 @@ namespace {
 class FakeSurface final : public platform::WindowSurface
 {
 public:
-    QImage *beginFrame(const QRect &bounds) override
+    QPainter *beginFrame(const QRect &bounds, qreal ratio) override
     {
         ++begun;
         if (busy)
@@ -29,9 +29,15 @@ public:
         bounds_ = bounds;
         picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::green); // what lay in the segment before
-        return &picture;
+        picture.setDevicePixelRatio(ratio);
+        painter = std::make_unique<QPainter>(&picture);
+        return painter.get();
     }
-    void endFrame(const QRegion &areas) override { puts.push_back({bounds_, areas, picture}); }
+    void endFrame(const QRegion &areas) override
+    {
+        painter.reset();
+        puts.push_back({bounds_, areas, picture});
+    }
 
     struct Put
     {
@@ -41,6 +47,7 @@ public:
     };
     std::vector<Put> puts;
     QImage picture;
+    std::unique_ptr<QPainter> painter; // on the picture, from the frame's beginning to its end
     QRect bounds_;
     int begun = 0;
     bool busy = false;
@@ -72,10 +79,11 @@ protected:
             [this](QPainter &painter, const QRegion &region, const QTransform &toPicture) {
                 painted.push_back(region);
                 // Red over the region, in canvas pixels: the transform must land it on the picture's pixels.
-                for (const QRect &area : region) {
-                    painter.setTransform(toPicture);
+                painter.save();
+                painter.setTransform(toPicture);
+                for (const QRect &area : region)
                     painter.fillRect(area, Qt::red);
-                }
+                painter.restore();
             },
             [this](QWidget &w) -> std::unique_ptr<platform::WindowSurface> {
                 ++surfacesMade;
@@ -201,6 +209,30 @@ TEST_F(DirectFramesTest, AFrameGoesQtsWayWhereAnotherWidgetPaintsOrNoSurfaceTake
         c.arrange();
         EXPECT_EQ(frames->paintFrame(area), c.direct) << c.what;
     }
+}
+
+// What lies around the canvas is learnt once, not at every frame: a widget that shows, moves or hides in the
+// middle of a stroke still decides the very next frame.
+TEST_F(DirectFramesTest, AWidgetThatComesOrGoesDuringAStrokeDecidesTheNextFrame)
+{
+    const QRect area(50, 50, 40, 40);     // canvas pixels; (60, 70) in the window
+    auto *sibling = new QWidget(&window); // child of the window
+    sibling->setGeometry(80, 80, 50, 50);
+    sibling->show();
+    sibling->hide();
+    auto *child = new QWidget(canvas); // child of the canvas
+    child->setGeometry(200, 150, 10, 10);
+    child->show();
+    const DirectFrames::Engaged stroke(*frames);
+    ASSERT_TRUE(frames->paintFrame(area));
+    sibling->show();
+    EXPECT_FALSE(frames->paintFrame(area)) << "a sibling shown over the area";
+    sibling->hide();
+    EXPECT_TRUE(frames->paintFrame(area)) << "the sibling hidden again";
+    child->move(60, 60);
+    EXPECT_FALSE(frames->paintFrame(area)) << "a child of the canvas moved over the area";
+    child->move(200, 150);
+    EXPECT_TRUE(frames->paintFrame(area)) << "the child moved away";
 }
 
 TEST_F(DirectFramesTest, NoFrameGoesAroundQtBetweenStrokesOrWithoutASurface)

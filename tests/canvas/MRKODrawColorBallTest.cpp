@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasPainter.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -13,8 +14,11 @@
 #include "platform/fake/FakeWindowSystem.h"
 #include "tests/canvas/CanvasFixture.h"
 
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 
 #include <vector>
 
@@ -26,6 +30,36 @@ constexpr quint64 kShift = platform::kShiftFlag;
 constexpr quint64 kSuper = platform::kControlFlag;
 constexpr quint64 kAlt = platform::kOptionFlag;
 constexpr quint64 kCtrl = platform::kCommandFlag;
+
+// Paints the canvas's repaints into a picture of the test's own, which keeps what each repaint left there, as a
+// window's backing store does.
+class KeptPicture final : public QObject
+{
+public:
+    explicit KeptPicture(MRKODraw &canvas)
+        : picture(canvas.size(), QImage::Format_ARGB32_Premultiplied), m_painter(canvas)
+    {
+        picture.fill(Qt::green);
+        canvas.installEventFilter(this);
+    }
+
+    QImage picture;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QPainter painter(&picture);
+        m_painter.paintFrame(painter, static_cast<QPaintEvent *>(event)->region(), QTransform());
+        ++paints;
+        return true;
+    }
+
+private:
+    inkora::CanvasPainter m_painter;
+};
 
 class MRKODrawColorBallTest : public CanvasFixture
 {
@@ -316,5 +350,51 @@ TEST_F(MRKODrawColorBallTest, TheBallAndTheEraserRingShowNothingOfTheStrokesInPr
         cache->fillRect(QRectF(-100, -100, 600, 600));
 
         EXPECT_EQ(render(), withoutInk);
+    }
+}
+
+// A move repaints where the ball was as well as where it is, whether it moved a little (both places may go as one
+// area) or far: what the screen keeps of the repaints is the canvas painted afresh.
+TEST_F(MRKODrawColorBallTest, TheBallMovedNearOrFarLeavesNoTraceWhereItWas)
+{
+    inkora::liveSettings().cursorHaloSize = 30;
+    inkora::liveSettings().cursorHaloOpacity = 0.3;
+    const std::vector<QPointF> path = {{100, 100}, {103, 102}, {106, 104}, {250, 60},
+                                       {252, 63},  {40, 240},  {41, 240},  {120, 120}};
+    for (const bool halo : {true, false}) {
+        SCOPED_TRACE(halo ? "with the halo" : "the ball alone");
+        RecordingCanvas &canvas = makeCanvas(QSizeF(300, 300));
+        canvas.setThickness(5);
+        KeptPicture screen(canvas);
+        canvas.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.window()));
+        canvas.mouseEntered(ownMove(canvas, path.front()));
+        ASSERT_FALSE(canvas.ballIsHidden());
+        if (!halo)
+            canvas.hideBigBall();
+        const auto painted = [&] {
+            QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::green);
+            QPainter painter(&image);
+            inkora::CanvasPainter(canvas).paintFrame(painter, QRegion(canvas.rect()), QTransform());
+            return image;
+        };
+
+        // Some moves come within a frame of the last paint and wait for the next together.
+        for (const QPointF point : path) {
+            pointAt(canvas, point);
+            const QPointF local(point.x(), canvas.height() - point.y());
+            QMouseEvent move(QEvent::MouseMove, local, canvas.mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(&canvas, &move);
+            QCoreApplication::processEvents();
+        }
+
+        EXPECT_EQ(ballCentre(canvas), path.back());
+        const QImage atTheEnd = painted();
+        EXPECT_NE(atTheEnd.pixel(120, 300 - 120), QColor(Qt::green).rgba()) << "the ball shows";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.picture == painted(); }))
+            << "a trace is left where the ball was";
+        canvas.window()->hide();
     }
 }

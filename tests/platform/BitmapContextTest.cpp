@@ -151,6 +151,35 @@ TEST_F(BitmapContextTest, EachRestoreBringsBackThePainterOfItsOwnLevelWhicheverL
     EXPECT_EQ(bytesAt(*context, 1, 1), (Bytes{255, 0, 0, 255}));
 }
 
+TEST_F(BitmapContextTest, TheRecordSaysInkMayBeExactlyInTheCellsDrawingReached)
+{
+    auto context = make(100, 70);
+    context->recordDamage(16);
+    context->setFillColor(QColor(0, 0, 0));
+    context->fillRect({40, 40, 5, 5}); // pixels 40-44 across, rows 25-29: with its margin, the cell at 32, 16
+    struct Row
+    {
+        QRect pixels;
+        bool inked;
+    };
+    const std::vector<Row> rows = {
+        {QRect(32, 16, 1, 1), true},
+        {QRect(47, 31, 1, 1), true},
+        {QRect(31, 15, 2, 2), true},
+        {QRect(0, 0, 100, 70), true},
+        {QRect(48, 16, 10, 16), false},
+        {QRect(0, 0, 32, 70), false},
+        {QRect(0, 32, 100, 38), false},
+        {QRect(0, 0, 100, 16), false},
+        {QRect(-50, -50, 40, 40), false},
+        {QRect(90, 60, 50, 50), false},
+        {QRect(), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(context->mayHaveInk(row.pixels), row.inked)
+            << row.pixels.x() << "," << row.pixels.y() << " " << row.pixels.width() << "x" << row.pixels.height();
+}
+
 TEST_F(BitmapContextTest, ClipsToPathAndToAGreyMask)
 {
     auto context = make(20, 10);

@@ -2,6 +2,7 @@
 
 #include "tests/support/InkoraFixture.h"
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
@@ -91,10 +92,12 @@ public:
         if (refuses)
             return false;
         painted += region;
+        ++frames;
         return true;
     }
 
     bool isEngaged = true;
+    int frames = 0;
     bool refuses = false;
     QRegion painted;
 };
@@ -127,6 +130,55 @@ TEST_F(RepaintPacerTest, SamplesGoToTheFramePainterWhileItIsEngagedAndToTheWidge
         const QRegion &other = c.viaFrames ? widget.painted : frames.painted;
         EXPECT_TRUE((other & asked).isEmpty()) << c.what;
     }
+    widget.pacer.setFramePainter(nullptr);
+}
+
+// A sample after a quiet frame is painted around the widget as soon as it is drawn, not a turn of the event loop
+// later; when input already waits behind it, the frame waits for that input and takes its areas too.
+TEST_F(RepaintPacerTest, AFrameDueIsPaintedWhenItsSampleIsDrawnOrWithTheInputWaitingBehindIt)
+{
+    FakeFramePainter frames; // calls no painted(): every sample after this comes after a quiet frame
+    widget.pacer.setFramePainter(&frames);
+    bool inputWaits = false;
+    widget.pacer.setInputWaiting([&] { return inputWaits; });
+    QElapsedTimer sinceLastPaint;
+    widget.pacer.painted();
+    sinceLastPaint.start();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sinceLastPaint.nsecsElapsed() >= platform::RepaintPacer::kFrameNanoseconds; }));
+    const QRect first(10, 10, 12, 12);
+    const QRect second(150, 150, 12, 12);
+
+    {
+        const platform::RepaintPacer::Sample outer(widget.pacer);
+        {
+            const platform::RepaintPacer::Sample nested(widget.pacer);
+            widget.pacer.update(first);
+        }
+        EXPECT_EQ(frames.frames, 0) << "not while the sample is still drawn";
+        widget.pacer.update(second);
+    }
+    EXPECT_EQ(frames.frames, 1) << "once the sample is drawn";
+    EXPECT_EQ(frames.painted, QRegion(first) + second);
+
+    frames.frames = 0;
+    frames.painted = QRegion();
+    inputWaits = true;
+    {
+        const platform::RepaintPacer::Sample sample(widget.pacer);
+        widget.pacer.update(first);
+    }
+    EXPECT_EQ(frames.frames, 0) << "input waits behind the sample";
+    inputWaits = false;
+    {
+        const platform::RepaintPacer::Sample sample(widget.pacer);
+        widget.pacer.update(second);
+    }
+    EXPECT_EQ(frames.frames, 0) << "the frame waits for the next turn of the event loop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.frames > 0; }));
+    EXPECT_EQ(frames.frames, 1);
+    EXPECT_EQ(frames.painted, QRegion(first) + second) << "one frame with the waiting sample's areas";
+    EXPECT_TRUE(widget.painted.isEmpty());
     widget.pacer.setFramePainter(nullptr);
 }
 

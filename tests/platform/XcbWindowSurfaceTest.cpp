@@ -72,10 +72,13 @@ protected:
     // Puts a frame of `bounds` filled with `colour`, only its `areas`.
     bool put(const QRect &bounds, const QRegion &areas, QRgb colour)
     {
-        QImage *picture = m_surface->beginFrame(bounds);
-        if (!picture)
+        QPainter *painter = m_surface->beginFrame(bounds, 1.0);
+        if (!painter)
             return false;
-        picture->fill(colour);
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(QRect(QPoint(), bounds.size()), QColor::fromRgba(qUnpremultiply(colour)));
+        painter->restore();
         m_surface->endFrame(areas);
         return true;
     }
@@ -128,10 +131,47 @@ TEST_F(XcbWindowSurfaceTest, ASegmentIsPaintedAgainOnceAnEventOrARoundTripShowsT
     ASSERT_TRUE(QTest::qWaitFor([&] { return pixel(10, 10) == kHalfRed; })) << "the last frame put shows";
 }
 
+// A segment keeps its painter from frame to frame; a frame larger than the segment's picture, or at another pixel
+// ratio, still paints all of its bounds and no more.
+TEST_F(XcbWindowSurfaceTest, AFramePaintsItsWholeBoundsWhateverSizeAndRatioTheFramesBeforeHad)
+{
+    constexpr QRgb kBlue = 0xff0000ff;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pixel(5, 5) == kClear; }));
+    const struct
+    {
+        const char *what;
+        QRect bounds;
+        qreal ratio;
+        QRgb colour;
+    } frames[] = {
+        {"small", QRect(0, 0, 20, 20), 1.0, kHalfRed},
+        {"small, on the other segment", QRect(0, 0, 20, 20), 1.0, kBlue},
+        {"larger than either picture", QRect(0, 0, 200, 150), 1.0, kHalfRed},
+        {"as large, on the other segment", QRect(0, 0, 200, 150), 1.0, kBlue},
+        {"at twice the ratio", QRect(0, 0, 200, 150), 2.0, kHalfRed},
+        {"at twice the ratio, on the other segment", QRect(0, 0, 200, 150), 2.0, kBlue},
+        {"back at one", QRect(0, 0, 100, 50), 1.0, kHalfRed},
+    };
+    for (const auto &f : frames) {
+        QPainter *painter = m_surface->beginFrame(f.bounds, f.ratio);
+        ASSERT_NE(painter, nullptr) << f.what;
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(QRectF(0, 0, f.bounds.width() / f.ratio, f.bounds.height() / f.ratio),
+                          QColor::fromRgba(qUnpremultiply(f.colour)));
+        painter->restore();
+        m_surface->endFrame(QRegion(0, 0, 400, 300));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pixel(f.bounds.right(), f.bounds.bottom()) == f.colour; }))
+            << f.what << ": the far corner";
+        EXPECT_EQ(pixel(0, 0), f.colour) << f.what;
+        EXPECT_NE(pixel(f.bounds.right() + 1, 0), f.colour) << f.what << ": nothing beyond the bounds";
+    }
+}
+
 TEST_F(XcbWindowSurfaceTest, AFrameTooLargeOrEmptyAndAnOpaqueWindowGoTheBackingStoresWay)
 {
-    EXPECT_EQ(m_surface->beginFrame(QRect(0, 0, 2000, 2000)), nullptr);
-    EXPECT_EQ(m_surface->beginFrame(QRect()), nullptr);
+    EXPECT_EQ(m_surface->beginFrame(QRect(0, 0, 2000, 2000), 1.0), nullptr);
+    EXPECT_EQ(m_surface->beginFrame(QRect(), 1.0), nullptr);
     m_surface->endFrame(QRegion(0, 0, 10, 10)); // nothing begun: nothing put
     EXPECT_EQ(m_surface->segmentsBeingRead(), 0);
 
