@@ -75,9 +75,7 @@ QRectF StrokeCache::inkBoundsIn(const QRectF &rect, double backingScale) const
     const QRect pixels = clampedPixels(pixelRectForRect(rect, backingScale), m_context->image());
     if (pixels.isEmpty())
         return {};
-    QRect ink;
-    for (const QRect &run : m_context->damagedRuns(pixels))
-        ink |= run & pixels;
+    const QRect ink = m_context->damagedBounds(pixels);
     return ink.isEmpty() ? QRectF() : rectForPixels(ink, backingScale) & rect;
 }
 

@@ -235,6 +235,32 @@ bool BitmapContext::mayHaveInk(const QRect &pixels) const
     return false;
 }
 
+QRect BitmapContext::damagedBounds(const QRect &pixels) const
+{
+    const QRect area = pixels & m_image.rect();
+    if (area.isEmpty() || m_cellSide == 0)
+        return area;
+    int left = m_cellColumns, right = -1, top = -1, bottom = -1; // cells
+    const int first = area.left() / m_cellSide, last = area.right() / m_cellSide;
+    for (int row = area.top() / m_cellSide; row <= area.bottom() / m_cellSide; ++row) {
+        const uchar *cells = m_damaged.data() + size_t(row) * size_t(m_cellColumns);
+        for (int column = first; column <= last; ++column) {
+            if (!cells[column])
+                continue;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            if (top < 0)
+                top = row;
+            bottom = row;
+        }
+    }
+    if (right < 0)
+        return {};
+    return QRect(QPoint(left * m_cellSide, top * m_cellSide),
+                 QPoint((right + 1) * m_cellSide - 1, (bottom + 1) * m_cellSide - 1)) &
+           area;
+}
+
 bool BitmapContext::releaseClearedMemory()
 {
     if (m_cellSide == 0 || m_image.isNull())

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] int damageCellSide() const { return m_cellSide; }
     /// Whether a recorded cell meets the pixel rectangle (always true while nothing is recorded).
     [[nodiscard]] bool mayHaveInk(const QRect &pixels) const;
+    /// The box of the recorded cells' part of the pixel rectangle (clipped to the bitmap): the union of
+    /// `damagedRuns` within it; empty where none is recorded.
+    [[nodiscard]] QRect damagedBounds(const QRect &pixels) const;
     /// The recorded cells that meet the pixel rectangle, as pixel rectangles clipped to the bitmap, row by row
     /// with neighbours in a row joined.
     [[nodiscard]] std::vector<QRect> damagedRuns(const QRect &pixels) const;

@@ -157,6 +157,7 @@ TEST_F(BitmapContextTest, TheRecordSaysInkMayBeExactlyInTheCellsDrawingReached)
     context->recordDamage(16);
     context->setFillColor(QColor(0, 0, 0));
     context->fillRect({40, 40, 5, 5}); // pixels 40-44 across, rows 25-29: with its margin, the cell at 32, 16
+    context->fillRect({70, 1, 2, 2});  // the cell at 64, 64, cut short by the bitmap's bottom
     struct Row
     {
         QRect pixels;
@@ -169,15 +170,24 @@ TEST_F(BitmapContextTest, TheRecordSaysInkMayBeExactlyInTheCellsDrawingReached)
         {QRect(0, 0, 100, 70), true},
         {QRect(48, 16, 10, 16), false},
         {QRect(0, 0, 32, 70), false},
-        {QRect(0, 32, 100, 38), false},
+        {QRect(0, 32, 64, 38), false},
         {QRect(0, 0, 100, 16), false},
         {QRect(-50, -50, 40, 40), false},
         {QRect(90, 60, 50, 50), false},
         {QRect(), false},
+        {QRect(40, 20, 60, 60), true},
+        {QRect(60, 60, 60, 60), true},
     };
-    for (const Row &row : rows)
-        EXPECT_EQ(context->mayHaveInk(row.pixels), row.inked)
-            << row.pixels.x() << "," << row.pixels.y() << " " << row.pixels.width() << "x" << row.pixels.height();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pixels.x() << "," << row.pixels.y() << " " << row.pixels.width() << "x"
+                                        << row.pixels.height());
+        EXPECT_EQ(context->mayHaveInk(row.pixels), row.inked);
+        QRect runs;
+        for (const QRect &run : context->damagedRuns(row.pixels))
+            runs |= run & row.pixels;
+        EXPECT_EQ(context->damagedBounds(row.pixels), runs);
+        EXPECT_EQ(runs.isEmpty(), !row.inked);
+    }
 }
 
 TEST_F(BitmapContextTest, ClipsToPathAndToAGreyMask)
