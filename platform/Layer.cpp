@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 namespace platform {
@@ -496,14 +497,22 @@ Layer *Layer::rootLayer()
     return l;
 }
 
+namespace {
+
+double drawingZ(const Layer &layer, bool presentation)
+{
+    return presentation && layer.hasAnimations() ? layer.presentationValue(kZPosition).toDouble()
+                                                 : layer.modelState().zPosition;
+}
+
+} // namespace
+
 std::vector<Layer *> Layer::sublayersInDrawingOrder(bool presentation) const
 {
     std::vector<std::pair<double, Layer *>> keyed;
     keyed.reserve(m_sublayers.size());
     for (const auto &l : m_sublayers)
-        keyed.emplace_back(presentation && l->hasAnimations() ? l->presentationValue(kZPosition).toDouble()
-                                                              : l->m_state.zPosition,
-                           l.get());
+        keyed.emplace_back(drawingZ(*l, presentation), l.get());
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<Layer *> ordered;
     ordered.reserve(keyed.size());
@@ -512,16 +521,23 @@ std::vector<Layer *> Layer::sublayersInDrawingOrder(bool presentation) const
     return ordered;
 }
 
+bool Layer::sublayersAreInDrawingOrder(bool presentation) const
+{
+    double lowest = -std::numeric_limits<double>::infinity();
+    for (const auto &l : m_sublayers) {
+        const double z = drawingZ(*l, presentation);
+        if (!(z >= lowest))
+            return false; // a NaN too: the sort decides then
+        lowest = z;
+    }
+    return true;
+}
+
 // Coordinates
 
 QTransform Layer::transformToSuperlayer(bool presentation) const
 {
-    QTransform t =
-        presentation && hasAnimations() ? transformForState(presentationState()) : transformForState(m_state);
-    if (m_superlayer && m_superlayer->m_geometryFlipped) {
-        t *= flipForBounds(m_superlayer->m_state.bounds);
-    }
-    return t;
+    return presentation && hasAnimations() ? toSuperlayerSpace(presentationState()) : toSuperlayerSpace(m_state);
 }
 
 QTransform Layer::transformToRoot(bool presentation) const
@@ -787,6 +803,11 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
     if (presentation && hasAnimations())
         animated = presentationState();
     const State &s = animated ? *animated : m_state;
+    return toSuperlayerSpace(s).mapRect(visualRectInSelf(s, presentation));
+}
+
+QRectF Layer::visualRectInSelf(const State &s, bool presentation) const
+{
     QRectF local = m_masksToBounds || paintsItself(s) ? s.bounds : QRectF();
     if (!m_masksToBounds) {
         if (const QRectF drawn = drawnRect(presentation); !drawn.isEmpty())
@@ -795,7 +816,7 @@ QRectF Layer::visualRectInSuperlayer(bool presentation) const
             if (!l->m_state.hidden || presentation)
                 local |= l->visualRectInSuperlayer(presentation);
     }
-    return visualRectFromLocal(s, local);
+    return withEffects(s, local);
 }
 
 QRectF Layer::visualRectInSuperlayerEitherWay() const
@@ -810,10 +831,10 @@ QRectF Layer::visualRectInSuperlayerEitherWay() const
         for (const auto &l : m_sublayers)
             local |= l->visualRectInSuperlayerEitherWay();
     }
-    return visualRectFromLocal(m_state, local);
+    return toSuperlayerSpace(m_state).mapRect(withEffects(m_state, local));
 }
 
-QRectF Layer::visualRectFromLocal(const State &s, QRectF local) const
+QRectF Layer::withEffects(const State &s, QRectF local) const
 {
     if (s.borderWidth > 0 && !local.isNull())
         local.adjust(-1, -1, 1, 1); // antialiasing of the edge
@@ -823,11 +844,16 @@ QRectF Layer::visualRectFromLocal(const State &s, QRectF local) const
         const double blur = s.shadowRadius * 2 + 1;
         local |= shadow.adjusted(-blur, -blur, blur, blur);
     }
+    return local;
+}
+
+QTransform Layer::toSuperlayerSpace(const State &s) const
+{
     QTransform t = transformForState(s);
     if (m_superlayer && m_superlayer->m_geometryFlipped) {
         t *= flipForBounds(m_superlayer->m_state.bounds);
     }
-    return t.mapRect(local);
+    return t;
 }
 
 QRectF Layer::drawnRect(bool) const

@@ -201,6 +201,8 @@ public:
     [[nodiscard]] Layer *rootLayer();
     /// Sublayers in drawing order: by zPosition, then in sublayer order.
     [[nodiscard]] std::vector<Layer *> sublayersInDrawingOrder(bool presentation = false) const;
+    /// Whether the sublayers' own order is their drawing order: no zPosition puts a later one beneath an earlier one.
+    [[nodiscard]] bool sublayersAreInDrawingOrder(bool presentation = false) const;
 
     // Coordinates
     /// Maps a layer with this state from its coordinates to its superlayer's (before any flip of the superlayer).
@@ -259,6 +261,9 @@ public:
     /// The area this layer and its sublayers may paint, in its superlayer's coordinates. The bounds of a layer that
     /// paints nothing itself are not part of it: such a layer moving or changing repaints only what its sublayers show.
     [[nodiscard]] QRectF visualRectInSuperlayer(bool presentation = false) const;
+    /// The same area in this layer's own coordinates, for the layer drawn with `state` (its model, or its presentation
+    /// when `presentation`): before its position, its transform and any flip of its superlayer.
+    [[nodiscard]] QRectF visualRectInSelf(const State &state, bool presentation) const;
     /// Whether the layer itself, apart from its sublayers, paints anything with the given state: a background, a
     /// border, a shadow, contents or what `drawInContext` draws.
     [[nodiscard]] bool paintsItself(const State &state) const;
@@ -328,8 +333,10 @@ private:
     void invalidateVisual();
     /// What the presentation and the model cover together, walking the tree once (at least their union).
     [[nodiscard]] QRectF visualRectInSuperlayerEitherWay() const;
-    /// A visual rectangle from what the layer itself and its sublayers cover in its own coordinates.
-    [[nodiscard]] QRectF visualRectFromLocal(const State &s, QRectF local) const;
+    /// What the layer itself and its sublayers cover in its own coordinates, grown by its border and shadow.
+    [[nodiscard]] QRectF withEffects(const State &s, QRectF local) const;
+    /// Maps this layer's coordinates, drawn with the state, to its superlayer's (after the superlayer's flip).
+    [[nodiscard]] QTransform toSuperlayerSpace(const State &s) const;
     [[nodiscard]] Layer *geometryParent() const { return m_superlayer ? m_superlayer : m_maskOwner; }
     void animationReachedEnd(const std::shared_ptr<AttachedAnimation> &record);
     void stopAnimation(const std::shared_ptr<AttachedAnimation> &record);

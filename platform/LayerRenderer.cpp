@@ -4,6 +4,7 @@
 #include "platform/ImageEnlarger.h"
 #include "platform/LargeBufferAllocator.h"
 #include "platform/Layer.h"
+#include "platform/RoundedOutline.h"
 #include "platform/ScratchBuffer.h"
 #include "platform/ShadowImage.h"
 #include "platform/ShapeLayer.h"
@@ -26,6 +27,7 @@ struct Pass
 {
     const LayerRenderer::Options &options;
     std::optional<QRectF> dirtyDevice; // the dirty rectangle in device pixels
+    bool clippedToDirty = false;       // the painter's clip lies within it (not so in a picture composed apart)
 };
 
 // The state a layer is drawn with. Only an animated layer's presentation differs from its model, so the model is read
@@ -57,18 +59,6 @@ std::optional<QRect> wholePixels(const QRectF &device)
                        std::abs(device.width() - pixels.width()) < kWholePixel &&
                        std::abs(device.height() - pixels.height()) < kWholePixel;
     return whole ? std::optional<QRect>(pixels) : std::nullopt;
-}
-
-QPainterPath roundedBounds(const QRectF &bounds, double radius)
-{
-    QPainterPath path;
-    if (radius > 0) {
-        const double r = std::min(radius, std::min(bounds.width(), bounds.height()) / 2);
-        path.addRoundedRect(bounds, r, r);
-    } else {
-        path.addRect(bounds);
-    }
-    return path;
 }
 
 QRectF gravityRect(Layer::ContentsGravity gravity, const QRectF &b, QSizeF natural)
@@ -132,38 +122,68 @@ void drawContents(const Layer &layer, QPainter &painter, const QRectF &bounds)
 
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top);
 
-// Everything of the layer except shadow, opacity and mask, in its own coordinates.
-void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
+bool shows(const QColor &c)
+{
+    return c.isValid() && c.alpha() > 0;
+}
+
+// Whether the painter's clip lies within the rectangle, half a pixel in from its edges, so that a clip to the
+// rectangle (on whole pixels, rounded) would keep every pixel it keeps.
+bool clipLiesWithin(const QRectF &rect, const QPainter &painter, const Pass &pass)
+{
+    if (!pass.clippedToDirty || !pass.dirtyDevice)
+        return false;
+    const QTransform &t = painter.deviceTransform();
+    return t.type() <= QTransform::TxScale &&
+           t.mapRect(rect).adjusted(0.5, 0.5, -0.5, -0.5).contains(*pass.dirtyDevice);
+}
+
+// Everything of the layer except shadow, opacity and mask, in its own coordinates. `restoredAfter`: the caller
+// restores the painter's state right after, so what the body changes needs no undoing of its own unless a border
+// is drawn over it.
+void renderBody(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass, bool restoredAfter)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const bool filled = s.backgroundColor.isValid() && s.backgroundColor.alpha() > 0;
-    // A drawing's layer neither fills nor clips: no path is built for it on every repaint.
-    const QPainterPath outline =
-        filled || layer.masksToBounds() ? roundedBounds(s.bounds, s.cornerRadius) : QPainterPath();
-    if (filled)
-        painter.fillPath(outline, s.backgroundColor);
+    if (shows(s.backgroundColor))
+        painter.fillPath(RoundedOutline::of(s.bounds, s.cornerRadius), s.backgroundColor);
 
-    painter.save();
-    if (layer.masksToBounds())
-        painter.setClipPath(outline, Qt::IntersectClip);
+    const bool bordered = s.borderWidth > 0 && shows(s.borderColor);
+    const bool keepsState = bordered || !restoredAfter;
+    if (keepsState)
+        painter.save();
+    if (layer.masksToBounds()) {
+        // A rectangle clips the same pixels as a path of it, without making one; none is needed where the clip
+        // already lies well within it (the canvas's full-screen layer, repainted in small areas).
+        if (s.cornerRadius > 0)
+            painter.setClipPath(RoundedOutline::of(s.bounds, s.cornerRadius), Qt::IntersectClip);
+        else if (!clipLiesWithin(s.bounds, painter, pass))
+            painter.setClipRect(s.bounds, Qt::IntersectClip);
+    }
     drawContents(layer, painter, s.bounds);
     layer.drawInContext(painter, pass.options.presentation);
-    if (!layer.sublayers().empty()) {
+    if (const auto &sublayers = layer.sublayers(); !sublayers.empty()) {
         if (layer.isGeometryFlipped())
             painter.setTransform(Layer::flipForBounds(s.bounds), true);
-        for (const Layer *sublayer : layer.sublayersInDrawingOrder(pass.options.presentation))
-            renderTree(*sublayer, painter, pass, false);
+        if (layer.sublayersAreInDrawingOrder(pass.options.presentation)) {
+            // By index: nothing is allocated for the usual case of siblings at one zPosition.
+            for (size_t i = 0; i < sublayers.size(); ++i)
+                renderTree(*sublayers[i], painter, pass, false);
+        } else {
+            for (const Layer *sublayer : layer.sublayersInDrawingOrder(pass.options.presentation))
+                renderTree(*sublayer, painter, pass, false);
+        }
     }
-    painter.restore();
+    if (keepsState)
+        painter.restore();
 
-    if (s.borderWidth > 0 && s.borderColor.isValid() && s.borderColor.alpha() > 0) {
+    if (bordered) {
         const double w = s.borderWidth;
         const QRectF inner = s.bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
         QPen pen(s.borderColor, w);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedBounds(inner, std::max(0.0, s.cornerRadius - w / 2)));
+        painter.drawPath(RoundedOutline::of(inner, std::max(0.0, s.cornerRadius - w / 2)));
         painter.setPen(Qt::NoPen);
     }
 }
@@ -238,8 +258,11 @@ QRectF localContentRect(const Layer &layer, const Layer::State &s, bool presenta
         QTransform flip;
         if (layer.isGeometryFlipped())
             flip = Layer::flipForBounds(s.bounds);
-        for (const auto &sub : layer.sublayers())
-            rect |= flip.mapRect(sub->visualRectInSuperlayer(presentation));
+        // In the sublayers' space, then through this layer's flip, as they are drawn.
+        for (const auto &sub : layer.sublayers()) {
+            const DrawnState drawn(*sub, presentation);
+            rect |= flip.mapRect(Layer::transformForState(*drawn).mapRect(sub->visualRectInSelf(*drawn, presentation)));
+        }
     }
     return rect.adjusted(-1, -1, 1, 1);
 }
@@ -489,7 +512,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     const bool groupOpacity = s.opacity < 1 && !layer.sublayers().empty();
     if (!layer.mask() && !hasShadow && !groupOpacity) {
         painter.setOpacity(painter.opacity() * s.opacity);
-        renderBody(layer, s, painter, pass);
+        renderBody(layer, s, painter, pass, true);
         return;
     }
 
@@ -506,10 +529,11 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         device &= pass.dirtyDevice->adjusted(-1, -1, 1, 1);
     if (shape)
         device &= shape->device.boundingRect().adjusted(-1, -1, 1, 1);
+    double grow = 0;
     if (hasShadow) {
         // The shadow may come from parts of the layer outside the visible area; keep a margin for them.
-        const double grow = (s.shadowRadius * 3 + std::hypot(s.shadowOffset.x(), s.shadowOffset.y())) *
-                            std::sqrt(std::abs(t.determinant()));
+        grow = (s.shadowRadius * 3 + std::hypot(s.shadowOffset.x(), s.shadowOffset.y())) *
+               std::sqrt(std::abs(t.determinant()));
         device = t.mapRect(localContentRect(layer, s, pass.options.presentation)) &
                  deviceBounds(painter).adjusted(-grow, -grow, grow, grow);
     }
@@ -559,10 +583,13 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;
-    // The dirty area in the picture's pixels: sublayers are culled against it there.
-    const Pass inPicture{pass.options, pass.dirtyDevice
-                                           ? std::optional<QRectF>(pass.dirtyDevice->translated(-rect.x(), -rect.y()))
-                                           : std::nullopt};
+    // The dirty area in the picture's pixels: sublayers are culled against it there, as far as a shadow reaches
+    // into it from beside it.
+    const Pass inPicture{
+        pass.options, pass.dirtyDevice
+                          ? std::optional<QRectF>(
+                                pass.dirtyDevice->adjusted(-grow, -grow, grow, grow).translated(-rect.x(), -rect.y()))
+                          : std::nullopt};
     if (picture) {
         // One picture through a filled shape (the magnifier's glass): the shape filled opaque where the picture
         // lands, then the picture laid "source in", which keeps it only as far as the shape covers. An opaque fill
@@ -576,7 +603,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        renderBody(layer, s, p, inPicture);
+        renderBody(layer, s, p, inPicture, false);
         p.end();
         painter.save();
         useDevicePixels(painter);
@@ -590,7 +617,7 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         QPainter p(&body.image());
         p.setRenderHints(painter.renderHints());
         p.setTransform(toBuffer);
-        renderBody(layer, s, p, inPicture);
+        renderBody(layer, s, p, inPicture, false);
         if (clearsOutsideShape) {
             // What lies outside the shape is cleared along an antialiased edge, and what it covers keeps its
             // pixels: the same as a picture of the mask laid on with DestinationIn, without making that picture
@@ -625,24 +652,59 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
     painter.restore();
 }
 
+// Whether the layer shows nothing but its sublayers, each drawn as it is: then each of them is culled against the
+// dirty area on its own, and the layer's whole area need not be gathered from all of them first (a container of
+// drawings would walk every drawing twice a frame).
+bool showsOnlyItsSublayers(const Layer &layer, const Layer::State &s)
+{
+    return !layer.paintsItself(s) && !layer.masksToBounds() && !layer.mask() &&
+           !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) && !(s.opacity < 1 && !layer.sublayers().empty());
+}
+
+// Whether drawing the layer changes nothing of the painter but its transform, its opacity and its antialiasing: a
+// plain layer with nothing beneath it, drawn straight onto the painter, with no border (a drawing's tiles).
+bool changesOnlyPlaceOpacityAndSmoothing(const Layer &layer, const Layer::State &s)
+{
+    return typeid(layer) == typeid(Layer) && !layer.delegate() && layer.sublayers().empty() && !layer.masksToBounds() &&
+           !layer.mask() && !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) &&
+           !(s.borderWidth > 0 && shows(s.borderColor));
+}
+
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top)
 {
     const DrawnState drawn(layer, pass.options.presentation);
     const Layer::State &s = *drawn;
     if (s.hidden || s.opacity <= 0)
         return;
-    painter.save();
-    if (!top) {
-        if (pass.dirtyDevice) {
-            const QRectF visual =
-                painter.deviceTransform().mapRect(layer.visualRectInSuperlayer(pass.options.presentation));
-            if (!visual.intersects(*pass.dirtyDevice)) {
-                painter.restore();
-                return;
-            }
-        }
-        painter.setTransform(Layer::transformForState(s), true);
+    if (top) {
+        painter.save();
+        renderLayerContent(layer, s, painter, pass);
+        painter.restore();
+        return;
     }
+    const QTransform toSuperlayer = Layer::transformForState(s);
+    // The painter is in the superlayer's sublayer space already (after its flip). A layer that misses the dirty
+    // area costs no state.
+    if (pass.dirtyDevice && !showsOnlyItsSublayers(layer, s)) {
+        const QRectF inSuperlayer = toSuperlayer.mapRect(layer.visualRectInSelf(s, pass.options.presentation));
+        if (!painter.deviceTransform().mapRect(inSuperlayer).intersects(*pass.dirtyDevice))
+            return;
+    }
+    if (changesOnlyPlaceOpacityAndSmoothing(layer, s) && painter.worldMatrixEnabled()) {
+        // Put back by hand: a frame draws a few drawings this way, and a saved state is a copy of the whole of it.
+        const QTransform world = painter.worldTransform();
+        const double opacity = painter.opacity();
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        painter.setTransform(toSuperlayer, true);
+        renderLayerContent(layer, s, painter, pass);
+        painter.setWorldTransform(world);
+        painter.setOpacity(opacity);
+        if (!antialiased)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        return;
+    }
+    painter.save();
+    painter.setTransform(toSuperlayer, true);
     renderLayerContent(layer, s, painter, pass);
     painter.restore();
 }
@@ -686,6 +748,7 @@ void LayerRenderer::render(const Layer &layer, QPainter &painter, const Options 
     if (options.dirtyRect) {
         painter.setClipRect(*options.dirtyRect, Qt::IntersectClip);
         pass.dirtyDevice = painter.deviceTransform().mapRect(*options.dirtyRect);
+        pass.clippedToDirty = true;
     }
     renderTree(layer, painter, pass, true);
     painter.restore();
@@ -695,10 +758,20 @@ void LayerRenderer::drawContentsUpright(QPainter &painter, const QRectF &rect, c
 {
     const QTransform t = painter.transform();
     if (contents.isTiled() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() < 0) {
-        painter.save();
-        painter.resetTransform();
+        // Tiles change nothing of the painter but its transform: that alone is put back, unless a view transform
+        // or a disabled world transform asks for the whole state.
+        const bool keepsWorld = painter.worldMatrixEnabled() && !painter.viewTransformEnabled();
+        if (keepsWorld) {
+            painter.setWorldTransform(QTransform());
+        } else {
+            painter.save();
+            painter.resetTransform();
+        }
         const bool drawn = contents.drawTilesOneToOne(painter, t.mapRect(rect));
-        painter.restore();
+        if (keepsWorld)
+            painter.setWorldTransform(t);
+        else
+            painter.restore();
         if (drawn)
             return;
     }
