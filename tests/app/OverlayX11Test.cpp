@@ -159,11 +159,11 @@ TEST_F(OverlayX11Test, HidingInFadeModeClosesEveryWindowAndInFreezeModeKeepsThem
 TEST_F(OverlayX11Test, InGhostModeAClickOnTheOverlayReachesTheWindowBelow)
 {
     launch();
+    QByteArray seen; // before xev, whose end delivers its last output into it
     QProcess xev;
     xev.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
                                          QStringLiteral("400x300+100+100")});
     ASSERT_TRUE(xev.waitForStarted(10000));
-    QByteArray seen;
     QObject::connect(&xev, &QProcess::readyReadStandardOutput, [&] { seen += xev.readAllStandardOutput(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains("MapNotify") || seen.contains("Expose"); }, 20000));
     showOverlay();

@@ -61,13 +61,14 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
     neighbours->arrowKeys = true;
     inkora::setRemoteNeighbours(std::move(neighbours));
 
+    // Declared before xev: xev's end delivers its last output into it.
+    QByteArray output;
     // Line-buffered: xev names its window before any event would flush its output.
     Process xev;
     xev.process.start(QStringLiteral("stdbuf"),
                       {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
                        QStringLiteral("300x300+50+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
     ASSERT_TRUE(xev.process.waitForStarted(10000));
-    QByteArray output;
     QObject::connect(&xev.process, &QProcess::readyReadStandardOutput,
                      [&] { output += xev.process.readAllStandardOutput(); });
     static const QRegularExpression outer(QStringLiteral("Outer window is 0x([0-9a-f]+)"));
@@ -115,8 +116,8 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(advertisement.process.waitForStarted(10000));
     const QImage before = screenshot();
 
+    QByteArray output; // before the program, whose end delivers its last output into it
     Process program;
-    QByteArray output;
     program.process.setProcessEnvironment(testDaemonEnvironment());
     program.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&program.process, &QProcess::readyRead, [&] { output += program.process.readAll(); });

@@ -65,8 +65,8 @@ TEST_F(StoreKillLoopTest, KilledAtAnyMomentTheStoresHoldEveryCommittedShotOnceWi
     int rounds = 0;
     while (rounds < kMinRounds || (rounds < kMaxRounds && clock.elapsed() < kLoopBudget)) {
         ++rounds;
+        QByteArray output; // before the driver, whose end delivers its last output into it
         QProcess driver;
-        QByteArray output;
         QObject::connect(&driver, &QProcess::readyReadStandardOutput,
                          [&] { output += driver.readAllStandardOutput(); });
         driver.start(QStringLiteral(STORE_DRIVER), {QStringLiteral("churn"), QString::number(random.generate())});
