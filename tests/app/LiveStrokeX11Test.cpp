@@ -61,14 +61,16 @@ TEST_F(LiveStrokeX11Test, AStrokeShowsAsItIsDrawnAndAnExposeKeepsItDuringAndAfte
 {
     // Freeze mode: the stroke stays once the button is up.
     writeSettings(QStringLiteral("'DissolveModeKey': 1"));
-    ASSERT_TRUE(startAndShowOverlay());
     const QPoint from(200, 300);
     const QPoint middle(600, 300);
     const QPoint end(1000, 300);
     const QPoint probes[] = {{300, 300}, {500, 300}};
+    // The desktop without the program: a picture taken over the overlay could hold the ball wherever the pointer
+    // was before, which is where the ink or the ball would then be looked for.
     ASSERT_TRUE(movePointer(from));
     const QImage before = screenshot();
     ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(startAndShowOverlay());
     const auto inked = [&](const QImage &shot, QPoint p) {
         return screenshotPixel(shot, p.x(), p.y()) != screenshotPixel(before, p.x(), p.y());
     };
