@@ -127,6 +127,12 @@ bool shows(const QColor &c)
     return c.isValid() && c.alpha() > 0;
 }
 
+// Whether the layer is drawn with a shadow, the same wherever the renderer asks.
+bool castsShadow(const Layer::State &s)
+{
+    return s.shadowOpacity > 0 && s.shadowColor.alpha() > 0;
+}
+
 // Whether the painter's clip lies within the rectangle, half a pixel in from its edges, so that a clip to the
 // rectangle (on whole pixels, rounded) would keep every pixel it keeps.
 bool clipLiesWithin(const QRectF &rect, const QPainter &painter, const Pass &pass)
@@ -508,7 +514,7 @@ bool shadeAroundHoles(const Layer::State &s, QPainter &painter, const ShapeMask 
 
 void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &painter, const Pass &pass)
 {
-    const bool hasShadow = s.shadowOpacity > 0 && s.shadowColor.alpha() > 0;
+    const bool hasShadow = castsShadow(s);
     const bool groupOpacity = s.opacity < 1 && !layer.sublayers().empty();
     if (!layer.mask() && !hasShadow && !groupOpacity) {
         painter.setOpacity(painter.opacity() * s.opacity);
@@ -657,8 +663,8 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
 // drawings would walk every drawing twice a frame).
 bool showsOnlyItsSublayers(const Layer &layer, const Layer::State &s)
 {
-    return !layer.paintsItself(s) && !layer.masksToBounds() && !layer.mask() &&
-           !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) && !(s.opacity < 1 && !layer.sublayers().empty());
+    return !layer.paintsItself(s) && !layer.masksToBounds() && !layer.mask() && !castsShadow(s) &&
+           !(s.opacity < 1 && !layer.sublayers().empty());
 }
 
 // Whether drawing the layer changes nothing of the painter but its transform, its opacity and its antialiasing: a
@@ -666,8 +672,7 @@ bool showsOnlyItsSublayers(const Layer &layer, const Layer::State &s)
 bool changesOnlyPlaceOpacityAndSmoothing(const Layer &layer, const Layer::State &s)
 {
     return typeid(layer) == typeid(Layer) && !layer.delegate() && layer.sublayers().empty() && !layer.masksToBounds() &&
-           !layer.mask() && !(s.shadowOpacity > 0 && s.shadowColor.alpha() > 0) &&
-           !(s.borderWidth > 0 && shows(s.borderColor));
+           !layer.mask() && !castsShadow(s) && !(s.borderWidth > 0 && shows(s.borderColor));
 }
 
 void renderTree(const Layer &layer, QPainter &painter, const Pass &pass, bool top)
