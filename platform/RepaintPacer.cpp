@@ -18,6 +18,13 @@ void RepaintPacer::update(const QRect &area)
     if (area.isEmpty())
         return;
     if (m_samples == 0) {
+        if (!m_pending.isEmpty() && m_framePainter && m_framePainter->engaged()) {
+            // What waits still goes around the widget, at the same turn: taken along, it would go through the
+            // backing store, as a whole stroke does when its samples were all read before the loop turned.
+            m_widget.update(area);
+            m_timer.start(0);
+            return;
+        }
         m_timer.stop();
         m_frameDue = false;
         m_pending.add(area);

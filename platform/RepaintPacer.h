@@ -17,7 +17,8 @@ namespace platform {
 /// such samples cost one paint and one flush per frame; a sample after a quiet frame goes out at once (when frames
 /// go around the widget: as soon as it is drawn, or with the input already waiting behind it). Anything else (a key,
 /// a timer, a window that must be current before a capture) is painted at the next turn of the event loop as a
-/// plain update, and takes what waits with it. Main thread only.
+/// plain update, and takes what waits with it, or, while frames go around the widget, has it painted so at the same
+/// turn. Main thread only.
 class RepaintPacer final
 {
 public:

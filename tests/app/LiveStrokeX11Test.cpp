@@ -86,7 +86,8 @@ TEST_F(LiveStrokeX11Test, AStrokeShowsAsItIsDrawnAndAnExposeKeepsItDuringAndAfte
     EXPECT_TRUE(waitFor([&] {
         said += m_inkora.readAll();
         return said.contains("a stroke's frames go straight to the window");
-    })) << "the frames went around Qt's backing store";
+    })) << "the frames went around Qt's backing store:\n"
+        << said.constData();
 
     // The stroke drawn on after the expose shows once the expose has been handled, and what came before stays.
     ASSERT_TRUE(exposeOverlay());

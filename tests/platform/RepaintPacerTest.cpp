@@ -133,6 +133,28 @@ TEST_F(RepaintPacerTest, SamplesGoToTheFramePainterWhileItIsEngagedAndToTheWidge
     widget.pacer.setFramePainter(nullptr);
 }
 
+// While a stroke's frames go around the widget, a change that is no sample reaches the screen at the next turn and
+// what samples left waiting goes around the widget at the same turn, not through the widget's repaint.
+TEST_F(RepaintPacerTest, AnAreaOutsideASampleLeavesWhatWaitsToTheFramePainter)
+{
+    FakeFramePainter frames;
+    widget.pacer.setFramePainter(&frames);
+    const QRect sampled(10, 10, 20, 20);
+    const QRect key(100, 100, 30, 30);
+    widget.pacer.painted();
+    {
+        const platform::RepaintPacer::Sample sample(widget.pacer);
+        widget.pacer.update(sampled);
+    }
+    widget.pacer.update(key);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget.painted.contains(key));
+    EXPECT_FALSE(widget.painted.intersects(sampled));
+    EXPECT_EQ(frames.painted, QRegion(sampled));
+    widget.pacer.setFramePainter(nullptr);
+}
+
 // A sample after a quiet frame is painted around the widget as soon as it is drawn, not a turn of the event loop
 // later; when input already waits behind it, the frame waits for that input and takes its areas too.
 TEST_F(RepaintPacerTest, AFrameDueIsPaintedWhenItsSampleIsDrawnOrWithTheInputWaitingBehindIt)
