@@ -269,8 +269,13 @@ void MRKOUDPController::didRemoveService(const QString &name)
 
 void MRKOUDPController::connectToNewServiceWithNumber(int row)
 {
-    if (!m_isConnecting)
+    if (!m_isConnecting) {
         connectButtonAction(row);
+        return;
+    }
+    // Finding the device cancelled the attempt's watchdog; without it the attempt would wait for good.
+    if (!m_isDeviceConnected)
+        updateConnectionHandlerWithTime(kRequestWatchdog);
 }
 
 bool MRKOUDPController::connectToDeviceWithName(const QString &name)

@@ -362,6 +362,36 @@ TEST_F(MRKOUDPControllerTest, SavedDeviceConnectsByItselfHalfASecondAfterItIsFou
     EXPECT_TRUE(found.at(1).value("needPopover").toBool());
 }
 
+// A phone that goes and comes back while it is being asked, as a phone app started again does, is asked again:
+// finding it again must not leave the attempt without its watchdog. Each case leaves the phone gone this long, in
+// watchdog periods of 1.5 s.
+TEST_F(MRKOUDPControllerTest, APhoneThatLeavesAndComesBackWhileAskedIsAskedAgain)
+{
+    for (const double gone : {0.1, 2.0}) {
+        SCOPED_TRACE(gone);
+        platform::Defaults &defaults = MRKOUtils::userDefaults();
+        defaults.setObject(QStringLiteral("Test Phone"), QStringLiteral("CurrentServiceName"));
+        defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
+        advertise();
+        advance(0.5);
+        ASSERT_TRUE(controller().isConnectingProcess());
+        ASSERT_TRUE(phoneReceives(1));
+
+        fakes().serviceBrowser->removeService(QStringLiteral("Test Phone"));
+        drainMainQueue();
+        advance(gone);
+        const int before = phone->poll();
+        advertise();
+        advance(0.5);
+        advance(1.5);
+        EXPECT_TRUE(phoneReceives(before + 1)) << "the phone found again is asked again";
+
+        controller().disconnect();
+        fakes().serviceBrowser->removeService(QStringLiteral("Test Phone"));
+        drainMainQueue();
+    }
+}
+
 TEST_F(MRKOUDPControllerTest, MenusOfferTheLastFoundPhoneThenItsDisconnection)
 {
     AppDelegate delegate;
