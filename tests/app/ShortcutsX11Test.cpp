@@ -180,6 +180,10 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The desktop without the program: a picture taken over the overlay could hold the colour ball wherever the
+    // pointer was, which may be where the stroke is then looked for.
+    const QImage before = screenshot();
+    ASSERT_FALSE(before.isNull());
     startInkora();
     XcbWindowProbe probe;
     ASSERT_TRUE(probe.isConnected());
@@ -201,8 +205,6 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
     ASSERT_TRUE(showOverlayOnceLaunched([&] { return errors(); }, [&] { return overlay().has_value(); }))
         << errors().constData();
     const std::uint32_t overlayId = overlay()->id;
-    const QImage before = screenshot();
-    ASSERT_FALSE(before.isNull());
 
     // A diagonal drag well away from the other window.
     const QPoint from(500, 300);
