@@ -57,24 +57,6 @@ protected:
     PaintRecorder widget;
 };
 
-// A change that is no pointer sample (a key hiding the colour ball before a capture) must reach the screen at the
-// next turn of the event loop, even right after a paint, and takes what samples left waiting with it.
-TEST_F(RepaintPacerTest, AnAreaOutsideASampleIsPaintedAtTheNextTurnWithWhatWaits)
-{
-    const QRect sampled(10, 10, 20, 20);
-    const QRect key(100, 100, 30, 30);
-    widget.pacer.painted();
-    {
-        const platform::RepaintPacer::Sample sample(widget.pacer);
-        widget.pacer.update(sampled);
-    }
-    widget.pacer.update(key);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(widget.painted.contains(key));
-    EXPECT_TRUE(widget.painted.contains(sampled));
-}
-
 // Samples faster than the frame rate all reach the screen, those held back for the next frame too.
 TEST_F(RepaintPacerTest, EverySampleReachesTheScreen)
 {
@@ -133,25 +115,30 @@ TEST_F(RepaintPacerTest, SamplesGoToTheFramePainterWhileItIsEngagedAndToTheWidge
     widget.pacer.setFramePainter(nullptr);
 }
 
-// While a stroke's frames go around the widget, a change that is no sample reaches the screen at the next turn and
-// what samples left waiting goes around the widget at the same turn, not through the widget's repaint.
-TEST_F(RepaintPacerTest, AnAreaOutsideASampleLeavesWhatWaitsToTheFramePainter)
+// A change that is no pointer sample (a key hiding the colour ball before a capture) must reach the screen at the
+// next turn of the event loop, even right after a paint. What samples left waiting goes at the same turn: with it,
+// or around the widget while a stroke's frames go so, not through the widget's repaint.
+TEST_F(RepaintPacerTest, AnAreaOutsideASampleIsPaintedAtTheNextTurnWithWhatWaits)
 {
     FakeFramePainter frames;
-    widget.pacer.setFramePainter(&frames);
-    const QRect sampled(10, 10, 20, 20);
-    const QRect key(100, 100, 30, 30);
-    widget.pacer.painted();
-    {
-        const platform::RepaintPacer::Sample sample(widget.pacer);
-        widget.pacer.update(sampled);
+    for (const bool engaged : {false, true}) {
+        SCOPED_TRACE(engaged ? "frames go around the widget" : "no frame painter");
+        widget.pacer.setFramePainter(engaged ? &frames : nullptr);
+        widget.painted = QRegion();
+        const QRect sampled(10, 10, 20, 20);
+        const QRect key(100, 100, 30, 30);
+        widget.pacer.painted();
+        {
+            const platform::RepaintPacer::Sample sample(widget.pacer);
+            widget.pacer.update(sampled);
+        }
+        widget.pacer.update(key);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(widget.painted.contains(key));
+        EXPECT_EQ(widget.painted.intersects(sampled), !engaged);
+        EXPECT_EQ(frames.painted, engaged ? QRegion(sampled) : QRegion());
     }
-    widget.pacer.update(key);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(widget.painted.contains(key));
-    EXPECT_FALSE(widget.painted.intersects(sampled));
-    EXPECT_EQ(frames.painted, QRegion(sampled));
     widget.pacer.setFramePainter(nullptr);
 }
 
