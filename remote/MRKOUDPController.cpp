@@ -274,8 +274,7 @@ void MRKOUDPController::connectToNewServiceWithNumber(int row)
         return;
     }
     // Finding the device cancelled the attempt's watchdog; without it the attempt would wait for good.
-    if (!m_isDeviceConnected)
-        updateConnectionHandlerWithTime(kRequestWatchdog);
+    updateConnectionHandlerWithTime(kRequestWatchdog);
 }
 
 bool MRKOUDPController::connectToDeviceWithName(const QString &name)
