@@ -19,7 +19,9 @@
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "platform/UndoManager.h"
+#include "platform/WindowSystem.h"
 #include "remote/MRKOPositionController.h"
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOGhostModePopover.h"
@@ -32,6 +34,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 QString screenDisabledKey(qint64 index)
@@ -40,6 +44,7 @@ QString screenDisabledKey(qint64 index)
 }
 
 constexpr quint64 kLeftMouseMask = 70; // left down, up and dragged
+constexpr auto kMainId = "com.Inkora.Inkora";
 
 } // namespace
 
@@ -101,6 +106,9 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
     // The program in front now is the one the keys and slides go to: the window manager's word of it may still wait
     // in the queue, to be read only once ours is in front.
     MRKOPrevApp::sharedPrevApp().updatePrevApp();
+    // The window that has the keyboard now gets it back once the overlay hides; none when it is ours.
+    platform::WindowSystem &windows = *platform::services().windowSystem;
+    m_keyboardOwner = windows.frontmostApplicationId() == QLatin1String(kMainId) ? 0 : windows.frontmostWindowId();
     m_app.m_currentNoToolbar = noToolbar;
     m_app.m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
     setIsShownToYES();
@@ -208,6 +216,15 @@ void OverlayActivation::closeAllDrawableScreens()
     }
     m_app.setBecomeActiveAppNotifications();
     setIsShownToNO();
+    // Our window that had the keyboard went with the overlay, and not every window manager hands it on: the window
+    // that had it before gets it back, unless the overlay showed again at once (new displays).
+    if (const quint64 owner = std::exchange(m_keyboardOwner, 0)) {
+        QPointer<AppDelegate> self(&m_app);
+        platform::DispatchQueue::main().async([self, owner] {
+            if (self && !self->isActiveAndShown())
+                platform::services().windowSystem->returnKeyboard(owner);
+        });
+    }
     platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
     m_app.sendOverlayStateToRemoteIfConnected(false);
     m_app.updateStatusBarPhase();

@@ -102,6 +102,7 @@ private:
     AppDelegate &m_app;                                                     // the owner
     std::vector<std::unique_ptr<MRKOWindowController>> m_windowControllers; // one per display, in screen order
     std::unique_ptr<QObject> m_ghostModeObserver;
+    quint64 m_keyboardOwner = 0; // another program's window that had the keyboard as the overlay showed
     bool m_wasShown = false;
     bool m_isPinOnTop = false;
     bool m_isWhiteboard = false;

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] virtual quint64 frontmostWindowId() = 0;
     /// Makes one of our windows the active one, for the keyboard.
     virtual void activateWindow(QWidget &window) = 0;
+    /// Gives the keyboard back to another program's top-level `window` (as frontmostWindowId named it) when it lies in
+    /// a window of ours or in none, as after the window of ours that had it went; where another program has it, it
+    /// stays.
+    virtual void returnKeyboard(quint64 window) { Q_UNUSED(window) }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

@@ -179,7 +179,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_connection_t *connection = nullptr; // Qt's; not owned
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
-               pid = 0, cmOwner = 0;
+               pid = 0, cmOwner = 0, wmCheck = 0;
 
     xcb_atom_t atom(const char *name) { return internAtom(connection, name); }
 
@@ -210,6 +210,52 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
             return 0;
         return clientOf(focus->focus);
+    }
+
+    // Our windows carry our process id, all but the input-only ones under our shaped windows.
+    bool isOurs(xcb_window_t window)
+    {
+        if (s_catcherIds.count(window))
+            return true;
+        return qint64(windowProperty(connection, window, pid, XCB_ATOM_CARDINAL)) == qint64(getpid());
+    }
+
+    // The input focus lies in a window of ours, or in none: the root window, nothing, or the window manager's own
+    // window, where xfwm4 keeps it for no window.
+    bool keyboardIsOursOrNowhere()
+    {
+        const Reply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!focus)
+            return false;
+        const xcb_window_t manager = windowProperty(connection, root, wmCheck, XCB_ATOM_WINDOW);
+        xcb_window_t window = focus->focus;
+        for (int depth = 0; depth < 64; ++depth) {
+            if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root ||
+                (manager && window == manager) || isOurs(window))
+                return true;
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+            if (!tree || tree->parent == root)
+                return false;
+            window = tree->parent;
+        }
+        return false;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // Whether a window manager names the active window, as a property of the root window.
+    bool namesActiveWindow()
+    {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return reply && reply->type == XCB_ATOM_WINDOW;
     }
 
     QString windowClass(xcb_window_t window)
@@ -245,6 +291,7 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->desktop = d->atom("_NET_WM_DESKTOP");
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->pid = d->atom("_NET_WM_PID");
+    d->wmCheck = d->atom("_NET_SUPPORTING_WM_CHECK");
     d->cmOwner = d->atom(QByteArray("_NET_WM_CM_S" + QByteArray::number(screenNumberOfDisplay())).constData());
     return std::unique_ptr<XcbWindowSystem>(new XcbWindowSystem(std::move(d)));
 }
@@ -289,6 +336,35 @@ quint64 XcbWindowSystem::frontmostWindowId()
 void XcbWindowSystem::activateWindow(QWidget &window)
 {
     window.activateWindow();
+}
+
+void XcbWindowSystem::returnKeyboard(quint64 window)
+{
+    xcb_connection_t *c = d->connection;
+    const auto target = xcb_window_t(window);
+    if (!target || !d->keyboardIsOursOrNowhere())
+        return;
+    if (!d->isViewable(target))
+        return; // closed or hidden meanwhile: the window manager chooses
+    // A window manager that still names the window active thinks it has the keyboard already and ignores a request
+    // for it (IceWM): the focus is set as the window manager has it. Without a window manager nobody else sets it.
+    if (!d->namesActiveWindow() || windowProperty(c, d->root, d->activeWindow, XCB_ATOM_WINDOW) == target) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return;
+    }
+    // Asked as a pager asks, which every window manager grants, and with no timestamp, which stands for the server's
+    // time: one of ours, older than the last change of the focus, would have the server refuse the window manager.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target;
+    message.type = d->activeWindow;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
 }
 
 bool XcbWindowSystem::hasCompositingManager()

@@ -41,6 +41,10 @@ int main(int argc, char *argv[])
         useDisplay(label, "INKORA_TEST_DISPLAY");
     else if (label == "desktop")
         useDisplay(label, "INKORA_TEST_DESKTOP_DISPLAY");
+    else if (label == "xfwm4")
+        useDisplay(label, "INKORA_TEST_XFWM4_DISPLAY");
+    else if (label == "icewm")
+        useDisplay(label, "INKORA_TEST_ICEWM_DISPLAY");
     else if (label == "monitors")
         useDisplay(label, "INKORA_TEST_MONITORS_DISPLAY");
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
