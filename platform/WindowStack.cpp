@@ -1,9 +1,12 @@
 #include "platform/WindowStack.h"
 
 #include "platform/Services.h"
+#include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,7 +22,8 @@ bool isOverrideRedirect(const QWidget &window)
     return window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || type == Qt::Popup || type == Qt::ToolTip;
 }
 
-/// Orders its dialog front whenever it shows; lives as the dialog's child.
+/// Orders its dialog front whenever it shows, and gives the keyboard back to the window of ours that had it when the
+/// dialog goes; lives as the dialog's child.
 class DialogFront final : public QObject
 {
 public:
@@ -33,10 +37,20 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            // Only a window the window manager does not know: it gives the keyboard back to those it manages itself.
+            QWidget *active = QApplication::activeWindow();
+            m_keyboard = active && active != watched && isOverrideRedirect(*active) ? active : nullptr;
             WindowStack::shared().orderFront(*static_cast<QWidget *>(watched));
+        } else if (event->type() == QEvent::Hide && m_keyboard && m_keyboard->isVisible()) {
+            if (WindowSystem *system = services().windowSystem.get())
+                system->takeKeyboardBackAfterDialog(*m_keyboard);
+        }
         return false;
     }
+
+private:
+    QPointer<QWidget> m_keyboard; // the window of ours that had the keyboard when the dialog showed
 };
 
 } // namespace

@@ -41,6 +41,9 @@ public:
     /// a window of ours or in none, as after the window of ours that had it went; where another program has it, it
     /// stays.
     virtual void returnKeyboard(quint64 window) { Q_UNUSED(window) }
+    /// After a dialog of ours went: the window manager hands the keyboard to a window it chooses, never to `window`,
+    /// a window of ours it does not manage; `window` takes it back, also once the window manager has chosen.
+    virtual void takeKeyboardBackAfterDialog(QWidget &window) { Q_UNUSED(window) }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

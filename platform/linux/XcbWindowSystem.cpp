@@ -9,16 +9,19 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +37,8 @@ struct FreeDeleter
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+// How long the window manager's choices after a dialog of ours went are undone at most.
+constexpr std::chrono::milliseconds kDialogKeyboardWatch{3000};
 
 // The input-only windows under our shaped windows: ours, though Qt does not know them.
 std::set<std::uint32_t> s_catcherIds;
@@ -87,7 +92,9 @@ public:
             return nullptr;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
         xcb_change_window_attributes(watcher->m_connection, root, XCB_CW_EVENT_MASK, &eventMask);
-        xcb_flush(watcher->m_connection);
+        // A round trip: the server watches for us before the caller goes on.
+        std::free(
+            xcb_get_input_focus_reply(watcher->m_connection, xcb_get_input_focus(watcher->m_connection), nullptr));
         watcher->m_relevant = std::move(relevant);
         watcher->m_handler = std::move(handler);
         watcher->m_notifier =
@@ -175,6 +182,8 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
 
     std::map<xcb_window_t, xcb_window_t> catchers; // our window -> the input-only window under it
     bool filterInstalled = false;
+    std::unique_ptr<RootWatcher> keyboardWatch; // the window manager's choice after a dialog of ours went
+    QTimer keyboardWatchEnd;
 
     xcb_connection_t *connection = nullptr; // Qt's; not owned
     xcb_window_t root = 0;
@@ -292,6 +301,10 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->pid = d->atom("_NET_WM_PID");
     d->wmCheck = d->atom("_NET_SUPPORTING_WM_CHECK");
+    d->keyboardWatchEnd.setSingleShot(true);
+    d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
+    QObject::connect(&d->keyboardWatchEnd, &QTimer::timeout, &d->keyboardWatchEnd,
+                     [p = d.get()] { p->keyboardWatch.reset(); });
     d->cmOwner = d->atom(QByteArray("_NET_WM_CM_S" + QByteArray::number(screenNumberOfDisplay())).constData());
     return std::unique_ptr<XcbWindowSystem>(new XcbWindowSystem(std::move(d)));
 }
@@ -365,6 +378,44 @@ void XcbWindowSystem::returnKeyboard(quint64 window)
     xcb_send_event(c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
+}
+
+void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    xcb_connection_t *c = d->connection;
+    const auto id = xcb_window_t(window.winId());
+    // No timestamp: ours may be older than the window manager's focus change, which the server would then keep.
+    const auto take = [c, id] {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    };
+    d->keyboardWatch.reset();
+    if (!d->namesActiveWindow()) {
+        take();
+        return;
+    }
+    // The window manager may hear of the dialog's going only after this, and then names its choice (some name none
+    // first): each choice of another program's window is undone, until the first shown one, or for a short while.
+    const xcb_atom_t active = d->activeWindow;
+    const auto changed = [active](const xcb_generic_event_t &event) {
+        return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+               reinterpret_cast<const xcb_property_notify_event_t &>(event).atom == active;
+    };
+    auto chosen = std::make_shared<bool>(false);
+    d->keyboardWatch = RootWatcher::create(
+        XCB_EVENT_MASK_PROPERTY_CHANGE, changed, [this, target = QPointer<QWidget>(&window), take, chosen] {
+            if (*chosen || !target || !target->isVisible())
+                return;
+            const xcb_window_t named = windowProperty(d->connection, d->root, d->activeWindow, XCB_ATOM_WINDOW);
+            if (named && d->isOurs(named))
+                return; // the dialog itself, until the window manager hears of its going
+            take();
+            *chosen = named != XCB_NONE && d->isViewable(named);
+        });
+    take();
+    d->keyboardWatchEnd.start();
 }
 
 bool XcbWindowSystem::hasCompositingManager()

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] quint64 frontmostWindowId() override;
     void activateWindow(QWidget &window) override;
     void returnKeyboard(quint64 window) override;
+    void takeKeyboardBackAfterDialog(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;

@@ -3,6 +3,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
@@ -45,6 +46,7 @@ protected:
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
         defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+        defaults.setInteger(1, QStringLiteral("DissolveModeKey"));              // a stroke stays for the shot
         (void)defaults.flush();                                                 // the program reads the file
         m_screen = QGuiApplication::primaryScreen()->geometry();
         // The program in front, with the keyboard, as the overlay shows.
@@ -127,4 +129,55 @@ TEST_F(WindowManagerKeyboardTest, HidingTheOverlayGivesTheKeyboardBackToTheWindo
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("j")}));
     EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("j"); }))
         << "typed into the window: '" << qPrintable(m_other.typed) << "'";
+}
+
+// A snapshot's Save dialog from the roll's menu, left with Escape: the window manager hands the keyboard to the other
+// program's window, the last one it gave it to; the tool bar takes it back, and Escape then closes the roll.
+TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    // A stroke, and a shot of it for the roll.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
+                         QStringLiteral("300"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                         QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("800"),
+                         QStringLiteral("400"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    waitUntilIdle(m_inkora.processId());
+    const QRect roll(0, m_screen.height() - 200, m_screen.width(), 200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(waitFor([&] { return shows(roll); })) << "the roll opens";
+    waitUntilIdle(m_inkora.processId()); // the slide ends, the thumbnail is in place
+
+    // The menu opens above the thumbnail, the pointer just under it; its fourth entry is "Save Snapshot".
+    const auto menuShown = [&] {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.overrideRedirect && w.geometry != m_screen && w.geometry != roll && w.geometry.width() > 100 &&
+                w.geometry.height() > 100)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("125"),
+                         QString::number(roll.top() + 103), QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitFor(menuShown)) << "the thumbnail's menu opens";
+    const auto saveDialogs = [] {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Save As$")});
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                         QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&] { return !saveDialogs().isEmpty(); })) << "the Save dialog opens";
+    ASSERT_TRUE(waitFor([&] {
+        const QList<quint64> dialogs = saveDialogs();
+        return !dialogs.isEmpty() && focusedWindow() == dialogs.constFirst();
+    })) << "and takes the keyboard";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape closes the dialog";
+    EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
+        << "the focus is on " << focusedWindow() << "; the other program's window is " << m_other.winId();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return !shows(roll); })) << "Escape reaches the tool bar and closes the roll";
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(m_other.typed, QString());
 }
