@@ -3,7 +3,10 @@
 #include "platform/CoverageMask.h"
 #include "platform/PremultipliedPixel.h"
 
+#include <QTransform>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -287,6 +290,158 @@ void enlargeRows(const QImage &image, QPoint at, QImage &destination, const QRec
     }
 }
 
+// Where QPainter samples a picture drawn onto a rectangle of real pixel coordinates, along one axis: for each pixel
+// from `first` on, the picture's column (or row) and the share of the next one, 0 to 255 (none without the smooth
+// filter). QPainter steps the 16.16 fixed-point position from the pixel centre where a row of samples begins, in
+// runs of `kRun` pixels, with a rounded-down step: its small drift shows in the pixels, so it is stepped the same way.
+constexpr int kRun = 2048;
+constexpr int kFixedOne = 1 << 16;
+
+struct Samples
+{
+    std::vector<int32_t> at;     // the picture's pixel, maybe beyond its edges (which repeat)
+    std::vector<uint32_t> share; // of the next pixel: in both 16-bit halves, for the mixes two channels at a time
+};
+
+// `scale` and `offset` are the inverse matrix's along the axis, `rowStart` where the steps begin.
+Samples samplesAlong(double scale, double offset, int first, int count, int rowStart, bool smooth)
+{
+    Samples s;
+    s.at.resize(std::size_t(count));
+    s.share.resize(std::size_t(count) + 8); // whole groups of eight may be loaded
+    const int step = int(scale * kFixedOne);
+    for (int i = 0; i < count; ++i) {
+        const int x = first + i;
+        const int runStart = x - (x - rowStart) % kRun;
+        int f = int((scale * (runStart + 0.5) + offset) * kFixedOne) + (x - runStart) * step;
+        if (smooth)
+            f -= kFixedOne / 2;
+        s.at[std::size_t(i)] = f >> 16;
+        const uint32_t share = smooth ? uint32_t(f & 0xffff) >> 8 : 0;
+        s.share[std::size_t(i)] = share | (share << 16);
+    }
+    return s;
+}
+
+// Two pixels mixed per channel as QPainter's filter does: (a (256 - share) + b share) / 256, rounded down.
+inline uint32_t shareMix(uint32_t a, uint32_t b, uint32_t share)
+{
+    const uint32_t keep = 256 - share;
+    const uint32_t rb = (((a & 0xff00ffu) * keep + (b & 0xff00ffu) * share) >> 8) & 0xff00ffu;
+    const uint32_t ag = (((a >> 8) & 0xff00ffu) * keep + ((b >> 8) & 0xff00ffu) * share) & 0xff00ff00u;
+    return rb | ag;
+}
+
+#if defined(INKORA_ENLARGER_AVX2)
+// The same on eight pairs, `shares` in both 16-bit halves of each lane.
+__attribute__((target("avx2"))) inline __m256i shareMix8(__m256i a, __m256i b, __m256i shares)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i keeps = _mm256_sub_epi16(_mm256_set1_epi16(256), shares);
+    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), keeps),
+                                                          _mm256_mullo_epi16(_mm256_and_si256(b, low), shares)),
+                                         8);
+    const __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), keeps),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), shares));
+    return _mm256_or_si256(rb, _mm256_andnot_si256(low, ag));
+}
+
+// Picture columns [c, end) mixed down at one share, eight at a time, into mixed[c - lo]; returns the column reached.
+__attribute__((target("avx2"))) int mixDownShare8(const uint32_t *top, const uint32_t *bottom, uint32_t *mixed, int lo,
+                                                  int c, int end, uint32_t share, uint32_t opaque)
+{
+    const __m256i shares = _mm256_set1_epi32(int(share | (share << 16)));
+    const __m256i alpha = _mm256_set1_epi32(int(opaque));
+    for (; c + 8 <= end; c += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(mixed + c - lo),
+                            _mm256_or_si256(shareMix8(load8(top + c), load8(bottom + c), shares), alpha));
+    return c;
+}
+
+// Target columns [i, count) along the mixed row (mixed[k - lo] holds picture column k), eight at a time: the eight
+// take from at most nine neighbouring picture columns (the picture is not made smaller), loaded at once and put in
+// place by a permute. Returns the column reached.
+__attribute__((target("avx2"))) int mixAlongShare8(const uint32_t *mixed, int lo, const Samples &s, uint32_t *line,
+                                                   int i, int count)
+{
+    for (; i + 8 <= count; i += 8) {
+        const int base = s.at[std::size_t(i)];
+        const __m256i order = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.at.data() + i)),
+                                               _mm256_set1_epi32(base));
+        const __m256i a = _mm256_permutevar8x32_epi32(load8(mixed + base - lo), order);
+        const __m256i b = _mm256_permutevar8x32_epi32(load8(mixed + base + 1 - lo), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + i), shareMix8(a, b, load8(s.share.data() + i)));
+    }
+    return i;
+}
+#endif
+
+// The picture drawn onto `target` through `coverage`, row by row: the picture's two rows mixed down over the columns
+// the covered part takes from, then along the row, then laid over the destination.
+void enlargeOntoRows(const QImage &image, const QRectF &target, bool smooth, QImage &destination, const QRect &area,
+                     int rowStart, const CoverageMask &coverage, int opacity)
+{
+    const int width = image.width(), height = image.height();
+    const uint32_t opaque = image.hasAlphaChannel() ? 0 : 0xff000000u;
+    // QPainter's inverse matrix, made as it makes it: shifted by a hair so that whole positions round up.
+    QTransform drawn;
+    drawn.translate(target.x(), target.y());
+    drawn.scale(target.width() / width, target.height() / height);
+    QTransform hair;
+    hair.translate(1.0 / kFixedOne, 1.0 / kFixedOne);
+    const QTransform inverse = (hair * drawn).inverted();
+    const Samples columns = samplesAlong(inverse.m11(), inverse.dx(), area.left(), area.width(), rowStart, smooth);
+    // mixed[k - lo] holds picture column k mixed down, for k in [lo, hi + 1] and the whole picture, and eight more.
+    const auto [least, most] = std::minmax_element(columns.at.begin(), columns.at.end());
+    const int lo = std::min(*least, 0), hi = std::max(*most, width - 1);
+    std::vector<uint32_t> mixedRow(std::size_t(hi - lo + 2 + 8));
+    uint32_t *const mixed = mixedRow.data();
+    std::vector<uint32_t> line(std::size_t(area.width()));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto [covered, coveredEnd] = coverage.coveredColumns(y);
+        const int left = std::max(covered, area.left()), right = std::min(coveredEnd, area.right() + 1);
+        if (left >= right)
+            continue; // nothing of the row shows
+        // Rows are not stepped: each row's position comes from its pixel centre.
+        int f = int((inverse.m22() * (y + 0.5) + inverse.dy()) * kFixedOne);
+        if (smooth)
+            f -= kFixedOne / 2;
+        const uint32_t share = smooth ? uint32_t(f & 0xffff) >> 8 : 0;
+        const auto *top = reinterpret_cast<const uint32_t *>(image.constScanLine(std::clamp(f >> 16, 0, height - 1)));
+        const auto *bottom =
+            reinterpret_cast<const uint32_t *>(image.constScanLine(std::clamp((f >> 16) + 1, 0, height - 1)));
+
+        const int first = left - area.left(), end = right - area.left();
+        const int from = columns.at[std::size_t(first)], to = columns.at[std::size_t(end - 1)] + 1;
+        const int inFrom = std::clamp(from, 0, width - 1), inTo = std::clamp(to, 0, width - 1);
+        int c = inFrom;
+#if defined(INKORA_ENLARGER_AVX2)
+        if (hasAvx2())
+            c = mixDownShare8(top, bottom, mixed, lo, c, inTo + 1, share, opaque);
+#endif
+        for (; c <= inTo; ++c)
+            mixed[c - lo] = shareMix(top[c], bottom[c], share) | opaque;
+        for (int k = from; k < inFrom; ++k)
+            mixed[k - lo] = mixed[inFrom - lo];
+        for (int k = inTo + 1; k <= to; ++k)
+            mixed[k - lo] = mixed[inTo - lo];
+
+        int i = first;
+#if defined(INKORA_ENLARGER_AVX2)
+        if (hasAvx2())
+            i = mixAlongShare8(mixed, lo, columns, line.data(), i, end);
+#endif
+        for (; i < end; ++i) {
+            const int k = columns.at[std::size_t(i)];
+            line[std::size_t(i)] = shareMix(mixed[k - lo], mixed[k + 1 - lo], columns.share[std::size_t(i)] & 0xffff);
+        }
+        const auto [whole, wholeEnd] = coverage.fullColumns(y);
+        layRow(reinterpret_cast<uint32_t *>(destination.scanLine(y)) + left, line.data() + first,
+               coverage.row(y) + (left - coverage.bounds().left()), right - left, opacity,
+               std::clamp(whole - left, 0, right - left), std::clamp(wholeEnd - left, 0, right - left), opaque != 0);
+    }
+}
+
 bool isRgb32(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
@@ -322,6 +477,33 @@ void ImageEnlarger::enlargeOver(const QImage &image, QPoint at, QImage &destinat
     if (part.isEmpty())
         return;
     enlargeRows<Put::Row>(image, at, destination, part, &coverage, std::min(opacity, 255));
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed pixels are in memory before anyone reads them
+#endif
+}
+
+bool ImageEnlarger::enlargesOnto(const QImage &image, const QRectF &target)
+{
+    // Sample positions in 16.16 fixed point reach 32767 pixels.
+    constexpr double kReach = 32000;
+    return !image.isNull() && isRgb32(image.format()) && target.width() >= image.width() &&
+           target.height() >= image.height() && std::abs(target.left()) < kReach && std::abs(target.top()) < kReach &&
+           std::abs(target.right()) < kReach && std::abs(target.bottom()) < kReach;
+}
+
+void ImageEnlarger::enlargeOntoOver(const QImage &image, const QRectF &target, bool smooth, QImage &destination,
+                                    const QRect &area, const CoverageMask &coverage, int opacity, int rowStart)
+{
+    if (!enlargesOnto(image, target) || !isRgb32(destination.format()) || coverage.isNull() || opacity <= 0)
+        return;
+    // The pixels QPainter fills unantialiased: those whose centres the target holds.
+    const QRect filled(QPoint(qRound(target.left()), qRound(target.top())),
+                       QPoint(qRound(target.right()) - 1, qRound(target.bottom()) - 1));
+    const QRect part = area & filled & destination.rect() & coverage.bounds();
+    if (part.isEmpty())
+        return;
+    enlargeOntoRows(image, target, smooth, destination, part, std::clamp(rowStart, filled.left(), part.left()),
+                    coverage, std::min(opacity, 255));
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed pixels are in memory before anyone reads them
 #endif

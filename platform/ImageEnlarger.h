@@ -3,14 +3,15 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 namespace platform {
 
 class CoverageMask;
 
-/// Enlarges a picture to twice its size with the smooth filter QPainter uses (bilinear, samples at pixel centres,
-/// edges repeated), within 2 of 255 per channel of what QPainter draws, several times faster: the magnifier's
-/// glass enlarges millions of pixels every frame.
+/// Enlarges a picture to twice its size, or by any zoom onto any place, with the filters QPainter uses (bilinear,
+/// samples at pixel centres, edges repeated; or the nearest pixel), within 2 of 255 per channel of what QPainter
+/// draws, several times faster: the magnifier's glass enlarges millions of pixels every frame.
 class ImageEnlarger final
 {
 public:
@@ -26,6 +27,17 @@ public:
     /// QPainter fills the mask's path with the enlarged picture.
     static void enlargeOver(const QImage &image, QPoint at, QImage &destination, const QRect &area,
                             const CoverageMask &coverage, int opacity);
+
+    /// Whether `image` can be enlarged here onto `target` (device pixels): a 32-bit RGB picture made no smaller
+    /// either way, on a target within the reach of QPainter's fixed-point sample positions.
+    [[nodiscard]] static bool enlargesOnto(const QImage &image, const QRectF &target);
+    /// The picture drawn onto `target` by any zoom, laid over the destination's pixels of `area` as far as
+    /// `coverage` covers them, at `opacity` (0 to 255): as QPainter fills the mask's path with the picture drawn
+    /// unantialiased onto `target` with the smooth filter (bilinear, 8-bit weights, down the columns first) or
+    /// without it (the nearest pixel). Pixels beyond the target's stay. QPainter steps its sample positions along a
+    /// row from the column where it began the row's span (`rowStart`), and their small drift shows in the pixels.
+    static void enlargeOntoOver(const QImage &image, const QRectF &target, bool smooth, QImage &destination,
+                                const QRect &area, const CoverageMask &coverage, int opacity, int rowStart);
 };
 
 } // namespace platform

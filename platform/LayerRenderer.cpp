@@ -336,9 +336,9 @@ bool showsBackgroundOrBorder(const Layer::State &s)
 }
 
 // Where the one picture the layer shows lands, in device pixels, when that is all the layer shows: the contents of
-// its only sublayer, which shows nothing else, fully opaque, upright on whole pixels (the magnifier's glass).
-std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::State &s, const QTransform &t,
-                                             bool presentation)
+// its only sublayer, which shows nothing else, fully opaque, upright (the magnifier's glass).
+std::optional<QRectF> onePictureTarget(const Layer &layer, const Layer::State &s, const QTransform &t,
+                                       bool presentation)
 {
     if (typeid(layer) != typeid(Layer) || layer.delegate() || layer.contents() || layer.masksToBounds() ||
         showsBackgroundOrBorder(s) || layer.sublayers().size() != 1)
@@ -356,7 +356,7 @@ std::optional<QRect> onePictureOnWholePixels(const Layer &layer, const Layer::St
     const QTransform m = Layer::transformForState(p) * flip * t;
     if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() >= 0)
         return std::nullopt;
-    return wholePixels(m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds)));
+    return m.mapRect(contentsTarget(picture, *picture.contents(), p.bounds));
 }
 
 // The painter's clip in its device's pixels, with the system's (a widget's repainted region): none where the
@@ -401,37 +401,47 @@ QImage *ownPixels(QPainter &painter)
     return screenFormat && target->isDetached() ? target : nullptr;
 }
 
-// One picture through a filled shape (the magnifier's glass), enlarged exactly twice with the smooth filter, onto
-// a painter over a picture of its own (a window's backing store): enlarged straight onto the painter's pixels as
-// far as the shape covers, in one pass. Composed apart it took a cleared buffer, the shape filled in it, the picture
-// laid "source in" and the buffer laid on: four passes over millions of pixels a frame, at a large hole more than
-// the frame's time. False where this does not apply.
+// One picture through a filled shape (the magnifier's glass), enlarged by its zoom, onto a painter over a picture of
+// its own (a window's backing store): enlarged straight onto the painter's pixels as far as the shape covers, in one
+// pass, the same pixels as QPainter draws. Composed apart it took a cleared buffer, the shape filled in it, the
+// picture laid "source in" and the buffer laid on: four passes over millions of pixels a frame, at a large hole more
+// than the frame's time. False where this does not apply.
 bool enlargeThroughShape(const Layer &layer, const Layer::State &s, QPainter &painter, const ShapeMask &shape,
-                         const QRect &picture, const QRect &rect)
+                         const QRectF &picture, const QRect &rect)
 {
     const Layer &content = *layer.sublayers().front();
     const Contents &contents = *content.contents();
-    if (contents.isTiled() || content.magnificationFilter() == Layer::Filter::Nearest)
+    if (contents.isTiled())
         return false;
     QImage *target = ownPixels(painter);
     if (!target)
         return false;
     const QImage image = contents.toImage();
-    if (!ImageEnlarger::enlargesTo(image, picture.size()))
+    if (!ImageEnlarger::enlargesOnto(image, picture))
         return false;
+    // The filter drawContents picks: the magnification filter where the picture is made larger.
+    const Layer::Filter filter =
+        picture.width() > image.width() ? content.magnificationFilter() : content.minificationFilter();
+    const bool smooth = filter != Layer::Filter::Nearest;
+    const std::optional<QRect> whole = wholePixels(picture);
+    const bool twice = whole && smooth && ImageEnlarger::enlargesTo(image, whole->size());
     const std::optional<QRegion> clip = deviceClip(painter, target->rect());
     if (!clip)
         return false;
     const int opacity = int(std::lround(255 * std::clamp(painter.opacity() * s.opacity * shape.share, 0.0, 1.0)));
-    const QRect part = picture & rect;
+    const QRect part = picture.toAlignedRect() & rect;
     if (part.isEmpty() || opacity == 0)
         return true;
     const CoverageMask mask = CoverageMask::of(shape.device);
     if (mask.isNull())
         return false;
     const QRegion areas = *clip & part;
-    for (const QRect &area : areas)
-        ImageEnlarger::enlargeOver(image, picture.topLeft(), *target, area, mask, opacity);
+    for (const QRect &area : areas) {
+        if (twice)
+            ImageEnlarger::enlargeOver(image, whole->topLeft(), *target, area, mask, opacity);
+        else // composed apart, the picture was drawn into a buffer of `rect`, each row of samples from its left edge
+            ImageEnlarger::enlargeOntoOver(image, picture, smooth, *target, area, mask, opacity, rect.left());
+    }
     return true;
 }
 
@@ -582,10 +592,11 @@ void renderLayerContent(const Layer &layer, const Layer::State &s, QPainter &pai
         return;
     }
 
-    const std::optional<QRect> picture =
-        shape && !hasShadow ? onePictureOnWholePixels(layer, s, t, pass.options.presentation) : std::nullopt;
-    if (picture && enlargeThroughShape(layer, s, painter, *shape, *picture, rect))
+    const std::optional<QRectF> pictureTarget =
+        shape && !hasShadow ? onePictureTarget(layer, s, t, pass.options.presentation) : std::nullopt;
+    if (pictureTarget && enlargeThroughShape(layer, s, painter, *shape, *pictureTarget, rect))
         return;
+    const std::optional<QRect> picture = pictureTarget ? wholePixels(*pictureTarget) : std::nullopt;
     ScratchBuffer body(rect.size());
     if (body.image().isNull())
         return;

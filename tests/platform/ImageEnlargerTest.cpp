@@ -170,6 +170,84 @@ TEST_F(ImageEnlargerTest, LaysThePictureOverThroughACoverageAsQPainterFillsThePa
     }
 }
 
+// Drawn by any zoom onto any place, through a path's coverage, the picture shows what QPainter draws when it draws
+// the picture there unantialiased, smoothly or not, and fills the path with it: zooms with and without whole pixels,
+// a target on fractions of pixels, a picture wider than QPainter's runs of samples (whose steps drift), translucent
+// pictures and part opacity, and nothing changes where the path or the area does not reach.
+TEST_F(ImageEnlargerTest, LaysThePictureDrawnByAnyZoomOverThroughACoverageAsQPainterDoes)
+{
+    const struct
+    {
+        const char *name;
+        QSize picture;
+        QImage::Format format;
+        QRectF target; // device pixels
+        bool smooth;
+        QRect area;
+        int opacity;
+    } cases[] = {
+        {"one and a half", {40, 30}, QImage::Format_RGB32, {3, 2, 60, 45}, true, {0, 0, 70, 50}, 255},
+        {"one and a half, off whole pixels",
+         {45, 33},
+         QImage::Format_RGB32,
+         {1.5, 0.5, 67.5, 49.5},
+         true,
+         {0, 0, 70, 50},
+         255},
+        {"three, beyond the destination",
+         {30, 20},
+         QImage::Format_RGB32,
+         {-12.5, -7, 90, 60},
+         true,
+         {0, 0, 70, 50},
+         255},
+        {"four, translucent, part opacity",
+         {15, 11},
+         QImage::Format_ARGB32_Premultiplied,
+         {6, 4, 60, 44},
+         true,
+         {0, 0, 70, 50},
+         140},
+        {"near one, odd part", {61, 43}, QImage::Format_RGB32, {2.25, 3.75, 64.6, 45.1}, true, {7, 5, 33, 29}, 255},
+        {"sixteen, nearest", {5, 4}, QImage::Format_RGB32, {-6, -3, 80, 64}, false, {0, 0, 70, 50}, 255},
+        {"seven and a bit, nearest", {10, 7}, QImage::Format_RGB32, {0, 0, 73, 51.1}, false, {0, 0, 70, 50}, 255},
+        {"wider than a run", {1500, 20}, QImage::Format_RGB32, {-11.5, 0, 2250, 30}, true, {0, 0, 2230, 30}, 255},
+    };
+    for (const auto &c : cases) {
+        const QImage picture = noisyPicture(c.picture, c.format);
+        const QSize size(std::max(70, c.area.right() + 1), 50);
+        QPainterPath path;
+        path.addEllipse(QRectF(1.5, 2.2, size.width() - 3.1, 43.7));
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(10, 100, 30, 130));
+        QImage laid = expected;
+        {
+            // Drawn as the renderer draws a picture through a shape: onto an opaque fill, "source in".
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::black);
+            {
+                QPainter painter(&drawn);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.drawImage(c.target, picture);
+            }
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            const QRectF &t = c.target; // the pixels whose centres it holds
+            painter.setClipRect(c.area & QRect(QPoint(qRound(t.left()), qRound(t.top())),
+                                               QPoint(qRound(t.right()) - 1, qRound(t.bottom()) - 1)));
+            painter.setOpacity(c.opacity / 255.0);
+            painter.fillPath(path, QBrush(drawn));
+        }
+        const platform::CoverageMask coverage = platform::CoverageMask::of(path);
+        ASSERT_FALSE(coverage.isNull()) << c.name;
+        ASSERT_TRUE(ImageEnlarger::enlargesOnto(picture, c.target)) << c.name;
+        ImageEnlarger::enlargeOntoOver(picture, c.target, c.smooth, laid, c.area, coverage, c.opacity, 0);
+        EXPECT_LE(worstDifference(laid, expected), 2) << c.name;
+    }
+    EXPECT_FALSE(ImageEnlarger::enlargesOnto(QImage(10, 8, QImage::Format_RGB32), {0, 0, 9.5, 20})) << "made smaller";
+}
+
 TEST_F(ImageEnlargerTest, TakesOnlyTwiceTheSizeInA32BitRgbFormat)
 {
     const QImage rgb(10, 8, QImage::Format_RGB32);

@@ -243,8 +243,9 @@ TEST_F(LayerTest, AShapeMaskShowsTheLayerThroughItsPathWithASmoothEdge)
 // A shape mask lets through what its path covers, at its fill's alpha, whatever way the renderer takes: the same
 // shape inside a plain layer is rendered as a picture of the mask, and both must show the same pixels, over a
 // translucent background. What the layer shows: one picture on whole pixels (the shape filled, the picture laid
-// "source in"), the same enlarged exactly twice (apart from QPainter), or enlarged by a zoom and at half opacity
-// (composed apart), a colour alone (a shade with a hole) or two pictures (composed apart).
+// "source in"), the same enlarged exactly twice, by a zoom off whole pixels, or to its nearest pixels (apart from
+// QPainter), or enlarged by a zoom and at half opacity (composed apart), a colour alone (a shade with a hole) or two
+// pictures (composed apart).
 TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
 {
     platform::TransactionScope still(true);
@@ -259,7 +260,7 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
     wide.addRect(QRectF(-5, -5, 50, 46));
     wide.addEllipse(QRectF(8.2, 6.1, 20.3, 19.7));
     wide.setFillRule(Qt::OddEvenFill);
-    enum class Shows { Picture, TwicePicture, ZoomedPicture, Colour, TwoPictures };
+    enum class Shows { Picture, TwicePicture, OddPicture, NearestPicture, ZoomedPicture, Colour, TwoPictures };
     using Rule = platform::ShapeLayer::FillRule;
     const struct
     {
@@ -275,6 +276,8 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
         {"half-alpha circle", round, Rule::NonZero, 128, Shows::Picture},
         {"circle, picture enlarged twice", round, Rule::NonZero, 255, Shows::TwicePicture},
         {"half-alpha ring, picture enlarged twice", ring, Rule::EvenOdd, 128, Shows::TwicePicture},
+        {"circle, picture by one and a half off whole pixels", round, Rule::NonZero, 255, Shows::OddPicture},
+        {"half-alpha ring, nearest pixels off whole pixels", ring, Rule::EvenOdd, 128, Shows::NearestPicture},
         {"zoomed circle", round, Rule::NonZero, 255, Shows::ZoomedPicture},
         {"shade with a hole", ring, Rule::EvenOdd, 255, Shows::Colour},
         {"half-alpha shade beyond its bounds", wide, Rule::EvenOdd, 128, Shows::Colour},
@@ -284,7 +287,11 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
         const auto masked = [&c](bool asPicture, QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
             auto root = makeLayer({0, 0, 60, 50}, QColor(20, 200, 60, 140));
             auto layer = makeLayer({7.5, 5.5, 40, 36}); // on whole pixels
-            QImage picture(c.shows == Shows::TwicePicture ? QSize(40, 36) : QSize(20, 18), QImage::Format_RGB32);
+            const QSize pictureSize = c.shows == Shows::TwicePicture     ? QSize(40, 36)
+                                      : c.shows == Shows::OddPicture     ? QSize(53, 47)
+                                      : c.shows == Shows::NearestPicture ? QSize(7, 5)
+                                                                         : QSize(20, 18);
+            QImage picture(pictureSize, QImage::Format_RGB32);
             picture.fill(kBlue);
             QPainter(&picture).fillRect(0, 0, picture.width() / 2, picture.height(), kRed);
             QPainter(&picture).fillRect(3, 4, 5, 6, kGreen);
@@ -298,6 +305,12 @@ TEST_F(LayerTest, AShapeMaskShowsWhatAPictureOfTheSameMaskShows)
             case Shows::Picture:
             case Shows::TwicePicture:
                 addPicture({0, 0, 40, 36});
+                break;
+            case Shows::OddPicture:
+                addPicture({0.25, -0.25, 40, 36});
+                break;
+            case Shows::NearestPicture:
+                addPicture({0.25, 0.75, 39.5, 35})->setMagnificationFilter(platform::Layer::Filter::Nearest);
                 break;
             case Shows::ZoomedPicture: {
                 QMatrix4x4 zoom;
