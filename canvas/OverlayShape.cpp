@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -46,6 +47,38 @@ QRegion paintedRegion(const QImage &image, const QRect &rect)
     return region;
 }
 
+void showPaintedAtFullColour(QImage &image, const QRect &rect)
+{
+    if (image.depth() != 32 || !image.hasAlphaChannel())
+        return;
+    const QRect area = rect & image.rect();
+    if (area.isEmpty())
+        return;
+    // Read from a copy with a pixel of margin: a faint pixel, whose own colour rounding has lost, takes the colour of
+    // the most opaque pixel around it, the ink it is the edge of.
+    const QRect source = area.adjusted(-1, -1, 1, 1) & image.rect();
+    const QImage before = image.copy(source);
+    const auto at = [&](int x, int y) {
+        return reinterpret_cast<const QRgb *>(before.constScanLine(y - source.y()))[x - source.x()];
+    };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            QRgb best = at(x, y);
+            if (qAlpha(best) == 0 || qAlpha(best) == 255)
+                continue;
+            for (int ny = std::max(y - 1, source.top()); ny <= std::min(y + 1, source.bottom()); ++ny) {
+                for (int nx = std::max(x - 1, source.left()); nx <= std::min(x + 1, source.right()); ++nx) {
+                    if (qAlpha(at(nx, ny)) > qAlpha(best))
+                        best = at(nx, ny);
+                }
+            }
+            // The three colour bytes alike, whichever order they come in.
+            line[x] = qUnpremultiply(best) | 0xff000000u;
+        }
+    }
+}
+
 namespace {
 
 // Covers the window above its other children, so that its paint event comes once they have all painted into the
@@ -71,13 +104,13 @@ private:
 };
 
 // The window's backing store while it paints, when it is an image whose alpha tells ink from clear pixels.
-const QImage *backingStoreImage(const QWidget &window)
+QImage *backingStoreImage(const QWidget &window)
 {
     QBackingStore *store = window.backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
-    const auto *image = static_cast<const QImage *>(device);
+    auto *image = static_cast<QImage *>(device);
     return image->hasAlphaChannel() ? image : nullptr;
 }
 
@@ -167,10 +200,15 @@ void OverlayShape::setShaped(bool shaped)
     m_shaped = shaped;
     qCInfo(lcCanvas) << (shaped ? "OverlayShape: the compositing manager stopped; the overlay shows only its ink"
                                 : "OverlayShape: a compositing manager runs; the overlay is transparent");
-    if (shaped)
+    if (shaped) {
         rebuild();
-    else if (m_window.testAttribute(Qt::WA_WState_Created))
+        // What the window shows again on its next flush, its ink's edges made for a compositing manager's blending.
+        if (QImage *image = backingStoreImage(m_window))
+            showPaintedAtFullColour(*image, image->rect());
+    } else if (m_window.testAttribute(Qt::WA_WState_Created)) {
         platform::services().windowSystem->removeWindowShape(m_window);
+        m_window.update(); // the ink's edges to be blended again
+    }
     m_dirty = QRegion();
     updatePointerCatcher();
 }
@@ -179,7 +217,7 @@ void OverlayShape::shapeBeforeFlush(const QRegion &logical)
 {
     if (!m_shaped || m_rendering || !m_window.isVisible())
         return;
-    const QImage *image = backingStoreImage(m_window);
+    QImage *image = backingStoreImage(m_window);
     if (!image)
         return; // the next frame renders the window instead
     const QRect rect = logical.boundingRect() & m_window.rect();
@@ -190,6 +228,9 @@ void OverlayShape::shapeBeforeFlush(const QRegion &logical)
     // Cut and added in one go before the flush: where ink went, the desktop shows; where it came, the screen keeps
     // what it showed (the window has no background) until the flush that follows puts the ink there.
     platform::services().windowSystem->updateWindowShape(m_window, QRegion(device), paintedRegion(*image, device));
+    // The shape's hard edge stands for the edge's partial alpha, which nothing blends here. Qt clears what it
+    // repaints, so the pixels changed are painted afresh before they are flushed again.
+    showPaintedAtFullColour(*image, device);
 }
 
 void OverlayShape::updatePointerCatcher()

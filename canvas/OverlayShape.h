@@ -17,6 +17,10 @@ namespace inkora {
 /// The painted pixels of `image` inside `rect` (device pixels) as a region of one-pixel rows: what stays visible
 /// of a shaped window there.
 [[nodiscard]] QRegion paintedRegion(const QImage &image, const QRect &rect);
+/// Gives the partly clear pixels of `image` (premultiplied, 32 bits a pixel) inside `rect` their full colour, opaque:
+/// without a compositing manager the X server shows a pixel's colour as it is stored, as if over black. A faint pixel
+/// takes the colour of the most opaque pixel beside it.
+void showPaintedAtFullColour(QImage &image, const QRect &rect);
 
 /// Keeps an overlay window from hiding the desktop when no compositing manager runs: the window's X shape follows
 /// its painted pixels, so the desktop stays visible around the ink; an invisible window under it keeps taking the

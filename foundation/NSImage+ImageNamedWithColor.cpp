@@ -21,13 +21,12 @@ void fillThroughMask(QPainter &painter, const QImage &image, const QRectF &rect,
 {
     if (image.isNull() || rect.isEmpty())
         return;
+    // The painter's transforms include its device's pixel ratio: the area is in device pixels, and the layer is
+    // painted one pixel for one and put back at its device pixels.
     const QRect area = fillTransform.mapRect(rect).toAlignedRect();
     if (area.isEmpty())
         return;
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))),
-                 QImage::Format_RGBA8888_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
+    QImage layer(area.size(), QImage::Format_RGBA8888_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
@@ -43,9 +42,11 @@ void fillThroughMask(QPainter &painter, const QImage &image, const QRectF &rect,
         p.setTransform(fillTransform * toLayer);
         p.fillRect(rect, color);
     }
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    layer.setDevicePixelRatio(dpr);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QRectF(area), layer);
+    painter.drawImage(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr), layer);
     painter.restore();
 }
 

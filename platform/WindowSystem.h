@@ -85,6 +85,9 @@ public:
     }
     /// Takes the shape off again: the whole window is visible.
     virtual void removeWindowShape(QWidget &window) { Q_UNUSED(window) }
+    /// The whole window takes the pointer, at whatever size it takes later. Ending click-through leaves an input
+    /// shape as large as the window was then, which a window that grows afterwards outgrows.
+    virtual void removeInputShape(QWidget &window) { Q_UNUSED(window) }
     /// Puts our override-redirect `window` directly under `above`, under the frame when a window manager framed
     /// `above`. Raising alone cannot put a framed window over an override-redirect one: the window manager stacks
     /// its frames among themselves.

@@ -14,11 +14,13 @@ QImage buttonImage(const QString &name, double scale)
     if (name.isEmpty())
         return {};
     static QHash<QString, QImage> s_images;
-    const QString key = name + (scale >= 2 ? QStringLiteral("@2x") : QString());
+    // Between one and two pixels a point the double image drawn smaller stays sharp, where the single one blurs.
+    const bool doubled = scale > 1;
+    const QString key = name + (doubled ? QStringLiteral("@2x") : QString());
     const auto found = s_images.constFind(key);
     if (found != s_images.constEnd())
         return *found;
-    const QImage image = platform::ImageLoader::namedImage(name, scale);
+    const QImage image = platform::ImageLoader::namedImage(name, doubled ? 2.0 : 1.0);
     s_images.insert(key, image);
     return image;
 }

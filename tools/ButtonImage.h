@@ -6,7 +6,8 @@
 
 namespace inkora {
 
-/// The named image at one or two pixels a point, read once and kept: buttons draw theirs at every repaint.
+/// The named image at one pixel a point, or at two for any scale above one, read once and kept: buttons draw theirs
+/// at every repaint.
 /// Null (logged once by the loader) when there is no such image. Main thread only.
 [[nodiscard]] QImage buttonImage(const QString &name, double scale);
 

@@ -100,8 +100,13 @@ void MRKOToolPanel::setAlphaValue(double alpha)
 {
     m_alpha = alpha;
     setWindowOpacity(alpha);
-    if (QWindow *handle = windowHandle())
+    if (QWindow *handle = windowHandle()) {
+        const bool wasThrough = handle->flags().testFlag(Qt::WindowTransparentForInput);
         handle->setFlag(Qt::WindowTransparentForInput, alpha <= 0);
+        // The panel grows by its options side panel later.
+        if (wasThrough && alpha > 0)
+            platform::services().windowSystem->removeInputShape(*this);
+    }
     followOverlay();
 }
 

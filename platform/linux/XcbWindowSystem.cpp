@@ -528,6 +528,13 @@ void XcbWindowSystem::removeWindowShape(QWidget &window)
     xcb_flush(d->connection);
 }
 
+void XcbWindowSystem::removeInputShape(QWidget &window)
+{
+    // No input shape: the window's bounding shape, its whole area unless it is shaped, takes the pointer.
+    xcb_shape_mask(d->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(window.winId()), 0, 0, XCB_NONE);
+    xcb_flush(d->connection);
+}
+
 void XcbWindowSystem::setPointerCatcher(QWidget &window, bool on)
 {
     xcb_connection_t *c = d->connection;

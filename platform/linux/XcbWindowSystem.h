@@ -28,6 +28,7 @@ public:
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
+    void removeInputShape(QWidget &window) override;
     [[nodiscard]] std::unique_ptr<WindowSurface> makeWindowSurface(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
     void stackBelow(QWidget &window, QWidget &above) override;

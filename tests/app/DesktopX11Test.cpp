@@ -205,6 +205,60 @@ TEST_F(DesktopX11Test, WithoutACompositingManagerTheDesktopShowsAroundTheInk)
     EXPECT_TRUE(inkShows()) << "the ink stays in ghost mode";
 }
 
+// The X shape's edge is hard; inside it every pixel of a slanted stroke, its smoothed edge too, shows the ink's own
+// colour, not the ink blended over black.
+TEST_F(DesktopX11Test, WithoutACompositingManagerTheInksEdgeShowsTheInksColour)
+{
+    ClickWindow below;
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, Qt::blue);
+    below.setPalette(palette);
+    below.setAutoFillBackground(true);
+    below.setGeometry(100, 100, 600, 500);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 20000));
+    startAndShow();
+
+    const QPoint from(200, 200);
+    const QPoint to(500, 350);
+    drag(from, to);
+    // The pointer and what follows it go out of the way.
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("1000"), QStringLiteral("700")}));
+    const QPoint middle = (from + to) / 2;
+    QColor ink;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ink = screenshotPixel(screenshot(), middle.x(), middle.y());
+            return ink.isValid() && ink != QColor(Qt::blue);
+        },
+        20000))
+        << "the stroke shows";
+    const QRect around = QRect(from, to).adjusted(-15, -15, 15, 15);
+    ASSERT_TRUE(waitUntilStill(around));
+    const QImage shot = screenshot();
+    // The brush's ink varies a little along the stroke; blended over black, an edge pixel loses a tenth or more of
+    // every channel.
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24;
+    };
+    int inked = 0;
+    QList<QString> others;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QColor pixel = screenshotPixel(shot, x, y);
+            if (pixel == QColor(Qt::blue))
+                continue;
+            ++inked;
+            if (!near(pixel, ink))
+                others.append(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(pixel.name()));
+        }
+    }
+    EXPECT_GT(inked, 300) << "the stroke";
+    EXPECT_TRUE(others.isEmpty()) << others.size() << " pixels beside the ink " << ink.name().toStdString() << ": "
+                                  << others.mid(0, 8).join(QStringLiteral("; ")).toStdString();
+}
+
 TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithoutTheToolBar)
 {
     startAndShow();
