@@ -136,8 +136,9 @@ void LaunchSequence::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
-    // Previews a crashed run left behind go now.
+    // Previews a crashed run left behind go now; thumbnails an older version left open to others are closed.
     inkora::AppFolders::removeLeftTempDirs();
+    inkora::AppFolders::makeCachesPrivate();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
 }

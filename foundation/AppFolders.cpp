@@ -4,6 +4,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -178,6 +179,18 @@ void AppFolders::removeTempDir()
         return;
     }
     s_tempDir.clear();
+}
+
+void AppFolders::makeCachesPrivate()
+{
+    const QString folder = cachesDir();
+    if (!platform::makePrivate(folder))
+        return; // none yet, or a link: nothing of ours to close
+    // Links are not followed: what they lead to is not the program's.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        (void)platform::makePrivate(entries.next());
 }
 
 void AppFolders::forgetMadeFolders()

@@ -24,6 +24,9 @@ public:
     static QString tempDir();
     /// Removes the per-run folders that runs no longer going left behind, a crashed one's previews among them.
     static void removeLeftTempDirs();
+    /// Closes the cache folder and all it holds to other users (folders 0700, files 0600), as older versions left
+    /// it open; links are left as they are.
+    static void makeCachesPrivate();
     static bool isTempDirExists();
     static void removeTempDir();
     /// Forgets the folders made so far, so that the next use makes them again under today's environment, as a new

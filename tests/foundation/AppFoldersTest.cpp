@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +98,34 @@ TEST_F(AppFoldersTest, TheNextStartRemovesWhatAnEndedRunLeftAndKeepsARunningOnes
     EXPECT_FALSE(QFileInfo::exists(ended));
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(own));
+}
+
+// Older versions left the cache folder and its thumbnails open to other users: at start they are the user's alone,
+// and what a link leads to is left as it is.
+TEST_F(AppFoldersTest, TheCacheAndAllItHoldsAreClosedToOthers)
+{
+    const QString cache = home() + "/cache/com.Inkora.Inkora";
+    ASSERT_TRUE(QDir().mkpath(cache + "/Snapshots/F1"));
+    touch(cache + "/Snapshots/F1/a.png");
+    touch(home() + "/outside.png");
+    ASSERT_TRUE(QFile::link(home() + "/outside.png", cache + "/Snapshots/link.png"));
+    for (const QString &path : {cache, cache + "/Snapshots", cache + "/Snapshots/F1"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const QString &path : {cache + "/Snapshots/F1/a.png", home() + "/outside.png"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    inkora::AppFolders::makeCachesPrivate();
+
+    const auto mode = [](const QString &path) {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(cache), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots"), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots/F1"), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots/F1/a.png"), 0600u);
+    EXPECT_EQ(mode(home() + "/outside.png"), 0644u);
 }
 
 TEST_F(AppFoldersTest, FolderThatCannotBeMadeIsLoggedAndRetriedLater)
