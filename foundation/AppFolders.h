@@ -59,6 +59,9 @@ public:
 
 private:
     static QString tempRoot();
+    /// The folder of the per-run folders, made afresh unless it is a real folder of the user's own with mode 0700;
+    /// null when it cannot be.
+    static QString ownTempRoot();
 };
 
 } // namespace inkora
