@@ -65,11 +65,16 @@ QByteArray pngData(const QImage &image)
     return data;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &data, const char *operation)
+/// Whose a written file is: Inkora's own files are the user's alone; an export is a document of the user's, made
+/// with their umask as any program's saved file is.
+enum class FileFor { Inkora, User };
+
+bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
+                     FileFor owner = FileFor::Inkora)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || (owner == FileFor::Inkora && !platform::makePrivate(file)) ||
+        file.write(data) != data.size() || !file.commit()) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, file.errorString());
         return false;
@@ -637,7 +642,7 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
             const QRectF groupFrame(frames.x() * c, frames.y() * c, frames.width() * c, frames.height() * c);
             engine.addGroupMarkerWithName(QStringLiteral("Drawings"), 1.0f, groupFrame, groupShadow);
         }
-        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath");
+        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User);
     } catch (const std::exception &e) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("savePSDWithPath: %1; nothing written to %2").arg(QString::fromUtf8(e.what()), path);
@@ -653,7 +658,7 @@ bool MRKOSnapshot::savePNGWithPath(const QString &path, bool withScreenShot)
     QImage plain = image;
     plain.setDevicePixelRatio(1.0); // the PNG carries no point size
     const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "savePNGWithPath");
+    return !png.isEmpty() && writeAtomically(path, png, "savePNGWithPath", FileFor::User);
 }
 
 bool MRKOSnapshot::savePDFWithPath(const QString &path, bool withScreenShot)
@@ -677,7 +682,7 @@ bool MRKOSnapshot::saveRawBitmapPNGWithPath(const QString &path)
     QImage plain = m_screenBitmap;
     plain.setDevicePixelRatio(1.0);
     const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "saveRawBitmapPNGWithPath");
+    return !png.isEmpty() && writeAtomically(path, png, "saveRawBitmapPNGWithPath", FileFor::User);
 }
 
 void MRKOSnapshot::runSavePanel(const QString &type, const std::function<void(const QString &)> &write)
