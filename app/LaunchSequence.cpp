@@ -141,6 +141,7 @@ void LaunchSequence::applicationDidFinishLaunching()
     inkora::AppFolders::makeCachesPrivate();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
+    inkora::LaunchNotices::watchSettingsWrites();
 }
 
 void LaunchSequence::makeInitialFlagMonitor()
@@ -453,7 +454,7 @@ void LaunchSequence::applicationWillTerminate()
         MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
     }
     // Settings changes wait a moment before they are written; none may be lost by quitting.
-    if (MRKOUtils::userDefaults().flush())
+    if (inkora::LaunchNotices::saveSettingsAtQuit())
         qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     qCInfo(lcApp) << "applicationWillTerminate: done";
 }
