@@ -51,7 +51,15 @@ void closeDocument(const MRKOSnapshotDoc *document)
     std::erase_if(documents, [document](const auto &open) { return open.get() == document; });
 }
 
-void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type)
+const char *typeName(MRKOSnapshotDoc::Type type)
+{
+    return type == MRKOSnapshotDoc::Type::SettingsPreset    ? "settings preset"
+           : type == MRKOSnapshotDoc::Type::ShortcutsPreset ? "shortcuts preset"
+                                                            : "snapshot";
+}
+
+/// The alert of a document that was not taken; the reason says why, a damaged document's by default.
+void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type, const QString &reason = QString())
 {
     platform::Alerts *alerts = platform::services().alerts.get();
     if (!alerts)
@@ -60,10 +68,9 @@ void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type)
     report.domain = QStringLiteral("NSOSStatusErrorDomain");
     report.code = MRKOSnapshotDoc::kDecodeError;
     report.description = QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(fileName);
-    const char *what = type == MRKOSnapshotDoc::Type::SettingsPreset    ? "settings preset"
-                       : type == MRKOSnapshotDoc::Type::ShortcutsPreset ? "shortcuts preset"
-                                                                        : "snapshot";
-    report.failureReason = QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(what));
+    report.failureReason =
+        reason.isEmpty() ? QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(typeName(type)))
+                         : reason;
     (void)alerts->presentError(report);
 }
 
@@ -176,7 +183,10 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
     case Refusal::TooLarge:
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 is larger than %2 bytes; not opened").arg(path).arg(limit);
-        presentDecodeError(fileName, type);
+        presentDecodeError(fileName, type,
+                           QStringLiteral("It is larger than %1 MB, more than a %2 of Inkora can be.")
+                               .arg(limit / (1024 * 1024))
+                               .arg(QLatin1String(typeName(type))));
         return false;
     }
     openDocuments().push_back(std::unique_ptr<MRKOSnapshotDoc>(new MRKOSnapshotDoc(path)));

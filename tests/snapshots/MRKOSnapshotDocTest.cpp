@@ -149,7 +149,7 @@ TEST_F(MRKOSnapshotDocTest, WhatIsNoFileOrTooLargeIsRefusedUnreadWithAnAlert)
         {QStringLiteral("Folder.ikshortcuts"), damaged.arg(QStringLiteral("shortcuts preset"))},
         {QFileInfo(document(QStringLiteral("Big.iksettings"), QByteArray(MRKOSnapshotDoc::kMaxPresetBytes + 1, 'x')))
              .fileName(),
-         damaged.arg(QStringLiteral("settings preset"))},
+         QStringLiteral("It is larger than 1 MB, more than a settings preset of Inkora can be.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
