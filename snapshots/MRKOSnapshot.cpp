@@ -69,17 +69,31 @@ QByteArray pngData(const QImage &image)
 /// with their umask as any program's saved file is.
 enum class FileFor { Inkora, User };
 
+/// Writes the file whole or not at all; the cause of a failure goes to the log and to `error`.
 bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
-                     FileFor owner = FileFor::Inkora)
+                     FileFor owner = FileFor::Inkora, QString *error = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || (owner == FileFor::Inkora && !platform::makePrivate(file)) ||
-        file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, file.errorString());
-        return false;
+    // Unbuffered, so that a failed write keeps its cause: a buffered one loses it when the file closes. A short write
+    // tells no cause; the write of the rest that fails does.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                   (owner == FileFor::User || platform::makePrivate(file));
+    for (qint64 done = 0; written && done < data.size();) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        written = n > 0;
+        done += std::max<qint64>(n, 0);
     }
-    return true;
+    const QString writeError = written ? QString() : file.errorString();
+    if (written)
+        written = file.commit();
+    if (!written) {
+        const QString cause = writeError.isEmpty() ? file.errorString() : writeError;
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, cause);
+        if (error)
+            *error = cause;
+    }
+    return written;
 }
 
 // The pixel size a PNG declares, without decoding it; invalid when the header cannot be read.
@@ -442,12 +456,15 @@ std::shared_ptr<MRKOSnapshot> MRKOSnapshot::snapshotWithContentsOfFile(const QSt
     return snapshotWithData(file.readAll());
 }
 
-bool MRKOSnapshot::writeSnapshotToFile(const QString &path) const
+bool MRKOSnapshot::writeSnapshotToFile(const QString &path, QString *error) const
 {
     const QByteArray data = encodedSnapshotData();
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The snapshot could not be archived.");
         return false;
-    return writeAtomically(path, data, "writeSnapshotToFile");
+    }
+    return writeAtomically(path, data, "writeSnapshotToFile", FileFor::Inkora, error);
 }
 
 QString MRKOSnapshot::fileNameWithIndex(qint64 index)

@@ -90,7 +90,8 @@ public:
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithData(const QByteArray &data);
     /// Null when there is no file at the path or it holds no snapshot.
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithContentsOfFile(const QString &path);
-    [[nodiscard]] bool writeSnapshotToFile(const QString &path) const;
+    /// Writes the archive whole or not at all; on failure `error` tells why.
+    [[nodiscard]] bool writeSnapshotToFile(const QString &path, QString *error = nullptr) const;
 
     // The canvas backup per display in the Documents folder
     /// "%04lX.iksnapshot": display 26 gives "001A.iksnapshot".

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class MRKOPersistentDataTest : public SnapshotsFixture
 {
 protected:
@@ -281,6 +284,36 @@ TEST_F(MRKOPersistentDataTest, AFailedSaveAtQuitAsksWhetherToQuitAnyway)
     const int alerts = int(fakes().alerts->alerts.size());
     EXPECT_FALSE(roll().applicationShouldTerminate()) << "an error dealt with cancels the quit without asking";
     EXPECT_EQ(fakes().alerts->alerts.size(), alerts);
+}
+
+// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told with
+// its cause, in the alert and in the log.
+TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
+{
+    roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
+    settleWrites();
+    const std::shared_ptr<MRKOSnapshot> big = makeSnapshot(true, 1);
+    const rlim_t room = rlim_t(big->encodedSnapshotData().size() / 2); // half the shot's file fits
+    ASSERT_GT(room, 8192u);
+    log().expectWarning(QStringLiteral("cannot write"));
+    log().expectWarning(QStringLiteral("could not be written"));
+
+    rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN); // the failed write answers, not the signal
+    rlimit limited = before;
+    limited.rlim_cur = room;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    (void)roll().addSnapshotForSequenceType(big, 0);
+    settleWrites();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().informativeText, QStringLiteral("File too large."));
+    EXPECT_EQ(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the dropped shot's";
+    EXPECT_FALSE(log().contains(QStringLiteral("Unknown error")));
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
 }
 
 TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserToldOnce)
