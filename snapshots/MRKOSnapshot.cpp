@@ -125,9 +125,10 @@ platform::ArchivablePtr decodeSnapshot(platform::KeyedUnarchiver &coder)
         const QSize size = pngSize(png);
         if (size.isValid() && qint64(size.width()) * size.height() > kMaxBitmapPixels)
             return refuse(QStringLiteral("the screen image has more than %1 pixels").arg(kMaxBitmapPixels));
-        // Data that is no PNG leaves the snapshot without a screen image.
+        // Data that is no PNG leaves the snapshot without a screen image, and says so.
         if (!coder.hasFailed() && size.isValid())
             snapshot->setScreenBitmap(Representations::repFromPNGData(png));
+        snapshot->setScreenBitmapWasDamaged(!coder.hasFailed() && snapshot->screenBitmap().isNull());
     }
 
     snapshot->setWhiteboard(coder.decodeBool(QStringLiteral("whiteboard")));

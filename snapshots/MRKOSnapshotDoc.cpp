@@ -241,6 +241,15 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
         showOverlay = true;
     }
     const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(data);
+    if (snapshot && snapshot->screenBitmapWasDamaged()) {
+        qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                                "MRKOSnapshotDoc: the screen image in %1 is damaged (error %2)")
+                                                .arg(fileName)
+                                                .arg(kDecodeError);
+        if (error)
+            *error = kDecodeError;
+        return false;
+    }
     if (!snapshot) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 holds no snapshot (error %2)").arg(fileName).arg(kDecodeError);

@@ -164,6 +164,40 @@ TEST_F(MRKOSnapshotDocTest, WhatIsNoFileOrTooLargeIsRefusedUnreadWithAnAlert)
     EXPECT_TRUE(QDir(MRKOUtils::presetsDir()).entryList(QDir::Files).isEmpty());
 }
 
+// A snapshot whose screen image cannot be read would open as an empty canvas; it is refused like any damaged one.
+TEST_F(MRKOSnapshotDocTest, ASnapshotWhoseScreenImageIsDamagedIsRefusedWithAnAlert)
+{
+    log().expectWarning(QStringLiteral("MRKOSnapshotDoc"));
+    const QByteArray whole = smallShot(QStringLiteral("x"), true)->encodedSnapshotData(); // one picture: the screen
+    const qsizetype png = whole.indexOf("\x89PNG\r\n");
+    const qsizetype pixels = whole.indexOf("IDAT", png);
+    ASSERT_GT(png, 0);
+    ASSERT_GT(pixels, png);
+    const struct
+    {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    } cases[] = {
+        {"Pixels.iksnapshot", pixels + 4, QByteArray(24, '\xff')}, // the header still gives a size
+        {"NoPng.iksnapshot", png, QByteArray("JPEG")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes().alerts->errors.clear();
+        const QByteArray damaged = QByteArray(whole).replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_EQ(damaged.size(), whole.size());
+
+        EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QString::fromLatin1(c.name), damaged)));
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        EXPECT_EQ(fakes().alerts->errors[0].failureReason,
+                  QStringLiteral("It is no snapshot of Inkora, or it is damaged."));
+    }
+    advance(0.2);
+    EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
+    EXPECT_FALSE(delegate().isActiveAndShown());
+}
+
 TEST_F(MRKOSnapshotDocTest, ASnapshotOpenedBeforeTheFirstShowingShowsTheOverlayThenApplies)
 {
     const QString path =
