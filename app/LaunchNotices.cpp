@@ -157,8 +157,12 @@ void LaunchNotices::presentAtLaunch()
     for (const QVariant &entry : kept) {
         platform::ErrorReport error = fromMap(entry.toMap());
         const QString when = QStringLiteral("Found while Inkora last quit.");
-        error.underlyingDescription =
-            error.underlyingDescription.isEmpty() ? when : error.underlyingDescription + QLatin1Char(' ') + when;
+        // A database's message ends without a stop; the next sentence must not run on from it.
+        QString told = error.underlyingDescription.trimmed();
+        if (!told.isEmpty() && !told.endsWith(QLatin1Char('.')) && !told.endsWith(QLatin1Char('!')) &&
+            !told.endsWith(QLatin1Char('?')))
+            told += QLatin1Char('.');
+        error.underlyingDescription = told.isEmpty() ? when : told + QLatin1Char(' ') + when;
         present(error);
     }
 }

@@ -67,6 +67,30 @@ TEST_F(QuitSafeAlertsTest, TheNextStartShowsWhatTheQuitKeptOnce)
     EXPECT_EQ(fakes().alerts->errors[0].underlyingDescription, QStringLiteral("Found while Inkora last quit."));
 }
 
+TEST_F(QuitSafeAlertsTest, WhatTheQuitFoundEndsItsSentenceBeforeTheNoteOfWhen)
+{
+    log().expectWarning(QStringLiteral("is shown at the next start"));
+    const struct
+    {
+        QString found;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("database disk image is malformed"),
+         QStringLiteral("database disk image is malformed. Found while Inkora last quit.")},
+        {QStringLiteral("The disk is full. "), QStringLiteral("The disk is full. Found while Inkora last quit.")},
+        {QStringLiteral("Why?"), QStringLiteral("Why? Found while Inkora last quit.")},
+    };
+    for (const auto &c : cases)
+        LaunchNotices::keepForNextStart({QStringLiteral("SQLite"), 0, QStringLiteral("Not saved."), {}, c.found});
+    MRKOUtils::userDefaults().reload();
+
+    LaunchNotices::presentAtLaunch();
+
+    ASSERT_EQ(fakes().alerts->errors.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fakes().alerts->errors[qsizetype(i)].underlyingDescription, cases[i].shown);
+}
+
 // Settings that cannot be written (the folder is in the way) are told once while the program runs; when they still
 // cannot be written at quit, the next start tells that they were lost, though the settings could not keep the note.
 TEST_F(QuitSafeAlertsTest, SettingsThatCannotBeSavedAreToldOnceAndAgainAtTheNextStartAfterTheQuit)

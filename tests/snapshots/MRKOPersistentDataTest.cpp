@@ -188,6 +188,34 @@ INSTANTIATE_TEST_SUITE_P(All, LostRollTest,
                                          LostRollRow{"EmptyFileAndNoShots", QByteArray(), false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The bin's shots keep their files in the roll's folders: an empty bin file beside them lost its records as an empty
+// roll does, and is set aside and told of the same way.
+TEST_F(MRKOPersistentDataTest, AnEmptyBinFileIsToldAndSetAsideWhileShotFilesRemain)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Snapshots/F1")));
+    for (const bool shotFiles : {false, true}) {
+        SCOPED_TRACE(shotFiles ? "shot files" : "no shot files");
+        MRKOPersistentData::resetShared(); // as a new start
+        QFile::remove(rollPath());
+        QFile::remove(binPath());
+        (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Trash.db"), QByteArray());
+        if (shotFiles) {
+            (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/F1/a.iksnapshot"), "shot");
+            log().expectWarning(QStringLiteral("Unresolved error"));
+        }
+
+        inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+        const std::optional<platform::ErrorReport> error = database.takeSetUpError(inkora::StoreDatabase::Store::Bin);
+
+        EXPECT_NE(database.context(inkora::StoreDatabase::Store::Bin), nullptr);
+        ASSERT_EQ(error.has_value(), shotFiles);
+        if (error)
+            EXPECT_TRUE(error->failureReason.contains(QStringLiteral("\u201c%1/Snapshots\u201d").arg(dataFolder())))
+                << error->failureReason.toStdString();
+        EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("Trash.db.damaged-*")}).size(), shotFiles ? 1 : 0);
+    }
+}
+
 // A save over both stores killed after its last journal went leaves the roll's super-journal behind for good.
 TEST_F(MRKOPersistentDataTest, ALeftoverSuperJournalGoesOnlyWhenNoJournalCanNeedIt)
 {
