@@ -1,10 +1,18 @@
 #include "app/LaunchNotices.h"
 
+#include "app/QuitSafeAlerts.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/PrivateFiles.h"
+#include "platform/PropertyList.h"
 #include "platform/Services.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -31,6 +39,39 @@ platform::ErrorReport fromMap(const QVariantMap &map)
             map.value(QStringLiteral("underlyingDescription")).toString()};
 }
 
+/// Where errors kept for the next start go when the settings themselves cannot be written.
+QString keptFilePath()
+{
+    const QString folder = MRKOUtils::applicationSupportDir();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("ErrorsKeptAtQuit.plist"));
+}
+
+QVariantList readKeptFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qint64 kMostBytes = 1024 * 1024;
+    return platform::PropertyList::fromData(file.read(kMostBytes)).toList().mid(0, kMostKept);
+}
+
+void writeKeptFile(const QString &path, const QVariantList &kept)
+{
+    const std::optional<QByteArray> bytes = platform::PropertyList::toBinary(kept);
+    QSaveFile file(path);
+    if (path.isEmpty() || !bytes || !file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) ||
+        file.write(*bytes) != bytes->size() || !file.commit())
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("keepForNextStart: cannot keep it in %1 either (%2)").arg(path, file.errorString());
+}
+
+platform::ErrorReport settingsNotSaved(const QString &reason, const QString &error)
+{
+    return {QStringLiteral("Settings"), 0, QStringLiteral("Your settings could not be saved."), reason, error};
+}
+
+bool s_toldSettingsNotSaved = false; // once a run
+
 void present(const platform::ErrorReport &error)
 {
     qCInfo(lcApp).noquote() << QStringLiteral("presentAtLaunch: %1 %2").arg(error.description, error.failureReason);
@@ -50,7 +91,43 @@ void LaunchNotices::keepForNextStart(const platform::ErrorReport &error)
         kept.append(toMap(error));
     defaults.setObject(kept, kKeptKey);
     // The quit goes on: the write must not wait for an event loop that is ending.
-    (void)defaults.flush();
+    if (defaults.flush())
+        return;
+    // Settings that cannot be written cannot keep it: the data folder does.
+    const QString path = keptFilePath();
+    QVariantList inFile = readKeptFile(path);
+    if (inFile.size() < kMostKept)
+        inFile.append(toMap(error));
+    writeKeptFile(path, inFile);
+}
+
+void LaunchNotices::watchSettingsWrites()
+{
+    s_toldSettingsNotSaved = false;
+    MRKOUtils::userDefaults().setWriteFailureHandler([](const QString &error) {
+        platform::DispatchQueue::main().async([error] {
+            if (s_toldSettingsNotSaved || QuitSafeAlerts::isQuitting())
+                return; // the quit's own save tells the next start
+            s_toldSettingsNotSaved = true;
+            if (platform::Alerts *alerts = platform::services().alerts.get())
+                (void)alerts->presentError(settingsNotSaved(
+                    QStringLiteral("Inkora keeps your changes and saves them when it can; they are lost if it still "
+                                   "cannot when it quits."),
+                    error));
+        });
+    });
+}
+
+bool LaunchNotices::saveSettingsAtQuit()
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    // No dialog at quit: the next start tells of it.
+    defaults.setWriteFailureHandler(nullptr);
+    if (defaults.flush())
+        return true;
+    keepForNextStart(settingsNotSaved(QStringLiteral("The changes made to them in the last run are lost."),
+                                      defaults.lastWriteError()));
+    return false;
 }
 
 void LaunchNotices::presentAtLaunch()
@@ -67,16 +144,25 @@ void LaunchNotices::presentAtLaunch()
                  QStringLiteral("Your settings could not be read. Inkora uses its default settings."), kept,
                  damage->problem});
     }
-    const QVariantList kept = defaults.arrayForKey(kKeptKey);
-    if (kept.isEmpty())
-        return;
-    defaults.removeObjectForKey(kKeptKey);
-    (void)defaults.flush();
+    QVariantList kept = defaults.arrayForKey(kKeptKey);
+    if (!kept.isEmpty()) {
+        defaults.removeObjectForKey(kKeptKey);
+        (void)defaults.flush();
+    }
+    const QString keptFile = keptFilePath();
+    if (!keptFile.isEmpty() && QFileInfo::exists(keptFile)) {
+        kept += readKeptFile(keptFile);
+        QFile::remove(keptFile);
+    }
     for (const QVariant &entry : kept) {
         platform::ErrorReport error = fromMap(entry.toMap());
         const QString when = QStringLiteral("Found while Inkora last quit.");
-        error.underlyingDescription =
-            error.underlyingDescription.isEmpty() ? when : error.underlyingDescription + QLatin1Char(' ') + when;
+        // A database's message ends without a stop; the next sentence must not run on from it.
+        QString told = error.underlyingDescription.trimmed();
+        if (!told.isEmpty() && !told.endsWith(QLatin1Char('.')) && !told.endsWith(QLatin1Char('!')) &&
+            !told.endsWith(QLatin1Char('?')))
+            told += QLatin1Char('.');
+        error.underlyingDescription = told.isEmpty() ? when : told + QLatin1Char(' ') + when;
         present(error);
     }
 }

@@ -15,6 +15,10 @@ public:
     static void keepForNextStart(const platform::ErrorReport &error);
     /// Shows, once, what the last run kept and what reading the settings found at this start.
     static void presentAtLaunch();
+    /// Tells the user, once a run, when the settings cannot be written while the program runs.
+    static void watchSettingsWrites();
+    /// Writes the settings at quit; when they cannot be written the next start tells of it. False then.
+    static bool saveSettingsAtQuit();
 };
 
 } // namespace inkora

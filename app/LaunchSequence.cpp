@@ -136,10 +136,12 @@ void LaunchSequence::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
-    // Previews a crashed run left behind go now.
+    // Previews a crashed run left behind go now; thumbnails an older version left open to others are closed.
     inkora::AppFolders::removeLeftTempDirs();
+    inkora::AppFolders::makeCachesPrivate();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });
+    inkora::LaunchNotices::watchSettingsWrites();
 }
 
 void LaunchSequence::makeInitialFlagMonitor()
@@ -452,7 +454,7 @@ void LaunchSequence::applicationWillTerminate()
         MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
     }
     // Settings changes wait a moment before they are written; none may be lost by quitting.
-    if (MRKOUtils::userDefaults().flush())
+    if (inkora::LaunchNotices::saveSettingsAtQuit())
         qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     qCInfo(lcApp) << "applicationWillTerminate: done";
 }

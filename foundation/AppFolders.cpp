@@ -4,6 +4,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -132,18 +134,47 @@ QString AppFolders::tempRoot()
     return QDir(cachesDir()).filePath(QStringLiteral("tmp"));
 }
 
+QString AppFolders::ownTempRoot()
+{
+    // Start-up removes what the folder holds: a link must not lead it into another folder, and what another user
+    // could enter or put there is not taken either.
+    const QString root = tempRoot();
+    const QByteArray name = QFile::encodeName(root);
+    struct stat status = {};
+    if (::lstat(name.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 07777) == 0700)
+            return root;
+        qCWarning(lcFoundation).noquote()
+            << QStringLiteral("%1 is no folder of the user's own that only they can enter; a fresh one is made")
+                   .arg(root);
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(name.toStdString()), error); // a link goes, not its target
+        if (error) {
+            qCWarning(lcFoundation).noquote()
+                << QStringLiteral("%1 cannot be removed: %2").arg(root, QString::fromStdString(error.message()));
+            return {};
+        }
+    }
+    return platform::makePrivateFolder(root) ? root : QString();
+}
+
 QString AppFolders::tempDir()
 {
     QMutexLocker lock(&s_mutex);
-    if (s_tempDir.isEmpty())
-        s_tempDir = createDirectoryAtURLIfNeeded(
-            QDir(tempRoot()).filePath(QStringLiteral("%1-%2").arg(::getpid()).arg(globallyUniqueString())));
+    if (s_tempDir.isEmpty()) {
+        if (const QString root = ownTempRoot(); !root.isEmpty())
+            s_tempDir = createDirectoryAtURLIfNeeded(
+                QDir(root).filePath(QStringLiteral("%1-%2").arg(::getpid()).arg(globallyUniqueString())));
+    }
     return s_tempDir;
 }
 
 void AppFolders::removeLeftTempDirs()
 {
-    const QDir root(tempRoot());
+    const QString own = ownTempRoot();
+    if (own.isEmpty())
+        return;
+    const QDir root(own);
     for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         // Named by the process that made it: a folder of a copy still running stays.
         bool isNumber = false;
@@ -178,6 +209,18 @@ void AppFolders::removeTempDir()
         return;
     }
     s_tempDir.clear();
+}
+
+void AppFolders::makeCachesPrivate()
+{
+    const QString folder = cachesDir();
+    if (!platform::makePrivate(folder))
+        return; // none yet, or a link: nothing of ours to close
+    // Links are not followed: what they lead to is not the program's.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        (void)platform::makePrivate(entries.next());
 }
 
 void AppFolders::forgetMadeFolders()

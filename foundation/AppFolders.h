@@ -24,6 +24,9 @@ public:
     static QString tempDir();
     /// Removes the per-run folders that runs no longer going left behind, a crashed one's previews among them.
     static void removeLeftTempDirs();
+    /// Closes the cache folder and all it holds to other users (folders 0700, files 0600), as older versions left
+    /// it open; links are left as they are.
+    static void makeCachesPrivate();
     static bool isTempDirExists();
     static void removeTempDir();
     /// Forgets the folders made so far, so that the next use makes them again under today's environment, as a new
@@ -56,6 +59,9 @@ public:
 
 private:
     static QString tempRoot();
+    /// The folder of the per-run folders, made afresh unless it is a real folder of the user's own with mode 0700;
+    /// null when it cannot be.
+    static QString ownTempRoot();
 };
 
 } // namespace inkora

@@ -192,6 +192,8 @@ struct Defaults::Private
     bool writeScheduled = false;
     bool unforced = false; // the file holds a write the disk may not have yet
     std::optional<LoadDamage> loadDamage;
+    QString writeError; // why the last write failed; empty after one that succeeded
+    std::function<void(const QString &)> writeFailureHandler;
     std::atomic_bool loadPending = false; // the standard store was reset and reads its file at the next use
     // Scheduled writes hold this weakly, so a store that is gone is not touched.
     std::shared_ptr<Defaults *> self;
@@ -240,15 +242,19 @@ struct Defaults::Private
         }
         // Every stored value was normalized when set, so only the writer itself can fail here.
         const std::optional<QByteArray> bytes = PropertyList::toBinary(persistent);
-        if (!bytes)
+        if (!bytes) {
+            writeError = QStringLiteral("The settings could not be encoded.");
             return false;
+        }
         QString error;
         if (!writeAtomically(path, *bytes, durable, &error)) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Defaults::synchronize: cannot write %1 (%2); changes kept in memory")
                        .arg(path, error);
+            writeError = QStringLiteral("%1 cannot be written (%2).").arg(path, error);
             return false;
         }
+        writeError.clear();
         dirty = false;
         unforced = !durable;
         return true;
@@ -274,6 +280,16 @@ struct Defaults::Private
                                   "apply")
                        .arg(path, problem);
         }
+    }
+
+    /// Hands the failure of the last write to the handler, with the store unlocked: the handler may use it.
+    void reportWriteFailure(std::unique_lock<std::mutex> &lock)
+    {
+        const std::function<void(const QString &)> handler = writeFailureHandler;
+        const QString error = writeError;
+        lock.unlock();
+        if (handler)
+            handler(error);
     }
 
     void set(const QString &key, const QVariant &value)
@@ -315,6 +331,8 @@ void Defaults::resetStandard()
     store.d->persistent.clear();
     store.d->dirty = false;
     store.d->loadDamage.reset();
+    store.d->writeError.clear();
+    store.d->writeFailureHandler = nullptr;
     store.d->writeScheduled = false;
     store.d->unforced = false;
     store.d->self = std::make_shared<Defaults *>(&store); // a write scheduled before finds nothing
@@ -331,6 +349,7 @@ Defaults::Defaults(const QString &filePath) : d(std::make_unique<Private>())
 
 Defaults::~Defaults()
 {
+    setWriteFailureHandler(nullptr); // whoever would be told may be gone
     (void)flush();
 }
 
@@ -511,13 +530,17 @@ QVariantMap Defaults::dictionaryRepresentation() const
 
 bool Defaults::synchronize()
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     if (!d->dirty)
         return true;
     // Without an event loop on this thread nothing would make the write later.
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return d->write(true);
+    if (!app || app->thread() != QThread::currentThread()) {
+        if (d->write(true))
+            return true;
+        d->reportWriteFailure(lock);
+        return false;
+    }
     if (!d->writeScheduled) {
         d->writeScheduled = true;
         const std::weak_ptr<Defaults *> store = d->self;
@@ -528,10 +551,11 @@ bool Defaults::synchronize()
             // Forcing the disk would stall the main thread for milliseconds each time during a drag; the rename
             // keeps the file whole, and quitting forces it.
             Private &p = *(*alive)->d;
-            std::lock_guard lock(p.mutex);
+            std::unique_lock lock(p.mutex);
             if (p.writeScheduled) {
                 p.writeScheduled = false;
-                (void)p.write(false);
+                if (!p.write(false))
+                    p.reportWriteFailure(lock);
             }
         });
     }
@@ -540,9 +564,24 @@ bool Defaults::synchronize()
 
 bool Defaults::flush()
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->writeScheduled = false;
-    return d->write(true);
+    if (d->write(true))
+        return true;
+    d->reportWriteFailure(lock);
+    return false;
+}
+
+QString Defaults::lastWriteError() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->writeError;
+}
+
+void Defaults::setWriteFailureHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->writeFailureHandler = std::move(handler);
 }
 
 bool Defaults::hasScheduledWrite() const

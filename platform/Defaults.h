@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,10 @@ public:
     /// Writes a pending change at once and forces the file to the disk: before another process reads the file, and
     /// at quit. The store does it when it goes. False on failure, with a log line.
     bool flush();
+    /// Why the last write failed, as the user may be told it; empty once a write succeeded.
+    [[nodiscard]] QString lastWriteError() const;
+    /// Called, with the store unlocked, on the thread of each write that fails: a scheduled one on the main thread.
+    void setWriteFailureHandler(std::function<void(const QString &error)> handler);
     /// Whether a synchronize waits for its write.
     [[nodiscard]] bool hasScheduledWrite() const;
     /// Reads the file again, dropping unsaved changes.

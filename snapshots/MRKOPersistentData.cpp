@@ -223,9 +223,10 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
     (void)info->snapshotImage();
 
     auto written = std::make_shared<std::promise<bool>>();
-    m_pendingWrites.push_back({info, snapshot, path, written->get_future().share()});
-    platform::DispatchQueue::global().async([snapshot, path, written, info] {
-        written->set_value(snapshot->writeSnapshotToFile(path));
+    auto failure = std::make_shared<QString>();
+    m_pendingWrites.push_back({info, snapshot, path, written->get_future().share(), failure});
+    platform::DispatchQueue::global().async([snapshot, path, written, failure, info] {
+        written->set_value(snapshot->writeSnapshotToFile(path, failure.get()));
         platform::DispatchQueue::main().async([info] { MRKOPersistentData::sharedData().finishWrite(info); });
     });
     return info;
@@ -247,8 +248,8 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         return;
     }
     qCWarning(lcSnapshots).noquote()
-        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2; the shot is dropped")
-               .arg(info->name(), pending.path);
+        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is dropped")
+               .arg(info->name(), pending.path, *pending.failure);
     if (m_writeFailureHandler)
         m_writeFailureHandler(info);
     MRKOSnapshotCache::sharedCache().removeObjectForURL(pending.path);
@@ -256,8 +257,9 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         MRKOUtils::removeContentAtURLIfNeeded(path);
     if (inkora::StoreContext *context = info->context())
         context->deleteObject(info);
-    platform::services().alerts->runModal(
-        {QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()), QString(), {QStringLiteral("OK")}});
+    platform::services().alerts->runModal({QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
+                                           pending.failure->isEmpty() ? QString() : *pending.failure + QLatin1Char('.'),
+                                           {QStringLiteral("OK")}});
 }
 
 void MRKOPersistentData::settleWriteOf(const SnapInfo *info)

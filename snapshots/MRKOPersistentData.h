@@ -93,6 +93,7 @@ private:
         std::shared_ptr<MRKOSnapshot> snapshot;
         QString path;
         std::shared_future<bool> written;
+        std::shared_ptr<QString> failure; // why it was not written; set before `written`
     };
     void finishWrite(const std::shared_ptr<SnapInfo> &info);
     void settleWriteOf(const SnapInfo *info);

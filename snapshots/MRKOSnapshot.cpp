@@ -65,16 +65,35 @@ QByteArray pngData(const QImage &image)
     return data;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &data, const char *operation)
+/// Whose a written file is: Inkora's own files are the user's alone; an export is a document of the user's, made
+/// with their umask as any program's saved file is.
+enum class FileFor { Inkora, User };
+
+/// Writes the file whole or not at all; the cause of a failure goes to the log and to `error`.
+bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
+                     FileFor owner = FileFor::Inkora, QString *error = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
-        !file.commit()) {
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, file.errorString());
-        return false;
+    // Unbuffered, so that a failed write keeps its cause: a buffered one loses it when the file closes. A short write
+    // tells no cause; the write of the rest that fails does.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                   (owner == FileFor::User || platform::makePrivate(file));
+    for (qint64 done = 0; written && done < data.size();) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        written = n > 0;
+        done += std::max<qint64>(n, 0);
     }
-    return true;
+    const QString writeError = written ? QString() : file.errorString();
+    if (written)
+        written = file.commit();
+    if (!written) {
+        const QString cause = writeError.isEmpty() ? file.errorString() : writeError;
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, cause);
+        if (error)
+            *error = cause;
+    }
+    return written;
 }
 
 // The pixel size a PNG declares, without decoding it; invalid when the header cannot be read.
@@ -106,9 +125,10 @@ platform::ArchivablePtr decodeSnapshot(platform::KeyedUnarchiver &coder)
         const QSize size = pngSize(png);
         if (size.isValid() && qint64(size.width()) * size.height() > kMaxBitmapPixels)
             return refuse(QStringLiteral("the screen image has more than %1 pixels").arg(kMaxBitmapPixels));
-        // Data that is no PNG leaves the snapshot without a screen image.
+        // Data that is no PNG leaves the snapshot without a screen image, and says so.
         if (!coder.hasFailed() && size.isValid())
             snapshot->setScreenBitmap(Representations::repFromPNGData(png));
+        snapshot->setScreenBitmapWasDamaged(!coder.hasFailed() && snapshot->screenBitmap().isNull());
     }
 
     snapshot->setWhiteboard(coder.decodeBool(QStringLiteral("whiteboard")));
@@ -437,12 +457,15 @@ std::shared_ptr<MRKOSnapshot> MRKOSnapshot::snapshotWithContentsOfFile(const QSt
     return snapshotWithData(file.readAll());
 }
 
-bool MRKOSnapshot::writeSnapshotToFile(const QString &path) const
+bool MRKOSnapshot::writeSnapshotToFile(const QString &path, QString *error) const
 {
     const QByteArray data = encodedSnapshotData();
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The snapshot could not be archived.");
         return false;
-    return writeAtomically(path, data, "writeSnapshotToFile");
+    }
+    return writeAtomically(path, data, "writeSnapshotToFile", FileFor::Inkora, error);
 }
 
 QString MRKOSnapshot::fileNameWithIndex(qint64 index)
@@ -637,7 +660,7 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
             const QRectF groupFrame(frames.x() * c, frames.y() * c, frames.width() * c, frames.height() * c);
             engine.addGroupMarkerWithName(QStringLiteral("Drawings"), 1.0f, groupFrame, groupShadow);
         }
-        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath");
+        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User);
     } catch (const std::exception &e) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("savePSDWithPath: %1; nothing written to %2").arg(QString::fromUtf8(e.what()), path);
@@ -653,7 +676,7 @@ bool MRKOSnapshot::savePNGWithPath(const QString &path, bool withScreenShot)
     QImage plain = image;
     plain.setDevicePixelRatio(1.0); // the PNG carries no point size
     const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "savePNGWithPath");
+    return !png.isEmpty() && writeAtomically(path, png, "savePNGWithPath", FileFor::User);
 }
 
 bool MRKOSnapshot::savePDFWithPath(const QString &path, bool withScreenShot)
@@ -677,7 +700,7 @@ bool MRKOSnapshot::saveRawBitmapPNGWithPath(const QString &path)
     QImage plain = m_screenBitmap;
     plain.setDevicePixelRatio(1.0);
     const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "saveRawBitmapPNGWithPath");
+    return !png.isEmpty() && writeAtomically(path, png, "saveRawBitmapPNGWithPath", FileFor::User);
 }
 
 void MRKOSnapshot::runSavePanel(const QString &type, const std::function<void(const QString &)> &write)

@@ -46,6 +46,9 @@ public:
     /// Device pixels; null when there is no screen image.
     [[nodiscard]] const QImage &screenBitmap() const { return m_screenBitmap; }
     void setScreenBitmap(const QImage &bitmap);
+    /// Whether the archive held a screen image that could not be read; the snapshot then has none.
+    [[nodiscard]] bool screenBitmapWasDamaged() const { return m_screenBitmapDamaged; }
+    void setScreenBitmapWasDamaged(bool damaged) { m_screenBitmapDamaged = damaged; }
     [[nodiscard]] qint64 screenIndex() const { return m_screenIndex; }
     void setScreenIndex(qint64 index) { m_screenIndex = index; }
     /// Read and renamed under the render lock: a rename waits for a rendering or an archive in progress.
@@ -90,7 +93,8 @@ public:
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithData(const QByteArray &data);
     /// Null when there is no file at the path or it holds no snapshot.
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithContentsOfFile(const QString &path);
-    [[nodiscard]] bool writeSnapshotToFile(const QString &path) const;
+    /// Writes the archive whole or not at all; on failure `error` tells why.
+    [[nodiscard]] bool writeSnapshotToFile(const QString &path, QString *error = nullptr) const;
 
     // The canvas backup per display in the Documents folder
     /// "%04lX.iksnapshot": display 26 gives "001A.iksnapshot".
@@ -147,6 +151,7 @@ private:
 
     bool m_whiteboard = false;
     bool m_overallShadow = false;
+    bool m_screenBitmapDamaged = false;
     std::vector<platform::LayerPtr> m_layers;
     QImage m_screenBitmap;
     qint64 m_screenIndex = -1;

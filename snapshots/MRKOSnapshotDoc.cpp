@@ -18,7 +18,12 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,7 +51,15 @@ void closeDocument(const MRKOSnapshotDoc *document)
     std::erase_if(documents, [document](const auto &open) { return open.get() == document; });
 }
 
-void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type)
+const char *typeName(MRKOSnapshotDoc::Type type)
+{
+    return type == MRKOSnapshotDoc::Type::SettingsPreset    ? "settings preset"
+           : type == MRKOSnapshotDoc::Type::ShortcutsPreset ? "shortcuts preset"
+                                                            : "snapshot";
+}
+
+/// The alert of a document that was not taken; the reason says why, a damaged document's by default.
+void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type, const QString &reason = QString())
 {
     platform::Alerts *alerts = platform::services().alerts.get();
     if (!alerts)
@@ -55,11 +68,48 @@ void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type)
     report.domain = QStringLiteral("NSOSStatusErrorDomain");
     report.code = MRKOSnapshotDoc::kDecodeError;
     report.description = QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(fileName);
-    const char *what = type == MRKOSnapshotDoc::Type::SettingsPreset    ? "settings preset"
-                       : type == MRKOSnapshotDoc::Type::ShortcutsPreset ? "shortcuts preset"
-                                                                        : "snapshot";
-    report.failureReason = QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(what));
+    report.failureReason =
+        reason.isEmpty() ? QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(typeName(type)))
+                         : reason;
     (void)alerts->presentError(report);
+}
+
+enum class Refusal { None, Missing, Unreadable, NotAFile, TooLarge };
+
+/// Reads up to one byte more than `limit`. What is no regular file is refused before it is read, and the file is
+/// opened without blocking: opening a FIFO would wait for a writer that may never come.
+Refusal readDocument(const QString &path, qint64 limit, QByteArray *data, QString *problem)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0) {
+        *problem = QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT ? Refusal::Missing : Refusal::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode))
+        return Refusal::NotAFile;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT ? Refusal::Missing : Refusal::Unreadable;
+    }
+    // What was opened counts: the name may have been given to something else since.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Refusal::NotAFile;
+    }
+    if (status.st_size > limit) {
+        ::close(fd);
+        return Refusal::TooLarge;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *problem = file.errorString();
+        ::close(fd);
+        return Refusal::Unreadable;
+    }
+    *data = file.read(limit + 1);
+    return data->size() > limit ? Refusal::TooLarge : Refusal::None;
 }
 
 } // namespace
@@ -112,24 +162,33 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
         qCWarning(lcSnapshots).noquote() << QStringLiteral("MRKOSnapshotDoc can't be loaded. File Type: %1").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.exists()) {
+    const qint64 limit = type == Type::Snapshot ? kMaxSnapshotBytes : kMaxPresetBytes;
+    const QString fileName = QFileInfo(path).fileName();
+    QByteArray data;
+    QString problem;
+    switch (readDocument(path, limit, &data, &problem)) {
+    case Refusal::None:
+        break;
+    case Refusal::Missing:
         qCWarning(lcSnapshots).noquote() << QStringLiteral("MRKOSnapshotDoc: no file at %1").arg(path);
         return false;
-    }
-    const qint64 limit = type == Type::Snapshot ? kMaxSnapshotBytes : kMaxPresetBytes;
-    if (file.size() > limit) {
+    case Refusal::Unreadable:
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("MRKOSnapshotDoc: %1 can't be read: %2").arg(path, problem);
+        return false;
+    case Refusal::NotAFile:
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("MRKOSnapshotDoc: %1 is no regular file; not opened").arg(path);
+        presentDecodeError(fileName, type);
+        return false;
+    case Refusal::TooLarge:
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 is larger than %2 bytes; not opened").arg(path).arg(limit);
+        presentDecodeError(fileName, type,
+                           QStringLiteral("It is larger than %1 MB, more than a %2 of Inkora can be.")
+                               .arg(limit / (1024 * 1024))
+                               .arg(QLatin1String(typeName(type))));
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("MRKOSnapshotDoc: %1 can't be read: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray data = file.read(limit + 1);
-    file.close();
     openDocuments().push_back(std::unique_ptr<MRKOSnapshotDoc>(new MRKOSnapshotDoc(path)));
     MRKOSnapshotDoc *document = openDocuments().back().get();
     int error = 0;
@@ -137,7 +196,7 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
         return true;
     closeDocument(document);
     if (error == kDecodeError)
-        presentDecodeError(QFileInfo(path).fileName(), type);
+        presentDecodeError(fileName, type);
     return false;
 }
 
@@ -182,6 +241,15 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
         showOverlay = true;
     }
     const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(data);
+    if (snapshot && snapshot->screenBitmapWasDamaged()) {
+        qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                                "MRKOSnapshotDoc: the screen image in %1 is damaged (error %2)")
+                                                .arg(fileName)
+                                                .arg(kDecodeError);
+        if (error)
+            *error = kDecodeError;
+        return false;
+    }
     if (!snapshot) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 holds no snapshot (error %2)").arg(fileName).arg(kDecodeError);

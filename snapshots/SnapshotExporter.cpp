@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <memory>
@@ -42,6 +43,23 @@ void cleanUpCache(const MRKOSnapshotManager::Record &record)
 {
     if (auto *info = dynamic_cast<SnapInfo *>(record.get()))
         info->cleanUpCache();
+}
+
+/// Copies a stored shot out for the user. The copy is a document of theirs, made with their umask as any program's
+/// saved file is, where the stored file is theirs alone.
+void copyShotFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QSaveFile target(to);
+    const bool read = source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = read ? source.readAll() : QByteArray();
+    const bool copied = read && source.error() == QFileDevice::NoError && target.open(QIODevice::WriteOnly) &&
+                        target.write(bytes) == bytes.size() && target.commit();
+    if (!copied)
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("Could not copy %1 to %2 (%3)")
+                                                .arg(from, to,
+                                                     source.error() != QFileDevice::NoError ? source.errorString()
+                                                                                            : target.errorString());
 }
 
 QString exportMessage(qint64 count, quint64 method)
@@ -258,9 +276,7 @@ void SnapshotExporter::saveSnapshotWithSavePanel(const Record &record)
     if (path.isEmpty())
         return;
     QFile::remove(path); // the user agreed to replace it
-    if (!QFile::copy(info->snapshotFileURL(), path))
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("Could not copy %1 to %2").arg(info->snapshotFileURL(), path);
+    copyShotFile(info->snapshotFileURL(), path);
 }
 
 void SnapshotExporter::saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
@@ -297,10 +313,7 @@ void SnapshotExporter::saveSnapshotsToURL(const Records &records, const QString 
                   const auto *info = dynamic_cast<const SnapInfo *>(records[size_t(i)].get());
                   if (!info)
                       return;
-                  const QString target = info->uniqueURLForUserSnapshotFileInDirectory(folder);
-                  if (!QFile::copy(info->snapshotFileURL(), target))
-                      qCWarning(lcSnapshots).noquote()
-                          << QStringLiteral("Could not copy %1 to %2").arg(info->snapshotFileURL(), target);
+                  copyShotFile(info->snapshotFileURL(), info->uniqueURLForUserSnapshotFileInDirectory(folder));
               },
               {});
 }

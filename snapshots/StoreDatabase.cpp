@@ -459,8 +459,10 @@ void StoreDatabase::open()
 
     const std::array<QString, 2> paths = {MRKOUtils::sequencesDBURL(), MRKOUtils::trashDBURL()};
     removeOrphanedSuperJournals(paths[0], paths[1]);
-    const std::array<QStringList, 2> shotFolders = {QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
-                                                    QStringList{MRKOUtils::trashURL()}};
+    // A shot moved to the bin keeps its file where it was: the bin's shots lie in the roll's folders too.
+    const std::array<QStringList, 2> shotFolders = {
+        QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
+        QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL(), MRKOUtils::trashURL()}};
     std::array<bool, 2> usable{};
     for (size_t i = 0; i < paths.size(); ++i) {
         const FileCheck check = prepareFile(paths[i], shotFolders[i]);

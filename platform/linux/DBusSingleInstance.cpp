@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/HelperLink.h"
 #include "platform/PlatformLog.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -142,10 +143,12 @@ bool DBusSingleInstance::lockDisplay()
     if (m_lockFd >= 0)
         return true;
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') +
                  QLatin1String(kMainId);
-    QDir().mkpath(folder);
+        // The program's cache folder, and the cache folder itself when there is none yet: the user's alone.
+        (void)makePrivateFolder(folder);
+    }
     QString display = qEnvironmentVariable("DISPLAY");
     display.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QByteArray path =

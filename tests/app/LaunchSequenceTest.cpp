@@ -6,6 +6,11 @@
 #include "platform/Defaults.h"
 #include "tests/app/DelegateHelperFixture.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
 // The helper works on a delegate of its own; the asynchronous steps it starts go through that delegate, so these
 // tests stay with what the helper does at once.
 class LaunchSequenceTest : public DelegateHelperFixture<inkora::LaunchSequence>
@@ -57,4 +62,19 @@ TEST_F(LaunchSequenceTest, AnUnhideIsWatchedThroughTheSameObserverWithoutTheBeco
 TEST_F(LaunchSequenceTest, AQuitWithStoresThatWereNeverOpenedGoesAhead)
 {
     EXPECT_EQ(launch().applicationShouldTerminate(), inkora::LaunchSequence::TerminateReply::Now);
+}
+
+TEST_F(LaunchSequenceTest, TheLaunchClosesACacheFolderAnOlderVersionLeftOpen)
+{
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/com.Inkora.Inkora");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0755), 0);
+    defaults().setBool(true, QStringLiteral("FirstTimeRun"));
+
+    launch().applicationDidFinishLaunching();
+
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(cache).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    drainMainQueue();
 }

@@ -67,6 +67,76 @@ TEST_F(QuitSafeAlertsTest, TheNextStartShowsWhatTheQuitKeptOnce)
     EXPECT_EQ(fakes().alerts->errors[0].underlyingDescription, QStringLiteral("Found while Inkora last quit."));
 }
 
+TEST_F(QuitSafeAlertsTest, WhatTheQuitFoundEndsItsSentenceBeforeTheNoteOfWhen)
+{
+    log().expectWarning(QStringLiteral("is shown at the next start"));
+    const struct
+    {
+        QString found;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("database disk image is malformed"),
+         QStringLiteral("database disk image is malformed. Found while Inkora last quit.")},
+        {QStringLiteral("The disk is full. "), QStringLiteral("The disk is full. Found while Inkora last quit.")},
+        {QStringLiteral("Why?"), QStringLiteral("Why? Found while Inkora last quit.")},
+    };
+    for (const auto &c : cases)
+        LaunchNotices::keepForNextStart({QStringLiteral("SQLite"), 0, QStringLiteral("Not saved."), {}, c.found});
+    MRKOUtils::userDefaults().reload();
+
+    LaunchNotices::presentAtLaunch();
+
+    ASSERT_EQ(fakes().alerts->errors.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fakes().alerts->errors[qsizetype(i)].underlyingDescription, cases[i].shown);
+}
+
+// Settings that cannot be written (the folder is in the way) are told once while the program runs; when they still
+// cannot be written at quit, the next start tells that they were lost, though the settings could not keep the note.
+TEST_F(QuitSafeAlertsTest, SettingsThatCannotBeSavedAreToldOnceAndAgainAtTheNextStartAfterTheQuit)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setInteger(20, QStringLiteral("EraserSize"));
+    ASSERT_TRUE(defaults.flush());
+    LaunchNotices::watchSettingsWrites();
+    const QString folder = QFileInfo(defaults.filePath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
+    blocker.close();
+    log().expectWarning(QStringLiteral("cannot write"));
+    log().expectWarning(QStringLiteral("is shown at the next start"));
+
+    for (const int size : {30, 40}) {
+        defaults.setInteger(size, QStringLiteral("EraserSize"));
+        EXPECT_FALSE(defaults.flush());
+    }
+    drainMainQueue();
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors[0].description, QStringLiteral("Your settings could not be saved."));
+    EXPECT_TRUE(fakes().alerts->errors[0].underlyingDescription.contains(defaults.filePath()));
+
+    QuitSafeAlerts::beginQuitting();
+    EXPECT_FALSE(LaunchNotices::saveSettingsAtQuit());
+    drainMainQueue();
+    EXPECT_EQ(fakes().alerts->errors.size(), 1) << "nothing is shown while quitting";
+
+    // The next start, with the folder back.
+    QuitSafeAlerts::forgetQuitting();
+    ASSERT_TRUE(QFile::remove(folder));
+    platform::Defaults::resetStandard();
+    fakes().alerts->errors.clear();
+    LaunchNotices::presentAtLaunch();
+    LaunchNotices::presentAtLaunch();
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors[0].description, QStringLiteral("Your settings could not be saved."));
+    EXPECT_EQ(fakes().alerts->errors[0].failureReason,
+              QStringLiteral("The changes made to them in the last run are lost."));
+    EXPECT_TRUE(
+        fakes().alerts->errors[0].underlyingDescription.endsWith(QStringLiteral(". Found while Inkora last quit.")));
+}
+
 TEST_F(QuitSafeAlertsTest, UnreadableSettingsAreToldOnceWithWhereTheOldFileIsKept)
 {
     // One value nested 200 levels deep: more than a settings file may hold.

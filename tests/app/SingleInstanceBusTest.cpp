@@ -4,11 +4,15 @@
 #include "tests/support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+#include <sys/stat.h>
 
 using platform::DBusSingleInstance;
 using platform::helperlink::kMainId;
@@ -146,4 +150,32 @@ TEST_F(SingleInstanceBusTest, TheLockCountsWithABusToo)
     DBusSingleInstance later(m_bus.connect(QStringLiteral("later")));
     EXPECT_TRUE(later.claim());
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// Without a runtime folder the lock lies in the program's cache folder: made, with the cache folder itself when there
+// is none yet, for the user alone whatever the umask.
+TEST_F(SingleInstanceBusTest, WithoutARuntimeFolderTheLockMakesCacheFoldersOfTheUsersAlone)
+{
+    const mode_t umask = ::umask(022);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        ::umask(umask);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    });
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    ASSERT_FALSE(cache.isEmpty());
+    ASSERT_TRUE(QDir(cache).removeRecursively()); // none yet
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        DBusSingleInstance first(none);
+        ASSERT_TRUE(first.claim());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+
+    for (const QString &folder : {cache, cache + QStringLiteral("/com.Inkora.Inkora")}) {
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0) << qPrintable(folder);
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << qPrintable(folder);
+    }
 }

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +100,77 @@ TEST_F(AppFoldersTest, TheNextStartRemovesWhatAnEndedRunLeftAndKeepsARunningOnes
     EXPECT_FALSE(QFileInfo::exists(ended));
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(own));
+}
+
+// Start-up empties the runtime folder of what ended runs left: in place of a link, or of a folder another user could
+// enter, a fresh one is made, and nothing the link led to is touched.
+TEST_F(AppFoldersTest, ARuntimeFolderThatIsNoPrivateFolderOfTheUsersOwnIsMadeAfresh)
+{
+    const QString root = home() + "/runtime/com.Inkora.Inkora";
+    const QString elsewhere = home() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/4194305-a"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/keep"));
+    ASSERT_TRUE(QDir().mkpath(home() + "/runtime"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"link", [&] { ASSERT_TRUE(QFile::link(elsewhere, root)); }},
+        {"open folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(root + "/4194305-b"));
+             ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+         }},
+        {"file", [&] { touch(root); }},
+    };
+    log().expectWarning("no folder of the user's own");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        inkora::AppFolders::forgetMadeFolders();
+        c.make();
+
+        inkora::AppFolders::removeLeftTempDirs();
+        const QString temp = MRKOUtils::tempDir();
+
+        struct stat status = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        EXPECT_TRUE(temp.startsWith(root + "/")) << temp.toStdString();
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"4194305-a", "keep"}));
+        MRKOUtils::removeTempDir();
+        std::error_code error;
+        std::filesystem::remove_all(QFile::encodeName(root).toStdString(), error);
+    }
+}
+
+// Older versions left the cache folder and its thumbnails open to other users: at start they are the user's alone,
+// and what a link leads to is left as it is.
+TEST_F(AppFoldersTest, TheCacheAndAllItHoldsAreClosedToOthers)
+{
+    const QString cache = home() + "/cache/com.Inkora.Inkora";
+    ASSERT_TRUE(QDir().mkpath(cache + "/Snapshots/F1"));
+    touch(cache + "/Snapshots/F1/a.png");
+    touch(home() + "/outside.png");
+    ASSERT_TRUE(QFile::link(home() + "/outside.png", cache + "/Snapshots/link.png"));
+    for (const QString &path : {cache, cache + "/Snapshots", cache + "/Snapshots/F1"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const QString &path : {cache + "/Snapshots/F1/a.png", home() + "/outside.png"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    inkora::AppFolders::makeCachesPrivate();
+
+    const auto mode = [](const QString &path) {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(cache), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots"), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots/F1"), 0700u);
+    EXPECT_EQ(mode(cache + "/Snapshots/F1/a.png"), 0600u);
+    EXPECT_EQ(mode(home() + "/outside.png"), 0644u);
 }
 
 TEST_F(AppFoldersTest, FolderThatCannotBeMadeIsLoggedAndRetriedLater)

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class MRKOPersistentDataTest : public SnapshotsFixture
 {
 protected:
@@ -185,6 +188,34 @@ INSTANTIATE_TEST_SUITE_P(All, LostRollTest,
                                          LostRollRow{"EmptyFileAndNoShots", QByteArray(), false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The bin's shots keep their files in the roll's folders: an empty bin file beside them lost its records as an empty
+// roll does, and is set aside and told of the same way.
+TEST_F(MRKOPersistentDataTest, AnEmptyBinFileIsToldAndSetAsideWhileShotFilesRemain)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Snapshots/F1")));
+    for (const bool shotFiles : {false, true}) {
+        SCOPED_TRACE(shotFiles ? "shot files" : "no shot files");
+        MRKOPersistentData::resetShared(); // as a new start
+        QFile::remove(rollPath());
+        QFile::remove(binPath());
+        (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Trash.db"), QByteArray());
+        if (shotFiles) {
+            (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/F1/a.iksnapshot"), "shot");
+            log().expectWarning(QStringLiteral("Unresolved error"));
+        }
+
+        inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+        const std::optional<platform::ErrorReport> error = database.takeSetUpError(inkora::StoreDatabase::Store::Bin);
+
+        EXPECT_NE(database.context(inkora::StoreDatabase::Store::Bin), nullptr);
+        ASSERT_EQ(error.has_value(), shotFiles);
+        if (error)
+            EXPECT_TRUE(error->failureReason.contains(QStringLiteral("\u201c%1/Snapshots\u201d").arg(dataFolder())))
+                << error->failureReason.toStdString();
+        EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("Trash.db.damaged-*")}).size(), shotFiles ? 1 : 0);
+    }
+}
+
 // A save over both stores killed after its last journal went leaves the roll's super-journal behind for good.
 TEST_F(MRKOPersistentDataTest, ALeftoverSuperJournalGoesOnlyWhenNoJournalCanNeedIt)
 {
@@ -281,6 +312,36 @@ TEST_F(MRKOPersistentDataTest, AFailedSaveAtQuitAsksWhetherToQuitAnyway)
     const int alerts = int(fakes().alerts->alerts.size());
     EXPECT_FALSE(roll().applicationShouldTerminate()) << "an error dealt with cancels the quit without asking";
     EXPECT_EQ(fakes().alerts->alerts.size(), alerts);
+}
+
+// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told with
+// its cause, in the alert and in the log.
+TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
+{
+    roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
+    settleWrites();
+    const std::shared_ptr<MRKOSnapshot> big = makeSnapshot(true, 1);
+    const rlim_t room = rlim_t(big->encodedSnapshotData().size() / 2); // half the shot's file fits
+    ASSERT_GT(room, 8192u);
+    log().expectWarning(QStringLiteral("cannot write"));
+    log().expectWarning(QStringLiteral("could not be written"));
+
+    rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN); // the failed write answers, not the signal
+    rlimit limited = before;
+    limited.rlim_cur = room;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    (void)roll().addSnapshotForSequenceType(big, 0);
+    settleWrites();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().informativeText, QStringLiteral("File too large."));
+    EXPECT_EQ(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the dropped shot's";
+    EXPECT_FALSE(log().contains(QStringLiteral("Unknown error")));
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
 }
 
 TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserToldOnce)

@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,14 +119,81 @@ TEST_F(MRKOSnapshotDocTest, BadDocumentsGetOneLineAndABadSnapshotAnAlert)
     EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QStringLiteral("x.txt"), "text")));
     EXPECT_TRUE(log().contains(QStringLiteral("MRKOSnapshotDoc can't be loaded. File Type")));
     EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(home() + QStringLiteral("/docs/missing.iksnapshot")));
-    EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(
-        document(QStringLiteral("big.iksettings"), QByteArray(MRKOSnapshotDoc::kMaxPresetBytes + 1, 'x'))));
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
 
     EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QStringLiteral("Bad.iksnapshot"), "no archive")));
     ASSERT_EQ(fakes().alerts->errors.size(), 1);
     EXPECT_EQ(fakes().alerts->errors[0].code, -4);
     EXPECT_TRUE(fakes().alerts->errors[0].description.contains(QStringLiteral("Bad.iksnapshot")));
+    EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
+    EXPECT_FALSE(delegate().isActiveAndShown());
+}
+
+// A FIFO opened as a document would wait for a writer, holding the program up: what is no regular file is refused
+// unread, as is a file larger than a document can be, each with the alert of a damaged document.
+TEST_F(MRKOSnapshotDocTest, WhatIsNoFileOrTooLargeIsRefusedUnreadWithAnAlert)
+{
+    log().expectWarning(QStringLiteral("MRKOSnapshotDoc"));
+    const QString docs = home() + QStringLiteral("/docs/");
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("docs/Folder.ikshortcuts")));
+    for (const char *pipe : {"Pipe.iksnapshot", "Pipe.iksettings"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(docs + QLatin1String(pipe)).constData(), 0600), 0);
+    const QString damaged = QStringLiteral("It is no %1 of Inkora, or it is damaged.");
+    const struct
+    {
+        QString name;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("Pipe.iksnapshot"), damaged.arg(QStringLiteral("snapshot"))},
+        {QStringLiteral("Pipe.iksettings"), damaged.arg(QStringLiteral("settings preset"))},
+        {QStringLiteral("Folder.ikshortcuts"), damaged.arg(QStringLiteral("shortcuts preset"))},
+        {QFileInfo(document(QStringLiteral("Big.iksettings"), QByteArray(MRKOSnapshotDoc::kMaxPresetBytes + 1, 'x')))
+             .fileName(),
+         QStringLiteral("It is larger than 1 MB, more than a settings preset of Inkora can be.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        fakes().alerts->errors.clear();
+        EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(docs + c.name));
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        EXPECT_EQ(fakes().alerts->errors[0].description,
+                  QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(c.name));
+        EXPECT_EQ(fakes().alerts->errors[0].failureReason, c.reason);
+    }
+    EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
+    EXPECT_TRUE(QDir(MRKOUtils::presetsDir()).entryList(QDir::Files).isEmpty());
+}
+
+// A snapshot whose screen image cannot be read would open as an empty canvas; it is refused like any damaged one.
+TEST_F(MRKOSnapshotDocTest, ASnapshotWhoseScreenImageIsDamagedIsRefusedWithAnAlert)
+{
+    log().expectWarning(QStringLiteral("MRKOSnapshotDoc"));
+    const QByteArray whole = smallShot(QStringLiteral("x"), true)->encodedSnapshotData(); // one picture: the screen
+    const qsizetype png = whole.indexOf("\x89PNG\r\n");
+    const qsizetype pixels = whole.indexOf("IDAT", png);
+    ASSERT_GT(png, 0);
+    ASSERT_GT(pixels, png);
+    const struct
+    {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    } cases[] = {
+        {"Pixels.iksnapshot", pixels + 4, QByteArray(24, '\xff')}, // the header still gives a size
+        {"NoPng.iksnapshot", png, QByteArray("JPEG")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes().alerts->errors.clear();
+        const QByteArray damaged = QByteArray(whole).replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_EQ(damaged.size(), whole.size());
+
+        EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(document(QString::fromLatin1(c.name), damaged)));
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        EXPECT_EQ(fakes().alerts->errors[0].failureReason,
+                  QStringLiteral("It is no snapshot of Inkora, or it is damaged."));
+    }
+    advance(0.2);
     EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
     EXPECT_FALSE(delegate().isActiveAndShown());
 }

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/snapshots/SnapshotsFixture.h"
+#include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Screenshot.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -148,5 +150,49 @@ TEST_F(SnapshotDocumentsX11Test, ASnapshotOpenedFromTheFileManagerGoesToTheRunni
 
     ::kill(pid_t(m_program.processId()), SIGTERM);
     ASSERT_TRUE(m_program.waitForFinished(60000));
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+}
+
+// A start naming a FIFO hands it over like any document. The running copy refuses it unread, with the alert of a
+// damaged document, and goes on: its shortcut shows the overlay and SIGTERM ends it.
+TEST_F(SnapshotDocumentsX11Test, APipeHandedOverLeavesTheRunningCopyFree)
+{
+    ASSERT_TRUE(m_bus.isRunning());
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    const QString pipe = home() + QStringLiteral("/Pipe.iksnapshot");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QProcessEnvironment env = m_env;
+    AccessibleTexts::prepareProgramEnvironment(env);
+    m_program.setProcessEnvironment(env);
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+    m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 120000))
+        << m_output.constData();
+
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(INKORA_PROGRAM), {pipe});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return texts.shows(m_program.processId(),
+                               QStringLiteral("The document \u201cPipe.iksnapshot\u201d could not be opened."));
+        },
+        60000))
+        << m_output.constData();
+
+    const qint64 pid = m_program.processId();
+    EXPECT_TRUE(showOverlayOnceLaunched([this] { return m_output; },
+                                        [pid] { return overlayInputRects(pid).has_value(); },
+                                        QStringLiteral("ctrl+alt+d")))
+        << m_output.constData();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << "SIGTERM ends the program";
     EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
 }

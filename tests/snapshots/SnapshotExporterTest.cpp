@@ -2,7 +2,10 @@
 
 #include "platform/fake/FakeOpenPanel.h"
 #include "platform/fake/FakeSavePanel.h"
+#include "snapshots/MRKOExportMethod.h"
+#include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCollectionView.h"
+#include "snapshots/MRKOSnapshotItem.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/ExternalReaders.h"
@@ -11,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,6 +130,43 @@ TEST_F(SnapshotExporterTest, OneSelectedShotIsSavedToAFileAndSeveralToAFolder)
                          shown().at(2) + QStringLiteral(".iksnapshot")};
     expected.sort();
     EXPECT_EQ(written(), expected);
+}
+
+// What the user exports into a folder of their choosing is a document of theirs, made with their umask as any
+// program's saved file is, whatever its format; the shot's stored file stays theirs alone.
+TEST_F(SnapshotExporterTest, ExportsTakeTheUsersUmaskAndTheStoredFileStaysTheirsAlone)
+{
+    const mode_t umask = ::umask(027);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
+    inkora::SnapshotExporter exporter(manager());
+    const auto info = std::dynamic_pointer_cast<SnapInfo>(item(0).representedObject());
+    ASSERT_TRUE(info);
+    const std::shared_ptr<MRKOSnapshot> shot = info->snapshot();
+    ASSERT_TRUE(shot);
+    for (const auto &[name, method] :
+         {std::pair{"whole.psd", MRKOExportMethodPSD}, std::pair{"whole.png", MRKOExportMethodPNG},
+          std::pair{"whole.pdf", MRKOExportMethodPDF}, std::pair{"screen.png", MRKOExportMethodScreenShotPNG}})
+        ASSERT_TRUE(shot->writeToPath(out(QLatin1String(name)), method)) << name;
+    collection().setSelectionIndexes({1});
+    fakes().savePanel->answer = out(QStringLiteral("chosen.iksnapshot"));
+    exporter.saveSelectedSnapshotsAs();
+    collection().setSelectionIndexes({0, 2});
+    fakes().openPanel->answer = {m_out};
+    exporter.saveSelectedSnapshotsAs();
+    waitForFiles(7);
+    (void)exporter.saveSnapshotsAsPDFWithPath(manager().snapshots(), out(QStringLiteral("all.pdf")), true, true);
+    waitForFiles(8);
+
+    const auto mode = [](const QString &path) {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << qPrintable(path);
+        return QString::number(status.st_mode & 0777, 8);
+    };
+    QStringList modes;
+    for (const QString &name : written())
+        modes << name + QLatin1Char(' ') + mode(out(name));
+    EXPECT_EQ(modes.filter(QStringLiteral(" 640")).size(), 8) << modes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mode(info->snapshotFileURL()), QStringLiteral("600"));
 }
 
 TEST_F(SnapshotExporterTest, ARecordThatIsNoSnapshotFileIsRefusedWithOneLine)
