@@ -206,6 +206,9 @@ void OverlayActivation::closeAllDrawableScreens()
         hideApplication();
         m_app.setUnhideAppNotifications();
     }
+    // Here rather than with the windows: a display change while shown drops and rebuilds them too.
+    if (m_app.m_settings->resetBadgeCountWhenAppHides)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
     m_app.setBecomeActiveAppNotifications();
     setIsShownToNO();
     platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
@@ -271,8 +274,6 @@ void OverlayActivation::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
-    if (m_app.m_settings->resetBadgeCountWhenAppHides)
-        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 QList<platform::ScreenInfo> OverlayActivation::overlayScreens() const
