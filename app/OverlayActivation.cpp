@@ -25,6 +25,7 @@
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
+#include "tools/ToolColorPopover.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -178,6 +179,9 @@ void OverlayActivation::closeAllDrawableScreens()
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
     MRKOUtils::closeToolTips();
+    // The colour wheel and the ghost-mode note go with the overlay too; the wheel would keep the keyboard.
+    ToolColorPopover::closePopoverIfShown();
+    MRKOGhostModePopover::closeIfShown();
     // A stroke in progress ends by a synthetic release before anything is torn down.
     m_app.stopDrawingIfNeeded();
     m_app.removeAllDarkOverlaysIfNeeded();
@@ -332,6 +336,7 @@ void OverlayActivation::startPinOnTop()
 
 void OverlayActivation::endPinOnTop()
 {
+    MRKOGhostModePopover::closeIfShown();
     m_app.enableMouseEventsIfNeeded();
     m_ghostModeObserver.reset();
     if (!m_app.isActiveAndShown())
