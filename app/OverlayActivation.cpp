@@ -27,6 +27,7 @@
 #include "settings/MRKOGhostModePopover.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "tools/MRKOTools.h"
+#include "tools/ToolColorPopover.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -186,6 +187,9 @@ void OverlayActivation::closeAllDrawableScreens()
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
     MRKOUtils::closeToolTips();
+    // The colour wheel and the ghost-mode note go with the overlay too; the wheel would keep the keyboard.
+    ToolColorPopover::closePopoverIfShown();
+    MRKOGhostModePopover::closeIfShown();
     // A stroke in progress ends by a synthetic release before anything is torn down.
     m_app.stopDrawingIfNeeded();
     m_app.removeAllDarkOverlaysIfNeeded();
@@ -214,6 +218,9 @@ void OverlayActivation::closeAllDrawableScreens()
         hideApplication();
         m_app.setUnhideAppNotifications();
     }
+    // Here rather than with the windows: a display change while shown drops and rebuilds them too.
+    if (m_app.m_settings->resetBadgeCountWhenAppHides)
+        MRKOTextBadgeController::textBadgeController().resetCounter();
     m_app.setBecomeActiveAppNotifications();
     setIsShownToNO();
     // Our window that had the keyboard went with the overlay, and not every window manager hands it on: the window
@@ -288,8 +295,6 @@ void OverlayActivation::hideApplication()
 {
     for (const auto &controller : m_windowControllers)
         controller->window()->orderOut();
-    if (m_app.m_settings->resetBadgeCountWhenAppHides)
-        MRKOTextBadgeController::textBadgeController().resetCounter();
 }
 
 QList<platform::ScreenInfo> OverlayActivation::overlayScreens() const
@@ -348,6 +353,7 @@ void OverlayActivation::startPinOnTop()
 
 void OverlayActivation::endPinOnTop()
 {
+    MRKOGhostModePopover::closeIfShown();
     m_app.enableMouseEventsIfNeeded();
     m_ghostModeObserver.reset();
     if (!m_app.isActiveAndShown())

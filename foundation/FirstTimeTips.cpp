@@ -222,7 +222,7 @@ void FirstTimeTips::magnifyFlashLightToolTipWithView(QWidget *view)
             link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"),
                             MRKOUtils::screenRecordingPrefString());
     }
-    (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
+    (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxX,
                            QStringLiteral("Magnifying Flashlight"), text, link);
 }
 

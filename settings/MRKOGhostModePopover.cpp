@@ -96,6 +96,12 @@ void MRKOGhostModePopover::showIfNeeded()
     sharedPopover().showRelativeToScreenRect(frame, platform::RectEdge::MinY);
 }
 
+void MRKOGhostModePopover::closeIfShown()
+{
+    if (const std::unique_ptr<platform::Popover> &popover = shared(); popover && popover->isShown())
+        popover->close();
+}
+
 void MRKOGhostModePopover::disableGhostModePopover()
 {
     s_disabled = true;

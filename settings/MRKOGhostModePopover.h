@@ -38,6 +38,8 @@ public:
     /// Shows it below the status item (below the top-right corner of the main display when the tray does not tell
     /// where the item is), unless held back or not wanted.
     static void showIfNeeded();
+    /// Closes it if it is up: it explains the overlay, and goes with it or with ghost mode.
+    static void closeIfShown();
     static void disableGhostModePopover();
     static void enableGhostModePopover();
     [[nodiscard]] static bool ghostModePopoverDisabled();

@@ -196,7 +196,8 @@ void MRKOSnapshotManager::togglePanel()
 
 void MRKOSnapshotManager::showPanel(std::function<void()> completion)
 {
-    if (isPanelShown())
+    // A panel on its way down turns back.
+    if (isPanelShown() && !panel()->isSlidingAway())
         return;
     if (MRKOSnapshotAddedWindow::isMade())
         MRKOSnapshotAddedWindow::sharedWindow().hideIfShown();

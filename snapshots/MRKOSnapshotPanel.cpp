@@ -102,6 +102,7 @@ void MRKOSnapshotPanel::slide(bool open, double duration, std::function<void()> 
 {
     const QRectF screen = firstScreenFrame();
     const QRectF target = open ? openedFrameWithFrame(screen) : closedFrameWithFrame(screen);
+    m_slidingOpen = open;
     if (open && !isVisible()) {
         setFrame(closedFrameWithFrame(screen));
         inkora::foundationShell().keepAbove(*this, 1);

@@ -45,6 +45,8 @@ public:
     void slide(bool open, double duration, std::function<void()> completion);
     [[nodiscard]] bool inAnimation() const { return m_inAnimation; }
     void setInAnimation(bool inAnimation) { m_inAnimation = inAnimation; }
+    /// Whether it is still on screen but on its way down, to be ordered out at the end of the slide.
+    [[nodiscard]] bool isSlidingAway() const { return m_inAnimation && !m_slidingOpen; }
 
     [[nodiscard]] MRKOSnapshotView *snapshotView() const { return m_view; }
     [[nodiscard]] MRKOSnapshotsViewController *snapshotsViewController() const;
@@ -97,4 +99,5 @@ private:
     std::unique_ptr<inkora::WindowAnimation> m_slide;
     std::atomic<bool> m_exportCancelled = false;
     bool m_inAnimation = false;
+    bool m_slidingOpen = false; // the direction of the last slide
 };

@@ -17,6 +17,8 @@
 #include <QDrag>
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 constexpr double kDraggedOverlayAlpha = 0.2;
@@ -202,25 +204,29 @@ void MRKOSnapshotsViewController::dragItems(const inkora::ItemIndexes &indexes, 
 void MRKOSnapshotsViewController::draggingEnded()
 {
     m_dragging = false;
-    if (!MRKOSnapshotPanel::panelHasInit() || MRKOSnapshotPanel::sharedSnapshotPanel().isVisible())
-        return;
-    MRKOSnapshotManager::showPanel();
-    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
-        if (MRKOWindow *window = controller->window()) {
-            window->setIgnoresMouseEvents(false);
-            window->setWindowOpacity(1.0);
+    // The drag may end while the panel is still sliding away: the overlay comes back whatever the panel does.
+    for (const LentWindow &lentWindow : std::exchange(m_lentOverlay, {})) {
+        if (lentWindow.window) {
+            lentWindow.window->setIgnoresMouseEvents(lentWindow.ignoredMouseEvents);
+            lentWindow.window->setWindowOpacity(lentWindow.opacity);
         }
     }
+    if (std::exchange(m_draggedOut, false) && MRKOSnapshotPanel::panelHasInit())
+        MRKOSnapshotManager::showPanel();
 }
 
 void MRKOSnapshotsViewController::continueDragIfNeeded()
 {
     if (!m_dragging)
         return;
-    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
-        if (MRKOWindow *window = controller->window()) {
-            window->setIgnoresMouseEvents(true);
-            window->setWindowOpacity(kDraggedOverlayAlpha);
+    // A drag that comes back into the sliding panel and leaves it again finds the overlay lent already.
+    if (!std::exchange(m_draggedOut, true)) {
+        for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+            if (MRKOWindow *window = controller->window()) {
+                m_lentOverlay.push_back({window, window->ignoresMouseEvents(), window->windowOpacity()});
+                window->setIgnoresMouseEvents(true);
+                window->setWindowOpacity(kDraggedOverlayAlpha);
+            }
         }
     }
     MRKOSnapshotManager::hidePanelIfNeededAnimated();

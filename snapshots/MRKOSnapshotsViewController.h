@@ -3,6 +3,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 
 class MRKOSnapshotCollectionView;
 class MRKOSnapshotToolbar;
+class MRKOWindow;
 class QLabel;
 class QMimeData;
 
@@ -56,13 +58,21 @@ public:
                                                          std::function<void()> done);
     [[nodiscard]] static QStringList uniqueFilePathsForSnapInfos(const MRKOSnapshotManager::Records &records,
                                                                  const QString &folder, quint64 method);
-    /// A drag out of the panel: the overlay lets the pointer through and the panel slides away.
+    /// A drag out of the panel: the overlay lets the pointer through and the panel slides away, until the drag ends.
     void continueDragIfNeeded();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    /// An overlay window as it was before a drag out of the panel made it faint and let the pointer through.
+    struct LentWindow
+    {
+        QPointer<MRKOWindow> window;
+        bool ignoredMouseEvents = false;
+        double opacity = 1;
+    };
+
     void draggingEnded();
 
     MRKOSnapshotCollectionView *m_collectionView = nullptr; // child
@@ -71,4 +81,6 @@ private:
     QLabel *m_emptyTextFieldDesc = nullptr;                 // child while the roll is empty
     bool m_emptyCollection = false;
     bool m_dragging = false;
+    bool m_draggedOut = false;             // the drag left the panel, which slid away
+    std::vector<LentWindow> m_lentOverlay; // while a drag out of the panel has the overlay
 };

@@ -150,9 +150,13 @@ void MRKODrawMan::fitToolText()
         return;
     const QRectF b = bounds();
     QRectF frame = m_toolText->frame();
-    const double width = std::min(
-        b.width(), std::max(2 * m_toolIconWidth, std::ceil(m_toolText->preferredSizeInWidth(b.width()).width()) + 2));
+    const QSizeF needed = m_toolText->preferredSizeInWidth(b.width());
+    const double width = std::min(b.width(), std::max(2 * m_toolIconWidth, std::ceil(needed.width()) + 2));
     frame.setWidth(width);
+    // A font's line is taller than its size: the box grows down from under the icon so that descenders show.
+    const double top = frame.bottom(); // y up
+    frame.setHeight(std::max(frame.height(), std::ceil(needed.height())));
+    frame.moveBottom(top);
     frame.moveLeft(m_toolIcon->frame().center().x() - width / 2);
     if (frame.right() > b.right())
         frame.moveRight(b.right());

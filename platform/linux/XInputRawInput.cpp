@@ -92,6 +92,7 @@ struct XInputRawInput::Private
     {
         if (mask == selected)
             return;
+        const bool keysBefore = selected != ~0u && (selected & XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS) != 0;
         selected = mask;
         struct
         {
@@ -100,6 +101,30 @@ struct XInputRawInput::Private
         } request{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
         xcb_input_xi_select_events(connection, root, 1, &request.head);
         xcb_flush(connection);
+        // Modifiers pressed or let go while nobody listened went unseen (the shortcut that shows the overlay is let go
+        // just as its monitors start): the keyboard says what is held now. Asked after the selection, so that a change
+        // in between comes as an event too.
+        if (!keysBefore && (mask & XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS) != 0)
+            readHeldModifiers();
+    }
+
+    void readHeldModifiers()
+    {
+        pressedModifiers.clear();
+        const Reply<xcb_query_keymap_reply_t> keymap(
+            xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+        if (keymap) {
+            for (int code = 0; code < 256; ++code) {
+                const bool down = (keymap->keys[code / 8] & (1u << (code % 8))) != 0;
+                const quint16 modifier = modifierOfKeycode[code];
+                if (down && ((modifier && modifier != XCB_MOD_MASK_LOCK) || code == kMenuKeycode))
+                    pressedModifiers.insert(quint8(code));
+            }
+        }
+        const Reply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+        if (pointer)
+            lockState = pointer->mask & XCB_MOD_MASK_LOCK;
     }
 
     quint64 flags() const

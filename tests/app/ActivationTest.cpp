@@ -5,6 +5,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
 #include "platform/NotificationCenter.h"
@@ -327,6 +328,49 @@ TEST_F(ActivationTest, ADisplayChangeRebuildsByModeAndByWhetherTheOverlayIsShown
             EXPECT_TRUE(old.isNull()) << "the old windows went";
         for (MRKOWindowController *controller : after)
             EXPECT_TRUE(controller->window()->isVisible());
+    }
+}
+
+// Badges numbered while the overlay is shown go on from where they were until it really hides; a display change
+// rebuilds the windows of a shown overlay without hiding it.
+TEST_F(ActivationTest, TheBadgeCountRestartsWhenTheOverlayHidesAndNotWhenADisplayChangesWhileItIsShown)
+{
+    struct Row
+    {
+        const char *name;
+        qint64 mode; // 1 freeze
+        bool hide;   // else a display change while shown
+        quint64 counterAfter;
+    };
+    const Row rows[] = {
+        {"DisplayChangeWhileShownInFreezeMode", 1, false, 3},
+        {"HidingInFreezeMode", 1, true, 0},
+        {"HidingInFadeMode", 0, true, 0},
+    };
+    defaults().setInteger(1, QStringLiteral("ResetBadgeCountWhenAppHides"));
+    (void)MRKOScreensController::sharedScreensController();
+    launch();
+    MRKOTextBadgeController &badges = MRKOTextBadgeController::textBadgeController();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate().forceRemoveAllWindowControllers();
+        delegate().setIsShownToNO();
+        defaults().setInteger(row.mode, QStringLiteral("DissolveModeKey"));
+        delegate().runInkora(nullptr);
+        ASSERT_TRUE(delegate().isActiveAndShown());
+        badges.resetCounter();
+        for (int i = 0; i < 3; ++i)
+            (void)badges.stringByIncrementingCounter();
+
+        if (row.hide) {
+            delegate().runInkora(nullptr);
+        } else {
+            fakes().screens->postChange();
+            advance(1.01);
+            ASSERT_TRUE(delegate().isActiveAndShown());
+        }
+
+        EXPECT_EQ(badges.counter(), row.counterAfter);
     }
 }
 

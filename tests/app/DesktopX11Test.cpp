@@ -286,6 +286,50 @@ TEST_F(DesktopX11Test, TheActivationShortcutsShowAndHideTheOverlayWithAndWithout
         EXPECT_FALSE(output.contains(refusal)) << output.constData();
 }
 
+// The colour wheel and the ghost-mode note belong to the overlay: hiding the overlay takes them along (the wheel would
+// keep the keyboard), and the note also goes when ghost mode ends.
+TEST_F(DesktopX11Test, TheColourWheelAndTheGhostModeNoteGoWithTheOverlay)
+{
+    startAndShow();
+    // Neither the overlay nor the 60 x 446 tool panel.
+    const auto others = [&] {
+        int count = 0;
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId()))
+            count += w.geometry != m_screen && w.geometry.size() != QSize(60, 446) ? 1 : 0;
+        return count;
+    };
+    const auto hidden = [&] { return !overlay().has_value(); };
+    const auto ghostModeEnded = [&] { return overlayInputRects(m_inkora.processId()).value_or(0) != 0; };
+    struct Row
+    {
+        const char *name;
+        const char *opens;
+        const char *ends;
+        std::function<bool()> ended;
+    };
+    const Row rows[] = {
+        {"ColourWheelWhenTheOverlayHides", "super+c", "super+alt+d", hidden},
+        {"GhostModeNoteWhenGhostModeEnds", "F1", "F1", ghostModeEnded},
+        {"GhostModeNoteWhenTheOverlayHides", "F1", "super+alt+d", hidden}, // last: ghost mode outlives the hiding
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (hidden())
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+        ASSERT_TRUE(waitFor([&] { return !hidden(); }));
+        waitUntilIdle(m_inkora.processId());
+        ASSERT_EQ(others(), 0);
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QLatin1String(row.opens)}));
+        ASSERT_TRUE(waitFor([&] { return others() > 0; })) << "it shows";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QLatin1String(row.ends)}));
+        ASSERT_TRUE(waitFor(row.ended));
+        waitUntilIdle(m_inkora.processId());
+
+        EXPECT_EQ(others(), 0) << "it went";
+    }
+}
+
 TEST_F(DesktopX11Test, TheWelcomeWindowStaysAboveTheOverlayAndTakesItsClicks)
 {
     MRKOUtils::userDefaults().setBool(false, QStringLiteral("FirstTimeRun"));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -81,6 +82,48 @@ TEST_F(XInputRawInputTest, KeysModifiersWheelNotchesAndButtonsArriveFromTheServe
     EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_TRUE(events.empty()) << "suspended";
+}
+
+// Modifiers that go up or down while nobody listens are not seen as events; the first events after listening starts
+// again carry the modifiers really held, not those held when the last listener went.
+TEST_F(XInputRawInputTest, ModifiersChangedWhileNobodyListenedAreHeldAsTheKeyboardHasThem)
+{
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<platform::Event> events;
+    const auto record = [&](const platform::Event &e) { events.push_back(e); };
+    const auto keyDownOfA = [&]() -> const platform::Event * {
+        const auto it = std::find_if(events.begin(), events.end(), [](const platform::Event &e) {
+            return e.type == platform::EventType::KeyDown && e.keyCode == platform::kKeyA;
+        });
+        return it == events.end() ? nullptr : &*it;
+    };
+    const auto cleanUp = qScopeGuard([] {
+        (void)xdotool(
+            {QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("keyup"), QStringLiteral("alt")});
+    });
+
+    auto monitor = input->addMonitor(platform::kRawInputTypes, record);
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("super")}));
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(events.begin(), events.end(), [](const platform::Event &e) {
+            return e.type == platform::EventType::FlagsChanged && (e.modifierFlags & platform::kControlFlag);
+        });
+    })) << "Super is seen held";
+    monitor.reset();
+
+    // Nobody listens: Super goes up and Alt goes down.
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("keydown"), QStringLiteral("alt")}));
+    events.clear();
+    monitor = input->addMonitor(platform::kRawInputTypes, record);
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    ASSERT_TRUE(waitFor([&] { return keyDownOfA() != nullptr; }));
+
+    EXPECT_EQ(keyDownOfA()->modifierFlags & (platform::kControlFlag | platform::kOptionFlag),
+              quint64(platform::kOptionFlag));
 }
 
 } // namespace

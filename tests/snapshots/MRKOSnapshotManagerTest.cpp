@@ -255,3 +255,19 @@ TEST_F(MRKOSnapshotManagerTest, ThePanelSlidesAndThePreviewFollowsTheSelection)
     EXPECT_FALSE(MRKOSnapshotManager::isPanelShown());
     EXPECT_EQ(panel().frame(), QRectF(0, -200, 1440, 200));
 }
+
+// A drag out of the panel may end, and bring the panel back, while the panel is still on its way down.
+TEST_F(MRKOSnapshotManagerTest, APanelAskedBackWhileItSlidesAwayTurnsBackAndStays)
+{
+    addNamed({QStringLiteral("a")});
+    MRKOSnapshotManager::hidePanelAnimated(true);
+    advance(0.1);
+    ASSERT_TRUE(MRKOSnapshotManager::isPanelShown()) << "still sliding away";
+
+    MRKOSnapshotManager::showPanel();
+    advance(0.5);
+
+    EXPECT_TRUE(MRKOSnapshotManager::isPanelShown());
+    EXPECT_FALSE(panel().inAnimation());
+    EXPECT_EQ(panel().frame(), QRectF(0, 0, 1440, 200));
+}

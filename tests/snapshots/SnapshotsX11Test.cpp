@@ -266,6 +266,88 @@ TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnot
     terminate();
 }
 
+// A shot dragged out of the panel lends the overlay to what lies below: faint, and letting the pointer through. However
+// soon the drag ends, by a drop or by Escape, the overlay is given back as it was and the panel comes back, even while
+// the panel is still sliding away.
+TEST_F(SnapshotsX11Test, ADragOutOfThePanelGivesTheOverlayBackHoweverSoonItEnds)
+{
+    start();
+    showAndDraw();
+    snapshotKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 30000)) << m_output.constData();
+    const QRect open(0, 700, 1440, 200);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto overlay = [&]() -> std::optional<XcbWindowProbe::Window> {
+        XcbWindowProbe probe;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
+            if (w.geometry == screen)
+                return w;
+        }
+        return std::nullopt;
+    };
+    const auto lent = [&] {
+        const std::optional<XcbWindowProbe::Window> w = overlay();
+        return w && w->inputRects == 0 && w->opacity < 0.5;
+    };
+    const auto givenBack = [&] {
+        const std::optional<XcbWindowProbe::Window> w = overlay();
+        return w && w->inputRects != 0 && w->opacity == 1.0;
+    };
+    ASSERT_TRUE(givenBack());
+    // Anywhere on its slide.
+    const auto panelMapped = [&] {
+        XcbWindowProbe probe;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
+            if (w.geometry.size() == open.size())
+                return true;
+        }
+        return false;
+    };
+
+    struct Row
+    {
+        const char *name;
+        bool atOnce;     // else once the panel has gone
+        QStringList end; // xdotool's commands that end the drag
+    };
+    const QStringList drop{QStringLiteral("mouseup"), QStringLiteral("1")};
+    const QStringList escape{QStringLiteral("key"), QStringLiteral("Escape")};
+    const Row rows[] = {
+        {"DropOnceThePanelHasGone", false, drop},
+        {"DropAtOnce", true, drop},
+        {"EscapeAtOnce", true, escape},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!shows(open))
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000)) << m_output.constData();
+        ASSERT_TRUE(waitUntilStill(open));
+        // The drag starts on the thumbnail and stays in the panel at first.
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("125"),
+                             QStringLiteral("785"), QStringLiteral("mousedown"), QStringLiteral("1")}));
+        for (int y = 775; y >= 715; y -= 10) {
+            ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("125"), QString::number(y)}));
+            QTest::qWait(50); // a hand's pace
+        }
+        // Out through the top; at once means in the same breath, when the panel has only begun to slide away.
+        const QStringList out{QStringLiteral("mousemove"), QStringLiteral("125"), QStringLiteral("400")};
+        if (row.atOnce) {
+            ASSERT_TRUE(xdotool(out + row.end));
+        } else {
+            ASSERT_TRUE(xdotool(out));
+            ASSERT_TRUE(waitFor([&] { return lent() && !panelMapped(); })) << m_output.constData();
+            ASSERT_TRUE(xdotool(row.end));
+        }
+        EXPECT_TRUE(waitFor(givenBack)) << "the overlay is whole and takes the pointer again\n" << m_output.constData();
+        (void)xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); // Escape left the button down
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000)) << "the panel comes back";
+        ASSERT_TRUE(waitUntilStill(open));
+        EXPECT_TRUE(givenBack()) << "and stays so";
+    }
+    terminate();
+}
+
 // Typing in the panel (a search, a shot's new name) takes the single keys from the tool bar; once Return ends the
 // typing, the tool bar has them back at once: R picks the rectangle, whose drag leaves its middle clear, and B the
 // brush, whose drag goes through it.

@@ -73,6 +73,11 @@ std::optional<XcbWindowProbe::Window> XcbWindowProbe::window(std::uint32_t id)
     Reply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
         m_connection, xcb_shape_get_rectangles(m_connection, id, XCB_SHAPE_SK_INPUT), nullptr));
     w.inputRects = input ? input->rectangles_len : -1;
+    Reply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    if (opacity && xcb_get_property_value_length(opacity.get()) == 4)
+        w.opacity = *static_cast<const std::uint32_t *>(xcb_get_property_value(opacity.get())) / double(0xffffffffU);
     const std::vector<std::uint32_t> order = stackingOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (order[i] == id)

@@ -21,6 +21,7 @@ public:
         QRect geometry;      // root coordinates
         int inputRects = -1; // rectangles of the input shape; 0 = takes no pointer input
         int stackIndex = -1; // among the root's children, bottom first
+        double opacity = 1;  // _NET_WM_WINDOW_OPACITY, which a compositing manager applies
     };
 
     XcbWindowProbe();

@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -105,6 +106,9 @@ TEST_F(MRKODrawManTest, ToolNamesFitTheirBoxUnderTheIcon)
         names.insert(text.string());
         const QRectF box = text.frame();
         EXPECT_LE(text.preferredSizeInWidth(1e6).width(), box.width()) << qPrintable(text.string());
+        // The whole line, descenders ("Rectangle", "Ellipse") included, and its top still just under the icon.
+        EXPECT_LE(text.preferredSizeInWidth(1e6).height(), box.height()) << qPrintable(text.string());
+        EXPECT_EQ(box.bottom(), m_demo->toolIcon()->frame().top() - std::ceil(0.2 * std::ceil(0.4 * 36)));
         EXPECT_TRUE(m_demo->bounds().contains(box)) << qPrintable(text.string());
         EXPECT_NEAR(box.center().x(), m_demo->toolIcon()->frame().center().x(), 40);
     }
