@@ -100,9 +100,21 @@ void MRKOToolPanel::setAlphaValue(double alpha)
 {
     m_alpha = alpha;
     setWindowOpacity(alpha);
-    if (QWindow *handle = windowHandle())
-        handle->setFlag(Qt::WindowTransparentForInput, alpha <= 0);
+    applyInputTransparency();
     followOverlay();
+}
+
+void MRKOToolPanel::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignoresMouseEvents = ignores;
+    applyInputTransparency();
+}
+
+void MRKOToolPanel::applyInputTransparency()
+{
+    // An invisible panel lets the pointer through as well.
+    if (QWindow *handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput, m_ignoresMouseEvents || m_alpha <= 0);
 }
 
 void MRKOToolPanel::orderFront()
