@@ -1,5 +1,7 @@
 #include "app/SettingsPropagation.h"
 
+#include "app/AppDelegate.h"
+#include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -88,6 +90,10 @@ void SettingsPropagation::updatePenPressure()
         MRKOLowpassFilter::sharedFilter().makeFilter();
     else
         MRKOLowpassFilter::sharedFilter().removeFilter();
+    // The ball under the pointer takes the size the setting now gives it, not at the next change of tool. The update
+    // methods are the delegate's own.
+    for (MRKODraw *canvas : static_cast<const AppDelegate &>(*this).drawViews())
+        canvas->updateColorBallThickness();
 }
 
 void SettingsPropagation::updateTakeSnapshotOnClearCanvas()

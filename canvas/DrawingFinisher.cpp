@@ -15,6 +15,7 @@
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
+#include "objects/MRKOSelectedLayerControls.h"
 #include "objects/MRKOTextPill.h"
 #include "platform/Animation.h"
 #include "platform/BitmapContext.h"
@@ -114,6 +115,10 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
             toolBar->dissolveButton()->animateFadeWithColor(m_canvas.colorForCurrentType());
     }
     inkora::postUpdateUndoRedo();
+    // A drawing finished while another stays selected (the phone's pointer, a dot by the right button) may have
+    // come on top of it.
+    if (m_canvas.m_selectedLayerControls)
+        m_canvas.m_selectedLayerControls->validateUI();
     m_canvas.clearContextWithCurrentRectShouldDisplay(true);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
 #include "platform/WindowStack.h"
+#include "tools/MRKOSmallButton.h"
 #include "tools/MRKOToolPanel.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolBarRemote.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -224,6 +224,18 @@ void MRKOWindowController::activateToolPanel()
     m_toolPanel->makeContentViewAsFirstResponder();
 }
 
+void MRKOWindowController::disableMouseForToolPanel()
+{
+    if (m_toolPanel)
+        m_toolPanel->setIgnoresMouseEvents(true);
+}
+
+void MRKOWindowController::enableMouseForToolPanel()
+{
+    if (m_toolPanel)
+        m_toolPanel->setIgnoresMouseEvents(false);
+}
+
 void MRKOWindowController::updatePreventOrderingOverlay()
 {
     if (!m_toolsController)
@@ -278,10 +290,17 @@ void MRKOWindowController::makeToolSticker()
     const double y = m_toolsFrame.y() + m_toolsFrame.height() * 0.5 - 20; // points from the display's bottom
     const QRect overlay = m_window->geometry();
     sticker->setGeometry(QRect(overlay.x(), int(overlay.y() + overlay.height() - (y + 40)), 19, 40));
-    auto *button = new QPushButton(QStringLiteral("›"), sticker); // child
-    button->setFlat(true);
+    auto *button = new MRKOSmallButton(QString(), sticker); // child
+    button->setImageName(QStringLiteral("MRKOMiniRight"));
     button->setGeometry(0, 0, 20, 40);
-    connect(button, &QPushButton::clicked, this, &MRKOWindowController::showTools);
+    // Later on the main queue: restoring the panel closes the sticker, with the button whose release is still
+    // being handled.
+    connect(button, &MRKOSmallButton::actionSent, this, [self = QPointer<MRKOWindowController>(this)] {
+        platform::DispatchQueue::main().async([self] {
+            if (self)
+                self->showTools();
+        });
+    });
     m_toolSticker = sticker;
     platform::WindowStack::shared().setLevelAbove(*sticker, *m_window, 1);
     if (m_window->isVisible()) {

@@ -52,6 +52,9 @@ public:
     void keepTouchBarHideToolbar();
     void renewToolbarKeyStatus();
     void activateToolPanel();
+    /// The tool panel lets the pointer through / takes it again; nothing without a panel.
+    void disableMouseForToolPanel();
+    void enableMouseForToolPanel();
     void updatePreventOrderingOverlay();
     void makeToolSticker();
     void showTools();

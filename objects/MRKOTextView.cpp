@@ -19,6 +19,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -47,6 +48,23 @@ inkora::SrgbColor preferenceOr(inkora::SrgbColor color, const inkora::SrgbColor 
 
 const inkora::SrgbColor kDefaultTextColor(1, 0, 0, 1);
 const inkora::SrgbColor kDefaultBackgroundColor(0, 0, 0, 0.5);
+
+// Where the laid-out document wraps a line without a break of its own, as indexes of its text, ascending.
+std::vector<qsizetype> softWrapIndexes(const QTextDocument &document)
+{
+    std::vector<qsizetype> indexes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; layout && i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            if (end > 0 && text.at(end - 1) != QChar::LineSeparator)
+                indexes.push_back(block.position() + end);
+        }
+    }
+    return indexes;
+}
 
 } // namespace
 
@@ -355,6 +373,28 @@ int MRKOTextView::numberOfLines() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
     return lines;
+}
+
+inkora::AttributedString MRKOTextView::wrappedAttributedString() const
+{
+    (void)document()->size(); // lays the whole text out
+    const inkora::AttributedString text = attributedString();
+    const std::vector<qsizetype> breaks = softWrapIndexes(*document());
+    inkora::AttributedString wrapped;
+    qsizetype start = 0;
+    auto next = breaks.begin();
+    for (const inkora::TextRun &run : text.runs()) {
+        const qsizetype end = start + run.length;
+        qsizetype from = start;
+        // A break at the end of a run belongs to it: it takes the attributes of the character before it.
+        for (; next != breaks.end() && *next <= end; ++next) {
+            wrapped.append(text.string().mid(from, *next - from) + QLatin1Char('\n'), run.font, run.alignment);
+            from = *next;
+        }
+        wrapped.append(text.string().mid(from, end - from), run.font, run.alignment);
+        start = end;
+    }
+    return wrapped;
 }
 
 bool MRKOTextView::hasEmoji() const
@@ -948,6 +988,14 @@ void MRKOTextView::insertFromMimeData(const QMimeData *source)
     format.setFont(effectiveFont(), QTextCharFormat::FontPropertiesAll);
     cursor.insertText(source->text(), format);
     setTextCursor(cursor);
+}
+
+void MRKOTextView::dropEvent(QDropEvent *event)
+{
+    // The dropped string enters as plain text, as a paste does (insertFromMimeData).
+    if (event->mimeData() && event->mimeData()->hasText())
+        qCDebug(lcObjects) << "performDragOperation Clean Up String";
+    QTextEdit::dropEvent(event);
 }
 
 QMimeData *MRKOTextView::createMimeDataFromSelection() const

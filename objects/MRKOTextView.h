@@ -99,6 +99,9 @@ public:
     [[nodiscard]] static QFont fontWithNewSize(const QFont &font, double size);
     /// The text with the first character's attributes over all of it.
     [[nodiscard]] inkora::AttributedString processedAttributedString() const;
+    /// A copy of the text with every soft wrap written as a line break that takes the attributes of the character
+    /// before it; no break after the last line.
+    [[nodiscard]] inkora::AttributedString wrappedAttributedString() const;
 
     // Geometry
     void ensureTextViewFrameTopSticking();
@@ -159,6 +162,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
     [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
     void focusOutEvent(QFocusEvent *event) override;
 

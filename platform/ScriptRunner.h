@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +22,17 @@ public:
     /// The application's icon; a null image while it is not installed.
     [[nodiscard]] virtual QImage iconForApplication(const QString &bundleIdentifier) const = 0;
     [[nodiscard]] virtual bool isRunning(const QString &bundleIdentifier) const = 0;
+    /// A running application, as the desktop knows it.
+    struct RunningApplication
+    {
+        QString bundleIdentifier;
+        qint64 processId = 0;
+    };
+    /// The first running application with the bundle identifier; none while none runs.
+    [[nodiscard]] virtual std::optional<RunningApplication>
+    runningApplication(const QString &bundleIdentifier) const = 0;
+    /// Brings the application's windows forward, ignoring other applications; false when it could not.
+    virtual bool activateApplication(const RunningApplication &application) = 0;
     /// Main thread: called whenever an application launches (true) or terminates (false).
     virtual void setRunningChangedHandler(std::function<void(const QString &bundleIdentifier, bool running)>) = 0;
     /// Whether scripts may drive the application, asking the user first when `askUser`. Any thread; may block.

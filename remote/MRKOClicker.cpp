@@ -161,10 +161,8 @@ void MRKOClicker::activateKeynoteIfNeeded()
 
 void MRKOClicker::activateKeynote()
 {
-    // Another application cannot be brought forward here: the window manager decides, and the arrow keys
-    // activate the previous application's window themselves.
     if (m_isKeynote)
-        qCInfo(lcRemote) << "activateKeynote: presentation applications cannot be activated on this desktop";
+        platform::DispatchQueue::main().async([] { activateKeynoteUsingRunningApp(); });
 }
 
 void MRKOClicker::updateKeynotePlayingState()
@@ -287,10 +285,25 @@ void MRKOClicker::activateKeynoteIfNeededScript()
     runScript(kKeynoteActivateScript, true);
 }
 
-bool MRKOClicker::keynoteIsRunning()
+std::optional<platform::ScriptRunner::RunningApplication> MRKOClicker::keynoteRunningApp()
 {
     platform::ScriptRunner *r = runner();
-    return r && r->isRunning(kKeynoteIdentifier);
+    return r ? r->runningApplication(kKeynoteIdentifier) : std::nullopt;
+}
+
+void MRKOClicker::activateKeynoteUsingRunningApp()
+{
+    const std::optional<platform::ScriptRunner::RunningApplication> keynote = keynoteRunningApp();
+    if (!keynote) {
+        qCDebug(lcRemote) << "activateKeynoteUsingRunningApp: Keynote is not running";
+        return;
+    }
+    (void)runner()->activateApplication(*keynote);
+}
+
+bool MRKOClicker::keynoteIsRunning()
+{
+    return keynoteRunningApp().has_value();
 }
 
 bool MRKOClicker::powerPointIsRunning()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScriptRunner.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -7,6 +9,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <optional>
 
 /// Posted with "identifier" (a presentation application's bundle identifier) when it launched or quit.
 inline const QString kMRKOUpdateAppTableCellView = QStringLiteral("MRKOUpdateAppTableCellView");
@@ -61,6 +64,10 @@ public:
     static void nextPowerPoint();
     static void previousPowerPoint();
     static void activateKeynoteIfNeededScript();
+    /// The first running Keynote; none while it does not run (always on a desktop without a script runner).
+    [[nodiscard]] static std::optional<platform::ScriptRunner::RunningApplication> keynoteRunningApp();
+    /// Brings the running Keynote forward, ignoring other applications; nothing while it does not run.
+    static void activateKeynoteUsingRunningApp();
     [[nodiscard]] static bool keynoteIsRunning();
     [[nodiscard]] static bool powerPointIsRunning();
     /// Without asking the user.

@@ -402,7 +402,11 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
         return;
     }
     runLiveCopy(key);
-    if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
+    if (row && row->followUp == inkora::SettingFollowUp::KeepTouchBarWithToolbar) {
+        // The shown tool bar catches clicks, or stops catching them, for the new choice at once.
+        if (AppDelegate *app = delegate(); app && app->activeWindowController())
+            app->activeWindowController()->updatePreventOrderingOverlay();
+    } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->insertMagnifyLayerDependingOnMethod();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMode)) {

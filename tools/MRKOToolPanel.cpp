@@ -100,14 +100,28 @@ void MRKOToolPanel::setAlphaValue(double alpha)
 {
     m_alpha = alpha;
     setWindowOpacity(alpha);
-    if (QWindow *handle = windowHandle()) {
-        const bool wasThrough = handle->flags().testFlag(Qt::WindowTransparentForInput);
-        handle->setFlag(Qt::WindowTransparentForInput, alpha <= 0);
-        // The panel grows by its options side panel later.
-        if (wasThrough && alpha > 0)
-            platform::services().windowSystem->removeInputShape(*this);
-    }
+    applyInputTransparency();
     followOverlay();
+}
+
+void MRKOToolPanel::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignoresMouseEvents = ignores;
+    applyInputTransparency();
+}
+
+void MRKOToolPanel::applyInputTransparency()
+{
+    // An invisible panel lets the pointer through as well.
+    QWindow *handle = windowHandle();
+    if (!handle)
+        return;
+    const bool wasThrough = handle->flags().testFlag(Qt::WindowTransparentForInput);
+    const bool through = m_ignoresMouseEvents || m_alpha <= 0;
+    handle->setFlag(Qt::WindowTransparentForInput, through);
+    // The panel grows by its options side panel later: an input shape kept from now would stay this narrow.
+    if (wasThrough && !through)
+        platform::services().windowSystem->removeInputShape(*this);
 }
 
 void MRKOToolPanel::orderFront()

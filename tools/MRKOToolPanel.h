@@ -40,6 +40,9 @@ public:
     [[nodiscard]] double alphaValue() const { return m_alpha; }
     /// 0 makes the panel invisible and lets the pointer through; it stays alive (and may keep the keyboard).
     void setAlphaValue(double alpha);
+    /// While set the pointer goes through the panel to what lies below, whatever its alpha.
+    [[nodiscard]] bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
     /// Above its overlay, at once.
     void orderFront();
 
@@ -80,6 +83,7 @@ private:
     void mouseMoved(const QMouseEvent &event, QPointF mouse);
     [[nodiscard]] bool hitCanMoveWindow(QPointF qtLocation) const;
     void followOverlay();
+    void applyInputTransparency();
 
     /// The overlay while it is one: null once it is being destroyed.
     [[nodiscard]] MRKOWindow *overlay() const;
@@ -90,6 +94,7 @@ private:
     QPointF m_lastLoc;            // global points, y up
     qint64 m_dragScreenIndex = -1;
     double m_alpha = 0;
+    bool m_ignoresMouseEvents = false;
     bool m_mouseIsDown = false;
     bool m_mouseIsDragging = false;
     bool m_screenChangedDuringDrag = false;

@@ -18,6 +18,23 @@ bool FakeScriptRunner::isRunning(const QString &bundleIdentifier) const
     return m_running.contains(bundleIdentifier);
 }
 
+std::optional<ScriptRunner::RunningApplication>
+FakeScriptRunner::runningApplication(const QString &bundleIdentifier) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_running.constFind(bundleIdentifier);
+    if (it == m_running.constEnd())
+        return std::nullopt;
+    return RunningApplication{bundleIdentifier, it.value()};
+}
+
+bool FakeScriptRunner::activateApplication(const RunningApplication &application)
+{
+    std::lock_guard lock(m_mutex);
+    m_activations << QStringLiteral("%1 %2").arg(application.bundleIdentifier).arg(application.processId);
+    return true;
+}
+
 void FakeScriptRunner::setRunningChangedHandler(std::function<void(const QString &, bool)> handler)
 {
     m_handler = std::move(handler);
@@ -56,7 +73,8 @@ void FakeScriptRunner::launch(const QString &bundleIdentifier)
     {
         std::lock_guard lock(m_mutex);
         m_installed.insert(bundleIdentifier);
-        m_running.insert(bundleIdentifier);
+        if (!m_running.contains(bundleIdentifier))
+            m_running.insert(bundleIdentifier, m_nextProcessId++);
     }
     if (m_handler)
         m_handler(bundleIdentifier, true);
@@ -88,6 +106,12 @@ QStringList FakeScriptRunner::permissionRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+QStringList FakeScriptRunner::activations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_activations;
 }
 
 } // namespace platform

@@ -18,6 +18,9 @@ public:
     [[nodiscard]] bool isAvailable() const override { return m_available; }
     [[nodiscard]] QImage iconForApplication(const QString &bundleIdentifier) const override;
     [[nodiscard]] bool isRunning(const QString &bundleIdentifier) const override;
+    /// Process identifiers count from 100 in the order of launches.
+    [[nodiscard]] std::optional<RunningApplication> runningApplication(const QString &bundleIdentifier) const override;
+    bool activateApplication(const RunningApplication &application) override;
     void setRunningChangedHandler(std::function<void(const QString &, bool)> handler) override;
     [[nodiscard]] int permissionResultCode(const QString &bundleIdentifier, bool askUser) override;
     bool runScript(const QString &source) override;
@@ -33,12 +36,16 @@ public:
     /// Any thread.
     [[nodiscard]] QStringList scripts() const;
     [[nodiscard]] QStringList permissionRequests() const;
+    /// "identifier pid" of every application brought forward.
+    [[nodiscard]] QStringList activations() const;
     [[nodiscard]] int privacySettingsOpened() const { return m_privacyOpened; }
 
 private:
     mutable std::mutex m_mutex;
     QSet<QString> m_installed;
-    QSet<QString> m_running;
+    QHash<QString, qint64> m_running; // process identifiers
+    qint64 m_nextProcessId = 100;
+    QStringList m_activations;
     QHash<QString, int> m_codes;
     QStringList m_scripts;
     QStringList m_requests;

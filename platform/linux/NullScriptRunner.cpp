@@ -11,6 +11,14 @@ bool NullScriptRunner::runScript(const QString &)
     return false;
 }
 
+bool NullScriptRunner::activateApplication(const RunningApplication &application)
+{
+    qCInfo(lcPlatform).noquote() << QStringLiteral(
+                                        "activateApplication: this desktop runs no %1; nothing is brought forward")
+                                        .arg(application.bundleIdentifier);
+    return false;
+}
+
 void NullScriptRunner::openPrivacySettings()
 {
     qCInfo(lcPlatform) << "openPrivacySettings: this desktop has no automation permissions to open";

@@ -14,6 +14,11 @@ public:
     [[nodiscard]] bool isAvailable() const override { return false; }
     [[nodiscard]] QImage iconForApplication(const QString &) const override { return {}; }
     [[nodiscard]] bool isRunning(const QString &) const override { return false; }
+    [[nodiscard]] std::optional<RunningApplication> runningApplication(const QString &) const override
+    {
+        return std::nullopt;
+    }
+    bool activateApplication(const RunningApplication &application) override;
     void setRunningChangedHandler(std::function<void(const QString &, bool)>) override {}
     [[nodiscard]] int permissionResultCode(const QString &, bool) override { return ProcessNotFound; }
     bool runScript(const QString &source) override;

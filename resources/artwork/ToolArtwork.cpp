@@ -370,6 +370,14 @@ void addToolArtworks(Artworks &all)
                                    cross.lineTo(QPointF(26, 74));
                                    stroke(p, cross, 10);
                                }};
+    // The minimised tool bar's tab: a chevron towards the screen, where the bar comes back, in the tab's 20 x 40
+    // points.
+    all["MRKOMiniRight"] = inPoints(QSizeF(20, 40), [](QPainter &p) {
+        QPainterPath chevron(QPointF(8, 14));
+        chevron.lineTo(QPointF(13, 20));
+        chevron.lineTo(QPointF(8, 26));
+        stroke(p, chevron, 2);
+    });
 
     // The panel's flashlight light.
     all["MRKOSpotLight"] = {QSizeF(60, 64), [](QPainter &p) {

@@ -78,6 +78,17 @@ bool hoverAt(QPoint point)
                     QString::number(point.x()), QString::number(point.y())});
 }
 
+/// The bounds of the pixels of `area` that differ between two screenshots; empty when none does.
+QRect differenceIn(const QImage &a, const QImage &b, const QRect &area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 /// With the pointer at `from`: presses, drags to `to` and lets go.
 QStringList dragWords(QPoint from, QPoint to)
 {
@@ -308,4 +319,44 @@ TEST_F(SelectionX11Test, APressOnTheToolBarClosesTheSelectedStrokesColourPopover
                          QStringLiteral("341"), QStringLiteral("click"), QStringLiteral("1")}));
     settle();
     EXPECT_TRUE(waitFor([&] { return !popoverShown(); })) << "the press closes a popover the tool bar did not open";
+}
+
+// The right button draws a dot here. A drawing finished while a stroke stays selected comes on top of it: the
+// stroke's panel offers to move it up, and only that button changes.
+TEST_F(SelectionX11Test, ADotDrawnOverASelectedStrokeEnablesItsUpButton)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setInteger(22, QStringLiteral("CloseOnRightClick"));
+    (void)defaults.flush();          // the program reads the file
+    ASSERT_TRUE(hoverAt({60, 840})); // the colour ball away from the panel in the picture before
+    startAndShow();
+    draw({300, 300}, {600, 300});
+    ASSERT_TRUE(hoverAt({450, 300}));
+    settle();
+    keys("ctrl+grave");
+    const QRect abovePanel(250, 150, 450, 140); // the box and its panel above the stroke, nothing of the dot
+    QRect panel;
+    ASSERT_TRUE(waitFor([&] {
+        panel = differenceIn(m_before, screenshot(), abovePanel);
+        return panel.height() > 20;
+    })) << "the panel above the stroke";
+    // The pointer goes where the dot will be; the only stroke can go neither up nor down.
+    ASSERT_TRUE(hoverAt({900, 650}));
+    settle();
+    const QImage selected = screenshot();
+    ASSERT_TRUE(differenceIn(selected, screenshot(), abovePanel).isEmpty()) << "the panel holds still";
+
+    // The dot goes on top of the stroke.
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(becomes({{900, 650}}, {})) << "the dot is drawn";
+    QRect changed;
+    EXPECT_TRUE(waitFor([&] {
+        changed = differenceIn(selected, screenshot(), abovePanel);
+        return !changed.isEmpty();
+    })) << "a button of the panel changes";
+    settle();
+    changed = differenceIn(selected, screenshot(), abovePanel);
+    // Close, Up, Down and the colour, 26 points apart from 7 points in: the second one alone.
+    EXPECT_GE(changed.left(), panel.left() + 33) << "not the close button";
+    EXPECT_LE(changed.right(), panel.left() + 33 + 22) << "not the down button";
 }

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -413,6 +414,25 @@ TEST_F(MRKODrawTextTest, PastingRichTextInsertsThePlainStringAndTheClipboardKeep
     EXPECT_EQ(text.runs().size(), 1u);
     EXPECT_EQ(text.fontAtIndex(0)->pointSizeF(), 48.0);
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(MRKODrawTextTest, DroppingRichTextInsertsThePlainStringAndSaysSo)
+{
+    clickText(QPointF(100, 300));
+    QMimeData data;
+    data.setHtml(QStringLiteral("<b style='font-size:90pt'>Bold</b>"));
+    data.setText(QStringLiteral("Bold"));
+    // Qt hands a drop only to a widget the drag entered.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor()->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor()->viewport(), &drop);
+    drainMainQueue();
+    EXPECT_EQ(editor()->string(), QStringLiteral("Bold"));
+    const inkora::AttributedString text = editor()->attributedString();
+    EXPECT_EQ(text.runs().size(), 1u);
+    EXPECT_EQ(text.fontAtIndex(0)->pointSizeF(), 48.0);
+    EXPECT_EQ(log().count(QStringLiteral("performDragOperation Clean Up String")), 1);
 }
 
 TEST_F(MRKODrawTextTest, ALetterAfterAnEmojiKeepsTheTextFont)

@@ -115,6 +115,25 @@ const std::vector<Row> kRows = {
          });
      },
      "20/20 30 40"},
+    {"SoftWrapsBecomeBreaksInACopyThatKeepsEveryFont",
+     // Three lines at 20 points wide; a break takes the font of the letter before it.
+     [] {
+         inkora::AttributedString text = lettersAtSizes({12, 12});
+         text.append(QStringLiteral("cd"), dejaVu(24, true), 0);
+         return withEditor(text, [](MRKOTextView &editor, const CountingClient &) {
+             editor.setLineWrapColumnOrWidth(20);
+             const inkora::AttributedString wrapped = editor.wrappedAttributedString();
+             QStringList runs;
+             for (const inkora::TextRun &run : wrapped.runs())
+                 runs << QStringLiteral("%1:%2%3")
+                             .arg(run.length)
+                             .arg(run.font.pointSizeF())
+                             .arg(run.font.bold() ? "b" : "");
+             return QStringLiteral("%1 %2 / %3")
+                 .arg(QString(wrapped.string()).replace(u'\n', u'|'), runs.join(u' '), editor.string());
+         });
+     },
+     "ab|c|d 3:12 3:24b / abcd"},
     {"LiveProcessedTextGoesIntoTheEditorKeepingTheSelection",
      [] {
          return withEditor(lettersAtSizes({20, 30, 40}), [](MRKOTextView &editor, const CountingClient &) {

@@ -1,9 +1,11 @@
 #include "remote/MRKOClicker.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Services.h"
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeSystemProfile.h"
+#include "platform/linux/NullScriptRunner.h"
 #include "tests/remote/FakeRemoteNeighbours.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -104,6 +106,48 @@ TEST_F(MRKOClickerTest, PermissionCodesBecomeStatuses)
     }
     fakes().systemProfile->setVersion(10, 13); // before the permission existed
     EXPECT_EQ(MRKOClicker::statusForAppIdentifier(keynote), MRKOAutomationStatusAllowed);
+}
+
+TEST_F(MRKOClickerTest, OnlyARunningKeynoteIsBroughtForwardAndThatOnTheMainQueue)
+{
+    MRKOClicker &clicker = MRKOClicker::sharedClicker();
+    platform::FakeScriptRunner &runner = *fakes().scriptRunner;
+    EXPECT_FALSE(MRKOClicker::keynoteRunningApp());
+    MRKOClicker::activateKeynoteUsingRunningApp();
+    clicker.activateKeynote();
+    drainMainQueue();
+    EXPECT_TRUE(runner.activations().isEmpty());
+
+    runner.launch(MRKOClicker::kPowerPointIdentifier);
+    runner.launch(MRKOClicker::kKeynoteIdentifier);
+    const auto keynote = MRKOClicker::keynoteRunningApp();
+    ASSERT_TRUE(keynote);
+    EXPECT_EQ(keynote->bundleIdentifier, MRKOClicker::kKeynoteIdentifier);
+    EXPECT_EQ(keynote->processId, 101) << "the second launch";
+    EXPECT_TRUE(MRKOClicker::keynoteIsRunning());
+    clicker.activateKeynote();
+    EXPECT_TRUE(runner.activations().isEmpty()) << "not at once";
+    drainMainQueue();
+    EXPECT_EQ(runner.activations(), QStringList{QStringLiteral("com.apple.iWork.Keynote 101")});
+
+    runner.terminate(MRKOClicker::kKeynoteIdentifier);
+    clicker.activateKeynote();
+    MRKOClicker::activateKeynoteUsingRunningApp();
+    drainMainQueue();
+    EXPECT_EQ(runner.activations().size(), 1);
+}
+
+TEST_F(MRKOClickerTest, OnThisDesktopNoKeynoteRunsAndNothingIsBroughtForward)
+{
+    platform::NullScriptRunner null;
+    EXPECT_FALSE(null.runningApplication(MRKOClicker::kKeynoteIdentifier));
+    EXPECT_FALSE(null.activateApplication({MRKOClicker::kKeynoteIdentifier, 42}));
+    EXPECT_TRUE(log().contains(QStringLiteral("activateApplication: this desktop runs no com.apple.iWork.Keynote")));
+
+    platform::services().scriptRunner = std::make_unique<platform::NullScriptRunner>();
+    EXPECT_FALSE(MRKOClicker::keynoteRunningApp());
+    EXPECT_FALSE(MRKOClicker::keynoteIsRunning());
+    MRKOClicker::activateKeynoteUsingRunningApp(); // finds none: nothing to bring forward
 }
 
 TEST_F(MRKOClickerTest, LaunchesAreKnownBeforeRowsHearOfThem)

@@ -3,16 +3,20 @@
 #include "app/MRKOAppLevel.h"
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOLowpassFilter.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
+#include "objects/MRKOBallLayer.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOFontUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
+#include "platform/fake/FakeScreens.h"
 #include "settings/PrefSlider.h"
 #include "tests/settings/PreferencesFixture.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
+#include "tools/MRKOTools.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -130,6 +134,32 @@ TEST_F(MRKOPreferencesViewControllerTest, CheckBoxesWriteTheirKeySynchronisedAnd
     click(*ghost);
     EXPECT_EQ(stored(QStringLiteral("StartGhostModeAtLaunch")), QVariant(true));
     EXPECT_TRUE(MRKOUtils::shouldEnterGhostModeAtLaunch());
+}
+
+TEST_F(MRKOPreferencesViewControllerTest, ThePenPressureBoxGivesTheBallOnEveryCanvasItsSizeAtOnce)
+{
+    fakes().screens->setScreens({{QRectF(0, 0, 800, 600), 1.0, 1, QStringLiteral("A")},
+                                 {QRectF(800, 0, 800, 600), 1.0, 2, QStringLiteral("B")}});
+    showOverlay();
+    const std::vector<MRKODraw *> canvases = delegate().drawViews();
+    ASSERT_EQ(canvases.size(), 2U);
+    auto *box = control<QCheckBox>("penPressure");
+    click(*box);
+    ASSERT_TRUE(liveSettings().penPressure);
+
+    // A pen stroke ended at a quarter of full pressure: the ball shows the width it drew with.
+    MRKOLowpassFilter::sharedFilter().setLastPressure(0.25);
+    for (MRKODraw *canvas : canvases)
+        canvas->updateColorBall();
+    for (MRKODraw *canvas : canvases) {
+        ASSERT_TRUE(canvas->ballLayer());
+        ASSERT_EQ(canvas->ballLayer()->ballSize(), (canvas->brushSize() - 1) * 0.25 + 1);
+    }
+
+    click(*box);
+    ASSERT_FALSE(liveSettings().penPressure);
+    for (MRKODraw *canvas : canvases)
+        EXPECT_EQ(canvas->ballLayer()->ballSize(), canvas->brushSize()) << "the full width, on every display";
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, SlidersWriteTheirKeyAndTheLiveCopyFollowsAtOnce)
@@ -260,6 +290,25 @@ TEST_F(MRKOPreferencesViewControllerTest, RadioGroupsAndPopUpsWriteTheChosenValu
     emit sizes->activated(index);
     EXPECT_EQ(stored(QStringLiteral("DefaultFontSize")), QVariant(qint64(32)));
     EXPECT_EQ(liveSettings().fontSize, 32);
+}
+
+TEST_F(MRKOPreferencesViewControllerTest, ActivationWithTheToolBarDecidesAtOnceWhetherTheShownToolBarCatchesClicks)
+{
+    showOverlay();
+    const MRKOTools *toolBar = delegate().activeToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_EQ(toolBar->preventOrderingOverlay(), nullptr) << "shown and activated by default";
+    struct Row
+    {
+        const char *outlet;
+        bool catches; // the tool bar keeps its window from coming forward
+    };
+    for (const Row row : {Row{"activationWithToolbarShowOnly", true}, Row{"activationWithToolbarShowActivate", false},
+                          Row{"activationWithToolbarShowOnly", true}}) {
+        SCOPED_TRACE(row.outlet);
+        click(*control<QAbstractButton>(row.outlet));
+        EXPECT_EQ(toolBar->preventOrderingOverlay() != nullptr, row.catches);
+    }
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, FontPopUpsStoreTheDefaultFontChosenFromTheFontControllersMenus)

@@ -10,11 +10,13 @@
 #include "platform/fake/FakeServices.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/KVPopover.h"
+#include "tools/MRKOSmallButton.h"
 #include "tools/MRKOToolChoseButton.h"
 #include "tools/MRKOTools.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWindow>
 
 // The tool panel moved by the pointer: where a drop puts it, and what a press on it may move.
@@ -132,4 +134,51 @@ TEST_F(MRKOToolPanelTest, APressClosesTheColourPopoverOnlyWhenTheActiveToolBarDi
         EXPECT_EQ(popover.isShown(), !row.closes);
         popover.close();
     }
+}
+
+TEST_F(MRKOToolPanelTest, TheWindowControllerLetsThePointerThroughThePanelWhatEverItsAlphaAndTakesItBack)
+{
+    launchAndShow();
+    MRKOWindowController *controller = delegate().windowControllersArray().at(0);
+    ASSERT_EQ(controller->toolPanel(), panel());
+    using Call = void (MRKOWindowController::*)();
+    struct Row
+    {
+        const char *name;
+        Call call;
+        double alpha; // set after the call: showing the panel again keeps what the call chose
+        bool ignores;
+        bool through; // the window lets the pointer through
+    };
+    for (const Row &row : {
+             Row{"DisabledShown", &MRKOWindowController::disableMouseForToolPanel, 1.0, true, true},
+             Row{"DisabledHidden", &MRKOWindowController::disableMouseForToolPanel, 0.0, true, true},
+             Row{"EnabledHidden", &MRKOWindowController::enableMouseForToolPanel, 0.0, false, true},
+             Row{"EnabledShown", &MRKOWindowController::enableMouseForToolPanel, 1.0, false, false},
+         }) {
+        SCOPED_TRACE(row.name);
+        (controller->*row.call)();
+        panel()->setAlphaValue(row.alpha);
+        EXPECT_EQ(panel()->ignoresMouseEvents(), row.ignores);
+        ASSERT_NE(panel()->windowHandle(), nullptr);
+        EXPECT_EQ(panel()->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput), row.through);
+    }
+}
+
+TEST_F(MRKOToolPanelTest, TheMinimisedToolBarsTabShowsItsChevronAndAClickBringsThePanelBack)
+{
+    launchAndShow();
+    MRKOWindowController *controller = delegate().windowControllersArray().at(0);
+    controller->hideTools();
+    ASSERT_NE(controller->toolSticker(), nullptr);
+    auto *button = controller->toolSticker()->findChild<MRKOSmallButton *>();
+    ASSERT_NE(button, nullptr) << "an image button, not a character";
+    EXPECT_EQ(button->imageName(), QStringLiteral("MRKOMiniRight"));
+    EXPECT_EQ(button->image().deviceIndependentSize(), QSizeF(20, 40)) << "the tab's size";
+
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    drainMainQueue();
+    EXPECT_EQ(controller->toolSticker(), nullptr);
+    EXPECT_TRUE(controller->activateTools());
+    EXPECT_EQ(panel()->alphaValue(), 1.0);
 }
