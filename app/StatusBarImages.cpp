@@ -4,12 +4,17 @@
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/ImageLoader.h"
 
+#include <QPainter>
+
 namespace inkora {
 
 namespace {
 
-constexpr double kScale = 2;   // pixels per point
-const QColor kInk(40, 40, 40); // dark enough for light panels; tray hosts of dark panels draw it as given
+constexpr double kScale = 2; // pixels per point
+// Panels are light or dark, and few tray hosts say which: a light mark in a dark outline reads on either.
+const QColor kInk(242, 242, 242);
+const QColor kOutline(20, 20, 20);
+constexpr int kOutlinePixels = 2; // one point at twice the density
 
 // The marks are templates shown in the ink colour; the dots keep their own colours.
 const QStringList kDots = {QStringLiteral("MRKOStatusBarActiveGreen"), QStringLiteral("MRKOStatusBarAirActiveGreen")};
@@ -31,7 +36,28 @@ const QStringList &statusBarMarkNames()
 
 QImage statusBarImage(const QString &name)
 {
-    return statusBarImage(name, kInk);
+    QImage mark = statusBarImage(name, kInk);
+    if (mark.isNull() || !statusBarMarkNames().contains(name))
+        return mark;
+    // The outline is the mark's own shape in the outline colour, spread by a small disc, under the mark; all in
+    // pixels.
+    const double ratio = mark.devicePixelRatio();
+    mark.setDevicePixelRatio(1);
+    QImage shadow = statusBarImage(name, kOutline);
+    shadow.setDevicePixelRatio(1);
+    QImage outlined(mark.size(), QImage::Format_ARGB32_Premultiplied);
+    outlined.fill(Qt::transparent);
+    QPainter painter(&outlined);
+    for (int dy = -kOutlinePixels; dy <= kOutlinePixels; ++dy) {
+        for (int dx = -kOutlinePixels; dx <= kOutlinePixels; ++dx) {
+            if (dx * dx + dy * dy <= kOutlinePixels * kOutlinePixels)
+                painter.drawImage(QPoint(dx, dy), shadow);
+        }
+    }
+    painter.drawImage(QPoint(0, 0), mark);
+    painter.end();
+    outlined.setDevicePixelRatio(ratio);
+    return outlined;
 }
 
 QImage statusBarImage(const QString &name, const QColor &ink)

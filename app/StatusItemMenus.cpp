@@ -325,12 +325,10 @@ void StatusItemMenus::addAdditionalItemsForMenu(QMenu &menu)
                          QStringLiteral("colorModeShortCut"));
     menu.addSeparator();
     // The tool bar keeps the mode it shows in this key.
+    // The title tells the state and what the item does; a tick beside "Unfreeze" would read as unfrozen.
     const bool freeze = defaults.integerForKey(QStringLiteral("DissolveModeKey")) == 1;
-    QAction *freezeItem =
-        addCommandItem(menu, freeze ? QStringLiteral("Unfreeze") : QStringLiteral("Freeze - Stop Fade"),
-                       QStringLiteral("dissolveModeWithEvent:"), QStringLiteral("dissolveShortCut"));
-    freezeItem->setCheckable(true);
-    freezeItem->setChecked(freeze);
+    (void)addCommandItem(menu, freeze ? QStringLiteral("Unfreeze") : QStringLiteral("Freeze - Stop Fade"),
+                         QStringLiteral("dissolveModeWithEvent:"), QStringLiteral("dissolveShortCut"));
     (void)addCommandItem(menu, QStringLiteral("Clear Screen"), QStringLiteral("clearCanvasWithEvent:"),
                          QStringLiteral("clearCanvasShortCut"));
     QAction *undo =

@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <optional>
 
@@ -58,11 +59,25 @@ quint64 windowNumberOf(const QWidget &canvas)
     return quint64(canvas.window()->winId());
 }
 
+/// Every shown window of the program but `window`: the tool bar, a thumbnail still flying, a panel; a screen image
+/// holds none of them, wherever they are stacked.
+QList<quint64> ourOtherWindows(quint64 window)
+{
+    QList<quint64> ids;
+    for (QWindow *shown : QGuiApplication::allWindows()) {
+        if (shown->isVisible() && shown->handle() && quint64(shown->winId()) != window)
+            ids.append(quint64(shown->winId()));
+    }
+    return ids;
+}
+
 } // namespace
 
 std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
 {
-    const QImage screen = inkora::fullScreenRepWithWindowID(windowNumberOf(m_canvas), m_canvas.captureDisplay(), false);
+    const quint64 window = windowNumberOf(m_canvas);
+    const QImage screen =
+        inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), false, ourOtherWindows(window));
     std::shared_ptr<MRKOSnapshot> shot =
         MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, m_canvas.bounds(), m_canvas.m_index);
     if (screen.isNull()) {

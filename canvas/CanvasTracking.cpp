@@ -72,6 +72,16 @@ void CanvasTracking::updateWhiteBackTrackingAreas()
 void CanvasTracking::mouseEntered(const platform::Event &event)
 {
     m_mouseIn = true;
+    if (m_canvas.isMainClass() && !MRKOPositionController::sharedController().trackingIsOn()) {
+        // The pointer is on one display only: a ball whose leaving went unnoticed (a click's pointer loop takes the
+        // events it comes in) stays behind on another unless it goes here.
+        for (MRKODraw *other : inkora::canvasShell().drawViews()) {
+            if (other && other != &m_canvas) {
+                other->hideBall();
+                other->hideBigBall();
+            }
+        }
+    }
     if (m_canvas.isMainClass()) {
         const quint64 flags = event.modifierFlags;
         const quint64 shiftCommand = platform::kShiftFlag | platform::kCommandFlag;

@@ -78,13 +78,15 @@ QRect capturePixels(const QRectF &rect, const CaptureDisplay &display)
         .toAlignedRect();
 }
 
-QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow)
+QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow,
+                                 const QList<quint64> &leftOut)
 {
     platform::ScreenGrabber *g = grabber();
     if (!g)
         return {};
     const QRect area = capturePixels(QRectF(QPointF(), display.frame.size()), display);
-    const QImage image = g->grabBelowWindow(window, includingWindow, area);
+    const QImage image = leftOut.isEmpty() ? g->grabBelowWindow(window, includingWindow, area)
+                                           : g->grabBelowWindowLeavingOut(window, includingWindow, area, leftOut);
     return image.isNull() ? QImage() : Representations::bitmapWithCGImageSRGB(image);
 }
 

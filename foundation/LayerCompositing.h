@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -36,8 +37,9 @@ struct CaptureDisplay
 [[nodiscard]] QRect capturePixels(const QRectF &rect, const CaptureDisplay &display);
 
 /// An sRGB bitmap of the whole display made from the windows below `window` (and `window` itself when
-/// `includingWindow`); null when no image can be had.
-[[nodiscard]] QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow);
+/// `includingWindow`), the windows of `leftOut` left out wherever they lie; null when no image can be had.
+[[nodiscard]] QImage fullScreenRepWithWindowID(quint64 window, const CaptureDisplay &display, bool includingWindow,
+                                               const QList<quint64> &leftOut = {});
 /// The display a top-level widget is on (its screen's frame and device pixel ratio).
 [[nodiscard]] CaptureDisplay captureDisplayOfWindow(const QWidget &window);
 /// fullScreenRepWithWindowID for a top-level widget on the display it is on.

@@ -3,6 +3,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
+#include "objects/EmojiChooser.h"
 #include "objects/MRKOEmojiHighlighter.h"
 #include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOFontController.h"
@@ -630,9 +631,8 @@ void MRKOTextView::validateTypingAttributesIfNeeded()
 
 void MRKOTextView::emojiAndSymbols()
 {
-    m_emojiAndSymbolsOpen = true;
-    // The desktop offers no character palette to open; emoji come from the input method or the keyboard.
-    qCInfo(lcObjects) << "emojiAndSymbols: no character palette on this desktop; type emoji with the input method";
+    // The chooser takes the keyboard; only then may the edit outlast losing it, once.
+    m_emojiAndSymbolsOpen = inkora::EmojiChooser::open();
 }
 
 void MRKOTextView::cleanUpAllUndoActions()
@@ -901,11 +901,13 @@ std::unique_ptr<QMenu> MRKOTextView::makeContextMenu()
         if (self)
             self->ascendingTimer();
     });
-    menu->addSeparator();
-    add(menu.get(), tr("Emoji & Symbols"), [self] {
-        if (self)
-            self->emojiAndSymbols();
-    });
+    if (inkora::EmojiChooser::isAvailable()) {
+        menu->addSeparator();
+        add(menu.get(), tr("Emoji && Symbols"), [self] { // "&&": a single "&" would mark a mnemonic
+            if (self)
+                self->emojiAndSymbols();
+        });
+    }
     connect(menu.get(), &QMenu::aboutToHide, this, [self] {
         platform::RunLoop::main().schedule(0.1, [] { MRKOFontController::sharedFontController().clearTarget(); });
         if (self && self->m_client)

@@ -4,6 +4,10 @@
 
 namespace platform {
 
+/// Posted on the default notification centre, on the main thread, once the key tables follow a keyboard layout that
+/// changed while the program runs.
+inline constexpr char kKeyboardLayoutDidChangeNotification[] = "KeyboardLayoutDidChangeNotification";
+
 /// The text that keys type in the current ASCII-capable keyboard layout.
 class KeyboardLayout
 {

@@ -1,5 +1,10 @@
 #include "platform/Keys.h"
 
+#include "platform/KeyPlacement.h"
+
+#include <QChar>
+
+#include <algorithm>
 #include <array>
 #include <linux/input-event-codes.h>
 #include <utility>
@@ -154,6 +159,62 @@ constexpr Tables makeTables()
 }
 
 constexpr Tables kTables = makeTables();
+
+// The tables as the key placement in use has them.
+Tables s_tables = kTables;
+
+// The main block with the US layout's plain symbol of each key; 0 for the ISO key, which the US layout lacks.
+constexpr std::pair<quint16, char> kBlock[] = {
+    {kKeyA, 'a'},
+    {kKeyS, 's'},
+    {kKeyD, 'd'},
+    {kKeyF, 'f'},
+    {kKeyH, 'h'},
+    {kKeyG, 'g'},
+    {kKeyZ, 'z'},
+    {kKeyX, 'x'},
+    {kKeyC, 'c'},
+    {kKeyV, 'v'},
+    {kKeySection, 0},
+    {kKeyB, 'b'},
+    {kKeyQ, 'q'},
+    {kKeyW, 'w'},
+    {kKeyE, 'e'},
+    {kKeyR, 'r'},
+    {kKeyY, 'y'},
+    {kKeyT, 't'},
+    {kKey1, '1'},
+    {kKey2, '2'},
+    {kKey3, '3'},
+    {kKey4, '4'},
+    {kKey6, '6'},
+    {kKey5, '5'},
+    {kKeyEqual, '='},
+    {kKey9, '9'},
+    {kKey7, '7'},
+    {kKeyMinus, '-'},
+    {kKey8, '8'},
+    {kKey0, '0'},
+    {kKeyRightBracket, ']'},
+    {kKeyO, 'o'},
+    {kKeyU, 'u'},
+    {kKeyLeftBracket, '['},
+    {kKeyI, 'i'},
+    {kKeyP, 'p'},
+    {kKeyL, 'l'},
+    {kKeyJ, 'j'},
+    {kKeyQuote, '\''},
+    {kKeyK, 'k'},
+    {kKeySemicolon, ';'},
+    {kKeyBackslash, '\\'},
+    {kKeyComma, ','},
+    {kKeySlash, '/'},
+    {kKeyN, 'n'},
+    {kKeyM, 'm'},
+    {kKeyPeriod, '.'},
+    {kKeyGrave, '`'},
+};
+constexpr std::size_t kBlockSize = std::size(kBlock);
 
 quint16 keypadKeyCode(int qtKey)
 {
@@ -350,12 +411,91 @@ constexpr quint32 kX11Mod4 = 1 << 6; // Super
 
 quint16 keyCodeFromX11(quint32 x11KeyCode)
 {
-    return x11KeyCode < kX11Codes ? kTables.fromX11[x11KeyCode] : quint16(kNoKeyCode);
+    return x11KeyCode < kX11Codes ? s_tables.fromX11[x11KeyCode] : quint16(kNoKeyCode);
 }
 
 quint32 x11KeyCodeFromKeyCode(quint16 keyCode)
 {
-    return keyCode < kKeyCodes ? kTables.toX11[keyCode] : 0;
+    return keyCode < kKeyCodes ? s_tables.toX11[keyCode] : 0;
+}
+
+KeyPlacement placeKeysBySymbol(const LayoutSymbol &symbol)
+{
+    std::array<quint32, kBlockSize> placed{}; // X11 keycode per row of the block; 0 while unplaced
+    std::array<bool, kX11Codes> taken{};
+    const auto position = [](std::size_t row) { return kTables.toX11[kBlock[row].first]; };
+    const auto place = [&](std::size_t row, quint32 x11KeyCode) {
+        placed[row] = x11KeyCode;
+        taken[x11KeyCode] = true;
+    };
+    const auto types = [&](quint32 x11KeyCode, int level, char wanted) {
+        return !taken[x11KeyCode] && QChar::toLower(symbol(x11KeyCode, level)) == char32_t(wanted);
+    };
+    // Its own position first, so that a symbol the layout types twice keeps the US key.
+    const auto findBySymbol = [&](std::size_t row, int level) {
+        const char wanted = kBlock[row].second;
+        if (placed[row] || !wanted)
+            return;
+        if (types(position(row), level, wanted)) {
+            place(row, position(row));
+            return;
+        }
+        for (std::size_t other = 0; other < kBlockSize; ++other) {
+            if (types(position(other), level, wanted)) {
+                place(row, position(other));
+                return;
+            }
+        }
+    };
+    const auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t row = 0; row < kBlockSize; ++row) {
+        if (isLetter(kBlock[row].second))
+            findBySymbol(row, 0);
+    }
+    // Layouts that type punctuation on the digit row unshifted have the digits shifted.
+    for (const int level : {0, 1}) {
+        for (std::size_t row = 0; row < kBlockSize; ++row) {
+            if (isDigit(kBlock[row].second))
+                findBySymbol(row, level);
+        }
+    }
+    for (std::size_t row = 0; row < kBlockSize; ++row)
+        findBySymbol(row, 0);
+    for (std::size_t row = 0; row < kBlockSize; ++row) {
+        if (!placed[row] && !taken[position(row)])
+            place(row, position(row));
+    }
+    std::size_t free = 0;
+    for (std::size_t row = 0; row < kBlockSize; ++row) {
+        if (placed[row])
+            continue;
+        while (taken[position(free)])
+            ++free;
+        place(row, position(free));
+    }
+    KeyPlacement placement;
+    placement.reserve(kBlockSize);
+    for (std::size_t row = 0; row < kBlockSize; ++row)
+        placement.emplace_back(kBlock[row].first, placed[row]);
+    return placement;
+}
+
+void setKeyPlacement(const KeyPlacement &placement)
+{
+    s_tables = kTables;
+    for (const auto &pair : placement) {
+        const quint16 keyCode = pair.first;
+        const quint32 x11KeyCode = pair.second;
+        const bool inBlock =
+            std::any_of(std::begin(kBlock), std::end(kBlock), [&](const auto &row) { return row.first == keyCode; });
+        const bool onBlock = std::any_of(std::begin(kBlock), std::end(kBlock),
+                                         [&](const auto &row) { return kTables.toX11[row.first] == x11KeyCode; });
+        if (!inBlock || !onBlock)
+            continue; // keys outside the block never move
+        s_tables.toX11[keyCode] = x11KeyCode;
+        s_tables.fromX11[x11KeyCode] = keyCode;
+    }
 }
 
 quint16 keyCodeFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)

@@ -579,9 +579,9 @@ QString MRKOPreferencesViewController::prefDescriptionWithSEL(const QString &sel
     const QString activation = QStringLiteral(
         "When option is set to \"Only Show\"\nInkora will be shown without activation that causes\nwindows "
         "reordering and brings itself on front to receive\nkeyboard actions (one key shortcuts for instance).\n "
-        "\nTouch Bar is sensitive for key status of the app.\nWhen you select this option and activate Inkora\n%1\n "
-        "\nIt may be useful for Keynote in Presentation mode\nor for apps with panels that hides\nafter Inkora "
-        "activation.");
+        "\nWhen you select this option and activate Inkora\n%1\n "
+        "\nIt may be useful for a presentation program showing slides\nor for programs with panels that hide\n"
+        "when another window takes the keyboard.");
     if (selector == QLatin1String("simulateArrowKeysAction:"))
         return QStringLiteral("This option might be helpful when you are using\npresentation apps that couldn't be "
                               "controlled by Inkora\n but has a feature to change slides using arrow keys on "
@@ -595,9 +595,9 @@ QString MRKOPreferencesViewController::prefDescriptionWithSEL(const QString &sel
                               "Inkora on foreground.\n \n However, it will not work over standard Keynote "
                               "presentation.\nBut it will work using \"Play Slideshow in Window\"");
     if (selector == QLatin1String("activationWithToolbarAction:"))
-        return activation.arg(QStringLiteral("with toolbar Touch Bar will match previous app."));
+        return activation.arg(QStringLiteral("with tool bar, the keyboard stays with the window in front."));
     if (selector == QLatin1String("activationWithoutToolbarAction:"))
-        return activation.arg(QStringLiteral("without toolbar Touch Bar will match previous app."));
+        return activation.arg(QStringLiteral("without tool bar, the keyboard stays with the window in front."));
     return QStringLiteral("No Description");
 }
 

@@ -8,7 +8,9 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/Services.h"
 #include "shortcuts/KQShortCut.h"
@@ -39,6 +41,24 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+/// Calls back for a notification for as long as its parent lives.
+class NotificationFollower final : public QObject
+{
+public:
+    NotificationFollower(QObject *parent, const QString &name, std::function<void()> handler) : QObject(parent)
+    {
+        m_token = platform::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [handler = std::move(handler)](const platform::Notification &) { handler(); });
+    }
+
+private:
+    platform::ObserverToken m_token;
+};
+
+} // namespace
 
 namespace {
 
@@ -98,6 +118,9 @@ KQTextField::KQTextField(QWidget *parent)
       m_menus(std::make_unique<inkora::ShortcutFieldMenus>(*this))
 {
     setUpButtons();
+    // The key texts follow the keyboard layout.
+    new NotificationFollower(this, QString::fromLatin1(platform::kKeyboardLayoutDidChangeNotification),
+                             [this] { updateShortcutString(); }); // child
 }
 
 KQTextField::~KQTextField()

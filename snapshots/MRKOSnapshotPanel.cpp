@@ -19,12 +19,26 @@
 #include <QWindow>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
 
 std::atomic<bool> s_panelHasInit = false;
-MRKOSnapshotPanel *s_panel = nullptr; // main thread only
+MRKOSnapshotPanel *s_panel = nullptr;  // main thread only
+std::optional<quint32> s_screenNumber; // the display the panel last opened on; main thread only
+
+/// The frame of the display the panel is on: where it last opened while that display is there, else the first.
+QRectF panelScreenFrame()
+{
+    if (s_screenNumber) {
+        for (const platform::ScreenInfo &screen : MRKOScreensController::screens()) {
+            if (screen.number == *s_screenNumber)
+                return screen.frame;
+        }
+    }
+    return MRKOSnapshotPanel::firstScreenFrame();
+}
 
 } // namespace
 
@@ -41,6 +55,7 @@ MRKOSnapshotPanel &MRKOSnapshotPanel::sharedSnapshotPanel()
 void MRKOSnapshotPanel::resetShared()
 {
     delete std::exchange(s_panel, nullptr);
+    s_screenNumber.reset();
     s_panelHasInit = false;
 }
 
@@ -100,7 +115,16 @@ void MRKOSnapshotPanel::setFrame(const QRectF &frame)
 
 void MRKOSnapshotPanel::slide(bool open, double duration, std::function<void()> completion)
 {
-    const QRectF screen = firstScreenFrame();
+    if (open && !isVisible()) {
+        // The drawing the shots are taken from is where the pointer is.
+        const QPointF pointer = platform::pointFromQt(QCursor::pos());
+        s_screenNumber.reset();
+        for (const platform::ScreenInfo &screen : MRKOScreensController::screens()) {
+            if (screen.frame.contains(pointer))
+                s_screenNumber = screen.number;
+        }
+    }
+    const QRectF screen = panelScreenFrame();
     const QRectF target = open ? openedFrameWithFrame(screen) : closedFrameWithFrame(screen);
     m_slidingOpen = open;
     if (open && !isVisible()) {
@@ -237,7 +261,7 @@ void MRKOSnapshotPanel::makeFirstResponderNil()
 
 void MRKOSnapshotPanel::applicationDidChangeScreenParameters()
 {
-    const QRectF screen = firstScreenFrame();
+    const QRectF screen = panelScreenFrame();
     const QRectF target = isVisible() ? openedFrameWithFrame(screen) : closedFrameWithFrame(screen);
     if (target != frame())
         setFrame(target);

@@ -40,8 +40,8 @@ public:
 
     [[nodiscard]] QRectF frame() const;
     void setFrame(const QRectF &frame);
-    /// Slides up onto the first display (`open`) or down below it over `duration` seconds, ease in and out; closing
-    /// orders the panel out at the end. `completion` runs when the slide ends.
+    /// Slides up onto the display under the pointer (`open`) or down below the display it is on over `duration`
+    /// seconds, ease in and out; closing orders the panel out at the end. `completion` runs when the slide ends.
     void slide(bool open, double duration, std::function<void()> completion);
     [[nodiscard]] bool inAnimation() const { return m_inAnimation; }
     void setInAnimation(bool inAnimation) { m_inAnimation = inAnimation; }

@@ -2,7 +2,10 @@
 
 #include "platform/WindowStack.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -12,6 +15,12 @@ void prepareFileDialog(QFileDialog &dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     WindowStack::shared().setDialogLevel(dialog, WindowStack::kFilePanelLevel);
+}
+
+QString fileDialogStartFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace platform

@@ -3,13 +3,12 @@
 #include "platform/linux/QtFileDialog.h"
 
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace platform {
 
 QStringList QtOpenPanel::runModal(const Options &options)
 {
-    QFileDialog dialog(nullptr, options.message, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QFileDialog dialog(nullptr, options.message, fileDialogStartFolder());
     prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (options.canChooseDirectories && !options.canChooseFiles) {

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QStandardPaths>
 
 namespace platform {
 
@@ -27,8 +26,7 @@ QString proposedPath(const QString &proposedName, const QStringList &allowedType
     QString proposed = proposedName;
     if (!allowedTypes.isEmpty())
         proposed += QLatin1Char('.') + allowedTypes.first();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(proposed);
+    return QDir(fileDialogStartFolder()).filePath(proposed);
 }
 
 QString patternsOf(const QStringList &allowedTypes)

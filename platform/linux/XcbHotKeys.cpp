@@ -3,7 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PlatformLog.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -38,8 +40,9 @@ constexpr std::uint16_t kRelevantMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTRO
 
 struct Grab
 {
-    xcb_keycode_t keycode = 0;
-    std::uint16_t modifiers = 0; // without the lock variants
+    quint16 keyCode = kNoKeyCode; // what was registered: the grabbed key follows the keyboard layout
+    xcb_keycode_t keycode = 0;    // 0 while no key of the layout in use has it
+    std::uint16_t modifiers = 0;  // without the lock variants
     bool requiresCapsLock = false;
     std::uint32_t signature = 0;
     std::uint32_t id = 0;
@@ -55,6 +58,7 @@ struct XcbHotKeys::Private final : public QAbstractNativeEventFilter
     bool filterInstalled = false;
     std::map<std::uint64_t, Grab> grabs;
     std::uint64_t nextRef = 1;
+    ObserverToken layoutChanges;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -94,6 +98,51 @@ struct XcbHotKeys::Private final : public QAbstractNativeEventFilter
         return false;
     }
 
+    /// The X error code of the first variant refused, with every variant released again; 0 when all were had.
+    int grab(const Grab &grab)
+    {
+        const std::uint16_t base = grab.modifiers | (grab.requiresCapsLock ? XCB_MOD_MASK_LOCK : 0);
+        std::array<xcb_void_cookie_t, 4> cookies{};
+        const std::array<std::uint16_t, 4> extras{0, XCB_MOD_MASK_LOCK, kNumLockMask,
+                                                  std::uint16_t(XCB_MOD_MASK_LOCK | kNumLockMask)};
+        for (std::size_t i = 0; i < extras.size(); ++i) {
+            cookies[i] = xcb_grab_key_checked(connection, 1, root, base | extras[i], grab.keycode, XCB_GRAB_MODE_ASYNC,
+                                              XCB_GRAB_MODE_ASYNC);
+        }
+        int error = 0;
+        for (const auto &cookie : cookies) {
+            if (xcb_generic_error_t *e = xcb_request_check(connection, cookie)) {
+                if (!error)
+                    error = e->error_code;
+                free(e);
+            }
+        }
+        if (error)
+            ungrab(grab); // a refusal holds nothing
+        return error;
+    }
+
+    /// Moves every grab to the key that has its key code in the layout now in use.
+    void followLayout()
+    {
+        for (auto &[ref, held] : grabs) {
+            const quint32 keycode = x11KeyCodeFromKeyCode(held.keyCode);
+            if (keycode == held.keycode)
+                continue;
+            if (held.keycode != 0)
+                ungrab(held);
+            held.keycode = keycode <= 255 ? static_cast<xcb_keycode_t>(keycode) : 0;
+            if (held.keycode != 0) {
+                if (const int error = grab(held)) {
+                    qCWarning(lcPlatform)
+                        << "followLayout: key" << held.keyCode << "is held by another program in this layout; X error"
+                        << error << "- its shortcut waits for the next layout change";
+                    held.keycode = 0;
+                }
+            }
+        }
+    }
+
     void ungrab(const Grab &grab)
     {
         const std::uint16_t base = grab.modifiers | (grab.requiresCapsLock ? XCB_MOD_MASK_LOCK : 0);
@@ -111,6 +160,9 @@ XcbHotKeys::XcbHotKeys() : d(std::make_unique<Private>())
         if (d->connection) {
             const xcb_setup_t *setup = xcb_get_setup(d->connection);
             d->root = xcb_setup_roots_iterator(setup).data->root;
+            d->layoutChanges = NotificationCenter::defaultCenter().addObserver(
+                QString::fromLatin1(kKeyboardLayoutDidChangeNotification), nullptr,
+                [this](const Notification &) { d->followLayout(); });
         }
     }
 }
@@ -118,8 +170,10 @@ XcbHotKeys::XcbHotKeys() : d(std::make_unique<Private>())
 XcbHotKeys::~XcbHotKeys()
 {
     if (d->connection) {
-        for (const auto &[ref, grab] : d->grabs)
-            d->ungrab(grab);
+        for (const auto &[ref, grab] : d->grabs) {
+            if (grab.keycode != 0)
+                d->ungrab(grab);
+        }
     }
     removeHandler();
 }
@@ -173,33 +227,14 @@ HotKeys::Registration XcbHotKeys::registerHotKey(std::uint16_t keyCode, std::uin
         return {false, 0, kErrorUnknownKey};
 
     Grab grab;
+    grab.keyCode = keyCode;
     grab.keycode = static_cast<xcb_keycode_t>(keycode);
     grab.modifiers = x11Modifiers(hotKeyModifiers);
     grab.requiresCapsLock = hotKeyModifiers & kAlphaLock;
     grab.signature = signature;
     grab.id = id;
-
-    const std::uint16_t base = grab.modifiers | (grab.requiresCapsLock ? XCB_MOD_MASK_LOCK : 0);
-    std::array<xcb_void_cookie_t, 4> cookies{};
-    const std::array<std::uint16_t, 4> extras{0, XCB_MOD_MASK_LOCK, kNumLockMask,
-                                              std::uint16_t(XCB_MOD_MASK_LOCK | kNumLockMask)};
-    for (std::size_t i = 0; i < extras.size(); ++i) {
-        cookies[i] = xcb_grab_key_checked(d->connection, 1, d->root, base | extras[i], grab.keycode,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    }
-    int error = 0;
-    for (const auto &cookie : cookies) {
-        if (xcb_generic_error_t *e = xcb_request_check(d->connection, cookie)) {
-            if (!error)
-                error = e->error_code;
-            free(e);
-        }
-    }
-    if (error) {
-        // Release the variants we did get, so that a refusal holds nothing.
-        d->ungrab(grab);
+    if (const int error = d->grab(grab))
         return {false, 0, error};
-    }
     const std::uint64_t ref = d->nextRef++;
     d->grabs.emplace(ref, grab);
     return {true, ref, 0};
@@ -210,7 +245,8 @@ bool XcbHotKeys::unregisterHotKey(std::uint64_t ref)
     const auto it = d->grabs.find(ref);
     if (it == d->grabs.end())
         return false;
-    d->ungrab(it->second);
+    if (it->second.keycode != 0)
+        d->ungrab(it->second);
     d->grabs.erase(it);
     return true;
 }

@@ -259,6 +259,27 @@ QImage XcbScreenGrabber::grabBelowWindow(quint64 window, bool includeWindow, con
 
 namespace {
 
+xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window);
+
+} // namespace
+
+QImage XcbScreenGrabber::grabBelowWindowLeavingOut(quint64 window, bool includeWindow, const QRect &area,
+                                                   const QList<quint64> &leftOut)
+{
+    m_leftOut.clear();
+    for (const quint64 id : leftOut) {
+        if (id == window)
+            continue;
+        if (const xcb_window_t top = topLevelOf(m_connection, m_root, xcb_window_t(id)); top != XCB_NONE)
+            m_leftOut.push_back(top);
+    }
+    QImage image = grabBelowWindow(window, includeWindow, area);
+    m_leftOut.clear();
+    return image;
+}
+
+namespace {
+
 // The child of the root that holds the window (itself, or the frame a window manager put around it); 0 if none.
 xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
 {
@@ -386,12 +407,17 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
     if (top == XCB_NONE || target == shown.end())
         return {};
     const auto belowEnd = includeWindow ? target + 1 : target;
+    const auto leftOutBelow = [&](const Shown &w) {
+        return &w != &*target && std::find(m_leftOut.begin(), m_leftOut.end(), w.window) != m_leftOut.end();
+    };
 
     // Where nothing that is left out covers it, the screen shows just what is asked for, the desktop as the
     // compositing manager paints it included; only the covered part is composed from the windows' own pictures.
     QRegion covered;
-    for (auto it = belowEnd; it != shown.end(); ++it)
-        covered += it->frame & area;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (it >= belowEnd || leftOutBelow(*it))
+            covered += it->frame & area;
+    }
     if (covered.isEmpty())
         return grabArea(area);
     const QRect composed = covered.boundingRect();
@@ -402,7 +428,7 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
     bool floored = false;
     for (auto it = belowEnd; it != shown.begin() && !floored;) {
         --it;
-        if (it->depth != 32 && it->frame.contains(composed)) {
+        if (it->depth != 32 && !leftOutBelow(*it) && it->frame.contains(composed)) {
             first = it;
             floored = true;
         }
@@ -421,7 +447,7 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
     std::vector<Picture> pictures;
     for (auto it = first; it != belowEnd; ++it) {
         const QRect part = it->frame & composed;
-        if (part.isEmpty())
+        if (part.isEmpty() || leftOutBelow(*it))
             continue;
         Picture picture{&*it, part, xcb_generate_id(m_connection), {}, {}};
         picture.name = xcb_composite_name_window_pixmap_checked(m_connection, it->window, picture.pixmap);
@@ -511,8 +537,13 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
     const xcb_window_t focusTop =
         focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT ? XCB_NONE : topLevelOf(m_connection, m_root, focus);
     std::vector<xcb_window_t> hidden;
-    for (auto it = includeWindow ? target + 1 : target; it != stack.end(); ++it) {
-        if (std::find(ours.begin(), ours.end(), *it) != ours.end() && isShown(m_connection, *it)) {
+    const auto leftOut = [&](xcb_window_t w) {
+        return w != top && std::find(m_leftOut.begin(), m_leftOut.end(), w) != m_leftOut.end();
+    };
+    for (auto it = stack.begin(); it != stack.end(); ++it) {
+        const bool above = it > target || (it == target && !includeWindow);
+        if ((above || leftOut(*it)) && std::find(ours.begin(), ours.end(), *it) != ours.end() &&
+            isShown(m_connection, *it)) {
             xcb_unmap_window(m_connection, *it);
             hidden.push_back(*it);
         }

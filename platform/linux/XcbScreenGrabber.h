@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -28,6 +29,8 @@ public:
 
     [[nodiscard]] QImage grabArea(const QRect &area) override;
     [[nodiscard]] QImage grabBelowWindow(quint64 window, bool includeWindow, const QRect &area) override;
+    [[nodiscard]] QImage grabBelowWindowLeavingOut(quint64 window, bool includeWindow, const QRect &area,
+                                                   const QList<quint64> &leftOut) override;
     /// On a connection of its own to the same display; null (with a log line) when none can be opened.
     [[nodiscard]] std::unique_ptr<ScreenGrabber> grabberForWorker() override;
 
@@ -46,6 +49,7 @@ private:
     quint32 m_compositingAtom = 0;       // the compositing manager's selection
     quint32 m_backgroundAtom = 0;        // the property of the desktop's published picture
     std::unique_ptr<XcbShmImages> m_shm; // null where pictures come through the socket only
+    std::vector<quint32> m_leftOut;      // top-level windows left out wherever they lie, during one grab
 };
 
 } // namespace platform

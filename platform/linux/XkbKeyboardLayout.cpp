@@ -1,8 +1,18 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PlatformLog.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+// The XKB protocol header names a field "explicit".
+#define explicit dont_use_cxx_explicit
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -28,26 +38,136 @@ using StatePtr = std::unique_ptr<xkb_state, StateDeleter>;
 
 constexpr xkb_keycode_t kKeycodeOfA = 38; // evdev 30 + 8
 
-/// The first layout whose A key types an ASCII letter; 0 when none does.
-xkb_layout_index_t asciiCapableLayout(xkb_keymap *keymap)
+bool typesAscii(xkb_keymap *keymap, xkb_layout_index_t layout)
+{
+    const xkb_keysym_t *syms = nullptr;
+    return xkb_keymap_key_get_syms_by_level(keymap, kKeycodeOfA, layout, 0, &syms) == 1 && syms[0] >= 0x20 &&
+           syms[0] < 0x7f;
+}
+
+/// The layout in use when its A key types an ASCII letter, else the first that does; 0 when none does.
+xkb_layout_index_t asciiCapableLayout(xkb_keymap *keymap, xkb_layout_index_t inUse)
 {
     const xkb_layout_index_t count = xkb_keymap_num_layouts(keymap);
+    if (inUse < count && typesAscii(keymap, inUse))
+        return inUse;
     for (xkb_layout_index_t layout = 0; layout < count; ++layout) {
-        const xkb_keysym_t *syms = nullptr;
-        if (xkb_keymap_key_get_syms_by_level(keymap, kKeycodeOfA, layout, 0, &syms) == 1 && syms[0] >= 0x20 &&
-            syms[0] < 0x7f)
+        if (typesAscii(keymap, layout))
             return layout;
     }
     return 0;
 }
 
+// The parts of the XKB state whose change switches the layout in use.
+constexpr std::uint16_t kGroupParts = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_BASE |
+                                      XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+
 } // namespace
 
-struct XkbKeyboardLayout::Private
+struct XkbKeyboardLayout::Private final : public QAbstractNativeEventFilter
 {
     ContextPtr context;
     KeymapPtr keymap;
     xkb_layout_index_t layout = 0;
+    KeyPlacement placement;
+    std::vector<quint32> toX11; // by key code, for the keys of the block
+
+    // Following the server.
+    const XkbKeyboardLayout *owner = nullptr;
+    xcb_connection_t *connection = nullptr; // not owned: Qt's connection
+    std::int32_t device = -1;
+    std::uint8_t xkbEvent = 0; // the extension's first event number
+    bool filterInstalled = false;
+    bool reloadPending = false;
+    std::shared_ptr<int> alive = std::make_shared<int>(0); // for blocks queued while the layout may end
+
+    ~Private() override
+    {
+        if (filterInstalled && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    void choose(xkb_layout_index_t inUse)
+    {
+        layout = asciiCapableLayout(keymap.get(), inUse);
+        placement = placeKeysBySymbol([this](quint32 x11KeyCode, int level) -> char32_t {
+            const xkb_keysym_t *syms = nullptr;
+            if (xkb_keymap_key_get_syms_by_level(keymap.get(), x11KeyCode, layout, level, &syms) != 1)
+                return 0;
+            return xkb_keysym_to_utf32(syms[0]);
+        });
+        toX11.assign(128, 0);
+        for (const auto &[keyCode, x11KeyCode] : placement) {
+            if (keyCode < toX11.size())
+                toX11[keyCode] = x11KeyCode;
+        }
+    }
+
+    [[nodiscard]] quint32 x11KeyCode(quint16 keyCode) const
+    {
+        if (keyCode < toX11.size() && toX11[keyCode] != 0)
+            return toX11[keyCode];
+        return x11KeyCodeFromKeyCode(keyCode); // outside the block keys keep their positions
+    }
+
+    /// Reads the server's keymap and the layout in use; false, keeping what it had, when they cannot be read.
+    bool readServer()
+    {
+        KeymapPtr fresh(xkb_x11_keymap_new_from_device(context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+        if (!fresh)
+            return false;
+        xkb_layout_index_t inUse = 0;
+        if (const StatePtr state(xkb_x11_state_new_from_device(fresh.get(), connection, device)); state)
+            inUse = xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE);
+        keymap = std::move(fresh);
+        choose(inUse);
+        return true;
+    }
+
+    void reload()
+    {
+        reloadPending = false;
+        if (!readServer()) {
+            qCWarning(lcPlatform) << "XkbKeyboardLayout: the changed keymap cannot be read; keys keep their places";
+            return;
+        }
+        setKeyPlacement(placement);
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kKeyboardLayoutDidChangeNotification), owner);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const std::uint8_t type = event->response_type & 0x7f;
+        bool changed = false;
+        if (type == XCB_MAPPING_NOTIFY) {
+            changed = reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request == XCB_MAPPING_KEYBOARD;
+        } else if (xkbEvent != 0 && type == xkbEvent) {
+            // The second byte of every XKB event is its kind.
+            switch (event->pad0) {
+            case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+            case XCB_XKB_MAP_NOTIFY:
+                changed = true;
+                break;
+            case XCB_XKB_STATE_NOTIFY:
+                changed = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->changed & kGroupParts;
+                break;
+            default:
+                break;
+            }
+        }
+        // One layout change brings several events: the tables are read once, after them.
+        if (changed && !reloadPending) {
+            reloadPending = true;
+            DispatchQueue::main().async([this, weak = std::weak_ptr<int>(alive)] {
+                if (weak.lock())
+                    reload();
+            });
+        }
+        return false; // Qt follows the keymap too
+    }
 };
 
 XkbKeyboardLayout::XkbKeyboardLayout(std::unique_ptr<Private> d) : d(std::move(d)) {}
@@ -58,21 +178,29 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromX11(xcb_connection_t *
 {
     if (!connection)
         return nullptr;
+    std::uint8_t xkbEvent = 0;
     if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEvent, nullptr))
         return nullptr;
     auto d = std::make_unique<Private>();
     d->context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (!d->context)
         return nullptr;
-    const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-    if (device < 0)
+    d->device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (d->device < 0)
         return nullptr;
-    d->keymap.reset(xkb_x11_keymap_new_from_device(d->context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!d->keymap)
+    d->connection = connection;
+    if (!d->readServer())
         return nullptr;
-    d->layout = asciiCapableLayout(d->keymap.get());
-    return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(d)));
+    auto layout = std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(d)));
+    layout->d->owner = layout.get();
+    layout->d->xkbEvent = xkbEvent;
+    setKeyPlacement(layout->d->placement);
+    if (QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(layout->d.get());
+        layout->d->filterInstalled = true;
+    }
+    return layout;
 }
 
 std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromLayoutName(const char *layout)
@@ -85,13 +213,18 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromLayoutName(const char 
     d->keymap.reset(xkb_keymap_new_from_names(d->context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!d->keymap)
         return nullptr;
-    d->layout = asciiCapableLayout(d->keymap.get());
+    d->choose(0);
     return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(d)));
+}
+
+const KeyPlacement &XkbKeyboardLayout::keyPlacement() const
+{
+    return d->placement;
 }
 
 QString XkbKeyboardLayout::textForKeyCode(quint16 keyCode, quint32 modifierState) const
 {
-    const quint32 x11KeyCode = x11KeyCodeFromKeyCode(keyCode);
+    const quint32 x11KeyCode = d->x11KeyCode(keyCode);
     if (x11KeyCode == 0 || !xkb_keycode_is_legal_x11(x11KeyCode))
         return QString();
     // A fresh state per call: no dead key pending, no lock left from an earlier translation.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyPlacement.h"
 #include "platform/KeyboardLayout.h"
 
 #include <memory>
@@ -8,19 +9,24 @@ struct xcb_connection_t;
 
 namespace platform {
 
-/// Key texts through libxkbcommon: the X server's keymap of the core keyboard, or a fixed "us" keymap where
-/// there is no X server. Of several layouts in the keymap, the first that types ASCII letters is used.
+/// Key texts through libxkbcommon: the X server's keymap of the core keyboard, or a fixed keymap where there is no X
+/// server. Of several layouts in the keymap, the one in use when it types ASCII letters, else the first that does.
 class XkbKeyboardLayout final : public KeyboardLayout
 {
 public:
     ~XkbKeyboardLayout() override;
 
-    /// Null when the server has no XKB extension or its keymap cannot be read.
+    /// Null when the server has no XKB extension or its keymap cannot be read. The layout follows the server's
+    /// keymap and layout switches from then on: it sets the key placement of the key tables and posts
+    /// kKeyboardLayoutDidChangeNotification after each change.
     [[nodiscard]] static std::unique_ptr<XkbKeyboardLayout> fromX11(xcb_connection_t *connection);
     /// Null when the keymap data of the system cannot be compiled.
     [[nodiscard]] static std::unique_ptr<XkbKeyboardLayout> fromLayoutName(const char *layout);
 
+    /// Texts of the keys that type the key codes' US symbols in this layout.
     [[nodiscard]] QString textForKeyCode(quint16 keyCode, quint32 modifierState) const override;
+    /// Where the key codes of the main block lie in this layout.
+    [[nodiscard]] const KeyPlacement &keyPlacement() const;
 
     struct Private;
 

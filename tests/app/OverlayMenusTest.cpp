@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 QStringList titles(const QMenu *menu)
@@ -141,6 +143,40 @@ TEST_F(OverlayMenusTest, OverlayMenuItemsFollowTheStateAndTheShortcutsComeBackAf
     tray().press();
     EXPECT_TRUE(item(menu(), QStringLiteral("Undo"))->isEnabled());
     closeMenu();
+}
+
+TEST_F(OverlayMenusTest, FreezeItemSaysWhatItDoesWithoutATick)
+{
+    show();
+    for (const auto &[mode, title] : {std::pair{0, "Freeze - Stop Fade"}, std::pair{1, "Unfreeze"}}) {
+        SCOPED_TRACE(title);
+        defaults().setInteger(mode, QStringLiteral("DissolveModeKey"));
+        tray().press();
+        ASSERT_NE(menu(), nullptr);
+        const QAction *freeze = item(menu(), QString::fromLatin1(title));
+        ASSERT_NE(freeze, nullptr);
+        EXPECT_FALSE(freeze->isCheckable());
+        EXPECT_FALSE(freeze->isChecked());
+        closeMenu();
+    }
+}
+
+TEST_F(OverlayMenusTest, OnlyTheDisplayThePointerEntersKeepsItsBall)
+{
+    twoDisplays();
+    show();
+    platform::Event move;
+    move.type = platform::EventType::MouseMoved;
+    move.locationInWindow = QPointF(100, 100);
+    canvas(0).mouseEntered(move);
+    ASSERT_FALSE(canvas(0).ballIsHidden());
+    // No exit reached the first display, as when a click took it: the ball there goes all the same.
+    canvas(1).mouseEntered(move);
+    EXPECT_FALSE(canvas(1).ballIsHidden());
+    EXPECT_TRUE(canvas(0).ballIsHidden());
+    canvas(0).mouseEntered(move);
+    EXPECT_TRUE(canvas(1).ballIsHidden());
+    EXPECT_FALSE(canvas(0).ballIsHidden());
 }
 
 TEST_F(OverlayMenusTest, PlaceholderStaysAboveTheOverlayAndNeverBelowLevelTwentyFive)

@@ -87,6 +87,9 @@ protected:
             m_inkora.terminate();
             m_inkora.waitForFinished(10000);
         }
+        // The display serves the next tests with the keymap it started with.
+        if (m_layoutChanged)
+            EXPECT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
         InkoraFixture::TearDown();
     }
 
@@ -108,8 +111,34 @@ protected:
         return m_errors;
     }
 
+    /// Types the keys and a plain "a" behind them, and answers which of the keys reached the window: the X server
+    /// keeps their order, so once the "a" is there the others have gone wherever they go. Probing by grabbing would
+    /// race with the program's own grabs.
+    static QStringList reaching(KeyWindow &window, const char *keys)
+    {
+        window.keys.clear();
+        typeKeys((QByteArray(keys) + " a").constData());
+        EXPECT_TRUE(waitFor([&] { return window.keys.contains(QStringLiteral("A")); }, 5000));
+        window.keys.removeAll(QStringLiteral("A"));
+        return window.keys;
+    }
+
+    /// Retries while the program has not yet answered the previous keys. Counted in time, not attempts: a loaded
+    /// machine may take seconds to complete the launch.
+    static bool until(const std::function<bool()> &condition, int milliseconds = 60000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < milliseconds) {
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
     QProcess m_inkora;
     QByteArray m_errors;
+    bool m_layoutChanged = false;
 };
 
 TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBack)
@@ -126,28 +155,8 @@ TEST_F(ShortcutsX11Test, ActivationShortcutBindsTheOverlayCommandsAndGivesThemBa
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     startInkora();
 
-    // Types the keys and a plain "a" behind them, and answers which of the keys reached this window: the X server
-    // keeps their order, so once the "a" is here the others have gone wherever they go. Probing by grabbing would
-    // race with the program's own grabs.
-    const auto reachingUs = [&](const char *keys) {
-        window.keys.clear();
-        typeKeys((QByteArray(keys) + " a").constData());
-        EXPECT_TRUE(waitFor([&] { return window.keys.contains(QStringLiteral("A")); }, 5000));
-        window.keys.removeAll(QStringLiteral("A"));
-        return window.keys;
-    };
-    // Retries while the program has not yet answered the previous keys; each key that did reach us changed
-    // nothing in the program.
-    // Counted in time, not attempts: a loaded machine may take seconds to complete the launch.
-    const auto until = [](const std::function<bool()> &condition) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < 60000) {
-            if (condition())
-                return true;
-        }
-        return false;
-    };
+    const auto reachingUs = [&](const char *keys) { return reaching(window, keys); };
+    // Each key that reached us while the program was not yet answering changed nothing in the program.
 
     // Super+Alt+D is bound from the launch on and shows the overlay.
     ASSERT_TRUE(until([&] { return reachingUs("super+alt+d").isEmpty(); })) << errors().constData();
@@ -263,6 +272,42 @@ TEST_F(ShortcutsX11Test, ActivationShortcutShowsARealOverlayWhoseDrawingCommandZ
     typeKeys("ctrl+z");
     EXPECT_TRUE(waitFor([&] { return window.keys.contains(QStringLiteral("Ctrl+Z")); }, 5000))
         << window.keys.join(' ').toStdString();
+}
+
+TEST_F(ShortcutsX11Test, ShortcutsFollowAKeyboardLayoutChangedWhileRunning)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("KeepTouchBarWithToolbarKey"));
+    // Super+Alt+Z: German keyboards have Z where US ones have Y.
+    MRKOUtils::userDefaults().setObject(Bezier::base64EncodedString(QStringLiteral("runInkora:,786432,6,0")),
+                                        QStringLiteral("ShortcutActivate"));
+    (void)MRKOUtils::userDefaults().flush(); // the program reads the file
+    KeyWindow window;
+    window.resize(200, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    startInkora();
+    const auto reachingUs = [&](const char *keys) { return reaching(window, keys); };
+    const auto onlyY = [](const QStringList &keys) {
+        return keys.size() == 1 && keys.first().endsWith(QLatin1Char('Y'));
+    };
+
+    // The combination shows the overlay and hides it again.
+    ASSERT_TRUE(until([&] { return reachingUs("super+alt+z").isEmpty(); })) << errors().constData();
+    EXPECT_TRUE(reachingUs("super+alt+z").isEmpty());
+    EXPECT_TRUE(onlyY(reachingUs("super+alt+y")));
+
+    m_layoutChanged = true;
+    ASSERT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}));
+    // xdotool types a letter on the key that has it in the layout in use.
+    ASSERT_TRUE(until([&] { return onlyY(reachingUs("super+alt+y")); }, 20000))
+        << "the key that types Y is no longer the program's; " << errors().constData();
+    EXPECT_TRUE(reachingUs("super+alt+z").isEmpty()) << "the key that types Z shows the overlay";
+    EXPECT_TRUE(onlyY(reachingUs("super+alt+y")));
+    EXPECT_TRUE(reachingUs("super+alt+z").isEmpty()) << "and hides it";
+    EXPECT_TRUE(onlyY(reachingUs("super+alt+y")));
 }
 
 TEST_F(ShortcutsX11Test, CombinationHeldByAnotherClientIsLoggedAsRefused)

@@ -10,6 +10,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -334,15 +335,57 @@ TEST_F(StatusItemTest, APressDuringADelayedLaunchCompletesTheLaunchAndOpensTheMe
 
 TEST_F(StatusItemTest, TheStatusItemAndTheWhiteboardsMenuButtonShowOneMark)
 {
-    // The whiteboard's menu button shows the picture of that name, tinted; the status item the same in ink.
+    // The whiteboard's menu button shows the picture of that name, tinted; the status item the same in light ink,
+    // with nothing but its dark outline around it.
     const QImage mark = inkora::statusBarImage(QStringLiteral("MRKOStatusBar"));
     const QImage named = platform::ImageLoader::namedImage(QStringLiteral("MRKOStatusBar"), 2);
     ASSERT_FALSE(mark.isNull());
     ASSERT_EQ(mark.size(), named.size());
-    int differing = 0;
+    int notLight = 0;
+    int notDark = 0;
     for (int y = 0; y < mark.height(); ++y) {
-        for (int x = 0; x < mark.width(); ++x)
-            differing += qAbs(qAlpha(mark.pixel(x, y)) - qAlpha(named.pixel(x, y))) > 2;
+        for (int x = 0; x < mark.width(); ++x) {
+            const QRgb pixel = mark.pixel(x, y);
+            if (qAlpha(named.pixel(x, y)) == 255)
+                notLight += qGray(pixel) < 200;
+            else if (qAlpha(named.pixel(x, y)) == 0 && qAlpha(pixel) > 0)
+                notDark += qGray(pixel) > 60;
+        }
     }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(notLight, 0);
+    EXPECT_EQ(notDark, 0);
+}
+
+TEST_F(StatusItemTest, EveryMarkOfTheStatusItemStandsOutOnLightAndDarkPanels)
+{
+    // Panels as xfce4-panel and tint2 paint them by default, and plain white and black.
+    const QColor panels[] = {QColor(0xf0, 0xf0, 0xf0), QColor(0x3c, 0x3c, 0x3c), Qt::white, Qt::black};
+    for (const QString &name : inkora::statusBarMarkNames()) {
+        const QImage mark = inkora::statusBarImage(name);
+        ASSERT_FALSE(mark.isNull()) << qPrintable(name);
+        // The size of the mark's own shape, whatever is drawn around it.
+        const QImage shape = inkora::statusBarImage(name, Qt::black);
+        int body = 0;
+        for (int y = 0; y < shape.height(); ++y) {
+            for (int x = 0; x < shape.width(); ++x)
+                body += qAlpha(shape.pixel(x, y)) == 255;
+        }
+        ASSERT_GT(body, 0) << qPrintable(name);
+        for (const QColor &panel : panels) {
+            SCOPED_TRACE(qPrintable(name + QLatin1Char(' ') + panel.name()));
+            QImage shown(mark.size(), QImage::Format_RGB32);
+            shown.fill(panel);
+            QImage pixels = mark.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            pixels.setDevicePixelRatio(1); // pixel for pixel
+            QPainter(&shown).drawImage(QPoint(0, 0), pixels);
+            // Pixels that differ from the panel by at least half the grey scale, a third as many as the shape has at
+            // least: the mark or its outline around a filled part shows it, not a smudge.
+            int standingOut = 0;
+            for (int y = 0; y < mark.height(); ++y) {
+                for (int x = 0; x < mark.width(); ++x)
+                    standingOut += qAbs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) >= 128;
+            }
+            EXPECT_GE(standingOut * 3, body);
+        }
+    }
 }

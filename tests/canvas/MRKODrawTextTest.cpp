@@ -16,6 +16,7 @@
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
+#include "tests/support/WaitFor.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolType.h"
@@ -23,7 +24,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -307,9 +310,61 @@ TEST_F(MRKODrawTextTest, StylesKeepTheBackgroundColourAndPillMakesABadge)
                                   QStringLiteral("Background Style"),
                                   QStringLiteral("Cut Out Text Shape"),
                                   QStringLiteral("Background Color"),
-                                  QStringLiteral("Convert to Timer"),
-                                  QStringLiteral("Emoji & Symbols")};
-    EXPECT_EQ(titles, expected);
+                                  QStringLiteral("Convert to Timer")};
+    EXPECT_EQ(titles, expected) << "no emoji chooser runs here";
+}
+
+TEST_F(MRKODrawTextTest, EmojiAndSymbolsOpensTheInputMethodsChooserWhereOneRuns)
+{
+    // The input method's tool, as the daemon's presence makes it answer; it notes each chooser it opens.
+    const QString bin = home() + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString calls = home() + QStringLiteral("/chooser-calls");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (bin + QLatin1Char(':')).toLocal8Bit() + path);
+    const struct
+    {
+        const char *name;
+        const char *address;
+        bool opens;
+    } rows[] = {
+        {"NoDaemon", "(null)", false},
+        {"Daemon", "unix:path=/tmp/ibus-test", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile tool(bin + QStringLiteral("/ibus"));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tool.write(
+            QStringLiteral("#!/bin/sh\ncase \"$1\" in\naddress) echo '%1' ;;\nemoji) echo emoji >>'%2' ;;\nesac\n")
+                .arg(QString::fromLatin1(row.address), calls)
+                .toLocal8Bit());
+        tool.close();
+        ASSERT_TRUE(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile::remove(calls);
+        ASSERT_TRUE(clickText(QPointF(100, 300)));
+
+        const std::unique_ptr<QMenu> menu = editor()->makeContextMenu();
+        QAction *item = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("Emoji")))
+                item = action;
+        }
+        if (!row.opens) {
+            EXPECT_EQ(item, nullptr) << "the menu offers nothing it cannot open";
+            editor()->emojiAndSymbols(); // its shortcut
+            EXPECT_FALSE(editor()->emojiAndSymbolsOpen()) << "losing the keyboard still ends the edit";
+        } else {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->iconText(), QStringLiteral("Emoji & Symbols")) << "the & is no mnemonic";
+            item->trigger();
+            EXPECT_TRUE(editor()->emojiAndSymbolsOpen());
+            EXPECT_TRUE(waitFor([&] { return QFile::exists(calls); }, 10000)) << "the chooser was opened";
+        }
+        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        drainMainQueue();
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(MRKODrawTextTest, InputMethodPreeditStaysOutOfTheModelAndACommitIsOneStep)

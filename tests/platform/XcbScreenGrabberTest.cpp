@@ -168,6 +168,46 @@ TEST_F(XcbScreenGrabberTest, BelowAnOverlayShowsTheWindowBeneathAndNoneOfTheStro
         10000));
 }
 
+TEST_F(XcbScreenGrabberTest, WindowsOfOursLeftOutAreNotInTheImageThoughStackedBelow)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasCompositingManager());
+    QWidget beneath;
+    showBlueWindowBeneath(beneath);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    // A tool bar of ours that ended up below the overlay, over the window beneath.
+    QWidget panel(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::red);
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
+    panel.setGeometry(120, 120, 60, 60);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    StrokeWindow overlay;
+    overlay.setGeometry(50, 50, 300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    overlay.raise();
+
+    const QRect area(50, 50, 300, 300);
+    const QPoint onPanel(100, 100); // global (150, 150): the panel, under the overlay's stroke
+    const quint64 window = overlay.winId();
+    QImage with, without;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            with = grabber->grabBelowWindow(window, false, area);
+            without = grabber->grabBelowWindowLeavingOut(window, false, area, {quint64(panel.winId())});
+            return !with.isNull() && !without.isNull() && isRed(with.pixelColor(onPanel)) &&
+                   isBlue(without.pixelColor(onPanel));
+        },
+        10000))
+        << "below the overlay the panel shows unless it is left out";
+    EXPECT_FALSE(hasRed(without));
+    EXPECT_TRUE(isBlue(without.pixelColor(200, 60))) << "the rest as before";
+}
+
 TEST_F(XcbScreenGrabberTest, AWorkersGrabberSeesOnItsOwnThreadWhatThisOneSees)
 {
     const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();

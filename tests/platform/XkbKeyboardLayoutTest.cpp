@@ -1,8 +1,12 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include "platform/KeyPlacement.h"
 #include "platform/Keys.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -46,6 +50,68 @@ TEST(XkbKeyboardLayoutTest, FirstAsciiLayoutOfSeveralIsUsed)
     const auto russian = platform::XkbKeyboardLayout::fromLayoutName("ru");
     ASSERT_TRUE(russian);
     EXPECT_EQ(russian->textForKeyCode(platform::kKeyQ, 0), QStringLiteral("\u0439"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(XkbKeyboardLayoutTest, KeyCodesGoToTheKeysThatTypeTheirSymbols)
+{
+    const struct
+    {
+        const char *layout;
+        quint16 keyCode;
+        quint32 x11KeyCode; // evdev + 8
+        const char *text;
+    } rows[] = {
+        {"us", platform::kKeyZ, 44 + 8, "z"},
+        {"de", platform::kKeyZ, 21 + 8, "z"},
+        {"de", platform::kKeyY, 44 + 8, "y"},
+        {"de", platform::kKeyMinus, 53 + 8, "-"},
+        // No plain "/" in German: the key left over, where the US layout has "-".
+        {"de", platform::kKeySlash, 12 + 8, "\u00df"},
+        {"fr", platform::kKeyA, 16 + 8, "a"},
+        {"fr", platform::kKeyM, 39 + 8, "m"},
+        // Digits are shifted on the French digit row and keep it; "-" then keeps its own position.
+        {"fr", platform::kKey6, 7 + 8, "-"},
+        {"fr", platform::kKeyMinus, 12 + 8, ")"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.layout << " key " << row.keyCode);
+        const auto layout = platform::XkbKeyboardLayout::fromLayoutName(row.layout);
+        ASSERT_TRUE(layout);
+        const platform::KeyPlacement &placement = layout->keyPlacement();
+        const auto found = std::find_if(placement.begin(), placement.end(),
+                                        [&](const auto &pair) { return pair.first == row.keyCode; });
+        ASSERT_NE(found, placement.end());
+        EXPECT_EQ(found->second, row.x11KeyCode);
+        EXPECT_EQ(layout->textForKeyCode(row.keyCode, 0), QString::fromUtf8(row.text));
+    }
+}
+
+TEST(XkbKeyboardLayoutTest, EveryKeyOfTheBlockKeepsExactlyOneKeyCode)
+{
+    const auto us = platform::XkbKeyboardLayout::fromLayoutName("us");
+    ASSERT_TRUE(us);
+    std::set<quint32> block;
+    for (const auto &[keyCode, x11KeyCode] : us->keyPlacement()) {
+        EXPECT_EQ(x11KeyCode, platform::x11KeyCodeFromKeyCode(keyCode)) << keyCode;
+        block.insert(x11KeyCode);
+    }
+    for (const char *name : {"de", "fr", "ru,us", "de,us"}) {
+        SCOPED_TRACE(name);
+        const auto layout = platform::XkbKeyboardLayout::fromLayoutName(name);
+        ASSERT_TRUE(layout);
+        std::set<quint32> keys;
+        std::set<quint16> keyCodes;
+        for (const auto &[keyCode, x11KeyCode] : layout->keyPlacement()) {
+            keys.insert(x11KeyCode);
+            keyCodes.insert(keyCode);
+        }
+        EXPECT_EQ(keys, block);
+        EXPECT_EQ(keyCodes.size(), block.size());
+    }
 }
 
 } // namespace

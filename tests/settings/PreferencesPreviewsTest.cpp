@@ -131,9 +131,13 @@ TEST_F(PreferencesPreviewsTest, HelpTextsByAction)
     const QString without =
         MRKOPreferencesViewController::prefDescriptionWithSEL(QStringLiteral("activationWithoutToolbarAction:"));
     EXPECT_TRUE(with.startsWith(QStringLiteral("When option is set to \"Only Show\"\n")));
-    EXPECT_EQ(
-        QString(with).replace(QStringLiteral("with toolbar Touch Bar"), QStringLiteral("without toolbar Touch Bar")),
-        without);
+    EXPECT_EQ(QString(with).replace(QStringLiteral("with tool bar"), QStringLiteral("without tool bar")), without);
+    // In this desktop's words: no touch strip, no program named.
+    for (const QString &text : {with, without}) {
+        for (const char *foreign : {"Touch Bar", "Keynote"})
+            EXPECT_FALSE(text.contains(QLatin1String(foreign), Qt::CaseInsensitive)) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("the keyboard stays with the window in front"))) << qPrintable(text);
+    }
 }
 
 TEST_F(PreferencesPreviewsTest, PaneSavesAsOnePagePdfOverItsAppearancesGrey)

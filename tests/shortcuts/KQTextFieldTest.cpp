@@ -3,9 +3,12 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeSystemProfile.h"
 #include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
@@ -108,6 +111,18 @@ TEST_F(KQTextFieldTest, ShowsTheShortcutOrWhyThereIsNone)
     undo->setDisabled(true);
     field.setShortCut(undo);
     EXPECT_TRUE(sameColor(field.textColor(), 0.5, 0.5, 0.5));
+}
+
+TEST_F(KQTextFieldTest, TextFollowsAKeyboardLayoutChangedWhileShown)
+{
+    const auto redo = bind(kKeySemicolon, kCmd, QStringLiteral("redoWithEvent:"));
+    KQTextField &field = addField(QStringLiteral("ShortcutRedo"), redo);
+    ASSERT_EQ(field.stringValue(), QStringLiteral("Ctrl+;"));
+
+    fakes().keyboardLayout->setText(kKeySemicolon, QStringLiteral("\u00f6"));
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(platform::kKeyboardLayoutDidChangeNotification));
+    EXPECT_EQ(field.stringValue(), QStringLiteral("Ctrl+\u00d6"));
 }
 
 TEST_F(KQTextFieldTest, ContextMenuListsItsItemsInOrder)

@@ -4,6 +4,7 @@
 #include "canvas/MRKOModalOverlayView.h"
 #include "canvas/MRKORoundCornerWindow.h"
 #include "canvas/MRKOScreensController.h"
+#include "platform/Screens.h"
 #include "platform/fake/FakeScreens.h"
 #include "snapshots/MRKOCollectionFlowLayout.h"
 #include "snapshots/MRKOPersistentTrash.h"
@@ -16,6 +17,7 @@
 #include "tests/snapshots/SnapshotPanelFixture.h"
 #include "tools/MRKOSmallButton.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -65,6 +67,38 @@ TEST_F(MRKOSnapshotPanelTest, FollowsTheFirstDisplayWhetherShownOrHidden)
     fakes().screens->setScreens({platform::FakeScreens::makeScreen(3, QRectF(0, 0, 1280, 800))});
     panel().applicationDidChangeScreenParameters();
     EXPECT_EQ(panel().frame(), QRectF(0, -200, 1280, 200));
+}
+
+TEST_F(MRKOSnapshotPanelTest, OpensOnTheDisplayUnderThePointerAndClosesBelowIt)
+{
+    fakes().screens->setScreens({platform::FakeScreens::makeScreen(1, QRectF(0, 0, 1440, 900)),
+                                 platform::FakeScreens::makeScreen(2, QRectF(1440, 0, 1920, 1080))});
+    MRKOSnapshotManager::hidePanelAnimated(true);
+    advance(0.3);
+    const struct
+    {
+        const char *name;
+        QPointF pointer; // global points, y up
+        QRectF opened;
+        QRectF closed;
+    } rows[] = {
+        {"Second", QPointF(2000, 300), QRectF(1440, 0, 1920, 200), QRectF(1440, -200, 1920, 200)},
+        {"First", QPointF(700, 300), QRectF(0, 0, 1440, 200), QRectF(0, -200, 1440, 200)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QCursor::setPos(platform::qtFromPoint(row.pointer).toPoint());
+        MRKOSnapshotManager::showPanel();
+        advance(0.3);
+        EXPECT_EQ(panel().frame(), row.opened);
+        // Where the pointer goes meanwhile does not move the shown panel, nor where it closes.
+        QCursor::setPos(platform::qtFromPoint(QPointF(3000 - row.pointer.x(), 300)).toPoint());
+        panel().applicationDidChangeScreenParameters();
+        EXPECT_EQ(panel().frame(), row.opened);
+        MRKOSnapshotManager::hidePanelAnimated(true);
+        advance(0.3);
+        EXPECT_EQ(panel().frame(), row.closed);
+    }
 }
 
 // The screens controller tells the panel of a new display arrangement once the changes have settled.

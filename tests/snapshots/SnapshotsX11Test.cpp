@@ -6,6 +6,7 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
@@ -13,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -194,6 +196,62 @@ TEST_F(SnapshotsX11Test, ShotsTakenByTheirShortcutOutliveTheProgramAndTheNumberi
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
     EXPECT_GE(records(), 4);
     expectEveryRecordHasItsFile();
+}
+
+TEST_F(SnapshotsX11Test, AShotTakenRightAfterTypingATextHoldsNoneOfTheProgramsWindowsInItsScreenImage)
+{
+    // The desktop as the shot should show it: nothing of the program's.
+    const QImage desktop = screenshot();
+    ASSERT_FALSE(desktop.isNull());
+    start();
+    showAndDraw();
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"), QStringLiteral("300")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+t")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hello")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    waitUntilIdle(m_program.processId());
+    // Two shots in a row: the first one's thumbnail flies while the second is taken.
+    snapshotKey();
+    snapshotKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 30000)) << m_output.constData();
+    terminate();
+
+    // Python takes the screen images (the PNG data of the archives) out of the shots.
+    const QString folder = home() + QStringLiteral("/screens");
+    const PythonResult written =
+        runPythonOnData(QByteArray(), home() + QStringLiteral("/screens.py"),
+                        QStringLiteral("import glob, os, plistlib\n"
+                                       "os.makedirs('%2', exist_ok=True)\n"
+                                       "for n, path in enumerate(glob.glob(os.path.join('%1', '**', '*.iksnapshot'), "
+                                       "recursive=True)):\n"
+                                       "    for data in plistlib.load(open(path, 'rb'))['$objects']:\n"
+                                       "        if isinstance(data, bytes) and data.startswith(b'\\x89PNG'):\n"
+                                       "            open(os.path.join('%2', '%d.png' % n), 'wb').write(data)\n"
+                                       "            print(n)\n"
+                                       "            break\n")
+                            .arg(dataFolder(), folder));
+    ASSERT_TRUE(written.ok) << qPrintable(written.error);
+    ASSERT_EQ(written.lines.size(), 2);
+    for (const QString &n : written.lines) {
+        SCOPED_TRACE(n.toStdString());
+        const QImage screen =
+            QImage(folder + QLatin1Char('/') + n + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), desktop.size());
+        int differing = 0;
+        QRect where;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                const QRgb a = screen.pixel(x, y), b = desktop.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 24) {
+                    ++differing;
+                    where |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "the screen image shows something of the program's in " << where.x() << ","
+                                << where.y() << " " << where.width() << "x" << where.height();
+    }
 }
 
 TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnotherProgram)
