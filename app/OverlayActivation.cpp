@@ -178,7 +178,9 @@ void OverlayActivation::closeAllDrawableScreens()
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
     MRKOUtils::closeToolTips();
-    // A stroke in progress ends by a synthetic release before anything is torn down.
+    // A stroke in progress ends by a synthetic release before anything is torn down, the phone's as its draw end
+    // would end it.
+    MRKOPositionController::sharedController().drawEndIfNeeded();
     m_app.stopDrawingIfNeeded();
     m_app.removeAllDarkOverlaysIfNeeded();
     m_app.removeAuxActionIfNeeded();
