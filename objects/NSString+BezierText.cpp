@@ -21,7 +21,7 @@ QFont fontOfSize(const std::optional<QFont> &font, double size)
     return font ? MRKOFontUtils::fontWithSize(*font, size) : MRKOFontUtils::systemFontOfSize(size);
 }
 
-double widthOf(const inkora::AttributedString &string)
+double laidOutWidth(const inkora::AttributedString &string)
 {
     return inkora::TextLayout(string).usedSize().width();
 }
@@ -36,22 +36,47 @@ inkora::AttributedString attributedStringsWithFontSize(const QString &text, doub
 
 std::optional<inkora::AttributedString> fittedAttributedStringsWithRect(const QString &text, const QRectF &rect,
                                                                         const std::optional<QFont> &font,
-                                                                        qint64 alignment)
+                                                                        qint64 alignment, const TextWidth &measure)
 {
+    const TextWidth widthOf = measure ? measure : TextWidth(&laidOutWidth);
     if (rect.width() == 0 || rect.height() == 0) {
         qCWarning(lcObjects) << "Fit rect should be with minimum non-zero size";
         return std::nullopt;
     }
     const double h = rect.height();
-    double size = std::ceil(1.4 * h);
-    inkora::AttributedString string = attributedStringsWithFontSize(text, size, font, alignment);
-    if (widthOf(string) <= rect.width())
+    const double start = std::ceil(1.4 * h);
+    inkora::AttributedString string = attributedStringsWithFontSize(text, start, font, alignment);
+    const double startWidth = widthOf(string);
+    if (startWidth <= rect.width())
         return string;
-    const double step = h < 32 ? 0.1 : h < 64 ? 0.25 : 0.5;
-    while (widthOf(string) > rect.width() && size - step >= kSmallestFittedSize) {
-        size -= step;
-        string.setFont(fontOfSize(font, size));
+    // The size steps down from the start until the text fits or the next step would go below the smallest size. A
+    // width follows the size nearly in proportion, so the search starts at the step that proportion gives and walks
+    // from there: a few layouts instead of one for every step, each of which loads the font at its size.
+    // Sizes count in twentieths of a point, so that every step lands on its decimal size exactly.
+    const double unit = h < 32 ? 2 : h < 64 ? 5 : 10; // 0.1, 0.25 or 0.5 points
+    const auto sizeAt = [&](qint64 k) { return (start * 20 - double(k) * unit) / 20; };
+    const double steps = std::floor((start - kSmallestFittedSize) * 20 / unit);
+    const qint64 last = steps > 0 ? qint64(std::min(steps, 1e12)) : 0;
+    if (last == 0)
+        return string; // no step to take
+    const auto fits = [&](qint64 k) {
+        string.setFont(fontOfSize(font, sizeAt(k)));
+        return widthOf(string) <= rect.width();
+    };
+    const double proportional = start * rect.width() / startWidth;
+    qint64 k = last;
+    if (std::isfinite(proportional) && proportional > kSmallestFittedSize)
+        k = std::clamp<qint64>(qint64(std::ceil((start - proportional) * 20 / unit)), 1, last);
+    if (fits(k)) {
+        while (k > 1 && fits(k - 1))
+            --k;
+    } else {
+        while (k < last && !fits(k + 1))
+            ++k;
+        if (k < last)
+            ++k;
     }
+    string.setFont(fontOfSize(font, sizeAt(k)));
     return string;
 }
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 /// Attributed strings for new text objects.
@@ -14,12 +15,13 @@ namespace Bezier {
 /// The text in the font at the size (the regular system font when no font is given) with the alignment.
 [[nodiscard]] inkora::AttributedString
 attributedStringsWithFontSize(const QString &text, double size, const std::optional<QFont> &font, qint64 alignment);
+/// The width of a laid-out text in points, rounded up to a whole point.
+using TextWidth = std::function<double(const inkora::AttributedString &)>;
 /// The text sized to fit the rect's width, starting at 1.4 times its height and shrinking in steps; none, with a
-/// log line, for a rect without size.
-[[nodiscard]] std::optional<inkora::AttributedString> fittedAttributedStringsWithRect(const QString &text,
-                                                                                      const QRectF &rect,
-                                                                                      const std::optional<QFont> &font,
-                                                                                      qint64 alignment);
+/// log line, for a rect without size. The width is the laid-out text's unless another measure is given.
+[[nodiscard]] std::optional<inkora::AttributedString>
+fittedAttributedStringsWithRect(const QString &text, const QRectF &rect, const std::optional<QFont> &font,
+                                qint64 alignment, const TextWidth &measure = {});
 
 /// The glyph outlines of the text in the font, laid out on one line per paragraph from the top-left corner of its
 /// used size, y up; emoji are left out.

@@ -372,7 +372,6 @@ void MRKOUDPController::sendRequestToService()
             m_connectRoundTrips % 5 == 1 ? MRKORemoteCommandRequestAlternate : MRKORemoteCommandRequest;
         sendMessageToAddress(command, reachable.at(int(m_connectRoundTrips % reachable.size())));
         m_requestHasSent = true;
-        m_otherPortLogged = false;
     }
     ++m_connectRoundTrips;
 }
@@ -397,14 +396,9 @@ void MRKOUDPController::udpSocketDidReceiveDataFromAddressWithFilterContext(GCDA
             (received.command == MRKORemoteCommandRequest || received.command == MRKORemoteCommandDisconnect);
         if (!handshake)
             return;
-        const Origin origin = originOf(address);
-        if (origin == Origin::OtherPort && !std::exchange(m_otherPortLogged, true))
-            qCWarning(lcRemote).noquote()
-                << QStringLiteral("udpSocketDidReceiveData: a handshake datagram from %1 port %2, not the port the "
-                                  "service resolved to; ignored")
-                       .arg(GCDAsyncUdpSocket::hostFromAddress(address))
-                       .arg(GCDAsyncUdpSocket::portFromAddress(address));
-        if (origin != Origin::Service)
+        // A phone may answer from another socket than the one it advertises: any port of its address will do, and
+        // the socket connects to whichever answered.
+        if (!isAddressOfService(address))
             return;
         if (received.command == MRKORemoteCommandRequest)
             handleResponseFromAddress(address);
@@ -414,42 +408,30 @@ void MRKOUDPController::udpSocketDidReceiveDataFromAddressWithFilterContext(GCDA
     performDatagram(data);
 }
 
-MRKOUDPController::Origin MRKOUDPController::originOf(const QByteArray &address) const
+bool MRKOUDPController::isAddressOfService(const QByteArray &address) const
 {
-    // The IP address must match, for IPv6 its scope too, and the port: another program on the phone's address must
-    // not answer for it.
-    const auto compare = [](const QByteArray &known, const QByteArray &from) {
+    // The IP address must match, for IPv6 its scope too: another host must not answer for the phone.
+    const auto sameHost = [](const QByteArray &known, const QByteArray &from) {
         const int family = GCDAsyncUdpSocket::familyFromAddress(known);
         if (family != GCDAsyncUdpSocket::familyFromAddress(from))
-            return Origin::Stranger;
-        bool sameHost = false;
+            return false;
         if (family == AF_INET) {
             sockaddr_in x{}, y{};
             std::memcpy(&x, known.constData(), sizeof(x));
             std::memcpy(&y, from.constData(), sizeof(y));
-            sameHost = x.sin_addr.s_addr == y.sin_addr.s_addr;
-        } else if (family == AF_INET6) {
+            return x.sin_addr.s_addr == y.sin_addr.s_addr;
+        }
+        if (family == AF_INET6) {
             sockaddr_in6 x{}, y{};
             std::memcpy(&x, known.constData(), sizeof(x));
             std::memcpy(&y, from.constData(), sizeof(y));
-            sameHost =
-                std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof(x.sin6_addr)) == 0 && x.sin6_scope_id == y.sin6_scope_id;
+            return std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof(x.sin6_addr)) == 0 &&
+                   x.sin6_scope_id == y.sin6_scope_id;
         }
-        if (!sameHost)
-            return Origin::Stranger;
-        return GCDAsyncUdpSocket::portFromAddress(known) == GCDAsyncUdpSocket::portFromAddress(from)
-                   ? Origin::Service
-                   : Origin::OtherPort;
+        return false;
     };
-    Origin origin = Origin::Stranger;
-    for (const QByteArray &known : m_currentAddresses) {
-        const Origin found = compare(known, address);
-        if (found == Origin::Service)
-            return found;
-        if (found == Origin::OtherPort)
-            origin = found;
-    }
-    return origin;
+    return std::any_of(m_currentAddresses.begin(), m_currentAddresses.end(),
+                       [&](const QByteArray &known) { return sameHost(known, address); });
 }
 
 void MRKOUDPController::handleResponseFromAddress(const QByteArray &address)

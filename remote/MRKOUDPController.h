@@ -158,9 +158,8 @@ private:
     void startProgress(bool running);
     void preventDisplaySleep();
     void allowDisplaySleep();
-    /// Where a datagram comes from, against the addresses (with ports) the current service resolved to.
-    enum class Origin : int { Service, OtherPort, Stranger };
-    [[nodiscard]] Origin originOf(const QByteArray &address) const;
+    /// Whether a datagram comes from one of the hosts the current service resolved to, on any port.
+    [[nodiscard]] bool isAddressOfService(const QByteArray &address) const;
 
     QString m_serviceName;
     MRKOPositionController *m_positionController = nullptr; // not owned; lives for the process
@@ -177,7 +176,6 @@ private:
     std::unique_ptr<GCDAsyncUdpSocket> m_socket;
     QString m_currentService;             // empty: none
     QList<QByteArray> m_currentAddresses; // of the current service, as resolved
-    bool m_otherPortLogged = false;       // a handshake logs the first datagram from another port only
     std::unique_ptr<platform::ServiceBrowser::Resolution> m_resolution;
     bool m_connectAutomatically = false;
     bool m_wantsMouseTracking = false;

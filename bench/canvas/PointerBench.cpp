@@ -3,9 +3,11 @@
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Clock.h"
+#include "platform/EventQueue.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
+#include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 // The pointer's companions on a display of 3840 x 2160 pixels at scale 2: the ball and ring under every motion,
@@ -144,5 +147,59 @@ void remoteDragStep(benchmark::State &state)
     scene.canvas->simulateMouseUp();
 }
 BENCHMARK(remoteDragStep)->Unit(benchmark::kMicrosecond);
+
+// A drag of the pen or the text tool by the mouse (its pointer loop) or by the phone, 100 samples of a box that grows
+// and shrinks in both directions, painting included; the text tool fits and draws its box at every sample. Reported
+// per sample. Arguments: tool (0 pen, 1 text), source (0 mouse, 1 phone).
+void dragSample(benchmark::State &state)
+{
+    constexpr int kSamples = 100;
+    const bool text = state.range(0) != 0;
+    const bool phone = state.range(1) != 0;
+    Scene scene(0);
+    scene.canvas->setToolType(text ? MRKOToolTypeText : MRKOToolTypeBrush);
+    const QPointF press(300, 300);
+    const auto at = [&](int i) {
+        return press + QPointF(250 + 200 * std::sin(i * 0.05), 60 + 40 * std::cos(i * 0.07));
+    };
+    for (auto _ : state) {
+        if (phone) {
+            scene.canvas->setBallPosition(press);
+            scene.canvas->simulateMouseDown();
+            for (int i = 1; i <= kSamples; ++i) {
+                scene.canvas->setBallPosition(at(i));
+                scene.canvas->simulateMouseDragged();
+                scene.flush();
+            }
+            scene.canvas->simulateMouseUp();
+        } else {
+            platform::EventQueue &queue = platform::EventQueue::shared();
+            for (int i = 1; i <= kSamples; ++i) {
+                platform::Event drag;
+                drag.type = platform::EventType::LeftMouseDragged;
+                drag.locationInWindow = at(i); // the canvas fills its window
+                drag.pressure = 1;
+                queue.postEvent(drag);
+            }
+            platform::Event up;
+            up.type = platform::EventType::LeftMouseUp;
+            up.locationInWindow = at(kSamples);
+            queue.postEvent(up);
+            platform::Event down;
+            down.type = platform::EventType::LeftMouseDown;
+            down.locationInWindow = press;
+            down.clickCount = 1;
+            scene.canvas->mouseDown(down);
+            scene.flush();
+        }
+        state.PauseTiming();
+        AppDelegate::undoManager().removeAllActions();
+        scene.canvas->clearCanvas();
+        state.ResumeTiming();
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(kSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(dragSample)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"text", "phone"})->Unit(benchmark::kMillisecond);
 
 } // namespace

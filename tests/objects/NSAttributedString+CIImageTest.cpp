@@ -185,6 +185,75 @@ TEST_F(TextRenderingTest, FittingStartsAtOnePointFourTimesTheHeightAndStopsAtOne
     EXPECT_FALSE(Bezier::fittedAttributedStringsWithRect(QStringLiteral("Text"), QRectF(0, 0, 0, 20), std::nullopt, 0));
 }
 
+// A text box dragged open is fitted at every step of the drag: the size is found by measuring a few sizes, not every
+// step down from the start, and it is the size that stepping down would find. Widths in proportion to the size, as
+// a font's are, with whole points and the overhead of a margin.
+struct FitCase
+{
+    const char *name;
+    QRectF rect;
+    double perPoint; // width for each point of size
+    double margin;
+};
+
+class TextFittingTest : public ObjectsFixture, public testing::WithParamInterface<FitCase>
+{
+};
+
+TEST_P(TextFittingTest, MeasuresAFewSizesAndFindsTheLargestStepThatFits)
+{
+    const FitCase &c = GetParam();
+    const auto width = [&](double size) { return std::ceil(c.margin + c.perPoint * size); };
+    int measured = 0;
+    const std::optional<inkora::AttributedString> fitted = Bezier::fittedAttributedStringsWithRect(
+        QStringLiteral("Type here"), c.rect, std::nullopt, 0, [&](const inkora::AttributedString &string) {
+            ++measured;
+            return width(string.fontAtIndex(0)->pointSizeF());
+        });
+    ASSERT_TRUE(fitted);
+
+    // Stepping down from 1.4 times the height until it fits, never below one point.
+    const double h = c.rect.height();
+    const double step = h < 32 ? 0.1 : h < 64 ? 0.25 : 0.5;
+    double expected = std::ceil(1.4 * h);
+    for (int k = 1; width(expected) > c.rect.width() && std::ceil(1.4 * h) - k * step >= 1.0 - 1e-9; ++k)
+        expected = std::ceil(1.4 * h) - k * step;
+    EXPECT_NEAR(fitted->fontAtIndex(0)->pointSizeF(), expected, 1e-9);
+    EXPECT_LE(measured, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TextFittingTest,
+                         testing::Values(FitCase{"FitsAtTheStart", QRectF(0, 0, 1000, 20), 4.0, 0},
+                                         FitCase{"LowBox", QRectF(0, 0, 300, 30), 5.3, 0},
+                                         FitCase{"MiddleBox", QRectF(10, 10, 220, 50), 4.7, 2},
+                                         FitCase{"TallNarrowBox", QRectF(0, 0, 120, 400), 5.1, 1},
+                                         FitCase{"WiderThanTallStepsOfAHalf", QRectF(0, 0, 700, 180), 4.9, 0},
+                                         FitCase{"NeverFits", QRectF(0, 0, 0.01, 20), 4.0, 0},
+                                         FitCase{"NegativeWidth", QRectF(0, 0, -50, 90), 4.0, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With a real font the size found is the one stepping down finds.
+TEST_F(TextRenderingTest, AFittedTextIsTheLargestStepThatFits)
+{
+    for (const QRectF &rect : {QRectF(0, 0, 120, 30), QRectF(0, 0, 90, 60), QRectF(0, 0, 200, 150)}) {
+        SCOPED_TRACE(rect.width());
+        const auto widthAt = [&](double size) {
+            return inkora::TextLayout(
+                       Bezier::attributedStringsWithFontSize(QStringLiteral("Type here"), size, dejaVu(12), 0))
+                .usedSize()
+                .width();
+        };
+        const std::optional<inkora::AttributedString> fitted =
+            Bezier::fittedAttributedStringsWithRect(QStringLiteral("Type here"), rect, dejaVu(12), 0);
+        ASSERT_TRUE(fitted);
+        const double size = fitted->fontAtIndex(0)->pointSizeF();
+        const double step = rect.height() < 32 ? 0.1 : rect.height() < 64 ? 0.25 : 0.5;
+        EXPECT_LT(size, std::ceil(1.4 * rect.height())) << "a box it does not fit at the start";
+        EXPECT_LE(widthAt(size), rect.width());
+        EXPECT_GT(widthAt(size + step), rect.width());
+    }
+}
+
 TEST_F(TextRenderingTest, AHugePasteNeitherCrashesNorTakesAHugeBitmap)
 {
     QString huge;

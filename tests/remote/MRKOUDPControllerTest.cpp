@@ -58,24 +58,16 @@ TEST_F(MRKOUDPControllerTest, HandshakeConnectsToThePhoneAndSendsTheState)
     EXPECT_TRUE(controller().preventSleep());
 }
 
-// Another program answers first: on another address, or on the phone's own address from another port.
-class HandshakeIntruderTest : public UDPControllerFixture, public testing::WithParamInterface<const char *>
+// Another program on another address answers first.
+TEST_F(MRKOUDPControllerTest, NothingFromAnotherAddressTakesTheHandshakeOver)
 {
-};
-
-TEST_P(HandshakeIntruderTest, NothingButThePhonesAddressAndPortTakesTheHandshakeOver)
-{
-    const bool phonesAddress = QByteArray(GetParam()) == "127.0.0.1";
-    if (phonesAddress)
-        log().expectWarning(QStringLiteral("not the port the service resolved to; ignored"));
     advertise();
     ASSERT_TRUE(controller().connectToDeviceWithName(QStringLiteral("Test Phone")));
     drainMainQueue();
     ASSERT_TRUE(phoneReceives(1));
     const QByteArray ours = phone->lastSender;
 
-    TestPhone intruder(GetParam());
-    ASSERT_NE(intruder.port(), phone->port());
+    TestPhone intruder("127.0.0.2");
     for (const char *datagram : {"FEEDFACEED", "FEEDFACEA0", "FEEDFACEA1", "FEEDFACEB2"})
         intruder.sendTo(hex(datagram), ours);
     intruder.sendTo(typing("x"), ours);
@@ -86,17 +78,61 @@ TEST_P(HandshakeIntruderTest, NothingButThePhonesAddressAndPortTakesTheHandshake
     EXPECT_EQ(controller().socket()->connectedPort(), phone->port());
     EXPECT_TRUE(neighbours->calls.isEmpty());
     EXPECT_EQ(intruder.poll(), 0);
-    // One line for the attempt, however many datagrams came from the other port.
-    EXPECT_EQ(log().count(QStringLiteral("not the port the service resolved to")), phonesAddress ? 1 : 0);
 
     phone->reply(hex("FEEDFACEA0"));
     EXPECT_TRUE(waitFor([&] { return controller().isConnected(); }));
     EXPECT_EQ(controller().statusText(), QStringLiteral("Connected with 127.0.0.1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, HandshakeIntruderTest, testing::Values("127.0.0.2", "127.0.0.1"), [](const auto &info) {
-    return std::string(info.param == std::string("127.0.0.1") ? "OtherPortOfThePhonesAddress" : "AnotherAddress");
-});
+// The phone advertises one socket and may answer from another: any port of an address its service resolved to pairs,
+// and the session goes on with the socket that answered; another host answering as the phone would does not pair.
+struct Answerer
+{
+    const char *name;
+    const char *host; // null: the advertised socket itself
+    bool pairs;
+};
+
+class HandshakeAnswerTest : public UDPControllerFixture, public testing::WithParamInterface<Answerer>
+{
+};
+
+TEST_P(HandshakeAnswerTest, PairsWithAnyPortOfThePhonesAddressOnly)
+{
+    advertise();
+    ASSERT_TRUE(controller().connectToDeviceWithName(QStringLiteral("Test Phone")));
+    drainMainQueue();
+    ASSERT_TRUE(phoneReceives(1));
+    const QByteArray ours = phone->lastSender;
+    std::unique_ptr<TestPhone> other = GetParam().host ? std::make_unique<TestPhone>(GetParam().host) : nullptr;
+    TestPhone &answering = other ? *other : *phone;
+    const int heard = answering.poll();
+
+    answering.sendTo(hex("FEEDFACEED"), ours);
+    if (!GetParam().pairs) {
+        // The stranger's answer was read before the phone's own, which comes after it on the same socket and pairs.
+        phone->reply(hex("FEEDFACEED"));
+        ASSERT_TRUE(phoneReceives(2));
+        EXPECT_EQ(phone->received.at(1), hex("FEEDFACEA0"));
+        EXPECT_EQ(controller().socket()->connectedPort(), phone->port());
+        EXPECT_EQ(answering.poll(), heard);
+        return;
+    }
+    ASSERT_TRUE(waitFor([&] { return answering.poll() >= heard + 1; }));
+    EXPECT_EQ(answering.received.at(heard), hex("FEEDFACEA0")) << "160 to the socket that answered";
+    EXPECT_EQ(controller().socket()->connectedPort(), answering.port());
+    answering.reply(hex("FEEDFACEA0"));
+    EXPECT_TRUE(waitFor([&] { return controller().isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return answering.poll() >= heard + 3; }));
+    EXPECT_EQ(answering.received.at(heard + 1), hex("FEEDFACEA2"));
+    EXPECT_EQ(controller().statusText(), QStringLiteral("Connected with 127.0.0.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HandshakeAnswerTest,
+                         testing::Values(Answerer{"FromTheAdvertisedPort", nullptr, true},
+                                         Answerer{"FromAnotherPortOfThePhonesAddress", "127.0.0.1", true},
+                                         Answerer{"FromAnotherHost", "127.0.0.2", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MRKOUDPControllerTest, LateOrRepeatedAcknowledgementsChangeNothing)
 {
