@@ -441,8 +441,8 @@ void AppShell::undoManagerDidSomeAction()
 
 void AppShell::showMagnifyFlashlightToolTip()
 {
-    // Beside the whole tool bar: above the flashlight button it would cover the colour buttons.
-    MRKOUtils::magnifyFlashLightToolTipWithView(activeToolBar());
+    MRKOTools *toolBar = activeToolBar();
+    MRKOUtils::magnifyFlashLightToolTipWithView(toolBar ? toolBar->flashlightButton() : nullptr);
 }
 
 void AppShell::setQuickTourFlashlight(bool on)

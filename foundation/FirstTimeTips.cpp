@@ -222,7 +222,7 @@ void FirstTimeTips::magnifyFlashLightToolTipWithView(QWidget *view)
             link = MRKOLink(QStringLiteral("inkra://openPrivacyScreenRecPreferences:"),
                             MRKOUtils::screenRecordingPrefString());
     }
-    (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxX,
+    (void)firstTimeToolTip(QStringLiteral("MagnifyFlashLightFirstTime"), view, platform::RectEdge::MaxY,
                            QStringLiteral("Magnifying Flashlight"), text, link);
 }
 
