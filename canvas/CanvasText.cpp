@@ -30,6 +30,7 @@
 #include "objects/MRKOTimerLayer.h"
 #include "objects/NSAttributedString+CIImage.h"
 #include "objects/NSString+BezierText.h"
+#include "objects/TextLayoutCache.h"
 #include "platform/BitmapContext.h"
 #include "platform/Dispatch.h"
 #include "platform/EventQueue.h"
@@ -77,6 +78,14 @@ double firstScreenHeight()
 std::optional<QFont> defaultTextFont()
 {
     return MRKOFontController::sharedFontController().defaultFont();
+}
+
+// A text box dragged open is fitted, measured and drawn at every sample, mostly at sizes it had before. Never
+// destroyed: its fonts must not go after the application's font database.
+inkora::TextLayoutCache &draggedTextLayouts()
+{
+    static auto &layouts = *new inkora::TextLayoutCache;
+    return layouts;
 }
 
 void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers);
@@ -646,11 +655,13 @@ void CanvasText::drawTextToCache()
         return;
     if (m_canvas.m_cache)
         m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
-    m_canvas.m_currentString =
-        Bezier::fittedAttributedStringsWithRect(MRKOTextView::placeholderStringValue(), box, defaultTextFont(), 0);
+    inkora::TextLayoutCache &layouts = draggedTextLayouts();
+    m_canvas.m_currentString = Bezier::fittedAttributedStringsWithRect(
+        MRKOTextView::placeholderStringValue(), box, defaultTextFont(), 0,
+        [&layouts](const inkora::AttributedString &string) { return layouts.layout(string).usedSize().width(); });
     if (!m_canvas.m_currentString)
         return;
-    const QSizeF size = MRKOTextView::ensuredSizeOfString(*m_canvas.m_currentString);
+    const QSizeF size = layouts.layout(*m_canvas.m_currentString).usedSize();
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
     auto pill =
@@ -670,7 +681,7 @@ void CanvasText::drawTextToCache()
         platform::BitmapContext &context = m_canvas.m_cache->context();
         context.saveGState();
         context.clipToRect(frame);
-        CIImage::drawInContext(context, *m_canvas.m_currentString, *pill);
+        CIImage::drawInContext(context, *m_canvas.m_currentString, *pill, &layouts);
         context.restoreGState();
     }
     m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_canvas.m_prevRendRect, frame));

@@ -5,6 +5,7 @@
 #include "objects/MRKOTextView.h"
 #include "objects/NSAttributedString+CIImage.h"
 #include "objects/TextLayout.h"
+#include "objects/TextLayoutCache.h"
 #include "platform/BitmapContext.h"
 #include "platform/FilterImage.h"
 #include "platform/Path.h"
@@ -97,7 +98,8 @@ QFont effectiveFont(const inkora::AttributedString &string)
     return *font;
 }
 
-QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const QRectF &fit)
+QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const QRectF &fit,
+                                   inkora::TextLayoutCache *layouts)
 {
     inkora::AttributedString laidOut = string;
     bool placeholder = false;
@@ -107,7 +109,8 @@ QPainterPath pathTopFloatInFitRect(const inkora::AttributedString &string, const
             placeholder = true;
         }
     }
-    QPainterPath path = inkora::TextLayout(laidOut, fit.width()).outlineInFitRect(fit);
+    QPainterPath path = layouts ? layouts->layout(laidOut, fit.width()).outlineInFitRect(fit)
+                                : inkora::TextLayout(laidOut, fit.width()).outlineInFitRect(fit);
     if (placeholder && !path.isEmpty()) {
         const double size = laidOut.fontAtIndex(0).value_or(QFont()).pointSizeF();
         const std::vector<double> dashes = {std::ceil(kPlaceholderDash * size), std::ceil(kPlaceholderGap * size)};
@@ -173,10 +176,11 @@ QImage repWithTextFieldInRect(const inkora::AttributedString &string, QSize pixe
     return bitmap;
 }
 
-void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill)
+void drawInContext(platform::BitmapContext &context, const inkora::AttributedString &string, const MRKOTextPill &pill,
+                   inkora::TextLayoutCache *layouts)
 {
     if (pill.wantsCutOutBackground()) {
-        drawCutOutInContext(context, string, pill);
+        drawCutOutInContext(context, string, pill, layouts);
         return;
     }
     const QRectF bounds = context.clipBoundingBox();
@@ -188,7 +192,7 @@ void drawInContext(platform::BitmapContext &context, const inkora::AttributedStr
         context.fillPath(background);
         context.restoreGState();
     }
-    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill));
+    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill), layouts);
     const QRectF glyphs = outline.boundingRect();
     context.saveGState();
     if (pill.colorType() == 1) {
@@ -203,7 +207,7 @@ void drawInContext(platform::BitmapContext &context, const inkora::AttributedStr
 }
 
 void drawCutOutInContext(platform::BitmapContext &context, const inkora::AttributedString &string,
-                         const MRKOTextPill &pill)
+                         const MRKOTextPill &pill, inkora::TextLayoutCache *layouts)
 {
     const QRectF bounds = context.clipBoundingBox();
     QPainterPath background;
@@ -217,7 +221,7 @@ void drawCutOutInContext(platform::BitmapContext &context, const inkora::Attribu
         context.drawLinearGradient(stopsOf(pill), pill.startPointWithRect(bounds), pill.endPointWithRect(bounds),
                                    platform::BitmapContext::DrawsBeyondBothEnds);
     }
-    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill));
+    const QPainterPath outline = pathTopFloatInFitRect(string, fitRectOf(bounds, pill), layouts);
     context.setBlendMode(platform::BitmapContext::BlendMode::DestinationOut);
     context.setFillColor(Qt::black);
     context.fillPath(outline);

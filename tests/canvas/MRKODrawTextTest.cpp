@@ -617,6 +617,27 @@ TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnd
     EXPECT_FALSE(MRKODraw::isTextEditing());
 }
 
+// A text box dragged back to a box it had is drawn as it was the first time, when every size was new.
+TEST_F(MRKODrawTextTest, ATextBoxDraggedBackToABoxItHadIsDrawnAsBefore)
+{
+    inkora::liveSettings().useConstantTextColor = true; // the rainbow moves on with every sample
+    const QPointF corners[] = {{420, 160}, {260, 300}, {520, 140}, {420, 160}};
+    m_canvas->setBallPosition(QPointF(100, 100));
+    m_canvas->simulateMouseDown();
+    std::vector<QImage> drawn;
+    for (const QPointF corner : corners) {
+        m_canvas->setBallPosition(corner);
+        m_canvas->simulateMouseDragged();
+        drawn.push_back(cacheImage(*m_canvas));
+    }
+    m_canvas->simulateMouseUp();
+
+    ASSERT_FALSE(isTransparent(drawn[0]));
+    EXPECT_NE(drawn[1], drawn[0]);
+    EXPECT_NE(drawn[2], drawn[0]);
+    EXPECT_EQ(drawn[3], drawn[0]);
+}
+
 TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
 {
     struct Row
