@@ -2,8 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppRemoteNeighbours.h"
+#include "app/MRKOAboutViewController.h"
 #include "app/MRKOAppLevel.h"
-#include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "app/MRKOPlaySound.h"
@@ -11,9 +11,11 @@
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "app/MRKOStatusBarIconDescription.h"
+#include "app/SettingFollowUps.h"
 #include "canvas/MRKODraw.h"
+#include "foundation/KQShortCut.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
-#include "shortcuts/KQShortCut.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallButton.h"
 #include "tools/MRKOTools.h"
@@ -660,6 +662,41 @@ void AppShell::setSoundVolume(float volume, qint64 selector)
 }
 
 // ---- SettingsShell: settings the shell applies
+
+MRKODraw *AppShell::drawViewWithDarkOverlay() const
+{
+    return ask<MRKODraw *>(nullptr, [](AppDelegate &d) { return d.drawViewWithDarkOverlay(); });
+}
+
+bool AppShell::appliesSettings() const
+{
+    return AppDelegate::shared();
+}
+
+void AppShell::runSettingFollowUp(SettingFollowUp followUp)
+{
+    SettingFollowUps::run(followUp);
+}
+
+void AppShell::applyPreferenceUpdate(PreferenceUpdate update)
+{
+    SettingFollowUps::apply(update);
+}
+
+void AppShell::setAppLevel(int level)
+{
+    MRKOAppLevel::appLevel().setLevel(level);
+}
+
+std::unique_ptr<QWidget> AppShell::makeAboutPane() const
+{
+    return std::make_unique<MRKOAboutViewController>();
+}
+
+std::unique_ptr<QWidget> AppShell::makeFeedbackPane() const
+{
+    return std::make_unique<MRKOFeedbackViewController>();
+}
 
 void AppShell::updateProxyDocIfNeeded()
 {

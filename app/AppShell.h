@@ -158,6 +158,13 @@ public:
     void setSoundVolume(float volume, qint64 selector) override;
 
     // SettingsShell: settings the shell applies
+    [[nodiscard]] MRKODraw *drawViewWithDarkOverlay() const override;
+    [[nodiscard]] bool appliesSettings() const override;
+    void runSettingFollowUp(SettingFollowUp followUp) override;
+    void applyPreferenceUpdate(PreferenceUpdate update) override;
+    void setAppLevel(int level) override;
+    [[nodiscard]] std::unique_ptr<QWidget> makeAboutPane() const override;
+    [[nodiscard]] std::unique_ptr<QWidget> makeFeedbackPane() const override;
     void updateProxyDocIfNeeded() override;
     void updateEventTapMonitor() override;
     void updateGreenForCurrentPhase() override;

@@ -1,11 +1,11 @@
 #include "app/CommandShortcuts.h"
 
 #include "app/AppDelegate.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/StatusItem.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 
 #include <QApplication>

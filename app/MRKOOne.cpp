@@ -2,8 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
-#include "app/MRKOBlueLinkButton.h"
 #include "app/WelcomeArtwork.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"

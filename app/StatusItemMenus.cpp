@@ -10,6 +10,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSMenu+TopTitleItem.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
@@ -21,7 +22,6 @@
 #include "platform/UndoManager.h"
 #include "remote/RemoteNeighbours.h"
 #include "settings/MRKOPreferencesViewController.h"
-#include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
 
 #include <QCoreApplication>

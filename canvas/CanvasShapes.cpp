@@ -8,6 +8,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
@@ -19,7 +20,6 @@
 #include "platform/Geometry.h"
 #include "platform/Services.h"
 #include "platform/Transaction.h"
-#include "tools/MRKOToolType.h"
 #include "tools/MRKOTools.h"
 
 #include <QLineF>

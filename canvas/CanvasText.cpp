@@ -2,8 +2,8 @@
 // and the gestures that change the edited text's size and colour.
 #include "canvas/CanvasText.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -16,7 +16,6 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
-#include "foundation/NSArray+VariFilters.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/SharedUndo.h"
@@ -28,6 +27,7 @@
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"
 #include "objects/MRKOTimerLayer.h"
+#include "objects/NSArray+VariFilters.h"
 #include "objects/NSAttributedString+CIImage.h"
 #include "objects/NSString+BezierText.h"
 #include "objects/TextLayoutCache.h"

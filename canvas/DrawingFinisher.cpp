@@ -2,8 +2,8 @@
 // drawings that stay, fade or go.
 #include "canvas/DrawingFinisher.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"

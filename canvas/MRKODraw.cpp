@@ -1,7 +1,7 @@
 #include "canvas/MRKODraw.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
@@ -17,6 +17,7 @@
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
@@ -46,7 +47,6 @@
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOThicknessPreset.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCursor>
 #include <QGuiApplication>

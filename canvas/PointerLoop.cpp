@@ -1,14 +1,16 @@
 #include "canvas/PointerLoop.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Clock.h"
@@ -20,11 +22,9 @@
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
 #include "remote/MRKOClicker.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QLineF>
 #include <QPointer>

@@ -5,12 +5,12 @@
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeRenderer.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/Animation.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
-#include "tools/MRKOToolType.h"
 
 namespace inkora {
 

@@ -8,6 +8,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/MRKOBallLayer.h"
 #include "platform/Clock.h"
@@ -17,7 +18,6 @@
 #include "platform/Transaction.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QLineF>
 

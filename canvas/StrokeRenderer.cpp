@@ -3,11 +3,11 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "remote/MRKOPositionController.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QLineF>
 #include <QPainterPathStroker>

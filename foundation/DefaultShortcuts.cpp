@@ -3,12 +3,12 @@
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
+#include "foundation/ShortcutRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
-#include "shortcuts/KQShortCutMonitor.h"
 
 #include <array>
 
@@ -141,7 +141,7 @@ std::shared_ptr<KQShortCut> DefaultShortcuts::bindCustomShortCutForKey(const QSt
     inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
     if (target && target->respondsToAction(stored->action())) {
         stored->setTarget(target);
-        if (!KQShortCutMonitor::defaultMonitor().bindShortCut(stored))
+        if (!ShortcutRegistry::bindShortCut(stored))
             qCWarning(lcShortcuts) << "Unable to bind ShortCut";
     } else {
         qCWarning(lcShortcuts).noquote()
@@ -155,7 +155,7 @@ std::shared_ptr<KQShortCut> DefaultShortcuts::bindDefaultForAction(const QString
     auto shortCut = defaultShortCutForAction(action);
     if (!shortCut)
         return nullptr;
-    auto bound = KQShortCutMonitor::defaultMonitor().bindShortCut(shortCut);
+    auto bound = ShortcutRegistry::bindShortCut(shortCut);
     if (bound)
         bound->setIsDefault(true);
     return bound;

@@ -1,8 +1,8 @@
 #include "foundation/LayerCompositing.h"
 
+#include "foundation/BezierPath.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSBitmapImageRep+Representations.h"
-#include "objects/BezierPath.h"
 #include "platform/BitmapContext.h"
 #include "platform/Geometry.h"
 #include "platform/ScreenGrabber.h"

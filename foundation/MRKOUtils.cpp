@@ -8,6 +8,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "foundation/ShortcutRegistry.h"
 #include "foundation/SrgbColor.h"
 #include "foundation/ToolTables.h"
 #include "platform/Clock.h"
@@ -21,7 +22,6 @@
 #include "platform/Services.h"
 #include "platform/SyntheticInput.h"
 #include "platform/SystemProfile.h"
-#include "shortcuts/KQShortCutMonitor.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -342,12 +342,12 @@ qint64 MRKOUtils::effectViewMaterialSnapshotsTopBar()
 
 void MRKOUtils::registerKeysForTypingIfNeeded()
 {
-    KQShortCutMonitor::defaultMonitor().bindShortCutsForTypingIfNeeded();
+    ShortcutRegistry::bindShortCutsForTypingIfNeeded();
 }
 
 void MRKOUtils::unregisterKeysForTypingIfNeeded()
 {
-    KQShortCutMonitor::defaultMonitor().unbindShortCutsForTypingIfNeeded();
+    ShortcutRegistry::unbindShortCutsForTypingIfNeeded();
 }
 
 bool MRKOUtils::functionKeyDefaultsApply()

@@ -3,9 +3,9 @@
 #include "foundation/AppFolders.h"
 #include "foundation/DefaultShortcuts.h"
 #include "foundation/MRKOLink.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/SrgbColor.h"
 #include "foundation/ToolTables.h"
-#include "tools/MRKOToolType.h"
 
 #include <QColor>
 #include <QHash>

@@ -2,13 +2,13 @@
 
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/SystemCursor.h"
-#include "shortcuts/KQShortCut.h"
 
 #include <QFile>
 

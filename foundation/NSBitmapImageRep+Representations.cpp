@@ -1,6 +1,6 @@
+#include "foundation/BezierPath.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSBitmapImageRep+Representations.h"
-#include "objects/BezierPath.h"
 #include "platform/BitmapContext.h"
 
 #include <QBuffer>

@@ -2,7 +2,6 @@
 #include "platform/GradientFilters.h"
 #include "platform/ImageLoader.h"
 #include "platform/LayerRenderer.h"
-#include "tools/MRKOToolColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -122,7 +121,7 @@ QImage imageNamedWithColor(const QString &name, const QColor &color, double scal
 
 QImage radialImageWithSize(QSizeF size, double feather, const QColor &color, double scale)
 {
-    const QColor c = color.isValid() ? color : MRKOToolColor::defaultFlashlightColor().toQColor();
+    const QColor c = color.isValid() ? color : kDefaultShade.toQColor();
     const QSize pixels = (size * scale).toSize();
     const double w = size.width() * scale;
     const double f = feather * scale;
@@ -134,7 +133,7 @@ QImage radialImageWithSize(QSizeF size, double feather, const QColor &color, dou
 
 QImage linearImageWithSize(QSizeF size, double feather, const QColor &color, double scale)
 {
-    const QColor c = color.isValid() ? color : MRKOToolColor::defaultFlashlightColor().toQColor();
+    const QColor c = color.isValid() ? color : kDefaultShade.toQColor();
     const QSize pixels = (size * scale).toSize();
     const double w = size.width() * scale, h = size.height() * scale, f = feather * scale;
     const QColor white(255, 255, 255), black(0, 0, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SrgbColor.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -12,6 +14,9 @@ class QPainter;
 /// taken as points with y up, where an image drawn into a rectangle stands upright; the flipping variants are for
 /// painters whose user space runs y down.
 namespace ImageNamedWithColor {
+
+/// The default shade of the flashlight and of the feathered edges: black at half opacity.
+inline constexpr inkora::SrgbColor kDefaultShade{0, 0, 0, 0.5};
 
 /// Flips about the rectangle's height before masking: upright in a y-down user space.
 void drawAlternateInRect(QPainter &painter, const QImage &image, const QRectF &rect, const QColor &color);

@@ -1,7 +1,7 @@
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
-#include "shortcuts/KeyNames.h"
 
 #include <QAction>
 #include <QCoreApplication>

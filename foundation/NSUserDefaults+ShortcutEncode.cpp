@@ -1,9 +1,9 @@
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/KeyedUnarchiver.h"
-#include "shortcuts/KQShortCut.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "foundation/ShortcutHints.h"
 
 #include "foundation/DefaultShortcuts.h"
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
-#include "shortcuts/KeyNames.h"
 
 #include <QList>
 #include <QRegularExpression>

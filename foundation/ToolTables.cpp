@@ -1,14 +1,14 @@
 #include "foundation/ToolTables.h"
 
 #include "foundation/InkoraLog.h"
+#include "foundation/KeyNames.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/ShortcutHints.h"
+#include "foundation/ShortcutRegistry.h"
 #include "foundation/SrgbColor.h"
 #include "platform/ImageLoader.h"
 #include "platform/Keys.h"
-#include "shortcuts/KeyNames.h"
-#include "shortcuts/MRKOSingleKeyActionController.h"
 
 #include <array>
 #include <optional>
@@ -188,7 +188,7 @@ QString ToolTables::actionKeyStringDescriptionForString(const QString &identifie
     const quint64 action = extraActionForString(identifier);
     if (action == kNoExtraAction)
         return QLatin1String("");
-    const quint16 keyCode = MRKOSingleKeyActionController::keyCodeOfAction(action);
+    const quint16 keyCode = ShortcutRegistry::keyCodeOfSingleKeyAction(action);
     if (keyCode >= kNoKeyCode)
         return QLatin1String("");
     return keyCodeSymbolString(keyCode).toUpper();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/MRKOToolType.h"
+#include "foundation/MRKOToolType.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/BezierPath.h"
+#include "foundation/BezierPath.h"
 #include "platform/Path.h"
 
 #include <QPointF>

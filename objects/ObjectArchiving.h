@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/BezierPath.h"
 #include "foundation/EdgeInsets.h"
 #include "foundation/SrgbColor.h"
 #include "objects/AttributedString.h"
-#include "objects/BezierPath.h"
 
 #include <QString>
 

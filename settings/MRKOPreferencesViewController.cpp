@@ -1,7 +1,5 @@
 #include "settings/MRKOPreferencesViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOAppLevel.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
@@ -26,6 +24,7 @@
 #include "settings/PrefSlider.h"
 #include "settings/PreferencesBindings.h"
 #include "settings/PreferencesLayout.h"
+#include "settings/SettingsShell.h"
 #include "tools/MRKOBackgroundColorButton.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
@@ -58,26 +57,29 @@ platform::Defaults &defaults()
     return MRKOUtils::userDefaults();
 }
 
-AppDelegate *delegate()
+inkora::SettingsShell &shell()
 {
-    return AppDelegate::shared();
+    return inkora::settingsShell();
+}
+
+void applyUpdate(inkora::PreferenceUpdate what)
+{
+    shell().applyPreferenceUpdate(what);
 }
 
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> result;
-    if (AppDelegate *app = delegate()) {
-        for (MRKOWindowController *controller : app->windowControllersArray()) {
-            if (controller->drawView())
-                result.push_back(controller->drawView());
-        }
+    for (MRKOWindowController *controller : shell().windowControllersArray()) {
+        if (controller->drawView())
+            result.push_back(controller->drawView());
     }
     return result;
 }
 
 MRKODraw *canvasWithFlashlight()
 {
-    return delegate() ? delegate()->drawViewWithDarkOverlay() : nullptr;
+    return shell().drawViewWithDarkOverlay();
 }
 
 struct MaskRow
@@ -247,16 +249,14 @@ void MRKOPreferencesViewController::connectActions()
         connect(sizes, &QComboBox::activated, this, [sizes] {
             defaults().setInteger(sizes->currentText().toLongLong(), boundKey("fontSizesButton"));
             defaults().synchronize();
-            if (AppDelegate *app = delegate())
-                app->updateFontSize();
+            applyUpdate(inkora::PreferenceUpdate::FontSize);
         });
     }
     if (auto *sizes = outlet<QComboBox>("badgeFontSizesButton")) {
         connect(sizes, &QComboBox::activated, this, [sizes] {
             defaults().setInteger(sizes->currentText().toLongLong(), boundKey("badgeFontSizesButton"));
             defaults().synchronize();
-            if (AppDelegate *app = delegate())
-                app->updateBadgeFontSize();
+            applyUpdate(inkora::PreferenceUpdate::BadgeFontSize);
         });
     }
 
@@ -340,8 +340,7 @@ void MRKOPreferencesViewController::clearScreenWhenHides(QCheckBox *box)
         saveBeforeQuitAction(partner);
     }
     defaults().synchronize();
-    if (AppDelegate *app = delegate())
-        app->updateClearScreenWhenHides();
+    applyUpdate(inkora::PreferenceUpdate::ClearScreenWhenHides);
 }
 
 void MRKOPreferencesViewController::saveBeforeQuitAction(QCheckBox *box)
@@ -353,10 +352,7 @@ void MRKOPreferencesViewController::saveBeforeQuitAction(QCheckBox *box)
         clearScreenWhenHides(partner);
     }
     defaults().synchronize();
-    if (AppDelegate *app = delegate()) {
-        app->updateSaveBeforeQuit();
-        app->updateProxyDocIfNeeded();
-    }
+    applyUpdate(inkora::PreferenceUpdate::SaveBeforeQuit);
 }
 
 qint64 MRKOPreferencesViewController::collectCustomClearMask() const
@@ -404,8 +400,8 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
     runLiveCopy(key);
     if (row && row->followUp == inkora::SettingFollowUp::KeepTouchBarWithToolbar) {
         // The shown tool bar catches clicks, or stops catching them, for the new choice at once.
-        if (AppDelegate *app = delegate(); app && app->activeWindowController())
-            app->activeWindowController()->updatePreventOrderingOverlay();
+        if (MRKOWindowController *controller = shell().activeWindowController())
+            controller->updatePreventOrderingOverlay();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
             canvas->insertMagnifyLayerDependingOnMethod();
@@ -431,8 +427,7 @@ void MRKOPreferencesViewController::splashSelected(int tag)
         blinkForPoint(point);
     else if (tag == 1)
         blinkForPointCircle(point);
-    if (AppDelegate *app = delegate())
-        app->updateSplashMethod();
+    applyUpdate(inkora::PreferenceUpdate::SplashMethod);
 }
 
 void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
@@ -440,7 +435,7 @@ void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
     const qint64 tag = popUp->currentData().toLongLong();
     const QString name = popUp->objectName();
     if (name == QLatin1String("appLevelButton")) {
-        MRKOAppLevel::appLevel().setLevel(int(qint32(tag)));
+        shell().setAppLevel(int(qint32(tag)));
         defaults().synchronize(); // stored at once, as every other row of the pane
         return;
     }
@@ -451,8 +446,7 @@ void MRKOPreferencesViewController::popUpAction(QComboBox *popUp)
         defaults().setInteger(tag, key);
         defaults().synchronize();
         if (name == QLatin1String("quickArrowHead")) {
-            if (AppDelegate *app = delegate())
-                app->updateQuickArrowHeadStyle();
+            applyUpdate(inkora::PreferenceUpdate::QuickArrowHeadStyle);
         } else {
             runLiveCopy(key);
         }
@@ -465,7 +459,6 @@ void MRKOPreferencesViewController::sliderAction(PrefSlider *slider)
 {
     const QString name = slider->objectName();
     const auto type = int(slider->currentEventType());
-    AppDelegate *app = delegate();
     // Each slider writes the key bound to it.
     const auto write = [&name](const QVariant &value, bool synchronise = true) {
         defaults().setObject(value, boundKey(name.toLatin1().constData()));
@@ -474,51 +467,41 @@ void MRKOPreferencesViewController::sliderAction(PrefSlider *slider)
     };
     if (name == QLatin1String("eraserSizeSlider")) {
         write(slider->integerValue());
-        if (app)
-            app->updateEraserSize();
+        applyUpdate(inkora::PreferenceUpdate::EraserSize);
         previewEraser(type);
     } else if (name == QLatin1String("limitFPSSlider")) {
         write(slider->integerValue());
-        if (app)
-            app->updateLimitMouseFPS();
+        applyUpdate(inkora::PreferenceUpdate::LimitMouseFPS);
     } else if (name == QLatin1String("constantArrowHeadSizeSlider")) {
         write(slider->integerValue());
-        if (app)
-            app->updateConstantArrowHeadSize();
+        applyUpdate(inkora::PreferenceUpdate::ConstantArrowHeadSize);
         previewArrow();
     } else if (name == QLatin1String("arrowHeadSlider")) {
         write(slider->doubleValue());
-        if (app)
-            app->updateArrowHeadRatio();
+        applyUpdate(inkora::PreferenceUpdate::ArrowHeadRatio);
         previewArrow();
     } else if (name == QLatin1String("quickArrowSize")) {
         write(slider->doubleValue());
-        if (app)
-            app->updateQuickArrowHeadSize();
+        applyUpdate(inkora::PreferenceUpdate::QuickArrowHeadSize);
     } else if (name == QLatin1String("cursorHaloOpacitySlider")) {
         write(slider->doubleValue());
-        if (app)
-            app->updateCursorHaloOpacity();
+        applyUpdate(inkora::PreferenceUpdate::CursorHaloOpacity);
         updateBigBallIfNeeded();
     } else if (name == QLatin1String("cursorHaloSizeSlider")) {
         write(slider->integerValue());
-        if (app)
-            app->updateCursorHaloSize();
+        applyUpdate(inkora::PreferenceUpdate::CursorHaloSize);
         updateBigBallIfNeeded();
     } else if (name == QLatin1String("fadeTimeSlider")) {
         write(fadeCodeForSliderPosition(slider->integerValue()));
-        if (app)
-            app->updateFadeTime();
+        applyUpdate(inkora::PreferenceUpdate::FadeTime);
     } else if (name == QLatin1String("flashlightSlider")) {
         write(double(slider->integerValue()));
-        if (app)
-            app->updateFlashlightRadius();
+        applyUpdate(inkora::PreferenceUpdate::FlashlightRadius);
         updateFlashlightSlider();
         previewFlashlight(type);
     } else if (name == QLatin1String("smoothEdgesSlider")) {
         write(slider->doubleValue());
-        if (app)
-            app->updateFlashlightEdgeSmoothness();
+        applyUpdate(inkora::PreferenceUpdate::FlashlightEdgeSmoothness);
         previewFlashlight(type);
     } else if (name == QLatin1String("flashLightShape")) {
         write(slider->doubleValue(), false);
@@ -540,8 +523,7 @@ void MRKOPreferencesViewController::magnificationSliderAction(PrefSlider *slider
     if (slider->isClick() && value > 1.0) {
         live.magnifyToggleScale = value;
         defaults().setDouble(value, inkora::liveSettingKey(&inkora::LiveSettings::magnifyToggleScale));
-        if (AppDelegate *app = delegate())
-            app->updateMagnifyToggleScale();
+        applyUpdate(inkora::PreferenceUpdate::MagnifyToggleScale);
     }
     updateMagnifySlider();
     if (live.useMagnifying)
@@ -557,18 +539,16 @@ void MRKOPreferencesViewController::openLowerThirdSettings()
 {
     for (MRKODraw *canvas : canvases())
         canvas->lowerThirdAnimationDidFinished(nullptr);
-    if (AppDelegate *app = AppDelegate::shared(); app && app->activeToolBar())
-        app->activeToolBar()->closeMenuIfNeeded();
+    if (MRKOTools *toolBar = shell().activeToolBar())
+        toolBar->closeMenuIfNeeded();
     MRKOLowerThirdSettings::sharedController().showWindow();
 }
 
 void MRKOPreferencesViewController::flashlightBackgroundColorAction()
 {
-    if (AppDelegate *app = delegate()) {
-        if (MRKOWindowController *controller = app->windowControllerForMouseLocation();
-            controller && controller->drawView())
-            controller->drawView()->updateFlashlightColorIfNeeded();
-    }
+    if (MRKOWindowController *controller = shell().windowControllerForMouseLocation();
+        controller && controller->drawView())
+        controller->drawView()->updateFlashlightColorIfNeeded();
     previewFlashlight(int(SliderEvent::None));
 }
 

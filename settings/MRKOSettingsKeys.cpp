@@ -1,12 +1,9 @@
 #include "settings/MRKOSettingsKeys.h"
 
-#include "app/AppDelegate.h"
-#include "app/MRKOAppLevel.h"
-#include "app/MRKOGreenStatusImageView.h"
-#include "app/MRKORecentTools.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
+#include "settings/SettingsShell.h"
 #include "tools/MRKOToolColor.h"
 
 #include <QRegularExpression>
@@ -14,105 +11,11 @@
 namespace inkora {
 namespace {
 
-template <auto Update> void onDelegate()
-{
-    if (AppDelegate *delegate = AppDelegate::shared())
-        (delegate->*Update)();
-}
-
-void notificationsFromStore(const SettingRow &row)
-{
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->setNotifications(MRKOUtils::userDefaults().integerForKey(settingKey(row)));
-}
-
 void runFollowUp(const SettingRow &row)
 {
     using enum SettingFollowUp;
     switch (row.followUp) {
     case None:
-        break;
-    case PenPressure:
-        onDelegate<&AppDelegate::updatePenPressure>();
-        break;
-    case MouseRate:
-        onDelegate<&AppDelegate::updateLimitMouseFPS>();
-        break;
-    case FlashlightRatio:
-        onDelegate<&AppDelegate::updateFlashlightRatio>();
-        break;
-    case Notifications:
-        notificationsFromStore(row);
-        break;
-    case ClearScreenWhenHides:
-        onDelegate<&AppDelegate::updateClearScreenWhenHides>();
-        break;
-    case KeepTouchBar:
-        onDelegate<&AppDelegate::updateKeepTouchBar>();
-        break;
-    case KeepTouchBarWithToolbar:
-        onDelegate<&AppDelegate::updateKeepTouchBarWithToolbar>();
-        break;
-    case FlashlightByShift:
-        onDelegate<&AppDelegate::updateFlashlightByShift>();
-        break;
-    case UseToolTips:
-        onDelegate<&AppDelegate::updateUseToolTips>();
-        break;
-    case HighlightClicksGhostMode:
-        onDelegate<&AppDelegate::updateHighlightClicksGhostMode>();
-        break;
-    case SaveBeforeQuit:
-        onDelegate<&AppDelegate::updateSaveBeforeQuit>();
-        break;
-    case SimulateArrowKeys:
-        onDelegate<&AppDelegate::updateSimulateArrowKeys>();
-        break;
-    case ForwardUnusedKeys:
-        onDelegate<&AppDelegate::updateForwardUnusedKeys>();
-        break;
-    case WholeScreenToClipboard:
-        onDelegate<&AppDelegate::updateWholeScreenToClipboard>();
-        break;
-    case ZoomByZKey:
-        onDelegate<&AppDelegate::updateZoomByZKey>();
-        break;
-    case PlayKeyboardSounds:
-        onDelegate<&AppDelegate::updatePlayKeyboardSounds>();
-        break;
-    case PlayMouseSounds:
-        onDelegate<&AppDelegate::updatePlayMouseSounds>();
-        break;
-    case SnapshotExportFormat:
-        onDelegate<&AppDelegate::updateSnapshotExportFormat>();
-        break;
-    case SnapshotMultiExportFormat:
-        onDelegate<&AppDelegate::updateSnapshotMultiExportFormat>();
-        break;
-    case ShowSnapshotNotification:
-        onDelegate<&AppDelegate::updateShowSnapshotNotification>();
-        break;
-    case CleanUpRecentlyDeletedOnQuit:
-        onDelegate<&AppDelegate::updateCleanUpRecentlyDeletedOnQuit>();
-        break;
-    case ResetBadgeCountWhenClearCanvas:
-        onDelegate<&AppDelegate::updateResetBadgeCountWhenClearCanvas>();
-        break;
-    case ResetBadgeCountWhenAppHides:
-        onDelegate<&AppDelegate::updateResetBadgeCountWhenAppHides>();
-        break;
-    case QuickGhostModeWithWhiteBoard:
-        onDelegate<&AppDelegate::updateQuickGhostModeWithWhiteBoard>();
-        break;
-    case RecentTools:
-        MRKORecentTools::updateWantsRecentTools();
-        break;
-    case GreenStatus:
-        MRKOGreenStatusImageView::updateWantsGreenStatus();
-        MRKOGreenStatusImageView::updateGreenForCurrentPhase();
-        break;
-    case AppLevel:
-        MRKOAppLevel::appLevel().updateLevel();
         break;
     case ToolColorFormat:
         MRKOToolColor::toolColor().updateToolColorFormat();
@@ -120,6 +23,8 @@ void runFollowUp(const SettingRow &row)
     case BadgeNumeralFormat:
         MRKOTextBadgeController::textBadgeController().updateNumeralFormat();
         break;
+    default:
+        settingsShell().runSettingFollowUp(row.followUp);
     }
 }
 
@@ -152,7 +57,7 @@ const SettingsKeyRow *presetKeyRow(const QString &key)
 void runSettingUpdate(const SettingRow &row)
 {
     // A plain live copy is the delegate's update method, which runs only while there is a delegate.
-    if (row.followUp == SettingFollowUp::None && row.live.read != LiveRead::None && AppDelegate::shared())
+    if (row.followUp == SettingFollowUp::None && row.live.read != LiveRead::None && settingsShell().appliesSettings())
         copySettingToLive(row, MRKOUtils::userDefaults(), liveSettings());
     runFollowUp(row);
 }

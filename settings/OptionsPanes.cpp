@@ -1,9 +1,9 @@
 #include "settings/OptionsPanes.h"
 
-#include "app/MRKOAboutViewController.h"
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOOptionsController.h"
 #include "settings/MRKOPreferencesViewController.h"
+#include "settings/SettingsShell.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "tools/MRKOFirstViewController.h"
 #include "tools/MRKOTools.h"
@@ -70,10 +70,10 @@ MRKOOptionsPane OptionsPanes::makePane(int row) const
         return MRKOOptionsPane::shared(MRKOPreferencesViewController::sharedController());
 
     case MRKOOptionsController::kFeedbackRow:
-        return MRKOOptionsPane::owned(std::make_unique<MRKOFeedbackViewController>());
+        return MRKOOptionsPane::owned(settingsShell().makeFeedbackPane());
 
     case MRKOOptionsController::kAboutRow:
-        return MRKOOptionsPane::owned(std::make_unique<MRKOAboutViewController>());
+        return MRKOOptionsPane::owned(settingsShell().makeAboutPane());
 
     default:
         return {};

@@ -3,13 +3,39 @@
 #include "foundation/ShellSlot.h"
 
 #include <QList>
+#include <QWidget>
 #include <QtGlobal>
+
+#include <memory>
 
 class MRKODraw;
 class MRKOTools;
 class MRKOWindowController;
 
 namespace inkora {
+
+enum class SettingFollowUp : quint8;
+
+/// What a Preferences control asks the shell to reread once it has written its setting.
+enum class PreferenceUpdate : quint8 {
+    FontSize,
+    BadgeFontSize,
+    ClearScreenWhenHides,
+    SaveBeforeQuit, // and saves the drawings across quits, or stops doing so
+    SplashMethod,
+    QuickArrowHeadStyle,
+    EraserSize,
+    LimitMouseFPS,
+    ConstantArrowHeadSize,
+    ArrowHeadRatio,
+    QuickArrowHeadSize,
+    CursorHaloOpacity,
+    CursorHaloSize,
+    FadeTime,
+    FlashlightRadius,
+    FlashlightEdgeSmoothness,
+    MagnifyToggleScale,
+};
 
 /// What the Preferences, the options window and the presets ask of the application shell. The shell hands its
 /// implementation over when it starts; until then every question gets the answer written here, as if no
@@ -24,6 +50,9 @@ public:
     [[nodiscard]] virtual MRKOWindowController *windowControllerForMouseLocation() const { return nullptr; }
     [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
     [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
+    [[nodiscard]] virtual MRKOWindowController *activeWindowController() const { return nullptr; }
+    /// The canvas whose flashlight or magnifier is on.
+    [[nodiscard]] virtual MRKODraw *drawViewWithDarkOverlay() const { return nullptr; }
     virtual void closeAllDrawableScreens() {}
     /// Asks, then quits; without a delegate the program quits at once.
     virtual void terminate();
@@ -34,6 +63,13 @@ public:
     [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
 
     // Settings the shell applies
+    /// Whether an application delegate runs: only it takes the live copies of plain settings.
+    [[nodiscard]] virtual bool appliesSettings() const { return false; }
+    /// What a changed setting of the table asks beyond its live copy, where the shell holds it.
+    virtual void runSettingFollowUp(SettingFollowUp) {}
+    virtual void applyPreferenceUpdate(PreferenceUpdate) {}
+    /// Moves the overlay windows to the level the Preferences' menu chose, and stores it.
+    virtual void setAppLevel(int) {}
     /// Rereads every setting.
     virtual void updateAllSettings() {}
     virtual void updateAllowDrawBaseLayer() {}
@@ -47,6 +83,10 @@ public:
     virtual void updateGreenForCurrentPhase() {}
     /// The overlay windows move to the stored window level.
     virtual void updateLevelForAllWindowsIfNeeded() {}
+
+    /// The About and Feedback panes of the options window; none without a shell.
+    [[nodiscard]] virtual std::unique_ptr<QWidget> makeAboutPane() const { return nullptr; }
+    [[nodiscard]] virtual std::unique_ptr<QWidget> makeFeedbackPane() const { return nullptr; }
 
     // Click sounds: the volume of one sound by its Preferences selector, 0 ... 1
     [[nodiscard]] virtual float soundVolume(qint64) const { return 0; }

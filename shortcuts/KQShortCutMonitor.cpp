@@ -2,6 +2,8 @@
 
 #include "foundation/ActionTarget.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "foundation/MRKOUtilsAux.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "platform/Dispatch.h"
@@ -10,7 +12,6 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
-#include "shortcuts/KQShortCut.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -116,16 +117,7 @@ KQShortCutMonitor::KQShortCutMonitor()
 
 std::uint32_t KQShortCutMonitor::carbonModifiersFromCocoaFlags(quint64 flags)
 {
-    static constexpr std::pair<quint64, std::uint32_t> kMap[] = {
-        {0x100000, 0x100}, {0x20000, 0x200},    {0x10000, 0x400},    {0x80000, 0x800},
-        {0x40000, 0x1000}, {0x200000, 0x10000}, {0x800000, 0x20000},
-    };
-    std::uint32_t result = 0;
-    for (const auto &[flag, carbon] : kMap) {
-        if (flags & flag)
-            result |= carbon;
-    }
-    return result;
+    return ::carbonModifiersFromCocoaFlags(flags);
 }
 
 std::shared_ptr<KQShortCut> KQShortCutMonitor::bindShortCut(const std::shared_ptr<KQShortCut> &shortCut)

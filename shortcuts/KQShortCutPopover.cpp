@@ -1,6 +1,6 @@
 #include "shortcuts/KQShortCutPopover.h"
 
-#include "shortcuts/KQShortCut.h"
+#include "foundation/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutTextField.h"
 #include "shortcuts/KQTextField.h"

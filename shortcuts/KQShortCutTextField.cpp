@@ -1,10 +1,10 @@
 #include "shortcuts/KQShortCutTextField.h"
 
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutTextFieldEditor.h"
-#include "shortcuts/KeyNames.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "shortcuts/KQShortCutTextFieldEditor.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/Event.h"
 #include "platform/EventQueue.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutTextField.h"
 

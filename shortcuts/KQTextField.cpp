@@ -1,6 +1,8 @@
 #include "shortcuts/KQTextField.h"
 
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
@@ -13,16 +15,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/Services.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
-#include "shortcuts/KeyNames.h"
 #include "shortcuts/MRKOShortcutTextFieldCell.h"
 #include "shortcuts/ShortcutFieldColours.h"
 #include "shortcuts/ShortcutFieldImages.h"
 #include "shortcuts/ShortcutOutline.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsPaneFields.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "shortcuts/ShortcutFieldColours.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/SrgbColor.h"
-#include "shortcuts/KQShortCut.h"
 
 namespace inkora::shortcutfield {
 

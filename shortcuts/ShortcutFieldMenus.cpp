@@ -1,12 +1,12 @@
 #include "shortcuts/ShortcutFieldMenus.h"
 
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "platform/Dispatch.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQTextField.h"
-#include "shortcuts/KeyNames.h"
 #include "shortcuts/ShortcutFieldColours.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsPaneFields.h"
 #include "shortcuts/ShortcutsShell.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "shortcuts/ShortcutPreset.h"
 
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "platform/PropertyList.h"
-#include "shortcuts/KQShortCut.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "shortcuts/ShortcutsPanePresets.h"
 
 #include "foundation/InkoraLog.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOActionPopupButton.h"

@@ -1,10 +1,10 @@
 #include "tools/MRKOCircleMenu.h"
 
+#include "foundation/MRKOToolType.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
-#include "tools/MRKOToolType.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "tools/MRKOFirstViewController.h"
 
-#include "app/MRKOBlueLinkButton.h"
-#include "app/MRKOImageView.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "tools/LogoPointerTarget.h"
 #include "tools/MRKODrawMan.h"
+#include "tools/MRKOImageView.h"
 #include "tools/MRKOTools.h"
 #include "tools/ToolsShell.h"
 

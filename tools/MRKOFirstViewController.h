@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MRKOImageView.h"
 #include "tools/MRKODrawMan.h"
+#include "tools/MRKOImageView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "foundation/NSImage+ImageNamedWithColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -59,7 +60,7 @@ inkora::SrgbColor MRKOToolColor::defaultColor()
 
 inkora::SrgbColor MRKOToolColor::defaultFlashlightColor()
 {
-    return {0, 0, 0, 0.5};
+    return ImageNamedWithColor::kDefaultShade;
 }
 
 inkora::SrgbColor MRKOToolColor::defaultBackgroundColor()

@@ -2,6 +2,7 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/LayerRecolour.h"
 #include "objects/MRKOPillHandlesView.h"
@@ -11,7 +12,6 @@
 #include "platform/UndoManager.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -2,11 +2,11 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QWidget>
 

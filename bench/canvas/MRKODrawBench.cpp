@@ -1,11 +1,11 @@
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,12 +2,12 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/Clock.h"
 #include "platform/EventQueue.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QCursor>

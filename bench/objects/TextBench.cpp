@@ -3,6 +3,7 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOFontController.h"
 #include "objects/MRKOTextPill.h"
@@ -13,7 +14,6 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeServices.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QApplication>
 #include <QFontDatabase>

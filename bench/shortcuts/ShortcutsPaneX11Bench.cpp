@@ -3,12 +3,12 @@
 // Run under an X server such as Xvfb: DISPLAY=:N build/bench/bench/shortcuts/bench_shortcuts_pane_x11
 #include "app/AppDelegate.h"
 #include "bench/support/BenchProgram.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxServices.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
@@ -6,7 +7,6 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeSingleInstance.h"
 #include "platform/fake/FakeStatusItem.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/support/InkoraFixture.h"
 #include "tools/ToolPanelKeyHandler.h"

@@ -1,7 +1,7 @@
 #include "app/CommandShortcuts.h"
 
 #include "app/AppDelegate.h"
-#include "shortcuts/KQShortCut.h"
+#include "foundation/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/app/DelegateHelperFixture.h"
 

@@ -2,14 +2,14 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
-#include "app/MRKOBlueLinkButton.h"
+#include "foundation/KQShortCut.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
 #include "platform/TouchBar.h"
 #include "platform/WindowStack.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "tests/support/InkoraFixture.h"
@@ -7,7 +8,6 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
@@ -12,7 +13,6 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeStatusItem.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QMenu>

@@ -2,6 +2,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "tests/support/InkoraFixture.h"
@@ -10,7 +11,6 @@
 #include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QEvent>

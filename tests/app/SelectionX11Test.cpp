@@ -1,7 +1,8 @@
+#include "foundation/KQShortCut.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
@@ -10,7 +11,6 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

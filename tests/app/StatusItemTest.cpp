@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOGreenStatusImageView.h"
 #include "app/StatusBarImages.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/ImageLoader.h"
 #include "platform/fake/FakeStatusItem.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QMenu>

@@ -1,13 +1,13 @@
 #include "canvas/CanvasColors.h"
 
 #include "app/AppDelegate.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -4,13 +4,13 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MultipleMove.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCursor>
 

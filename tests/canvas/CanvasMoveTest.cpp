@@ -4,12 +4,12 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 using platform::EventType;
 using platform::LayerPtr;

@@ -3,13 +3,13 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"
 #include "objects/MRKOTimerLayer.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QTest>
 

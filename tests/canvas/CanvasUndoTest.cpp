@@ -1,12 +1,12 @@
 #include "canvas/CanvasUndo.h"
 
 #include "app/AppDelegate.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 using platform::LayerPtr;
 

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -10,7 +11,6 @@
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

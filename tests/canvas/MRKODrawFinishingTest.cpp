@@ -5,6 +5,7 @@
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOTopUndoActionCutter.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "platform/Animation.h"
@@ -13,7 +14,6 @@
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QRandomGenerator>
 

@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
@@ -15,7 +16,6 @@
 #include "platform/fake/FakeServices.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

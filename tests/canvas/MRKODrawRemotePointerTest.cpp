@@ -1,11 +1,11 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/MRKOBallLayer.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 namespace {
 

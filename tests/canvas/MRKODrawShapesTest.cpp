@@ -1,6 +1,7 @@
 #include "canvas/MRKOAnimation.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "objects/MRKORectanglePill.h"
@@ -9,7 +10,6 @@
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QMatrix4x4>
 

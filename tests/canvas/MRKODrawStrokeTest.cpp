@@ -3,19 +3,19 @@
 #include "canvas/IdleMemoryRelease.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/ActionTarget.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/BitmapContext.h"
 #include "platform/EventQueue.h"
 #include "platform/Geometry.h"
 #include "platform/Keys.h"
 #include "platform/ShapeLayer.h"
 #include "platform/fake/FakeClock.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,6 +4,7 @@
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindow.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPillHandlesView.h"
 #include "objects/MRKOSelectedLayerControls.h"
@@ -19,7 +20,6 @@
 #include "tests/support/WaitFor.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,5 @@
 #include "canvas/MRKODraw.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/DragMotion.h"
 #include "platform/Services.h"
 #include "platform/linux/XInputDragMotion.h"
@@ -6,7 +7,6 @@
 #include "tests/support/Screenshot.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QImage>
 #include <QMouseEvent>

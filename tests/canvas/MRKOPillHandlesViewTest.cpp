@@ -3,13 +3,13 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKORectanglePill.h"
 #include "objects/MRKOSelectedLayerControls.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
-#include "tools/MRKOToolType.h"
 
 #include <QGraphicsOpacityEffect>
 

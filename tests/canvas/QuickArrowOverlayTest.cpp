@@ -1,12 +1,12 @@
 #include "canvas/QuickArrowOverlay.h"
 
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "platform/EventQueue.h"
 #include "platform/ShapeLayer.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 using platform::EventType;
 

@@ -3,6 +3,7 @@
 // recorded, so any change in how drawings are held shows up here as a changed digest.
 #include "canvas/MRKODissolveMode.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
@@ -11,7 +12,6 @@
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "canvas/StrokeRenderer.h"
 
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOToolColor.h"
-#include "tools/MRKOToolType.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 
 #include "app/AppDelegate.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Keys.h"
 #include "platform/fake/FakeSystemProfile.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/support/InkoraFixture.h"
 

@@ -1,12 +1,12 @@
 #include "foundation/MRKOUtilsAux.h"
 
 #include "app/AppDelegate.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/fake/FakeSystemCursor.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QFile>

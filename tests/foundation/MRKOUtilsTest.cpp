@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOPrevApp.h"
+#include "foundation/KQShortCut.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/SrgbColor.h"
@@ -12,7 +13,6 @@
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeSystemProfile.h"
 #include "platform/fake/FakeWindowSystem.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/support/InkoraFixture.h"
 

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOStatusBarIconDescription.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"

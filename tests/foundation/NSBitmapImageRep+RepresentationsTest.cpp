@@ -1,5 +1,5 @@
+#include "foundation/BezierPath.h"
 #include "foundation/NSBitmapImageRep+Representations.h"
-#include "objects/BezierPath.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <cfloat>

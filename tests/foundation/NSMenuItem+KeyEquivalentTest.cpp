@@ -1,6 +1,6 @@
+#include "foundation/KQShortCut.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
 #include "platform/KeyedArchiver.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 using namespace ShortcutEncode;

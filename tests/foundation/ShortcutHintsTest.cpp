@@ -1,10 +1,10 @@
 #include "foundation/ShortcutHints.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 using inkora::ShortcutHints;

@@ -1,12 +1,12 @@
 #include "foundation/ToolTables.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <vector>

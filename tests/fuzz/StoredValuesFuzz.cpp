@@ -1,9 +1,9 @@
 // Reads any bytes as the stored forms of settings: a shortcut string, an archived shortcut, a colour string and the
 // hexadecimal colour texts, and text typed into the colour popover's fields.
+#include "foundation/KQShortCut.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSString+Bezier.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
-#include "shortcuts/KQShortCut.h"
 #include "tools/KVPopoverExtrasController.h"
 
 #include <QLoggingCategory>

@@ -4,13 +4,13 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOTextPill.h"
 #include "objects/MRKOTextView.h"
 #include "platform/UndoManager.h"
 #include "remote/MRKOUDPController.h"
 #include "tests/support/InkoraFixture.h"
-#include "tools/MRKOToolType.h"
 
 #include <QTest>
 #include <QWidget>

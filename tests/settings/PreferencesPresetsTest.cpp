@@ -1,10 +1,10 @@
+#include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "platform/fake/FakeScreens.h"
 #include "settings/MRKOPreferencesViewController.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/settings/PreferencesFixture.h"
 #include "tests/support/PythonReader.h"
 

@@ -1,8 +1,8 @@
 #include "shortcuts/KQShortCutPopover.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/Keys.h"
 #include "platform/fake/FakeHotKeys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutTextField.h"
 #include "shortcuts/KQShortCutTextFieldEditor.h"

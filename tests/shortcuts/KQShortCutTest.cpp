@@ -1,4 +1,4 @@
-#include "shortcuts/KQShortCut.h"
+#include "foundation/KQShortCut.h"
 
 #include "app/AppDelegate.h"
 #include "foundation/ActionTarget.h"

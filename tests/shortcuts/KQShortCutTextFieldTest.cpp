@@ -1,8 +1,8 @@
 #include "shortcuts/KQShortCutTextField.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutTextFieldEditor.h"
 #include "tests/support/InkoraFixture.h"
 

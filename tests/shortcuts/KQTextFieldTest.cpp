@@ -1,5 +1,6 @@
 #include "shortcuts/KQTextField.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SrgbColor.h"
 #include "platform/Defaults.h"
@@ -10,12 +11,11 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeSystemProfile.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/MRKOShortcutsView.h"
 #include "shortcuts/ShortcutOutline.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsPaneFields.h"
 #include "tests/shortcuts/ShortcutsFixture.h"
 
 #include <QClipboard>

@@ -1,5 +1,6 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
@@ -8,7 +9,6 @@
 #include "platform/fake/FakeOpenPanel.h"
 #include "platform/fake/FakeSavePanel.h"
 #include "settings/MRKOSavePresetPopover.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOActionPopupButton.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"

@@ -1,7 +1,7 @@
 #include "shortcuts/ShortcutFieldDrag.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/KQShortCutTextField.h"
 #include "shortcuts/KQTextField.h"

@@ -1,9 +1,9 @@
 #include "shortcuts/ShortcutFieldMenus.h"
 
+#include "foundation/KQShortCut.h"
+#include "foundation/KeyNames.h"
 #include "platform/Keys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQTextField.h"
-#include "shortcuts/KeyNames.h"
 #include "tests/shortcuts/ShortcutsFixture.h"
 
 #include <QClipboard>

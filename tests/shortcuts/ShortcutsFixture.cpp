@@ -1,13 +1,13 @@
 #include "tests/shortcuts/ShortcutsFixture.h"
 
+#include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeHotKeys.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOShortcutsView.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsPaneFields.h"
 
 namespace {
 

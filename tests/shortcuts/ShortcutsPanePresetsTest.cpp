@@ -1,7 +1,7 @@
 #include "shortcuts/ShortcutsPanePresets.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/PropertyList.h"
-#include "shortcuts/KQShortCut.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOActionPopupButton.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"

@@ -1,8 +1,8 @@
 #include "tools/MRKOCircleMenu.h"
 
+#include "foundation/MRKOToolType.h"
 #include "platform/ShapeLayer.h"
 #include "tests/tools/ToolsFixture.h"
-#include "tools/MRKOToolType.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "tools/MRKOFirstViewController.h"
 
-#include "app/MRKOBlueLinkButton.h"
 #include "app/MRKOQuickTour.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOOptionsController.h"
 #include "tests/tools/ToolBarFixture.h"

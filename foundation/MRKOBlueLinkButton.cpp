@@ -1,6 +1,7 @@
-#include "app/MRKOBlueLinkButton.h"
+#include "foundation/MRKOBlueLinkButton.h"
 
-#include "app/AppDelegate.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -50,9 +51,9 @@ void MRKOBlueLinkButton::openTheLink()
     if (platform::Popover *tip = MRKOUtils::currentToolTipPopover())
         tip->close();
     const QString action = address.mid(scheme.size());
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate && delegate->respondsToAction(action))
-        delegate->performAction(action, nullptr);
+    inkora::ActionTarget *target = inkora::foundationShell().commandTarget();
+    if (target && target->respondsToAction(action))
+        target->performAction(action, nullptr);
 }
 
 void MRKOBlueLinkButton::paintEvent(QPaintEvent *)

@@ -1,13 +1,13 @@
-#include "shortcuts/KQShortCut.h"
+#include "foundation/KQShortCut.h"
 
 #include "foundation/ActionTarget.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/KeyNames.h"
 #include "foundation/NSString+Bezier.h"
 #include "foundation/TextScanning.h"
 #include "platform/Event.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "shortcuts/KeyNames.h"
 
 #include <QStringList>
 

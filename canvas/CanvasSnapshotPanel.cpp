@@ -1,4 +1,4 @@
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/CanvasSnapshotPanel.h"
 
 #include "canvas/MRKODraw.h"
 #include "snapshots/MRKOSnapshot.h"

@@ -1,4 +1,4 @@
-#include "app/LogoArtwork.h"
+#include "tools/LogoArtwork.h"
 
 #include "foundation/InkoraLog.h"
 

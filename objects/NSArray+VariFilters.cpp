@@ -1,8 +1,8 @@
 #include "foundation/LiveSettings.h"
-#include "foundation/NSArray+VariFilters.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
 #include "objects/MRKOTextPill.h"
+#include "objects/NSArray+VariFilters.h"
 
 namespace VariFilters {
 

@@ -1,4 +1,4 @@
-#include "objects/BezierPath.h"
+#include "foundation/BezierPath.h"
 
 namespace inkora {
 

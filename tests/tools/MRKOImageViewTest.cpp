@@ -1,4 +1,4 @@
-#include "app/MRKOImageView.h"
+#include "tools/MRKOImageView.h"
 
 #include "platform/Event.h"
 #include "platform/EventQueue.h"

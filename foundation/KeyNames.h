@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 /// What the user reads of a key code and modifier flags, in the words printed on a PC keyboard ("Ctrl+Shift+Z",
 /// "Super+Alt+D"): for the recorder fields, hints, descriptions and tool tips, plus the names of keys and the menu
 /// character of a function key. Keys without a table entry show the text the current keyboard layout types, in upper
@@ -30,3 +32,6 @@
 /// The menu key-equivalent character of F1 to F20 (U+F704 to U+F717); 0 for any other key.
 [[nodiscard]] char16_t menuKeyEquivalentCharacter(quint16 keyCode);
 [[nodiscard]] bool isFunctionKeyCode(quint16 keyCode);
+/// The hot-key modifier mask of the event modifier flags (Command 0x100, Shift 0x200, Option 0x800, Control 0x1000,
+/// ...).
+[[nodiscard]] std::uint32_t carbonModifiersFromCocoaFlags(quint64 flags);

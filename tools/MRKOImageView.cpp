@@ -1,6 +1,5 @@
-#include "app/MRKOImageView.h"
+#include "tools/MRKOImageView.h"
 
-#include "app/LogoArtwork.h"
 #include "platform/Animation.h"
 #include "platform/Dispatch.h"
 #include "platform/Event.h"
@@ -9,6 +8,7 @@
 #include "platform/Popover.h"
 #include "platform/ShapeLayer.h"
 #include "platform/Transaction.h"
+#include "tools/LogoArtwork.h"
 
 #include <QCursor>
 #include <QLabel>

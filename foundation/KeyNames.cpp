@@ -1,9 +1,8 @@
-#include "shortcuts/KeyNames.h"
+#include "foundation/KeyNames.h"
 
 #include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
-#include "shortcuts/KQShortCutMonitor.h"
 
 #include <QStringList>
 
@@ -37,7 +36,7 @@ QString layoutText(quint16 keyCode, quint64 modifierFlags)
     const auto &layout = platform::services().keyboardLayout;
     if (!layout)
         return QString();
-    return layout->textForKeyCode(keyCode, KQShortCutMonitor::carbonModifiersFromCocoaFlags(modifierFlags));
+    return layout->textForKeyCode(keyCode, carbonModifiersFromCocoaFlags(modifierFlags));
 }
 
 } // namespace
@@ -180,4 +179,18 @@ char16_t menuKeyEquivalentCharacter(quint16 keyCode)
 bool isFunctionKeyCode(quint16 keyCode)
 {
     return functionKeyCodes().contains(keyCode);
+}
+
+std::uint32_t carbonModifiersFromCocoaFlags(quint64 flags)
+{
+    static constexpr std::pair<quint64, std::uint32_t> kMap[] = {
+        {0x100000, 0x100}, {0x20000, 0x200},    {0x10000, 0x400},    {0x80000, 0x800},
+        {0x40000, 0x1000}, {0x200000, 0x10000}, {0x800000, 0x20000},
+    };
+    std::uint32_t result = 0;
+    for (const auto &[flag, carbon] : kMap) {
+        if (flags & flag)
+            result |= carbon;
+    }
+    return result;
 }

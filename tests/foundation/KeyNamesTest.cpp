@@ -1,7 +1,7 @@
-#include "shortcuts/KeyNames.h"
+#include "foundation/KeyNames.h"
 
+#include "foundation/KQShortCut.h"
 #include "platform/fake/FakeKeyboardLayout.h"
-#include "shortcuts/KQShortCut.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <vector>

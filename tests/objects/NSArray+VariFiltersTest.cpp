@@ -1,10 +1,10 @@
 #include "foundation/LiveSettings.h"
-#include "foundation/NSArray+VariFilters.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "objects/MRKOBrushPill.h"
 #include "objects/MRKORectanglePill.h"
 #include "objects/MRKOTextPill.h"
+#include "objects/NSArray+VariFilters.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <string>
