@@ -116,6 +116,13 @@ void MRKOShowController::showWindow()
     constraintWindow();
     m_window->show();
     m_window->raise();
+    // The overlay goes over other programs' windows whenever they change: the indicator then goes back over it.
+    if (platform::WindowSystem *windowSystem = platform::services().windowSystem.get(); windowSystem && !m_keepOnTop) {
+        m_keepOnTop = windowSystem->addForeignStackingMonitor([this] {
+            if (m_window->isVisible())
+                m_window->raise();
+        });
+    }
     m_window->setWindowOpacity(1);
     m_state = State::Shown;
     platform::RunLoop::main().performAfterDelay(this, QStringLiteral("fadeOut"), kAnimationDuration + kVisiblePause,
@@ -195,6 +202,7 @@ void MRKOShowController::close()
 {
     Q_ASSERT(m_state == State::Fading);
     stopFade();
+    m_keepOnTop.reset();
     m_window->close();
     m_state = State::Hidden;
 }
