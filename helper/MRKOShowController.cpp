@@ -114,15 +114,16 @@ void MRKOShowController::showWindow()
     stopFade();
     // Placed before it is mapped, so that it never shows for a moment where it stood last.
     constraintWindow();
-    m_window->show();
-    m_window->raise();
     // The overlay goes over other programs' windows whenever they change: the indicator then goes back over it.
+    // Watched before it maps, so that no restack between its raise and the watch's start is missed.
     if (platform::WindowSystem *windowSystem = platform::services().windowSystem.get(); windowSystem && !m_keepOnTop) {
         m_keepOnTop = windowSystem->addForeignStackingMonitor([this] {
             if (m_window->isVisible())
                 m_window->raise();
         });
     }
+    m_window->show();
+    m_window->raise();
     m_window->setWindowOpacity(1);
     m_state = State::Shown;
     platform::RunLoop::main().performAfterDelay(this, QStringLiteral("fadeOut"), kAnimationDuration + kVisiblePause,
