@@ -5,6 +5,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -108,7 +109,12 @@ protected:
             30000))
             << "ToolTypeKey " << storedToolType() << "\n"
             << m_output.constData();
-        QTest::qWait(1000); // a call the tool change makes has time to arrive
+        // A call the tool change makes has time to arrive; what shows only for a moment is still looked at.
+        const QDeadlineTimer settle(1000);
+        while (!settle.hasExpired()) {
+            meanwhile();
+            QTest::qWait(20);
+        }
     }
 
     [[nodiscard]] QByteArray watched()
