@@ -443,8 +443,9 @@ void AppShell::undoManagerDidSomeAction()
 
 void AppShell::showMagnifyFlashlightToolTip()
 {
-    MRKOTools *toolBar = activeToolBar();
-    MRKOUtils::magnifyFlashLightToolTipWithView(toolBar ? toolBar->flashlightButton() : nullptr);
+    // Above or below the whole tool bar: above the flashlight button it would cover the colour buttons, and beside
+    // the bar it would stand where the pointer, and the glass around it, often are.
+    MRKOUtils::magnifyFlashLightToolTipWithView(activeToolBar());
 }
 
 void AppShell::setQuickTourFlashlight(bool on)

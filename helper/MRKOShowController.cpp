@@ -114,6 +114,14 @@ void MRKOShowController::showWindow()
     stopFade();
     // Placed before it is mapped, so that it never shows for a moment where it stood last.
     constraintWindow();
+    // The overlay goes over other programs' windows whenever they change: the indicator then goes back over it.
+    // Watched before it maps, so that no restack between its raise and the watch's start is missed.
+    if (platform::WindowSystem *windowSystem = platform::services().windowSystem.get(); windowSystem && !m_keepOnTop) {
+        m_keepOnTop = windowSystem->addForeignStackingMonitor([this] {
+            if (m_window->isVisible())
+                m_window->raise();
+        });
+    }
     m_window->show();
     m_window->raise();
     m_window->setWindowOpacity(1);
@@ -195,6 +203,7 @@ void MRKOShowController::close()
 {
     Q_ASSERT(m_state == State::Fading);
     stopFade();
+    m_keepOnTop.reset();
     m_window->close();
     m_state = State::Hidden;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/WindowSystem.h"
 
 #include <QList>
 #include <QObject>
@@ -66,5 +67,6 @@ private:
     QString m_imageName;
     State m_state = State::Hidden;
     platform::RunLoop::TimerId m_fadeTimer = 0;
-    double m_fadeStart = 0; // media-clock seconds
+    double m_fadeStart = 0;                                       // media-clock seconds
+    std::unique_ptr<platform::WindowSystem::Monitor> m_keepOnTop; // while it shows
 };

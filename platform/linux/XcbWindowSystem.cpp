@@ -429,7 +429,8 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addForeignStackingMonito
 {
     // A top-level window mapped or restacked; our own raises come back as events too, and only other programs'
     // windows count.
-    const auto foreign = [](const xcb_generic_event_t &event) {
+    Private *p = d.get();
+    const auto foreign = [p](const xcb_generic_event_t &event) {
         xcb_window_t window = 0;
         switch (event.response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY:
@@ -447,7 +448,10 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addForeignStackingMonito
             if (xcb_window_t(w->winId()) == window)
                 return false;
         }
-        return true;
+        // Our helper program's windows (its class begins with ours) are meant to stand above ours: going over the
+        // overlay after them would hide them under the ink.
+        const QString ours = QCoreApplication::applicationName();
+        return ours.isEmpty() || !p->windowClass(window).startsWith(ours);
     };
     auto watcher = RootWatcher::create(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, foreign, std::move(handler));
     if (!watcher)

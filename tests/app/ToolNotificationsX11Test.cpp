@@ -5,6 +5,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 // The real program on the test's private bus, watched by dbus-monitor. The program starts its helper itself when the
 // helper does not run, and a tool chosen on the panel is announced to it only when notifications are asked for.
@@ -107,7 +109,12 @@ protected:
             30000))
             << "ToolTypeKey " << storedToolType() << "\n"
             << m_output.constData();
-        QTest::qWait(1000); // a call the tool change makes has time to arrive
+        // A call the tool change makes has time to arrive; what shows only for a moment is still looked at.
+        const QDeadlineTimer settle(1000);
+        while (!settle.hasExpired()) {
+            meanwhile();
+            QTest::qWait(20);
+        }
     }
 
     [[nodiscard]] QByteArray watched()
@@ -168,4 +175,40 @@ TEST_F(ToolNotificationsX11Test, TheHelperTheProgramStartsShowsTheToolAndLeavesW
     m_inkora.terminate();
     ASSERT_TRUE(m_inkora.waitForFinished(60000));
     EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelper), false)) << m_output.constData();
+}
+
+// The helper's indicator stands above everything, the overlay and its ink included, for as long as it shows.
+TEST_F(ToolNotificationsX11Test, TheToolIndicatorStaysAboveTheOverlay)
+{
+    ASSERT_TRUE(m_bus.isRunning());
+    writeSettings(QStringLiteral("'ShowNotificationsKey': 1"));
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    int looks = 0;
+    int below = 0;
+    bool shown = false;
+    const auto look = [&] {
+        shown = false;
+        const qint64 pid = helperPid();
+        const std::optional<XcbWindowProbe::Window> indicator =
+            pid > 0 ? probe.mappedWindowOfProcess(pid) : std::nullopt;
+        if (!indicator)
+            return;
+        shown = true;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry.size() == QSize(1440, 900)) {
+                ++looks;
+                below += indicator->stackIndex < w.stackIndex ? 1 : 0;
+            }
+        }
+    };
+    chooseTool(2, look);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            look();
+            return looks > 0 && !shown;
+        },
+        20000))
+        << "the indicator shows and goes";
+    EXPECT_EQ(below, 0) << "of " << looks << " looks";
 }

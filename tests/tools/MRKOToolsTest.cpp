@@ -1,10 +1,13 @@
 #include "tools/MRKOTools.h"
 
 #include "app/MRKORecentTools.h"
+#include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/Popover.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeHelperLink.h"
 #include "platform/fake/FakeScreens.h"
@@ -296,6 +299,22 @@ TEST_F(MRKOToolsTest, CustomColourButtonOpensThePopoverWhosePickReachesTheToolCo
     click(*tools.customColorButton());
     EXPECT_FALSE(popover.isShown()) << "a second click closes it";
     EXPECT_EQ(tools.customColorButton()->state(), 1);
+}
+
+// The tip comes by itself, the first time the flashlight magnifies, when the user may want a colour next.
+TEST_F(MRKOToolsTest, TheMagnifyingFlashlightTipLeavesTheToolBarFree)
+{
+    launchAndShow();
+    ASSERT_NE(toolBar(), nullptr);
+    inkora::canvasShell().showMagnifyFlashlightToolTip();
+
+    const platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+    ASSERT_NE(tip, nullptr);
+    const QRect tipFrame = tip->window()->geometry();
+    const QRect barFrame(toolBar()->mapToGlobal(QPoint(0, 0)), toolBar()->size());
+    EXPECT_FALSE(tipFrame.intersects(barFrame))
+        << "bar " << barFrame.x() << "," << barFrame.y() << " " << barFrame.width() << "x" << barFrame.height()
+        << "; tip " << tipFrame.x() << "," << tipFrame.y() << " " << tipFrame.width() << "x" << tipFrame.height();
 }
 
 TEST_F(MRKOToolsTest, HandAndScissorsButtonsShowTheAuxiliaryActionOfEveryCanvas)
