@@ -9,6 +9,7 @@
 #include "shortcuts/ShortcutOutline.h"
 #include "tests/shortcuts/ShortcutsFixture.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
