@@ -190,7 +190,9 @@ void OverlayActivation::closeAllDrawableScreens()
     // The colour wheel and the ghost-mode note go with the overlay too; the wheel would keep the keyboard.
     ToolColorPopover::closePopoverIfShown();
     MRKOGhostModePopover::closeIfShown();
-    // A stroke in progress ends by a synthetic release before anything is torn down.
+    // A stroke in progress ends by a synthetic release before anything is torn down, the phone's as its draw end
+    // would end it.
+    MRKOPositionController::sharedController().drawEndIfNeeded();
     m_app.stopDrawingIfNeeded();
     m_app.removeAllDarkOverlaysIfNeeded();
     m_app.removeAuxActionIfNeeded();

@@ -853,6 +853,8 @@ bool MRKODraw::isCurrentRectHasSize() const
 
 void MRKODraw::mouseDown(const platform::Event &event)
 {
+    // The presenter's press ends the phone's stroke, wherever it is open: the two never share stroke points.
+    inkora::RemotePointer::endOpenStroke();
     m_idleRelease.drawingBegins();
     platform::EventQueue::shared().setCurrentEvent(event);
     const QPointF pressPoint = convertPointFromWindow(event.locationInWindow);

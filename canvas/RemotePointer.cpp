@@ -35,10 +35,11 @@ constexpr double kSpeedScale = 2000.0; // points per second of full hue speed
 // One remote stroke runs at a time, whichever canvas it is on.
 struct RemoteStroke
 {
-    bool shouldDraw = true; // shouldDraw at the press
-    double distance = 0;    // points, of the last movement
-    double speed = 0;       // 0...1, of the last movement
-    double time = 0;        // media time of the press or the last movement
+    RemotePointer *open = nullptr; // whose stroke is open; none between strokes
+    bool shouldDraw = true;        // shouldDraw at the press
+    double distance = 0;           // points, of the last movement
+    double speed = 0;              // 0...1, of the last movement
+    double time = 0;               // media time of the press or the last movement
 };
 
 RemoteStroke &remoteStroke()
@@ -56,8 +57,33 @@ double mediaTime()
 
 RemotePointer::RemotePointer(MRKODraw &canvas) : m_canvas(canvas) {}
 
+RemotePointer::~RemotePointer()
+{
+    if (remoteStroke().open == this)
+        remoteStroke().open = nullptr; // the canvas goes, and its stroke with it
+}
+
+bool RemotePointer::strokeIsOpen() const
+{
+    return remoteStroke().open == this;
+}
+
+void RemotePointer::endOpenStroke()
+{
+    RemotePointer *open = remoteStroke().open;
+    if (!open)
+        return;
+    qCInfo(lcCanvas) << "endOpenStroke: the phone's stroke ends before the mouse draws";
+    open->finishStroke(open->releaseEvent());
+}
+
 void RemotePointer::simulateMouseDown()
 {
+    endOpenStroke();
+    if (m_canvas.drawingInProgress()) {
+        qCInfo(lcCanvas) << "simulateMouseDown: the mouse is drawing on this canvas; the phone's press is ignored";
+        return;
+    }
     m_canvas.resetPointsAndRectsWithCurrentLocation(m_canvas.remoteTrackingMouseLocation());
     m_canvas.m_drawnToolType = m_canvas.m_toolType;
     m_canvas.m_mouseDownHue = MRKODraw::hue();
@@ -74,11 +100,14 @@ void RemotePointer::simulateMouseDown()
     stroke.speed = 0;
     stroke.time = mediaTime();
     stroke.shouldDraw = m_canvas.shouldDraw();
+    stroke.open = this;
     m_canvas.drawingStart();
 }
 
 void RemotePointer::simulateMouseDragged()
 {
+    if (!strokeIsOpen())
+        return;                                         // no drawing without a press
     MRKOLowpassFilter::sharedFilter().setPressure(1.0); // the phone has no pressure
     const QPointF p = m_canvas.remoteTrackingMouseLocation();
     m_canvas.m_point0 = m_canvas.m_point1;
@@ -103,16 +132,29 @@ void RemotePointer::simulateMouseDragged()
     m_canvas.simulateUpdateFlashlightWithPoint(p);
 }
 
-void RemotePointer::simulateMouseUp()
+platform::Event RemotePointer::releaseEvent() const
 {
-    const QPointF p = m_canvas.remoteTrackingMouseLocation();
     platform::Event up;
     up.type = platform::EventType::LeftMouseUp;
-    up.locationInWindow = p;
+    up.locationInWindow = m_canvas.remoteTrackingMouseLocation();
     up.clickCount = 1;
     up.pressure = 1.0;
-    platform::EventQueue::shared().postEvent(up, true);
+    return up;
+}
 
+void RemotePointer::simulateMouseUp()
+{
+    if (!strokeIsOpen())
+        return;
+    const platform::Event up = releaseEvent();
+    platform::EventQueue::shared().postEvent(up, true);
+    finishStroke(up);
+}
+
+void RemotePointer::finishStroke(const platform::Event &up)
+{
+    remoteStroke().open = nullptr;
+    const QPointF p = up.locationInWindow;
     const bool stroked = m_canvas.isCurrentRectHasSize();
     m_canvas.turnOffSelectiveFlashlightWithDazadUdiz(stroked, !stroked);
     const inkora::LiveSettings &live = inkora::liveSettings();

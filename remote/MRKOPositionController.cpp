@@ -1,6 +1,9 @@
 #include "remote/MRKOPositionController.h"
 
 #include "canvas/MRKODraw.h"
+#include "foundation/InkoraLog.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
 #include "remote/RemoteNeighbours.h"
 
 #include <QWidget>
@@ -14,6 +17,14 @@ namespace {
 constexpr double kTimeConstant = 0.05; // seconds of the low-pass filter
 constexpr double kPitchScale = 6.0;
 constexpr double kYawScale = -4.0; // negative: the phone turning right moves the pointer right on screen
+// A phone that sends nothing for this long (seconds) has gone: its draw end may never come. It sends its motion
+// about a hundred times a second while it points.
+constexpr double kSilentPhone = 3.0;
+
+double now()
+{
+    return platform::services().clock->now();
+}
 
 } // namespace
 
@@ -46,6 +57,11 @@ void MRKOPositionController::setPitchAndYaw(double pitch, double yaw)
     m_yaw = yaw;
 }
 
+void MRKOPositionController::heardFromPhone()
+{
+    m_lastHeard = now();
+}
+
 void MRKOPositionController::startUpdates()
 {
     if (m_isTracking)
@@ -75,6 +91,8 @@ MRKODraw *MRKOPositionController::view() const
 
 void MRKOPositionController::setView(MRKODraw *view)
 {
+    if (view != m_view)
+        drawEndIfNeeded(); // the stroke stays on its canvas
     if (m_isTracking && m_view)
         m_view->hideBall();
     m_view = view;
@@ -98,6 +116,7 @@ void MRKOPositionController::drawStart()
     if (!m_isTracking)
         return;
     m_isDrawing = true;
+    heardFromPhone();
     if (m_view)
         m_view->simulateMouseDown();
 }
@@ -137,6 +156,11 @@ void MRKOPositionController::repeat()
 
 void MRKOPositionController::timerTick()
 {
+    if (m_isDrawing && now() - m_lastHeard >= kSilentPhone) {
+        qCInfo(lcRemote).noquote()
+            << QStringLiteral("timerTick: nothing from the phone for %1 s; its stroke ends").arg(kSilentPhone);
+        drawEndIfNeeded();
+    }
     const double dt = m_updateInterval;
     const double alpha = dt / (kTimeConstant + dt);
     const double p = m_pitch * kPitchScale;

@@ -11,7 +11,8 @@ class QWidget;
 
 /// The phone's air pointer: smooths the phone's pitch and yaw on a 10 ms clock, moves the colour ball of one
 /// canvas there and, between draw start and draw end, drags a stroke to it. States: idle (no timer), tracking
-/// (timer runs), tracking and drawing (a stroke is open on the canvas). Main thread only.
+/// (timer runs), tracking and drawing (a stroke is open on the canvas). A stroke also ends when the canvas changes
+/// and when the phone has sent nothing for a few seconds. Main thread only.
 class MRKOPositionController final : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
 
     /// Radians, as the phone sends them; they count from the next tick on.
     void setPitchAndYaw(double pitch, double yaw);
+    /// A datagram came from the phone: it is still there.
+    void heardFromPhone();
     void startUpdates();
     void stopUpdates();
     [[nodiscard]] bool trackingIsOn() const { return m_isTracking; }
@@ -63,4 +66,5 @@ private:
     QPointer<MRKODraw> m_view;      // not owned
     bool m_pendingMove = false;
     QPointF m_pendingPoint;
+    double m_lastHeard = 0; // clock seconds of the phone's last datagram
 };

@@ -130,6 +130,7 @@ void RemoteMessages::sendAppState()
 
 void RemoteMessages::performDatagram(const QByteArray &data)
 {
+    m_controller.m_positionController->heardFromPhone();
     const Datagram::Received received = Datagram::parse(data);
     switch (received.kind) {
     case Datagram::Received::Command:

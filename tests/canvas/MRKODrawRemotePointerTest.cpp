@@ -89,3 +89,55 @@ TEST_F(MRKODrawRemotePointerTest, RemoteStrokesUseFullPressureAndMeasureSpeedFro
     EXPECT_EQ(canvas.finalizeCalls, 1);
     EXPECT_GE(canvas.finalizedRect.right(), 200.0) << "the stroke was drawn along the ball's path";
 }
+
+// The phone's stroke and the presenter's mouse stroke on one canvas, the phone pressing before the mouse or while the
+// mouse draws: the mouse's press ends an open phone stroke as its release would, a phone press while the mouse draws
+// is refused, no drawing takes points of the other, and the phone's later motion draws nothing.
+class PhoneAndMouseStrokesTest : public CanvasFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PhoneAndMouseStrokesTest, ShareNoPoints)
+{
+    const bool phonePressesWhileTheMouseDraws = GetParam();
+    RecordingCanvas &canvas = makeBrushCanvas();
+    std::vector<QRectF> finished;
+    canvas.onFinalize = [&] { finished.push_back(canvas.currentRect()); };
+    const auto phoneStroke = [&] {
+        canvas.setBallPosition(QPointF(100, 100));
+        canvas.simulateMouseDown();
+        for (int x = 110; x <= 200; x += 10) {
+            advance(0.01);
+            canvas.setBallPosition(QPointF(x, 100));
+            canvas.simulateMouseDragged();
+        }
+    };
+    if (!phonePressesWhileTheMouseDraws)
+        phoneStroke();
+    ASSERT_TRUE(pressDraggingRight(canvas, QPointF(100, 300), 15, 3, [&] {
+        if (phonePressesWhileTheMouseDraws)
+            phoneStroke();
+    }));
+    ASSERT_EQ(finished.size(), phonePressesWhileTheMouseDraws ? 1u : 2u);
+    if (!phonePressesWhileTheMouseDraws)
+        EXPECT_LT(finished.front().bottom(), 150.0) << "the phone's stroke, finished at the mouse's press";
+    EXPECT_GT(finished.back().top(), 250.0) << "the mouse's stroke, without the phone's points";
+    EXPECT_LT(finished.back().left(), 110.0);
+    EXPECT_GT(finished.back().right(), 240.0);
+
+    // The phone goes on moving and lets go: there is no stroke of its own to draw on.
+    const QImage before = cacheImage(canvas);
+    for (int x = 260; x <= 300; x += 10) {
+        advance(0.01);
+        canvas.setBallPosition(QPointF(x, 100));
+        canvas.simulateMouseDragged();
+    }
+    EXPECT_EQ(cacheImage(canvas), before);
+    canvas.simulateMouseUp();
+    EXPECT_EQ(finished.size(), phonePressesWhileTheMouseDraws ? 1u : 2u);
+    EXPECT_FALSE(canvas.drawingInProgress());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PhoneAndMouseStrokesTest, testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "PhonePressesWhileTheMouseDraws" : "MousePressesWhileThePhoneDraws");
+});

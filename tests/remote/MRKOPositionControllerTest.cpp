@@ -125,6 +125,36 @@ TEST_F(MRKOPositionControllerTest, StrokesFollowDrawStartAndEnd)
     EXPECT_EQ(canvas.calls, QStringList{"up"}) << "no ticks after stopping";
 }
 
+// The phone's draw end may never come: its Wi-Fi drops, or it leaves the program. Its stroke ends as a draw end
+// would once it has been silent for three seconds, or when the pointer goes to another canvas.
+TEST_F(MRKOPositionControllerTest, AStrokeEndsWhenThePhoneFallsSilentOrThePointerLeavesTheCanvas)
+{
+    PointerCanvas canvas(QRectF(0, 0, 1440, 900));
+    pointer().setView(&canvas);
+    pointer().startUpdates();
+    pointer().drawStart();
+    for (int sample = 0; sample < 50; ++sample) { // five seconds of a phone that talks now and then
+        advance(0.1);
+        pointer().heardFromPhone();
+    }
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("up")));
+    advance(2.9);
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("up")));
+    canvas.calls.clear();
+    advance(0.2);
+    EXPECT_EQ(canvas.calls.count(QStringLiteral("up")), 1);
+    EXPECT_FALSE(pointer().isDrawing());
+    advance(0.5);
+    EXPECT_FALSE(canvas.calls.contains(QStringLiteral("dragged"))) << "no drawing without a press";
+
+    PointerCanvas other(QRectF(0, 0, 1440, 900));
+    pointer().drawStart();
+    canvas.calls.clear();
+    pointer().setView(&other);
+    EXPECT_EQ(canvas.calls, (QStringList{"up", "hideBall"}));
+    EXPECT_FALSE(pointer().isDrawing());
+}
+
 TEST_F(MRKOPositionControllerTest, ChangingTheCanvasWhileTrackingMovesTheBall)
 {
     PointerCanvas first(QRectF(0, 0, 800, 600));

@@ -6,6 +6,7 @@
 #include "tests/remote/FakeRemoteNeighbours.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/Screenshot.h"
@@ -15,9 +16,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <numbers>
+#include <optional>
 
 namespace {
 
@@ -50,7 +55,131 @@ struct Process
     }
 };
 
-using RemoteX11Test = InkoraFixture;
+// The real program and a phone on loopback that the program finds through the test's Avahi daemon.
+class RemoteX11Test : public InkoraFixture
+{
+protected:
+    /// Advertises the phone and starts the program, which connects to it by itself, in freeze mode with the brush 3
+    /// wide and the presenter's Super+Alt+D; false, with a failure, when that fails.
+    bool startProgram()
+    {
+        // A name of the test's own: the tests of other displays advertise their phones on the same daemon.
+        const QString name =
+            QStringLiteral("Test Phone %1").arg(testing::UnitTest::GetInstance()->current_test_info()->name());
+        platform::Defaults &defaults = MRKOUtils::userDefaults();
+        defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+        defaults.setObject(name, QStringLiteral("CurrentServiceName"));
+        defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
+        defaults.setInteger(1, QStringLiteral("WantsMouseTracking"));
+        defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // freeze: the stroke stays
+        defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
+        defaults.setObject(QStringLiteral("cnVuSW5rb3JhOiw3ODY0MzIsMiww"), QStringLiteral("ShortcutActivate"));
+        (void)defaults.flush(); // the program reads the file
+
+        EXPECT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
+        advertisement.process.setProcessEnvironment(testDaemonEnvironment());
+        advertisement.process.start(
+            QStringLiteral("avahi-publish"),
+            {QStringLiteral("-s"), name, QStringLiteral("_inkora._udp"), QString::number(phone.port())});
+        if (!advertisement.process.waitForStarted(10000)) {
+            ADD_FAILURE() << "avahi-publish does not start";
+            return false;
+        }
+        before = screenshot();
+        program.process.setProcessEnvironment(testDaemonEnvironment());
+        program.process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&program.process, &QProcess::readyRead, [this] { output += program.process.readAll(); });
+        program.process.start(QStringLiteral(INKORA_PROGRAM), {});
+        if (!program.process.waitForStarted(10000)) {
+            ADD_FAILURE() << "the program does not start";
+            return false;
+        }
+        return true;
+    }
+
+    /// What the program sent from its last connection (A0) on, leaving out requests and what it sent twice in a row: a
+    /// busy machine sends an unanswered request again after 1.5 s, and leaves (A1) and starts over a connection
+    /// unanswered for 2 s.
+    QList<QByteArray> session() const
+    {
+        qsizetype start = -1;
+        for (qsizetype i = 0; i < phone.received.size() && (start < 0 || phone.received.at(i) != hex("FEEDFACEA2"));
+             ++i) {
+            if (phone.received.at(i) == hex("FEEDFACEA0"))
+                start = i;
+        }
+        QList<QByteArray> messages;
+        for (qsizetype i = start; start >= 0 && i < phone.received.size(); ++i) {
+            const QByteArray &datagram = phone.received.at(i);
+            const bool request = datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
+            if (!request && (messages.isEmpty() || messages.last() != datagram))
+                messages << datagram;
+        }
+        return messages;
+    }
+
+    /// Until the program acknowledges the connection (A2) the phone answers its requests and its connection as a
+    /// phone does, again when they come again (each request comes from a socket of its own); true once the session
+    /// holds `count` messages.
+    bool sessionReaches(int count)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                phone.poll();
+                bool requested = false;
+                bool connected = false;
+                for (; m_answered < phone.received.size(); ++m_answered) {
+                    const QByteArray &datagram = phone.received.at(m_answered);
+                    requested |= datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
+                    connected |= datagram == hex("FEEDFACEA0");
+                    m_acknowledged |= datagram == hex("FEEDFACEA2");
+                }
+                if (requested && !m_acknowledged)
+                    phone.reply(hex("FEEDFACEED"));
+                if (connected && !m_acknowledged)
+                    phone.reply(hex("FEEDFACEA0"));
+                return session().size() >= count;
+            },
+            30000);
+    }
+
+    /// Starts the program and runs the handshake up to the state record; false, with a failure, when that fails.
+    bool startConnected()
+    {
+        if (!startProgram())
+            return false;
+        // A sanitised program launches slowly on a busy machine; it looks for the phone once launched.
+        if (!QTest::qWaitFor([&] { return output.contains("finishAppLaunching"); }, 120000) || !sessionReaches(3)) {
+            ADD_FAILURE() << "the phone is not connected\n" << output.constData();
+            return false;
+        }
+        return true;
+    }
+
+    /// The pointer follows the phone through a filter that steps on a timer, which falls behind on a busy machine: the
+    /// phone is held at the angles until the screen changes at the point. A lost datagram is made good by sending the
+    /// motion again.
+    bool holdUntilChangedAt(double pitch, double yaw, QPoint at)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                phone.reply(motion(pitch, yaw));
+                return screenshotPixel(screenshot(), at.x(), at.y()) != screenshotPixel(before, at.x(), at.y());
+            },
+            30000);
+    }
+
+    TestPhone phone;
+    Process advertisement;
+    QImage before;     // the screen before the program started
+    QByteArray output; // before the program, whose end delivers its last output into it
+    Process program;
+
+private:
+    qsizetype m_answered = 0;
+    bool m_acknowledged = false;
+};
 
 TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
 {
@@ -96,78 +225,8 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
 // sweeps.
 TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
 {
-    platform::Defaults &defaults = MRKOUtils::userDefaults();
-    defaults.setBool(true, QStringLiteral("FirstTimeRun"));
-    defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
-    defaults.setObject(QStringLiteral("Test Phone"), QStringLiteral("CurrentServiceName"));
-    defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
-    defaults.setInteger(1, QStringLiteral("WantsMouseTracking"));
-    defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // freeze: the stroke stays
-    defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
-    (void)defaults.flush(); // the program reads the file
-
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
-    TestPhone phone;
-    Process advertisement;
-    advertisement.process.setProcessEnvironment(testDaemonEnvironment());
-    advertisement.process.start(QStringLiteral("avahi-publish"),
-                                {QStringLiteral("-s"), QStringLiteral("Test Phone"), QStringLiteral("_inkora._udp"),
-                                 QString::number(phone.port())});
-    ASSERT_TRUE(advertisement.process.waitForStarted(10000));
-    const QImage before = screenshot();
-
-    QByteArray output; // before the program, whose end delivers its last output into it
-    Process program;
-    program.process.setProcessEnvironment(testDaemonEnvironment());
-    program.process.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&program.process, &QProcess::readyRead, [&] { output += program.process.readAll(); });
-    program.process.start(QStringLiteral(INKORA_PROGRAM), {});
-    ASSERT_TRUE(program.process.waitForStarted(10000));
-
+    ASSERT_TRUE(startProgram());
     const auto receives = [&](int count) { return QTest::qWaitFor([&] { return phone.poll() >= count; }, 30000); };
-    // What the program sent from its last connection (A0) on, leaving out requests and what it sent twice in a row: a
-    // busy machine sends an unanswered request again after 1.5 s, and leaves (A1) and starts over a connection
-    // unanswered for 2 s.
-    const auto session = [&] {
-        qsizetype start = -1;
-        for (qsizetype i = 0; i < phone.received.size() && (start < 0 || phone.received.at(i) != hex("FEEDFACEA2"));
-             ++i) {
-            if (phone.received.at(i) == hex("FEEDFACEA0"))
-                start = i;
-        }
-        QList<QByteArray> messages;
-        for (qsizetype i = start; start >= 0 && i < phone.received.size(); ++i) {
-            const QByteArray &datagram = phone.received.at(i);
-            const bool request = datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
-            if (!request && (messages.isEmpty() || messages.last() != datagram))
-                messages << datagram;
-        }
-        return messages;
-    };
-    // Until the program acknowledges the connection (A2) the phone answers its requests and its connection as a
-    // phone does, again when they come again (each request comes from a socket of its own).
-    qsizetype answered = 0;
-    bool acknowledged = false;
-    const auto sessionReaches = [&](int count) {
-        return QTest::qWaitFor(
-            [&] {
-                phone.poll();
-                bool requested = false;
-                bool connected = false;
-                for (; answered < phone.received.size(); ++answered) {
-                    const QByteArray &datagram = phone.received.at(answered);
-                    requested |= datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
-                    connected |= datagram == hex("FEEDFACEA0");
-                    acknowledged |= datagram == hex("FEEDFACEA2");
-                }
-                if (requested && !acknowledged)
-                    phone.reply(hex("FEEDFACEED"));
-                if (connected && !acknowledged)
-                    phone.reply(hex("FEEDFACEA0"));
-                return session().size() >= count;
-            },
-            30000);
-    };
     // A sanitised program launches slowly on a busy machine; it looks for the phone once launched.
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("finishAppLaunching"); }, 120000)) << output.constData();
     ASSERT_TRUE(receives(1)) << output.constData();
@@ -180,18 +239,9 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     EXPECT_EQ(session().at(2).left(5), hex("FEEDFACEF0"));
     EXPECT_EQ(session().at(2).size(), 25);
 
-    // The pointer follows the phone through a filter that steps on a timer, which falls behind on a busy machine:
-    // the stroke is held at each end until it reaches there (at yaw 0.15 the pointer comes to x 445.5, at -0.15 to
-    // x 994.5). A lost datagram is made good by sending the motion again.
-    const auto holdUntilStrokeAt = [&](double yaw, int x) {
-        return QTest::qWaitFor(
-            [&] {
-                phone.reply(motion(0, yaw));
-                const QImage now = screenshot();
-                return screenshotPixel(now, x, 450) != screenshotPixel(before, x, 450);
-            },
-            30000);
-    };
+    // The stroke is held at each end until it reaches there (at yaw 0.15 the pointer comes to x 445.5, at -0.15 to
+    // x 994.5).
+    const auto holdUntilStrokeAt = [&](double yaw, int x) { return holdUntilChangedAt(0, yaw, QPoint(x, 450)); };
     // Press, go to the left of the middle, sweep to the right, release.
     const int beforePress = phone.poll();
     phone.reply(hex("FEEDFACEB0"));
@@ -229,6 +279,105 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(program.process.waitForFinished(60000));
     phone.poll();
     EXPECT_EQ(phone.received.last(), hex("FEEDFACEA1")) << "leaving tells the phone";
+}
+
+// The phone's angles that bring the pointer to a point of the 1440 x 900 screen (view points run up).
+double yawFor(int x)
+{
+    return (std::numbers::pi / 2 - x * std::numbers::pi / 1440) / 4;
+}
+
+double pitchFor(int y)
+{
+    return (std::numbers::pi / 2 - y * std::numbers::pi / 900) / 6;
+}
+
+// The phone's draw end may never come. Its stroke ends as the draw end would when the phone falls silent, when the
+// presenter draws with the mouse and when the overlay hides: the phone's motion after that draws nothing, and the
+// mouse's stroke has no segment to the phone's pointer.
+TEST_F(RemoteX11Test, ThePhonesStrokeEndsWithoutItsDrawEnd)
+{
+    ASSERT_TRUE(startConnected());
+    QPoint pointer;
+    const auto pointTo = [&](QPoint to) {
+        pointer = to;
+        return holdUntilChangedAt(pitchFor(to.y()), yawFor(to.x()), to);
+    };
+    // The phone sends its motion all the time while it points, as a phone does.
+    QTimer talking;
+    QObject::connect(&talking, &QTimer::timeout,
+                     [&] { phone.reply(motion(pitchFor(pointer.y()), yawFor(pointer.x()))); });
+    const auto changed = [&](QPoint at) {
+        return screenshotPixel(screenshot(), at.x(), at.y()) != screenshotPixel(before, at.x(), at.y());
+    };
+    const auto presenterDrags = [&](QPoint from, QPoint to) {
+        if (!movePointer(from) || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int step = 1; step <= 15; ++step) {
+            const QPoint at = from + (to - from) * step / 15;
+            (void)xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        }
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) &&
+               QTest::qWaitFor([&] { return changed((from + to) / 2); }, 20000);
+    };
+    const auto presenterTogglesTheOverlay = [&](bool shown) {
+        return xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}) &&
+               QTest::qWaitFor([&] { return overlayVisible() == shown; }, 20000);
+    };
+
+    struct Way
+    {
+        const char *name;
+        int y; // the band of the screen it draws in
+        std::function<bool()> end;
+        std::optional<QPoint> mouseEnd; // where the presenter's stroke ends
+    };
+    const QList<Way> ways = {
+        {"the phone falls silent", 200,
+         [&] {
+             talking.stop();
+             const qsizetype ended = output.count("its stroke ends");
+             const bool ends = QTest::qWaitFor([&] { return output.count("its stroke ends") > ended; }, 20000);
+             talking.start(10);
+             return ends;
+         },
+         std::nullopt},
+        {"the presenter draws with the mouse", 450,
+         [&] {
+             return presenterDrags({800, 300}, {1100, 300});
+         },
+         QPoint(1100, 300)},
+        {"the overlay hides and shows", 700,
+         [&] { return presenterTogglesTheOverlay(false) && presenterTogglesTheOverlay(true); }, std::nullopt},
+    };
+    // The phone's pointer shows on the overlay only, which a connection leaves hidden: the presenter shows it. (A
+    // phone of a test on another display, found on the same daemon, may have shown it already with its Connect
+    // popover.)
+    ASSERT_TRUE(overlayVisible() || presenterTogglesTheOverlay(true)) << output.constData();
+    talking.start(10);
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QPoint start(300, way.y);
+        const QPoint end(600, way.y);
+        ASSERT_TRUE(pointTo(start)) << "the pointer comes to the start";
+        phone.reply(hex("FEEDFACEB0"));
+        for (int step = 1; step <= 30; ++step) {
+            pointer = start + (end - start) * step / 30;
+            QTest::qWait(15); // the phone's own pace as it sweeps
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changed((start + end) / 2) && changed(end); }, 30000))
+            << "the phone's stroke is drawn";
+
+        EXPECT_TRUE(way.end()) << output.constData();
+
+        const QPoint later(1000, way.y);
+        ASSERT_TRUE(pointTo(later)) << "the pointer comes to its later place";
+        QTest::qWait(200); // a few more of the phone's samples there
+        EXPECT_FALSE(changed((end + later) / 2)) << "the phone's later motion drew";
+        if (way.mouseEnd)
+            EXPECT_FALSE(changed((*way.mouseEnd + end) / 2)) << "the mouse's stroke goes on to the phone's pointer";
+    }
+    talking.stop();
 }
 
 // A phone advertised for one test is not offered in the program another test watches at the same time: its Connect
