@@ -78,35 +78,3 @@ TEST_F(CanvasMoveTest, TheMultipleMoveFollowsThePointerAndACancelPutsEverythingB
     EXPECT_EQ(b->frame().topLeft(), QPointF(60, 60));
     EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
 }
-
-TEST_F(CanvasMoveTest, AFinishedMultipleMoveLandsOnWholePointsAsOneStepAndGluingNeedsTwoDrawings)
-{
-    RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasMove move(canvas);
-    const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
-    drainMainQueue();
-    canvas.selectAllLayers();
-    EXPECT_FALSE(inkora::CanvasMove::canGlueLayers()) << "one drawing";
-    EXPECT_FALSE(move.glueLayersOutOfMultipleMove());
-    inkora::CanvasMove::cancelMultipleMoveIfNeeded();
-
-    const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
-    drainMainQueue();
-    pointAt(canvas, QPointF(100, 100));
-    canvas.selectAllLayers();
-    move.moveMultipleLayersWithEvent(pointerEvent(EventType::MouseMoved, QPointF(120.4, 100.6)));
-    undo().removeAllActions();
-    move.finalizeMultipleMove();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(a->frame().topLeft(), QPointF(30, 11));
-    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Multiple Move Layers"));
-    undo().undo();
-    EXPECT_EQ(b->frame().topLeft(), QPointF(60, 60));
-
-    canvas.selectAllLayers();
-    ASSERT_TRUE(inkora::CanvasMove::canGlueLayers());
-    ASSERT_TRUE(move.glueLayersOutOfMultipleMove());
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    EXPECT_EQ(canvas.layers().front()->frame(), QRectF(10, 10, 70, 70));
-}

@@ -57,20 +57,3 @@ TEST_F(CanvasSelectionTest, TheHoverHighlightsForTheModifiersActionAndDeselectin
     EXPECT_FALSE(canvas.hasSelection());
     EXPECT_EQ(drawing->shadowOpacity(), 0.0);
 }
-
-TEST_F(CanvasSelectionTest, SelectAllGathersEveryDrawingIntoAMultipleMoveAndASecondTimeCancelsIt)
-{
-    RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasSelection selection(canvas);
-    selection.selectAllLayers();
-    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove()) << "nothing to gather";
-
-    const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
-    const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
-    pointAt(canvas, QPointF(100, 100));
-    selection.selectAllLayers();
-    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
-    selection.selectAllLayers();
-    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
-}

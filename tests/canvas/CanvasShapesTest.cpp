@@ -59,15 +59,5 @@ TEST_F(CanvasShapesTest, APreviewThatStaysBecomesADrawingWithItsModelAndEmptiesT
     EXPECT_EQ(drawings.front()->presentationOpacity(), 1.0);
     EXPECT_FALSE(canvas.workingPill()) << "the model went with the drawing";
     EXPECT_TRUE(isTransparent(cacheImage(canvas)));
-}
-
-TEST_F(CanvasShapesTest, AfterTheSamplesTheCanvasIsBackToTheBrush)
-{
-    RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeArrow);
-    inkora::CanvasShapes shapes(canvas);
-    canvas.setArrowShowing(true);
-    shapes.afterShow();
-    EXPECT_FALSE(canvas.arrowIsShowing());
-    EXPECT_FALSE(canvas.showEllipse());
-    EXPECT_EQ(canvas.toolType(), quint64(MRKOToolTypeBrush));
+    EXPECT_EQ(canvas.toolType(), quint64(MRKOToolTypeRectangle));
 }

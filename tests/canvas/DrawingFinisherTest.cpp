@@ -1,10 +1,6 @@
 #include "canvas/DrawingFinisher.h"
 
-#include "app/AppDelegate.h"
-#include "canvas/MRKODissolveMode.h"
-#include "canvas/MRKOHolder.h"
 #include "objects/CALayer+OpaqueContent.h"
-#include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
 
 using platform::LayerPtr;
@@ -14,8 +10,6 @@ namespace {
 class DrawingFinisherTest : public CanvasFixture
 {
 protected:
-    static platform::UndoManager &undo() { return AppDelegate::undoManager(); }
-
     static LayerPtr square(QPointF at)
     {
         LayerPtr layer = platform::Layer::create();
@@ -28,24 +22,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(DrawingFinisherTest, AFinishedDrawingStaysInFreezeModeAsOneUndoableStepAndIsHeldForRepeat)
-{
-    RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::DrawingFinisher finisher(canvas);
-    const LayerPtr layer = square(QPointF(10, 10));
-
-    finisher.finalizeDrawWithLayerOrNil(layer);
-
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{layer});
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
-    EXPECT_EQ(MRKOHolder::sharedHolder().layer(), layer);
-    EXPECT_EQ(MRKOHolder::sharedHolder().draw(), &canvas);
-    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
-    undo().undo();
-    EXPECT_TRUE(canvas.layers().empty());
-    EXPECT_TRUE(canvas.layersContainer()->sublayers().empty());
-}
 
 TEST_F(DrawingFinisherTest, TheCompositeSpansTheDrawingsAndOneCompositeIsItsOwn)
 {
@@ -60,30 +36,4 @@ TEST_F(DrawingFinisherTest, TheCompositeSpansTheDrawingsAndOneCompositeIsItsOwn)
     EXPECT_TRUE(composite->sublayers().empty());
     EXPECT_EQ(finisher.compositeLayer({composite}), composite);
     EXPECT_EQ(finisher.compositeLayer({}), nullptr);
-}
-
-TEST_F(DrawingFinisherTest, ClearingInFreezeModeIsOneStepAndInFadeModeNone)
-{
-    RecordingCanvas &freeze = makeFreezeCanvas();
-    inkora::DrawingFinisher freezeFinisher(freeze);
-    const std::vector<LayerPtr> drawings = {square(QPointF(10, 10)), square(QPointF(40, 10))};
-    for (const LayerPtr &layer : drawings)
-        freezeFinisher.finalizeDrawWithLayerOrNil(layer);
-    drainMainQueue();
-
-    freezeFinisher.clearCanvas();
-    EXPECT_FALSE(freezeFinisher.layerContainerHasLayers());
-    EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layers"));
-    undo().undo();
-    EXPECT_EQ(freeze.layers(), drawings);
-
-    undo().removeAllActions();
-    RecordingCanvas &fade = makeCanvas();
-    fade.setDissolveMode(MRKODissolveModeFade);
-    inkora::DrawingFinisher fadeFinisher(fade);
-    fadeFinisher.finalizeDrawWithLayerOrNil(square(QPointF(10, 10)));
-    EXPECT_TRUE(fadeFinisher.layerContainerHasLayers()) << "fading";
-    fadeFinisher.clearCanvas();
-    EXPECT_FALSE(fadeFinisher.layerContainerHasLayers());
-    EXPECT_FALSE(undo().canUndo());
 }

@@ -312,8 +312,10 @@ TEST_F(MRKODrawFinishingTest, ClearingInFadeModeEmptiesTheCanvasWithoutAStep)
 {
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFade);
     finish(canvas, QPointF(10, 10));
+    EXPECT_TRUE(canvas.layerContainerHasLayers()) << "fading";
     canvas.clearCanvas();
     EXPECT_TRUE(sublayers(canvas).empty());
+    EXPECT_FALSE(canvas.layerContainerHasLayers());
     EXPECT_FALSE(undo().canUndo());
 }
 

@@ -86,6 +86,7 @@ TEST_F(MRKODrawFlashlightTest, SwitchesOnOnceWithAShadeMaskedByAnEvenOddHole)
 
     ASSERT_TRUE(canvas.hasDarkOverlay());
     EXPECT_FALSE(canvas.makeDarkOverlayWithEvent(nullptr)) << "already on";
+    EXPECT_EQ(canvas.darkBack()->superlayer(), canvas.overlayRoot().get());
     EXPECT_EQ(canvas.darkBack()->frame(), QRectF(0, 0, 800, 600));
     EXPECT_EQ(canvas.darkBack()->backgroundColor(), QColor::fromRgbF(0, 0, 0, 0.5));
     EXPECT_EQ(canvas.darkBack()->mask(), canvas.circleLayer());

@@ -269,6 +269,8 @@ TEST_F(MRKODrawSelectionTest, ABandLetGoWithoutADragOrEndedByEscapeChangesNothin
 TEST_F(MRKODrawSelectionTest, SelectAllToggles)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
+    canvas.selectAllLayers();
+    EXPECT_FALSE(MRKODraw::hasMultipleMove()) << "nothing to gather";
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(60.5, 60, 20, 20));
 

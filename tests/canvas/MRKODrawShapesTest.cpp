@@ -320,6 +320,7 @@ TEST_F(MRKODrawShapesTest, PreviewSpringsOutOfItsStartThenFadesAndIsRemoved)
     EXPECT_NEAR(layer->position().y(), 100, 1e-9);
     EXPECT_TRUE(isTransparent(cacheImage(*canvas))) << "the picture moved into the layer";
     EXPECT_FALSE(canvas->arrowIsShowing());
+    EXPECT_FALSE(canvas->showEllipse());
     EXPECT_EQ(canvas->toolType(), quint64(MRKOToolTypeBrush));
     EXPECT_FALSE(canvas->workingPill());
 
@@ -337,18 +338,6 @@ TEST_F(MRKODrawShapesTest, PreviewSpringsOutOfItsStartThenFadesAndIsRemoved)
     advance(0.8);
     EXPECT_TRUE(canvas->layersContainer()->sublayers().empty());
     EXPECT_EQ(canvas->ended, 1);
-}
-
-TEST_F(MRKODrawShapesTest, PreviewWithoutClearingStaysAsADrawing)
-{
-    RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeRectangle);
-    canvas.showFromPoint(QPointF(100, 100), QPointF(200, 50), false);
-    advance(5);
-    const auto &sublayers = canvas.layersContainer()->sublayers();
-    ASSERT_EQ(sublayers.size(), 1u);
-    EXPECT_TRUE(asRectangle(OpaqueContent::pill(*sublayers.front())));
-    EXPECT_EQ(sublayers.front()->presentationOpacity(), 1.0);
-    EXPECT_EQ(canvas.toolType(), quint64(MRKOToolTypeRectangle));
 }
 
 TEST_F(MRKODrawShapesTest, StyleShowFansFiveArrowsAndKeepsTheStyleSetting)

@@ -395,35 +395,6 @@ TEST_F(MRKODrawStrokeTest, AMovedStrokeIsCarriedByALayerAndReturnsOntoWholePoint
     EXPECT_EQ(canvas.drawnDrags, 10);
 }
 
-TEST_F(MRKODrawStrokeTest, ThePartOfAMovedStrokeBeyondTheCacheIsKept)
-{
-    RecordingCanvas &canvas = makeBrushCanvas();
-    postDrags(QPointF(300, 100), QPointF(390, 100), 9);
-    post(pointerEvent(EventType::LeftMouseUp, QPointF(390, 100)));
-    canvas.onDrawnDrag = [&](int n) {
-        if (n != 9)
-            return;
-        platform::LayerPtr medium = canvas.makeMediumLayer();
-        // 150 points right: past the cache's edge at x 500.
-        canvas.translateDrawOriginsUsingDelta(150, 0);
-        canvas.adoptMoveLayerToPixelGrid(medium->frame().translated(150, 0), medium);
-        canvas.renderMediumLayer(medium);
-
-        ASSERT_EQ(canvas.moveClipping(), medium);
-        const QImage kept = medium->contents()->toImage();
-        const double scale = kept.width() / medium->frame().width();
-        auto alphaAt = [&](double x) {
-            const int column = int((x - medium->frame().x()) * scale);
-            return qAlpha(kept.pixel(column, kept.height() / 2));
-        };
-        EXPECT_EQ(alphaAt(495), 0) << "inside the cache it was rendered back and cleared from the layer";
-        EXPECT_EQ(alphaAt(510), 255) << "beyond the cache it stays in the layer";
-        EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(495, 100)), red());
-    };
-
-    press(canvas, QPointF(300, 100));
-}
-
 TEST_F(MRKODrawStrokeTest, QtInputReachesTheCanvasAndIsQueuedWhileAPressRuns)
 {
     // The canvas sits 40 points in from the left and 10 from the top of a taller window.

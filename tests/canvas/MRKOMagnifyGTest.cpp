@@ -134,11 +134,13 @@ TEST_F(MRKOMagnifyGTest, TheMethodPlacesTheGlass)
 TEST_F(MRKOMagnifyGTest, ToggleZoomsOutToOneAndBackToTheRememberedScale)
 {
     live().magnifyScale = 3;
+    EXPECT_FALSE(makeCanvas(QSizeF(800, 600)).toggle2xMagnifying()) << "the flashlight is off";
     RecordingCanvas &canvas = magnifying();
     ASSERT_TRUE(canvas.toggle2xMagnifying());
     EXPECT_EQ(live().magnifyScale, 1);
     EXPECT_EQ(live().magnifyToggleScale, 3);
     EXPECT_EQ(MRKOUtils::userDefaults().doubleForKey(QStringLiteral("MagnifyToggleScale")), 3);
+    EXPECT_FALSE(canvas.shouldUseMagnify());
     const platform::Animation *down = canvas.magnifyGlassLayer()->animationForKey(QStringLiteral("scaleDown"));
     ASSERT_TRUE(down);
     EXPECT_DOUBLE_EQ(down->duration(), 0.2);

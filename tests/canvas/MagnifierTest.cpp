@@ -1,8 +1,6 @@
 #include "canvas/Magnifier.h"
 
 #include "foundation/LiveSettings.h"
-#include "foundation/MRKOUtils.h"
-#include "platform/Defaults.h"
 #include "tests/canvas/CanvasFixture.h"
 
 namespace {
@@ -63,21 +61,4 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     inkora::Magnifier off(canvas);
     off.makeMagnifyLayerIfNeeded();
     EXPECT_FALSE(off.hasMagnifyG()) << "magnifying is off";
-}
-
-TEST_F(MagnifierTest, TheToggleSwitchesBetweenOneAndTheRememberedScaleOnlyWithTheFlashlightOn)
-{
-    live().magnifyScale = 3;
-    RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-    inkora::Magnifier magnifier(canvas);
-    EXPECT_FALSE(magnifier.toggle2xMagnifying()) << "the flashlight is off";
-    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
-
-    ASSERT_TRUE(magnifier.toggle2xMagnifying());
-    EXPECT_EQ(live().magnifyScale, 1);
-    EXPECT_EQ(live().magnifyToggleScale, 3);
-    EXPECT_EQ(MRKOUtils::userDefaults().doubleForKey(QStringLiteral("MagnifyToggleScale")), 3);
-    EXPECT_FALSE(magnifier.shouldUseMagnify());
-    ASSERT_TRUE(magnifier.toggle2xMagnifying());
-    EXPECT_EQ(live().magnifyScale, 3);
 }

@@ -85,6 +85,8 @@ TEST_F(MovedStrokeTest, APartCarriedBeyondTheCacheIsKeptUntilTheNextCutJoinsIt)
 
         ASSERT_EQ(moved.moveClipping(), medium);
         EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(470, 100)), red()) << "rendered back";
+        EXPECT_EQ(alphaOf(*medium, QPointF(495, 100)), 0) << "and cleared from the layer";
+        EXPECT_EQ(alphaOf(*medium, QPointF(510, 100)), 255) << "beyond the cache it stays in the layer";
         const platform::LayerPtr cut = moved.layerCutFromCache();
         ASSERT_TRUE(cut);
         EXPECT_GE(cut->frame().right(), 540) << "the kept part joins the cut";

@@ -6,8 +6,6 @@
 #include "objects/MRKOBallLayer.h"
 #include "tests/canvas/CanvasFixture.h"
 
-#include <limits>
-
 namespace {
 
 class PointerBallTest : public CanvasFixture
@@ -40,18 +38,4 @@ TEST_F(PointerBallTest, TheBallIsMadeOnTheCanvasAndTheEraserRingTakesItsPlaceWit
     EXPECT_EQ(ball.eraserRingLayer(), nullptr);
     EXPECT_EQ(ring->superlayer(), nullptr);
     EXPECT_EQ(ball.ballLayer()->opacity(), 1.0);
-}
-
-TEST_F(PointerBallTest, APositionThatIsNotFiniteMovesNothing)
-{
-    RecordingCanvas &canvas = makeCanvas();
-    inkora::PointerBall ball(canvas);
-    ball.makeBallLayer();
-    ball.setBallPosition(QPointF(100, 100));
-    const QRectF frame = ball.ballLayer()->frame();
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-        ball.setBallPosition(QPointF(bad, 10));
-        ball.setBallPosition(QPointF(10, bad));
-        EXPECT_EQ(ball.ballLayer()->frame(), frame);
-    }
 }
