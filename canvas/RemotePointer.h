@@ -6,12 +6,15 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Strokes of the phone's air pointer: the pointer loop's stroke, pressed, moved and released at the colour ball by
 /// the position controller instead of by pointer events.
 class RemotePointer final
 {
 public:
-    explicit RemotePointer(MRKODraw &canvas);
+    RemotePointer(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     RemotePointer(const RemotePointer &) = delete;
     RemotePointer &operator=(const RemotePointer &) = delete;
 
@@ -25,7 +28,9 @@ public:
     platform::LayerPtr dotRasterizedLayer();
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

@@ -51,7 +51,7 @@ protected:
 TEST_F(CanvasColorsTest, ATargetGetsAStepOfItsOwnUnlessItsChangesComeQuickOrByDrag)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasColors colors(canvas);
+    inkora::CanvasColors colors(canvas, canvas.stroke(), canvas.layerTrees());
     int a = 0, b = 0;
 
     currentEventIsDrag(false);
@@ -71,7 +71,7 @@ TEST_F(CanvasColorsTest, TheSelectedDrawingTakesTheColourAsAStepAndTheRainbowPai
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
     canvas.setColorType(MRKOColorTypeCustom);
-    inkora::CanvasColors colors(canvas);
+    inkora::CanvasColors colors(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(20, 20, 40, 40));
     OpaqueContent::setPill(*drawing,
                            std::make_shared<MRKOArrowPill>(MRKOToolTypeArrow, QPointF(20, 20), QPointF(60, 60), red(),

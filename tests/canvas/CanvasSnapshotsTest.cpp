@@ -23,7 +23,7 @@ TEST_F(CanvasSnapshotsTest, ALoadedSnapshotReplacesTheDrawingsAsOneStepAndTheSem
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
     canvas.setIndex(2);
-    inkora::CanvasSnapshots snapshots(canvas);
+    inkora::CanvasSnapshots snapshots(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr before = finishSquare(canvas, QPointF(10, 10), red());
     const std::shared_ptr<MRKOSnapshot> semi = snapshots.semiSnapshot();
     EXPECT_EQ(semi->layers(), std::vector<LayerPtr>{before});
@@ -51,7 +51,7 @@ TEST_F(CanvasSnapshotsTest, ALoadedSnapshotReplacesTheDrawingsAsOneStepAndTheSem
 TEST_F(CanvasSnapshotsTest, TheOverallShadowGoesOnTheContainerAndTheTopDrawingIsHeldForRepeat)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasSnapshots snapshots(canvas);
+    inkora::CanvasSnapshots snapshots(canvas, canvas.stroke(), canvas.layerTrees());
     finishSquare(canvas, QPointF(10, 10), red());
     const LayerPtr top = finishSquare(canvas, QPointF(40, 10), red());
     MRKOHolder::sharedHolder().setLayer(nullptr);

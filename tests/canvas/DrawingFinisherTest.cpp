@@ -32,7 +32,7 @@ protected:
 TEST_F(DrawingFinisherTest, AFinishedDrawingStaysInFreezeModeAsOneUndoableStepAndIsHeldForRepeat)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::DrawingFinisher finisher(canvas);
+    inkora::DrawingFinisher finisher(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr layer = square(QPointF(10, 10));
 
     finisher.finalizeDrawWithLayerOrNil(layer);
@@ -50,7 +50,7 @@ TEST_F(DrawingFinisherTest, AFinishedDrawingStaysInFreezeModeAsOneUndoableStepAn
 TEST_F(DrawingFinisherTest, TheCompositeSpansTheDrawingsAndOneCompositeIsItsOwn)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400), 2.0);
-    inkora::DrawingFinisher finisher(canvas);
+    inkora::DrawingFinisher finisher(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr composite = finisher.compositeLayer({square(QPointF(10, 10)), square(QPointF(50.5, 60))});
 
     ASSERT_NE(composite, nullptr);
@@ -65,7 +65,7 @@ TEST_F(DrawingFinisherTest, TheCompositeSpansTheDrawingsAndOneCompositeIsItsOwn)
 TEST_F(DrawingFinisherTest, ClearingInFreezeModeIsOneStepAndInFadeModeNone)
 {
     RecordingCanvas &freeze = makeFreezeCanvas();
-    inkora::DrawingFinisher freezeFinisher(freeze);
+    inkora::DrawingFinisher freezeFinisher(freeze, freeze.stroke(), freeze.layerTrees());
     const std::vector<LayerPtr> drawings = {square(QPointF(10, 10)), square(QPointF(40, 10))};
     for (const LayerPtr &layer : drawings)
         freezeFinisher.finalizeDrawWithLayerOrNil(layer);
@@ -80,7 +80,7 @@ TEST_F(DrawingFinisherTest, ClearingInFreezeModeIsOneStepAndInFadeModeNone)
     undo().removeAllActions();
     RecordingCanvas &fade = makeCanvas();
     fade.setDissolveMode(MRKODissolveModeFade);
-    inkora::DrawingFinisher fadeFinisher(fade);
+    inkora::DrawingFinisher fadeFinisher(fade, fade.stroke(), fade.layerTrees());
     fadeFinisher.finalizeDrawWithLayerOrNil(square(QPointF(10, 10)));
     EXPECT_TRUE(fadeFinisher.layerContainerHasLayers()) << "fading";
     fadeFinisher.clearCanvas();

@@ -28,7 +28,7 @@ protected:
 TEST_F(EraserTest, AStrokeCutsItsAreaOutOfTheDrawingsItMeetsAsOneStep)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::Eraser eraser(canvas);
+    inkora::Eraser eraser(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 100, 100));
     drainMainQueue();
 
@@ -49,7 +49,7 @@ TEST_F(EraserTest, AStrokeCutsItsAreaOutOfTheDrawingsItMeetsAsOneStep)
 TEST_F(EraserTest, AScissorsClickRemovesTheDrawingUndoably)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::Eraser scissors(canvas);
+    inkora::Eraser scissors(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(80, 80, 40, 40));
     drainMainQueue();
 
@@ -65,7 +65,7 @@ TEST_F(EraserTest, AScissorsClickRemovesTheDrawingUndoably)
 TEST_F(EraserTest, TheSizeFollowsAPinchWithinItsBoundsAndIsStored)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::Eraser eraser(canvas);
+    inkora::Eraser eraser(canvas, canvas.stroke(), canvas.layerTrees());
     for (const auto &[magnification, expected] :
          std::vector<std::pair<double, qint64>>{{0.1, 95}, {-10, 2}, {10, 400}}) {
         inkora::liveSettings().eraserSize = 80;

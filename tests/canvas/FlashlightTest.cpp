@@ -25,7 +25,7 @@ protected:
 TEST_F(FlashlightTest, TheShadeGoesOverTheCanvasWithAnEvenOddHoleAndGoesAgain)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-    inkora::Flashlight flashlight(canvas);
+    inkora::Flashlight flashlight(canvas, canvas.stroke(), canvas.layerTrees());
     ASSERT_TRUE(flashlight.makeDarkOverlayWithEvent(nullptr));
     EXPECT_FALSE(flashlight.makeDarkOverlayWithEvent(nullptr)) << "already on";
 
@@ -47,7 +47,7 @@ TEST_F(FlashlightTest, TheShadeGoesOverTheCanvasWithAnEvenOddHoleAndGoesAgain)
 TEST_F(FlashlightTest, TheRadiusStepsByFiftyWithinItsBoundsOnlyWhileOn)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-    inkora::Flashlight flashlight(canvas);
+    inkora::Flashlight flashlight(canvas, canvas.stroke(), canvas.layerTrees());
     EXPECT_FALSE(flashlight.increaseFlashlightThickness()) << "off";
     ASSERT_TRUE(flashlight.makeDarkOverlayWithEvent(nullptr));
     inkora::liveSettings().flashlightRadius = 470;

@@ -37,7 +37,7 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     for (const Row &row : {Row{"BelowTheDrawings", 0}, Row{"BelowTheShade", 2}}) {
         SCOPED_TRACE(row.name);
         live().magnifyMethod = row.method;
-        inkora::Magnifier magnifier(canvas);
+        inkora::Magnifier magnifier(canvas, canvas.layerTrees());
         ASSERT_TRUE(magnifier.shouldUseMagnify());
         magnifier.makeMagnifyLayerIfNeeded();
         ASSERT_TRUE(magnifier.hasMagnifyG());
@@ -60,7 +60,7 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     }
 
     live().useMagnifying = false;
-    inkora::Magnifier off(canvas);
+    inkora::Magnifier off(canvas, canvas.layerTrees());
     off.makeMagnifyLayerIfNeeded();
     EXPECT_FALSE(off.hasMagnifyG()) << "magnifying is off";
 }
@@ -69,7 +69,7 @@ TEST_F(MagnifierTest, TheToggleSwitchesBetweenOneAndTheRememberedScaleOnlyWithTh
 {
     live().magnifyScale = 3;
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-    inkora::Magnifier magnifier(canvas);
+    inkora::Magnifier magnifier(canvas, canvas.layerTrees());
     EXPECT_FALSE(magnifier.toggle2xMagnifying()) << "the flashlight is off";
     ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
 

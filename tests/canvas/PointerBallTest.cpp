@@ -19,7 +19,7 @@ class PointerBallTest : public CanvasFixture
 TEST_F(PointerBallTest, TheBallIsMadeOnTheCanvasAndTheEraserRingTakesItsPlaceWithTheEraser)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::PointerBall ball(canvas);
+    inkora::PointerBall ball(canvas, canvas.stroke(), canvas.layerTrees());
     EXPECT_TRUE(ball.ballIsHidden()) << "no ball yet";
     ball.makeBallLayer();
     ASSERT_NE(ball.ballLayer(), nullptr);
@@ -45,7 +45,7 @@ TEST_F(PointerBallTest, TheBallIsMadeOnTheCanvasAndTheEraserRingTakesItsPlaceWit
 TEST_F(PointerBallTest, APositionThatIsNotFiniteMovesNothing)
 {
     RecordingCanvas &canvas = makeCanvas();
-    inkora::PointerBall ball(canvas);
+    inkora::PointerBall ball(canvas, canvas.stroke(), canvas.layerTrees());
     ball.makeBallLayer();
     ball.setBallPosition(QPointF(100, 100));
     const QRectF frame = ball.ballLayer()->frame();

@@ -38,7 +38,7 @@ private:
 TEST_F(RemotePointerTest, TheDotIsABitmapOfTheBallWhereItIs)
 {
     RecordingCanvas &canvas = canvasWithBallAt(QPointF(200.3, 100.6));
-    inkora::RemotePointer remote(canvas);
+    inkora::RemotePointer remote(canvas, canvas.stroke(), canvas.layerTrees());
     const platform::LayerPtr dot = remote.dotRasterizedLayer();
     ASSERT_NE(dot, nullptr);
     EXPECT_EQ(dot->name(), QStringLiteral("Dot"));
@@ -49,7 +49,7 @@ TEST_F(RemotePointerTest, TheDotIsABitmapOfTheBallWhereItIs)
 TEST_F(RemotePointerTest, APressAndReleaseInPlaceFinishADotAndAMovedOneAStroke)
 {
     RecordingCanvas &canvas = canvasWithBallAt(QPointF(100, 100));
-    inkora::RemotePointer remote(canvas);
+    inkora::RemotePointer remote(canvas, canvas.stroke(), canvas.layerTrees());
     inkora::liveSettings().splashMethod = 2;
     remote.simulateMouseDown();
     remote.simulateMouseUp();
