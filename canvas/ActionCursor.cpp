@@ -2,8 +2,10 @@
 // click on the drawing under the pointer would do.
 #include "canvas/ActionCursor.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSCursor+Resize.h"
@@ -29,7 +31,9 @@ platform::CursorStack &cursors()
 
 } // namespace
 
-ActionCursor::ActionCursor(MRKODraw &canvas) : m_canvas(canvas) {}
+ActionCursor::ActionCursor(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 bool ActionCursor::penEraserFlag()
 {
@@ -87,8 +91,8 @@ void ActionCursor::updateCursorRectsAndTracking()
 
 void ActionCursor::setQuickAuxAction(quint64 action)
 {
-    const quint64 old = m_canvas.m_quickAuxAction;
-    m_canvas.m_quickAuxAction = action;
+    const quint64 old = m_stroke.quickAuxAction;
+    m_stroke.quickAuxAction = action;
     if (action == MRKOAuxActionEraser || old == MRKOAuxActionEraser)
         m_canvas.updateColorBall(); // the eraser ring comes or goes
 }
@@ -117,7 +121,7 @@ void ActionCursor::updateCursorForAction(quint64 action)
         break;
     }
     // The eraser shows everywhere; the other actions only over a drawing they would act on.
-    if (action != MRKOAuxActionEraser && !m_canvas.m_selectedLayer) {
+    if (action != MRKOAuxActionEraser && !m_layers.selectedLayer) {
         supressOpenHandIfNeeded();
         return;
     }

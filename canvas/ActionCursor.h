@@ -10,12 +10,15 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The canvas between presses: pointer motion carries the hover and a multiple move, and the cursor shows what a
 /// click on the drawing under the pointer would do.
 class ActionCursor final
 {
 public:
-    explicit ActionCursor(MRKODraw &canvas);
+    ActionCursor(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     ActionCursor(const ActionCursor &) = delete;
     ActionCursor &operator=(const ActionCursor &) = delete;
 
@@ -36,6 +39,8 @@ public:
 
 private:
     MRKODraw &m_canvas;                 // not owned; owns this
+    StrokeState &m_stroke;              // not owned; the canvas's
+    CanvasLayers &m_layers;             // not owned; the canvas's
     std::optional<QCursor> m_auxCursor; // the current action's cursor
 };
 

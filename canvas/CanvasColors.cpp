@@ -2,9 +2,11 @@
 // one target, such as a drag across the colour wheel, make one undo step.
 #include "canvas/CanvasColors.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/SharedUndo.h"
@@ -51,7 +53,9 @@ void makeNewCustomColor(const inkora::SrgbColor &color)
 
 } // namespace
 
-CanvasColors::CanvasColors(MRKODraw &canvas) : m_canvas(canvas) {}
+CanvasColors::CanvasColors(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 CanvasColors::ColorPair CanvasColors::rainbowPairWithHue(double hue)
 {
@@ -70,7 +74,7 @@ CanvasColors::ColorPair CanvasColors::rainbowPairWithHue(double hue)
 void CanvasColors::applyHue(double hue)
 {
     hue = std::isnan(hue) ? 0.0 : std::clamp(hue, 0.0, 1.0);
-    if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
+    if (m_canvas.colorType() == MRKOColorTypeRainbow) {
         MRKODraw::setHue(hue);
         m_canvas.updateColorBall();
         return;
@@ -85,7 +89,7 @@ void CanvasColors::applyColor(const inkora::SrgbColor &color)
 {
     if (!inkora::isFiniteColor(color))
         return;
-    if (m_canvas.m_colorType != MRKOColorTypeRainbow) {
+    if (m_canvas.colorType() != MRKOColorTypeRainbow) {
         makeNewCustomColor(color);
         return;
     }
@@ -98,11 +102,11 @@ bool CanvasColors::shouldRegisterColorUndo(const void *target)
     const double now = platform::services().clock->now();
     const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
     // A burst joins the step of its first change only while it stays on one drawing or text.
-    const bool sameTarget = target == m_canvas.m_colorEventTarget;
+    const bool sameTarget = target == m_layers.colorEventTarget;
     const bool shouldRegister =
-        !sameTarget || (!MouseEvent::isCurrentAppEventTypeDragging() && now - m_canvas.m_colorEventDate >= interval);
-    m_canvas.m_colorEventDate = now;
-    m_canvas.m_colorEventTarget = target;
+        !sameTarget || (!MouseEvent::isCurrentAppEventTypeDragging() && now - m_layers.colorEventDate >= interval);
+    m_layers.colorEventDate = now;
+    m_layers.colorEventTarget = target;
     return shouldRegister;
 }
 
@@ -111,44 +115,44 @@ void CanvasColors::applyTextColor(const inkora::SrgbColor &color)
     if (!MRKODraw::isTextEditing() || !inkora::isFiniteColor(color))
         return;
     const ColorPair pair =
-        m_canvas.m_colorType == MRKOColorTypeCustom ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
+        m_canvas.colorType() == MRKOColorTypeCustom ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
     const platform::LayerPtr text = m_canvas.editedTextLayerHere();
     const bool registerUndo = shouldRegisterColorUndo(text.get());
     m_canvas.applyColorsToEditedText(pair.first, pair.second, registerUndo);
-    m_canvas.m_textHasEdited = true;
+    m_stroke.textHasEdited = true;
     inkora::postUpdateUndoRedo();
 }
 
 void CanvasColors::applyTextColorForceCustom(const inkora::SrgbColor &color)
 {
-    const qint64 type = m_canvas.m_colorType;
-    m_canvas.m_colorType = MRKOColorTypeCustom;
+    const qint64 type = m_canvas.colorType();
+    m_canvas.setColorType(MRKOColorTypeCustom);
     applyTextColor(color);
-    m_canvas.m_colorType = type;
+    m_canvas.setColorType(type);
 }
 
 void CanvasColors::applySelectedLayerColor(const inkora::SrgbColor &color)
 {
     const platform::LayerPtr selected = m_canvas.staticSelectionLayer();
-    if (!selected || !m_canvas.m_selectedLayerControls || !inkora::isFiniteColor(color))
+    if (!selected || !m_layers.selectedLayerControls || !inkora::isFiniteColor(color))
         return;
     if (OpaqueContent::textPill(*selected)) {
         if (!MRKODraw::isTextEditing())
             m_canvas.makeTextViewWithLayer(selected);
         applyTextColor(color);
-        m_canvas.m_selectedLayerControls->updateUI();
+        m_layers.selectedLayerControls->updateUI();
         return;
     }
-    const qint64 mode = m_canvas.m_selectedLayerControls->colorTypeAccordingRainbowMode();
+    const qint64 mode = m_layers.selectedLayerControls->colorTypeAccordingRainbowMode();
     const std::shared_ptr<MRKOPill> pill = OpaqueContent::pill(*selected);
-    const bool fromButton = m_canvas.m_selectedLayerControls->actionFromColorButton();
+    const bool fromButton = m_layers.selectedLayerControls->actionFromColorButton();
     const bool solid = mode == MRKOColorTypeCustom || (fromButton && mode == MRKOColorTypeRainbow && !pill);
     const ColorPair pair = solid ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
     const bool registerUndo = shouldRegisterColorUndo(selected.get());
     if (pill)
         undoColor1Color2ForLayerInModeRegisterUndo(pair.first, pair.second, selected, mode, registerUndo);
     else
-        m_canvas.m_selectedLayerControls->undoColorInModeRegisterUndo(pair.first, mode, registerUndo);
+        m_layers.selectedLayerControls->undoColorInModeRegisterUndo(pair.first, mode, registerUndo);
     inkora::postUpdateUndoRedo();
 }
 
@@ -174,10 +178,10 @@ void CanvasColors::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::Srgb
     changed->setColorType(quint64(colorType));
     OpaqueContent::setPill(*layer, changed);
     OpaqueContent::updateGraphicLayer(*layer);
-    if (m_canvas.m_selectedLayerControls && layer == m_canvas.staticSelectionLayer()) {
-        m_canvas.m_selectedLayerControls->setCurrentColorType(colorType);
-        m_canvas.m_selectedLayerControls->setCurrentColor(color1);
-        m_canvas.m_selectedLayerControls->updateUI();
+    if (m_layers.selectedLayerControls && layer == m_canvas.staticSelectionLayer()) {
+        m_layers.selectedLayerControls->setCurrentColorType(colorType);
+        m_layers.selectedLayerControls->setCurrentColor(color1);
+        m_layers.selectedLayerControls->updateUI();
     }
 }
 

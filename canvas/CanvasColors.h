@@ -9,6 +9,9 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Where a colour goes: the next stroke, the text being edited or the statically selected drawing; rapid changes of
 /// one target, such as a drag across the colour wheel, make one undo step.
 class CanvasColors final
@@ -17,7 +20,7 @@ public:
     /// The two colours a drawing carries.
     using ColorPair = std::pair<SrgbColor, SrgbColor>;
 
-    explicit CanvasColors(MRKODraw &canvas);
+    CanvasColors(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     CanvasColors(const CanvasColors &) = delete;
     CanvasColors &operator=(const CanvasColors &) = delete;
 
@@ -45,7 +48,9 @@ public:
     [[nodiscard]] inkora::SrgbColor currentTextColor() const;
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

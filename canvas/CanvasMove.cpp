@@ -2,12 +2,14 @@
 // carries gathered drawings with the pointer until a click drops them, glues them into one, or is cancelled.
 #include "canvas/CanvasMove.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOTopUndoActionCutter.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/MRKOUtils.h"
@@ -87,7 +89,7 @@ namespace inkora {
 
 size_t CanvasMove::indexOfLayer(const platform::Layer *layer) const
 {
-    return m_canvas.m_layerOrder ? m_canvas.m_layerOrder->indexOfLayer(layer) : MRKOLayerOrder::kNotFound;
+    return m_layers.layerOrder ? m_layers.layerOrder->indexOfLayer(layer) : MRKOLayerOrder::kNotFound;
 }
 
 void CanvasMove::setFrameToLayer(const QRectF &frame, const LayerPtr &layer)
@@ -100,8 +102,8 @@ void CanvasMove::setFrameToLayer(const QRectF &frame, const LayerPtr &layer)
         platform::TransactionScope transaction(true);
         layer->setFrame(frame);
     }
-    if (m_canvas.m_selectedLayerControls && layer == m_canvas.staticSelectionLayer())
-        m_canvas.m_selectedLayerControls->setBoundingBoxFrame(frame);
+    if (m_layers.selectedLayerControls && layer == m_canvas.staticSelectionLayer())
+        m_layers.selectedLayerControls->setBoundingBoxFrame(frame);
 }
 
 void CanvasMove::undoMoveLayerToOrigin(const LayerPtr &layer, QPointF origin)
@@ -151,7 +153,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
     cursors.push(QCursor(Qt::ClosedHandCursor));
     LayerPtr layer = source; // the copy, once a copy drag has started
     const QRectF startFrame = layer->frame();
-    m_canvas.m_isMouseDraggedEnough = false;
+    m_stroke.isMouseDraggedEnough = false;
     const double interval = doubleClickInterval();
     QPointF last = pressPoint;
     bool started = false;
@@ -170,10 +172,10 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             if (next->type == EventType::LeftMouseUp)
                 break;
             const QPointF point = m_canvas.convertPointFromWindow(next->locationInWindow);
-            if (!m_canvas.m_isMouseDraggedEnough) {
+            if (!m_stroke.isMouseDraggedEnough) {
                 if (QLineF(pressPoint, point).length() <= kDragThreshold)
                     continue;
-                m_canvas.m_isMouseDraggedEnough = true;
+                m_stroke.isMouseDraggedEnough = true;
             }
             if (!started) {
                 if (next->timestamp - event.timestamp > interval) {
@@ -230,7 +232,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
     queue.discardEventsMatchingMaskBefore(kMoveLoopMask, EventType::LeftMouseDown);
     cursors.pop();
 
-    if (m_canvas.m_isMouseDraggedEnough) {
+    if (m_stroke.isMouseDraggedEnough) {
         if (!visitor) {
             setFrameToLayer(roundedOrigin(layer->frame()), layer);
             if (!copy) {
@@ -314,8 +316,8 @@ void CanvasMove::moveMultipleLayersWithEvent(const platform::Event &event)
             setFrameToLayer(QRectF(origin, copy->frame().size()), copy);
             {
                 platform::TransactionScope transaction(true);
-                copy->setContentsScale(m_canvas.m_displayScale);
-                m_canvas.m_viewLayer->addSublayer(copy);
+                copy->setContentsScale(m_canvas.displayScale());
+                m_layers.viewLayer->addSublayer(copy);
             }
             OpaqueContent::updatePillLayer(*copy);
             copies.push_back(copy);

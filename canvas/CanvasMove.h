@@ -14,13 +14,18 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Moving drawings on one canvas: dragging a drawing to a new place or off as a copy, also onto another display,
 /// and the multiple move that carries gathered drawings with the pointer until a click drops them, glues them into
 /// one, or is cancelled. Held by the canvas, whose methods of the same names forward here.
 class CanvasMove final
 {
 public:
-    explicit CanvasMove(MRKODraw &canvas) : m_canvas(canvas) {}
+    CanvasMove(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+        : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+    {}
     CanvasMove(const CanvasMove &) = delete;
     CanvasMove &operator=(const CanvasMove &) = delete;
 
@@ -56,7 +61,9 @@ public:
     bool glueLayersOutOfMultipleMove();
 
 private:
-    MRKODraw &m_canvas; // owns this
+    MRKODraw &m_canvas;     // owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

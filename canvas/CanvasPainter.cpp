@@ -1,7 +1,9 @@
 #include "canvas/CanvasPainter.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "platform/AnimationTicker.h"
 #include "platform/Geometry.h"
 
@@ -36,7 +38,9 @@ bool showsSomething(const platform::Layer &layer)
 
 } // namespace
 
-CanvasPainter::CanvasPainter(MRKODraw &canvas) : m_canvas(canvas) {}
+CanvasPainter::CanvasPainter(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 QRegion CanvasPainter::areasToPaint(const QRegion &region)
 {
@@ -55,9 +59,9 @@ QRegion CanvasPainter::areasToPaint(const QRegion &region)
 void CanvasPainter::willPaint()
 {
     MRKODraw &c = m_canvas;
-    c.m_repaints.painted();
+    c.repaints().painted();
     // What the animations cover while they are drawn is repainted at the next frame, wherever they move on to.
-    c.m_animationTicker->drawn();
+    m_layers.animationTicker->drawn();
 }
 
 void CanvasPainter::paintFrame(QPainter &painter, const QRegion &region, const QTransform &toPicture)
@@ -121,44 +125,44 @@ void CanvasPainter::paintArea(QPainter &painter, const QRect &area, const QTrans
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setTransform(flip);
     const QRectF dirty = platform::flipY(QRectF(area), c.height());
-    const auto renderDrawings = [&c](QPainter &p, const QRectF &rect) {
-        c.m_backRoot->renderPresentationInContext(p, rect);
-        if (c.m_drawingsRoot)
-            c.m_drawingsRoot->renderPresentationInContext(p, rect);
+    const auto renderDrawings = [this](QPainter &p, const QRectF &rect) {
+        m_layers.backRoot->renderPresentationInContext(p, rect);
+        if (m_layers.drawingsRoot)
+            m_layers.drawingsRoot->renderPresentationInContext(p, rect);
     };
     // The root always holds the container; only drawings, or a cleared image still fading, need painting.
-    const bool hasDrawings =
-        c.m_drawingsRoot && (!c.m_layersContainer->sublayers().empty() || c.m_drawingsRoot->sublayers().size() > 1);
-    if (!hasDrawings && c.m_backRoot->sublayers().empty()) {
+    const bool hasDrawings = m_layers.drawingsRoot && (!m_layers.layersContainer->sublayers().empty() ||
+                                                       m_layers.drawingsRoot->sublayers().size() > 1);
+    if (!hasDrawings && m_layers.backRoot->sublayers().empty()) {
         // The area comes cleared: a canvas that shows nothing there would only copy transparent pixels over it (a
         // pass over the whole area, at each move of the flashlight's hole over an empty canvas).
         if (!viewShownIn(dirty).isEmpty())
-            c.m_viewLayer->renderPresentationInContext(painter, dirty);
+            m_layers.viewLayer->renderPresentationInContext(painter, dirty);
     } else {
         // The drawings go straight onto the cleared area, and what the canvas shows there over them: its stroke
         // laid "source over" instead of replacing what lies beneath, which is the same picture as the drawings slid
         // under it, without composing either apart.
         renderDrawings(painter, dirty);
         if (!viewShownIn(dirty).isEmpty()) {
-            const bool wasOver = std::exchange(c.m_viewLiesOverDrawings, true);
-            c.m_viewLayer->renderPresentationInContext(painter, dirty);
-            c.m_viewLiesOverDrawings = wasOver;
+            const bool wasOver = std::exchange(m_stroke.viewLiesOverDrawings, true);
+            m_layers.viewLayer->renderPresentationInContext(painter, dirty);
+            m_stroke.viewLiesOverDrawings = wasOver;
         }
     }
-    if (!c.m_overlayRoot->sublayers().empty()) {
+    if (!m_layers.overlayRoot->sublayers().empty()) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setTransform(flip);
-        c.m_overlayRoot->renderPresentationInContext(painter, dirty);
+        m_layers.overlayRoot->renderPresentationInContext(painter, dirty);
     }
 }
 
 QRectF CanvasPainter::viewShownIn(const QRectF &dirty) const
 {
     const MRKODraw &c = m_canvas;
-    if (c.m_croppedChunk)
+    if (m_stroke.croppedChunk)
         return dirty;
-    QRectF shown = c.m_cache ? c.m_cache->inkBoundsIn(dirty, c.backingScale()) : QRectF();
-    for (const platform::LayerPtr &sub : c.m_viewLayer->sublayers()) {
+    QRectF shown = m_stroke.cache ? m_stroke.cache->inkBoundsIn(dirty, c.backingScale()) : QRectF();
+    for (const platform::LayerPtr &sub : m_layers.viewLayer->sublayers()) {
         const QRectF visual = sub->visualRectInSuperlayer(true);
         if (visual.intersects(dirty) && showsSomething(*sub))
             shown |= visual & dirty;

@@ -11,12 +11,15 @@ class QTransform;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Paints the canvas's repainted areas: the layer trees below its drawings, the drawings, its own layer (the stroke
 /// cache and what lies on it) and the trees above, composed so that what the canvas shows lies over the drawings.
 class CanvasPainter final
 {
 public:
-    explicit CanvasPainter(MRKODraw &canvas);
+    CanvasPainter(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     CanvasPainter(const CanvasPainter &) = delete;
     CanvasPainter &operator=(const CanvasPainter &) = delete;
 
@@ -39,7 +42,9 @@ private:
     /// cropped picture or its sublayers. Empty where it leaves the area clear.
     [[nodiscard]] QRectF viewShownIn(const QRectF &dirty) const;
 
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

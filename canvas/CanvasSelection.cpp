@@ -2,11 +2,13 @@
 // modifier keys choose, and the rubber band and select all that gather drawings into a multiple move.
 #include "canvas/CanvasSelection.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/StrokeState.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
 #include "foundation/SharedUndo.h"
@@ -93,10 +95,10 @@ namespace inkora {
 
 LayerPtr CanvasSelection::selectedLayerWithPoint(QPointF point)
 {
-    if (const LayerPtr &timers = m_canvas.m_text->existingTimersContainer())
+    if (const LayerPtr &timers = m_canvas.existingTimersContainer())
         if (LayerPtr timer = selectedLayerWithPointInLayer(point, timers))
             return timer;
-    return selectedLayerWithPointInLayer(point, m_canvas.m_layersContainer);
+    return selectedLayerWithPointInLayer(point, m_layers.layersContainer);
 }
 
 LayerPtr CanvasSelection::selectedLayerWithPointInLayer(QPointF point, const LayerPtr &container)
@@ -111,9 +113,9 @@ LayerPtr CanvasSelection::selectedLayerWithPointInLayer(QPointF point, const Lay
     }
     // A selected drawing stays selected anywhere inside its frame; only when nothing is selected does a frame
     // alone select.
-    if (m_canvas.m_selectedLayer) {
-        if (m_canvas.m_selectedLayer->superlayer() && m_canvas.m_selectedLayer->frame().contains(point))
-            return m_canvas.m_selectedLayer;
+    if (m_layers.selectedLayer) {
+        if (m_layers.selectedLayer->superlayer() && m_layers.selectedLayer->frame().contains(point))
+            return m_layers.selectedLayer;
         return nullptr;
     }
     platform::Layer *hit = container->hitTest(point);
@@ -133,14 +135,14 @@ void CanvasSelection::selectWithEvent(const platform::Event &event)
 {
     if (hasMultipleMove())
         return; // the gathered drawings follow the pointer; nothing else is selected meanwhile
-    selectObjectForAction(actionForModifierFlags(event.modifierFlags, m_canvas.m_auxAction, MRKODraw::penEraserFlag()));
+    selectObjectForAction(actionForModifierFlags(event.modifierFlags, m_stroke.auxAction, MRKODraw::penEraserFlag()));
 }
 
 void CanvasSelection::selectObjectForAction(quint64 action)
 {
     m_canvas.setQuickAuxAction(action);
     if (action == MRKOAuxActionEraser) {
-        if (m_canvas.m_selectedLayer)
+        if (m_layers.selectedLayer)
             resetSelectionLayer();
         m_canvas.updateCursorForAction(action);
         return;
@@ -150,10 +152,10 @@ void CanvasSelection::selectObjectForAction(quint64 action)
         return;
     }
     const LayerPtr hit = selectedLayerWithPoint(m_canvas.mouseLocation());
-    if (hit != m_canvas.m_selectedLayer) {
-        if (m_canvas.m_selectedLayer)
+    if (hit != m_layers.selectedLayer) {
+        if (m_layers.selectedLayer)
             resetSelectionLayer();
-        m_canvas.m_selectedLayer = hit;
+        m_layers.selectedLayer = hit;
         if (hit) {
             double opacity = 0;
             {
@@ -178,21 +180,21 @@ void CanvasSelection::updateSelection()
 
 void CanvasSelection::deselectObject()
 {
-    if (m_canvas.m_selectedLayer) {
+    if (m_layers.selectedLayer) {
         platform::TransactionScope transaction(true);
-        m_canvas.m_selectedLayer->setShadowOpacity(0);
+        m_layers.selectedLayer->setShadowOpacity(0);
     }
-    m_canvas.m_selectedLayer.reset();
+    m_layers.selectedLayer.reset();
     m_canvas.supressOpenHandIfNeeded();
 }
 
 void CanvasSelection::resetSelectionLayer()
 {
-    if (m_canvas.m_selectedLayer) {
+    if (m_layers.selectedLayer) {
         platform::TransactionScope transaction(true);
-        m_canvas.m_selectedLayer->setShadowOpacity(0);
+        m_layers.selectedLayer->setShadowOpacity(0);
     }
-    m_canvas.m_selectedLayer.reset();
+    m_layers.selectedLayer.reset();
 }
 
 double CanvasSelection::prepareLayerForSelection(platform::Layer &layer)
@@ -235,9 +237,9 @@ QRectF CanvasSelection::rectWithPoint1Point2(QPointF point1, QPointF point2)
 std::vector<LayerPtr> CanvasSelection::selectedLayersWithRect(const QRectF &rect) const
 {
     std::vector<LayerPtr> hits;
-    if (!m_canvas.m_layersContainer)
+    if (!m_layers.layersContainer)
         return hits;
-    const std::vector<LayerPtr> &drawings = m_canvas.m_layersContainer->sublayers();
+    const std::vector<LayerPtr> &drawings = m_layers.layersContainer->sublayers();
     for (auto it = drawings.rbegin(); it != drawings.rend(); ++it)
         if (meets((*it)->frame(), rect))
             hits.push_back(*it);
@@ -291,7 +293,7 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
         overlay->setBorderWidth(1.0);
         overlay->setBorderColor(QColor::fromRgbF(1, 1, 1, 0.5f));
         overlay->setFrame(platform::integralRect(rectWithPoint1Point2(start, actualPoint)));
-        m_canvas.m_viewLayer->addSublayer(overlay);
+        m_layers.viewLayer->addSublayer(overlay);
     }
 
     std::vector<LayerPtr> selected;
@@ -385,7 +387,7 @@ void CanvasSelection::selectAllLayers()
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     deselectObject(); // the hover gives way to the multiple move
     inkora::MultipleMove &move = inkora::multipleMove();
-    move.moving = m_canvas.m_layersContainer->sublayers();
+    move.moving = m_layers.layersContainer->sublayers();
     move.origins = OpaqueContent::originsOfLayers(move.moving);
     move.lastPointer = m_canvas.mouseLocation();
     deselectLayersAnimated(move.moving, false);
@@ -406,8 +408,8 @@ void CanvasSelection::prepareMultipleSelectionWithAction(quint64 action)
     // The copies lie over their sources until the pointer moves; they are what travels.
     move.moving = OpaqueContent::layersCopyFromArray(move.moving);
     move.copy = true;
-    if (m_canvas.m_layerOrder) {
-        m_canvas.m_layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
+    if (m_layers.layerOrder) {
+        m_layers.layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
             move.copyStep = inkora::sharedUndoManager().currentStepId();
             m_canvas.undoAddLayers(move.moving);
         });
@@ -436,7 +438,7 @@ void CanvasSelection::makeSelectionBoundingBoxWithRect(const QRectF &rect)
     move.boundingBox->setBorderWidth(1.0);
     move.boundingBox->setCornerRadius(2.0);
     move.boundingBox->setFrame(rect);
-    m_canvas.m_viewLayer->addSublayer(move.boundingBox);
+    m_layers.viewLayer->addSublayer(move.boundingBox);
 }
 
 } // namespace inkora

@@ -12,13 +12,18 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Which drawing lies under the pointer on one canvas, the hover highlight that marks it for the next click, the
 /// action the modifier keys choose, and the rubber band and select all that gather drawings into a multiple move.
 /// Held by the canvas, whose methods of the same names forward here.
 class CanvasSelection final
 {
 public:
-    explicit CanvasSelection(MRKODraw &canvas) : m_canvas(canvas) {}
+    CanvasSelection(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+        : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+    {}
     CanvasSelection(const CanvasSelection &) = delete;
     CanvasSelection &operator=(const CanvasSelection &) = delete;
 
@@ -57,7 +62,9 @@ public:
     [[nodiscard]] static bool hasMultipleMove();
 
 private:
-    MRKODraw &m_canvas; // owns this
+    MRKODraw &m_canvas;     // owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

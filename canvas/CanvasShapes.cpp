@@ -2,11 +2,13 @@
 
 #include "canvas/CanvasShapes.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -91,9 +93,9 @@ void CanvasShapes::drawArrowToCache()
         break;
     case MRKOArrowStyleCurved: {
         s_arc.previousEnd = s_arc.lastEnd;
-        s_arc.lastEnd = m_canvas.m_point3;
+        s_arc.lastEnd = m_stroke.point3;
         if (s_arc.previousEnd.x() != 0 && s_arc.lastEnd.x() != 0) {
-            const float dx = float(m_canvas.m_mouseDownPoint.x()), dy = float(m_canvas.m_mouseDownPoint.y());
+            const float dx = float(m_stroke.mouseDownPoint.x()), dy = float(m_stroke.mouseDownPoint.y());
             const float px = float(s_arc.previousEnd.x()) - dx, py = float(s_arc.previousEnd.y()) - dy;
             const float ex = float(s_arc.lastEnd.x()) - dx, ey = float(s_arc.lastEnd.y()) - dy;
             float turn = std::atan2(ey, ex) - std::atan2(py, px);
@@ -131,19 +133,19 @@ void CanvasShapes::drawCircleToChache()
 
 void CanvasShapes::drawArrowToCacheWithStyle(quint64 style, quint64 type)
 {
-    if (m_canvas.m_cache)
-        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
-    const QPointF start = single(m_canvas.m_mouseDownPoint);
-    QPointF end = single(m_canvas.m_point3);
-    if (m_canvas.m_straighten) {
+    if (m_stroke.cache)
+        m_stroke.cache->clearRect(m_stroke.prevRendRect);
+    const QPointF start = single(m_stroke.mouseDownPoint);
+    QPointF end = single(m_stroke.point3);
+    if (m_stroke.straighten) {
         const double dx = end.x() - start.x(), dy = end.y() - start.y();
         if (end.y() == start.y() || std::abs(dy / dx) <= 1)
             end.setY(start.y());
         else
             end.setX(start.x());
     }
-    auto pill = std::make_shared<MRKOArrowPill>(type, start, end, m_canvas.m_hueFirstColor, m_canvas.m_hueColor,
-                                                quint64(m_canvas.m_colorType), m_canvas.m_brushSize, qint64(style));
+    auto pill = std::make_shared<MRKOArrowPill>(type, start, end, m_stroke.hueFirstColor, m_stroke.hueColor,
+                                                quint64(m_canvas.colorType()), m_canvas.brushSize(), qint64(style));
     populateArrowPillExtras(*pill);
     drawWorkingPillToCache(pill);
 }
@@ -151,19 +153,19 @@ void CanvasShapes::drawArrowToCacheWithStyle(quint64 style, quint64 type)
 void CanvasShapes::drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill)
 {
     // The new picture replaces the previous one: both areas go to the screen.
-    m_canvas.m_workingPill = pill;
+    m_stroke.workingPill = pill;
     const QRectF drawn = pill->createPaths();
-    if (m_canvas.m_cache)
-        m_canvas.m_cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); }, drawn);
-    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(drawn, m_canvas.m_prevRendRect));
-    m_canvas.m_prevRendRect = drawn;
-    m_canvas.m_currentRect = drawn;
+    if (m_stroke.cache)
+        m_stroke.cache->context().draw([&](QPainter &painter) { pill->drawInContext(painter); }, drawn);
+    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(drawn, m_stroke.prevRendRect));
+    m_stroke.prevRendRect = drawn;
+    m_stroke.currentRect = drawn;
 }
 
 void CanvasShapes::populateArrowPillExtras(MRKOArrowPill &pill) const
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
-    pill.setToolThickness(m_canvas.m_thickness);
+    pill.setToolThickness(m_canvas.thickness());
     pill.setInvert(live.invertArrowDrawing);
     pill.setRoundedTip(live.arrowRoundedTip);
     pill.setRoundedEnds(live.arrowRoundedEnds);
@@ -176,11 +178,11 @@ void CanvasShapes::populateArrowPillExtras(MRKOArrowPill &pill) const
 
 void CanvasShapes::drawRectangleToCacheWithType(quint64 type)
 {
-    const QPointF start = single(m_canvas.m_mouseDownPoint);
-    const QPointF end = single(m_canvas.m_point3);
+    const QPointF start = single(m_stroke.mouseDownPoint);
+    const QPointF end = single(m_stroke.point3);
     QRectF rect = integralKeepingEmpty(QRectF(std::min(start.x(), end.x()), std::min(start.y(), end.y()),
                                               std::abs(end.x() - start.x()), std::abs(end.y() - start.y())));
-    if (m_canvas.m_straighten) {
+    if (m_stroke.straighten) {
         const double side = std::max(rect.width(), rect.height());
         rect = QRectF(end.x() < start.x() ? start.x() - side : start.x(),
                       end.y() < start.y() ? start.y() - side : start.y(), side, side);
@@ -189,11 +191,11 @@ void CanvasShapes::drawRectangleToCacheWithType(quint64 type)
         rect.setWidth(std::max(rect.width(), 2.0));
         rect.setHeight(std::max(rect.height(), 2.0));
     }
-    if (m_canvas.m_cache)
-        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
+    if (m_stroke.cache)
+        m_stroke.cache->clearRect(m_stroke.prevRendRect);
     auto pill = std::make_shared<MRKORectanglePill>(
-        type, rect, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
-        startDirection(start, end), m_canvas.m_brushSize, inkora::liveSettings().sharpRectangle, m_canvas.m_filled);
+        type, rect, m_stroke.hueFirstColor, m_stroke.hueColor, quint64(m_canvas.colorType()),
+        startDirection(start, end), m_canvas.brushSize(), inkora::liveSettings().sharpRectangle, m_stroke.filled);
     drawWorkingPillToCache(pill);
 }
 
@@ -202,23 +204,23 @@ void CanvasShapes::drawRectangleToCacheWithType(quint64 type)
 
 void CanvasShapes::showArrowFromPoint(QPointF a, QPointF b)
 {
-    m_canvas.m_mouseDownPoint = a;
-    const QPointF previous = m_canvas.m_point3;
+    m_stroke.mouseDownPoint = a;
+    const QPointF previous = m_stroke.point3;
     const double before = mediaTime();
-    m_canvas.m_point0 = m_canvas.m_point1;
-    m_canvas.m_point1 = m_canvas.m_point2;
-    m_canvas.m_point2 = m_canvas.m_point3;
-    m_canvas.m_point3 = b;
+    m_stroke.point0 = m_stroke.point1;
+    m_stroke.point1 = m_stroke.point2;
+    m_stroke.point2 = m_stroke.point3;
+    m_stroke.point3 = b;
     const double elapsed = mediaTime() - before;
     double speed = QLineF(previous, b).length() / elapsed / 2000.0;
     if (std::isnan(speed))
         speed = 0; // no distance in no time
     speed = std::min(speed, 1.0);
     MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + m_canvas.hueFactor() * speed));
-    if (std::abs(MRKODraw::hue() - m_canvas.m_mouseDownHue) > 0.1)
-        m_canvas.m_mouseDownHue = inkora::wrapHue(MRKODraw::hue() - 0.1);
+    if (std::abs(MRKODraw::hue() - m_stroke.mouseDownHue) > 0.1)
+        m_stroke.mouseDownHue = inkora::wrapHue(MRKODraw::hue() - 0.1);
     m_canvas.makeColorsAccordingType();
-    switch (m_canvas.m_toolType) {
+    switch (m_canvas.toolType()) {
     case MRKOToolTypeBrush:
         m_canvas.drawBrushToCache();
         break;
@@ -226,7 +228,7 @@ void CanvasShapes::showArrowFromPoint(QPointF a, QPointF b)
         drawArrowToCache();
         break;
     case MRKOToolTypeRectangle:
-        m_canvas.m_showEllipse ? drawCircleToChache() : drawRoundedRectangleToCache();
+        m_canvas.showEllipse() ? drawCircleToChache() : drawRoundedRectangleToCache();
         break;
     case MRKOToolTypeText:
         m_canvas.drawTextToCache();
@@ -246,10 +248,10 @@ void CanvasShapes::showArrowFromPoint(QPointF a, QPointF b)
 void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
 {
     showArrowFromPoint(a, b);
-    const QRectF up(std::ceil(m_canvas.m_currentRect.x()), std::ceil(m_canvas.m_currentRect.y()),
-                    std::ceil(m_canvas.m_currentRect.width()), std::ceil(m_canvas.m_currentRect.height()));
-    m_canvas.m_currentRect = up.intersects(m_canvas.bounds()) ? up.intersected(m_canvas.bounds()) : QRectF();
-    if (m_canvas.m_currentRect.width() == 0 && m_canvas.m_currentRect.height() == 0)
+    const QRectF up(std::ceil(m_stroke.currentRect.x()), std::ceil(m_stroke.currentRect.y()),
+                    std::ceil(m_stroke.currentRect.width()), std::ceil(m_stroke.currentRect.height()));
+    m_stroke.currentRect = up.intersects(m_canvas.bounds()) ? up.intersected(m_canvas.bounds()) : QRectF();
+    if (m_stroke.currentRect.width() == 0 && m_stroke.currentRect.height() == 0)
         return;
     const platform::LayerPtr layer = m_canvas.layerCutFromCache();
     if (!layer)
@@ -258,20 +260,20 @@ void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
         platform::TransactionScope transaction(true);
         layer->setZPosition(-1.0);
         // The shape grows out of its start point.
-        layer->setAnchorPoint(QPointF((a.x() - m_canvas.m_currentRect.x()) / m_canvas.m_currentRect.width(),
-                                      (a.y() - m_canvas.m_currentRect.y()) / m_canvas.m_currentRect.height()));
-        layer->setFrame(m_canvas.m_currentRect);
-        if (m_canvas.m_workingTextPill) {
-            OpaqueContent::setTextPill(*layer, m_canvas.m_workingTextPill);
+        layer->setAnchorPoint(QPointF((a.x() - m_stroke.currentRect.x()) / m_stroke.currentRect.width(),
+                                      (a.y() - m_stroke.currentRect.y()) / m_stroke.currentRect.height()));
+        layer->setFrame(m_stroke.currentRect);
+        if (m_stroke.workingTextPill) {
+            OpaqueContent::setTextPill(*layer, m_stroke.workingTextPill);
             layer->setName(QStringLiteral("MRKOTypeText"));
-            m_canvas.m_workingTextPill.reset();
+            m_stroke.workingTextPill.reset();
         } else {
-            OpaqueContent::setPill(*layer, m_canvas.m_workingPill);
-            m_canvas.m_workingPill.reset();
+            OpaqueContent::setPill(*layer, m_stroke.workingPill);
+            m_stroke.workingPill.reset();
         }
-        layer->setBorderColor(m_canvas.m_hueFirstColor.toQColor());
-        if (m_canvas.m_layersContainer)
-            m_canvas.m_layersContainer->addSublayer(layer);
+        layer->setBorderColor(m_stroke.hueFirstColor.toQColor());
+        if (m_layers.layersContainer)
+            m_layers.layersContainer->addSublayer(layer);
     }
 
     platform::Transaction::begin();
@@ -288,7 +290,7 @@ void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
                     platform::TransactionScope transaction(true);
                     layer->removeFromSuperlayer();
                 }
-                if (!self->m_layersContainer || self->m_layersContainer->sublayers().empty())
+                if (!self->layerTrees().layersContainer || self->layerTrees().layersContainer->sublayers().empty())
                     self->allAnimationsDidEnd();
             });
             platform::BasicAnimation fade(QStringLiteral("opacity"));
@@ -301,8 +303,8 @@ void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
         });
         afterShow();
     } else {
-        if (m_canvas.m_layerOrder)
-            m_canvas.m_layerOrder->appendLayer(layer);
+        if (m_layers.layerOrder)
+            m_layers.layerOrder->appendLayer(layer);
     }
     applyScaleAnimationToLayer(*layer);
     platform::Transaction::commit();
@@ -350,37 +352,37 @@ QPointF CanvasShapes::ellipticSecPointForItemAtIndex(int index) const
 
 void CanvasShapes::showArrow()
 {
-    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
-    m_canvas.m_showEllipse = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
+    m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(m_stroke.mouseDownHue);
+    m_canvas.setShowEllipse(platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag);
     const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
-    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
+    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.toolType()) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
     const QPointF a(rb.x() + (toolBar ? toolBar->width() : 0), rb.y() + 18.0);
     const QPointF b(a.x() + 190.0 + dx, rb.y() + dy);
     showFromPoint(a, b, true);
-    m_canvas.m_workingTextPill.reset();
-    m_canvas.m_sharedPath = platform::Path();
-    m_canvas.m_workingPill.reset();
+    m_stroke.workingTextPill.reset();
+    m_stroke.sharedPath = platform::Path();
+    m_stroke.workingPill.reset();
 }
 
 void CanvasShapes::showRectangle()
 {
-    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
+    m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(m_stroke.mouseDownHue);
     const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
-    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
+    const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.toolType()) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
     const QPointF a(rb.x() + 60.0, rb.y() + 18.0);
     const QPointF b(rb.x() + 250.0 + dx, rb.y() + dy);
     showFromPoint(a, b, false);
-    m_canvas.m_workingTextPill.reset();
-    m_canvas.m_workingPill.reset();
+    m_stroke.workingTextPill.reset();
+    m_stroke.workingPill.reset();
 }
 
 void CanvasShapes::showArrowStyles()
 {
-    m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
+    m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(m_stroke.mouseDownHue);
     inkora::LiveSettings &live = inkora::liveSettings();
     const qint64 saved = live.arrowStyle;
     for (int i = 0; i <= 4; ++i) {
@@ -388,15 +390,15 @@ void CanvasShapes::showArrowStyles()
         showFromPoint(ellipticPointForItemAtIndex(i), ellipticSecPointForItemAtIndex(i), false);
     }
     live.arrowStyle = saved;
-    m_canvas.m_workingTextPill.reset();
-    m_canvas.m_workingPill.reset();
+    m_stroke.workingTextPill.reset();
+    m_stroke.workingPill.reset();
 }
 
 void CanvasShapes::afterShow()
 {
-    m_canvas.m_isArrowShowing = false;
-    m_canvas.m_showEllipse = false;
-    m_canvas.m_toolType = MRKOToolTypeBrush;
+    m_canvas.setArrowShowing(false);
+    m_canvas.setShowEllipse(false);
+    m_canvas.storeDrawingToolType(MRKOToolTypeBrush);
 }
 
 } // namespace inkora

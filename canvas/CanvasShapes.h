@@ -12,13 +12,18 @@ class MRKOPill;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The shape tools of one canvas (arrow, line, rectangle, ellipse), drawn into the stroke cache as the drag goes, and
 /// the animated sample shapes that show a tool next to its button. Held by the canvas, whose methods of the same
 /// names forward here; works on the canvas's stroke state.
 class CanvasShapes final
 {
 public:
-    explicit CanvasShapes(MRKODraw &canvas) : m_canvas(canvas) {}
+    CanvasShapes(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+        : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+    {}
     CanvasShapes(const CanvasShapes &) = delete;
     CanvasShapes &operator=(const CanvasShapes &) = delete;
 
@@ -52,7 +57,9 @@ public:
     void afterShow();
 
 private:
-    MRKODraw &m_canvas; // owns this
+    MRKODraw &m_canvas;     // owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

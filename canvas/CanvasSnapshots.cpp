@@ -1,6 +1,7 @@
 // What the canvas hands to the snapshot roll and what it does when a snapshot comes back.
 #include "canvas/CanvasSnapshots.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -9,6 +10,7 @@
 #include "canvas/MRKOMagnifyG.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
@@ -34,19 +36,21 @@ const QString kApplySnapshot = QStringLiteral("Apply Snapshot");
 
 } // namespace
 
-CanvasSnapshots::CanvasSnapshots(MRKODraw &canvas) : m_canvas(canvas) {}
+CanvasSnapshots::CanvasSnapshots(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 std::vector<platform::LayerPtr> CanvasSnapshots::activeLayersCopy() const
 {
-    return m_canvas.m_layersContainer ? OpaqueContent::subLayersCopy(*m_canvas.m_layersContainer)
-                                      : std::vector<platform::LayerPtr>();
+    return m_layers.layersContainer ? OpaqueContent::subLayersCopy(*m_layers.layersContainer)
+                                    : std::vector<platform::LayerPtr>();
 }
 
 std::shared_ptr<MRKOSnapshot> CanvasSnapshots::semiSnapshot() const
 {
     const std::vector<platform::LayerPtr> drawings =
-        m_canvas.m_layersContainer ? m_canvas.m_layersContainer->sublayers() : std::vector<platform::LayerPtr>();
-    return MRKOSnapshot::snapshotWithLayers(drawings, QImage(), m_canvas.bounds(), m_canvas.m_index);
+        m_layers.layersContainer ? m_layers.layersContainer->sublayers() : std::vector<platform::LayerPtr>();
+    return MRKOSnapshot::snapshotWithLayers(drawings, QImage(), m_canvas.bounds(), m_canvas.index());
 }
 
 namespace {
@@ -79,11 +83,11 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
     const QImage screen =
         inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), false, ourOtherWindows(window));
     std::shared_ptr<MRKOSnapshot> shot =
-        MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, m_canvas.bounds(), m_canvas.m_index);
+        MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, m_canvas.bounds(), m_canvas.index());
     if (screen.isNull()) {
         // Without a screen image it is still a shot of the drawings, and is named as one.
         shot->setName(MRKOSnapshotManager::sharedSnapshotManager().snapshotName());
-        shot->setDisplayScale(m_canvas.m_displayScale);
+        shot->setDisplayScale(m_canvas.displayScale());
     }
     if (m_canvas.hasWhiteBack()) {
         const qint64 colorType = inkora::liveSettings().whiteBoardColorType;
@@ -100,8 +104,8 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
 
 std::shared_ptr<MRKOSnapshot> CanvasSnapshots::quickTourSnapshot() const
 {
-    const QImage bitmap = inkora::bitmapWithSize(m_canvas.bounds().size() * m_canvas.m_displayScale, QColor());
-    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), bitmap, m_canvas.bounds(), m_canvas.m_index);
+    const QImage bitmap = inkora::bitmapWithSize(m_canvas.bounds().size() * m_canvas.displayScale(), QColor());
+    return MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), bitmap, m_canvas.bounds(), m_canvas.index());
 }
 
 std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
@@ -115,14 +119,14 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
     }
     QImage screen;
     QRectF rect = m_canvas.bounds();
-    if (!m_canvas.m_selectiveFlashlightFlag || m_canvas.m_fullScreenDazadUdizByShortcut) {
+    if (!m_stroke.selectiveFlashlightFlag || m_stroke.fullScreenDazadUdizByShortcut) {
         screen = inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), true);
     } else {
-        const QRectF portion = m_canvas.bounds().intersected(m_canvas.m_circleRect);
+        const QRectF portion = m_canvas.bounds().intersected(m_layers.circleRect);
         if (portion.width() <= 1.0 || portion.height() <= 1.0)
             return nullptr;
         screen = inkora::screenPortionWithRect(portion, window, m_canvas.captureDisplay(), live.cutOutFlashlightShape,
-                                               live.flashLightCircleSelection, m_canvas.m_circleRect);
+                                               live.flashLightCircleSelection, m_layers.circleRect);
         rect = QRectF(QPointF(0, 0), portion.size());
     }
     if (screen.isNull()) {
@@ -130,21 +134,21 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
         return nullptr;
     }
     // Its size in points is its pixels over the display's scale.
-    screen.setDevicePixelRatio(m_canvas.m_displayScale > 0 ? m_canvas.m_displayScale : 1.0);
+    screen.setDevicePixelRatio(m_canvas.displayScale() > 0 ? m_canvas.displayScale() : 1.0);
     if (live.takeCopyDazadUdizToClipboard) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setImage(screen);
     }
-    return MRKOSnapshot::snapshotWithLayers({}, screen, rect, m_canvas.m_index);
+    return MRKOSnapshot::snapshotWithLayers({}, screen, rect, m_canvas.index());
 }
 
 void CanvasSnapshots::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
-    if (!snapshot || snapshot->screenIndex() != m_canvas.m_index || !snapshot->hasLayers())
+    if (!snapshot || snapshot->screenIndex() != m_canvas.index() || !snapshot->hasLayers())
         return;
     m_canvas.removeStaticSelectionIfNeeded();
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
+    if (m_canvas.dissolveMode() == MRKODissolveModeFreeze) {
         undoSnapshot(snapshot);
     } else {
         m_canvas.clearLayerContainerIfNeeded();
@@ -169,10 +173,10 @@ void CanvasSnapshots::undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot
 void CanvasSnapshots::prepareUndoSnapshot()
 {
     const std::shared_ptr<MRKOSnapshot> before = semiSnapshot();
-    if (m_canvas.m_layerOrder) {
+    if (m_layers.layerOrder) {
         const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
         for (const platform::LayerPtr &layer : drawings)
-            m_canvas.m_layerOrder->forgetLayer(layer.get());
+            m_layers.layerOrder->forgetLayer(layer.get());
     }
     // Undo and redo swap whole sets of drawings: the inverse of applying one is applying what was there before.
     m_canvas.registerCanvasUndo(kApplySnapshot, [this, before] { undoSnapshot(before); });
@@ -192,8 +196,8 @@ void CanvasSnapshots::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapsho
             continue;
         drawing->removeFromSuperlayer();
         m_canvas.addSublayerToContainerAllowAnim(drawing, true);
-        if (m_canvas.m_layerOrder)
-            m_canvas.m_layerOrder->appendLayer(drawing);
+        if (m_layers.layerOrder)
+            m_layers.layerOrder->appendLayer(drawing);
     }
     if (stored)
         applyWhiteBoardFromSnapshotIfNeeded(snapshot);
@@ -212,7 +216,7 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
     }
     if (m_canvas.whiteboardIsHidden()) {
         m_canvas.enableWhiteboard();
-        MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.m_index));
+        MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.index()));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
         if (shell.isWhiteboardOn())
             m_canvas.makeWhiteBack();
@@ -258,14 +262,14 @@ void CanvasSnapshots::disableShadowOnLayer(platform::Layer &layer)
 
 void CanvasSnapshots::enableOverallShadow()
 {
-    if (m_canvas.m_layersContainer)
-        enableShadowOnLayerScale(std::nullopt, *m_canvas.m_layersContainer, 1.0);
+    if (m_layers.layersContainer)
+        enableShadowOnLayerScale(std::nullopt, *m_layers.layersContainer, 1.0);
 }
 
 void CanvasSnapshots::disableOverallShadow()
 {
-    if (m_canvas.m_layersContainer)
-        disableShadowOnLayer(*m_canvas.m_layersContainer);
+    if (m_layers.layersContainer)
+        disableShadowOnLayer(*m_layers.layersContainer);
 }
 
 } // namespace inkora

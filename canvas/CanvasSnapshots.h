@@ -13,6 +13,9 @@ class MRKOSnapshot;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// What the canvas hands to the snapshot roll and what it does when a snapshot comes back, and the drawings' drop
 /// shadow.
 class CanvasSnapshots final
@@ -25,7 +28,7 @@ public:
         QPointF offset;
     };
 
-    explicit CanvasSnapshots(MRKODraw &canvas);
+    CanvasSnapshots(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     CanvasSnapshots(const CanvasSnapshots &) = delete;
     CanvasSnapshots &operator=(const CanvasSnapshots &) = delete;
 
@@ -64,7 +67,9 @@ public:
     void disableOverallShadow();
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

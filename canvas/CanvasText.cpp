@@ -2,6 +2,8 @@
 // and the gestures that change the edited text's size and colour.
 #include "canvas/CanvasText.h"
 
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/HueWrap.h"
@@ -12,6 +14,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
@@ -226,7 +229,7 @@ void CanvasText::forceStartTextTyping()
 {
     m_canvas.removeStaticSelectionIfNeeded();
     endTextEditingIfNeeded();
-    m_canvas.m_mouseDownPoint = m_canvas.mouseLocation();
+    m_stroke.mouseDownPoint = m_canvas.mouseLocation();
     finalizeTextLayerByClick();
 }
 
@@ -234,7 +237,7 @@ void CanvasText::showEmojiAndSymbols()
 {
     if (!s_editor) {
         m_canvas.removeStaticSelectionIfNeeded();
-        m_canvas.m_mouseDownPoint = m_canvas.mouseLocation();
+        m_stroke.mouseDownPoint = m_canvas.mouseLocation();
         finalizeTextLayerByClick();
     }
     platform::RunLoop::main().schedule(0.1, [] {
@@ -255,44 +258,44 @@ bool CanvasText::finalizeTextLayerByClick()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
     const double size = live.fontSize == 0 ? 64.0 : live.fontSize;
-    const double x0 = std::floor(m_canvas.m_mouseDownPoint.x()), y0 = std::floor(m_canvas.m_mouseDownPoint.y());
-    m_canvas.m_point3 = QPointF(x0 + kBadgeWidth, y0 + size);
-    m_canvas.m_mouseDownHue = MRKODraw::hue();
+    const double x0 = std::floor(m_stroke.mouseDownPoint.x()), y0 = std::floor(m_stroke.mouseDownPoint.y());
+    m_stroke.point3 = QPointF(x0 + kBadgeWidth, y0 + size);
+    m_stroke.mouseDownHue = MRKODraw::hue();
     MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + 0.1));
     m_canvas.makeColorsAccordingType();
     MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() - 0.05));
 
-    m_canvas.m_currentString =
+    m_stroke.currentString =
         Bezier::attributedStringsWithFontSize(MRKOTextView::placeholderStringValue(), size, defaultTextFont(), 0);
-    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(*m_canvas.m_currentString);
-    inkora::SrgbColor first = m_canvas.m_hueFirstColor, second = m_canvas.m_hueColor;
-    quint64 colorType = quint64(m_canvas.m_colorType);
+    const QSizeF textSize = MRKOTextView::ensuredSizeOfString(*m_stroke.currentString);
+    inkora::SrgbColor first = m_stroke.hueFirstColor, second = m_stroke.hueColor;
+    quint64 colorType = quint64(m_canvas.colorType());
     if (live.useConstantTextColor) {
         first = second = MRKOTextView::textForegroundColor();
         colorType = 1;
     }
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
-    const quint64 direction = (m_canvas.m_mouseDownPoint.x() > m_canvas.m_point3.x() ? 16 : 8) +
-                              (m_canvas.m_mouseDownPoint.y() > m_canvas.m_point3.y() ? 2 : 4);
+    const quint64 direction = (m_stroke.mouseDownPoint.x() > m_stroke.point3.x() ? 16 : 8) +
+                              (m_stroke.mouseDownPoint.y() > m_stroke.point3.y() ? 2 : 4);
     auto pill =
-        std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType, direction, background);
+        std::make_shared<MRKOTextPill>(*m_stroke.currentString, first, second, colorType, direction, background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
     const inkora::EdgeInsets insets =
-        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_canvas.m_currentString), &radius);
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_stroke.currentString), &radius);
     QRectF frame = MRKOTextPill::layerFrameWithInsets(insets, QRectF(QPointF(x0, y0), textSize), textSize);
     frame.translate(-insets.left, -insets.bottom);
     pill->setTextContainerInsets(insets);
     pill->setCornerRadius(radius);
-    m_canvas.m_workingTextPill = pill;
-    m_canvas.m_currentRect = frame;
+    m_stroke.workingTextPill = pill;
+    m_stroke.currentRect = frame;
     m_canvas.updateColorBall();
 
     // The drawing is the rendered text, not whatever the cache holds.
     auto layer = platform::Layer::create();
-    layer->setContentsScale(m_canvas.m_displayScale);
+    layer->setContentsScale(m_canvas.displayScale());
     layer->setFrame(frame);
     OpaqueContent::setTextPill(*layer, pill);
     OpaqueContent::updateTextLayer(*layer);
@@ -320,7 +323,7 @@ void CanvasText::makeTextViewWithLayer(const platform::LayerPtr &layer)
     if (!saved)
         return;
     layer->removeAllAnimations();
-    m_canvas.m_textHasEdited = false;
+    m_stroke.textHasEdited = false;
     s_savedTextPill = saved;
     const bool initial = saved->initialPill();
     OpaqueContent::setTextPill(*layer, std::static_pointer_cast<MRKOTextPill>(saved->copy()));
@@ -375,8 +378,8 @@ void CanvasText::updateTextAddEmoji(bool addEmoji)
     OpaqueContent::updateTextLayer(*layer);
     if (addEmoji)
         OpaqueContent::appendEmojiIfNeeded(*layer);
-    if (m_canvas.hasStaticSelectionLayer() && m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
+    if (m_canvas.hasStaticSelectionLayer() && m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->setBoundingBoxFrame(layer->frame());
 }
 
 void CanvasText::revertCurrentTextPillToLayer()
@@ -389,7 +392,7 @@ void CanvasText::revertCurrentTextPillToLayer()
 
 void CanvasText::textDidChange()
 {
-    m_canvas.m_textHasEdited = true;
+    m_stroke.textHasEdited = true;
     updateTextAddEmoji(false);
     if (s_editor)
         s_editor->ensureTextViewFrameTopSticking();
@@ -452,7 +455,7 @@ void CanvasText::concludeTextEditing()
     }
     bool changed = false;
     if (!text.isEmpty()) {
-        if (m_canvas.m_textHasEdited) {
+        if (m_stroke.textHasEdited) {
             editor->flattenWrappedStringToTextStorage();
             updateTextAddEmoji(true);
             changed = true;
@@ -460,14 +463,14 @@ void CanvasText::concludeTextEditing()
             OpaqueContent::setTextPill(*layer, saved);
             OpaqueContent::appendEmojiIfNeeded(*layer);
         }
-        if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
+        if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
             m_canvas.repeatLayer(layer);
-            if (m_canvas.m_layerOrder)
-                m_canvas.m_layerOrder->forgetLayer(layer.get());
+            if (m_layers.layerOrder)
+                m_layers.layerOrder->forgetLayer(layer.get());
         }
     } else {
         editor->cleanUpAllUndoActions();
-        if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
+        if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
             inkora::invokeUndoByDisablingUndoRegistration();
             m_canvas.removeLayerFromCanvas(layer);
             MRKOHolder &holder = MRKOHolder::sharedHolder();
@@ -490,7 +493,7 @@ void CanvasText::concludeTextEditing()
         }
     }
     s_savedTextPill.reset();
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze && layer->superlayer()) {
+    if (m_canvas.dissolveMode() == MRKODissolveModeFreeze && layer->superlayer()) {
         OpaqueContent::updateTextLayer(*layer);
         OpaqueContent::appendEmojiIfNeeded(*layer);
     }
@@ -574,7 +577,7 @@ const platform::LayerPtr &CanvasText::timersContainer()
         m_timersContainer = platform::Layer::create();
         platform::TransactionScope transaction(true);
         m_timersContainer->setFrame(m_canvas.bounds());
-        m_canvas.m_viewLayer->insertSublayer(m_timersContainer, 0);
+        m_layers.viewLayer->insertSublayer(m_timersContainer, 0);
     }
     return m_timersContainer;
 }
@@ -603,9 +606,9 @@ void CanvasText::removeAllTimersIfNeeded()
 
 void CanvasText::clearCanvasExclusion()
 {
-    if (m_canvas.shouldCancelClearAction() || !m_canvas.m_layersContainer)
+    if (m_canvas.shouldCancelClearAction() || !m_layers.layersContainer)
         return;
-    const std::vector<platform::LayerPtr> all = m_canvas.m_layersContainer->sublayers();
+    const std::vector<platform::LayerPtr> all = m_layers.layersContainer->sublayers();
     const std::vector<platform::LayerPtr> kept = VariFilters::filteredLayersForClearCanvasExclusion(all);
     if (kept.empty()) {
         m_canvas.clearCanvas();
@@ -620,10 +623,10 @@ void CanvasText::clearCanvasExclusion()
                 fading.push_back(layer);
         }
         if (!fading.empty())
-            m_canvas.m_layersToFade = fading;
+            m_layers.layersToFade = fading;
     }
     m_canvas.clearCanvas();
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze)
+    if (m_canvas.dissolveMode() == MRKODissolveModeFreeze)
         m_canvas.undoAddLayers(kept);
 }
 
@@ -640,53 +643,52 @@ void CanvasText::clearCanvasExclusionAuxillary()
 void CanvasText::drawTextToCache()
 {
     const inkora::LiveSettings &live = inkora::liveSettings();
-    const QRectF box = QRectF(std::min(float(m_canvas.m_mouseDownPoint.x()), float(m_canvas.m_point3.x())),
-                              std::min(float(m_canvas.m_mouseDownPoint.y()), float(m_canvas.m_point3.y())),
-                              std::abs(float(m_canvas.m_point3.x() - m_canvas.m_mouseDownPoint.x())),
-                              std::abs(float(m_canvas.m_point3.y() - m_canvas.m_mouseDownPoint.y())))
+    const QRectF box = QRectF(std::min(float(m_stroke.mouseDownPoint.x()), float(m_stroke.point3.x())),
+                              std::min(float(m_stroke.mouseDownPoint.y()), float(m_stroke.point3.y())),
+                              std::abs(float(m_stroke.point3.x() - m_stroke.mouseDownPoint.x())),
+                              std::abs(float(m_stroke.point3.y() - m_stroke.mouseDownPoint.y())))
                            .toAlignedRect();
-    inkora::SrgbColor first = m_canvas.m_hueFirstColor, second = m_canvas.m_hueColor;
-    quint64 colorType = quint64(m_canvas.m_colorType);
+    inkora::SrgbColor first = m_stroke.hueFirstColor, second = m_stroke.hueColor;
+    quint64 colorType = quint64(m_canvas.colorType());
     if (live.useConstantTextColor) {
         first = second = MRKOTextView::textForegroundColor();
         colorType = 1;
     }
     if (box.width() < kMinimumBox || box.height() < kMinimumBox)
         return;
-    if (m_canvas.m_cache)
-        m_canvas.m_cache->clearRect(m_canvas.m_prevRendRect);
+    if (m_stroke.cache)
+        m_stroke.cache->clearRect(m_stroke.prevRendRect);
     inkora::TextLayoutCache &layouts = draggedTextLayouts();
-    m_canvas.m_currentString = Bezier::fittedAttributedStringsWithRect(
+    m_stroke.currentString = Bezier::fittedAttributedStringsWithRect(
         MRKOTextView::placeholderStringValue(), box, defaultTextFont(), 0,
         [&layouts](const inkora::AttributedString &string) { return layouts.layout(string).usedSize().width(); });
-    if (!m_canvas.m_currentString)
+    if (!m_stroke.currentString)
         return;
-    const QSizeF size = layouts.layout(*m_canvas.m_currentString).usedSize();
+    const QSizeF size = layouts.layout(*m_stroke.currentString).usedSize();
     const inkora::SrgbColor background =
         live.useTextBackground ? MRKOTextView::textBackgroundColor() : inkora::SrgbColor();
-    auto pill =
-        std::make_shared<MRKOTextPill>(*m_canvas.m_currentString, first, second, colorType,
-                                       startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
+    auto pill = std::make_shared<MRKOTextPill>(*m_stroke.currentString, first, second, colorType,
+                                               startDirection(m_stroke.mouseDownPoint, m_stroke.point3), background);
     if (live.textBackgroundSharpCorners)
         pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStyleSharp);
     double radius = 0;
     const inkora::EdgeInsets insets =
-        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_canvas.m_currentString), &radius);
+        pill->textContainerInsetsWithFont(CIImage::effectiveFont(*m_stroke.currentString), &radius);
     const QRectF frame =
         MRKOTextPill::layerFrameWithInsets(insets, QRectF(box.x(), box.y(), size.width(), box.height()), size);
     pill->setTextContainerInsets(insets);
     pill->setCornerRadius(radius);
-    m_canvas.m_workingTextPill = pill;
-    if (m_canvas.m_cache) {
-        platform::BitmapContext &context = m_canvas.m_cache->context();
+    m_stroke.workingTextPill = pill;
+    if (m_stroke.cache) {
+        platform::BitmapContext &context = m_stroke.cache->context();
         context.saveGState();
         context.clipToRect(frame);
-        CIImage::drawInContext(context, *m_canvas.m_currentString, *pill, &layouts);
+        CIImage::drawInContext(context, *m_stroke.currentString, *pill, &layouts);
         context.restoreGState();
     }
-    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_canvas.m_prevRendRect, frame));
-    m_canvas.m_prevRendRect = frame;
-    m_canvas.m_currentRect = frame;
+    m_canvas.setNeedsDisplayInRect(platform::unionRectKeepingPoints(m_stroke.prevRendRect, frame));
+    m_stroke.prevRendRect = frame;
+    m_stroke.currentRect = frame;
 }
 
 void CanvasText::showTextBadgeWithString(const QString &string)
@@ -701,9 +703,9 @@ void CanvasText::showTextBadgeWithString(const QString &string)
     const std::optional<QFont> font = defaultTextFont();
     const double size = live.badgeFontSize == 0 ? 64.0 : live.badgeFontSize;
     const QPointF p = m_canvas.mouseLocation();
-    m_canvas.m_mouseDownPoint = p;
-    m_canvas.m_point3 = QPointF(std::floor(p.x()) + kBadgeWidth, std::floor(p.y()) + size);
-    m_canvas.m_mouseDownHue = MRKODraw::hue();
+    m_stroke.mouseDownPoint = p;
+    m_stroke.point3 = QPointF(std::floor(p.x()) + kBadgeWidth, std::floor(p.y()) + size);
+    m_stroke.mouseDownHue = MRKODraw::hue();
     MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + 0.1));
     m_canvas.makeColorsAccordingType();
     MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() - 0.05));
@@ -712,16 +714,16 @@ void CanvasText::showTextBadgeWithString(const QString &string)
     const QSizeF textSize = MRKOTextView::ensuredSizeOfString(text);
     const inkora::SrgbColor background =
         live.useBadgeBackground ? MRKOTextView::badgeBackgroundColor() : inkora::SrgbColor();
-    auto pill = std::make_shared<MRKOTextPill>(
-        text, m_canvas.m_hueFirstColor, m_canvas.m_hueColor, quint64(m_canvas.m_colorType),
-        startDirection(m_canvas.m_mouseDownPoint, m_canvas.m_point3), background);
+    auto pill =
+        std::make_shared<MRKOTextPill>(text, m_stroke.hueFirstColor, m_stroke.hueColor, quint64(m_canvas.colorType()),
+                                       startDirection(m_stroke.mouseDownPoint, m_stroke.point3), background);
     pill->setTextBackgroundCornerStyle(MRKOTextBackgroundCornerStylePill);
     pill->setCutOutBackground(live.badgeCutOutBackground);
     pill->setBadge(true);
     pill->setInitialPill(false);
 
     auto layer = platform::Layer::create();
-    layer->setContentsScale(m_canvas.m_displayScale);
+    layer->setContentsScale(m_canvas.displayScale());
     layer->setZPosition(-1.0);
     layer->setName(QStringLiteral("MRKOTypeText"));
     OpaqueContent::setTextPill(*layer, pill);
@@ -792,7 +794,7 @@ void CanvasText::performTextColorChangeWithEvent(const platform::Event &event)
     const double d = MouseEvent::scrollingDeltaForColorHue(event);
     if (!std::isfinite(d))
         return;
-    if (m_canvas.m_colorType != 0) {
+    if (m_canvas.colorType() != 0) {
         double h = 0, saturation = 0, brightness = 0;
         inkora::srgbToHsb(pill->color1(), &h, &saturation, &brightness);
         if (OnOffColor::monochromeType(pill->color1()) != 0) {
@@ -817,7 +819,7 @@ void CanvasText::performTextColorChangeWithEvent(const platform::Event &event)
         pill->setColorType(0);
     }
     s_editor->updateInsertionPointColor();
-    m_canvas.m_textHasEdited = true;
+    m_stroke.textHasEdited = true;
     OpaqueContent::updateTextLayer(*layer);
 }
 

@@ -15,13 +15,18 @@ class MRKOTextView;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Text objects on one canvas: the in-place editing lifecycle with the one shared editor, the text box of a drag,
 /// badges, timers made from text and the gestures that change the edited text's size and colour. Held by the canvas,
 /// whose methods of the same names forward here; works on the canvas's stroke state.
 class CanvasText final
 {
 public:
-    explicit CanvasText(MRKODraw &canvas) : m_canvas(canvas) {}
+    CanvasText(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+        : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+    {}
     CanvasText(const CanvasText &) = delete;
     CanvasText &operator=(const CanvasText &) = delete;
 
@@ -95,6 +100,8 @@ public:
 
 private:
     MRKODraw &m_canvas;                   // owns this
+    StrokeState &m_stroke;                // not owned; the canvas's
+    CanvasLayers &m_layers;               // not owned; the canvas's
     platform::LayerPtr m_timersContainer; // none until a timer runs
 };
 

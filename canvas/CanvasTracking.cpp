@@ -38,9 +38,9 @@ void CanvasTracking::updateTrackingAreas()
     if (!m_trackingOwner)
         m_trackingOwner = std::make_shared<CanvasTrackingOwner>(&m_canvas);
     if (m_trackingArea)
-        m_canvas.m_trackingAreas.remove(m_trackingArea.get());
+        m_canvas.trackingAreas().remove(m_trackingArea.get());
     m_trackingArea = std::make_shared<platform::TrackingArea>(m_canvas.bounds(), kCanvasAreaOptions, m_trackingOwner);
-    m_canvas.m_trackingAreas.add(m_trackingArea);
+    m_canvas.trackingAreas().add(m_trackingArea);
     // The area wants every move over the canvas, buttons up or not.
     m_canvas.setMouseTracking(true);
     updateWhiteBackTrackingAreas();
@@ -54,14 +54,14 @@ void CanvasTracking::updateWhiteBackTrackingAreas()
     for (platform::TrackingAreaPtr *area :
          {&c->closeWhiteBackTrackingArea, &c->menuWhiteBackTrackingArea, &c->optionsTrackingArea}) {
         if (*area)
-            m_canvas.m_trackingAreas.remove(area->get());
+            m_canvas.trackingAreas().remove(area->get());
         area->reset();
     }
     if (!m_canvas.whiteBack())
         return;
     const auto install = [this](const std::shared_ptr<MRKOLayerTracking> &tracker) {
         platform::TrackingAreaPtr area = tracker ? tracker->trackingArea() : nullptr;
-        m_canvas.m_trackingAreas.add(area);
+        m_canvas.trackingAreas().add(area);
         return area;
     };
     c->closeWhiteBackTrackingArea = install(c->closeWhiteBackTracking);

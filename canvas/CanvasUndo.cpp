@@ -2,6 +2,7 @@
 // order), content and model changes, and the redo flag that repeat-last-drawing reads.
 #include "canvas/CanvasUndo.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -16,19 +17,19 @@
 
 namespace inkora {
 
-CanvasUndo::CanvasUndo(MRKODraw &canvas) : m_canvas(canvas) {}
+CanvasUndo::CanvasUndo(MRKODraw &canvas, CanvasLayers &layers) : m_canvas(canvas), m_layers(layers) {}
 
 void CanvasUndo::makeLayerOrder()
 {
     MRKOLayerOrder::Hooks hooks;
-    hooks.isFadeMode = [this] { return m_canvas.m_dissolveMode == MRKODissolveModeFade; };
+    hooks.isFadeMode = [this] { return m_canvas.dissolveMode() == MRKODissolveModeFade; };
     hooks.fadeOutLayer = [this](const platform::LayerPtr &layer) { m_canvas.fadeOutLayerFullCleanUp(layer, true); };
     hooks.didChange = [this] {
         MRKODraw::removeTextViewAndUndoActionsIfNeeded();
         if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
             m_canvas.selectWithEvent(*current);
-        if (m_canvas.m_selectedLayerControls)
-            m_canvas.m_selectedLayerControls->validateUI();
+        if (m_layers.selectedLayerControls)
+            m_layers.selectedLayerControls->validateUI();
     };
     hooks.willRemove = [this](const platform::Layer *) { m_canvas.removeStaticSelectionIfNeeded(); };
     hooks.holdLayer = [this](const platform::LayerPtr &layer) {
@@ -36,8 +37,8 @@ void CanvasUndo::makeLayerOrder()
         holder.setDraw(&m_canvas);
         holder.setLayer(layer);
     };
-    m_canvas.m_layerOrder =
-        std::make_unique<MRKOLayerOrder>(*m_canvas.m_layersContainer, inkora::sharedUndoManager(), std::move(hooks));
+    m_layers.layerOrder =
+        std::make_unique<MRKOLayerOrder>(*m_layers.layersContainer, inkora::sharedUndoManager(), std::move(hooks));
 }
 
 void CanvasUndo::registerCanvasUndo(const QString &name, std::function<void()> action)
@@ -51,85 +52,85 @@ void CanvasUndo::registerCanvasUndo(const QString &name, std::function<void()> a
 const std::vector<platform::LayerPtr> &CanvasUndo::layers() const
 {
     static const std::vector<platform::LayerPtr> kNone;
-    return m_canvas.m_layerOrder ? m_canvas.m_layerOrder->layers() : kNone;
+    return m_layers.layerOrder ? m_layers.layerOrder->layers() : kNone;
 }
 
 // Without a container (a canvas that never had a superview) there is nothing to add to or remove from.
 
 void CanvasUndo::undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
 {
-    if (m_canvas.m_layerOrder)
-        m_canvas.m_layerOrder->undoAddLayerToIndex(layer, index);
+    if (m_layers.layerOrder)
+        m_layers.layerOrder->undoAddLayerToIndex(layer, index);
 }
 
 void CanvasUndo::undoRemoveLayer(const platform::LayerPtr &layer)
 {
-    if (m_canvas.m_layerOrder)
-        m_canvas.m_layerOrder->undoRemoveLayer(layer);
+    if (m_layers.layerOrder)
+        m_layers.layerOrder->undoRemoveLayer(layer);
 }
 
 void CanvasUndo::undoAddLayers(const std::vector<platform::LayerPtr> &layers)
 {
-    if (m_canvas.m_layerOrder)
-        m_canvas.m_layerOrder->undoAddLayers(layers);
+    if (m_layers.layerOrder)
+        m_layers.layerOrder->undoAddLayers(layers);
 }
 
 void CanvasUndo::undoRemoveLayers(const std::vector<platform::LayerPtr> &layers)
 {
-    if (m_canvas.m_layerOrder)
-        m_canvas.m_layerOrder->undoRemoveLayers(layers);
+    if (m_layers.layerOrder)
+        m_layers.layerOrder->undoRemoveLayers(layers);
 }
 
 void CanvasUndo::removeLayerFromCanvas(const platform::LayerPtr &layer)
 {
-    if (m_canvas.m_layerOrder && layer)
-        m_canvas.m_layerOrder->removeLayerFromCanvas(layer);
+    if (m_layers.layerOrder && layer)
+        m_layers.layerOrder->removeLayerFromCanvas(layer);
 }
 
 bool CanvasUndo::undoLayerUp(const platform::LayerPtr &layer)
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->undoLayerUp(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->undoLayerUp(layer);
 }
 
 bool CanvasUndo::undoLayerDown(const platform::LayerPtr &layer)
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->undoLayerDown(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->undoLayerDown(layer);
 }
 
 bool CanvasUndo::undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to)
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->undoMoveLayerFromIndexToIndex(layer, from, to);
+    return m_layers.layerOrder && m_layers.layerOrder->undoMoveLayerFromIndexToIndex(layer, from, to);
 }
 
 bool CanvasUndo::bringLayerFront(const platform::LayerPtr &layer)
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->bringLayerFront(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->bringLayerFront(layer);
 }
 
 bool CanvasUndo::bringLayerBack(const platform::LayerPtr &layer)
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->bringLayerBack(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->bringLayerBack(layer);
 }
 
 bool CanvasUndo::layerCanMoveUp(const platform::Layer *layer) const
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->layerCanMoveUp(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->layerCanMoveUp(layer);
 }
 
 bool CanvasUndo::layerCanMoveDown(const platform::Layer *layer) const
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->layerCanMoveDown(layer);
+    return m_layers.layerOrder && m_layers.layerOrder->layerCanMoveDown(layer);
 }
 
 bool CanvasUndo::redoFlag() const
 {
-    return m_canvas.m_layerOrder && m_canvas.m_layerOrder->redoFlag();
+    return m_layers.layerOrder && m_layers.layerOrder->redoFlag();
 }
 
 void CanvasUndo::updateRedoFlag()
 {
-    if (m_canvas.m_layerOrder)
-        m_canvas.m_layerOrder->updateRedoFlag();
+    if (m_layers.layerOrder)
+        m_layers.layerOrder->updateRedoFlag();
 }
 
 void CanvasUndo::undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule)
@@ -149,8 +150,8 @@ void CanvasUndo::undoLayerContentWithCapsuleLayer(const platform::LayerPtr &targ
     target->setContents(capsule->contents());
     target->setFrame(capsule->frame());
     target->setBorderColor(capsule->borderColor());
-    if (m_canvas.m_selectedLayerControls && target == m_canvas.staticSelectionLayer())
-        m_canvas.m_selectedLayerControls->updateUI();
+    if (m_layers.selectedLayerControls && target == m_canvas.staticSelectionLayer())
+        m_layers.selectedLayerControls->updateUI();
 }
 
 void CanvasUndo::undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer)
@@ -164,8 +165,8 @@ void CanvasUndo::undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, 
     OpaqueContent::setPill(*layer, pill);
     // A text model is rendered by the text renderer; the shape renderer would leave the old picture over it.
     OpaqueContent::updatePillLayer(*layer);
-    if (m_canvas.m_selectedLayerControls && layer == m_canvas.staticSelectionLayer())
-        m_canvas.m_selectedLayerControls->setBoundingBoxFrame(layer->frame());
+    if (m_layers.selectedLayerControls && layer == m_canvas.staticSelectionLayer())
+        m_layers.selectedLayerControls->setBoundingBoxFrame(layer->frame());
 }
 
 } // namespace inkora

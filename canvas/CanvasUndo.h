@@ -13,12 +13,14 @@ class MRKOPill;
 
 namespace inkora {
 
+struct CanvasLayers;
+
 /// The canvas's drawing list and its undoable changes: adding, removing and reordering drawings (kept by the layer
 /// order), content and model changes, and the redo flag that repeat-last-drawing reads.
 class CanvasUndo final
 {
 public:
-    explicit CanvasUndo(MRKODraw &canvas);
+    CanvasUndo(MRKODraw &canvas, CanvasLayers &layers);
     CanvasUndo(const CanvasUndo &) = delete;
     CanvasUndo &operator=(const CanvasUndo &) = delete;
 
@@ -47,7 +49,8 @@ public:
     void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer);
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

@@ -1,6 +1,7 @@
 // The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
 #include "canvas/CircleMenus.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -56,7 +57,7 @@ bool opensMenu(qint64 action)
 
 } // namespace
 
-CircleMenus::CircleMenus(MRKODraw &canvas) : m_canvas(canvas) {}
+CircleMenus::CircleMenus(MRKODraw &canvas, CanvasLayers &layers) : m_canvas(canvas), m_layers(layers) {}
 
 CircleMenus::~CircleMenus() = default;
 
@@ -160,12 +161,12 @@ MRKOCircleMenuProtocol *CircleMenus::circleMenu()
                                                             "TextMedium"};
     QList<QImage> images;
     for (const char *name : kImages)
-        images.append(platform::ImageLoader::namedImage(QLatin1String(name), m_canvas.m_displayScale));
-    menu->setMenuImages(images, kMenuLength, m_canvas.m_displayScale, &m_canvas,
+        images.append(platform::ImageLoader::namedImage(QLatin1String(name), m_canvas.displayScale()));
+    menu->setMenuImages(images, kMenuLength, m_canvas.displayScale(), &m_canvas,
                         [this](MRKOCircleMenuProtocol &chosen) { toolSelectedViaCircleMenu(chosen); });
     m_circleMenu = std::move(menu);
     platform::TransactionScope transaction(true);
-    m_canvas.m_viewLayer->addSublayer(m_circleMenu->layer());
+    m_layers.viewLayer->addSublayer(m_circleMenu->layer());
     return m_circleMenu.get();
 }
 
@@ -178,12 +179,12 @@ MRKOCircleMenuProtocol *CircleMenus::circleSwatchMenu()
     std::unique_ptr<MRKOCircleMenuProtocol> menu = m_canvas.makeCircleMenu(frame, true);
     if (!menu)
         return nullptr;
-    menu->setMenuImages(MRKOColorHueController::sharedHueController().allSwatches(m_canvas.m_displayScale), kMenuLength,
-                        m_canvas.m_displayScale, &m_canvas,
+    menu->setMenuImages(MRKOColorHueController::sharedHueController().allSwatches(m_canvas.displayScale()), kMenuLength,
+                        m_canvas.displayScale(), &m_canvas,
                         [this](MRKOCircleMenuProtocol &chosen) { colorSwatchSelectedViaCircleMenu(chosen); });
     m_circleMenu = std::move(menu);
     platform::TransactionScope transaction(true);
-    m_canvas.m_viewLayer->addSublayer(m_circleMenu->layer());
+    m_layers.viewLayer->addSublayer(m_circleMenu->layer());
     return m_circleMenu.get();
 }
 

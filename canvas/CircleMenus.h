@@ -11,11 +11,13 @@ class MRKODraw;
 
 namespace inkora {
 
+struct CanvasLayers;
+
 /// The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
 class CircleMenus final
 {
 public:
-    explicit CircleMenus(MRKODraw &canvas);
+    CircleMenus(MRKODraw &canvas, CanvasLayers &layers);
     ~CircleMenus();
     CircleMenus(const CircleMenus &) = delete;
     CircleMenus &operator=(const CircleMenus &) = delete;
@@ -49,6 +51,7 @@ public:
 
 private:
     MRKODraw &m_canvas;                                   // not owned; owns this
+    CanvasLayers &m_layers;                               // not owned; the canvas's
     std::unique_ptr<MRKOCircleMenuProtocol> m_circleMenu; // while the right button holds a radial menu
 };
 

@@ -2,6 +2,8 @@
 // drawings that stay, fade or go.
 #include "canvas/DrawingFinisher.h"
 
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/MRKODissolveMode.h"
@@ -9,6 +11,7 @@
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -35,7 +38,9 @@
 
 namespace inkora {
 
-DrawingFinisher::DrawingFinisher(MRKODraw &canvas) : m_canvas(canvas) {}
+DrawingFinisher::DrawingFinisher(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 namespace {
 
@@ -47,21 +52,21 @@ const QString kFadeOutKey = QStringLiteral("fadeOut");
 
 void DrawingFinisher::addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
 {
-    if (!layer || !m_canvas.m_layersContainer)
+    if (!layer || !m_layers.layersContainer)
         return;
     platform::TransactionScope transaction(!allowAnim);
     layer->setZPosition(-1);
-    m_canvas.m_layersContainer->addSublayer(layer);
+    m_layers.layersContainer->addSublayer(layer);
 }
 
 void DrawingFinisher::addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
 {
-    if (!layer || !m_canvas.m_layersContainer)
+    if (!layer || !m_layers.layersContainer)
         return;
     platform::TransactionScope transaction(true);
     layer->setZPosition(-1);
     // The index travels as an unsigned 32-bit value; anything past the end appends.
-    m_canvas.m_layersContainer->insertSublayer(layer, size_t(quint32(index)));
+    m_layers.layersContainer->insertSublayer(layer, size_t(quint32(index)));
 }
 
 void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given)
@@ -72,18 +77,18 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         if (!layer)
             return; // nothing was drawn: no layer, no step, the cache as it is
     } else {
-        m_canvas.m_movedStroke->dropMoveClipping();
+        m_canvas.dropMoveClipping();
     }
-    if (m_canvas.m_workingPill) {
-        OpaqueContent::setPill(*layer, m_canvas.m_workingPill);
-        m_canvas.m_workingPill.reset();
+    if (m_stroke.workingPill) {
+        OpaqueContent::setPill(*layer, m_stroke.workingPill);
+        m_stroke.workingPill.reset();
     }
-    const bool isText = m_canvas.m_workingTextPill != nullptr;
+    const bool isText = m_stroke.workingTextPill != nullptr;
     if (isText) {
         layer->setName(QStringLiteral("MRKOTypeText"));
-        OpaqueContent::setTextPill(*layer, m_canvas.m_workingTextPill);
-        m_canvas.m_workingTextPill.reset();
-        m_canvas.m_currentString.reset();
+        OpaqueContent::setTextPill(*layer, m_stroke.workingTextPill);
+        m_stroke.workingTextPill.reset();
+        m_stroke.currentString.reset();
         // The quick tour's canvas edits its texts as an overlay's does; the welcome page's keeps them as made.
         if (m_canvas.isMainClass() || (m_canvas.drawMan() && m_canvas.drawMan()->tour()))
             m_canvas.makeTextViewWithLayer(layer);
@@ -91,17 +96,17 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
     {
         platform::TransactionScope transaction(true);
         layer->setZPosition(-1);
-        layer->setBorderColor(m_canvas.m_hueFirstColor.toQColor());
+        layer->setBorderColor(m_stroke.hueFirstColor.toQColor());
     }
     addSublayerToContainerAllowAnim(layer, false);
     MRKOHolder &holder = MRKOHolder::sharedHolder();
     holder.setLayer(layer);
     holder.setDraw(&m_canvas);
 
-    if (isText || m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
-        if (m_canvas.m_layerOrder) {
-            m_canvas.m_layerOrder->appendLayer(layer);
-            m_canvas.m_layerOrder->performUserAction(QStringLiteral("Add Layer"), [this, layer] {
+    if (isText || m_canvas.dissolveMode() == MRKODissolveModeFreeze) {
+        if (m_layers.layerOrder) {
+            m_layers.layerOrder->appendLayer(layer);
+            m_layers.layerOrder->performUserAction(QStringLiteral("Add Layer"), [this, layer] {
                 m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"),
                                             [this, layer] { m_canvas.undoRemoveLayer(layer); });
             });
@@ -117,8 +122,8 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
     inkora::postUpdateUndoRedo();
     // A drawing finished while another stays selected (the phone's pointer, a dot by the right button) may have
     // come on top of it.
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->validateUI();
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->validateUI();
     m_canvas.clearContextWithCurrentRectShouldDisplay(true);
 }
 
@@ -128,7 +133,7 @@ void DrawingFinisher::repeatLayer(const platform::LayerPtr &layer)
         return;
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     layer->removeAllAnimations();
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze) {
+    if (m_canvas.dissolveMode() == MRKODissolveModeFreeze) {
         // Toggles the last drawing: back after an undo, away otherwise.
         platform::UndoManager &manager = inkora::sharedUndoManager();
         if (manager.canRedo() && !m_canvas.redoFlag())
@@ -158,8 +163,8 @@ void DrawingFinisher::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, b
         if (!self || !faded)
             return;
         self->removeFadedLayerIfComplete(faded);
-        if (fullCleanUp && self->m_layerOrder)
-            self->m_layerOrder->forgetLayer(faded.get());
+        if (fullCleanUp && self->layerTrees().layerOrder)
+            self->layerTrees().layerOrder->forgetLayer(faded.get());
     });
     // Without a compositing manager partial alpha shows opaque, premultiplied: fading ink would darken to black.
     // There it stays as it is and goes at the end of the fade.
@@ -190,7 +195,7 @@ void DrawingFinisher::removeFadedLayerIfComplete(const platform::LayerPtr &layer
 
 void DrawingFinisher::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
 {
-    if (layers.empty() || !m_canvas.m_drawingsRoot)
+    if (layers.empty() || !m_layers.drawingsRoot)
         return;
     const platform::LayerPtr image = MRKOUtils::compositeOfLayers(layers);
     if (!image)
@@ -198,7 +203,7 @@ void DrawingFinisher::animateLayersFade(const std::vector<platform::LayerPtr> &l
     {
         platform::TransactionScope transaction(true);
         image->setZPosition(0);
-        m_canvas.m_drawingsRoot->insertSublayerBelow(image, m_canvas.m_layersContainer.get());
+        m_layers.drawingsRoot->insertSublayerBelow(image, m_layers.layersContainer.get());
     }
     fadeOutLayerFullCleanUp(image, false);
 }
@@ -210,7 +215,7 @@ void DrawingFinisher::setDissolveMode(qint64 mode)
 {
     m_canvas.removeStaticSelectionIfNeeded();
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
-    m_canvas.m_dissolveMode = mode;
+    m_canvas.storeDissolveMode(mode);
     if (mode == MRKODissolveModeFade && m_canvas.hasLayers()) {
         makeCompositeAnimated(true);
         return;
@@ -237,7 +242,7 @@ void DrawingFinisher::setDissolveMode(qint64 mode)
 
 void DrawingFinisher::makeCompositeAnimated(bool animated)
 {
-    if (!m_canvas.m_layerOrder)
+    if (!m_layers.layerOrder)
         return;
     const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
     // The composite comes first: without it the drawings stay as they are.
@@ -247,7 +252,7 @@ void DrawingFinisher::makeCompositeAnimated(bool animated)
         return;
     }
     for (const platform::LayerPtr &layer : drawings)
-        m_canvas.m_layerOrder->forgetLayer(layer.get());
+        m_layers.layerOrder->forgetLayer(layer.get());
     inkora::canvasShell().resetCounterOnProxyDoc();
 
     platform::UndoManager &manager = inkora::sharedUndoManager();
@@ -288,7 +293,7 @@ platform::LayerPtr DrawingFinisher::compositeLayer(const std::vector<platform::L
     for (const platform::LayerPtr &layer : layers)
         united = united.united(layer->frame());
     const QRectF rect = platform::floorOriginCeilSize(united);
-    const double scale = m_canvas.m_displayScale;
+    const double scale = m_canvas.displayScale();
     const double width = std::ceil(rect.width() * scale), height = std::ceil(rect.height() * scale);
     // The bitmap first: when it cannot be made the drawings have not moved yet.
     std::unique_ptr<platform::BitmapContext> context;
@@ -321,7 +326,7 @@ platform::LayerPtr DrawingFinisher::compositeLayer(const std::vector<platform::L
 
 bool DrawingFinisher::layerContainerHasLayers() const
 {
-    return m_canvas.m_layersContainer && !m_canvas.m_layersContainer->sublayers().empty();
+    return m_layers.layersContainer && !m_layers.layersContainer->sublayers().empty();
 }
 
 bool DrawingFinisher::shouldCancelClearAction()
@@ -353,18 +358,18 @@ void DrawingFinisher::clearCanvas()
     const inkora::LiveSettings &live = inkora::liveSettings();
     if (m_canvas.hasLayers() && live.takeSnapshotOnClearCanvas)
         inkora::addSnapshotOfCanvasBeforeClear(m_canvas);
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFreeze && m_canvas.hasLayers()) {
+    if (m_canvas.dissolveMode() == MRKODissolveModeFreeze && m_canvas.hasLayers()) {
         if (live.fadeClearScreenInFreezeMode) {
             const std::vector<platform::LayerPtr> source =
-                m_canvas.m_layersToFade.empty() ? m_canvas.m_layersContainer->sublayers() : m_canvas.m_layersToFade;
+                m_layers.layersToFade.empty() ? m_layers.layersContainer->sublayers() : m_layers.layersToFade;
             animateLayersFade(OpaqueContent::layersCopyFromArray(source));
-            m_canvas.m_layersToFade.clear();
+            m_layers.layersToFade.clear();
         }
         // The drawings that stay; one still fading from fade mode goes by itself.
         const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
-        m_canvas.m_layerOrder->performUserAction(QStringLiteral("Remove Layers"),
-                                                 [this, &drawings] { m_canvas.undoRemoveLayers(drawings); });
-    } else if (m_canvas.m_dissolveMode == MRKODissolveModeFade) {
+        m_layers.layerOrder->performUserAction(QStringLiteral("Remove Layers"),
+                                               [this, &drawings] { m_canvas.undoRemoveLayers(drawings); });
+    } else if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
         clearLayerContainerIfNeeded();
     }
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
@@ -385,15 +390,15 @@ void DrawingFinisher::clearLayerContainerIfNeeded()
         qCDebug(lcCanvas) << "m_canvas.m_layers removeAllObjects";
         const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
         for (const platform::LayerPtr &layer : drawings)
-            m_canvas.m_layerOrder->forgetLayer(layer.get());
+            m_layers.layerOrder->forgetLayer(layer.get());
     }
 }
 
 void DrawingFinisher::removeAllLayersFromLayerContainer()
 {
-    if (!m_canvas.m_layersContainer)
+    if (!m_layers.layersContainer)
         return;
-    const std::vector<platform::LayerPtr> all = m_canvas.m_layersContainer->sublayers();
+    const std::vector<platform::LayerPtr> all = m_layers.layersContainer->sublayers();
     platform::TransactionScope transaction(true);
     for (const platform::LayerPtr &layer : all)
         layer->removeFromSuperlayer();
@@ -411,8 +416,9 @@ void DrawingFinisher::forceClearCanvasAndCleanUpUndo()
         if (!self)
             return;
         inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<QObject *>(self.data()));
-        if (self->m_layerOrder)
-            inkora::sharedUndoManager().removeAllActionsWithTarget(static_cast<const void *>(self->m_layerOrder.get()));
+        if (self->layerTrees().layerOrder)
+            inkora::sharedUndoManager().removeAllActionsWithTarget(
+                static_cast<const void *>(self->layerTrees().layerOrder.get()));
     };
     // Removing actions from a group that is still open would unbalance it: wait until it has closed.
     if (manager.groupingLevel() == 0)

@@ -8,12 +8,15 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Between the end of a press and the drawings that stay, fade or go: finishing a stroke into a drawing, repeating
 /// it, fading, switching between freeze and fade, and clearing the canvas.
 class DrawingFinisher final
 {
 public:
-    explicit DrawingFinisher(MRKODraw &canvas);
+    DrawingFinisher(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     DrawingFinisher(const DrawingFinisher &) = delete;
     DrawingFinisher &operator=(const DrawingFinisher &) = delete;
 
@@ -46,7 +49,9 @@ public:
     void forceClearCanvasAndCleanUpUndo();
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

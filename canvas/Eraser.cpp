@@ -2,12 +2,14 @@
 // size by scroll and pinch, and the scissors, which remove whole drawings.
 #include "canvas/Eraser.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
@@ -60,20 +62,22 @@ constexpr inkora::SrgbColor kEraserColor(1.0, 0.0, 0.3, 1.0);
 
 } // namespace
 
-Eraser::Eraser(MRKODraw &canvas) : m_canvas(canvas) {}
+Eraser::Eraser(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 void Eraser::eraserWithEvent(const platform::Event &event)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
-    m_canvas.m_isEraser = true;
+    m_stroke.isEraser = true;
     m_canvas.resetSelectionLayer();
     // The stroke shows in a plain colour at the drawing opacity.
-    const qint64 savedColorType = m_canvas.m_colorType;
+    const qint64 savedColorType = m_canvas.colorType();
     const bool savedSemitransparent = live.needSemitransparent;
-    m_canvas.m_colorType = MRKOColorTypeCustom;
+    m_canvas.setColorType(MRKOColorTypeCustom);
     live.needSemitransparent = true;
     auto cleanUp = [&] {
-        m_canvas.m_colorType = savedColorType;
+        m_canvas.setColorType(savedColorType);
         live.needSemitransparent = savedSemitransparent;
         m_canvas.clearContextWithCurrentRectShouldDisplay(true);
         m_canvas.cleanUpAfterMouseDown();
@@ -83,13 +87,13 @@ void Eraser::eraserWithEvent(const platform::Event &event)
     const QPointF start = m_canvas.convertPointFromWindow(event.locationInWindow);
     m_canvas.resetPointsAndRectsWithCurrentLocation(start);
     const double diameter = m_canvas.brushSizeUsingPressure();
-    m_canvas.m_hueColor = kEraserColor;
-    m_canvas.m_hueFirstColor = m_canvas.m_hueColor;
+    m_stroke.hueColor = kEraserColor;
+    m_stroke.hueFirstColor = m_stroke.hueColor;
     const QRectF dot(start - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
-    if (m_canvas.m_cache) {
-        platform::BitmapContext &context = m_canvas.m_cache->context();
+    if (m_stroke.cache) {
+        platform::BitmapContext &context = m_stroke.cache->context();
         context.saveGState();
-        context.setFillColor(m_canvas.m_hueColor.toQColor());
+        context.setFillColor(m_stroke.hueColor.toQColor());
         QPainterPath ellipse;
         ellipse.addEllipse(dot);
         context.fillPath(ellipse);
@@ -97,7 +101,7 @@ void Eraser::eraserWithEvent(const platform::Event &event)
     }
     const QRectF dirty = platform::alignedRect(dot, platform::EdgeAlignment::Outward);
     m_canvas.setNeedsDisplayInRect(dirty);
-    m_canvas.m_currentRect = dirty;
+    m_stroke.currentRect = dirty;
     const std::unique_ptr<MRKOFPSLimiter> limiter =
         live.limitMouseFPS ? MRKOFPSLimiter::limiterWithFPS(live.mouseFPSRate) : nullptr;
 
@@ -115,17 +119,17 @@ void Eraser::eraserWithEvent(const platform::Event &event)
             case EventType::LeftMouseDragged: {
                 if ((next->modifierFlags & platform::kShiftFlag) && !m_canvas.flashlightShown())
                     inkora::canvasShell().setShiftWasPressdDuringDraw(true);
-                m_canvas.m_point0 = m_canvas.m_point1;
-                m_canvas.m_point1 = m_canvas.m_point2;
-                m_canvas.m_point2 = m_canvas.m_point3;
-                m_canvas.m_point3 = m_canvas.convertPointFromWindow(next->locationInWindow);
+                m_stroke.point0 = m_stroke.point1;
+                m_stroke.point1 = m_stroke.point2;
+                m_stroke.point2 = m_stroke.point3;
+                m_stroke.point3 = m_canvas.convertPointFromWindow(next->locationInWindow);
                 m_canvas.updateColorBall();
                 const bool tooFast =
                     limiter && limiter->shouldStopWithBlock([this] { m_canvas.collectPointAccordingFPSAction(); });
                 if (!tooFast) {
                     m_canvas.drawBrushV2ToCache();
                     m_canvas.updateFlashlightIfNeeded();
-                    m_canvas.m_discardedPoints.clear();
+                    m_stroke.discardedPoints.clear();
                 }
                 break;
             }
@@ -161,8 +165,8 @@ void Eraser::eraserWithEvent(const platform::Event &event)
 
     // Every drawing whose frame the stroke's rectangle meets is flattened, painted over or not.
     std::vector<LayerPtr> touched;
-    if (m_canvas.m_dissolveMode != MRKODissolveModeFade)
-        touched = m_canvas.selectedLayersWithRect(m_canvas.m_currentRect);
+    if (m_canvas.dissolveMode() != MRKODissolveModeFade)
+        touched = m_canvas.selectedLayersWithRect(m_stroke.currentRect);
     if (!touched.empty() && shouldFilterLayersForEraser())
         touched = VariFilters::filteredLayersWithExcludedToolGroups(touched);
     if (touched.empty()) {
@@ -174,9 +178,9 @@ void Eraser::eraserWithEvent(const platform::Event &event)
     MRKODraw::deselectLayersAnimated(touched, false);
     const std::vector<LayerPtr> sorted = m_canvas.sortedLayersArrayAscending(touched);
     const size_t insertionIndex = m_canvas.indexOfLayer(sorted.front().get());
-    const QRectF integral = platform::integralRect(m_canvas.m_currentRect);
-    const QRectF maskRect = integral.intersects(m_canvas.m_contextRect) ? integral.intersected(m_canvas.m_contextRect)
-                                                                        : QRectF(integral.topLeft(), QSizeF());
+    const QRectF integral = platform::integralRect(m_stroke.currentRect);
+    const QRectF maskRect = integral.intersects(m_stroke.contextRect) ? integral.intersected(m_stroke.contextRect)
+                                                                      : QRectF(integral.topLeft(), QSizeF());
     if (maskRect.width() == 0 && maskRect.height() == 0) {
         cleanUp();
         return;
@@ -185,9 +189,9 @@ void Eraser::eraserWithEvent(const platform::Event &event)
     {
         platform::TransactionScope transaction(true);
         mask->setFrame(maskRect);
-        mask->setContentsScale(m_canvas.m_displayScale);
-        if (m_canvas.m_cache)
-            mask->setContents(m_canvas.m_cache->contentsOfRect(maskRect, m_canvas.m_displayScale));
+        mask->setContentsScale(m_canvas.displayScale());
+        if (m_stroke.cache)
+            mask->setContents(m_stroke.cache->contentsOfRect(maskRect, m_canvas.displayScale()));
     }
     // The composite first: when it cannot be made, every drawing stays as it was and nothing is registered.
     const LayerPtr result = inkora::compositeOfLayers(sorted, mask);
@@ -282,8 +286,8 @@ void Eraser::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform::E
 
 void Eraser::removeSelectedLayerWithEvent(const platform::Event &event)
 {
-    if (m_canvas.m_selectedLayer)
-        handleDeleteLayerWithEvent(m_canvas.m_selectedLayer, event);
+    if (m_layers.selectedLayer)
+        handleDeleteLayerWithEvent(m_layers.selectedLayer, event);
 }
 
 } // namespace inkora

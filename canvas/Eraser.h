@@ -7,12 +7,15 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The eraser, which flattens the drawings its stroke meets into one bitmap with the painted area cut out, its size
 /// by scroll and pinch, and the scissors, which remove whole drawings.
 class Eraser final
 {
 public:
-    explicit Eraser(MRKODraw &canvas);
+    Eraser(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     Eraser(const Eraser &) = delete;
     Eraser &operator=(const Eraser &) = delete;
 
@@ -26,7 +29,9 @@ public:
     void removeSelectedLayerWithEvent(const platform::Event &event);
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

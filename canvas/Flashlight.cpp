@@ -1,10 +1,12 @@
 #include "canvas/Flashlight.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Animation.h"
@@ -48,7 +50,9 @@ QPainterPath rectPath(const QRectF &rect)
 
 } // namespace
 
-Flashlight::Flashlight(MRKODraw &canvas) : m_canvas(canvas) {}
+Flashlight::Flashlight(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
 {
@@ -59,7 +63,7 @@ bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
         m_darkBack = platform::Layer::create();
         m_darkBack->setFrame(m_canvas.bounds());
         m_darkBack->setBackgroundColor(MRKOToolColor::flashlightColor().toQColor());
-        m_canvas.m_overlayRoot->addSublayer(m_darkBack);
+        m_layers.overlayRoot->addSublayer(m_darkBack);
         m_circleLayer = platform::ShapeLayer::create();
         m_circleLayer->setFrame(m_canvas.bounds());
         m_circleLayer->setFillRule(platform::ShapeLayer::FillRule::EvenOdd);
@@ -68,7 +72,7 @@ bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
     }
     if (!m_canvas.shouldDraw())
         m_canvas.hideBall();
-    m_canvas.m_magnifyToggleFlag = m_canvas.shouldUseMagnify();
+    m_layers.magnifyToggleFlag = m_canvas.shouldUseMagnify();
     platform::BasicAnimation fade(QStringLiteral("opacity"));
     fade.setFromValue(0.0);
     fade.setToValue(1.0);
@@ -78,7 +82,7 @@ bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
     updateFlashlight();
     inkora::canvasShell().setQuickTourFlashlight(true);
     if (inkora::liveSettings().flashlightHideCursor) {
-        m_canvas.m_cursorHidden = true;
+        m_layers.cursorHidden = true;
         m_canvas.hideBigBall();
         platform::services().systemCursor->hide();
     }
@@ -102,15 +106,15 @@ void Flashlight::removeDarkOverlay()
         m_featherLayer->removeFromSuperlayer();
         m_featherLayer.reset();
     }
-    m_canvas.m_circleRect = QRectF();
+    m_layers.circleRect = QRectF();
     // The pictures its repaints were composed in and the masks of its hole were as big as the hole; nothing needs
     // them now.
     platform::ScratchBuffer::releaseSpares();
     platform::CoverageMask::releaseKept();
     // Shown again exactly when this flashlight hid it, whatever the setting says by now: hides and shows stay
     // paired.
-    if (m_canvas.m_cursorHidden) {
-        m_canvas.m_cursorHidden = false;
+    if (m_layers.cursorHidden) {
+        m_layers.cursorHidden = false;
         m_canvas.showBigBall();
         platform::services().systemCursor->show();
     }
@@ -121,10 +125,10 @@ void Flashlight::updateFlashlight()
     const QPointF pointer = MRKOPositionController::sharedController().trackingIsOn()
                                 ? m_canvas.remoteTrackingMouseLocation()
                                 : m_canvas.mouseLocation();
-    if (!m_canvas.m_selectiveFlashlightFlag)
+    if (!m_stroke.selectiveFlashlightFlag)
         showCircleAtPoint(pointer, kNoPoint, false);
     else
-        showCircleAtPoint(m_canvas.m_mouseDownPoint, pointer, false);
+        showCircleAtPoint(m_stroke.mouseDownPoint, pointer, false);
 }
 
 void Flashlight::updateFlashlightIfNeeded()
@@ -173,9 +177,9 @@ QPainterPath Flashlight::flashlightBezierPath(bool oval) const
 {
     QPainterPath path;
     if (oval)
-        path.addEllipse(m_canvas.m_circleRect);
+        path.addEllipse(m_layers.circleRect);
     else
-        path.addRect(m_canvas.m_circleRect);
+        path.addRect(m_layers.circleRect);
     return path;
 }
 
@@ -193,14 +197,14 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
     if (!m_circleLayer)
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
-    m_canvas.m_circlePoint = p;
+    m_layers.circlePoint = p;
     const double r = inkora::flashlightRadius();
     const double k = inkora::flashlightRatio();
     const double s = live.flashlightEdgeSmoothness;
     QRectF rect(p.x() - r / k, p.y() - r * k, 2 * r / k, 2 * r * k);
     if (s > 0)
         rect = platform::alignedRect(rect, platform::EdgeAlignment::Nearest);
-    m_canvas.m_circleRect = rect;
+    m_layers.circleRect = rect;
 
     bool changed = s_featherShapeIsRect != live.flashlightRectShape;
     s_featherShapeIsRect = live.flashlightRectShape;
@@ -209,11 +213,11 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
 
     // With a feathered edge the hole is the rectangle; the feather image rounds or softens it.
     QPainterPath hole = flashlightBezierPath(!live.flashlightRectShape && s <= 0);
-    if (m_canvas.m_selectiveFlashlightFlag && q != kNoPoint) {
+    if (m_stroke.selectiveFlashlightFlag && q != kNoPoint) {
         // Single precision, as the drag's points are kept.
         const float x = float(std::min(p.x(), q.x())), y = float(std::min(p.y(), q.y()));
         const float w = float(std::abs(p.x() - q.x())), h = float(std::abs(p.y() - q.y()));
-        m_canvas.m_circleRect = platform::alignedRect(QRectF(x, y, w, h), platform::EdgeAlignment::Nearest);
+        m_layers.circleRect = platform::alignedRect(QRectF(x, y, w, h), platform::EdgeAlignment::Nearest);
         hole = flashlightBezierPath(live.flashLightCircleSelection && s <= 0);
         s_featherShapeIsRect = !live.flashLightCircleSelection;
         changed = true;
@@ -252,7 +256,7 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
         if (!m_featherLayer) {
             m_featherLayer = platform::Layer::create();
             m_featherLayer->setContents(image);
-            m_canvas.m_overlayRoot->insertSublayerAbove(m_featherLayer, m_darkBack.get());
+            m_layers.overlayRoot->insertSublayerAbove(m_featherLayer, m_darkBack.get());
             if (m_darkBack && m_darkBack->animationForKey(QStringLiteral("flashlightFade"))) {
                 platform::BasicAnimation fade(QStringLiteral("opacity"));
                 fade.setFromValue(0.0);
@@ -264,7 +268,7 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
         } else if (fetch) {
             m_featherLayer->setContents(image);
         }
-        m_featherLayer->setFrame(m_canvas.m_circleRect);
+        m_featherLayer->setFrame(m_layers.circleRect);
     } else if (m_featherLayer) {
         platform::TransactionScope transaction(true);
         m_featherLayer->removeFromSuperlayer();

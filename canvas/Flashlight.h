@@ -15,12 +15,15 @@ class ShapeLayer;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The flashlight of one canvas: the shade over the screen with a hole around the pointer (or, during a selective
 /// drag, a rectangle), its feathered edge, radius and colour.
 class Flashlight final
 {
 public:
-    explicit Flashlight(MRKODraw &canvas);
+    Flashlight(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     Flashlight(const Flashlight &) = delete;
     Flashlight &operator=(const Flashlight &) = delete;
 
@@ -48,6 +51,8 @@ public:
 
 private:
     MRKODraw &m_canvas;                                  // not owned; owns this
+    StrokeState &m_stroke;                               // not owned; the canvas's
+    CanvasLayers &m_layers;                              // not owned; the canvas's
     platform::LayerPtr m_darkBack;                       // the shade; none while the flashlight is off
     std::shared_ptr<platform::ShapeLayer> m_circleLayer; // the shade's mask: bounds and hole, even-odd
     platform::LayerPtr m_featherLayer;

@@ -145,7 +145,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
     if (!live.hueByScroll || event.type != EventType::ScrollWheel)
         return;
     const double delta = MouseEvent::scrollingDeltaForColorHue(event);
-    if (m_canvas.m_colorType == MRKOColorTypeCustom) {
+    if (m_canvas.colorType() == MRKOColorTypeCustom) {
         const QColor current = MRKOToolColor::toolColor().color().toQColor().toHsv();
         const double hue = inkora::wrapHue(std::max(0.0, double(current.hsvHueF())) + delta); // grey has no hue: -1
         MRKODraw::setHue(hue);
@@ -156,7 +156,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
             toolBar->makeNewColor(color);
         else
             shell.changeColor(color);
-    } else if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
+    } else if (m_canvas.colorType() == MRKOColorTypeRainbow) {
         MRKODraw::setHue(inkora::wrapHue(MRKODraw::hue() + delta));
         m_canvas.updateColorBall();
     }

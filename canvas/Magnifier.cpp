@@ -1,5 +1,6 @@
 #include "canvas/Magnifier.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
@@ -17,7 +18,7 @@ bool s_magnifyTipShown = false; // the first-time tip shows once a run
 
 } // namespace
 
-Magnifier::Magnifier(MRKODraw &canvas) : m_canvas(canvas) {}
+Magnifier::Magnifier(MRKODraw &canvas, CanvasLayers &layers) : m_canvas(canvas), m_layers(layers) {}
 
 Magnifier::~Magnifier() = default;
 
@@ -55,7 +56,7 @@ void Magnifier::insertMagnifyLayerDependingOnMethod()
     case 2:
         // Above the drawings, below the shade: drawings inside the hole are hidden.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_canvas.m_overlayRoot->insertSublayerBelow(m_magLayer, m_canvas.darkBack().get());
+        m_layers.overlayRoot->insertSublayerBelow(m_magLayer, m_canvas.darkBack().get());
         break;
     case 1:
         // A window right above the overlay, captures include the drawings: they are magnified too.
@@ -65,7 +66,7 @@ void Magnifier::insertMagnifyLayerDependingOnMethod()
     case 0:
         // Below the drawings, which stay sharp on top.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_canvas.m_backRoot->addSublayer(m_magLayer);
+        m_layers.backRoot->addSublayer(m_magLayer);
         break;
     default:
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
@@ -85,23 +86,23 @@ void Magnifier::updateMagnifyIfNeeded()
     makeMagnifyLayerIfNeeded();
     if (shouldUseMagnify()) {
         if (m_magnifyG) {
-            m_magnifyG->setCirclePoint(m_canvas.m_circlePoint);
-            m_magnifyG->setCircleRect(m_canvas.m_circleRect);
-            m_magnifyG->updateMangifyWithToggleFlag(m_canvas.m_magnifyToggleFlag);
+            m_magnifyG->setCirclePoint(m_layers.circlePoint);
+            m_magnifyG->setCircleRect(m_layers.circleRect);
+            m_magnifyG->updateMangifyWithToggleFlag(m_layers.magnifyToggleFlag);
         }
     } else {
         removeMagnifyLayerIfNeeded();
     }
-    m_canvas.m_magnifyToggleFlag = false;
+    m_layers.magnifyToggleFlag = false;
 }
 
 void Magnifier::removeMagnifyLayerIfNeeded()
 {
     if (!m_magLayer || !m_magnifyG)
         return;
-    m_magnifyG->setCirclePoint(m_canvas.m_circlePoint);
-    m_magnifyG->setCircleRect(m_canvas.m_circleRect);
-    m_magnifyG->removeIfNeededWithToggleFlag(m_canvas.m_magnifyToggleFlag);
+    m_magnifyG->setCirclePoint(m_layers.circlePoint);
+    m_magnifyG->setCircleRect(m_layers.circleRect);
+    m_magnifyG->removeIfNeededWithToggleFlag(m_layers.magnifyToggleFlag);
 }
 
 void Magnifier::removeMagnifyLayer()
@@ -120,7 +121,7 @@ void Magnifier::removeMagnifyLayer()
         m_magnifyG->stopUpdates();
         m_magnifyG.reset();
     }
-    m_canvas.m_magnifyToggleFlag = false;
+    m_layers.magnifyToggleFlag = false;
 }
 
 bool Magnifier::hasMagnifyGWithWidnow() const
@@ -141,7 +142,7 @@ bool Magnifier::toggle2xMagnifying()
     } else {
         live.magnifyScale = live.magnifyToggleScale;
     }
-    m_canvas.m_magnifyToggleFlag = true;
+    m_layers.magnifyToggleFlag = true;
     m_canvas.saveAndUpdateFlashlight();
     return true;
 }

@@ -9,12 +9,14 @@ class MRKOMagnifyG;
 
 namespace inkora {
 
+struct CanvasLayers;
+
 /// The flashlight's magnifier on one canvas: its layer and glass, where they go by the magnify method, and the
 /// switch between scale 1 and the remembered scale.
 class Magnifier final
 {
 public:
-    explicit Magnifier(MRKODraw &canvas);
+    Magnifier(MRKODraw &canvas, CanvasLayers &layers);
     ~Magnifier();
     Magnifier(const Magnifier &) = delete;
     Magnifier &operator=(const Magnifier &) = delete;
@@ -36,7 +38,8 @@ public:
     [[nodiscard]] MRKOMagnifyG *magnifyG() const { return m_magnifyG.get(); }
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    CanvasLayers &m_layers; // not owned; the canvas's
     platform::LayerPtr m_magLayer;
     platform::LayerPtr m_magnifyGlassLayer;
     std::unique_ptr<MRKOMagnifyG> m_magnifyG;

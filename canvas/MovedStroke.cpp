@@ -1,7 +1,9 @@
 #include "canvas/MovedStroke.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Geometry.h"
@@ -13,21 +15,23 @@
 
 namespace inkora {
 
-MovedStroke::MovedStroke(MRKODraw &canvas) : m_canvas(canvas) {}
+MovedStroke::MovedStroke(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 platform::LayerPtr MovedStroke::layerCutFromCache(bool finishing)
 {
     MRKODraw &c = m_canvas;
-    QRectF rect = platform::alignedRect(c.m_currentRect, platform::EdgeAlignment::Outward);
-    rect = rect.intersects(c.m_contextRect) ? rect.intersected(c.m_contextRect) : QRectF();
+    QRectF rect = platform::alignedRect(m_stroke.currentRect, platform::EdgeAlignment::Outward);
+    rect = rect.intersects(m_stroke.contextRect) ? rect.intersected(m_stroke.contextRect) : QRectF();
     if (rect.width() == 0 && rect.height() == 0)
         return nullptr;
     platform::LayerPtr layer = platform::Layer::create();
     {
         platform::TransactionScope transaction(true);
         layer->setFrame(rect);
-        layer->setContentsScale(c.m_displayScale);
-        if (c.m_cache) {
+        layer->setContentsScale(c.displayScale());
+        if (m_stroke.cache) {
             const LiveSettings &live = liveSettings();
             std::function<void(QImage &)> adjust;
             if (finishing && live.needSemitransparent) {
@@ -42,14 +46,14 @@ platform::LayerPtr MovedStroke::layerCutFromCache(bool finishing)
                     m_moveClipping->setOpacity(live.drawingOpacity);
             }
             // Only the tiles the stroke drew into are read; its box may be the whole display.
-            layer->setContents(c.m_cache->contentsOfRect(rect, c.backingScale(), adjust));
+            layer->setContents(m_stroke.cache->contentsOfRect(rect, c.backingScale(), adjust));
         }
     }
     if (m_moveClipping) {
         // The part of an earlier move that lay outside the cache joins the cut.
         if (platform::LayerPtr composite = MRKOUtils::compositeOfLayers({m_moveClipping, layer})) {
-            c.m_currentRect = platform::alignedRect(m_moveClipping->frame().united(composite->frame()),
-                                                    platform::EdgeAlignment::Outward);
+            m_stroke.currentRect = platform::alignedRect(m_moveClipping->frame().united(composite->frame()),
+                                                         platform::EdgeAlignment::Outward);
             layer = composite;
         }
         m_moveClipping.reset();
@@ -69,14 +73,14 @@ platform::LayerPtr MovedStroke::makeMediumLayer()
         layer->setZPosition(-1);
         if (live.needSemitransparent)
             layer->setOpacity(live.drawingOpacity);
-        c.m_viewLayer->addSublayer(layer);
+        m_layers.viewLayer->addSublayer(layer);
     }
-    if (c.m_cache) {
-        c.m_cache->context().saveGState();
-        c.m_cache->clearRect(c.m_currentRect);
-        c.m_cache->context().restoreGState();
+    if (m_stroke.cache) {
+        m_stroke.cache->context().saveGState();
+        m_stroke.cache->clearRect(m_stroke.currentRect);
+        m_stroke.cache->context().restoreGState();
     }
-    c.setNeedsDisplayInRect(c.m_currentRect);
+    c.setNeedsDisplayInRect(m_stroke.currentRect);
     return layer;
 }
 
@@ -86,8 +90,8 @@ void MovedStroke::renderMediumLayer(const platform::LayerPtr &layer)
         return;
     MRKODraw &c = m_canvas;
     const QRectF frame = layer->frame();
-    if (c.m_cache) {
-        platform::BitmapContext &context = c.m_cache->context();
+    if (m_stroke.cache) {
+        platform::BitmapContext &context = m_stroke.cache->context();
         context.saveGState();
         context.translateCTM(frame.x(), frame.y());
         if (liveSettings().needSemitransparent) {
@@ -98,13 +102,13 @@ void MovedStroke::renderMediumLayer(const platform::LayerPtr &layer)
                      layer->visualRectInSuperlayer().translated(-frame.topLeft()));
         context.restoreGState();
     }
-    if (frame.united(c.m_contextRect) != c.m_contextRect) {
+    if (frame.united(m_stroke.contextRect) != m_stroke.contextRect) {
         // The part beyond the cache survives in the layer until the stroke is finished.
-        const QRectF inside = frame.intersected(c.m_contextRect).translated(-frame.topLeft());
+        const QRectF inside = frame.intersected(m_stroke.contextRect).translated(-frame.topLeft());
         MRKOUtils::cutRectInLayer(inside, *layer);
         m_moveClipping = layer;
     }
-    c.setNeedsDisplayInRect(c.m_currentRect);
+    c.setNeedsDisplayInRect(m_stroke.currentRect);
 }
 
 } // namespace inkora

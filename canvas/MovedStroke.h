@@ -6,13 +6,16 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Cuts the stroke in progress out of the canvas's stroke cache into a layer: to finish it, or to carry it while
 /// the pointer moves it and render it back afterwards. The part of a carried stroke that lands beyond the cache
 /// is kept until the stroke is cut again or finished.
 class MovedStroke final
 {
 public:
-    explicit MovedStroke(MRKODraw &canvas);
+    MovedStroke(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     MovedStroke(const MovedStroke &) = delete;
     MovedStroke &operator=(const MovedStroke &) = delete;
 
@@ -30,7 +33,9 @@ public:
     void dropMoveClipping() { m_moveClipping.reset(); }
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
     platform::LayerPtr m_moveClipping;
 };
 

@@ -1,9 +1,11 @@
 // The colour ball under the pointer, its halo and the eraser ring: when they show, how large, in what colour.
 #include "canvas/PointerBall.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
 #include "platform/Transaction.h"
@@ -29,16 +31,18 @@ bool colourPopoverPicks()
 
 } // namespace
 
-PointerBall::PointerBall(MRKODraw &canvas) : m_canvas(canvas) {}
+PointerBall::PointerBall(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 void PointerBall::makeBallLayer()
 {
     m_ballLayer = MRKOBallLayer::create();
     m_ballLayer->loadLayer();
-    m_ballLayer->setBallSize(m_canvas.m_brushSize);
+    m_ballLayer->setBallSize(m_canvas.brushSize());
     m_ballLayer->setDelegate(&m_canvas);
     m_ballLayer->updatePosition();
-    m_canvas.m_viewLayer->addSublayer(m_ballLayer);
+    m_layers.viewLayer->addSublayer(m_ballLayer);
     m_ballLayer->setColor(m_canvas.colorForCurrentType());
 }
 
@@ -124,7 +128,7 @@ bool PointerBall::shouldShowColorBall() const
         return false;
     if (!inkora::canvasShell().shouldShowColorBall())
         return false;
-    return !m_canvas.m_screenDisabled;
+    return !m_stroke.screenDisabled;
 }
 
 bool PointerBall::showBall()
@@ -159,7 +163,7 @@ bool PointerBall::showBigBallIfNeeded()
 
 void PointerBall::showBigBall()
 {
-    if (!m_canvas.m_cursorHidden && m_ballLayer)
+    if (!m_layers.cursorHidden && m_ballLayer)
         m_ballLayer->showBigBall();
 }
 
@@ -188,14 +192,14 @@ void PointerBall::makeEraserRingIfNeeded()
     m_eraserRingLayer->setDelegate(&m_canvas);
     m_eraserRingLayer->setUpLayer();
     platform::TransactionScope transaction(true);
-    m_canvas.m_viewLayer->addSublayer(m_eraserRingLayer);
+    m_layers.viewLayer->addSublayer(m_eraserRingLayer);
 }
 
 void PointerBall::simulateUpdateColorBall()
 {
     if (!m_ballLayer)
         return;
-    m_ballLayer->setBallSize(m_canvas.m_brushSize);
+    m_ballLayer->setBallSize(m_canvas.brushSize());
     m_ballLayer->setColor(m_canvas.colorForCurrentType());
 }
 

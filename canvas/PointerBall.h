@@ -10,11 +10,14 @@ class MRKOEraserRingLayer;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The colour ball under the pointer, its halo and the eraser ring: when they show, how large, in what colour.
 class PointerBall final
 {
 public:
-    explicit PointerBall(MRKODraw &canvas);
+    PointerBall(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     PointerBall(const PointerBall &) = delete;
     PointerBall &operator=(const PointerBall &) = delete;
 
@@ -49,6 +52,8 @@ private:
     void moveBallToPointer();
 
     MRKODraw &m_canvas;                                     // not owned; owns this
+    StrokeState &m_stroke;                                  // not owned; the canvas's
+    CanvasLayers &m_layers;                                 // not owned; the canvas's
     std::shared_ptr<MRKOBallLayer> m_ballLayer;             // on the canvas's own layer
     std::shared_ptr<MRKOEraserRingLayer> m_eraserRingLayer; // while the hover action is the eraser
 };

@@ -2,10 +2,12 @@
 
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
+#include "canvas/DirectFrames.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/KQShortCut.h"
@@ -55,8 +57,8 @@ double mediaTime()
 
 } // namespace
 
-PointerLoop::PointerLoop(MRKODraw &canvas, const platform::Event &press)
-    : m_canvas(canvas), m_press(press), m_lastEvent(press)
+PointerLoop::PointerLoop(MRKODraw &canvas, StrokeState &stroke, const platform::Event &press)
+    : m_canvas(canvas), m_stroke(stroke), m_press(press), m_lastEvent(press)
 {}
 
 PointerLoop::~PointerLoop() = default;
@@ -67,7 +69,7 @@ void PointerLoop::run()
     platform::EventQueue &queue = platform::EventQueue::shared();
     platform::EventQueue::TrackingScope tracking;
     // The stroke's frames go straight to the window until the button goes up; the end of the stroke is Qt's.
-    std::optional<DirectFrames::Engaged> direct(std::in_place, *m_canvas.m_directFrames);
+    std::optional<DirectFrames::Engaged> direct(std::in_place, *(&m_canvas.directFrames()));
     for (;;) {
         // A drag the rate limiter held back is drawn once a frame at its rate has passed without another, so the
         // pointer's last position before a pause reaches the screen.
@@ -96,45 +98,45 @@ void PointerLoop::setUp()
     const QPointF pressPoint = c.convertPointFromWindow(m_press.locationInWindow);
 
     c.removeStaticSelectionIfNeeded();
-    c.m_workingPill.reset();
-    c.m_workingTextPill.reset();
+    m_stroke.workingPill.reset();
+    m_stroke.workingTextPill.reset();
     m_shouldDraw = c.shouldDraw();
     c.resetPointsAndRectsWithCurrentLocation(pressPoint);
     // A tool chosen between strokes is no change of tool in the middle of a drag: the shape starts at the press,
     // not wherever the pointer is when the first step is drawn.
-    c.m_drawnToolType = c.m_toolType;
-    c.m_mouseDownHue = MRKODraw::hue();
-    if (c.m_colorType == MRKOColorTypeRainbow) {
-        c.m_hueFirstColor = OnOffColor::rainbowColorWithHue(MRKODraw::hue());
-        if (c.m_toolType == MRKOToolTypeText)
+    m_stroke.drawnToolType = c.toolType();
+    m_stroke.mouseDownHue = MRKODraw::hue();
+    if (c.colorType() == MRKOColorTypeRainbow) {
+        m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(MRKODraw::hue());
+        if (c.toolType() == MRKOToolTypeText)
             MRKODraw::setHue(wrapHue(MRKODraw::hue() + 0.05));
     } else {
-        c.m_hueFirstColor = MRKOToolColor::toolColor().drawingColor();
+        m_stroke.hueFirstColor = MRKOToolColor::toolColor().drawingColor();
     }
-    c.m_prevHueColor = c.m_hueFirstColor;
+    m_stroke.prevHueColor = m_stroke.hueFirstColor;
 
     m_lastDragTime = mediaTime();
     if (live.limitMouseFPS)
         m_limiter = MRKOFPSLimiter::limiterWithFPS(live.mouseFPSRate);
 
-    c.m_isMouseDraggedEnough = false;
-    c.m_moveFlag = false;
+    m_stroke.isMouseDraggedEnough = false;
+    m_stroke.moveFlag = false;
     c.hideBigBall();
-    c.m_discardedPoints.clear();
+    m_stroke.discardedPoints.clear();
     m_anchor = pressPoint;
 
     if (!m_shouldDraw && c.flashlightShown()) {
         // The press starts the selective flashlight.
-        c.m_selectiveFlashlightFlag = true;
+        m_stroke.selectiveFlashlightFlag = true;
         m_dragThreshold = 4.0;
     }
 
     m_dazadUdiz = inkora::canvasShell().dazadUdizShortCut();
     KQShortCutMonitor::defaultMonitor().unbindShortCut(m_dazadUdiz);
-    c.m_fullScreenDazadUdizByShortcut = false;
+    m_stroke.fullScreenDazadUdizByShortcut = false;
 
     MRKOLowpassFilter::sharedFilter().startFilter();
-    c.m_isEraser = false;
+    m_stroke.isEraser = false;
     c.initialModifierKeyValidation();
     c.drawingStart();
 }
@@ -171,10 +173,10 @@ bool PointerLoop::handle(const platform::Event &event)
         return true;
     case platform::EventType::LeftMouseDragged: {
         MRKODraw &c = m_canvas;
-        const platform::RepaintPacer::Sample sample(c.m_repaints);
-        c.m_dragPointer = c.convertPointFromWindow(event.locationInWindow);
+        const platform::RepaintPacer::Sample sample(c.repaints());
+        m_stroke.dragPointer = c.convertPointFromWindow(event.locationInWindow);
         handleDrag(event);
-        c.m_dragPointer.reset();
+        m_stroke.dragPointer.reset();
         return true;
     }
     default:
@@ -185,15 +187,15 @@ bool PointerLoop::handle(const platform::Event &event)
 void PointerLoop::handleKeyDown(const platform::Event &event)
 {
     MRKODraw &c = m_canvas;
-    if (event.keyCode == platform::kKeySpace && !c.m_moveFlag) {
+    if (event.keyCode == platform::kKeySpace && !m_stroke.moveFlag) {
         m_spaceHeld = true;
-    } else if (event.keyCode == platform::kKeyEscape && c.m_selectiveFlashlightFlag) {
-        c.m_selectiveFlashlightFlag = false;
+    } else if (event.keyCode == platform::kKeyEscape && m_stroke.selectiveFlashlightFlag) {
+        m_stroke.selectiveFlashlightFlag = false;
         c.updateFlashlightIfNeeded();
     } else if (m_dazadUdiz && m_dazadUdiz->enabledAndMatchWithEvent(event)) {
-        c.m_fullScreenDazadUdizByShortcut = true;
+        m_stroke.fullScreenDazadUdizByShortcut = true;
         m_dazadUdiz->invokeWithEvent(event);
-        c.m_fullScreenDazadUdizByShortcut = false;
+        m_stroke.fullScreenDazadUdizByShortcut = false;
         m_dazadUdizInvoked = true;
     } else if (event.keyCode == platform::kKeyEscape) {
         c.stopDrawingByPostingMouseUp();
@@ -204,10 +206,11 @@ void PointerLoop::handleDrag(const platform::Event &event)
 {
     MRKODraw &c = m_canvas;
     const QPointF p = c.convertPointFromWindow(event.locationInWindow);
-    if (!c.m_isMouseDraggedEnough) {
+    if (!m_stroke.isMouseDraggedEnough) {
         const bool dotSensitive =
-            c.toolTypeIsBrush() && liveSettings().splashMethod == 2 && !c.m_selectiveFlashlightFlag;
-        c.m_isMouseDraggedEnough = QLineF(c.m_mouseDownPoint, p).length() > (dotSensitive ? 1.0 : m_dragThreshold);
+            c.toolTypeIsBrush() && liveSettings().splashMethod == 2 && !m_stroke.selectiveFlashlightFlag;
+        m_stroke.isMouseDraggedEnough =
+            QLineF(m_stroke.mouseDownPoint, p).length() > (dotSensitive ? 1.0 : m_dragThreshold);
     }
     if ((event.modifierFlags & platform::kShiftFlag) && !c.flashlightShown())
         inkora::canvasShell().setShiftWasPressdDuringDraw(true);
@@ -216,23 +219,23 @@ void PointerLoop::handleDrag(const platform::Event &event)
         return;
     }
 
-    c.m_point0 = c.m_point1;
-    c.m_point1 = c.m_point2;
-    c.m_point2 = c.m_point3;
-    c.m_point3 = p;
-    if (!c.m_isMouseDraggedEnough) {
+    m_stroke.point0 = m_stroke.point1;
+    m_stroke.point1 = m_stroke.point2;
+    m_stroke.point2 = m_stroke.point3;
+    m_stroke.point3 = p;
+    if (!m_stroke.isMouseDraggedEnough) {
         if (c.toolTypeIsBrush())
             c.collectPointsForBrush();
         return;
     }
     const double now = mediaTime();
-    double speed = QLineF(c.m_point2, c.m_point3).length() / (now - m_lastDragTime) / kSpeedScale;
+    double speed = QLineF(m_stroke.point2, m_stroke.point3).length() / (now - m_lastDragTime) / kSpeedScale;
     if (std::isnan(speed))
         speed = 0; // no distance in no time: the hue stays
     speed = std::min(speed, 1.0);
     MRKODraw::setHue(wrapHue(MRKODraw::hue() + c.hueFactor() * speed));
-    if (!c.toolTypeIsBrush() && std::abs(c.m_mouseDownHue - MRKODraw::hue()) > 0.1)
-        c.m_mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
+    if (!c.toolTypeIsBrush() && std::abs(m_stroke.mouseDownHue - MRKODraw::hue()) > 0.1)
+        m_stroke.mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
     c.makeColorsAccordingType();
     c.updateColorBall();
 
@@ -256,7 +259,7 @@ void PointerLoop::drawHeldBackDrag()
 {
     MRKODraw &c = m_canvas;
     // A drag drawn late is still a sample of the stroke: its frame is paced and goes with the stroke's.
-    const platform::RepaintPacer::Sample sample(c.m_repaints);
+    const platform::RepaintPacer::Sample sample(c.repaints());
     const platform::Event event = *m_heldBackDrag;
     m_heldBackDrag.reset();
     m_lastDragStopped = false;
@@ -275,7 +278,7 @@ void PointerLoop::drewDrag(const platform::Event &event)
     c.updateFlashlightIfNeeded();
     c.mouseDraggedDuringDraw(event);
     ++m_dragCount;
-    c.m_discardedPoints.clear();
+    m_stroke.discardedPoints.clear();
 }
 
 bool PointerLoop::carry(const platform::Event &event, QPointF point)
@@ -284,19 +287,19 @@ bool PointerLoop::carry(const platform::Event &event, QPointF point)
     if (m_dragCount < kDrawnDragsBeforeMoving)
         return false;
     const bool commandHeld = event.modifierFlags & platform::kCommandFlag;
-    if (!c.m_moveFlag && (commandHeld || m_spaceHeld)) {
-        c.m_moveFlag = true;
+    if (!m_stroke.moveFlag && (commandHeld || m_spaceHeld)) {
+        m_stroke.moveFlag = true;
         m_mediumLayer = c.makeMediumLayer();
         m_movedFrame = m_mediumLayer ? m_mediumLayer->frame() : QRectF();
         m_anchor = point;
         moveStroke(QPointF());
         return true;
     }
-    if (c.m_moveFlag && !commandHeld && !m_spaceHeld) {
+    if (m_stroke.moveFlag && !commandHeld && !m_spaceHeld) {
         // Dropped: back onto whole points and into the cache; this event is drawn.
         c.adoptMoveLayerToPixelGrid(m_movedFrame, m_mediumLayer);
-        c.m_discardedPoints.clear();
-        c.m_moveFlag = false;
+        m_stroke.discardedPoints.clear();
+        m_stroke.moveFlag = false;
         if (c.toolTypeIsBrush())
             c.renderMediumLayer(m_mediumLayer);
         platform::TransactionScope transaction(true);
@@ -304,7 +307,7 @@ bool PointerLoop::carry(const platform::Event &event, QPointF point)
         m_mediumLayer.reset();
         return false;
     }
-    if (c.m_moveFlag) {
+    if (m_stroke.moveFlag) {
         const QPointF delta = point - m_anchor;
         m_anchor = point;
         moveStroke(delta);
@@ -335,34 +338,34 @@ void PointerLoop::drawToReleasePoint(QPointF releasePoint)
     // The rate limiter thins the points it renders; it must not cut the stroke short of where the button went up.
     MRKODraw &c = m_canvas;
     if (!c.toolTypeIsBrush()) {
-        if (c.m_point3 == releasePoint && !m_lastDragStopped)
+        if (m_stroke.point3 == releasePoint && !m_lastDragStopped)
             return;
-        c.m_point0 = c.m_point1;
-        c.m_point1 = c.m_point2;
-        c.m_point2 = c.m_point3;
-        c.m_point3 = releasePoint;
+        m_stroke.point0 = m_stroke.point1;
+        m_stroke.point1 = m_stroke.point2;
+        m_stroke.point2 = m_stroke.point3;
+        m_stroke.point3 = releasePoint;
         c.makeColorsAccordingType();
         c.drawToCache();
         return;
     }
-    if (c.m_pointIndex <= 0)
+    if (m_stroke.pointIndex <= 0)
         return;
-    c.m_point3 = releasePoint;
-    if (c.m_pointIndex == 2)
+    m_stroke.point3 = releasePoint;
+    if (m_stroke.pointIndex == 2)
         c.collectNewPoint();
-    if (c.m_pointIndex == 1) {
-        c.m_pointIndex = 2;
-        c.m_pointBatch[2] = (releasePoint + c.m_pointBatch[1]) / 2;
+    if (m_stroke.pointIndex == 1) {
+        m_stroke.pointIndex = 2;
+        m_stroke.pointBatch[2] = (releasePoint + m_stroke.pointBatch[1]) / 2;
         c.collectNewPoint();
     }
-    c.m_pointIndex = 3;
+    m_stroke.pointIndex = 3;
     c.makeColorsAccordingType();
     c.drawToCache();
     // A segment ends halfway to its last point; one more, straight, reaches the release point itself.
-    if (c.m_pointIndex == 1 && c.m_pointBatch[0] != releasePoint) {
-        c.m_pointBatch[1] = releasePoint;
-        c.m_pointBatch[2] = releasePoint;
-        c.m_pointIndex = 3;
+    if (m_stroke.pointIndex == 1 && m_stroke.pointBatch[0] != releasePoint) {
+        m_stroke.pointBatch[1] = releasePoint;
+        m_stroke.pointBatch[2] = releasePoint;
+        m_stroke.pointIndex = 3;
         c.drawToCache();
     }
 }
@@ -378,22 +381,22 @@ void PointerLoop::finish()
     if (MRKOUtils::cachedLogToDocuments())
         qCInfo(lcCanvas).noquote() << "Draw End RAW coordinates:" << platform::pointToString(releasePoint);
 
-    if (c.m_isMouseDraggedEnough && !m_mediumLayer && m_shouldDraw)
+    if (m_stroke.isMouseDraggedEnough && !m_mediumLayer && m_shouldDraw)
         drawToReleasePoint(releasePoint);
 
     if (m_dazadUdizInvoked)
-        c.m_selectiveFlashlightFlag = false;
+        m_stroke.selectiveFlashlightFlag = false;
     else
-        c.turnOffSelectiveFlashlightWithDazadUdiz(c.m_isMouseDraggedEnough, !c.m_isMouseDraggedEnough);
+        c.turnOffSelectiveFlashlightWithDazadUdiz(m_stroke.isMouseDraggedEnough, !m_stroke.isMouseDraggedEnough);
 
-    if (!c.m_isMouseDraggedEnough || !c.isCurrentRectHasSize()) {
-        if (m_shouldDraw && !c.shouldAppearTextViewWithPoint(c.m_mouseDownPoint)) {
-            if (c.m_toolType == MRKOToolTypeText && live.textOnClick) {
-                MRKODraw::setHue(c.m_mouseDownHue);
+    if (!m_stroke.isMouseDraggedEnough || !c.isCurrentRectHasSize()) {
+        if (m_shouldDraw && !c.shouldAppearTextViewWithPoint(m_stroke.mouseDownPoint)) {
+            if (c.toolType() == MRKOToolTypeText && live.textOnClick) {
+                MRKODraw::setHue(m_stroke.mouseDownHue);
                 c.makeTextOrBadgeByClick();
             } else if (live.splashMethod == 2) {
                 // The dot goes where the press was, even when the ball still waits for the pointer's last move.
-                c.setBallPosition(c.m_mouseDownPoint);
+                c.setBallPosition(m_stroke.mouseDownPoint);
                 if (platform::LayerPtr dot = c.dotRasterizedLayer())
                     c.finalizeDrawWithLayerOrNil(dot);
             } else {
@@ -420,7 +423,7 @@ void PointerLoop::finish()
 
     c.updateCursorRectsAndTracking();
     c.selectWithEvent(m_lastEvent);
-    if (!m_wasSelfAppEffective && c.m_toolType != MRKOToolTypeText)
+    if (!m_wasSelfAppEffective && c.toolType() != MRKOToolTypeText)
         MRKOClicker::sharedClicker().activateKeynoteIfNeeded();
     // A brush stroke follows its direction as well (Option may show a head on it), and the next stroke's head
     // starts from its own first segment.
@@ -432,7 +435,8 @@ void PointerLoop::finish()
     c.cleanUpAfterMouseDown();
     if (m_dazadUdiz)
         KQShortCutMonitor::defaultMonitor().bindShortCut(m_dazadUdiz);
-    if (m_press.clickCount == 2 && !c.m_isMouseDraggedEnough && inkora::foundationShell().makeFrontmostIfNeeded()) {
+    if (m_press.clickCount == 2 && !m_stroke.isMouseDraggedEnough &&
+        inkora::foundationShell().makeFrontmostIfNeeded()) {
         // The program behind left its cursor: ours comes back once activation has settled.
         if (!live.brushCursor) {
             c.setCursor(Qt::ArrowCursor);

@@ -15,6 +15,8 @@ class MRKOFPSLimiter;
 
 namespace inkora {
 
+struct StrokeState;
+
 /// One drawing press on a canvas: its set-up, the nested loop that takes pointer, key, modifier and pressure
 /// events from the shared queue until the button goes up, and the end of the stroke. Inside the loop the stroke is
 /// drawing, or (after eleven drawn drags, with Space or Command held) moving; a click never becomes a stroke.
@@ -22,7 +24,7 @@ namespace inkora {
 class PointerLoop final
 {
 public:
-    PointerLoop(MRKODraw &canvas, const platform::Event &press);
+    PointerLoop(MRKODraw &canvas, StrokeState &stroke, const platform::Event &press);
     ~PointerLoop();
     PointerLoop(const PointerLoop &) = delete;
     PointerLoop &operator=(const PointerLoop &) = delete;
@@ -45,7 +47,8 @@ private:
     void drawToReleasePoint(QPointF releasePoint);
     void finish();
 
-    MRKODraw &m_canvas; // not owned; the press runs inside one of its calls
+    MRKODraw &m_canvas;    // not owned; the press runs inside one of its calls
+    StrokeState &m_stroke; // not owned; the canvas's
     platform::Event m_press;
     platform::Event m_lastEvent;
     bool m_wasSelfAppEffective = false;

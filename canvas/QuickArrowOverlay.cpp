@@ -1,9 +1,11 @@
 #include "canvas/QuickArrowOverlay.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/QuickArrowHead.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeRenderer.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "platform/Animation.h"
@@ -14,22 +16,24 @@
 
 namespace inkora {
 
-QuickArrowOverlay::QuickArrowOverlay(MRKODraw &canvas) : m_canvas(canvas) {}
+QuickArrowOverlay::QuickArrowOverlay(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 QuickArrowOverlay::~QuickArrowOverlay() = default;
 
 bool QuickArrowOverlay::souldDrawArrowHead() const
 {
-    if (m_canvas.m_isEraser)
+    if (m_stroke.isEraser)
         return false;
     if (platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag)
-        return m_canvas.m_toolType == MRKOToolTypeBrush;
-    return m_canvas.m_toolType == MRKOToolTypeQuickArrow;
+        return m_canvas.toolType() == MRKOToolTypeBrush;
+    return m_canvas.toolType() == MRKOToolTypeQuickArrow;
 }
 
 void QuickArrowOverlay::handleFlagChagedWhileMouseDown(const platform::Event &)
 {
-    switch (m_canvas.m_toolType) {
+    switch (m_canvas.toolType()) {
     case MRKOToolTypeBrush:
     case MRKOToolTypeQuickArrow:
         handleFlagChagedForBrush();
@@ -49,7 +53,7 @@ void QuickArrowOverlay::handleFlagChagedForBrush()
 {
     if (!StrokeRenderer::segmentDrawn())
         return;
-    const std::array<QPointF, 5> &batch = m_canvas.m_pointBatch;
+    const std::array<QPointF, 5> &batch = m_stroke.pointBatch;
     QuickArrowHead &head = QuickArrowHead::shared();
     const double angle = head.followSegment(batch[0], batch[4]);
     if (!souldDrawArrowHead()) {
@@ -65,7 +69,7 @@ void QuickArrowOverlay::handleFlagChagedForBrush()
         updateArrowHeadStrokedPath(width);
     {
         platform::TransactionScope transaction(true);
-        m_arrowOverlay->setFillColor(m_canvas.m_hueColor.toQColor());
+        m_arrowOverlay->setFillColor(m_stroke.hueColor.toQColor());
     }
     // A new head appears where the stroke ends, not sliding in from the view's corner; one already shown glides.
     platform::Transaction::begin();
@@ -84,7 +88,7 @@ void QuickArrowOverlay::showArrowOverlay(double width)
     if (live.quickArrowHeadStyle != 0)
         head.straightenSides();
     const double sizeFactor = live.quickArrowHeadSize != 0 ? live.quickArrowHeadSize : 1.0;
-    m_arrowOverlayPath = head.path(QuickArrowHead::baseSize(m_canvas.m_thickness) * sizeFactor * 0.33);
+    m_arrowOverlayPath = head.path(QuickArrowHead::baseSize(m_canvas.thickness()) * sizeFactor * 0.33);
     m_arrowOverlay = platform::ShapeLayer::create();
     updateArrowHeadStrokedPath(width);
     const double shownOpacity = live.needSemitransparent ? live.drawingOpacity : 1.0;
@@ -92,7 +96,7 @@ void QuickArrowOverlay::showArrowOverlay(double width)
         platform::TransactionScope transaction(true);
         if (live.needSemitransparent)
             m_arrowOverlay->setOpacity(live.drawingOpacity);
-        m_canvas.m_viewLayer->addSublayer(m_arrowOverlay);
+        m_layers.viewLayer->addSublayer(m_arrowOverlay);
     }
     platform::BasicAnimation fadeIn(QStringLiteral("opacity"));
     fadeIn.setFromValue(0.0);
@@ -127,12 +131,12 @@ void QuickArrowOverlay::drawArrowOverlayInContext()
         return;
     const QPainterPath path = m_arrowOverlay->affineTransform().map(m_arrowOverlay->path());
     const QRectF box = platform::integralRect(path.boundingRect().adjusted(-1, -1, 1, 1));
-    m_canvas.m_currentRect = platform::unionRectKeepingPoints(m_canvas.m_currentRect, box);
-    if (!m_canvas.m_cache)
+    m_stroke.currentRect = platform::unionRectKeepingPoints(m_stroke.currentRect, box);
+    if (!m_stroke.cache)
         return;
-    platform::BitmapContext &context = m_canvas.m_cache->context();
+    platform::BitmapContext &context = m_stroke.cache->context();
     context.saveGState();
-    context.setFillColor(m_canvas.m_hueColor.toQColor());
+    context.setFillColor(m_stroke.hueColor.toQColor());
     context.fillPath(path);
     context.restoreGState();
 }

@@ -12,12 +12,15 @@ class ShapeLayer;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// The quick-arrow head over the stroke in progress: a shape layer on the canvas's own layer that follows the
 /// stroke's end (with the quick-arrow tool, or the brush with Option), and is burnt into the cache at the end.
 class QuickArrowOverlay final
 {
 public:
-    explicit QuickArrowOverlay(MRKODraw &canvas);
+    QuickArrowOverlay(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     ~QuickArrowOverlay();
     QuickArrowOverlay(const QuickArrowOverlay &) = delete;
     QuickArrowOverlay &operator=(const QuickArrowOverlay &) = delete;
@@ -40,6 +43,8 @@ public:
 
 private:
     MRKODraw &m_canvas;                // not owned; owns this
+    StrokeState &m_stroke;             // not owned; the canvas's
+    CanvasLayers &m_layers;            // not owned; the canvas's
     platform::Path m_arrowOverlayPath; // centre line of the head
     std::shared_ptr<platform::ShapeLayer> m_arrowOverlay;
     double m_currentArrowHeadWidth = 0;

@@ -2,9 +2,11 @@
 // by the position controller instead of by pointer events.
 #include "canvas/RemotePointer.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
@@ -55,7 +57,9 @@ double mediaTime()
 
 } // namespace
 
-RemotePointer::RemotePointer(MRKODraw &canvas) : m_canvas(canvas) {}
+RemotePointer::RemotePointer(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers)
+    : m_canvas(canvas), m_stroke(stroke), m_layers(layers)
+{}
 
 RemotePointer::~RemotePointer()
 {
@@ -85,16 +89,16 @@ void RemotePointer::simulateMouseDown()
         return;
     }
     m_canvas.resetPointsAndRectsWithCurrentLocation(m_canvas.remoteTrackingMouseLocation());
-    m_canvas.m_drawnToolType = m_canvas.m_toolType;
-    m_canvas.m_mouseDownHue = MRKODraw::hue();
-    if (m_canvas.m_colorType == MRKOColorTypeRainbow) {
-        m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(MRKODraw::hue());
-        if (m_canvas.m_toolType == MRKOToolTypeText)
+    m_stroke.drawnToolType = m_canvas.toolType();
+    m_stroke.mouseDownHue = MRKODraw::hue();
+    if (m_canvas.colorType() == MRKOColorTypeRainbow) {
+        m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(MRKODraw::hue());
+        if (m_canvas.toolType() == MRKOToolTypeText)
             MRKODraw::setHue(wrapHue(MRKODraw::hue() + 0.05));
     } else {
-        m_canvas.m_hueFirstColor = MRKOToolColor::toolColor().drawingColor();
+        m_stroke.hueFirstColor = MRKOToolColor::toolColor().drawingColor();
     }
-    m_canvas.m_prevHueColor = m_canvas.m_hueFirstColor;
+    m_stroke.prevHueColor = m_stroke.hueFirstColor;
     RemoteStroke &stroke = remoteStroke();
     stroke.distance = 0;
     stroke.speed = 0;
@@ -110,12 +114,12 @@ void RemotePointer::simulateMouseDragged()
         return;                                         // no drawing without a press
     MRKOLowpassFilter::sharedFilter().setPressure(1.0); // the phone has no pressure
     const QPointF p = m_canvas.remoteTrackingMouseLocation();
-    m_canvas.m_point0 = m_canvas.m_point1;
-    m_canvas.m_point1 = m_canvas.m_point2;
-    m_canvas.m_point2 = m_canvas.m_point3;
-    m_canvas.m_point3 = p;
+    m_stroke.point0 = m_stroke.point1;
+    m_stroke.point1 = m_stroke.point2;
+    m_stroke.point2 = m_stroke.point3;
+    m_stroke.point3 = p;
     RemoteStroke &stroke = remoteStroke();
-    stroke.distance = QLineF(m_canvas.m_point2, p).length();
+    stroke.distance = QLineF(m_stroke.point2, p).length();
     const double now = mediaTime();
     double speed = stroke.distance / (now - stroke.time) / kSpeedScale;
     if (std::isnan(speed))
@@ -123,8 +127,8 @@ void RemotePointer::simulateMouseDragged()
     stroke.speed = std::min(speed, 1.0);
     stroke.time = now;
     MRKODraw::setHue(wrapHue(MRKODraw::hue() + m_canvas.hueFactor() * stroke.speed));
-    if (std::abs(m_canvas.m_mouseDownHue - MRKODraw::hue()) > 0.1)
-        m_canvas.m_mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
+    if (std::abs(m_stroke.mouseDownHue - MRKODraw::hue()) > 0.1)
+        m_stroke.mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
     m_canvas.makeColorsAccordingType();
     if (stroke.shouldDraw)
         m_canvas.drawToCache();
@@ -160,8 +164,8 @@ void RemotePointer::finishStroke(const platform::Event &up)
     const inkora::LiveSettings &live = inkora::liveSettings();
     if (!stroked) {
         if (remoteStroke().shouldDraw && !m_canvas.shouldAppearTextViewWithPoint(p)) {
-            if (m_canvas.m_toolType == MRKOToolTypeText && live.textOnClick) {
-                MRKODraw::setHue(m_canvas.m_mouseDownHue);
+            if (m_canvas.toolType() == MRKOToolTypeText && live.textOnClick) {
+                MRKODraw::setHue(m_stroke.mouseDownHue);
                 m_canvas.finalizeTextLayerByClick();
             } else if (live.splashMethod == 2) {
                 if (platform::LayerPtr dot = dotRasterizedLayer())
@@ -196,17 +200,17 @@ platform::LayerPtr RemotePointer::dotRasterizedLayer()
         return nullptr;
     platform::LayerPtr copy = ball->colorBallCopy();
     const QRectF inBall = ball->colorBallLayer()->frame();
-    const QRectF frame = ball->convertRectToLayer(inBall, m_canvas.m_viewLayer.get());
+    const QRectF frame = ball->convertRectToLayer(inBall, m_layers.viewLayer.get());
     const QRectF aligned(std::round(frame.x()), std::round(frame.y()), std::ceil(frame.width()),
                          std::ceil(frame.height()));
     {
         platform::TransactionScope transaction(true);
         copy->setFrame(aligned);
     }
-    m_canvas.m_sharedPath = platform::Path();
-    m_canvas.m_sharedPath.addEllipseInRect(aligned);
-    m_canvas.m_currentRect = aligned;
-    platform::LayerPtr dot = inkora::renderedLayerForScale(*copy, m_canvas.m_displayScale);
+    m_stroke.sharedPath = platform::Path();
+    m_stroke.sharedPath.addEllipseInRect(aligned);
+    m_stroke.currentRect = aligned;
+    platform::LayerPtr dot = inkora::renderedLayerForScale(*copy, m_canvas.displayScale());
     if (dot)
         dot->setName(QStringLiteral("Dot"));
     return dot;

@@ -7,13 +7,16 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+struct CanvasLayers;
+
 /// Strokes of the phone's air pointer: the pointer loop's stroke, pressed, moved and released at the colour ball by
 /// the position controller instead of by pointer events. One phone stroke is open at a time in the process, and never
 /// while the mouse draws on its canvas: the two would share the canvas's stroke points.
 class RemotePointer final
 {
 public:
-    explicit RemotePointer(MRKODraw &canvas);
+    RemotePointer(MRKODraw &canvas, StrokeState &stroke, CanvasLayers &layers);
     ~RemotePointer();
     RemotePointer(const RemotePointer &) = delete;
     RemotePointer &operator=(const RemotePointer &) = delete;
@@ -37,7 +40,9 @@ private:
     [[nodiscard]] platform::Event releaseEvent() const;
     void finishStroke(const platform::Event &up);
 
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    StrokeState &m_stroke;  // not owned; the canvas's
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

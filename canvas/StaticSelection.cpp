@@ -2,6 +2,7 @@
 // controls until another press, command or change ends it.
 #include "canvas/StaticSelection.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -21,10 +22,10 @@ namespace inkora {
 bool StaticSelection::tryToMakeStaticSelection()
 {
     const QPointF pointer = m_canvas.mouseLocation();
-    const LayerPtr layer = m_canvas.selectedLayerWithPointInLayer(pointer, m_canvas.m_layersContainer);
+    const LayerPtr layer = m_canvas.selectedLayerWithPointInLayer(pointer, m_layers.layersContainer);
     if (!layer || layer == m_canvas.staticSelectionLayer() || !MRKODraw::isTimerInactive(*layer))
         return false;
-    if (m_canvas.m_dissolveMode == MRKODissolveModeFade)
+    if (m_canvas.dissolveMode() == MRKODissolveModeFade)
         return false;
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
     setStaticSelectionLayer(layer);
@@ -34,13 +35,13 @@ bool StaticSelection::tryToMakeStaticSelection()
 
 void StaticSelection::setStaticSelectionLayer(const LayerPtr &layer)
 {
-    if (m_canvas.m_selectedLayerControls) {
+    if (m_layers.selectedLayerControls) {
         // What the controls changed is recorded before they go.
-        m_canvas.m_selectedLayerControls->closePopoverIfNeeded();
+        m_layers.selectedLayerControls->closePopoverIfNeeded();
         makeSelectedLayerContentUndoIfNeeded();
     }
-    m_canvas.m_staticSelectionLayer = layer;
-    m_canvas.m_colorEventTarget = nullptr; // the first colour change of a new selection is a step of its own
+    m_layers.staticSelectionLayer = layer;
+    m_layers.colorEventTarget = nullptr; // the first colour change of a new selection is a step of its own
     if (!layer) {
         setStaticSelectionBoundingBox(nullptr);
         setSelectedLayerControls(nullptr);
@@ -62,55 +63,55 @@ void StaticSelection::setStaticSelectionLayer(const LayerPtr &layer)
 
 void StaticSelection::removeStaticSelectionIfNeeded()
 {
-    if (m_canvas.m_selectedLayerControls || m_canvas.staticSelectionLayer())
+    if (m_layers.selectedLayerControls || m_canvas.staticSelectionLayer())
         setStaticSelectionLayer(nullptr);
 }
 
 void StaticSelection::setStaticSelectionBoundingBox(const LayerPtr &box)
 {
     platform::TransactionScope transaction(true);
-    if (const LayerPtr previous = m_canvas.m_staticSelectionBoundingBox.lock())
+    if (const LayerPtr previous = m_layers.staticSelectionBoundingBox.lock())
         previous->removeFromSuperlayer();
-    m_canvas.m_staticSelectionBoundingBox = box;
+    m_layers.staticSelectionBoundingBox = box;
     if (box)
-        m_canvas.m_viewLayer->addSublayer(box);
+        m_layers.viewLayer->addSublayer(box);
 }
 
 void StaticSelection::setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls)
 {
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->cleanUpAllUndoActions();
-    m_canvas.m_selectedLayerControls = std::move(controls);
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->loadView();
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->cleanUpAllUndoActions();
+    m_layers.selectedLayerControls = std::move(controls);
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->loadView();
 }
 
 void StaticSelection::updateStaticSelectionUIIfNeeded()
 {
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->updateUI();
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->updateUI();
 }
 
 void StaticSelection::openColorPopoverForStaticSelection()
 {
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->forceShowHideColorPopover();
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->forceShowHideColorPopover();
 }
 
 void StaticSelection::prepareColorPopoverForStaticSelection()
 {
-    if (m_canvas.m_selectedLayerControls)
-        m_canvas.m_selectedLayerControls->prepareColorPopover();
+    if (m_layers.selectedLayerControls)
+        m_layers.selectedLayerControls->prepareColorPopover();
 }
 
 void StaticSelection::makeSelectedLayerContentUndoIfNeeded()
 {
-    if (!m_canvas.m_selectedLayerControls || !m_canvas.m_selectedLayerControls->shouldMakeContentUndo())
+    if (!m_layers.selectedLayerControls || !m_layers.selectedLayerControls->shouldMakeContentUndo())
         return;
-    const LayerPtr target = m_canvas.m_selectedLayerControls->selectedLayer();
+    const LayerPtr target = m_layers.selectedLayerControls->selectedLayer();
     if (!target)
         return;
-    const LayerPtr capsule = m_canvas.m_selectedLayerControls->capsuleLayer();
+    const LayerPtr capsule = m_layers.selectedLayerControls->capsuleLayer();
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();

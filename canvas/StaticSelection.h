@@ -9,13 +9,15 @@ class MRKOSelectedLayerControls;
 
 namespace inkora {
 
+struct CanvasLayers;
+
 /// The static selection of one canvas: one finished drawing, in freeze mode, framed by a box and handed to the
 /// selected-object controls until another press, command or change ends it. Held by the canvas, whose methods of
 /// the same names forward here; the selection itself stays on the canvas, where its other helpers read it.
 class StaticSelection final
 {
 public:
-    explicit StaticSelection(MRKODraw &canvas) : m_canvas(canvas) {}
+    StaticSelection(MRKODraw &canvas, CanvasLayers &layers) : m_canvas(canvas), m_layers(layers) {}
     StaticSelection(const StaticSelection &) = delete;
     StaticSelection &operator=(const StaticSelection &) = delete;
 
@@ -40,7 +42,8 @@ public:
     bool moveStaticSelectionLayerBack();
 
 private:
-    MRKODraw &m_canvas; // owns this
+    MRKODraw &m_canvas;     // owns this
+    CanvasLayers &m_layers; // not owned; the canvas's
 };
 
 } // namespace inkora

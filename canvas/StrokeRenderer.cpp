@@ -2,6 +2,7 @@
 
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "platform/EventQueue.h"
@@ -26,15 +27,15 @@ QPointF midpoint(QPointF a, QPointF b)
 
 } // namespace
 
-StrokeRenderer::StrokeRenderer(MRKODraw &canvas) : m_canvas(canvas) {}
+StrokeRenderer::StrokeRenderer(MRKODraw &canvas, StrokeState &stroke) : m_canvas(canvas), m_stroke(stroke) {}
 
 void StrokeRenderer::drawToCache()
 {
     MRKODraw &c = m_canvas;
-    if (c.m_toolType != c.m_drawnToolType)
+    if (c.toolType() != m_stroke.drawnToolType)
         cleanUpDrawnAreaAndResetInitialLocation();
     const bool option = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
-    switch (c.m_toolType) {
+    switch (c.toolType()) {
     case MRKOToolTypeBrush:
     case MRKOToolTypeQuickArrow:
         drawBrushV2ToCache();
@@ -57,18 +58,18 @@ void StrokeRenderer::drawToCache()
     default:
         break;
     }
-    c.m_drawnToolType = c.m_toolType;
+    m_stroke.drawnToolType = c.toolType();
 }
 
 void StrokeRenderer::cleanUpDrawnAreaAndResetInitialLocation()
 {
     MRKODraw &c = m_canvas;
-    if ((c.m_drawnToolType & 3) == 0)
-        c.m_prevRendRect = c.m_currentRect;
+    if ((m_stroke.drawnToolType & 3) == 0)
+        m_stroke.prevRendRect = m_stroke.currentRect;
     if (c.isCurrentRectHasSize()) {
-        if (c.m_cache)
-            c.m_cache->clearRect(c.m_prevRendRect);
-        c.setNeedsDisplayInRect(c.m_prevRendRect);
+        if (m_stroke.cache)
+            m_stroke.cache->clearRect(m_stroke.prevRendRect);
+        c.setNeedsDisplayInRect(m_stroke.prevRendRect);
     }
     c.handleFlagChagedForBrush();
     c.resetPointsAndRectsWithCurrentLocation(MRKOPositionController::sharedController().trackingIsOn()
@@ -79,9 +80,9 @@ void StrokeRenderer::cleanUpDrawnAreaAndResetInitialLocation()
 void StrokeRenderer::collectNewPoint()
 {
     MRKODraw &c = m_canvas;
-    if (c.m_pointIndex < 4) // never past the batch
-        ++c.m_pointIndex;
-    c.m_pointBatch[size_t(c.m_pointIndex)] = c.m_point3;
+    if (m_stroke.pointIndex < 4) // never past the batch
+        ++m_stroke.pointIndex;
+    m_stroke.pointBatch[size_t(m_stroke.pointIndex)] = m_stroke.point3;
 }
 
 void StrokeRenderer::collectPointsForBrush()
@@ -89,17 +90,17 @@ void StrokeRenderer::collectPointsForBrush()
     MRKODraw &c = m_canvas;
     appendDiscardedPointsIfNeeded();
     collectNewPoint();
-    if (c.m_pointIndex == 4) {
+    if (m_stroke.pointIndex == 4) {
         // A full batch before the stroke is drawn is condensed, not drawn.
-        c.m_pointBatch[2] = midpoint(c.m_pointBatch[2], c.m_pointBatch[3]);
-        c.m_pointBatch[3] = midpoint(c.m_pointBatch[3], c.m_pointBatch[4]);
-        c.m_pointIndex = 3;
+        m_stroke.pointBatch[2] = midpoint(m_stroke.pointBatch[2], m_stroke.pointBatch[3]);
+        m_stroke.pointBatch[3] = midpoint(m_stroke.pointBatch[3], m_stroke.pointBatch[4]);
+        m_stroke.pointIndex = 3;
     }
 }
 
 void StrokeRenderer::collectPointToDiscardedArray()
 {
-    m_canvas.m_discardedPoints.push_back(m_canvas.m_point3);
+    m_stroke.discardedPoints.push_back(m_stroke.point3);
 }
 
 void StrokeRenderer::collectPointAccordingFPSAction()
@@ -114,35 +115,35 @@ void StrokeRenderer::drawHeldBackBrushPoint()
 {
     MRKODraw &c = m_canvas;
     // The limiter collected the point already and drawing collects it again: it is taken back first.
-    if (!c.m_discardedPoints.empty() && c.m_discardedPoints.back() == c.m_point3)
-        c.m_discardedPoints.pop_back();
-    else if (c.m_pointIndex > 0 && c.m_pointBatch[size_t(c.m_pointIndex)] == c.m_point3)
-        --c.m_pointIndex;
+    if (!m_stroke.discardedPoints.empty() && m_stroke.discardedPoints.back() == m_stroke.point3)
+        m_stroke.discardedPoints.pop_back();
+    else if (m_stroke.pointIndex > 0 && m_stroke.pointBatch[size_t(m_stroke.pointIndex)] == m_stroke.point3)
+        --m_stroke.pointIndex;
     drawBrushV2ToCache();
 }
 
 void StrokeRenderer::appendDiscardedPointsIfNeeded()
 {
     MRKODraw &c = m_canvas;
-    const size_t n = c.m_discardedPoints.size();
+    const size_t n = m_stroke.discardedPoints.size();
     if (n == 0)
         return;
     const size_t k = n - 1;
-    auto append = [&c](QPointF point) {
-        if (c.m_pointIndex < 4)
-            c.m_pointBatch[size_t(++c.m_pointIndex)] = point;
+    auto append = [this](QPointF point) {
+        if (m_stroke.pointIndex < 4)
+            m_stroke.pointBatch[size_t(++m_stroke.pointIndex)] = point;
     };
-    if (n >= 3 && c.m_pointIndex < 2) {
-        append(c.m_discardedPoints[size_t(std::floor(0.25 * double(k)))]);
-        append(c.m_discardedPoints[size_t(std::floor(0.75 * double(k)))]);
-    } else if (c.m_pointIndex <= 2) {
-        append(c.m_discardedPoints[size_t(std::floor(0.5 * double(k)))]);
+    if (n >= 3 && m_stroke.pointIndex < 2) {
+        append(m_stroke.discardedPoints[size_t(std::floor(0.25 * double(k)))]);
+        append(m_stroke.discardedPoints[size_t(std::floor(0.75 * double(k)))]);
+    } else if (m_stroke.pointIndex <= 2) {
+        append(m_stroke.discardedPoints[size_t(std::floor(0.5 * double(k)))]);
     }
 }
 
 void StrokeRenderer::sortPointsBatch()
 {
-    std::array<QPointF, 5> &batch = m_canvas.m_pointBatch;
+    std::array<QPointF, 5> &batch = m_stroke.pointBatch;
     const QPointF last = batch[4];
     std::stable_sort(batch.begin(), batch.begin() + 4,
                      [last](QPointF a, QPointF b) { return QLineF(a, last).length() > QLineF(b, last).length(); });
@@ -151,25 +152,25 @@ void StrokeRenderer::sortPointsBatch()
 void StrokeRenderer::drawBrushV2ToCache()
 {
     MRKODraw &c = m_canvas;
-    std::array<QPointF, 5> &batch = c.m_pointBatch;
+    std::array<QPointF, 5> &batch = m_stroke.pointBatch;
     appendDiscardedPointsIfNeeded();
     collectNewPoint();
-    if (c.m_pointIndex != 4)
+    if (m_stroke.pointIndex != 4)
         return;
     s_segmentDrawn = true;
     const double width = c.brushSizeUsingPressure();
-    c.m_maxDragBrushSize = std::max(c.m_maxDragBrushSize, width);
-    if (!c.m_hasInitialBrushSegment) {
+    m_stroke.maxDragBrushSize = std::max(m_stroke.maxDragBrushSize, width);
+    if (!m_stroke.hasInitialBrushSegment) {
         sortPointsBatch();
-        c.m_hasInitialBrushSegment = true;
+        m_stroke.hasInitialBrushSegment = true;
     }
     batch[3] = midpoint(batch[2], batch[4]);
 
     QPainterPath segment(batch[0]);
     segment.cubicTo(batch[1], batch[2], batch[3]);
-    if (c.m_sharedPath.isEmpty())
-        c.m_sharedPath.moveTo(batch[0]);
-    c.m_sharedPath.cubicTo(batch[1], batch[2], batch[3]);
+    if (m_stroke.sharedPath.isEmpty())
+        m_stroke.sharedPath.moveTo(batch[0]);
+    m_stroke.sharedPath.cubicTo(batch[1], batch[2], batch[3]);
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
@@ -177,19 +178,19 @@ void StrokeRenderer::drawBrushV2ToCache()
     const QPainterPath outline = stroker.createStroke(segment);
 
     QRectF dirty;
-    if (c.m_cache) {
-        platform::BitmapContext &context = c.m_cache->context();
+    if (m_stroke.cache) {
+        platform::BitmapContext &context = m_stroke.cache->context();
         context.saveGState();
-        context.setFillColor(c.m_hueColor.toQColor());
+        context.setFillColor(m_stroke.hueColor.toQColor());
         context.setLineCap(Qt::RoundCap);
         context.setLineWidth(width);
-        if (c.m_colorType == MRKOColorTypeCustom) {
+        if (c.colorType() == MRKOColorTypeCustom) {
             context.fillPath(outline);
         } else {
             // Each segment starts from the previous one's colour, so a rainbow stroke shows no steps.
             context.clipToPath(outline);
-            context.drawLinearGradient({{0, c.m_prevHueColor.toQColor()}, {1, c.m_hueColor.toQColor()}}, batch[0],
-                                       batch[3], platform::BitmapContext::DrawsBeyondBothEnds);
+            context.drawLinearGradient({{0, m_stroke.prevHueColor.toQColor()}, {1, m_stroke.hueColor.toQColor()}},
+                                       batch[0], batch[3], platform::BitmapContext::DrawsBeyondBothEnds);
         }
         c.handleFlagChagedForBrush();
         dirty = platform::alignedRect(outline.boundingRect(), platform::EdgeAlignment::Outward);
@@ -201,9 +202,9 @@ void StrokeRenderer::drawBrushV2ToCache()
 
     batch[0] = batch[3];
     batch[1] = batch[4];
-    c.m_pointIndex = 1;
-    c.m_currentRect = platform::unionRectKeepingPoints(c.m_currentRect, dirty);
-    c.m_prevHueColor = c.m_hueColor;
+    m_stroke.pointIndex = 1;
+    m_stroke.currentRect = platform::unionRectKeepingPoints(m_stroke.currentRect, dirty);
+    m_stroke.prevHueColor = m_stroke.hueColor;
     m_lastDragBrushSize = width;
     c.setNeedsDisplayInRect(dirty);
 }
@@ -211,11 +212,11 @@ void StrokeRenderer::drawBrushV2ToCache()
 void StrokeRenderer::drawBrushToCache()
 {
     MRKODraw &c = m_canvas;
-    if (!(c.m_point1.x() > -1.0))
+    if (!(m_stroke.point1.x() > -1.0))
         return;
-    const QPointF p0(c.m_point0.x() > -1.0 ? c.m_point0.x() : c.m_point1.x(),
-                     c.m_point0.y() > -1.0 ? c.m_point0.y() : c.m_point1.y());
-    const QPointF p1 = c.m_point1, p2 = c.m_point2, p3 = c.m_point3;
+    const QPointF p0(m_stroke.point0.x() > -1.0 ? m_stroke.point0.x() : m_stroke.point1.x(),
+                     m_stroke.point0.y() > -1.0 ? m_stroke.point0.y() : m_stroke.point1.y());
+    const QPointF p1 = m_stroke.point1, p2 = m_stroke.point2, p3 = m_stroke.point3;
     const QPointF m1 = midpoint(p0, p1), m2 = midpoint(p1, p2), m3 = midpoint(p2, p3);
     const double l1 = QLineF(p0, p1).length(), l2 = QLineF(p1, p2).length(), l3 = QLineF(p2, p3).length();
     const double k1 = l1 / (l1 + l2), k2 = l2 / (l2 + l3);
@@ -224,11 +225,11 @@ void StrokeRenderer::drawBrushToCache()
     const QPointF control1 = single(c1 + (m2 - c1) * 0.5 + p1 - c1);
     const QPointF control2 = single(c2 + (m2 - c2) * 0.5 + p2 - c2);
     const double width = c.brushSizeUsingPressure();
-    c.m_maxDragBrushSize = std::max(c.m_maxDragBrushSize, width);
-    if (c.m_cache) {
-        platform::BitmapContext &context = c.m_cache->context();
+    m_stroke.maxDragBrushSize = std::max(m_stroke.maxDragBrushSize, width);
+    if (m_stroke.cache) {
+        platform::BitmapContext &context = m_stroke.cache->context();
         context.saveGState();
-        context.setStrokeColor(c.m_hueColor.toQColor());
+        context.setStrokeColor(m_stroke.hueColor.toQColor());
         context.setLineCap(Qt::RoundCap);
         context.setLineWidth(width);
         QPainterPath curve(p1);
@@ -238,7 +239,7 @@ void StrokeRenderer::drawBrushToCache()
     }
     const QRectF dirty =
         QRectF(p1 - QPointF(10, 10), QSizeF(20, 20)).united(QRectF(p2 - QPointF(10, 10), QSizeF(20, 20)));
-    c.m_currentRect = platform::unionRectKeepingPoints(c.m_currentRect, dirty);
+    m_stroke.currentRect = platform::unionRectKeepingPoints(m_stroke.currentRect, dirty);
     c.setNeedsDisplayInRect(dirty);
 }
 

@@ -4,13 +4,15 @@ class MRKODraw;
 
 namespace inkora {
 
+struct StrokeState;
+
 /// Renders the stroke in progress into the canvas's stroke cache, sample by sample: the tool's renderer for each
 /// one, and for the brush the batch of pointer points it draws a curve through, with the points the pointer-rate
 /// limit set aside. Works on the canvas's stroke state, which a press shares.
 class StrokeRenderer final
 {
 public:
-    explicit StrokeRenderer(MRKODraw &canvas);
+    StrokeRenderer(MRKODraw &canvas, StrokeState &stroke);
     StrokeRenderer(const StrokeRenderer &) = delete;
     StrokeRenderer &operator=(const StrokeRenderer &) = delete;
 
@@ -36,7 +38,8 @@ public:
 
 private:
     static inline bool s_segmentDrawn = false;
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;    // not owned; owns this
+    StrokeState &m_stroke; // not owned; the canvas's
     double m_lastDragBrushSize = 0;
 };
 

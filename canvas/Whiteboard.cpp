@@ -1,5 +1,6 @@
 #include "canvas/Whiteboard.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
@@ -21,7 +22,7 @@
 
 namespace inkora {
 
-Whiteboard::Whiteboard(MRKODraw &canvas) : m_canvas(canvas) {}
+Whiteboard::Whiteboard(MRKODraw &canvas, CanvasLayers &layers) : m_canvas(canvas), m_layers(layers) {}
 
 Whiteboard::~Whiteboard() = default;
 
@@ -89,8 +90,8 @@ void Whiteboard::whiteBackFullOpaque()
 void Whiteboard::updateWhiteboardSettings()
 {
     const platform::Defaults &defaults = MRKOUtils::userDefaults();
-    m_wbLayout = defaults.integerForKey(layoutKey(m_canvas.m_index));
-    m_wbHidden = defaults.boolForKey(hiddenKey(m_canvas.m_index));
+    m_wbLayout = defaults.integerForKey(layoutKey(m_canvas.index()));
+    m_wbHidden = defaults.boolForKey(hiddenKey(m_canvas.index()));
 }
 
 void Whiteboard::makeWhiteBack()
@@ -101,7 +102,7 @@ void Whiteboard::makeWhiteBack()
         platform::TransactionScope transaction(true);
         m_whiteBack = platform::Layer::create();
         m_whiteBack->setFrame(m_canvas.bounds());
-        m_canvas.m_backRoot->insertSublayer(m_whiteBack, 0);
+        m_layers.backRoot->insertSublayer(m_whiteBack, 0);
         updateWhiteBackFrame();
         updateWhiteBackColor();
         m_wbController = std::make_unique<MRKOWhiteBackController>();
@@ -109,7 +110,7 @@ void Whiteboard::makeWhiteBack()
             auto layer = platform::Layer::create();
             layer->setFrame(frame);
             m_whiteBack->addSublayer(layer);
-            return MRKOLayerTracking::layerTracking(layer, image, m_canvas.m_displayScale);
+            return MRKOLayerTracking::layerTracking(layer, image, m_canvas.displayScale());
         };
         m_wbController->closeWhiteBackTracking = button(whiteBackCloseButtonRect(), QStringLiteral("MRKOCloseOval"));
         m_wbController->menuWhiteBackTracking = button(whiteBackMenuRect(), QStringLiteral("MRKOStatusBar"));
@@ -177,7 +178,7 @@ void Whiteboard::updateWhiteBackLayout()
 
 void Whiteboard::whiteBoardLayoutSelected(qint64 tag)
 {
-    MRKOUtils::userDefaults().setInteger(tag, layoutKey(m_canvas.m_index));
+    MRKOUtils::userDefaults().setInteger(tag, layoutKey(m_canvas.index()));
     m_wbLayout = tag;
     updateWhiteBackLayout();
 }
@@ -198,7 +199,7 @@ void Whiteboard::whiteBoardColorSelected(qint64 tag)
 void Whiteboard::hideWhiteBoardSelected()
 {
     disableWhiteboard();
-    MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.m_index));
+    MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.index()));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.
     const QList<MRKOWindowController *> controllers = inkora::canvasShell().windowControllersArray();
@@ -253,13 +254,13 @@ inkora::CaptureDisplay Whiteboard::captureDisplay() const
         display.frame = platform::frameFromQt(overlay->geometry());
     const QScreen *primary = QGuiApplication::primaryScreen();
     display.firstFrame = primary ? platform::frameFromQt(primary->geometry()) : display.frame;
-    display.scale = m_canvas.m_displayScale;
+    display.scale = m_canvas.displayScale();
     if (const QScreen *screen = w ? w->currentScreen() : nullptr) {
         // The overlay covers its display: where it lies in pixels is where the display does.
         display.pixelOrigin = platform::pixelsFromQt(QRectF(overlay->geometry()), *screen).topLeft();
     } else {
         const QRectF global = inkora::globalCaptureRect(QRectF(QPointF(), display.frame.size()), display);
-        display.pixelOrigin = (global.topLeft() * m_canvas.m_displayScale).toPoint();
+        display.pixelOrigin = (global.topLeft() * m_canvas.displayScale()).toPoint();
     }
     return display;
 }
@@ -272,10 +273,10 @@ void Whiteboard::makeFrozenBack()
     platform::TransactionScope transaction(true);
     m_frozenBack = platform::Layer::create();
     m_frozenBack->setFrame(m_canvas.bounds());
-    m_frozenBack->setContentsScale(m_canvas.m_displayScale);
+    m_frozenBack->setContentsScale(m_canvas.displayScale());
     if (!image.isNull())
         m_frozenBack->setContents(std::make_shared<const QImage>(std::move(image)));
-    m_canvas.m_backRoot->insertSublayer(m_frozenBack, 0);
+    m_layers.backRoot->insertSublayer(m_frozenBack, 0);
 }
 
 void Whiteboard::removeFrozenBack()

@@ -12,6 +12,8 @@ class MRKOWhiteBackController;
 
 namespace inkora {
 
+struct CanvasLayers;
+
 struct CaptureDisplay;
 
 /// The whiteboard behind the drawings of one canvas (its layout, colour, buttons and hidden flag, kept per display in
@@ -19,7 +21,7 @@ struct CaptureDisplay;
 class Whiteboard final
 {
 public:
-    explicit Whiteboard(MRKODraw &canvas);
+    Whiteboard(MRKODraw &canvas, CanvasLayers &layers);
     ~Whiteboard();
     Whiteboard(const Whiteboard &) = delete;
     Whiteboard &operator=(const Whiteboard &) = delete;
@@ -60,7 +62,8 @@ public:
     [[nodiscard]] const platform::LayerPtr &frozenBack() const { return m_frozenBack; }
 
 private:
-    MRKODraw &m_canvas; // not owned; owns this
+    MRKODraw &m_canvas;     // not owned; owns this
+    CanvasLayers &m_layers; // not owned; the canvas's
     platform::LayerPtr m_whiteBack;
     std::unique_ptr<MRKOWhiteBackController> m_wbController;
     platform::LayerPtr m_frozenBack;

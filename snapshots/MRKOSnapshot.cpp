@@ -1,5 +1,6 @@
 #include "snapshots/MRKOSnapshot.h"
 
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "foundation/FoundationShell.h"
@@ -532,7 +533,7 @@ void MRKOSnapshot::drawContents(QPainter &painter, const QRectF &drawn, double f
     // The drawings' shadow is meant as 2 x fit pixels of blur and fit pixels of offset. Our layer renderer scales a
     // shadow with the drawing, so it is given at scale 1 and the fit scales it on the way.
     if (m_overallShadow)
-        MRKODraw::enableShadowOnLayerScale(std::nullopt, *container, 1.0);
+        inkora::CanvasSnapshots::enableShadowOnLayerScale(std::nullopt, *container, 1.0);
     painter.scale(fit, fit);
     painter.translate(drawn.x() / fit, drawn.y() / fit);
     container->renderInContext(painter);
@@ -654,7 +655,7 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
             if (m_overallShadow) {
                 platform::Layer shadowLayer;
                 shadowLayer.setContentsScale(c);
-                MRKODraw::enableShadowOnLayerScale(std::nullopt, shadowLayer, 1.0);
+                inkora::CanvasSnapshots::enableShadowOnLayerScale(std::nullopt, shadowLayer, 1.0);
                 groupShadow = shadowOf(shadowLayer);
             }
             const QRectF groupFrame(frames.x() * c, frames.y() * c, frames.width() * c, frames.height() * c);

@@ -24,7 +24,7 @@ protected:
 TEST_F(ActionCursorTest, TheEraserCursorIsPushedOnceAndPoppedWhenNoActionIsLeft)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::ActionCursor cursor(canvas);
+    inkora::ActionCursor cursor(canvas, canvas.stroke(), canvas.layerTrees());
 
     cursor.updateCursorForAction(MRKOAuxActionEraser);
     EXPECT_EQ(cursors().depth(), 1);
@@ -41,7 +41,7 @@ TEST_F(ActionCursorTest, TheEraserCursorIsPushedOnceAndPoppedWhenNoActionIsLeft)
 TEST_F(ActionCursorTest, TheEraserAsHoverActionBringsTheRingAndTakesItAway)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::ActionCursor cursor(canvas);
+    inkora::ActionCursor cursor(canvas, canvas.stroke(), canvas.layerTrees());
     cursor.setQuickAuxAction(MRKOAuxActionEraser);
     EXPECT_EQ(canvas.quickAuxAction(), quint64(MRKOAuxActionEraser));
     EXPECT_NE(canvas.eraserRingLayer(), nullptr);

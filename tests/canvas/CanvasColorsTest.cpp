@@ -35,7 +35,7 @@ protected:
 TEST_F(CanvasColorsTest, ATargetGetsAStepOfItsOwnUnlessItsChangesComeQuickOrByDrag)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasColors colors(canvas);
+    inkora::CanvasColors colors(canvas, canvas.stroke(), canvas.layerTrees());
     int a = 0, b = 0;
 
     currentEventIsDrag(false);

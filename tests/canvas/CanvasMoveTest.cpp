@@ -32,7 +32,7 @@ protected:
 TEST_F(CanvasMoveTest, ADrawingMovesWithItsModelAndAnUndoableMoveGoesBackAndForth)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasMove move(canvas);
+    inkora::CanvasMove move(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(10, 20, 40, 40));
     const auto arrow = std::make_shared<MRKOArrowPill>(MRKOToolTypeArrow, QPointF(10, 20), QPointF(50, 60), red(),
                                                        red(), MRKOColorTypeCustom, 10, 0);
@@ -59,7 +59,7 @@ TEST_F(CanvasMoveTest, ADrawingMovesWithItsModelAndAnUndoableMoveGoesBackAndFort
 TEST_F(CanvasMoveTest, TheMultipleMoveFollowsThePointerAndACancelPutsEverythingBack)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasMove move(canvas);
+    inkora::CanvasMove move(canvas, canvas.stroke(), canvas.layerTrees());
     EXPECT_FALSE(inkora::CanvasMove::cancelMultipleMoveIfNeeded()) << "none to cancel";
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));

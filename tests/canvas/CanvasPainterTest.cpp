@@ -15,7 +15,10 @@ namespace {
 class OwnPainter final : public QObject
 {
 public:
-    explicit OwnPainter(MRKODraw &canvas) : m_painter(canvas) { canvas.installEventFilter(this); }
+    explicit OwnPainter(MRKODraw &canvas) : m_painter(canvas, canvas.stroke(), canvas.layerTrees())
+    {
+        canvas.installEventFilter(this);
+    }
     inkora::CanvasPainter m_painter;
 
 protected:
@@ -165,7 +168,8 @@ TEST_F(CanvasPainterTest, AFramePaintedAroundTheBackingStoreReplacesItsRegionsPi
     picture.fill(Qt::green);
     {
         QPainter painter(&picture);
-        inkora::CanvasPainter(canvas).paintFrame(painter, lShape + bare, QTransform::fromTranslate(20, 30));
+        inkora::CanvasPainter(canvas, canvas.stroke(), canvas.layerTrees())
+            .paintFrame(painter, lShape + bare, QTransform::fromTranslate(20, 30));
     }
     const auto at = [&](QPointF view) {
         return reinterpret_cast<const QRgb *>(picture.constScanLine(int(300 - view.y()) + 30))[int(view.x()) + 20];

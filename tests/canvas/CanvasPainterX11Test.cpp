@@ -29,7 +29,7 @@ TEST_F(CanvasPainterX11Test, ATranslucentWindowsStoreComesClearedOnlyUnderACanva
         if (row.siblingBelow)
             (new QWidget(&window))->resize(50, 50); // child of the window, below the canvas
         auto *canvas = new RecordingCanvas(QRectF(0, 0, 200, 200), 1.0, &window); // child of the window
-        inkora::CanvasPainter painter(*canvas);
+        inkora::CanvasPainter painter(*canvas, canvas->stroke(), canvas->layerTrees());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The store takes its size, and its format, when the window is first painted.

@@ -26,7 +26,7 @@ protected:
 TEST_F(CanvasSelectionTest, HitTestingFindsTheUpperDrawingAndTheRectangleFindsEveryOneItMeets)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasSelection selection(canvas);
+    inkora::CanvasSelection selection(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr lower = addDrawing(canvas, QRectF(50, 50, 100, 100));
     const LayerPtr upper = addDrawing(canvas, QRectF(100, 100, 100, 100));
     const LayerPtr apart = addDrawing(canvas, QRectF(300, 300, 20, 20));
@@ -44,7 +44,7 @@ TEST_F(CanvasSelectionTest, HitTestingFindsTheUpperDrawingAndTheRectangleFindsEv
 TEST_F(CanvasSelectionTest, TheHoverHighlightsForTheModifiersActionAndDeselectingClearsIt)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasSelection selection(canvas);
+    inkora::CanvasSelection selection(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 100, 100));
     pointAt(canvas, QPointF(60, 60));
 

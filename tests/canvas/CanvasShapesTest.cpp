@@ -28,7 +28,7 @@ protected:
 TEST_F(CanvasShapesTest, EachStepOfADragDrawsTheToolsShapeFromTheStartIntoTheCache)
 {
     RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeArrow);
-    inkora::CanvasShapes shapes(canvas);
+    inkora::CanvasShapes shapes(canvas, canvas.stroke(), canvas.layerTrees());
     shapes.showArrowFromPoint(QPointF(50, 50), QPointF(150, 100));
     shapes.showArrowFromPoint(QPointF(50, 50), QPointF(250, 200));
 
@@ -40,7 +40,7 @@ TEST_F(CanvasShapesTest, EachStepOfADragDrawsTheToolsShapeFromTheStartIntoTheCac
     EXPECT_FALSE(isTransparent(cacheImage(canvas)));
 
     RecordingCanvas &boxes = makeShapeCanvas(MRKOToolTypeRectangle);
-    inkora::CanvasShapes rectangles(boxes);
+    inkora::CanvasShapes rectangles(boxes, boxes.stroke(), boxes.layerTrees());
     rectangles.showArrowFromPoint(QPointF(200, 100), QPointF(100, 50));
     const auto rectangle = std::dynamic_pointer_cast<MRKORectanglePill>(boxes.workingPill());
     ASSERT_TRUE(rectangle);
@@ -49,7 +49,7 @@ TEST_F(CanvasShapesTest, EachStepOfADragDrawsTheToolsShapeFromTheStartIntoTheCac
 TEST_F(CanvasShapesTest, APreviewThatStaysBecomesADrawingWithItsModelAndEmptiesTheCache)
 {
     RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeRectangle);
-    inkora::CanvasShapes shapes(canvas);
+    inkora::CanvasShapes shapes(canvas, canvas.stroke(), canvas.layerTrees());
     shapes.showFromPoint(QPointF(100, 100), QPointF(200, 50), false);
     advance(2);
 

@@ -16,7 +16,7 @@ class CanvasSnapshotsTest : public CanvasFixture
 TEST_F(CanvasSnapshotsTest, TheOverallShadowGoesOnTheContainerAndTheTopDrawingIsHeldForRepeat)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasSnapshots snapshots(canvas);
+    inkora::CanvasSnapshots snapshots(canvas, canvas.stroke(), canvas.layerTrees());
     finishSquare(canvas, QPointF(10, 10), red());
     const LayerPtr top = finishSquare(canvas, QPointF(40, 10), red());
     MRKOHolder::sharedHolder().setLayer(nullptr);

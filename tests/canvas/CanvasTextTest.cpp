@@ -30,7 +30,7 @@ protected:
         m_canvas->setColorType(MRKOColorTypeRainbow);
         m_canvas->setToolType(MRKOToolTypeText);
         m_canvas->setDissolveMode(MRKODissolveModeFreeze);
-        m_text = std::make_unique<inkora::CanvasText>(*m_canvas);
+        m_text = std::make_unique<inkora::CanvasText>(*m_canvas, m_canvas->stroke(), m_canvas->layerTrees());
     }
     void TearDown() override
     {

@@ -23,7 +23,7 @@ protected:
 TEST_F(CanvasUndoTest, OrderChangesAreStepsThatUndoAndRedo)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasUndo order(canvas);
+    inkora::CanvasUndo order(canvas, canvas.layerTrees());
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(40, 10, 20, 20));
     const LayerPtr c = addDrawing(canvas, QRectF(70, 10, 20, 20));
@@ -59,7 +59,7 @@ TEST_F(CanvasUndoTest, OrderChangesAreStepsThatUndoAndRedo)
 TEST_F(CanvasUndoTest, ContentAndModelChangesRegisterTheirReverse)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::CanvasUndo changes(canvas);
+    inkora::CanvasUndo changes(canvas, canvas.layerTrees());
     const LayerPtr target = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr capsule = platform::Layer::create();
     capsule->setFrame(QRectF(5, 5, 40, 40));

@@ -47,7 +47,7 @@ private:
 TEST_F(CircleMenusTest, OneRadialMenuAtATimeAroundThePointerUntilItIsRemoved)
 {
     RecordingCanvas &canvas = makeCanvas();
-    inkora::CircleMenus menus(canvas);
+    inkora::CircleMenus menus(canvas, canvas.layerTrees());
     pointAt(canvas, QPointF(150.2, 200.2));
 
     MRKOCircleMenuProtocol *tools = menus.circleMenu();
@@ -78,7 +78,7 @@ TEST_F(CircleMenusTest, TheReleaseSendsTheCommandTheHeldModifierChooses)
     live.rightClickCommandAction = 7;
     live.rightClickOptionAction = 0;
     CommandCanvas &canvas = commandCanvas();
-    inkora::CircleMenus menus(canvas);
+    inkora::CircleMenus menus(canvas, canvas.layerTrees());
     for (const Row &row : {Row{"Plain", 0, 1}, Row{"Command", platform::kCommandFlag, 7},
                            Row{"OptionWithoutItsOwn", platform::kOptionFlag, 1}}) {
         SCOPED_TRACE(row.name);

@@ -26,7 +26,7 @@ protected:
 TEST_F(DrawingFinisherTest, TheCompositeSpansTheDrawingsAndOneCompositeIsItsOwn)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(400, 400), 2.0);
-    inkora::DrawingFinisher finisher(canvas);
+    inkora::DrawingFinisher finisher(canvas, canvas.stroke(), canvas.layerTrees());
     const LayerPtr composite = finisher.compositeLayer({square(QPointF(10, 10)), square(QPointF(50.5, 60))});
 
     ASSERT_NE(composite, nullptr);

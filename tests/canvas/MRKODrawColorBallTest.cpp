@@ -37,7 +37,8 @@ class KeptPicture final : public QObject
 {
 public:
     explicit KeptPicture(MRKODraw &canvas)
-        : picture(canvas.size(), QImage::Format_ARGB32_Premultiplied), m_painter(canvas)
+        : picture(canvas.size(), QImage::Format_ARGB32_Premultiplied),
+          m_painter(canvas, canvas.stroke(), canvas.layerTrees())
     {
         picture.fill(Qt::green);
         canvas.installEventFilter(this);
@@ -376,7 +377,8 @@ TEST_F(MRKODrawColorBallTest, TheBallMovedNearOrFarLeavesNoTraceWhereItWas)
             QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::green);
             QPainter painter(&image);
-            inkora::CanvasPainter(canvas).paintFrame(painter, QRegion(canvas.rect()), QTransform());
+            inkora::CanvasPainter(canvas, canvas.stroke(), canvas.layerTrees())
+                .paintFrame(painter, QRegion(canvas.rect()), QTransform());
             return image;
         };
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -116,14 +117,14 @@ TEST_F(MRKODrawSnapshotsTest, TheDrawingsShadowTreatsAScaleNotAboveZeroAsOneAndS
     for (const double scale : {0.0, -1.0, 1.0}) {
         SCOPED_TRACE(scale);
         platform::Layer layer;
-        MRKODraw::enableShadowOnLayerScale(std::nullopt, layer, scale);
+        inkora::CanvasSnapshots::enableShadowOnLayerScale(std::nullopt, layer, scale);
         EXPECT_EQ(layer.shadowRadius(), 2);
         EXPECT_EQ(layer.shadowOffset(), QPointF(0, -1));
         EXPECT_EQ(layer.shadowOpacity(), 1);
         EXPECT_EQ(layer.shadowColor(), QColor(0, 0, 0));
     }
     platform::Layer layer;
-    MRKODraw::enableShadowOnLayerScale(MRKODraw::Shadow{4, QPointF(2, -3)}, layer, 2);
+    inkora::CanvasSnapshots::enableShadowOnLayerScale(inkora::CanvasSnapshots::Shadow{4, QPointF(2, -3)}, layer, 2);
     EXPECT_EQ(layer.shadowRadius(), 8);
     EXPECT_EQ(layer.shadowOffset(), QPointF(4, -6));
     MRKODraw::disableShadowOnLayer(layer);

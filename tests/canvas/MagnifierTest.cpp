@@ -35,7 +35,7 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     for (const Row &row : {Row{"BelowTheDrawings", 0}, Row{"BelowTheShade", 2}}) {
         SCOPED_TRACE(row.name);
         live().magnifyMethod = row.method;
-        inkora::Magnifier magnifier(canvas);
+        inkora::Magnifier magnifier(canvas, canvas.layerTrees());
         ASSERT_TRUE(magnifier.shouldUseMagnify());
         magnifier.makeMagnifyLayerIfNeeded();
         ASSERT_TRUE(magnifier.hasMagnifyG());
@@ -58,7 +58,7 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     }
 
     live().useMagnifying = false;
-    inkora::Magnifier off(canvas);
+    inkora::Magnifier off(canvas, canvas.layerTrees());
     off.makeMagnifyLayerIfNeeded();
     EXPECT_FALSE(off.hasMagnifyG()) << "magnifying is off";
 }

@@ -22,7 +22,7 @@ protected:
     void strokeWith(QPointF from, const std::function<void(RecordingCanvas &, inkora::MovedStroke &)> &during)
     {
         RecordingCanvas &canvas = makeBrushCanvas();
-        inkora::MovedStroke moved(canvas);
+        inkora::MovedStroke moved(canvas, canvas.stroke(), canvas.layerTrees());
         EXPECT_TRUE(pressDraggingRight(canvas, from, 10, 10, [&] { during(canvas, moved); }));
     }
 
@@ -41,7 +41,7 @@ TEST_F(MovedStrokeTest, NothingDrawnIsNoCutButTheMediumIsStillALayer)
 {
     RecordingCanvas &canvas = makeCanvas();
     canvas.resetPointsAndRectsWithCurrentLocation(QPointF(100, 100));
-    inkora::MovedStroke moved(canvas);
+    inkora::MovedStroke moved(canvas, canvas.stroke(), canvas.layerTrees());
 
     EXPECT_FALSE(moved.layerCutFromCache());
     const platform::LayerPtr medium = moved.makeMediumLayer();

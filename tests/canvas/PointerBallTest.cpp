@@ -17,7 +17,7 @@ class PointerBallTest : public CanvasFixture
 TEST_F(PointerBallTest, TheBallIsMadeOnTheCanvasAndTheEraserRingTakesItsPlaceWithTheEraser)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::PointerBall ball(canvas);
+    inkora::PointerBall ball(canvas, canvas.stroke(), canvas.layerTrees());
     EXPECT_TRUE(ball.ballIsHidden()) << "no ball yet";
     ball.makeBallLayer();
     ASSERT_NE(ball.ballLayer(), nullptr);

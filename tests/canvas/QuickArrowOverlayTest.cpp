@@ -45,7 +45,7 @@ TEST_F(QuickArrowOverlayTest, TheHeadBelongsToTheQuickArrowAndToTheBrushWithOpti
                 {MRKOToolTypeBrush, true, true},
                 {MRKOToolTypeLine, true, false}};
     RecordingCanvas &canvas = makeCanvas();
-    inkora::QuickArrowOverlay overlay(canvas);
+    inkora::QuickArrowOverlay overlay(canvas, canvas.stroke(), canvas.layerTrees());
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.tool << " option " << row.option);
         canvas.setToolType(row.tool);
@@ -61,7 +61,7 @@ TEST_F(QuickArrowOverlayTest, AShownHeadSitsOnTheCanvasLayerGrowsWithTheWidthAnd
     canvas.setColorType(MRKOColorTypeCustom);
     canvas.setThickness(3);
     canvas.makeColorsAccordingType();
-    inkora::QuickArrowOverlay overlay(canvas);
+    inkora::QuickArrowOverlay overlay(canvas, canvas.stroke(), canvas.layerTrees());
     overlay.drawArrowOverlayInContext(); // nothing shown: nothing drawn
     ASSERT_TRUE(isTransparent(cacheImage(canvas)));
 
@@ -87,7 +87,7 @@ TEST_F(QuickArrowOverlayTest, AShownHeadSitsOnTheCanvasLayerGrowsWithTheWidthAnd
 TEST_F(QuickArrowOverlayTest, AfterASegmentTheHeadFollowsTheStrokeEndAndGoesWhenOptionIsLetGo)
 {
     RecordingCanvas &canvas = makeBrushCanvas();
-    inkora::QuickArrowOverlay overlay(canvas);
+    inkora::QuickArrowOverlay overlay(canvas, canvas.stroke(), canvas.layerTrees());
     overlay.handleFlagChagedForBrush();
     EXPECT_FALSE(overlay.arrowOverlay()) << "no segment drawn yet";
     const bool followed = pressDraggingRight(canvas, QPointF(100, 200), 8, 6, [&] {

@@ -23,7 +23,7 @@ protected:
 TEST_F(StaticSelectionTest, TheDrawingUnderThePointerIsSelectedAndRemovedWithItsBoxAndControls)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::StaticSelection selection(canvas);
+    inkora::StaticSelection selection(canvas, canvas.layerTrees());
     const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 40, 30));
     EXPECT_FALSE(selection.staticSelectionOrEditedTextLayer());
 
@@ -46,7 +46,7 @@ TEST_F(StaticSelectionTest, TheDrawingUnderThePointerIsSelectedAndRemovedWithIts
 TEST_F(StaticSelectionTest, TheSelectionStepsThroughTheOrderAndAnswersFalseAtTheEnds)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    inkora::StaticSelection selection(canvas);
+    inkora::StaticSelection selection(canvas, canvas.layerTrees());
     EXPECT_FALSE(selection.moveStaticSelectionLayerUp()) << "no selection";
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(100, 100, 20, 20));

@@ -2,6 +2,7 @@
 
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
+#include "platform/Path.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOToolColor.h"
 
@@ -21,7 +22,7 @@ protected:
     void pressWith(int at, const std::function<void(RecordingCanvas &, inkora::StrokeRenderer &)> &during)
     {
         RecordingCanvas &canvas = makeBrushCanvas();
-        inkora::StrokeRenderer renderer(canvas);
+        inkora::StrokeRenderer renderer(canvas, canvas.stroke());
         EXPECT_TRUE(pressDraggingRight(canvas, QPointF(100, 100), at + 1, at, [&] { during(canvas, renderer); }));
     }
 };

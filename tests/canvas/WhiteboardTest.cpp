@@ -17,7 +17,7 @@ class WhiteboardTest : public CanvasFixture
 TEST_F(WhiteboardTest, TheBackGoesBelowEverythingWithItsButtonsAndGoesAgain)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-    inkora::Whiteboard board(canvas);
+    inkora::Whiteboard board(canvas, canvas.layerTrees());
     EXPECT_EQ(board.whiteBackCloseButtonRect(), QRectF()) << "no back, no buttons";
 
     board.makeWhiteBack();
@@ -49,7 +49,7 @@ TEST_F(WhiteboardTest, TheDisplaysLayoutAndHiddenFlagComeFromTheSettings)
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(3, QStringLiteral("wb_3")); // the top half
     defaults.setBool(true, QStringLiteral("wbHidden_3"));
-    inkora::Whiteboard board(canvas);
+    inkora::Whiteboard board(canvas, canvas.layerTrees());
 
     board.updateWhiteboardSettings();
     EXPECT_EQ(board.whiteboardLayout(), 3);
