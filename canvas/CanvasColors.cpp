@@ -5,6 +5,7 @@
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/SharedUndo.h"
@@ -43,7 +44,7 @@ void makeNewCustomColor(const inkora::SrgbColor &color)
     KVPopover &popover = KVPopover::sharedPopover();
     popover.setColor(color);
     inkora::CanvasShell &shell = inkora::canvasShell();
-    if (MRKOTools *toolBar = shell.activeToolBar())
+    if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
         toolBar->makeNewColor(popover.color());
     else
         shell.changeColor(popover.color());

@@ -6,6 +6,7 @@
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -352,7 +353,7 @@ void CanvasShapes::showArrow()
 {
     m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
     m_canvas.m_showEllipse = platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag;
-    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
+    const MRKOTools *toolBar = inkora::overlay().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
@@ -367,7 +368,7 @@ void CanvasShapes::showArrow()
 void CanvasShapes::showRectangle()
 {
     m_canvas.m_hueFirstColor = OnOffColor::rainbowColorWithHue(m_canvas.m_mouseDownHue);
-    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
+    const MRKOTools *toolBar = inkora::overlay().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.m_toolType) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();

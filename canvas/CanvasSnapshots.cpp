@@ -9,6 +9,7 @@
 #include "canvas/MRKOMagnifyG.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
@@ -206,7 +207,7 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
     if (!snapshot || !shell.hasApplicationDelegate() || !inkora::liveSettings().applySnapshotWithWhiteboard)
         return;
     if (!snapshot->whiteboard()) {
-        if (shell.isWhiteboardOn())
+        if (inkora::overlay().isWhiteboardOn())
             shell.whiteboardWithEvent(nullptr);
         return;
     }
@@ -214,10 +215,10 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
         m_canvas.enableWhiteboard();
         MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.m_index));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
-        if (shell.isWhiteboardOn())
+        if (inkora::overlay().isWhiteboardOn())
             m_canvas.makeWhiteBack();
     }
-    if (!shell.isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         shell.whiteboardWithEvent(nullptr);
     m_canvas.whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
     const qint64 colorType = snapshot->whiteboardColorType();

@@ -2,13 +2,14 @@
 // drawings that stay, fade or go.
 #include "canvas/DrawingFinisher.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/Overlay.h"
+#include "canvas/SnapshotPanelLink.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -110,7 +111,7 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         fadeOutLayerFullCleanUp(layer, false);
         const inkora::LiveSettings &live = inkora::liveSettings();
         const inkora::CanvasShell &shell = inkora::canvasShell();
-        const MRKOTools *toolBar = shell.activeToolBar();
+        const MRKOTools *toolBar = inkora::overlay().activeToolBar();
         if (live.freezeModeHighlighting && toolBar && !shell.isToolbarHidden())
             toolBar->dissolveButton()->animateFadeWithColor(m_canvas.colorForCurrentType());
     }

@@ -1,6 +1,5 @@
 #include "canvas/MRKODraw.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKOAuxAction.h"
@@ -14,6 +13,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "canvas/PointerLoop.h"
 #include "canvas/QuickArrowHead.h"
+#include "canvas/SnapshotPanelLink.h"
 #include "canvas/StrokeCache.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"

@@ -1,7 +1,7 @@
 #include "canvas/MRKOScreensController.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/SnapshotPanelLink.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"

@@ -1,13 +1,15 @@
 #include "canvas/Magnifier.h"
 
-#include "canvas/CanvasShell.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Transaction.h"
+#include "tools/MRKOSmallButton.h"
+#include "tools/MRKOTools.h"
 
 namespace inkora {
 
@@ -32,7 +34,9 @@ void Magnifier::makeMagnifyLayerIfNeeded()
         return;
     if (!s_magnifyTipShown) {
         s_magnifyTipShown = true;
-        inkora::canvasShell().showMagnifyFlashlightToolTip();
+        // The first-time tip stands at the active tool bar's flashlight button.
+        MRKOTools *toolBar = inkora::overlay().activeToolBar();
+        MRKOUtils::magnifyFlashLightToolTipWithView(toolBar ? toolBar->flashlightButton() : nullptr);
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("ScreenRecordingAlert"));
     }
     platform::TransactionScope transaction(true);

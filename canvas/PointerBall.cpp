@@ -4,6 +4,7 @@
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
 #include "platform/Transaction.h"
@@ -151,7 +152,7 @@ void PointerBall::hideBall()
 bool PointerBall::showBigBallIfNeeded()
 {
     const inkora::CanvasShell &shell = inkora::canvasShell();
-    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
+    if (inkora::overlay().isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return false;
     showBigBall();
     return true;

@@ -1,11 +1,11 @@
 #include "canvas/PointerLoop.h"
 
-#include "canvas/CanvasNeighbours.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/SnapshotPanelLink.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"

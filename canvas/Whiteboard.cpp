@@ -7,6 +7,7 @@
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOInkoraState.h"
@@ -115,7 +116,7 @@ void Whiteboard::makeWhiteBack()
         m_wbController->menuWhiteBackTracking = button(whiteBackMenuRect(), QStringLiteral("MRKOStatusBar"));
         m_wbController->optionsTracking = button(whiteBackOptionsRect(), QStringLiteral("MRKOOtherOval"));
     }
-    if (inkora::canvasShell().isPinnedOnTop())
+    if (inkora::overlay().isPinnedOnTop())
         whiteBackSemiTransparent();
     m_canvas.updateTrackingAreas();
 }
@@ -188,10 +189,9 @@ void Whiteboard::whiteBoardColorSelected(qint64 tag)
     defaults.setInteger(tag, QStringLiteral("WhiteBoardColor"));
     defaults.synchronize();
     inkora::liveSettings().whiteBoardColorType = tag;
-    const inkora::CanvasShell &shell = inkora::canvasShell();
-    if (!shell.isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         return;
-    for (MRKODraw *canvas : shell.drawViews())
+    for (MRKODraw *canvas : inkora::overlay().drawViews())
         canvas->updateWhiteBackColor();
 }
 
@@ -201,7 +201,7 @@ void Whiteboard::hideWhiteBoardSelected()
     MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.m_index));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.
-    const QList<MRKOWindowController *> controllers = inkora::canvasShell().windowControllersArray();
+    const QList<MRKOWindowController *> controllers = inkora::overlay().windowControllersArray();
     qsizetype own = -1;
     for (qsizetype i = 0; i < controllers.size(); ++i) {
         if (controllers.at(i)->drawView() == &m_canvas)

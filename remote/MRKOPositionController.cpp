@@ -1,7 +1,7 @@
 #include "remote/MRKOPositionController.h"
 
 #include "canvas/MRKODraw.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QWidget>
 
@@ -114,25 +114,25 @@ void MRKOPositionController::drawEndIfNeeded()
 void MRKOPositionController::undo()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().undoWithEvent();
+    inkora::remoteShell().undoWithEvent();
 }
 
 void MRKOPositionController::redo()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().redoWithEvent();
+    inkora::remoteShell().redoWithEvent();
 }
 
 void MRKOPositionController::toggleInkora()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().toggleInkora();
+    inkora::remoteShell().toggleInkora();
 }
 
 void MRKOPositionController::repeat()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().repeatLayer();
+    inkora::remoteShell().repeatLayer();
 }
 
 void MRKOPositionController::timerTick()

@@ -2,36 +2,25 @@
 
 #include "foundation/ShellSlot.h"
 
-#include <QList>
 #include <QtGlobal>
-
-class MRKODraw;
-class MRKOTools;
-class MRKOWindowController;
 
 namespace inkora {
 
-/// What the Preferences, the options window and the presets ask of the application shell. The shell hands its
-/// implementation over when it starts; until then every question gets the answer written here, as if no
-/// application delegate existed.
+/// What the Preferences, the options window and the presets ask of the application shell; the overlay's windows,
+/// canvases and flags come from `inkora::overlay()`. The shell hands its implementation over when it starts; until then
+/// every question gets the answer written here, as if no application delegate existed.
 class SettingsShell
 {
 public:
     virtual ~SettingsShell() = default;
 
-    // The overlay and its canvases
-    [[nodiscard]] virtual QList<MRKOWindowController *> windowControllersArray() const { return {}; }
-    [[nodiscard]] virtual MRKOWindowController *windowControllerForMouseLocation() const { return nullptr; }
-    [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
-    [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
+    // The overlay
     virtual void closeAllDrawableScreens() {}
     /// Asks, then quits; without a delegate the program quits at once.
     virtual void terminate();
     /// Whether buttons describe themselves on hover.
     [[nodiscard]] virtual bool useToolTips() const { return false; }
-    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
     [[nodiscard]] virtual bool wantsCursorHaloToShowInGhostMode() const { return false; }
-    [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
 
     // Settings the shell applies
     /// Rereads every setting.

@@ -17,8 +17,8 @@
 #include "shortcuts/MRKOShortcutPresetController.h"
 #include "shortcuts/MRKOShortcutsView.h"
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
-#include "shortcuts/ShortcutsNeighbours.h"
 #include "shortcuts/ShortcutsShell.h"
+#include "shortcuts/ShortcutsTextFields.h"
 #include "tools/MRKOColorHueController.h"
 #include "tools/MRKOColorSegmentedControl.h"
 

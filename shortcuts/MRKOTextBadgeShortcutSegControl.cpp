@@ -5,7 +5,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsTextFields.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>

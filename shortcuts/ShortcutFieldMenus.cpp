@@ -6,8 +6,8 @@
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/KeyNames.h"
 #include "shortcuts/ShortcutFieldColours.h"
-#include "shortcuts/ShortcutsNeighbours.h"
 #include "shortcuts/ShortcutsShell.h"
+#include "shortcuts/ShortcutsTextFields.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

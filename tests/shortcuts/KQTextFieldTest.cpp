@@ -15,7 +15,7 @@
 #include "shortcuts/KQShortCutPopover.h"
 #include "shortcuts/MRKOShortcutsView.h"
 #include "shortcuts/ShortcutOutline.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsTextFields.h"
 #include "tests/shortcuts/ShortcutsFixture.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "objects/MRKOTextBadgeController.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsTextFields.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QLineEdit>

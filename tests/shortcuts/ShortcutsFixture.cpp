@@ -7,7 +7,7 @@
 #include "shortcuts/KQShortCutMonitor.h"
 #include "shortcuts/KQTextField.h"
 #include "shortcuts/MRKOShortcutsView.h"
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsTextFields.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shortcuts/ShortcutsNeighbours.h"
+#include "shortcuts/ShortcutsTextFields.h"
 
 #include "shortcuts/KQTextField.h"
 

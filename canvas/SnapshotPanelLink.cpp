@@ -1,4 +1,4 @@
-#include "canvas/CanvasNeighbours.h"
+#include "canvas/SnapshotPanelLink.h"
 
 #include "canvas/MRKODraw.h"
 #include "snapshots/MRKOSnapshot.h"
