@@ -12,6 +12,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -79,7 +80,17 @@ void AppDelegate::prepareUserDefaults()
 
 bool AppDelegate::isActiveAndShown() const
 {
-    return m_shown;
+    return m_overlay->overlay().isActiveAndShown();
+}
+
+quint64 AppDelegate::colorType() const
+{
+    return m_overlay->overlay().colorType();
+}
+
+void AppDelegate::setActiveAndShown(bool shown)
+{
+    m_overlay->overlay().setActiveAndShown(shown);
 }
 
 bool AppDelegate::isFirstResponderTextInput() const

@@ -452,7 +452,7 @@ public:
     // ---- Remote link state: the phone's view of the program, and the program's of the phone
     // (inkora::RemoteLink) ----
     void toggleInkora() { m_remote->toggleInkora(); }
-    [[nodiscard]] quint64 colorType() const { return m_colorType; }
+    [[nodiscard]] quint64 colorType() const;
     void changeHue(float hue) { m_remote->changeHue(hue); }
     [[nodiscard]] MRKOInkoraState inkoraState() const { return m_remote->inkoraState(); }
     [[nodiscard]] quint8 undoMask() const { return m_remote->undoMask(); }
@@ -525,7 +525,7 @@ protected:
     void registerSelectionActions() { m_selection->registerSelectionActions(); }
     /// Adds an entry to the action table: the command run for the selector text; an empty handler takes it out.
     void setActionHandler(const QString &action, ActionHandler handler);
-    void setActiveAndShown(bool shown) { m_shown = shown; }
+    void setActiveAndShown(bool shown);
     void registerActivationActions() { m_overlay->registerActivationActions(); }
     void registerFlashlightActions() { m_flashlight->registerFlashlightActions(); }
 
@@ -547,7 +547,6 @@ private:
     friend class inkora::ToolStateChanges;
     QHash<QString, ActionHandler> m_actions;
     std::unique_ptr<inkora::DelegateSettings> m_settings = std::make_unique<inkora::DelegateSettings>();
-    bool m_shown = false;
     bool m_drawingInProgress = false;
     bool m_shiftWasPressdDuringDraw = false;
     std::unique_ptr<MRKOProxyDoc> m_proxyDoc; // canvas services
@@ -558,7 +557,6 @@ private:
     std::unique_ptr<inkora::OverlayActivation> m_overlay = std::make_unique<inkora::OverlayActivation>(*this);
     std::unique_ptr<inkora::LaunchSequence> m_launch = std::make_unique<inkora::LaunchSequence>(*this);
     mutable qint64 m_lastActiveScreen = 0; // the air pointer's display, kept by the query that finds it
-    quint64 m_colorType = 0;
     bool m_currentActivateTools = false;
     std::unique_ptr<inkora::StatusItemMenus> m_statusItem = std::make_unique<inkora::StatusItemMenus>(*this);
     std::unique_ptr<inkora::FlashlightCommands> m_flashlight = std::make_unique<inkora::FlashlightCommands>(*this);

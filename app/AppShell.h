@@ -2,7 +2,6 @@
 
 #include "canvas/CanvasShell.h"
 #include "foundation/FoundationShell.h"
-#include "objects/ObjectsShell.h"
 #include "settings/SettingsShell.h"
 #include "shortcuts/ShortcutsShell.h"
 #include "snapshots/SnapshotsShell.h"
@@ -10,14 +9,14 @@
 
 namespace inkora {
 
-/// The shell's side of what the lower folders ask of it: each answer comes from the application delegate (as if
-/// there were none while none exists) or from the shell's own singletons.
+/// The shell's side of what the lower folders ask of it: each answer comes from the application delegate (while
+/// none exists, the interface's own answer) or from the shell's own singletons. The overlay's windows, canvases and
+/// flags are not asked here: the lower folders see `inkora::overlay()`.
 class AppShell final : public FoundationShell,
                        public SettingsShell,
                        public SnapshotsShell,
                        public ToolsShell,
                        public CanvasShell,
-                       public ObjectsShell,
                        public ShortcutsShell
 {
 public:
@@ -55,15 +54,10 @@ public:
     bool makeFrontmostIfNeeded() override;
     void updateFrontmostApp() override;
 
-    // ObjectsShell
-    [[nodiscard]] MRKODraw *activeDrawView() const override;
-
     // CanvasShell
     [[nodiscard]] bool hasApplicationDelegate() const override;
     [[nodiscard]] QList<platform::ScreenInfo> overlayScreens() const override;
     [[nodiscard]] bool canReceiveMouseActions() const override;
-    [[nodiscard]] bool isPinnedOnTop() const override;
-    [[nodiscard]] bool isWhiteboardOn() const override;
     void setWhiteboard(bool whiteboard) override;
     void whiteboardWithEvent(const platform::Event *sender) override;
     void enableAllWhiteboards() override;
@@ -80,12 +74,6 @@ public:
     void forceRemoveAllWindowControllers() override;
     [[nodiscard]] bool shouldRemoveAllWindowsToPerformScreenChanges() const override;
     void didChangeScreenParameters() override;
-    [[nodiscard]] QList<MRKOWindowController *> windowControllersArray() const override;
-    [[nodiscard]] MRKOWindowController *activeWindowController() const override;
-    [[nodiscard]] std::vector<MRKODraw *> drawViews() const override;
-    [[nodiscard]] MRKODraw *drawViewForMouseLocation() const override;
-    [[nodiscard]] MRKOTools *activeToolBar() const override;
-    [[nodiscard]] MRKOToolPanel *activeToolPanel() const override;
     [[nodiscard]] bool isToolbarHidden() const override;
     void changeToolType(quint64 toolType) override;
     void changeToolThickness(quint64 thickness) override;
@@ -109,14 +97,11 @@ public:
     void resetCounterOnProxyDoc() override;
     void markProxyDocAsEditedIfNeeded() override;
     void undoManagerDidSomeAction() override;
-    void showMagnifyFlashlightToolTip() override;
     void setQuickTourFlashlight(bool on) override;
     void updateToolbarKeyStatus() override; // the canvas's and the snapshot panel's
     void forceBringAppOnFrontWithoutToolbarIfNeeded() override;
-    void resetActiveToolBarTouchBarIfAvailable() override;
 
     // ToolsShell
-    [[nodiscard]] MRKOWindowController *windowControllerForMouseLocation() const override;
     [[nodiscard]] bool useToolTips() const override;
     void registerEscape() override;
     void unregisterEscape() override;

@@ -8,6 +8,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -228,8 +229,7 @@ void CommandHandlers::changeDissolveMode(qint64 mode)
 {
     if (mode == MRKODissolveModeFade)
         AppDelegate::undoManager().removeAllActions();
-    for (MRKODraw *draw : m_app.drawViews())
-        draw->setDissolveMode(mode);
+    m_app.m_overlay->overlay().changeDissolveMode(mode);
     if (needToShowNotification())
         MRKOXPCController::sharedXPCController()->showDissolveMode(std::uint64_t(mode));
 }

@@ -10,6 +10,7 @@
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -51,13 +52,31 @@ constexpr auto kMainId = "com.Inkora.Inkora";
 
 namespace inkora {
 
-OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app) {}
+OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app), m_overlay(std::make_unique<Overlay>())
+{
+    setOverlay(m_overlay.get());
+}
 
-OverlayActivation::~OverlayActivation() = default;
+OverlayActivation::~OverlayActivation()
+{
+    m_overlay->clearWindowControllers();
+    if (&inkora::overlay() == m_overlay.get())
+        setOverlay(nullptr);
+}
+
+bool OverlayActivation::isPinnedOnTop() const
+{
+    return m_overlay->isPinnedOnTop();
+}
+
+bool OverlayActivation::isWhiteboardOn() const
+{
+    return m_overlay->isWhiteboardOn();
+}
 
 void OverlayActivation::clearWindowControllers()
 {
-    m_windowControllers.clear();
+    m_overlay->clearWindowControllers();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -119,20 +138,20 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
     m_app.registerApplicationShortCuts();
     m_app.setUpFlagMonitors();
     m_app.setUpEventTapMonitor();
-    if (!m_windowControllers.empty()) {
+    if (!m_overlay->windowControllers().empty()) {
         for (MRKODraw *canvas : m_app.drawViews())
             canvas->colorBallNeedUpdate();
         MRKOWindowController *active = activeWindowController();
         if (active->toolsHidden() != m_app.m_currentNoToolbar)
             active->setToolsHidden(m_app.m_currentNoToolbar);
-        for (const auto &controller : m_windowControllers) {
+        for (const auto &controller : m_overlay->windowControllers()) {
             if (!controller->window()->isVisible())
                 controller->showWindow();
         }
     } else {
         for (const platform::ScreenInfo &screen : m_app.overlayScreens())
             makeScreenDrawableShow(screen, true);
-        if (m_isWhiteboard)
+        if (m_overlay->isWhiteboardOn())
             startWhiteboard();
         m_app.updateProxyDocIfNeeded();
     }
@@ -151,7 +170,7 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
     if (MRKODraw *canvas = activeDrawView())
         m_app.setColorType(quint64(canvas->colorType()));
     m_app.sendOverlayStateToRemoteIfConnected(true);
-    if (m_isPinOnTop)
+    if (m_overlay->isPinnedOnTop())
         startPinOnTop();
     else
         m_app.updateStatusBarPhase();
@@ -210,7 +229,7 @@ void OverlayActivation::closeAllDrawableScreens()
                                        .arg(QString(18, QLatin1Char(' ')));
         MRKOScreensController::performChangesInFreezeModeNeedActivate(false);
     } else {
-        for (const auto &controller : m_windowControllers) {
+        for (const auto &controller : m_overlay->windowControllers()) {
             if (MRKODraw *canvas = controller->drawView())
                 canvas->saveSettingsIfNeeded();
         }
@@ -241,25 +260,25 @@ void OverlayActivation::closeAllDrawableScreens()
 
 void OverlayActivation::forceRemoveAllWindowControllers()
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         if (MRKODraw *canvas = controller->drawView()) {
             canvas->cleanUpMonitorsAndQuit([] {});
             canvas->saveSettingsIfNeeded();
         }
     }
-    m_windowControllers.clear();
+    m_overlay->clearWindowControllers();
     hideApplication();
     AppDelegate::undoManager().removeAllActions();
 }
 
 void OverlayActivation::setIsShownToYES()
 {
-    m_app.setActiveAndShown(true);
+    m_overlay->setActiveAndShown(true);
 }
 
 void OverlayActivation::setIsShownToNO()
 {
-    m_app.setActiveAndShown(false);
+    m_overlay->setActiveAndShown(false);
 }
 
 void OverlayActivation::makeScreenDrawableShow(const platform::ScreenInfo &screen, bool show)
@@ -274,7 +293,7 @@ void OverlayActivation::makeScreenDrawableShow(const platform::ScreenInfo &scree
     controller->setScreenNumber(screen.number);
     controller->setActivateTools(m_app.m_currentActivateTools);
     controller->setToolsHidden(m_app.m_currentNoToolbar);
-    const qint64 index = qint64(m_windowControllers.size());
+    const qint64 index = qint64(m_overlay->windowControllers().size());
     const double scale = screen.backingScale > 0 ? screen.backingScale : 1.0;
     auto *canvas = new MRKODraw(rect, scale, windowPointer); // child of the window
     MRKOPositionController &remote = MRKOPositionController::sharedController();
@@ -290,12 +309,12 @@ void OverlayActivation::makeScreenDrawableShow(const platform::ScreenInfo &scree
         controller->setScreenDisabled(MRKOUtils::userDefaults().boolForKey(screenDisabledKey(index)));
     if (show)
         controller->showWindow();
-    m_windowControllers.push_back(std::move(controller));
+    m_overlay->addWindowController(std::move(controller));
 }
 
 void OverlayActivation::hideApplication()
 {
-    for (const auto &controller : m_windowControllers)
+    for (const auto &controller : m_overlay->windowControllers())
         controller->window()->orderOut();
 }
 
@@ -309,7 +328,7 @@ QList<platform::ScreenInfo> OverlayActivation::overlayScreens() const
 
 void OverlayActivation::setPinOnTop(bool pinOnTop)
 {
-    m_isPinOnTop = pinOnTop;
+    m_overlay->setPinnedOnTop(pinOnTop);
     if (pinOnTop) {
         startPinOnTop();
         MRKOGhostModePopover::showIfNeeded();
@@ -320,14 +339,14 @@ void OverlayActivation::setPinOnTop(bool pinOnTop)
 
 void OverlayActivation::togglePinOnTop()
 {
-    setPinOnTop(!m_isPinOnTop);
+    setPinOnTop(!m_overlay->isPinnedOnTop());
 }
 
 void OverlayActivation::startPinOnTop()
 {
     if (!MRKOFrontmostApp::isSelfAppEffective())
         m_app.unregisterApplicationShortCuts();
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         if (MRKODraw *canvas = controller->drawView()) {
             canvas->hideBall();
             if (!m_app.wantsCursorHaloToShowInGhostMode())
@@ -336,7 +355,7 @@ void OverlayActivation::startPinOnTop()
         MRKOWindow *window = controller->window();
         if (!window->ignoresMouseEvents()) {
             window->setIgnoresMouseEvents(true);
-            if (m_isWhiteboard && controller->drawView())
+            if (m_overlay->isWhiteboardOn() && controller->drawView())
                 controller->drawView()->whiteBackSemiTransparent();
         }
     }
@@ -374,13 +393,13 @@ void OverlayActivation::endPinOnTop()
 
 void OverlayActivation::inkraApplicationDidBecomeActive()
 {
-    if (m_isPinOnTop)
+    if (m_overlay->isPinnedOnTop())
         m_app.registerApplicationShortCuts();
 }
 
 void OverlayActivation::inkraApplicationDidResignActive()
 {
-    if (!m_isPinOnTop)
+    if (!m_overlay->isPinnedOnTop())
         return;
     m_app.unregisterApplicationShortCuts();
     m_app.removeAllDarkOverlaysIfNeeded();
@@ -388,7 +407,7 @@ void OverlayActivation::inkraApplicationDidResignActive()
 
 void OverlayActivation::setWhiteboard(bool whiteboard)
 {
-    m_isWhiteboard = whiteboard;
+    m_overlay->setWhiteboardOn(whiteboard);
     if (whiteboard)
         startWhiteboard();
     else
@@ -413,14 +432,14 @@ void OverlayActivation::endWhiteboard()
 
 void OverlayActivation::useScreenToDraw(qint64 index)
 {
-    if (index < 0 || index >= qint64(m_windowControllers.size()))
+    if (index < 0 || index >= qint64(m_overlay->windowControllers().size()))
         return;
-    setScreenDisabledAtIndex(!m_windowControllers[size_t(index)]->screenDisabled(), index);
+    setScreenDisabledAtIndex(!m_overlay->windowControllers()[size_t(index)]->screenDisabled(), index);
 }
 
 void OverlayActivation::enableDrawingOnAllScreens()
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         if (const MRKODraw *canvas = controller->drawView())
             setScreenDisabledAtIndex(false, canvas->index());
     }
@@ -428,28 +447,29 @@ void OverlayActivation::enableDrawingOnAllScreens()
 
 void OverlayActivation::setScreenDisabledAtIndex(bool disabled, qint64 index)
 {
-    if (index < 0 || index >= qint64(m_windowControllers.size()))
+    if (index < 0 || index >= qint64(m_overlay->windowControllers().size()))
         return;
-    MRKOWindowController &controller = *m_windowControllers[size_t(index)];
+    MRKOWindowController &controller = *m_overlay->windowControllers()[size_t(index)];
     controller.setScreenDisabled(disabled);
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     if (disabled) {
         defaults.setBool(true, screenDisabledKey(index));
         if (MRKODraw *canvas = controller.drawView()) {
             canvas->forceClearCanvasAndCleanUpUndo();
-            if (m_isWhiteboard)
+            if (m_overlay->isWhiteboardOn())
                 canvas->removeWhiteBack();
         }
     } else {
         defaults.removeObjectForKey(screenDisabledKey(index));
-        if (MRKODraw *canvas = controller.drawView(); m_isWhiteboard && canvas && !canvas->whiteboardIsHidden())
+        if (MRKODraw *canvas = controller.drawView();
+            m_overlay->isWhiteboardOn() && canvas && !canvas->whiteboardIsHidden())
             canvas->makeWhiteBack();
     }
 }
 
 void OverlayActivation::validateDisabledScreens()
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         if (!controller->screenDisabled())
             return;
     }
@@ -461,9 +481,9 @@ void OverlayActivation::validateDisabledScreens()
 
 void OverlayActivation::useScreenForWhiteboard(qint64 index)
 {
-    if (index < 0 || index >= qint64(m_windowControllers.size()))
+    if (index < 0 || index >= qint64(m_overlay->windowControllers().size()))
         return;
-    MRKODraw *canvas = m_windowControllers[size_t(index)]->drawView();
+    MRKODraw *canvas = m_overlay->windowControllers()[size_t(index)]->drawView();
     if (!canvas)
         return;
     platform::Defaults &defaults = MRKOUtils::userDefaults();
@@ -471,12 +491,12 @@ void OverlayActivation::useScreenForWhiteboard(qint64 index)
     if (canvas->whiteboardIsHidden()) {
         canvas->enableWhiteboard();
         defaults.removeObjectForKey(key);
-        if (m_isWhiteboard)
+        if (m_overlay->isWhiteboardOn())
             canvas->makeWhiteBack();
     } else {
         canvas->disableWhiteboard();
         defaults.setBool(true, key);
-        if (m_isWhiteboard)
+        if (m_overlay->isWhiteboardOn())
             canvas->hideWhiteBoardSelected();
     }
     m_app.validateAllWhiteboards();
@@ -484,7 +504,7 @@ void OverlayActivation::useScreenForWhiteboard(qint64 index)
 
 void OverlayActivation::updateDrawBaseLayerInAllControllers()
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         if (MRKODraw *canvas = controller->drawView())
             canvas->updateDrawBaseLayerOrMakeBackingLayer();
     }
@@ -501,27 +521,23 @@ bool OverlayActivation::canReceiveMouseActions() const
 
 QList<MRKOWindowController *> OverlayActivation::windowControllersArray() const
 {
-    QList<MRKOWindowController *> controllers;
-    for (const auto &controller : m_windowControllers)
-        controllers.append(controller.get());
-    return controllers;
+    return m_overlay->windowControllersArray();
 }
 
 MRKOWindowController *OverlayActivation::activeWindowController() const
 {
-    return m_windowControllers.empty() ? nullptr : m_windowControllers.front().get();
+    return m_overlay->activeWindowController();
 }
 
 MRKODraw *OverlayActivation::activeDrawView() const
 {
-    const MRKOWindowController *active = activeWindowController();
-    return active ? active->drawView() : nullptr;
+    return m_overlay->activeDrawView();
 }
 
 QList<MRKOWindowController *> OverlayActivation::windowControllersWithoutWhiteboards() const
 {
     QList<MRKOWindowController *> controllers;
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         const MRKODraw *canvas = controller->drawView();
         if (!controller->screenDisabled() && !(canvas && canvas->hasWhiteBack()))
             controllers.append(controller.get());
@@ -531,24 +547,12 @@ QList<MRKOWindowController *> OverlayActivation::windowControllersWithoutWhitebo
 
 MRKOWindowController *OverlayActivation::windowControllerForPoint(QPointF point) const
 {
-    if (m_windowControllers.empty())
-        return nullptr;
-    MRKOWindowController *found = nullptr;
-    for (const auto &controller : m_windowControllers) {
-        const QRectF frame = controller->window()->frame();
-        // Inclusive of the top and right edges, where the pointer can rest on a display.
-        if (point.x() >= frame.left() && point.x() <= frame.right() && point.y() >= frame.top() &&
-            point.y() <= frame.bottom())
-            found = controller.get();
-    }
-    return found ? found : activeWindowController();
+    return m_overlay->windowControllerForPoint(point);
 }
 
 MRKOWindowController *OverlayActivation::windowControllerForMouseLocation() const
 {
-    if (m_windowControllers.empty())
-        return nullptr;
-    return windowControllerForPoint(mouseLocation());
+    return m_overlay->windowControllerForMouseLocation();
 }
 
 MRKOWindowController *OverlayActivation::windowControllerForView(const QWidget *view) const
@@ -562,8 +566,7 @@ MRKOWindowController *OverlayActivation::windowControllerForView(const QWidget *
 
 MRKODraw *OverlayActivation::drawViewForMouseLocation() const
 {
-    const MRKOWindowController *controller = windowControllerForMouseLocation();
-    return controller ? controller->drawView() : nullptr;
+    return m_overlay->drawViewForMouseLocation();
 }
 
 bool OverlayActivation::hasAuxActions() const
@@ -574,7 +577,7 @@ bool OverlayActivation::hasAuxActions() const
 
 MRKODraw *OverlayActivation::drawViewWithDrawingInProgress() const
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         MRKODraw *canvas = controller->drawView();
         if (canvas && canvas->drawingInProgress())
             return canvas;
@@ -584,7 +587,7 @@ MRKODraw *OverlayActivation::drawViewWithDrawingInProgress() const
 
 MRKODraw *OverlayActivation::drawViewWithStaticSelection() const
 {
-    for (const auto &controller : m_windowControllers) {
+    for (const auto &controller : m_overlay->windowControllers()) {
         MRKODraw *canvas = controller->drawView();
         if (canvas && canvas->hasStaticSelectionLayer())
             return canvas;
@@ -594,13 +597,13 @@ MRKODraw *OverlayActivation::drawViewWithStaticSelection() const
 
 bool OverlayActivation::shouldRemoveAllWindowsToPerformScreenChanges() const
 {
-    return std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
+    return std::any_of(m_overlay->windowControllers().begin(), m_overlay->windowControllers().end(),
                        [](const auto &controller) { return !controller->isScreenOriginsEqual(); });
 }
 
 QPointF OverlayActivation::mouseLocation()
 {
-    return platform::pointFromQt(QCursor::pos());
+    return Overlay::mouseLocation();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -608,12 +611,7 @@ QPointF OverlayActivation::mouseLocation()
 
 std::vector<MRKODraw *> OverlayActivation::drawViews() const
 {
-    std::vector<MRKODraw *> views;
-    for (const auto &controller : m_windowControllers) {
-        if (MRKODraw *view = controller->drawView())
-            views.push_back(view);
-    }
-    return views;
+    return m_overlay->drawViews();
 }
 
 void OverlayActivation::clearDrawViews(bool exclusion)

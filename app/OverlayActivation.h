@@ -19,6 +19,8 @@ struct Event;
 
 namespace inkora {
 
+class Overlay;
+
 /// The overlay's windows, one per display, and their showing and hiding, ghost mode (the overlay lets clicks through),
 /// the whiteboard and the per-display switches; answers which window or canvas is where. Works on its delegate
 /// through a reference; calls the delegate's virtual methods through it, so that a delegate's overrides take part.
@@ -93,19 +95,19 @@ public:
     void registerActivationActions();
 
     [[nodiscard]] bool wasActiveAndShown() const { return m_wasShown; }
-    [[nodiscard]] bool isPinnedOnTop() const { return m_isPinOnTop; }
-    [[nodiscard]] bool isWhiteboardOn() const { return m_isWhiteboard; }
+    [[nodiscard]] bool isPinnedOnTop() const;
+    [[nodiscard]] bool isWhiteboardOn() const;
+    /// The windows, flags and tool state that every folder sees.
+    [[nodiscard]] Overlay &overlay() const { return *m_overlay; }
     /// Drops every window without the work of hiding; the launch starts from none.
     void clearWindowControllers();
 
 private:
-    AppDelegate &m_app;                                                     // the owner
-    std::vector<std::unique_ptr<MRKOWindowController>> m_windowControllers; // one per display, in screen order
+    AppDelegate &m_app;                       // the owner
+    const std::unique_ptr<Overlay> m_overlay; // handed over to every folder while it lives
     std::unique_ptr<QObject> m_ghostModeObserver;
     quint64 m_keyboardOwner = 0; // another program's window that had the keyboard as the overlay showed
     bool m_wasShown = false;
-    bool m_isPinOnTop = false;
-    bool m_isWhiteboard = false;
 };
 
 } // namespace inkora

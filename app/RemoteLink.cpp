@@ -5,6 +5,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -90,7 +91,7 @@ void RemoteLink::changeHue(float hue)
         return;
     }
     MRKOTools *toolBar = m_app.activeToolBar();
-    if ((toolBar ? toolBar->colorType() : m_app.m_colorType) != MRKOColorTypeRainbow) {
+    if ((toolBar ? toolBar->colorType() : m_app.colorType()) != MRKOColorTypeRainbow) {
         // The custom colour takes the hue with its own saturation and brightness.
         double unused = 0;
         double saturation = 0;
@@ -105,9 +106,7 @@ void RemoteLink::changeHue(float hue)
             MRKOToolColor::toolColor().setColor(color);
         return;
     }
-    MRKODraw::setHue(wrapped);
-    for (MRKODraw *canvas : m_app.drawViews())
-        canvas->colorBallNeedUpdate();
+    m_app.m_overlay->overlay().changeHue(wrapped);
 }
 
 MRKOInkoraState RemoteLink::inkoraState() const
@@ -179,7 +178,7 @@ void RemoteLink::sendOverlayStateToRemoteIfConnected(bool shown)
         return;
     const MRKODraw *canvas = m_app.activeDrawView();
     remote.sendToolType(canvas ? canvas->toolType() : 0);
-    remote.sendColorType(qint64(m_app.m_colorType));
+    remote.sendColorType(qint64(m_app.colorType()));
     remote.sendDissolve(canvas ? canvas->dissolveMode() : 0);
     remote.sendHue();
 }

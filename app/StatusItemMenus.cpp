@@ -20,7 +20,7 @@
 #include "platform/Services.h"
 #include "platform/StatusItem.h"
 #include "platform/UndoManager.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "tools/MRKOTools.h"
 
@@ -470,7 +470,7 @@ void StatusItemMenus::registerMenuActions()
     m_app.setActionHandler(QStringLiteral("openFeedback:"), pane(&MRKOTools::openFeedback));
     m_app.setActionHandler(QStringLiteral("openFirstView:"), pane(&MRKOTools::openFirstView));
     m_app.setActionHandler(QStringLiteral("openRemote:"),
-                           [](const platform::Event *) { inkora::remoteNeighbours().openRemote(); });
+                           [](const platform::Event *) { inkora::remoteShell().openRemote(); });
     m_app.setActionHandler(QStringLiteral("openLowerThirdSettings"),
                            [](const platform::Event *) { MRKOPreferencesViewController::openLowerThirdSettings(); });
     m_app.setActionHandler(QStringLiteral("quickTour:"), [this](const platform::Event *) { quickTour(); });

@@ -7,6 +7,7 @@
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -29,16 +30,19 @@ ToolStateChanges::ToolStateChanges(AppDelegate &app) : m_app(app) {}
 
 ToolStateChanges::~ToolStateChanges() = default;
 
+Overlay &ToolStateChanges::overlay() const
+{
+    return m_app.m_overlay->overlay();
+}
+
 MRKOTools *ToolStateChanges::activeToolBar() const
 {
-    const MRKOWindowController *active = m_app.activeWindowController();
-    return active ? active->toolsController() : nullptr;
+    return overlay().activeToolBar();
 }
 
 MRKOToolPanel *ToolStateChanges::activeToolPanel() const
 {
-    const MRKOWindowController *active = m_app.activeWindowController();
-    return active ? active->toolPanel() : nullptr;
+    return overlay().activeToolPanel();
 }
 
 void ToolStateChanges::showAuxActionOnToolbar(quint64 oldAction, quint64 newAction)
@@ -56,7 +60,7 @@ void ToolStateChanges::showAuxActionOnToolbar(quint64 oldAction, quint64 newActi
 
 void ToolStateChanges::setColorType(quint64 colorType)
 {
-    m_app.m_colorType = colorType;
+    overlay().setColorType(colorType);
 }
 
 void ToolStateChanges::changeActivateTools(bool activate)
@@ -89,8 +93,7 @@ void ToolStateChanges::changeToolType(quint64 toolType)
 {
     if (m_app.hasAuxActions())
         m_app.removeAuxActionIfNeeded();
-    for (MRKODraw *canvas : m_app.drawViews())
-        canvas->setToolType(toolType);
+    overlay().changeToolType(toolType);
     // A tool of its own colour: the tool bar shows the new tool's colour.
     const MRKODraw *active = m_app.activeDrawView();
     MRKOToolColor &toolColor = MRKOToolColor::toolColor();
@@ -106,8 +109,7 @@ void ToolStateChanges::changeToolType(quint64 toolType)
 
 void ToolStateChanges::changeToolThickness(quint64 thickness)
 {
-    for (MRKODraw *canvas : m_app.drawViews())
-        canvas->setThickness(thickness);
+    overlay().changeThickness(thickness);
 }
 
 void ToolStateChanges::changeColorType(quint64 colorType)
@@ -116,11 +118,7 @@ void ToolStateChanges::changeColorType(quint64 colorType)
         if (MRKOTools *toolBar = activeToolBar())
             toolBar->closePopoverIfShown();
     }
-    m_app.m_colorType = colorType;
-    for (MRKODraw *canvas : m_app.drawViews()) {
-        canvas->setColorType(qint64(colorType));
-        canvas->colorBallNeedUpdate();
-    }
+    overlay().changeColorType(colorType);
 }
 
 void ToolStateChanges::changeColor(const inkora::SrgbColor &color)
@@ -129,8 +127,8 @@ void ToolStateChanges::changeColor(const inkora::SrgbColor &color)
         qCWarning(lcApp) << "changeColor: color is nil";
         return;
     }
-    MRKOToolColor::toolColor().setColor(color);
-    updateColorBallColorInAllDrawViews();
+    overlay().changeColor(color);
+    updateColorBallColorInTourAndTools();
     if (MRKODraw::isTextEditing()) {
         if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
             canvas->applyTextColor(color);
@@ -146,8 +144,12 @@ void ToolStateChanges::toolColorFormatChanged()
 
 void ToolStateChanges::updateColorBallColorInAllDrawViews()
 {
-    for (MRKODraw *canvas : m_app.drawViews())
-        canvas->colorBallNeedUpdate();
+    overlay().colorNeedsUpdate();
+    updateColorBallColorInTourAndTools();
+}
+
+void ToolStateChanges::updateColorBallColorInTourAndTools()
+{
     if (AppDelegate::quickTourIsShown()) {
         if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
             demo->updateColorBallColor();

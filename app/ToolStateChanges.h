@@ -13,9 +13,11 @@ struct Event;
 
 namespace inkora {
 
-/// The tool bar's choices (tool, thickness, colour type, custom colour) applied to every canvas and to the
-/// controls that show them, the tool bar's showing, and the numbered extra actions of the right button and the
-/// single keys. Works on its delegate through a reference; the state it changes is the delegate's.
+class Overlay;
+
+/// The tool bar's choices (tool, thickness, colour type, custom colour) handed to the overlay, whose canvases follow
+/// them, and shown by the controls that show them, the tool bar's showing, and the numbered extra actions of the right
+/// button and the single keys. Works on its delegate through a reference; the state it changes is the delegate's.
 class ToolStateChanges final
 {
 public:
@@ -43,12 +45,16 @@ public:
     /// A picked custom colour: the tool colour takes it, and the text being edited or the selected drawing.
     void changeColor(const inkora::SrgbColor &color);
     void toolColorFormatChanged();
+    /// Every canvas's colour ball, the quick tour's and the tool bar's colour controls show the colour now in use.
     void updateColorBallColorInAllDrawViews();
     void updateColorInUIElementsIfNeeded();
     /// The command's numbered action (0-49; above does nothing): YES when the number was handled.
     bool invokeExtraAction(quint64 action);
 
 private:
+    [[nodiscard]] Overlay &overlay() const;
+    void updateColorBallColorInTourAndTools();
+
     AppDelegate &m_app; // the owner
 };
 

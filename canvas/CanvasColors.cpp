@@ -6,6 +6,7 @@
 #include "canvas/CanvasShell.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeState.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
@@ -45,7 +46,7 @@ void makeNewCustomColor(const inkora::SrgbColor &color)
     KVPopover &popover = KVPopover::sharedPopover();
     popover.setColor(color);
     inkora::CanvasShell &shell = inkora::canvasShell();
-    if (MRKOTools *toolBar = shell.activeToolBar())
+    if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
         toolBar->makeNewColor(popover.color());
     else
         shell.changeColor(popover.color());

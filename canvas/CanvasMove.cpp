@@ -9,6 +9,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOTopUndoActionCutter.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -193,7 +194,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             const QPointF delta = point - last;
             const QRectF frame = layer->frame().translated(delta);
             if (!m_canvas.bounds().adjusted(-1, -1, 1, 1).contains(point)) {
-                MRKODraw *other = inkora::canvasShell().drawViewForMouseLocation();
+                MRKODraw *other = inkora::overlay().drawViewForMouseLocation();
                 if (other && other != &m_canvas && !(visitor && visiting == other)) {
                     if (visitor) {
                         platform::TransactionScope transaction(true);

@@ -7,6 +7,7 @@
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
@@ -354,7 +355,7 @@ void CanvasShapes::showArrow()
 {
     m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(m_stroke.mouseDownHue);
     m_canvas.setShowEllipse(platform::EventQueue::shared().currentModifierFlags() & platform::kOptionFlag);
-    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
+    const MRKOTools *toolBar = inkora::overlay().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.toolType()) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();
@@ -369,7 +370,7 @@ void CanvasShapes::showArrow()
 void CanvasShapes::showRectangle()
 {
     m_stroke.hueFirstColor = OnOffColor::rainbowColorWithHue(m_stroke.mouseDownHue);
-    const MRKOTools *toolBar = inkora::canvasShell().activeToolBar();
+    const MRKOTools *toolBar = inkora::overlay().activeToolBar();
     const QRectF rb = toolBar ? toolBar->buttonRectForToolType(m_canvas.toolType()) : QRectF();
     const double dy = (60.0 + 70.0 * randomUnit()) * (randomUnit() < 0.5 ? -1 : 1);
     const double dx = 100.0 * randomUnit();

@@ -8,23 +8,20 @@
 #include <QRectF>
 
 #include <memory>
-#include <vector>
 
 class KQShortCut;
 class MRKODraw;
-class MRKOToolPanel;
-class MRKOTools;
-class MRKOWindowController;
 namespace platform {
 struct Event;
 }
 
 namespace inkora {
 
-/// What the canvases, their windows and the screens controller ask of the application shell: the shown state,
-/// ghost mode and the whiteboard, the tool bar in use, the tool and colour changes, the menus, the quick tour. The
-/// shell hands its implementation over when it starts; until then every question gets the answer written here, as
-/// if no application delegate existed.
+/// What the canvases, their windows and the screens controller ask of the application shell: showing and hiding,
+/// the whiteboard command, the tool and colour changes with their side effects, the menus, the quick tour. Which
+/// windows, canvases and tool bar there are and the overlay's flags come from `inkora::overlay()`. The shell hands
+/// its implementation over when it starts; until then every question gets the answer written here, as if no
+/// application delegate existed.
 class CanvasShell
 {
 public:
@@ -34,10 +31,7 @@ public:
     [[nodiscard]] virtual bool hasApplicationDelegate() const { return false; }
 
     // The overlay and its state
-    [[nodiscard]] virtual bool isActiveAndShown() const { return false; }
     [[nodiscard]] virtual bool canReceiveMouseActions() const { return true; }
-    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
-    [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
     virtual void setWhiteboard(bool) {}
     virtual void whiteboardWithEvent(const platform::Event *) {}
     virtual void enableAllWhiteboards() {}
@@ -57,15 +51,6 @@ public:
     virtual void forceRemoveAllWindowControllers() {}
     [[nodiscard]] virtual bool shouldRemoveAllWindowsToPerformScreenChanges() const { return false; }
     virtual void didChangeScreenParameters() {}
-
-    // Window controllers and canvases
-    [[nodiscard]] virtual QList<MRKOWindowController *> windowControllersArray() const { return {}; }
-    [[nodiscard]] virtual MRKOWindowController *activeWindowController() const { return nullptr; }
-    [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
-    [[nodiscard]] virtual std::vector<MRKODraw *> drawViews() const { return {}; }
-    [[nodiscard]] virtual MRKODraw *drawViewForMouseLocation() const { return nullptr; }
-    [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
-    [[nodiscard]] virtual MRKOToolPanel *activeToolPanel() const { return nullptr; }
     [[nodiscard]] virtual bool isToolbarHidden() const { return false; }
 
     // Tools, colours and commands
@@ -96,8 +81,6 @@ public:
     virtual void magnifyGWithEvent(const platform::Event *) {}
     [[nodiscard]] virtual bool magFlashlightEnabledByShortcut() const { return false; }
     virtual void setMagFlashlightEnabledByShortcut(bool) {}
-    /// The first-time tip of the magnifying flashlight, at the active tool bar's flashlight button.
-    virtual void showMagnifyFlashlightToolTip() {}
     /// The quick tour's own canvas follows the flashlight while the tour is shown.
     virtual void setQuickTourFlashlight(bool) {}
 
@@ -105,7 +88,6 @@ public:
     /// The tool bar takes the keyboard back once an edit ends, so that single keys reach it at once.
     virtual void updateToolbarKeyStatus() {}
     virtual void forceBringAppOnFrontWithoutToolbarIfNeeded() {}
-    virtual void resetActiveToolBarTouchBarIfAvailable() {}
 
     // Drawings kept across quits
     virtual void resetCounterOnProxyDoc() {}

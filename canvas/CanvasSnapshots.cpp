@@ -10,6 +10,7 @@
 #include "canvas/MRKOMagnifyG.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -210,7 +211,7 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
     if (!snapshot || !shell.hasApplicationDelegate() || !inkora::liveSettings().applySnapshotWithWhiteboard)
         return;
     if (!snapshot->whiteboard()) {
-        if (shell.isWhiteboardOn())
+        if (inkora::overlay().isWhiteboardOn())
             shell.whiteboardWithEvent(nullptr);
         return;
     }
@@ -218,10 +219,10 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
         m_canvas.enableWhiteboard();
         MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.index()));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
-        if (shell.isWhiteboardOn())
+        if (inkora::overlay().isWhiteboardOn())
             m_canvas.makeWhiteBack();
     }
-    if (!shell.isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         shell.whiteboardWithEvent(nullptr);
     m_canvas.whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
     const qint64 colorType = snapshot->whiteboardColorType();

@@ -3,7 +3,6 @@
 #include "canvas/CanvasText.h"
 
 #include "canvas/CanvasLayers.h"
-#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/HueWrap.h"
@@ -13,6 +12,7 @@
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
@@ -45,6 +45,7 @@
 #include "platform/UndoManager.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOToolColor.h"
+#include "tools/MRKOTools.h"
 
 #include <QPointer>
 
@@ -65,6 +66,13 @@ constexpr double kSmallestFontSize = 10;  // points
 constexpr double kLargestFontShare = 0.6; // of the first display's height
 constexpr double kBadgeWidth = 200;       // points
 constexpr double kSeparatedHues = 0.01;
+
+// The tool bar's touch strip shows its tools again once the keyboard changes hands.
+void resetActiveToolBarTouchBar()
+{
+    if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
+        toolBar->resetTouchBarIfAvailable();
+}
 
 // Start direction of a text gradient: from the corner the drag started at.
 quint64 startDirection(QPointF from, QPointF to)
@@ -151,7 +159,7 @@ void CanvasText::becomeTextViewAsFirstResponder()
         return;
     // Typing comes to us as to a program in front when the hidden tool bar keeps its keyboard or the tools show.
     inkora::CanvasShell &shell = inkora::canvasShell();
-    const MRKOWindowController *active = shell.activeWindowController();
+    const MRKOWindowController *active = inkora::overlay().activeWindowController();
     if (shell.keepTouchBarWOToolbar() || (active && !active->toolsHidden())) {
         if (!inkora::foundationShell().isSelfAppEffective())
             MRKOUtils::activateAppDecide(true);
@@ -183,7 +191,7 @@ void CanvasText::removeTextViewAndUndoActionsIfNeeded()
     MRKOUtils::registerKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidEnd);
     inkora::ensureSnapshotPanelKeyWindowIfNeededAfterDelay();
-    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
+    resetActiveToolBarTouchBar();
 }
 
 void CanvasText::endTextEditingIfNeeded()
@@ -363,7 +371,7 @@ void CanvasText::makeTextViewWithLayer(const platform::LayerPtr &layer)
     becomeTextViewAsFirstResponder();
     MRKOUtils::unregisterKeysForTypingIfNeeded();
     platform::NotificationCenter::defaultCenter().post(kEditingDidStart);
-    inkora::canvasShell().resetActiveToolBarTouchBarIfAvailable();
+    resetActiveToolBarTouchBar();
 }
 
 void CanvasText::updateTextAddEmoji(bool addEmoji)

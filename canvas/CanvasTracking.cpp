@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Keys.h"
 #include "platform/Screens.h"
@@ -75,7 +76,7 @@ void CanvasTracking::mouseEntered(const platform::Event &event)
     if (m_canvas.isMainClass() && !MRKOPositionController::sharedController().trackingIsOn()) {
         // The pointer is on one display only: a ball whose leaving went unnoticed (a click's pointer loop takes the
         // events it comes in) stays behind on another unless it goes here.
-        for (MRKODraw *other : inkora::canvasShell().drawViews()) {
+        for (MRKODraw *other : inkora::overlay().drawViews()) {
             if (other && other != &m_canvas) {
                 other->hideBall();
                 other->hideBigBall();
@@ -88,7 +89,7 @@ void CanvasTracking::mouseEntered(const platform::Event &event)
         if ((flags & shiftCommand) == shiftCommand || (flags & platform::kFunctionFlag))
             return;
         // A panel dragged over the canvas keeps the pointer: no ball or cursor under it.
-        if (const MRKOToolPanel *panel = inkora::canvasShell().activeToolPanel(); panel && panel->isMouseDragging())
+        if (const MRKOToolPanel *panel = inkora::overlay().activeToolPanel(); panel && panel->isMouseDragging())
             return;
         MRKOPositionController &remote = MRKOPositionController::sharedController();
         if (remote.trackingIsOn()) {

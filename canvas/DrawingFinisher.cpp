@@ -3,7 +3,6 @@
 #include "canvas/DrawingFinisher.h"
 
 #include "canvas/CanvasLayers.h"
-#include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/MRKODissolveMode.h"
@@ -11,6 +10,7 @@
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
@@ -115,7 +115,7 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         fadeOutLayerFullCleanUp(layer, false);
         const inkora::LiveSettings &live = inkora::liveSettings();
         const inkora::CanvasShell &shell = inkora::canvasShell();
-        const MRKOTools *toolBar = shell.activeToolBar();
+        const MRKOTools *toolBar = inkora::overlay().activeToolBar();
         if (live.freezeModeHighlighting && toolBar && !shell.isToolbarHidden())
             toolBar->dissolveButton()->animateFadeWithColor(m_canvas.colorForCurrentType());
     }

@@ -4,6 +4,7 @@
 #include "canvas/FlashlightSettings.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSEvent+MouseEvent.h"
@@ -123,10 +124,10 @@ void GestureMonitors::handleGesture(const platform::Event &event)
 
     if (!m_canvas.isMainClass() && !m_canvas.bounds().contains(m_canvas.mouseLocation()))
         return;
-    if (!shell.isActiveAndShown())
+    if (!inkora::overlay().isActiveAndShown())
         return;
     const bool function = flags & platform::kFunctionFlag;
-    if (shell.isPinnedOnTop() != function)
+    if (inkora::overlay().isPinnedOnTop() != function)
         return;
     if (m_canvas.needsEraserRings()) {
         m_canvas.performEraserSizeChangeWithEvent(event);
@@ -152,7 +153,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
         const inkora::SrgbColor color =
             OnOffColor::rainbowColorWithHueSaturationBrightness(hue, current.hsvSaturationF(), current.valueF());
         KVPopover::sharedPopover().setColor(color);
-        if (MRKOTools *toolBar = shell.activeToolBar())
+        if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
             toolBar->makeNewColor(color);
         else
             shell.changeColor(color);

@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "platform/Screens.h"
 
 #include <QCursor>
@@ -104,7 +105,7 @@ double MRKOGLLayer::thickness() const
     if (m_activeCanvas)
         canvas = m_activeCanvas();
     else
-        canvas = inkora::canvasShell().activeDrawView();
+        canvas = inkora::overlay().activeDrawView();
     return MRKODraw::valueWithThinckness(canvas ? canvas->thickness() : 0);
 }
 

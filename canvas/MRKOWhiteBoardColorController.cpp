@@ -3,6 +3,7 @@
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
@@ -72,10 +73,9 @@ QColor MRKOWhiteBoardColorController::effectiveColor() const
 
 void MRKOWhiteBoardColorController::updateWhiteBackIfNeeded()
 {
-    const inkora::CanvasShell &shell = inkora::canvasShell();
-    if (!shell.isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         return;
-    for (MRKOWindowController *controller : shell.windowControllersArray()) {
+    for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
         MRKODraw *canvas = controller->drawView();
         if (!canvas)
             continue;

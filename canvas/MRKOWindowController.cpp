@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/Overlay.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
@@ -264,7 +265,7 @@ void MRKOWindowController::keepTouchBarHideToolbar()
         return;
     m_toolPanel->setAlphaValue(0.0);
     if (const inkora::CanvasShell &shell = inkora::canvasShell();
-        shell.hasApplicationDelegate() && !shell.isPinnedOnTop())
+        shell.hasApplicationDelegate() && !inkora::overlay().isPinnedOnTop())
         activateToolPanel();
 }
 

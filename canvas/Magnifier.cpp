@@ -5,10 +5,13 @@
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Transaction.h"
+#include "tools/MRKOSmallButton.h"
+#include "tools/MRKOTools.h"
 
 namespace inkora {
 
@@ -27,13 +30,20 @@ bool Magnifier::shouldUseMagnify() const
     return inkora::magnifyScale() > 1 && inkora::liveSettings().useMagnifying;
 }
 
+void Magnifier::showMagnifyFlashlightToolTip()
+{
+    // Above or below the whole tool bar: above the flashlight button it would cover the colour buttons, and beside
+    // the bar it would stand where the pointer, and the glass around it, often are.
+    MRKOUtils::magnifyFlashLightToolTipWithView(inkora::overlay().activeToolBar());
+}
+
 void Magnifier::makeMagnifyLayerIfNeeded()
 {
     if (m_magLayer || !shouldUseMagnify())
         return;
     if (!s_magnifyTipShown) {
         s_magnifyTipShown = true;
-        inkora::canvasShell().showMagnifyFlashlightToolTip();
+        showMagnifyFlashlightToolTip();
         MRKOUtils::userDefaults().setBool(true, QStringLiteral("ScreenRecordingAlert"));
     }
     platform::TransactionScope transaction(true);

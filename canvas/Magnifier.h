@@ -16,6 +16,8 @@ struct CanvasLayers;
 class Magnifier final
 {
 public:
+    /// The first-time tip of the magnifying flashlight, at the active tool bar.
+    static void showMagnifyFlashlightToolTip();
     Magnifier(MRKODraw &canvas, CanvasLayers &layers);
     ~Magnifier();
     Magnifier(const Magnifier &) = delete;

@@ -5,6 +5,7 @@
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
+#include "canvas/Overlay.h"
 #include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
@@ -155,7 +156,7 @@ void PointerBall::hideBall()
 bool PointerBall::showBigBallIfNeeded()
 {
     const inkora::CanvasShell &shell = inkora::canvasShell();
-    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
+    if (inkora::overlay().isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return false;
     showBigBall();
     return true;

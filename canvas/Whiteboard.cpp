@@ -8,6 +8,7 @@
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOInkoraState.h"
@@ -116,7 +117,7 @@ void Whiteboard::makeWhiteBack()
         m_wbController->menuWhiteBackTracking = button(whiteBackMenuRect(), QStringLiteral("MRKOStatusBar"));
         m_wbController->optionsTracking = button(whiteBackOptionsRect(), QStringLiteral("MRKOOtherOval"));
     }
-    if (inkora::canvasShell().isPinnedOnTop())
+    if (inkora::overlay().isPinnedOnTop())
         whiteBackSemiTransparent();
     m_canvas.updateTrackingAreas();
 }
@@ -189,10 +190,9 @@ void Whiteboard::whiteBoardColorSelected(qint64 tag)
     defaults.setInteger(tag, QStringLiteral("WhiteBoardColor"));
     defaults.synchronize();
     inkora::liveSettings().whiteBoardColorType = tag;
-    const inkora::CanvasShell &shell = inkora::canvasShell();
-    if (!shell.isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         return;
-    for (MRKODraw *canvas : shell.drawViews())
+    for (MRKODraw *canvas : inkora::overlay().drawViews())
         canvas->updateWhiteBackColor();
 }
 
@@ -202,7 +202,7 @@ void Whiteboard::hideWhiteBoardSelected()
     MRKOUtils::userDefaults().setBool(true, hiddenKey(m_canvas.index()));
     removeWhiteBack();
     // The whiteboard moves on to the next display; a canvas no controller holds (the quick tour's) has none.
-    const QList<MRKOWindowController *> controllers = inkora::canvasShell().windowControllersArray();
+    const QList<MRKOWindowController *> controllers = inkora::overlay().windowControllersArray();
     qsizetype own = -1;
     for (qsizetype i = 0; i < controllers.size(); ++i) {
         if (controllers.at(i)->drawView() == &m_canvas)

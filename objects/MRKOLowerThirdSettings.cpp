@@ -1,9 +1,9 @@
 #include "objects/MRKOLowerThirdSettings.h"
 
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOLowerThirdColorButton.h"
-#include "objects/ObjectsShell.h"
 #include "platform/Defaults.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
@@ -168,7 +168,7 @@ void MRKOLowerThirdSettings::showWindow()
 void MRKOLowerThirdSettings::showLowerThird()
 {
     if (!m_lowerThird) {
-        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(inkora::objectsShell().activeDrawView());
+        m_lowerThird = MRKOLowerThird::lowerThirdWithDrawView(inkora::overlay().activeDrawView());
         m_lowerThird->setDelegate(this);
     }
     m_lowerThird->showIfNeeded();

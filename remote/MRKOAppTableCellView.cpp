@@ -7,7 +7,7 @@
 #include "platform/Services.h"
 #include "platform/SystemProfile.h"
 #include "remote/MRKOClicker.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QIcon>
 #include <QImage>
@@ -163,7 +163,7 @@ void MRKOAppTableCellView::requestAccess()
             if (!self)
                 return;
             self->requestStatus();
-            inkora::remoteNeighbours().openRemote();
+            inkora::remoteShell().openRemote();
         });
     });
     closeAll();

@@ -9,7 +9,7 @@
 #include "platform/Services.h"
 #include "platform/SyntheticInput.h"
 #include "platform/SystemProfile.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <utility>
 
@@ -133,7 +133,7 @@ void MRKOClicker::changeSlide(bool next)
 {
     // Where no script can drive the applications, the arrow key is the only way to turn a slide.
     platform::ScriptRunner *r = runner();
-    const bool arrows = inkora::remoteNeighbours().simulateArrowKeys() && MRKOUtils::isTrusted();
+    const bool arrows = inkora::remoteShell().simulateArrowKeys() && MRKOUtils::isTrusted();
     if (arrows || !r || !r->isAvailable()) {
         QPointer<MRKOClicker> self(this);
         platform::DispatchQueue::main().async([self, next] {

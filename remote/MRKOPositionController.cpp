@@ -4,7 +4,7 @@
 #include "foundation/InkoraLog.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QWidget>
 
@@ -133,25 +133,25 @@ void MRKOPositionController::drawEndIfNeeded()
 void MRKOPositionController::undo()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().undoWithEvent();
+    inkora::remoteShell().undoWithEvent();
 }
 
 void MRKOPositionController::redo()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().redoWithEvent();
+    inkora::remoteShell().redoWithEvent();
 }
 
 void MRKOPositionController::toggleInkora()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().toggleInkora();
+    inkora::remoteShell().toggleInkora();
 }
 
 void MRKOPositionController::repeat()
 {
     drawEndIfNeeded();
-    inkora::remoteNeighbours().repeatLayer();
+    inkora::remoteShell().repeatLayer();
 }
 
 void MRKOPositionController::timerTick()

@@ -14,7 +14,7 @@
 #include "remote/MRKORemotePane.h"
 #include "remote/NSNetService+Util.h"
 #include "remote/RemoteDatagram.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 #include "remote/ResolvedService.h"
 
 #include <QCoreApplication>
@@ -156,7 +156,7 @@ void MRKOUDPController::wantsMouseTrackingAction(bool on)
         else
             m_positionController->stopUpdates();
     }
-    inkora::remoteNeighbours().updateColorBallUnderPointer();
+    inkora::remoteShell().updateColorBallUnderPointer();
 }
 
 void MRKOUDPController::getInkoraForIOS()

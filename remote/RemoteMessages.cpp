@@ -1,5 +1,6 @@
 #include "remote/RemoteMessages.h"
 
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
@@ -10,7 +11,7 @@
 #include "remote/MRKORemoteCommand.h"
 #include "remote/MRKOUDPController.h"
 #include "remote/RemoteDatagram.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QTextBoundaryFinder>
 
@@ -21,11 +22,6 @@ namespace {
 const QString kDissolveModeKey = QStringLiteral("DissolveModeKey");
 const QString kToolTypeKey = QStringLiteral("ToolTypeKey");
 const QString kColorTypeKey = QStringLiteral("ColorTypeKey");
-
-inkora::RemoteNeighbours &neighbours()
-{
-    return inkora::remoteNeighbours();
-}
 
 } // namespace
 
@@ -78,7 +74,7 @@ void RemoteMessages::sendTextEditingDidEnd()
 void RemoteMessages::sendUndoMask()
 {
     if (m_controller.isConnected())
-        sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandUndoMask, neighbours().undoMask()));
+        sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandUndoMask, remoteShell().undoMask()));
 }
 
 void RemoteMessages::sendDissolve(qint64 mode)
@@ -97,13 +93,14 @@ void RemoteMessages::sendScreensCount()
 {
     if (m_controller.isConnected())
         sendDataImmediately(
-            Datagram::messageWithValue(MRKORemoteCommandScreensCount, quint8(neighbours().screensCount())));
+            Datagram::messageWithValue(MRKORemoteCommandScreensCount, quint8(remoteShell().screensCount())));
 }
 
 void RemoteMessages::sendIsAppShown()
 {
     if (m_controller.isConnected())
-        sendDataImmediately(Datagram::messageWithValue(MRKORemoteCommandAppShown, neighbours().isActiveAndShown()));
+        sendDataImmediately(
+            Datagram::messageWithValue(MRKORemoteCommandAppShown, inkora::overlay().isActiveAndShown()));
 }
 
 void RemoteMessages::sendColorType(qint64 colorType)
@@ -116,14 +113,14 @@ void RemoteMessages::sendHue()
 {
     if (!m_controller.isConnected())
         return;
-    RemoteNeighbours &n = neighbours();
+    RemoteShell &n = remoteShell();
     const double hue = n.colorType() != 0 ? n.colorPopoverHue() : n.canvasHue();
     sendDataImmediately(Datagram::hueMessage(float(hue)));
 }
 
 void RemoteMessages::sendAppState()
 {
-    sendDataImmediately(Datagram::appStateMessage(neighbours().inkoraState().value_or(QByteArray(20, '\0'))));
+    sendDataImmediately(Datagram::appStateMessage(remoteShell().inkoraState().value_or(QByteArray(20, '\0'))));
 }
 
 // --- receiving ----------------------------------------------------------------------------------------------------
@@ -152,7 +149,7 @@ void RemoteMessages::performDatagram(const QByteArray &data)
 
 void RemoteMessages::processMessage(quint64 command)
 {
-    RemoteNeighbours &n = neighbours();
+    RemoteShell &n = remoteShell();
     MRKOPositionController &pointer = *m_controller.m_positionController;
     const quint8 code = quint8(command);
     switch (code) {
@@ -166,7 +163,7 @@ void RemoteMessages::processMessage(quint64 command)
             socket->close();
         break;
     case MRKORemoteCommandDrawStart:
-        if (!n.isActiveAndShown())
+        if (!inkora::overlay().isActiveAndShown())
             pointer.toggleInkora();
         pointer.drawStart();
         break;
@@ -229,7 +226,7 @@ void RemoteMessages::processMessage(quint64 command)
 
 void RemoteMessages::changeHue(float hue)
 {
-    neighbours().changeHue(hue);
+    remoteShell().changeHue(hue);
 }
 
 void RemoteMessages::updateBallPositionForPitchAndYaw(double pitch, double yaw)
@@ -239,7 +236,7 @@ void RemoteMessages::updateBallPositionForPitchAndYaw(double pitch, double yaw)
 
 void RemoteMessages::toggleFreeze()
 {
-    RemoteNeighbours &n = neighbours();
+    RemoteShell &n = remoteShell();
     if (n.hasActiveToolBar()) {
         platform::EventQueue::shared().postEvent(MRKOUtils::mouseUpWithNoContext(), true);
         n.dissolveModeWithEvent();
@@ -252,8 +249,8 @@ void RemoteMessages::toggleFreeze()
 
 void RemoteMessages::changeToolTypeForced(quint64 toolType)
 {
-    RemoteNeighbours &n = neighbours();
-    if (n.isActiveAndShown()) {
+    RemoteShell &n = remoteShell();
+    if (inkora::overlay().isActiveAndShown()) {
         n.changeToolForced(toolType, true);
         return;
     }
@@ -264,8 +261,8 @@ void RemoteMessages::changeToolTypeForced(quint64 toolType)
 
 void RemoteMessages::changeColorType()
 {
-    RemoteNeighbours &n = neighbours();
-    if (n.isActiveAndShown()) {
+    RemoteShell &n = remoteShell();
+    if (inkora::overlay().isActiveAndShown()) {
         n.nextColorType();
         return;
     }
@@ -279,8 +276,8 @@ void RemoteMessages::changeColorType()
 
 void RemoteMessages::clearScreen()
 {
-    RemoteNeighbours &n = neighbours();
-    if (!n.isActiveAndShown())
+    RemoteShell &n = remoteShell();
+    if (!inkora::overlay().isActiveAndShown())
         return;
     platform::EventQueue::shared().postEvent(MRKOUtils::mouseUpWithNoContext(), true);
     n.clearCanvasWithEvent();
@@ -291,7 +288,7 @@ void RemoteMessages::processTypingData(const QByteArray &data)
     const Datagram::Received received = Datagram::parse(data);
     if (received.kind != Datagram::Received::Typing)
         return;
-    RemoteNeighbours &n = neighbours();
+    RemoteShell &n = remoteShell();
     if (!n.isTextEditing())
         return;
     RemoteTextView *view = n.commonTextView();

@@ -3,6 +3,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
@@ -70,7 +71,7 @@ void applyUpdate(inkora::PreferenceUpdate what)
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> result;
-    for (MRKOWindowController *controller : shell().windowControllersArray()) {
+    for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
         if (controller->drawView())
             result.push_back(controller->drawView());
     }
@@ -400,7 +401,7 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
     runLiveCopy(key);
     if (row && row->followUp == inkora::SettingFollowUp::KeepTouchBarWithToolbar) {
         // The shown tool bar catches clicks, or stops catching them, for the new choice at once.
-        if (MRKOWindowController *controller = shell().activeWindowController())
+        if (MRKOWindowController *controller = inkora::overlay().activeWindowController())
             controller->updatePreventOrderingOverlay();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
@@ -539,14 +540,14 @@ void MRKOPreferencesViewController::openLowerThirdSettings()
 {
     for (MRKODraw *canvas : canvases())
         canvas->lowerThirdAnimationDidFinished(nullptr);
-    if (MRKOTools *toolBar = shell().activeToolBar())
+    if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
         toolBar->closeMenuIfNeeded();
     MRKOLowerThirdSettings::sharedController().showWindow();
 }
 
 void MRKOPreferencesViewController::flashlightBackgroundColorAction()
 {
-    if (MRKOWindowController *controller = shell().windowControllerForMouseLocation();
+    if (MRKOWindowController *controller = inkora::overlay().windowControllerForMouseLocation();
         controller && controller->drawView())
         controller->drawView()->updateFlashlightColorIfNeeded();
     previewFlashlight(int(SliderEvent::None));

@@ -1,6 +1,7 @@
 #include "settings/PreferenceControls.h"
 
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -228,7 +229,7 @@ void PreferenceControls::updateFlashlightAndMagnifySliders()
 
 void PreferenceControls::updateToolBarOpacityButton()
 {
-    if (MRKOTools *toolBar = settingsShell().activeToolBar())
+    if (MRKOTools *toolBar = inkora::overlay().activeToolBar())
         toolBar->updateOpacityButton();
 }
 

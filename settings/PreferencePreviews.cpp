@@ -3,6 +3,7 @@
 #include "canvas/ClickHighlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/LayerWidget.h"
 #include "platform/ShapeLayer.h"
@@ -32,7 +33,7 @@ QPointF pointerIn(const QWidget &pane)
 
 void showSample(quint64 toolType)
 {
-    MRKODraw *canvas = inkora::settingsShell().activeDrawView();
+    MRKODraw *canvas = inkora::overlay().activeDrawView();
     if (!canvas)
         return;
     const quint64 previous = canvas->toolType();
@@ -103,7 +104,7 @@ void PreferencePreviews::previewEraser(int type)
 
 void PreferencePreviews::previewFlashlight(int type)
 {
-    MRKOWindowController *controller = settingsShell().windowControllerForMouseLocation();
+    MRKOWindowController *controller = inkora::overlay().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     switch (SliderEvent(type)) {
     case SliderEvent::MouseDown:

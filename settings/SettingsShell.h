@@ -2,15 +2,12 @@
 
 #include "foundation/ShellSlot.h"
 
-#include <QList>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <memory>
 
 class MRKODraw;
-class MRKOTools;
-class MRKOWindowController;
 
 namespace inkora {
 
@@ -37,20 +34,15 @@ enum class PreferenceUpdate : quint8 {
     MagnifyToggleScale,
 };
 
-/// What the Preferences, the options window and the presets ask of the application shell. The shell hands its
-/// implementation over when it starts; until then every question gets the answer written here, as if no
-/// application delegate existed.
+/// What the Preferences, the options window and the presets ask of the application shell; the overlay's windows,
+/// canvases and flags come from `inkora::overlay()`. The shell hands its implementation over when it starts; until then
+/// every question gets the answer written here, as if no application delegate existed.
 class SettingsShell
 {
 public:
     virtual ~SettingsShell() = default;
 
-    // The overlay and its canvases
-    [[nodiscard]] virtual QList<MRKOWindowController *> windowControllersArray() const { return {}; }
-    [[nodiscard]] virtual MRKOWindowController *windowControllerForMouseLocation() const { return nullptr; }
-    [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
-    [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
-    [[nodiscard]] virtual MRKOWindowController *activeWindowController() const { return nullptr; }
+    // The overlay
     /// The canvas whose flashlight or magnifier is on.
     [[nodiscard]] virtual MRKODraw *drawViewWithDarkOverlay() const { return nullptr; }
     virtual void closeAllDrawableScreens() {}
@@ -58,9 +50,7 @@ public:
     virtual void terminate();
     /// Whether buttons describe themselves on hover.
     [[nodiscard]] virtual bool useToolTips() const { return false; }
-    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
     [[nodiscard]] virtual bool wantsCursorHaloToShowInGhostMode() const { return false; }
-    [[nodiscard]] virtual bool isWhiteboardOn() const { return false; }
 
     // Settings the shell applies
     /// Whether an application delegate runs: only it takes the live copies of plain settings.

@@ -2,6 +2,7 @@
 
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -30,7 +31,7 @@ platform::Defaults &defaults()
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> result;
-    for (MRKOWindowController *controller : inkora::settingsShell().windowControllersArray()) {
+    for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
         if (controller->drawView())
             result.push_back(controller->drawView());
     }
@@ -95,7 +96,7 @@ std::optional<QByteArray> WholeSettings::collectAllPreferences()
             preset.insert(key, value);
     }
     // The shortcuts of the active tool bar's pane; none while no overlay is shown.
-    if (settingsShell().activeToolBar())
+    if (inkora::overlay().activeToolBar())
         preset.insert(kShortcutsPresetKey, MRKOShortcutsViewController::sharedController().shortcutsPresetDict());
     return platform::PropertyList::toBinary(preset);
 }
@@ -179,7 +180,7 @@ void WholeSettings::updateExtras()
 void WholeSettings::updateBigBallIfNeeded()
 {
     const SettingsShell &shell = settingsShell();
-    if (shell.isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
+    if (inkora::overlay().isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return;
     for (MRKODraw *canvas : canvases())
         canvas->updateBigBallIfNeeded();
@@ -198,7 +199,7 @@ void WholeSettings::updateOverallShadowIfNeeded()
 
 void WholeSettings::updateWhiteBackIfNeeded()
 {
-    if (!settingsShell().isWhiteboardOn())
+    if (!inkora::overlay().isWhiteboardOn())
         return;
     for (MRKODraw *canvas : canvases()) {
         if (!canvas->whiteboardIsHidden() && !canvas->hasWhiteBack())

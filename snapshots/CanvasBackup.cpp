@@ -3,6 +3,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Dispatch.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -18,7 +19,7 @@ namespace {
 std::vector<MRKODraw *> canvases()
 {
     std::vector<MRKODraw *> found;
-    for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+    for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView())
             found.push_back(canvas);
     }
@@ -27,7 +28,7 @@ std::vector<MRKODraw *> canvases()
 
 qint64 activeDissolveMode()
 {
-    const MRKODraw *active = inkora::snapshotsShell().activeDrawView();
+    const MRKODraw *active = inkora::overlay().activeDrawView();
     return active ? active->dissolveMode() : -1;
 }
 

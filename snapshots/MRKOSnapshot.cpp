@@ -3,6 +3,7 @@
 #include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOInkoraState.h"
@@ -303,7 +304,7 @@ void MRKOSnapshot::setName(const QString &name)
 double MRKOSnapshot::displayScaleForRendering()
 {
     if (platform::isMainThread()) {
-        const MRKODraw *canvas = inkora::snapshotsShell().activeDrawView();
+        const MRKODraw *canvas = inkora::overlay().activeDrawView();
         if (canvas && canvas->displayScale() > 0)
             s_displayScaleReadOnMain = canvas->displayScale();
     }

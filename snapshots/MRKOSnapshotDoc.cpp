@@ -1,5 +1,6 @@
 #include "snapshots/MRKOSnapshotDoc.h"
 
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
@@ -263,7 +264,7 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
     QPointer<MRKOSnapshotDoc> self(this);
     platform::DispatchQueue::main().after(kHandOverDelay, [self, snapshot, showOverlay, optionKey] {
         inkora::SnapshotsShell &shell = inkora::snapshotsShell();
-        if (showOverlay && shell.hasApplicationDelegate() && !shell.isActiveAndShown())
+        if (showOverlay && shell.hasApplicationDelegate() && !inkora::overlay().isActiveAndShown())
             shell.runInkora(nullptr);
         if (optionKey) {
             if (snapshot->hasLayers())

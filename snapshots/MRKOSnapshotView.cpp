@@ -1,6 +1,7 @@
 #include "snapshots/MRKOSnapshotView.h"
 
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -131,7 +132,7 @@ void MRKOSnapshotView::mouseMoveEvent(QMouseEvent *event)
     // The canvas below keeps following the pointer for its decorations.
     if (!rect().contains(event->position().toPoint()))
         return;
-    if (MRKODraw *canvas = inkora::snapshotsShell().drawViewForMouseLocation())
+    if (MRKODraw *canvas = inkora::overlay().drawViewForMouseLocation())
         canvas->update();
 }
 

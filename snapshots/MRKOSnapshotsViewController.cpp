@@ -2,6 +2,7 @@
 
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
@@ -221,7 +222,7 @@ void MRKOSnapshotsViewController::continueDragIfNeeded()
         return;
     // A drag that comes back into the sliding panel and leaves it again finds the overlay lent already.
     if (!std::exchange(m_draggedOut, true)) {
-        for (MRKOWindowController *controller : inkora::snapshotsShell().windowControllersArray()) {
+        for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
             if (MRKOWindow *window = controller->window()) {
                 m_lentOverlay.push_back({window, window->ignoresMouseEvents(), window->windowOpacity()});
                 window->setIgnoresMouseEvents(true);

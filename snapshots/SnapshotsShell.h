@@ -2,24 +2,21 @@
 
 #include "foundation/ShellSlot.h"
 
-#include <QList>
 #include <QString>
 
 #include <memory>
 
 class KQShortCut;
-class MRKODraw;
 class MRKOSnapshot;
-class MRKOWindowController;
 namespace platform {
 struct Event;
 }
 
 namespace inkora {
 
-/// What the snapshot roll, its panel and the snapshot documents ask of the application shell. The shell hands its
-/// implementation over when it starts; until then every question gets the answer written here, as if no
-/// application delegate existed.
+/// What the snapshot roll, its panel and the snapshot documents ask of the application shell; the overlay's windows,
+/// canvases and shown state come from `inkora::overlay()`. The shell hands its implementation over when it starts;
+/// until then every question gets the answer written here, as if no application delegate existed.
 class SnapshotsShell
 {
 public:
@@ -28,15 +25,11 @@ public:
     /// Whether an application delegate exists: some work is done only for the one the shell runs.
     [[nodiscard]] virtual bool hasApplicationDelegate() const { return false; }
 
-    // The overlay and its canvases
-    [[nodiscard]] virtual bool isActiveAndShown() const { return false; }
+    // The overlay
     [[nodiscard]] virtual bool wasActiveAndShown() const { return false; }
     virtual void prepareToLaunchIfNeeded() {}
     /// Hides the overlay when shown, else shows it with its tool bar.
     virtual void runInkora(const platform::Event *) {}
-    [[nodiscard]] virtual QList<MRKOWindowController *> windowControllersArray() const { return {}; }
-    [[nodiscard]] virtual MRKODraw *activeDrawView() const { return nullptr; }
-    [[nodiscard]] virtual MRKODraw *drawViewForMouseLocation() const { return nullptr; }
     virtual void handleFlagsChangedWithCurrentEvent() {}
 
     // Snapshots

@@ -2,6 +2,7 @@
 
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "platform/Event.h"
 #include "tools/ToolsShell.h"
 
@@ -12,7 +13,7 @@ namespace inkora {
 
 void passMouseMovedToCanvasUnderPointer()
 {
-    MRKOWindowController *controller = inkora::toolsShell().windowControllerForMouseLocation();
+    MRKOWindowController *controller = inkora::overlay().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     if (!canvas)
         return;

@@ -1,6 +1,7 @@
 #include "tools/MRKODrawMan.h"
 
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Layer.h"
 #include "platform/TextLayer.h"
@@ -203,7 +204,7 @@ void MRKODrawMan::setStartTool(qint64 startTool)
 
 MRKODraw *MRKODrawMan::overlayCanvasUnderPointer() const
 {
-    MRKODraw *canvas = inkora::toolsShell().drawViewForMouseLocation();
+    MRKODraw *canvas = inkora::overlay().drawViewForMouseLocation();
     return canvas == this ? nullptr : canvas;
 }
 

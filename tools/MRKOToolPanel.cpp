@@ -4,6 +4,7 @@
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -159,7 +160,7 @@ bool MRKOToolPanel::canBecomeKeyWindow() const
 {
     if (!MRKODraw::isTextEditing())
         return true;
-    const MRKOTools *active = inkora::toolsShell().activeToolBar();
+    const MRKOTools *active = inkora::overlay().activeToolBar();
     if (!active)
         return true;
     const QPoint pointer = QCursor::pos();
@@ -326,7 +327,7 @@ void MRKOToolPanel::sendEvent(QEvent *event)
         // A colour popover that another tool bar, a selected drawing or a text opened goes; the active tool bar's
         // own stays for its colour button to toggle.
         if (KVPopover *popover = KVPopover::existingPopover();
-            popover && popover->isShown() && popover->target() != inkora::toolsShell().activeToolBar())
+            popover && popover->isShown() && popover->target() != inkora::overlay().activeToolBar())
             popover->close();
         if (canBecomeKeyWindow())
             makeKeyWindow();
@@ -360,7 +361,7 @@ void MRKOToolPanel::mouseMoved(const QMouseEvent &event, QPointF mouse)
     }
     m_pointerInside = true;
     // The canvas underneath keeps its pointer decorations going while the pointer is over the panel.
-    MRKOWindowController *controller = inkora::toolsShell().windowControllerForMouseLocation();
+    MRKOWindowController *controller = inkora::overlay().windowControllerForMouseLocation();
     MRKODraw *canvas = controller ? controller->drawView() : nullptr;
     if (!canvas)
         return;

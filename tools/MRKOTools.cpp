@@ -3,6 +3,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOPreventOrderingView.h"
+#include "canvas/Overlay.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
@@ -423,7 +424,7 @@ void MRKOTools::toggleSpot(MRKOSmallButton *sender)
     if (!target)
         return;
     // In ghost mode the program comes forward first, so that the light takes the pointer.
-    if (sender && sender->state() == 0 && inkora::toolsShell().isPinnedOnTop())
+    if (sender && sender->state() == 0 && inkora::overlay().isPinnedOnTop())
         (void)inkora::foundationShell().makeFrontmostIfNeeded();
     target->performAction(QStringLiteral("flashlightWithEvent:"), nullptr);
     MRKOUtils::flashLightToolTipWithView(sender);

@@ -1,6 +1,7 @@
 #include "tools/ToolColorPopover.h"
 
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/LiveSettings.h"
@@ -84,7 +85,7 @@ void ToolColorPopover::colorPopover(MRKOButton *sender)
 
 void ToolColorPopover::makeNewColor(const SrgbColor &color)
 {
-    const MRKODraw *canvas = toolsShell().drawViewForMouseLocation();
+    const MRKODraw *canvas = inkora::overlay().drawViewForMouseLocation();
     if (ActionTarget *target = foundationShell().commandTarget(); target && canvas && canvas->colorType() == 0)
         target->performAction(QStringLiteral("nextColorType:"), nullptr);
     m_tools.customColorButton()->setColor(color);

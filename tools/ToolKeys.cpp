@@ -1,6 +1,7 @@
 #include "tools/ToolKeys.h"
 
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
@@ -60,7 +61,7 @@ bool ToolKeys::keyDown(const platform::Event &event)
         return true;
 
     ToolsShell &shell = toolsShell();
-    MRKODraw *canvas = shell.drawViewForMouseLocation();
+    MRKODraw *canvas = inkora::overlay().drawViewForMouseLocation();
     switch (event.keyCode) {
     case platform::kKeyLeftArrow:
     case platform::kKeyRightArrow:

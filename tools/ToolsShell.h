@@ -4,15 +4,12 @@
 
 #include <QtGlobal>
 
-class MRKODraw;
-class MRKOTools;
-class MRKOWindowController;
-
 namespace inkora {
 
-/// What the tool bar, its buttons and its key routing ask of the application shell, the quick tour among them. The
-/// shell hands its implementation over when it starts; until then every question gets the answer written here, as
-/// if no application delegate existed.
+/// What the tool bar, its buttons and its key routing ask of the application shell, the quick tour among them; the
+/// tool bar in use and the canvas under the pointer come from `inkora::overlay()`. The shell hands its implementation
+/// over when it starts; until then every question gets the answer written here, as if no application delegate
+/// existed.
 class ToolsShell
 {
 public:
@@ -21,12 +18,7 @@ public:
     /// Whether an application delegate exists: some work is done only for the one the shell runs.
     [[nodiscard]] virtual bool hasApplicationDelegate() const { return false; }
 
-    // The overlay
-    [[nodiscard]] virtual bool isPinnedOnTop() const { return false; }
-    /// The tool bar of the active window controller; null without one.
-    [[nodiscard]] virtual MRKOTools *activeToolBar() const { return nullptr; }
-    [[nodiscard]] virtual MRKOWindowController *windowControllerForMouseLocation() const { return nullptr; }
-    [[nodiscard]] virtual MRKODraw *drawViewForMouseLocation() const { return nullptr; }
+    // The keys
     /// Whether tool-bar buttons describe themselves on hover.
     [[nodiscard]] virtual bool useToolTips() const { return false; }
     virtual void registerEscape() {}

@@ -3,9 +3,9 @@
 #include "app/AppDelegate.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/MRKOScreensController.h"
+#include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
-#include "objects/ObjectsShell.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 #include "settings/SettingsShell.h"
 #include "shortcuts/ShortcutsShell.h"
 #include "snapshots/SnapshotsShell.h"
@@ -14,13 +14,14 @@
 
 namespace {
 
-/// A shown overlay in ghost mode with its own answers to two questions the lower folders ask.
+/// A shown overlay with its own answers to two questions the lower folders ask.
 class GhostDelegate final : public AppDelegate
 {
 public:
     GhostDelegate() { setActiveAndShown(true); }
-    [[nodiscard]] bool isPinnedOnTop() const override { return true; }
+    void closeAllDrawableScreens() override { ++closes; }
     [[nodiscard]] bool hasAuxActions() const override { return true; }
+    int closes = 0;
 };
 
 using AppShellTest = InkoraFixture;
@@ -33,7 +34,6 @@ TEST_F(AppShellTest, EveryLowerFolderHasTheOneShellAndGetsNoShellAnswersOnceItIs
     const auto *shell = dynamic_cast<inkora::AppShell *>(&inkora::foundationShell());
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(dynamic_cast<inkora::AppShell *>(&inkora::canvasShell()), shell);
-    EXPECT_EQ(dynamic_cast<inkora::AppShell *>(&inkora::objectsShell()), shell);
     EXPECT_EQ(dynamic_cast<inkora::AppShell *>(&inkora::toolsShell()), shell);
     EXPECT_EQ(dynamic_cast<inkora::AppShell *>(&inkora::shortcutsShell()), shell);
     EXPECT_EQ(dynamic_cast<inkora::AppShell *>(&inkora::snapshotsShell()), shell);
@@ -52,7 +52,8 @@ TEST_F(AppShellTest, WithoutADelegateTheShellAnswersAsIfNoneExisted)
     ASSERT_EQ(AppDelegate::shared(), nullptr);
     EXPECT_EQ(inkora::foundationShell().commandTarget(), nullptr);
     EXPECT_FALSE(inkora::canvasShell().hasApplicationDelegate());
-    EXPECT_FALSE(inkora::canvasShell().isActiveAndShown());
+    EXPECT_FALSE(inkora::foundationShell().isActiveAndShown());
+    EXPECT_FALSE(inkora::overlay().isActiveAndShown());
     EXPECT_TRUE(inkora::canvasShell().canReceiveMouseActions());
     EXPECT_TRUE(inkora::canvasShell().shouldShowColorBall());
     EXPECT_EQ(inkora::canvasShell().overlayScreens().size(), MRKOScreensController::screens().size());
@@ -67,9 +68,12 @@ TEST_F(AppShellTest, WithADelegateEveryFolderAsksThatDelegate)
     EXPECT_EQ(inkora::foundationShell().commandTarget(), &delegate);
     EXPECT_TRUE(inkora::foundationShell().isActiveAndShown());
     EXPECT_TRUE(inkora::canvasShell().hasApplicationDelegate());
+    // Every folder sees the delegate's overlay.
+    EXPECT_TRUE(inkora::overlay().isActiveAndShown());
     // The delegate's own overrides answer, whichever folder asks.
-    EXPECT_TRUE(inkora::canvasShell().isPinnedOnTop());
-    EXPECT_TRUE(inkora::settingsShell().isPinnedOnTop());
+    inkora::canvasShell().closeAllDrawableScreens();
+    inkora::settingsShell().closeAllDrawableScreens();
+    EXPECT_EQ(delegate.closes, 2);
     EXPECT_TRUE(inkora::toolsShell().hasAuxActions());
 
     inkora::canvasShell().setShiftWasPressdDuringDraw(true);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
@@ -23,10 +24,7 @@ const QPointF kNoPoint(std::numeric_limits<double>::max(), std::numeric_limits<d
 class ShownDelegate final : public AppDelegate
 {
 public:
-    bool shown = true;
-    bool ghost = false;
-    [[nodiscard]] bool isActiveAndShown() const override { return shown; }
-    [[nodiscard]] bool isPinnedOnTop() const override { return ghost; }
+    ShownDelegate() { setActiveAndShown(true); }
 };
 
 class MRKODrawFlashlightTest : public CanvasFixture
@@ -319,7 +317,7 @@ TEST_F(MRKODrawFlashlightTest, OptionScrollScalesFasterAboveTwo)
 
 TEST_F(MRKODrawFlashlightTest, WithTheFlashlightOffTheScrollMovesTheRainbowHue)
 {
-    ShownDelegate &shell = delegate();
+    (void)delegate();
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
     canvas.setColorType(0);
     live().hueByScroll = true;
@@ -333,7 +331,7 @@ TEST_F(MRKODrawFlashlightTest, WithTheFlashlightOffTheScrollMovesTheRainbowHue)
     canvas.handleGesture(own(canvas, scroll(10, true)));
     EXPECT_DOUBLE_EQ(MRKODraw::hue(), 0.005 - 0.0125 + 1) << "wrapped";
 
-    shell.ghost = true; // in ghost mode only with the Function key
+    inkora::overlay().setPinnedOnTop(true); // in ghost mode only with the Function key
     canvas.handleGesture(own(canvas, scroll(10, true)));
     EXPECT_DOUBLE_EQ(MRKODraw::hue(), 0.005 - 0.0125 + 1);
     canvas.handleGesture(own(canvas, scroll(10, true, platform::kFunctionFlag)));

@@ -47,16 +47,15 @@ namespace {
 class ShownDelegate final : public AppDelegate
 {
 public:
-    [[nodiscard]] bool isActiveAndShown() const override { return true; }
-    [[nodiscard]] bool isPinnedOnTop() const override { return false; }
+    ShownDelegate() { setActiveAndShown(true); }
 };
 
 /// A shown delegate whose autosave only counts, so that its proxy document's timer can be watched.
 class AutosavingDelegate final : public AppDelegate
 {
 public:
+    AutosavingDelegate() { setActiveAndShown(true); }
     int autosaves = 0;
-    [[nodiscard]] bool isActiveAndShown() const override { return true; }
     void autosaveIfNeeded() override { ++autosaves; }
 };
 

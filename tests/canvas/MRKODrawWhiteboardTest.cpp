@@ -6,6 +6,7 @@
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -22,9 +23,6 @@ namespace {
 // Two displays side by side, built as the shell builds them.
 class BoardDelegate final : public AppDelegate
 {
-public:
-    bool ghost = false;
-    [[nodiscard]] bool isPinnedOnTop() const override { return ghost; }
 };
 
 class MRKODrawWhiteboardTest : public CanvasFixture
@@ -176,7 +174,7 @@ TEST_F(MRKODrawWhiteboardTest, GhostModeDimsTheBackAndHidesItsButtons)
     EXPECT_EQ(canvas.whiteBack()->opacity(), 1);
 
     delegate.setWhiteboard(false);
-    delegate.ghost = true;
+    inkora::overlay().setPinnedOnTop(true);
     delegate.setWhiteboard(true);
     EXPECT_EQ(canvas.whiteBack()->opacity(), 0.5) << "made in ghost mode";
 }

@@ -1,12 +1,13 @@
 // Hands any bytes to the remote's receive path as the connected phone's datagram: the command table, the hue,
 // the motion sample and typed text into a text view being edited.
+#include "canvas/Overlay.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeServices.h"
 #include "remote/MRKOPositionController.h"
 #include "remote/MRKOUDPController.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -36,10 +37,9 @@ public:
 };
 
 // Every operation answers or does nothing; the text view is always being edited.
-class Neighbours final : public inkora::RemoteNeighbours
+class FuzzShell final : public inkora::RemoteShell
 {
 public:
-    bool isActiveAndShown() override { return shown = !shown; }
     void toggleInkora() override {}
     void undoWithEvent() override {}
     void redoWithEvent() override {}
@@ -70,10 +70,9 @@ public:
     void removeTextViewAndUndoActionsIfNeeded() override {}
 
     TextView view;
-    bool shown = false;
 };
 
-Neighbours *setUp()
+FuzzShell *setUp()
 {
     static int argc = 1;
     static char name[] = "fuzz_remote_datagram";
@@ -85,9 +84,9 @@ Neighbours *setUp()
     static platform::FakeServices fakes;
     platform::uninstall();
     (void)platform::install(platform::makeFakeServices(fakes));
-    auto neighbours = std::make_unique<Neighbours>();
-    Neighbours *raw = neighbours.get();
-    inkora::setRemoteNeighbours(std::move(neighbours));
+    auto shell = std::make_unique<FuzzShell>();
+    FuzzShell *raw = shell.get();
+    inkora::installRemoteShell(std::move(shell));
     (void)MRKOUDPController::sharedController();
     return raw;
 }
@@ -96,13 +95,15 @@ Neighbours *setUp()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Neighbours *const neighbours = setUp();
+    static FuzzShell *const shell = setUp();
     // A text that grows without end would only measure memory; keep it short between inputs.
-    if (neighbours->view.text.size() > 4096) {
-        neighbours->view.text.clear();
-        neighbours->view.caret = 0;
+    if (shell->view.text.size() > 4096) {
+        shell->view.text.clear();
+        shell->view.caret = 0;
     }
-    neighbours->view.caret = size > 0 ? qsizetype(data[0]) % (neighbours->view.text.size() + 1) : 0;
+    shell->view.caret = size > 0 ? qsizetype(data[0]) % (shell->view.text.size() + 1) : 0;
+    // Shown or hidden by the input, so that both ways through each message are taken.
+    inkora::overlay().setActiveAndShown(size > 1 && (data[1] & 1) != 0);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     MRKOUDPController::sharedController().performDatagram(bytes);
     MRKOPositionController::sharedController().timerTick();

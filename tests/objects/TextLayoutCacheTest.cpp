@@ -1,5 +1,6 @@
-#include "objects/TextLayout.h"
 #include "objects/TextLayoutCache.h"
+
+#include "objects/TextLayout.h"
 #include "tests/objects/ObjectsFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeSystemProfile.h"
 #include "platform/linux/NullScriptRunner.h"
-#include "tests/remote/FakeRemoteNeighbours.h"
+#include "tests/remote/FakeRemoteShell.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QDeadlineTimer>
@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
-        auto fake = std::make_unique<FakeRemoteNeighbours>();
-        neighbours = fake.get();
-        inkora::setRemoteNeighbours(std::move(fake));
+        auto fake = std::make_unique<FakeRemoteShell>();
+        shell = fake.get();
+        inkora::installRemoteShell(std::move(fake));
     }
     void TearDown() override
     {
         InkoraFixture::TearDown();
-        inkora::setRemoteNeighbours(nullptr);
+        inkora::installRemoteShell(nullptr);
     }
     /// Scripts run on the global queue.
     [[nodiscard]] bool waitForScripts(int count)
@@ -38,12 +38,12 @@ protected:
         return fakes().scriptRunner->scripts().size() >= count;
     }
 
-    FakeRemoteNeighbours *neighbours = nullptr;
+    FakeRemoteShell *shell = nullptr;
 };
 
 TEST_F(MRKOClickerTest, ArrowKeysGoToThePreviousApplication)
 {
-    neighbours->arrowKeys = true;
+    shell->arrowKeys = true;
     fakes().scriptRunner->launch(MRKOClicker::kKeynoteIdentifier);
     MRKOClicker::sharedClicker().nextSlide();
     MRKOClicker::sharedClicker().previousSlide();

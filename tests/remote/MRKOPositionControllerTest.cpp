@@ -1,7 +1,7 @@
 #include "remote/MRKOPositionController.h"
 
 #include "canvas/MRKODraw.h"
-#include "tests/remote/FakeRemoteNeighbours.h"
+#include "tests/remote/FakeRemoteShell.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QStringList>
@@ -39,20 +39,20 @@ protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
-        auto fake = std::make_unique<FakeRemoteNeighbours>();
-        neighbours = fake.get();
-        inkora::setRemoteNeighbours(std::move(fake));
+        auto fake = std::make_unique<FakeRemoteShell>();
+        shell = fake.get();
+        inkora::installRemoteShell(std::move(fake));
     }
     void TearDown() override
     {
         pointer().stopUpdates();
         pointer().setView(nullptr);
         InkoraFixture::TearDown();
-        inkora::setRemoteNeighbours(nullptr);
+        inkora::installRemoteShell(nullptr);
     }
     static MRKOPositionController &pointer() { return MRKOPositionController::sharedController(); }
 
-    FakeRemoteNeighbours *neighbours = nullptr;
+    FakeRemoteShell *shell = nullptr;
 };
 
 TEST_F(MRKOPositionControllerTest, LevelPhoneConvergesToTheCentre)
@@ -114,7 +114,7 @@ TEST_F(MRKOPositionControllerTest, StrokesFollowDrawStartAndEnd)
     canvas.calls.clear();
     pointer().undo(); // the wrapped commands end the stroke first
     EXPECT_EQ(canvas.calls, QStringList{"up"});
-    EXPECT_EQ(neighbours->calls, QStringList{"undoWithEvent"});
+    EXPECT_EQ(shell->calls, QStringList{"undoWithEvent"});
 
     pointer().drawStart();
     canvas.calls.clear();

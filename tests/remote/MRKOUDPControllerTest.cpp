@@ -1,6 +1,7 @@
 #include "remote/MRKOUDPController.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreenSaverInhibitor.h"
@@ -76,7 +77,7 @@ TEST_F(MRKOUDPControllerTest, NothingFromAnotherAddressTakesTheHandshakeOver)
     ASSERT_TRUE(phoneReceives(2));
     EXPECT_EQ(controller().socket()->connectedHost(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(controller().socket()->connectedPort(), phone->port());
-    EXPECT_TRUE(neighbours->calls.isEmpty());
+    EXPECT_TRUE(shell->calls.isEmpty());
     EXPECT_EQ(intruder.poll(), 0);
 
     phone->reply(hex("FEEDFACEA0"));
@@ -250,17 +251,17 @@ TEST_F(MRKOUDPControllerTest, CommandsFromThePhoneReachTheirHandlers)
     };
     for (const CommandRow &row : rows) {
         SCOPED_TRACE(row.name);
-        neighbours->calls.clear();
+        shell->calls.clear();
         deliver(hex(row.datagram));
         const QStringList expected = *row.call ? QStringList{QString::fromLatin1(row.call)} : QStringList{};
-        EXPECT_EQ(neighbours->calls, expected);
+        EXPECT_EQ(shell->calls, expected);
     }
 }
 
 TEST_F(MRKOUDPControllerTest, FreezeWhileHiddenFlipsTheSettingAndAnswersNothing)
 {
     ASSERT_TRUE(connectPhone());
-    neighbours->shown = false;
+    inkora::overlay().setActiveAndShown(false);
     const int before = phone->poll();
     deliver(hex("FEEDFACEB7"));
     EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("DissolveModeKey")), 1);
@@ -269,7 +270,7 @@ TEST_F(MRKOUDPControllerTest, FreezeWhileHiddenFlipsTheSettingAndAnswersNothing)
     controller().sendMessage(0xAA);
     ASSERT_TRUE(phoneReceives(before + 1));
     EXPECT_EQ(receivedSince(before), QList<QByteArray>{hex("FEEDFACEAA")});
-    EXPECT_TRUE(neighbours->calls.isEmpty());
+    EXPECT_TRUE(shell->calls.isEmpty());
 }
 
 TEST_F(MRKOUDPControllerTest, TrackingTheMouseIsStoredAndTheBallUnderThePointerShowsIt)
@@ -278,8 +279,8 @@ TEST_F(MRKOUDPControllerTest, TrackingTheMouseIsStoredAndTheBallUnderThePointerS
     EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("WantsMouseTracking")), 1);
     controller().wantsMouseTrackingAction(false);
     EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("WantsMouseTracking")), 0);
-    EXPECT_EQ(neighbours->calls, QStringList({QStringLiteral("updateColorBallUnderPointer"),
-                                              QStringLiteral("updateColorBallUnderPointer")}));
+    EXPECT_EQ(shell->calls, QStringList({QStringLiteral("updateColorBallUnderPointer"),
+                                         QStringLiteral("updateColorBallUnderPointer")}));
 }
 
 TEST_F(MRKOUDPControllerTest, ReleaseAnswersWithTheHue)
@@ -289,7 +290,7 @@ TEST_F(MRKOUDPControllerTest, ReleaseAnswersWithTheHue)
     deliver(hex("FEEDFACEB1"));
     ASSERT_TRUE(phoneReceives(before + 1));
     EXPECT_EQ(phone->received.last(), hex("FEEDFACEF20000803E")); // the canvas hue 0.25 as a float
-    neighbours->colorTypeValue = 1;                               // custom colour: the popover's hue
+    shell->colorTypeValue = 1;                                    // custom colour: the popover's hue
     controller().sendHue();
     ASSERT_TRUE(phoneReceives(before + 2));
     EXPECT_EQ(phone->received.last(), hex("FEEDFACEF20000403F"));
@@ -313,6 +314,7 @@ TEST_F(MRKOUDPControllerTest, SendersWaitForTheHandshake)
 TEST_F(MRKOUDPControllerTest, ShowingTheOverlayTellsThePhoneInOrder)
 {
     AppDelegate delegate;
+    inkora::overlay().setActiveAndShown(true); // the delegate's overlay, shown
     delegate.loadUDPController();
     ASSERT_TRUE(connectPhone());
     const int before = phone->poll();
@@ -328,7 +330,7 @@ TEST_F(MRKOUDPControllerTest, TypingGoesIntoTheTextBeingEditedAsOneUndoStep)
     FakeTextView view;
     view.text = QStringLiteral("abcd");
     view.caret = 3;
-    neighbours->textView = &view;
+    shell->textView = &view;
 
     deliver(typing("")); // a backspace
     EXPECT_EQ(view.text, QStringLiteral("abd"));
@@ -353,7 +355,7 @@ TEST_F(MRKOUDPControllerTest, TypingGoesIntoTheTextBeingEditedAsOneUndoStep)
     deliver(typing("\xFF")); // not UTF-8
     EXPECT_EQ(view.text, QStringLiteral("a"));
 
-    neighbours->textView = nullptr; // no text being edited
+    shell->textView = nullptr; // no text being edited
     deliver(typing("b"));
 }
 

@@ -1,5 +1,6 @@
 #include "remote/RemoteMessages.h"
 
+#include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "remote/MRKORemoteCommand.h"
@@ -64,14 +65,14 @@ TEST_F(RemoteMessagesTest, CommandsActOnTheShownOverlayOrOnlyOnTheSettingsWhileI
         SCOPED_TRACE(row.name);
         for (const char *key : {"ToolTypeKey", "ColorTypeKey", "DissolveModeKey"})
             settings().setInteger(0, QLatin1String(key));
-        neighbours->calls.clear();
-        neighbours->shown = row.shown;
-        neighbours->toolBar = row.toolBar;
-        neighbours->flashlight = row.flashlight;
+        shell->calls.clear();
+        inkora::overlay().setActiveAndShown(row.shown);
+        shell->toolBar = row.toolBar;
+        shell->flashlight = row.flashlight;
 
         messages.processMessage(row.command);
 
-        EXPECT_EQ(neighbours->calls, row.calls);
+        EXPECT_EQ(shell->calls, row.calls);
         for (const char *key : {"ToolTypeKey", "ColorTypeKey", "DissolveModeKey"})
             EXPECT_EQ(settings().integerForKey(QLatin1String(key)),
                       row.key && qstrcmp(key, row.key) == 0 ? row.stored : 0)
@@ -92,7 +93,7 @@ TEST_F(RemoteMessagesTest, WithoutASocketOrAConnectionNothingIsSentAndNothingBre
     messages.sendUndoMask();
     messages.processMessage(MRKORemoteCommandDisconnect);
     EXPECT_EQ(phone->poll(), 0);
-    EXPECT_TRUE(neighbours->calls.isEmpty());
+    EXPECT_TRUE(shell->calls.isEmpty());
 }
 
 TEST_F(RemoteMessagesTest, DatagramsGoToTheirHandlersAndMalformedOnesAreDropped)
@@ -115,16 +116,16 @@ TEST_F(RemoteMessagesTest, DatagramsGoToTheirHandlersAndMalformedOnesAreDropped)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        neighbours->calls.clear();
+        shell->calls.clear();
         messages.performDatagram(QByteArray::fromHex(row.datagram));
-        EXPECT_EQ(neighbours->calls, row.calls);
+        EXPECT_EQ(shell->calls, row.calls);
     }
 
     // Typing goes into the text being edited at its caret, one undo step a datagram.
     FakeTextView view;
     view.text = QStringLiteral("ac");
     view.caret = 1;
-    neighbours->textView = &view;
+    shell->textView = &view;
     messages.performDatagram(QByteArray::fromHex("FEEDFACED4000000000000000001000000"
                                                  "62"));
     EXPECT_EQ(view.text, QStringLiteral("abc"));
@@ -134,5 +135,5 @@ TEST_F(RemoteMessagesTest, DatagramsGoToTheirHandlersAndMalformedOnesAreDropped)
     messages.performDatagram(QByteArray::fromHex("FEEDFACED4000000000000000001000000"
                                                  "62"));
     EXPECT_EQ(view.text, QStringLiteral("ac"));
-    neighbours->textView = nullptr;
+    shell->textView = nullptr;
 }

@@ -3,7 +3,7 @@
 #include "platform/Services.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "remote/MRKOClicker.h"
-#include "tests/remote/FakeRemoteNeighbours.h"
+#include "tests/remote/FakeRemoteShell.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
@@ -186,9 +186,9 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
     auto input = platform::XTestSyntheticInput::create();
     ASSERT_TRUE(input);
     platform::services().syntheticInput = std::move(input);
-    auto neighbours = std::make_unique<FakeRemoteNeighbours>();
-    neighbours->arrowKeys = true;
-    inkora::setRemoteNeighbours(std::move(neighbours));
+    auto shell = std::make_unique<FakeRemoteShell>();
+    shell->arrowKeys = true;
+    inkora::installRemoteShell(std::move(shell));
 
     // Declared before xev: xev's end delivers its last output into it.
     QByteArray output;
@@ -218,7 +218,7 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.count("KeyRelease event") >= 1; }, 10000)) << output.constData();
     EXPECT_EQ(output.count("KeyPress event"), 1);
     EXPECT_TRUE(output.contains("(keysym 0xff53, Right)")) << output.constData();
-    inkora::setRemoteNeighbours(nullptr);
+    inkora::installRemoteShell(nullptr);
 }
 
 // The program itself finds the phone through the test's Avahi daemon, connects by itself and draws what the phone

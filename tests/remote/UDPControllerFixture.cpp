@@ -1,5 +1,6 @@
 #include "tests/remote/UDPControllerFixture.h"
 
+#include "canvas/Overlay.h"
 #include "platform/fake/FakeServiceBrowser.h"
 #include "remote/GCDAsyncUdpSocket.h"
 #include "remote/MRKOUDPController.h"
@@ -7,16 +8,17 @@
 void UDPControllerFixture::SetUp()
 {
     RemoteFixture::SetUp();
-    auto fake = std::make_unique<FakeRemoteNeighbours>();
-    neighbours = fake.get();
-    inkora::setRemoteNeighbours(std::move(fake));
+    auto fake = std::make_unique<FakeRemoteShell>();
+    shell = fake.get();
+    inkora::installRemoteShell(std::move(fake));
+    inkora::overlay().setActiveAndShown(true);
     phone = std::make_unique<TestPhone>();
 }
 
 void UDPControllerFixture::TearDown()
 {
     RemoteFixture::TearDown();
-    inkora::setRemoteNeighbours(nullptr);
+    inkora::installRemoteShell(nullptr);
 }
 
 MRKOUDPController &UDPControllerFixture::controller()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/remote/FakeRemoteNeighbours.h"
+#include "tests/remote/FakeRemoteShell.h"
 #include "tests/remote/RemoteFixture.h"
 #include "tests/remote/TestPhone.h"
 
@@ -10,7 +10,7 @@
 
 class MRKOUDPController;
 
-/// The remote controller with fake neighbours, a fake service browser and a phone on loopback named
+/// The remote controller with fake shell, a fake service browser and a phone on loopback named
 /// "Test Phone".
 class UDPControllerFixture : public RemoteFixture
 {
@@ -30,6 +30,6 @@ protected:
     /// The datagrams the phone received after the first `from`.
     [[nodiscard]] QList<QByteArray> receivedSince(int from) const;
 
-    FakeRemoteNeighbours *neighbours = nullptr; // owned by the remote
+    FakeRemoteShell *shell = nullptr; // owned by the remote
     std::unique_ptr<TestPhone> phone;
 };

@@ -5,6 +5,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Magnifier.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
@@ -306,7 +307,7 @@ TEST_F(MRKOToolsTest, TheMagnifyingFlashlightTipLeavesTheToolBarFree)
 {
     launchAndShow();
     ASSERT_NE(toolBar(), nullptr);
-    inkora::canvasShell().showMagnifyFlashlightToolTip();
+    inkora::Magnifier::showMagnifyFlashlightToolTip();
 
     const platform::Popover *tip = MRKOUtils::currentToolTipPopover();
     ASSERT_NE(tip, nullptr);

@@ -5,7 +5,7 @@
 #include "platform/Event.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeServices.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 #include "tests/tools/ToolBarFixture.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
@@ -265,11 +265,11 @@ TEST_F(ToolCommandsTest, ThePhoneSeesTheFlashlightThatIsOn)
 {
     // The phone's "flashlight on" toggles only when none is lit; it must see one that is.
     launchAndShow();
-    inkora::RemoteNeighbours &neighbours = inkora::remoteNeighbours();
-    EXPECT_FALSE(neighbours.darkOverlayIsActive());
+    inkora::RemoteShell &shell = inkora::remoteShell();
+    EXPECT_FALSE(shell.darkOverlayIsActive());
     delegate().toggleDarkOverlay();
     ASSERT_TRUE(delegate().darkOverlayIsActive());
-    EXPECT_TRUE(neighbours.darkOverlayIsActive());
+    EXPECT_TRUE(shell.darkOverlayIsActive());
 }
 
 // With a colour per tool, an open colour popover shows the colour in use: the new tool's own after a change of tool,

@@ -1,4 +1,4 @@
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODissolveMode.h"
@@ -25,14 +25,14 @@ QByteArray typing(const QByteArray &utf8)
     return data + utf8;
 }
 
-// The remote's own neighbours in front of a real canvas whose text editor a remote press opens.
-class RemoteNeighboursTest : public InkoraFixture
+// The remote's own shell in front of a real canvas whose text editor a remote press opens.
+class RemoteShellTest : public InkoraFixture
 {
 protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
-        inkora::setRemoteNeighbours(nullptr);
+        inkora::installRemoteShell(nullptr);
         inkora::liveSettings().textOnClick = true;
         inkora::liveSettings().fontSize = 48;
         m_view = std::make_unique<QWidget>();
@@ -69,14 +69,14 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteNeighboursTest, TypingFromThePhoneGoesIntoTheOpenEditorOneUndoStepPerDatagram)
+TEST_F(RemoteShellTest, TypingFromThePhoneGoesIntoTheOpenEditorOneUndoStepPerDatagram)
 {
-    EXPECT_FALSE(inkora::remoteNeighbours().isTextEditing());
-    EXPECT_EQ(inkora::remoteNeighbours().commonTextView(), nullptr);
+    EXPECT_FALSE(inkora::remoteShell().isTextEditing());
+    EXPECT_EQ(inkora::remoteShell().commonTextView(), nullptr);
     deliver(typing("lost")); // nothing is being edited
 
     openEditorAt(QPointF(300, 200));
-    ASSERT_TRUE(inkora::remoteNeighbours().isTextEditing());
+    ASSERT_TRUE(inkora::remoteShell().isTextEditing());
     MRKOTextView *editor = MRKODraw::commonTextView();
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->string().isEmpty());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/UndoManager.h"
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 #include <QStringList>
 
@@ -19,12 +19,11 @@ public:
     platform::UndoManager undo;
 };
 
-/// Records what the remote asks of its neighbours, one line per call ("undoWithEvent", "changeHue 0.5"), and
+/// Records what the remote asks of the application shell, one line per call ("undoWithEvent", "changeHue 0.5"), and
 /// answers as a test sets it up.
-class FakeRemoteNeighbours final : public inkora::RemoteNeighbours
+class FakeRemoteShell final : public inkora::RemoteShell
 {
 public:
-    bool isActiveAndShown() override { return shown; }
     void toggleInkora() override { record("toggleInkora"); }
     void undoWithEvent() override { record("undoWithEvent"); }
     void redoWithEvent() override { record("redoWithEvent"); }
@@ -59,7 +58,6 @@ public:
     void updateColorBallUnderPointer() override { record("updateColorBallUnderPointer"); }
 
     QStringList calls;
-    bool shown = true;
     quint64 colorTypeValue = 0;
     bool flashlight = false;
     std::optional<QByteArray> state;

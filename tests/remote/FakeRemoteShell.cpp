@@ -1,4 +1,4 @@
-#include "tests/remote/FakeRemoteNeighbours.h"
+#include "tests/remote/FakeRemoteShell.h"
 
 void FakeTextView::replaceCharactersInRangeWithString(qsizetype location, qsizetype length, const QString &with)
 {

@@ -1,4 +1,4 @@
-#include "app/AppRemoteNeighbours.h"
+#include "app/AppRemoteShell.h"
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
@@ -41,113 +41,107 @@ private:
     QPointer<MRKOTextView> m_editor;
 };
 
-AppRemoteNeighbours::AppRemoteNeighbours() : m_textView(std::make_unique<EditorTextView>()) {}
+AppRemoteShell::AppRemoteShell() : m_textView(std::make_unique<EditorTextView>()) {}
 
-AppRemoteNeighbours::~AppRemoteNeighbours() = default;
+AppRemoteShell::~AppRemoteShell() = default;
 
-bool AppRemoteNeighbours::isActiveAndShown()
-{
-    const AppDelegate *delegate = AppDelegate::shared();
-    return delegate && delegate->isActiveAndShown();
-}
-
-void AppRemoteNeighbours::toggleInkora()
+void AppRemoteShell::toggleInkora()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->toggleInkora();
 }
 
-void AppRemoteNeighbours::undoWithEvent()
+void AppRemoteShell::undoWithEvent()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->undoWithEvent(nullptr);
 }
 
-void AppRemoteNeighbours::redoWithEvent()
+void AppRemoteShell::redoWithEvent()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->redoWithEvent(nullptr);
 }
 
-void AppRemoteNeighbours::repeatLayer()
+void AppRemoteShell::repeatLayer()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->repeatLayer();
 }
 
-void AppRemoteNeighbours::nextThickness()
+void AppRemoteShell::nextThickness()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->nextThickness(nullptr);
 }
 
-void AppRemoteNeighbours::dissolveModeWithEvent()
+void AppRemoteShell::dissolveModeWithEvent()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->dissolveModeWithEvent(nullptr);
 }
 
-void AppRemoteNeighbours::makeNextScreenActive()
+void AppRemoteShell::makeNextScreenActive()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->makeNextScreenActive();
 }
 
-void AppRemoteNeighbours::showHideToolbar()
+void AppRemoteShell::showHideToolbar()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->showHideToolbar(nullptr);
 }
 
-void AppRemoteNeighbours::nextColorType()
+void AppRemoteShell::nextColorType()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->nextColorType(nullptr);
 }
 
-quint64 AppRemoteNeighbours::colorType()
+quint64 AppRemoteShell::colorType()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     return delegate ? delegate->colorType() : 0;
 }
 
-void AppRemoteNeighbours::setColorType(quint64 colorType)
+void AppRemoteShell::setColorType(quint64 colorType)
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->setColorType(colorType);
 }
 
-void AppRemoteNeighbours::clearCanvasWithEvent()
+void AppRemoteShell::clearCanvasWithEvent()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->clearCanvasWithEvent(nullptr);
 }
 
-bool AppRemoteNeighbours::darkOverlayIsActive()
+bool AppRemoteShell::darkOverlayIsActive()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     return delegate && delegate->darkOverlayIsActive();
 }
 
-void AppRemoteNeighbours::toggleDarkOverlay()
+void AppRemoteShell::toggleDarkOverlay()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->toggleDarkOverlay();
 }
 
-void AppRemoteNeighbours::removeAllDarkOverlaysIfNeeded()
+void AppRemoteShell::removeAllDarkOverlaysIfNeeded()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->removeAllDarkOverlaysIfNeeded();
 }
 
-void AppRemoteNeighbours::changeHue(float hue)
+void AppRemoteShell::changeHue(float hue)
 {
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->changeHue(hue);
 }
 
-std::optional<QByteArray> AppRemoteNeighbours::inkoraState()
+std::optional<QByteArray> AppRemoteShell::inkoraState()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     if (!delegate)
@@ -155,30 +149,30 @@ std::optional<QByteArray> AppRemoteNeighbours::inkoraState()
     return MRKOInkoraStateUtils::encodeInkoraState(delegate->inkoraState());
 }
 
-quint8 AppRemoteNeighbours::undoMask()
+quint8 AppRemoteShell::undoMask()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     return delegate ? delegate->undoMask() : 0;
 }
 
-bool AppRemoteNeighbours::simulateArrowKeys()
+bool AppRemoteShell::simulateArrowKeys()
 {
     return MRKOUtils::userDefaults().integerForKey(QStringLiteral("SimulateArrowKeys")) == 1;
 }
 
-bool AppRemoteNeighbours::hasActiveToolBar()
+bool AppRemoteShell::hasActiveToolBar()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     return delegate && delegate->activeToolBar();
 }
 
-void AppRemoteNeighbours::changeToolForced(quint64 toolType, bool forced)
+void AppRemoteShell::changeToolForced(quint64 toolType, bool forced)
 {
     if (MRKOTools *toolBar = AppDelegate::shared() ? AppDelegate::shared()->activeToolBar() : nullptr)
         toolBar->changeToolForced(toolType, forced);
 }
 
-double AppRemoteNeighbours::colorPopoverHue()
+double AppRemoteShell::colorPopoverHue()
 {
     double hue = 0;
     double saturation = 0;
@@ -187,17 +181,17 @@ double AppRemoteNeighbours::colorPopoverHue()
     return hue;
 }
 
-double AppRemoteNeighbours::canvasHue()
+double AppRemoteShell::canvasHue()
 {
     return MRKODraw::hue();
 }
 
-int AppRemoteNeighbours::screensCount()
+int AppRemoteShell::screensCount()
 {
     return int(platform::services().screens->screens().size());
 }
 
-void AppRemoteNeighbours::openRemote()
+void AppRemoteShell::openRemote()
 {
     // The pane opens on the tool bar's side panel, the overlay shown with its tool bar first.
     AppDelegate *delegate = AppDelegate::shared();
@@ -208,23 +202,23 @@ void AppRemoteNeighbours::openRemote()
         toolBar->openRemote();
 }
 
-bool AppRemoteNeighbours::isTextEditing()
+bool AppRemoteShell::isTextEditing()
 {
     return MRKODraw::isTextEditing();
 }
 
-RemoteTextView *AppRemoteNeighbours::commonTextView()
+RemoteTextView *AppRemoteShell::commonTextView()
 {
     m_textView->setEditor(MRKODraw::commonTextView());
     return m_textView->hasEditor() ? m_textView.get() : nullptr;
 }
 
-void AppRemoteNeighbours::removeTextViewAndUndoActionsIfNeeded()
+void AppRemoteShell::removeTextViewAndUndoActionsIfNeeded()
 {
     MRKODraw::removeTextViewAndUndoActionsIfNeeded();
 }
 
-void AppRemoteNeighbours::updateColorBallUnderPointer()
+void AppRemoteShell::updateColorBallUnderPointer()
 {
     if (AppDelegate *delegate = AppDelegate::shared()) {
         if (MRKODraw *canvas = delegate->drawViewForMouseLocation())

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "remote/RemoteNeighbours.h"
+#include "remote/RemoteShell.h"
 
 namespace inkora {
 
 class EditorTextView;
 
-/// The remote's neighbours as the shell hands them over: the application delegate (nothing while none exists), the
-/// active tool bar, the canvases and their shared text editor.
-class AppRemoteNeighbours final : public RemoteNeighbours
+/// What the remote asks of the application shell, answered by the application delegate (nothing while none exists),
+/// the active tool bar, the canvases and their shared text editor.
+class AppRemoteShell final : public RemoteShell
 {
 public:
-    AppRemoteNeighbours();
-    ~AppRemoteNeighbours() override;
+    AppRemoteShell();
+    ~AppRemoteShell() override;
 
-    [[nodiscard]] bool isActiveAndShown() override;
     void toggleInkora() override;
     void undoWithEvent() override;
     void redoWithEvent() override;

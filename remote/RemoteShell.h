@@ -25,16 +25,16 @@ public:
     [[nodiscard]] virtual platform::UndoManager &undoManager() = 0;
 };
 
-/// What the remote asks of the application shell, the tool bar, the canvases and the text editor. Each operation
-/// stands for the one of the same name. The shell hands over the ones that ask the real shell, tool bar, canvases and
-/// editor; without them every operation does nothing and answers as written here.
-class RemoteNeighbours
+/// What the remote asks of the application shell, the tool bar, the canvases and the text editor; whether the
+/// overlay is shown comes from `inkora::overlay()`. Each operation stands for the one of the same name. The shell hands
+/// over the ones that ask the real shell, tool bar, canvases and editor; without them every operation does nothing and
+/// answers as written here.
+class RemoteShell
 {
 public:
-    virtual ~RemoteNeighbours() = default;
+    virtual ~RemoteShell() = default;
 
     // -[AppDelegate ...]
-    [[nodiscard]] virtual bool isActiveAndShown() { return false; }
     virtual void toggleInkora() {}
     virtual void undoWithEvent() {}
     virtual void redoWithEvent() {}
@@ -79,11 +79,11 @@ public:
     virtual void updateColorBallUnderPointer() {}
 };
 
-/// The neighbours in use: the installed ones, else the shell's.
-[[nodiscard]] RemoteNeighbours &remoteNeighbours();
-/// Replaces the neighbours; null brings the shell's back. For tests.
-void setRemoteNeighbours(std::unique_ptr<RemoteNeighbours> neighbours);
-/// The shell hands its neighbours over (not owned; they must outlive their use); null takes them back.
-void setShellRemoteNeighbours(RemoteNeighbours *neighbours);
+/// The one in use: a test's installed one, else the one the application shell handed over.
+[[nodiscard]] RemoteShell &remoteShell();
+/// Replaces the one in use; null brings the application shell's back. For tests.
+void installRemoteShell(std::unique_ptr<RemoteShell> shell);
+/// The application shell hands its own over (not owned; it must outlive its use); null takes it back.
+void setRemoteShell(RemoteShell *shell);
 
 } // namespace inkora

@@ -1,7 +1,0 @@
-#include "objects/ObjectsShell.h"
-
-namespace inkora {
-
-template class ShellSlot<ObjectsShell>;
-
-} // namespace inkora
