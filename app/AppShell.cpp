@@ -14,7 +14,6 @@
 #include "app/SettingFollowUps.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/KQShortCut.h"
-#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "tools/MRKODrawMan.h"
 
@@ -221,13 +220,6 @@ std::unique_ptr<QWidget> AppShell::makeFeedbackPane() const { return std::make_u
 // clang-format on
 
 // ---- The answers that take more than a line
-
-QPushButton *AppShell::makeLinkButton(const MRKOLink &link, QWidget *parent)
-{
-    auto *button = new MRKOBlueLinkButton(parent); // child of the parent
-    button->setLink(link);
-    return button;
-}
 
 void AppShell::setQuickTourFlashlight(bool on)
 {

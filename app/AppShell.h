@@ -33,7 +33,6 @@ public:
     [[nodiscard]] qint32 prevAppProcessID() const override;
     [[nodiscard]] quint64 prevAppWindowID() const override;
     [[nodiscard]] bool prevAppIsKeynote() const override;
-    QPushButton *makeLinkButton(const MRKOLink &link, QWidget *parent) override;
     [[nodiscard]] std::unique_ptr<QWidget> makeStatusBarIconDescription() override;
 
     // FoundationShell: save panels

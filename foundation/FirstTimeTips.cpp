@@ -1,6 +1,7 @@
 #include "foundation/FirstTimeTips.h"
 
 #include "foundation/FoundationShell.h"
+#include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
 #include "platform/Defaults.h"
@@ -161,7 +162,9 @@ std::unique_ptr<QWidget> FirstTimeTips::toolTipViewControllerWithTitle(const QSt
     placeYUp(*titleField, QRectF(kTipMargin, textY + textHeight, textWidth, 24), height);
 
     // The link button is a child of the content.
-    if (QPushButton *linkButton = link ? foundationShell().makeLinkButton(*link, content.get()) : nullptr) {
+    if (link) {
+        auto *linkButton = new MRKOBlueLinkButton(content.get()); // child
+        linkButton->setLink(*link);
         QFont linkFont = linkButton->font();
         linkFont.setBold(true);
         linkButton->setFont(linkFont);

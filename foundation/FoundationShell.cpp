@@ -6,11 +6,6 @@ namespace inkora {
 
 template class ShellSlot<FoundationShell>;
 
-QPushButton *FoundationShell::makeLinkButton(const MRKOLink &, QWidget *)
-{
-    return nullptr;
-}
-
 std::unique_ptr<QWidget> FoundationShell::makeStatusBarIconDescription()
 {
     return nullptr;

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class MRKOLink;
-class QPushButton;
 class QWidget;
 
 namespace inkora {
@@ -48,8 +46,6 @@ public:
     /// Around a save or open panel: the overlay steps down so that the panel stays usable, and back up after.
     virtual void beginSaveOperation() {}
     virtual void endSaveOperation() {}
-    /// A tip's link button, a child of `parent`; null without a shell.
-    virtual QPushButton *makeLinkButton(const MRKOLink &link, QWidget *parent);
     /// The status icon's explanation that its first-time tip shows; null without a shell.
     [[nodiscard]] virtual std::unique_ptr<QWidget> makeStatusBarIconDescription();
 };
