@@ -250,9 +250,20 @@ void PointerLoop::handleDrag(const platform::Event &event)
         return;
     }
     m_heldBackDrag.reset();
-    if (m_shouldDraw)
+    if (m_shouldDraw && !textBoxIsSuperseded(event))
         c.drawToCache();
     drewDrag(event);
+}
+
+bool PointerLoop::textBoxIsSuperseded(const platform::Event &event) const
+{
+    // A text box is fitted and drawn whole at every sample, at many times a pen segment's cost: when the program
+    // falls behind, only the last of the waiting samples is worth drawing. The keys held must agree, since they
+    // decide what the next one does.
+    if (m_canvas.toolType() != MRKOToolTypeText)
+        return false;
+    const platform::Event *next = platform::EventQueue::shared().queuedEventMatchingMask(kPressLoopMask);
+    return next && next->type == platform::EventType::LeftMouseDragged && next->modifierFlags == event.modifierFlags;
 }
 
 void PointerLoop::drawHeldBackDrag()

@@ -41,6 +41,8 @@ private:
     void drawHeldBackDrag();
     /// What follows every drag that was drawn.
     void drewDrag(const platform::Event &event);
+    /// Whether the drag's text box would be drawn over at once by the next queued drag.
+    [[nodiscard]] bool textBoxIsSuperseded(const platform::Event &event) const;
     /// Starts, continues or ends carrying the stroke; true when the event only moved it.
     bool carry(const platform::Event &event, QPointF point);
     void moveStroke(QPointF delta);

@@ -199,9 +199,8 @@ void drawInContext(platform::BitmapContext &context, const inkora::AttributedStr
         context.setFillColor(pill.color1().toQColor());
         context.fillPath(outline);
     } else {
-        context.clipToPath(outline);
-        context.drawLinearGradient(stopsOf(pill), pill.startPointWithRect(glyphs), pill.endPointWithRect(glyphs),
-                                   platform::BitmapContext::DrawsBeyondBothEnds);
+        context.fillPathWithLinearGradient(outline, stopsOf(pill), pill.startPointWithRect(glyphs),
+                                           pill.endPointWithRect(glyphs));
     }
     context.restoreGState();
 }

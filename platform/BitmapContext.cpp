@@ -652,6 +652,15 @@ void BitmapContext::drawLinearGradient(const QGradientStops &stops, QPointF star
     paintBandedOp([&](QPainter &p) { p.fillPath(band, gradient); }, area);
 }
 
+void BitmapContext::fillPathWithLinearGradient(const QPainterPath &path, const QGradientStops &stops, QPointF start,
+                                               QPointF end)
+{
+    QLinearGradient gradient(start, end);
+    gradient.setStops(stops);
+    gradient.setSpread(QGradient::PadSpread);
+    paintOp([&](QPainter &p) { p.fillPath(path, gradient); }, path.controlPointRect());
+}
+
 void BitmapContext::drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius,
                                        QPointF endCenter, double endRadius, int options)
 {

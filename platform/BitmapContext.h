@@ -120,6 +120,9 @@ public:
     /// Draws the image upright into the rectangle.
     void drawImage(const QRectF &rect, const QImage &image);
     void drawLinearGradient(const QGradientStops &stops, QPointF start, QPointF end, int options);
+    /// Paints what clipping to the path and drawing the gradient beyond both ends paints, without making the path a
+    /// clip: making a detailed outline (text) the clip costs more than the fill itself.
+    void fillPathWithLinearGradient(const QPainterPath &path, const QGradientStops &stops, QPointF start, QPointF end);
     void drawRadialGradient(const QGradientStops &stops, QPointF startCenter, double startRadius, QPointF endCenter,
                             double endRadius, int options);
     /// Runs any painting (a layer tree, text) through the drawing state: the painter is in user space, and the

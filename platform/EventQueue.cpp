@@ -19,6 +19,16 @@
 
 namespace platform {
 
+namespace {
+
+// Queued input of a type in the mask; work waiting for the input before it is never taken for input.
+auto inputMatching(quint64 mask)
+{
+    return [mask](const auto &posted) { return !posted.isWork && (mask & eventMask(posted.event.type)) != 0; };
+}
+
+} // namespace
+
 EventQueue &EventQueue::shared()
 {
     static EventQueue queue;
@@ -124,14 +134,18 @@ void EventQueue::afterHeldInput(std::function<void()> work)
     scheduleLeftoversIfIdle();
 }
 
+const Event *EventQueue::queuedEventMatchingMask(quint64 mask) const
+{
+    const auto found = std::find_if(m_events.begin(), m_events.end(), inputMatching(mask));
+    return found != m_events.end() ? &found->event : nullptr;
+}
+
 std::optional<Event> EventQueue::nextEventMatchingMask(quint64 mask, double untilDate, RunLoop::Mode mode, bool dequeue)
 {
     TrackingScope tracking;
     bool lookedOnce = false;
     for (;;) {
-        const auto found = std::find_if(m_events.begin(), m_events.end(), [mask](const Posted &p) {
-            return !p.isWork && (mask & eventMask(p.event.type)) != 0;
-        });
+        const auto found = std::find_if(m_events.begin(), m_events.end(), inputMatching(mask));
         if (found != m_events.end()) {
             const Event event = found->event;
             if (dequeue) {
@@ -191,17 +205,14 @@ bool EventQueue::waitUntil(double untilDate, double now)
 
 void EventQueue::discardEventsMatchingMask(quint64 mask)
 {
-    std::erase_if(m_events, [mask](const Posted &p) { return !p.isWork && (mask & eventMask(p.event.type)) != 0; });
+    std::erase_if(m_events, inputMatching(mask));
 }
 
 void EventQueue::discardEventsMatchingMaskBefore(quint64 mask, EventType next)
 {
     const auto end = std::find_if(m_events.begin(), m_events.end(),
                                   [next](const Posted &p) { return !p.isWork && p.event.type == next; });
-    m_events.erase(
-        std::remove_if(m_events.begin(), end,
-                       [mask](const Posted &p) { return !p.isWork && (mask & eventMask(p.event.type)) != 0; }),
-        end);
+    m_events.erase(std::remove_if(m_events.begin(), end, inputMatching(mask)), end);
 }
 
 void EventQueue::beginTracking()

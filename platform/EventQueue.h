@@ -58,6 +58,8 @@ public:
     [[nodiscard]] std::optional<Event> nextEventMatchingMask(quint64 mask, double untilDate = kDistantFuture,
                                                              RunLoop::Mode mode = RunLoop::EventTrackingMode,
                                                              bool dequeue = true);
+    /// The first queued event whose type is in the mask, without waiting or running the event loop; null if none.
+    [[nodiscard]] const Event *queuedEventMatchingMask(quint64 mask) const;
     void discardEventsMatchingMask(quint64 mask);
     /// Discards the queued events whose type is in the mask up to the first one of type `next`, which stays queued
     /// with everything after it.

@@ -35,6 +35,13 @@ void RecordingCanvas::finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer
     MRKODraw::finalizeDrawWithLayerOrNil(layer);
 }
 
+void RecordingCanvas::drawTextToCache()
+{
+    MRKODraw::drawTextToCache();
+    if (const platform::BitmapContext *cache = currentCacheContext())
+        drawnTextBoxes.push_back(cache->makeImage());
+}
+
 void RecordingCanvas::blinkForEvent(const platform::Event &)
 {
     ++blinks;

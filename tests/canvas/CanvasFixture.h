@@ -29,8 +29,10 @@ public:
     std::function<void()> onFinalize; // runs once the above are recorded
     int blinks = 0;
     double hueAtBlink = -1;
+    std::vector<QImage> drawnTextBoxes; // the cache after each text box drawn
 
     void mouseDraggedDuringDraw(const platform::Event &event) override;
+    void drawTextToCache() override;
     void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer) override;
 
 protected:

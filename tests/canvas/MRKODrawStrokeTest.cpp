@@ -282,6 +282,31 @@ TEST_F(MRKODrawStrokeTest, PressingWithTheTextToolStepsTheRainbowHue)
     }
 }
 
+TEST_F(MRKODrawStrokeTest, OfTextDragsWaitingInTheQueueOnlyTheLastWithTheSameKeysIsDrawn)
+{
+    inkora::liveSettings().useConstantTextColor = true; // the rainbow moves on with every sample
+    const auto drag = [this](std::initializer_list<std::pair<QPointF, quint64>> samples) {
+        RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeText);
+        for (const auto &[point, flags] : samples)
+            post(pointerEvent(EventType::LeftMouseDragged, point, flags));
+        post(pointerEvent(EventType::LeftMouseUp, std::data(samples)[samples.size() - 1].first));
+        press(canvas, QPointF(40, 40));
+        return &canvas;
+    };
+    const QPointF a(120, 90), b(200, 130), c(260, 170), d(300, 220);
+
+    const RecordingCanvas *burst = drag({{a, 0}, {b, 0}, {c, 0}, {d, 0}});
+    const RecordingCanvas *last = drag({{d, 0}});
+    EXPECT_EQ(burst->drawnDrags, 4);
+    ASSERT_EQ(burst->drawnTextBoxes.size(), 1U);
+    ASSERT_EQ(last->drawnTextBoxes.size(), 1U);
+    EXPECT_EQ(burst->drawnTextBoxes.back(), last->drawnTextBoxes.back());
+
+    // Shift held from the third sample on: the second is drawn before the keys change.
+    const RecordingCanvas *keys = drag({{a, 0}, {b, 0}, {c, platform::kShiftFlag}, {d, platform::kShiftFlag}});
+    EXPECT_EQ(keys->drawnTextBoxes.size(), 2U);
+}
+
 TEST_F(MRKODrawStrokeTest, HueWrapsIntoRangeButKeepsOne)
 {
     EXPECT_NEAR(inkora::wrapHue(1.03), 0.03, 1e-12);

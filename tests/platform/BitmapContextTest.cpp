@@ -231,6 +231,48 @@ TEST_F(BitmapContextTest, GradientsExtendOnlyWhereAsked)
     EXPECT_EQ(bytesAt(*radial, 2, 2), (Bytes{0, 0, 255, 255}));
 }
 
+TEST_F(BitmapContextTest, AGradientFilledPathPaintsWhatTheGradientThroughThePathAsAClipPaints)
+{
+    const QGradientStops stops = {{0.0, QColor(255, 40, 0)}, {0.5, QColor(20, 200, 90, 200)}, {1.0, QColor(0, 0, 255)}};
+    QPainterPath letters;
+    letters.addText(QPointF(6, 40), QFont(QStringLiteral("DejaVu Sans"), 36), QStringLiteral("Ag&8"));
+    const QRectF box(4, 3, 80, 44);
+    const struct
+    {
+        double scale;
+        QPointF start, end;
+    } rows[] = {{1, {6, 10}, {90, 10}}, {2, {10, 50}, {80, 5}}, {2, {50, 20}, {50, 20}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.scale);
+        const int w = int(100 * row.scale), h = int(50 * row.scale);
+        auto clipped = make(w, h);
+        auto filled = make(w, h);
+        for (BitmapContext *context : {clipped.get(), filled.get()}) {
+            context->scaleCTM(row.scale, row.scale);
+            context->setFillColor(QColor(30, 30, 30, 128));
+            context->fillRect({0, 0, 100, 50});
+            context->clipToRect(box);
+        }
+        clipped->clipToPath(letters);
+        clipped->drawLinearGradient(stops, row.start, row.end, BitmapContext::DrawsBeyondBothEnds);
+        filled->fillPathWithLinearGradient(letters, stops, row.start, row.end);
+
+        // The two rasterise the letters' edges alike but for a rare partly covered pixel.
+        int inked = 0, differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int apart = 0;
+                for (int c = 0; c < 4; ++c)
+                    apart = std::max(apart, std::abs(bytesAt(*clipped, x, y)[c] - bytesAt(*filled, x, y)[c]));
+                EXPECT_LE(apart, 48) << x << "," << y;
+                differing += apart > 0;
+                inked += bytesAt(*filled, x, y) != bytesAt(*filled, 0, 0);
+            }
+        EXPECT_LE(differing, inked / 200);
+        EXPECT_GT(inked, 1000 * row.scale);
+    }
+}
+
 TEST_F(BitmapContextTest, ShadowFallsAtItsPixelOffset)
 {
     auto context = make(40, 40);
