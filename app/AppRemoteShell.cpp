@@ -1,6 +1,7 @@
 #include "app/AppRemoteShell.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/MRKOInkoraState.h"
 #include "foundation/MRKOUtils.h"
@@ -204,18 +205,18 @@ void AppRemoteShell::openRemote()
 
 bool AppRemoteShell::isTextEditing()
 {
-    return MRKODraw::isTextEditing();
+    return inkora::CanvasText::isTextEditing();
 }
 
 RemoteTextView *AppRemoteShell::commonTextView()
 {
-    m_textView->setEditor(MRKODraw::commonTextView());
+    m_textView->setEditor(inkora::CanvasText::commonTextView());
     return m_textView->hasEditor() ? m_textView.get() : nullptr;
 }
 
 void AppRemoteShell::removeTextViewAndUndoActionsIfNeeded()
 {
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
 }
 
 void AppRemoteShell::updateColorBallUnderPointer()

@@ -4,6 +4,10 @@
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSnapshots.h"
+#include "canvas/CanvasText.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -73,8 +77,8 @@ void CommandHandlers::registerTextCommandActions()
             m_app.highlightStatusBarButtonWithEvent(sender);
         });
     };
-    onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.forceStartTextTyping(); });
-    onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.showEmojiAndSymbols(); });
+    onCanvas("startTextTyping:", [](MRKODraw &canvas) { canvas.text().forceStartTextTyping(); });
+    onCanvas("openEmojiAndSymbols:", [](MRKODraw &canvas) { canvas.text().showEmojiAndSymbols(); });
     for (qint64 index = 0; index < 10; ++index) {
         const QByteArray action = QStringLiteral("badge%1WithEvent:").arg(index + 1).toLatin1();
         m_app.setActionHandler(QLatin1String(action), [this, index](const platform::Event *) {
@@ -99,7 +103,7 @@ void CommandHandlers::registerTextCommandActions()
 void CommandHandlers::textBadgeWithString(const QString &string)
 {
     if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
-        canvas->showTextBadgeWithString(string);
+        canvas->text().showTextBadgeWithString(string);
     else
         platform::beep();
 }
@@ -127,14 +131,14 @@ bool CommandHandlers::shouldRegisterUndoForAction(const QString &actionName) con
     if (actionName != QLatin1String("Add Layer"))
         return true;
     // The editor's own steps go first: they would otherwise outlive the text they edit.
-    if (MRKODraw::isTextEditing())
-        MRKODraw::cleanUpTextViewUndoActions();
-    return MRKODraw::shouldRegisterUndoForAddLayerAction();
+    if (inkora::CanvasText::isTextEditing())
+        inkora::CanvasText::cleanUpTextViewUndoActions();
+    return inkora::CanvasText::shouldRegisterUndoForAddLayerAction();
 }
 
 void CommandHandlers::undoWithEvent(const platform::Event *sender)
 {
-    if (MRKODraw::cancelMultipleMoveIfNeeded())
+    if (inkora::CanvasMove::cancelMultipleMoveIfNeeded())
         return; // undo during a multiple move only ends it
     auto &manager = AppDelegate::undoManager();
     if (!manager.canUndo()) {
@@ -250,14 +254,14 @@ void CommandHandlers::clearCanvasWithEvent(const platform::Event *sender)
         m_app.highlightStatusBarButtonWithEvent(sender);
         return;
     }
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     m_app.clearDrawViews(false);
     m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
 void CommandHandlers::clearCanvasExlusionWithEvent(const platform::Event *sender)
 {
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     m_app.clearDrawViews(true);
     m_app.highlightStatusBarButtonWithEvent(sender);
 }
@@ -267,11 +271,11 @@ void CommandHandlers::clearCanvasExlusionWithEvent(const platform::Event *sender
 void CommandHandlers::takeASnapshotWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = m_app.drawViewForMouseLocation();
-    if (!canvas || !canvas->layerContainerHasLayers() || canvas->screenDisabled()) {
+    if (!canvas || !canvas->finishing().layerContainerHasLayers() || canvas->screenDisabled()) {
         platform::beep();
         return;
     }
-    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshot());
+    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas->snapshots().snapshot());
     m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
@@ -282,8 +286,8 @@ void CommandHandlers::takeADazadUdizWithEvent(const platform::Event *sender)
         platform::beep();
         return;
     }
-    MRKODraw::cancelMultipleMoveIfNeeded();
-    if (std::shared_ptr<MRKOSnapshot> shot = canvas->dazadUdiz())
+    inkora::CanvasMove::cancelMultipleMoveIfNeeded();
+    if (std::shared_ptr<MRKOSnapshot> shot = canvas->snapshots().dazadUdiz())
         MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
     m_app.highlightStatusBarButtonWithEvent(sender);
 }
@@ -305,7 +309,7 @@ void CommandHandlers::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapsho
         return;
     for (MRKODraw *canvas : m_app.drawViews()) {
         if (canvas->index() == snapshot->screenIndex()) {
-            canvas->loadSnapshot(snapshot);
+            canvas->snapshots().loadSnapshot(snapshot);
             return;
         }
     }
@@ -322,7 +326,7 @@ void CommandHandlers::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapsho
     moved->setWhiteboardLayout(snapshot->whiteboardLayout());
     moved->setWhiteboardCustomColor(snapshot->whiteboardCustomColor());
     moved->setOverallShadow(snapshot->overallShadow());
-    active->loadSnapshot(moved);
+    active->snapshots().loadSnapshot(moved);
 }
 
 // Lower third

@@ -1,8 +1,11 @@
 #include "app/FlashlightCommands.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Magnifier.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -34,7 +37,7 @@ MRKODraw *FlashlightCommands::drawViewWithDarkOverlay() const
 {
     for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         MRKODraw *canvas = controller->drawView();
-        if (canvas && canvas->hasDarkOverlay())
+        if (canvas && canvas->flashlight().hasDarkOverlay())
             return canvas;
     }
     return nullptr;
@@ -51,8 +54,8 @@ MRKODraw *FlashlightCommands::drawViewWithDarkOverlayForceEnableIfNeeded()
 void FlashlightCommands::removeAllDarkOverlaysIfNeeded()
 {
     for (MRKODraw *canvas : m_app.drawViews()) {
-        if (canvas->hasDarkOverlay())
-            canvas->removeDarkOverlay();
+        if (canvas->flashlight().hasDarkOverlay())
+            canvas->flashlight().removeDarkOverlay();
     }
     if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->showLight(false);
@@ -65,7 +68,7 @@ void FlashlightCommands::toggleDarkOverlay()
         return;
     }
     if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
-        (void)canvas->makeDarkOverlayWithEvent(platform::EventQueue::shared().currentEvent());
+        (void)canvas->flashlight().makeDarkOverlayWithEvent(platform::EventQueue::shared().currentEvent());
 }
 
 bool FlashlightCommands::toggleMagnifyGIfNeeded()
@@ -77,21 +80,21 @@ bool FlashlightCommands::toggleMagnifyGIfNeeded()
         canvas = drawViewWithDarkOverlayForceEnableIfNeeded();
         if (!canvas)
             return false;
-        m_magFlashlightHasMagnification = canvas->hasMagnifyG();
+        m_magFlashlightHasMagnification = canvas->magnifier().hasMagnifyG();
         bool result = true;
         if (!m_magFlashlightHasMagnification)
-            result = canvas->toggle2xMagnifying();
+            result = canvas->magnifier().toggle2xMagnifying();
         m_magFlashlightEnabledByShortcut = true;
         return result;
     }
     if (m_magFlashlightEnabledByShortcut) {
         // Takes back the magnification this toggle added, then the flashlight.
-        if (canvas->hasMagnifyG() && !m_magFlashlightHasMagnification)
-            (void)canvas->toggle2xMagnifying();
+        if (canvas->magnifier().hasMagnifyG() && !m_magFlashlightHasMagnification)
+            (void)canvas->magnifier().toggle2xMagnifying();
         flashlightWithEvent(nullptr);
         return true;
     }
-    return canvas->toggle2xMagnifying();
+    return canvas->magnifier().toggle2xMagnifying();
 }
 
 void FlashlightCommands::flashlightWithEvent(const platform::Event *)
@@ -121,16 +124,16 @@ void FlashlightCommands::toggleWhiteboard(const platform::Event *)
 void FlashlightCommands::validateAllWhiteboards()
 {
     for (MRKODraw *canvas : m_app.drawViews()) {
-        if (canvas->hasWhiteBack())
+        if (canvas->whiteboard().hasWhiteBack())
             return;
     }
     MRKODraw *active = m_app.activeDrawView();
     if (!active)
         return;
     MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(active->index()));
-    active->enableWhiteboard();
+    active->whiteboard().enableWhiteboard();
     if (m_app.isWhiteboardOn())
-        active->makeWhiteBack();
+        active->whiteboard().makeWhiteBack();
 }
 
 void FlashlightCommands::enableAllWhiteboards()
@@ -138,7 +141,7 @@ void FlashlightCommands::enableAllWhiteboards()
     for (MRKOWindowController *controller : m_app.windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView()) {
             MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(canvas->index()));
-            canvas->enableWhiteboard();
+            canvas->whiteboard().enableWhiteboard();
         }
     }
     m_app.startWhiteboard();

@@ -7,6 +7,7 @@
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
 #include "app/QuitSafeAlerts.h"
+#include "canvas/CanvasMove.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOScreensController.h"
@@ -421,7 +422,7 @@ void LaunchSequence::applicationWillTerminate()
     // A drawing in the middle of a move goes back in place before the canvases are saved.
     const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();
     if (!controllers.isEmpty())
-        MRKODraw::cancelMultipleMoveIfNeeded();
+        inkora::CanvasMove::cancelMultipleMoveIfNeeded();
     // Drawings held in memory after a display change count as much as those on the canvases.
     if (!controllers.isEmpty() ||
         (MRKOSnapshotManager::isMade() && !MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty()))

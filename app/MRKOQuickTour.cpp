@@ -2,6 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTourView.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasShapes.h"
+#include "canvas/CanvasSnapshots.h"
+#include "canvas/CanvasText.h"
+#include "canvas/GestureMonitors.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
@@ -259,7 +264,7 @@ void MRKOQuickTour::start()
     MRKOSnapshotManager::sharedSnapshotManager().createSnapshotsBackupIfNeeded();
     // The canvases are cleared directly: a shown snapshot browser with a selection must not take the clear as a
     // request to bin its snapshots.
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     if (app)
         app->clearDrawViews(false);
     m_index = 0;
@@ -272,7 +277,7 @@ void MRKOQuickTour::start()
     if (toolBar)
         toolBar->changeToolForced(0, false);
     if (m_drawMan)
-        m_drawMan->setUpGestureMonitorsIfNeeded();
+        m_drawMan->gestures().setUpGestureMonitorsIfNeeded();
     if (!m_window) {
         const double scale = panel ? panel->devicePixelRatioF() : screen.backingScale;
         m_window = std::make_unique<MRKOWindow>(QRectF(QPointF(0, 0), frame.size()), screen);
@@ -496,7 +501,7 @@ void MRKOQuickTour::skip()
     MRKOUtils::statusBarIndicationToolTip();
     MRKOSnapshotManager::sharedSnapshotManager().loadBackedUpSnapshotsToCanvasIfNeeded();
     if (demo)
-        demo->removeGestureMonitorsIfNeeded();
+        demo->gestures().removeGestureMonitorsIfNeeded();
 }
 
 void MRKOQuickTour::showForView(QWidget *view, const QString &text, const QString &description, double scale)
@@ -549,8 +554,8 @@ void MRKOQuickTour::takeASnapshotIfNeeded()
 {
     if (!m_drawMan || !hasDrawingsOfTheUser())
         return;
-    (void)MRKODraw::cancelMultipleMoveIfNeeded();
-    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(m_drawMan->quickTourSnapshot());
+    (void)inkora::CanvasMove::cancelMultipleMoveIfNeeded();
+    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(m_drawMan->snapshots().quickTourSnapshot());
 }
 
 void MRKOQuickTour::changeColorTypeToRainbowIfNeeded()
@@ -581,13 +586,13 @@ void MRKOQuickTour::forceReEnableToolPanel()
 void MRKOQuickTour::showRect()
 {
     if (m_drawMan)
-        m_drawMan->showRectangle();
+        m_drawMan->shapes().showRectangle();
 }
 
 void MRKOQuickTour::showStyles()
 {
     if (m_drawMan)
-        m_drawMan->showArrowStyles();
+        m_drawMan->shapes().showArrowStyles();
 }
 
 void MRKOQuickTour::rememberWhatTheStepShows()

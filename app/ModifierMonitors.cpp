@@ -6,10 +6,15 @@
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPlaySound.h"
 #include "app/MRKOQuickTour.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/PointerBall.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -116,7 +121,7 @@ void ModifierMonitors::showAuxButtonsForFlags(quint64 flags, MRKODraw *canvas)
         scissors = action == MRKOAuxActionScissors ? 1 : 0;
         if (canvas && command && shift) {
             canvas->hideBall();
-            canvas->hideBigBall();
+            canvas->pointerBall().hideBigBall();
         }
     }
     if (MRKOSmallToggleButton *button = toolBar->handButton())
@@ -140,27 +145,27 @@ void ModifierMonitors::handleFlagsChanged(const platform::Event &event)
     m_fnPressed = fn;
     MRKODrawMan *demo = MRKOQuickTour::shownDrawMan();
     if (canvas)
-        canvas->selectWithEvent(event);
+        canvas->selection().selectWithEvent(event);
     if (demo)
-        demo->selectWithEvent(event);
+        demo->selection().selectWithEvent(event);
     showAuxButtonsForFlags(flags, canvas);
     if (canvas && !command && !shift && !control && !(canvas->auxAction() != 0 && canvas->hasSelection()) &&
         canvas->shouldDraw()) {
         canvas->colorBallNeedUpdate();
-        if (canvas->isMouseIn()) {
+        if (canvas->tracking().isMouseIn()) {
             canvas->showBall();
-            canvas->showBigBall();
+            canvas->pointerBall().showBigBall();
         }
         if (demo) {
             demo->showBall();
-            demo->showBigBall();
+            demo->pointerBall().showBigBall();
         }
     }
     if (!m_app.isWhiteboardOn() || m_app.quickGhostModeWithWhiteBoard()) {
         if (fn) {
             if (canvas) {
                 canvas->hideBall();
-                canvas->hideBigBall();
+                canvas->pointerBall().hideBigBall();
             }
             disableMouseEventsIfNeeded();
         } else {
@@ -169,9 +174,9 @@ void ModifierMonitors::handleFlagsChanged(const platform::Event &event)
         }
     } else {
         // Displays with a whiteboard keep the mouse.
-        if (fn && canvas && !canvas->hasWhiteBack()) {
+        if (fn && canvas && !canvas->whiteboard().hasWhiteBack()) {
             canvas->hideBall();
-            canvas->hideBigBall();
+            canvas->pointerBall().hideBigBall();
         }
         for (MRKOWindowController *controller : m_app.windowControllersWithoutWhiteboards())
             controller->window()->setIgnoresMouseEvents(fn);
@@ -196,14 +201,14 @@ void ModifierMonitors::handlePinnedFlagsChanged(const platform::Event &event)
         if (canvas)
             canvas->colorBallNeedUpdate();
         enableMouseEventsIfNeeded();
-        if (canvas && canvas->isMouseIn() && canvas->shouldDraw()) {
+        if (canvas && canvas->tracking().isMouseIn() && canvas->shouldDraw()) {
             canvas->showBall();
-            canvas->showBigBall();
+            canvas->pointerBall().showBigBall();
         }
         if (canvas)
-            canvas->selectWithEvent(event);
+            canvas->selection().selectWithEvent(event);
         if (MRKODrawMan *demo = MRKOQuickTour::shownDrawMan())
-            demo->selectWithEvent(event);
+            demo->selection().selectWithEvent(event);
         showAuxButtonsForFlags(flags, canvas);
         validateShiftWithEvent(event);
         validateDrawingInProgressWithEvent(event);
@@ -213,7 +218,7 @@ void ModifierMonitors::handlePinnedFlagsChanged(const platform::Event &event)
         if (canvas) {
             canvas->hideBall();
             if (!m_app.wantsCursorHaloToShowInGhostMode())
-                canvas->hideBigBall();
+                canvas->pointerBall().hideBigBall();
         }
         disableMouseEventsIfNeeded();
         MRKOFrontmostApp::updateFrontmostApp();
@@ -238,12 +243,12 @@ void ModifierMonitors::validateShiftWithEvent(const platform::Event &event)
     const quint64 flags = event.modifierFlags;
     if (has(flags, platform::kShiftFlag) && !has(flags, platform::kCommandFlag) && !m_cmdPressed) {
         for (MRKODraw *other : m_app.drawViews()) {
-            if (other != canvas && other->hasDarkOverlay())
-                other->removeDarkOverlay();
+            if (other != canvas && other->flashlight().hasDarkOverlay())
+                other->flashlight().removeDarkOverlay();
         }
         if (now() - m_shftPressingTime < kShiftTapTime)
             m_shftPressingTime = kDistantPast;
-        if (canvas && canvas->makeDarkOverlayWithEvent(&event)) {
+        if (canvas && canvas->flashlight().makeDarkOverlayWithEvent(&event)) {
             m_shftPressingTime = now();
             if (MRKOTools *toolBar = m_app.activeToolBar())
                 toolBar->showLight(true);
@@ -273,7 +278,7 @@ void ModifierMonitors::enableMouseEventsIfNeeded()
             continue;
         controller->window()->setIgnoresMouseEvents(false);
         if (m_app.isWhiteboardOn() && controller->drawView())
-            controller->drawView()->whiteBackFullOpaque();
+            controller->drawView()->whiteboard().whiteBackFullOpaque();
     }
 }
 
@@ -284,7 +289,7 @@ void ModifierMonitors::disableMouseEventsIfNeeded()
             continue;
         controller->window()->setIgnoresMouseEvents(true);
         if (m_app.isWhiteboardOn() && controller->drawView())
-            controller->drawView()->whiteBackSemiTransparent();
+            controller->drawView()->whiteboard().whiteBackSemiTransparent();
     }
 }
 
@@ -366,7 +371,7 @@ void ModifierMonitors::handleGlobalMouseEvent(const platform::Event &event)
     case platform::EventType::LeftMouseDragged:
     case platform::EventType::RightMouseDragged:
         // The flashlight and the halo follow the pointer over other programs.
-        if (canvas->hasDarkOverlay() || canvas->bigBallIsOpaque())
+        if (canvas->flashlight().hasDarkOverlay() || canvas->pointerBall().bigBallIsOpaque())
             canvas->mouseMoved(event);
         break;
     case platform::EventType::LeftMouseDown:

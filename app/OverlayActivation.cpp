@@ -5,12 +5,18 @@
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKODrawContentViewController.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/PointerBall.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -202,8 +208,8 @@ void OverlayActivation::activateWithGhostMode()
 
 void OverlayActivation::closeAllDrawableScreens()
 {
-    MRKODraw::cancelMultipleMoveIfNeeded();
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasMove::cancelMultipleMoveIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();
     MRKOUtils::closeToolTips();
     // The colour wheel and the ghost-mode note go with the overlay too; the wheel would keep the keyboard.
@@ -300,7 +306,7 @@ void OverlayActivation::makeScreenDrawableShow(const platform::ScreenInfo &scree
     if (remote.trackingIsOn() && index == m_app.m_lastActiveScreen)
         canvas->setBallPosition(remote.pointForView(canvas));
     canvas->setIndex(index);
-    canvas->updateWhiteboardSettings();
+    canvas->whiteboard().updateWhiteboardSettings();
     MRKODrawContentViewController::install(*windowPointer, *canvas);
     windowPointer->setDrawView(canvas);
     controller->setDrawView(canvas);
@@ -350,13 +356,13 @@ void OverlayActivation::startPinOnTop()
         if (MRKODraw *canvas = controller->drawView()) {
             canvas->hideBall();
             if (!m_app.wantsCursorHaloToShowInGhostMode())
-                canvas->hideBigBall();
+                canvas->pointerBall().hideBigBall();
         }
         MRKOWindow *window = controller->window();
         if (!window->ignoresMouseEvents()) {
             window->setIgnoresMouseEvents(true);
             if (m_overlay->isWhiteboardOn() && controller->drawView())
-                controller->drawView()->whiteBackSemiTransparent();
+                controller->drawView()->whiteboard().whiteBackSemiTransparent();
         }
     }
     if (!m_ghostModeObserver) {
@@ -384,9 +390,9 @@ void OverlayActivation::endPinOnTop()
     m_app.updateStatusBarPhase();
     if (MRKODraw *canvas = drawViewForMouseLocation()) {
         canvas->colorBallNeedUpdate();
-        if (canvas->isMouseIn()) {
+        if (canvas->tracking().isMouseIn()) {
             canvas->showBall();
-            canvas->showBigBall();
+            canvas->pointerBall().showBigBall();
         }
     }
 }
@@ -417,14 +423,14 @@ void OverlayActivation::setWhiteboard(bool whiteboard)
 void OverlayActivation::startWhiteboard()
 {
     for (MRKODraw *canvas : m_app.drawViews())
-        canvas->makeWhiteBack();
+        canvas->whiteboard().makeWhiteBack();
     m_app.validateAllWhiteboards();
 }
 
 void OverlayActivation::endWhiteboard()
 {
     for (MRKODraw *canvas : m_app.drawViews())
-        canvas->removeWhiteBack();
+        canvas->whiteboard().removeWhiteBack();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -455,15 +461,15 @@ void OverlayActivation::setScreenDisabledAtIndex(bool disabled, qint64 index)
     if (disabled) {
         defaults.setBool(true, screenDisabledKey(index));
         if (MRKODraw *canvas = controller.drawView()) {
-            canvas->forceClearCanvasAndCleanUpUndo();
+            canvas->finishing().forceClearCanvasAndCleanUpUndo();
             if (m_overlay->isWhiteboardOn())
-                canvas->removeWhiteBack();
+                canvas->whiteboard().removeWhiteBack();
         }
     } else {
         defaults.removeObjectForKey(screenDisabledKey(index));
         if (MRKODraw *canvas = controller.drawView();
-            m_overlay->isWhiteboardOn() && canvas && !canvas->whiteboardIsHidden())
-            canvas->makeWhiteBack();
+            m_overlay->isWhiteboardOn() && canvas && !canvas->whiteboard().whiteboardIsHidden())
+            canvas->whiteboard().makeWhiteBack();
     }
 }
 
@@ -488,16 +494,16 @@ void OverlayActivation::useScreenForWhiteboard(qint64 index)
         return;
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     const QString key = QStringLiteral("wbHidden_%1").arg(index);
-    if (canvas->whiteboardIsHidden()) {
-        canvas->enableWhiteboard();
+    if (canvas->whiteboard().whiteboardIsHidden()) {
+        canvas->whiteboard().enableWhiteboard();
         defaults.removeObjectForKey(key);
         if (m_overlay->isWhiteboardOn())
-            canvas->makeWhiteBack();
+            canvas->whiteboard().makeWhiteBack();
     } else {
-        canvas->disableWhiteboard();
+        canvas->whiteboard().disableWhiteboard();
         defaults.setBool(true, key);
         if (m_overlay->isWhiteboardOn())
-            canvas->hideWhiteBoardSelected();
+            canvas->whiteboard().hideWhiteBoardSelected();
     }
     m_app.validateAllWhiteboards();
 }
@@ -539,7 +545,7 @@ QList<MRKOWindowController *> OverlayActivation::windowControllersWithoutWhitebo
     QList<MRKOWindowController *> controllers;
     for (const auto &controller : m_overlay->windowControllers()) {
         const MRKODraw *canvas = controller->drawView();
-        if (!controller->screenDisabled() && !(canvas && canvas->hasWhiteBack()))
+        if (!controller->screenDisabled() && !(canvas && canvas->whiteboard().hasWhiteBack()))
             controllers.append(controller.get());
     }
     return controllers;
@@ -618,11 +624,11 @@ void OverlayActivation::clearDrawViews(bool exclusion)
 {
     for (MRKODraw *view : m_app.drawViews()) {
         if (exclusion) {
-            view->clearCanvasExclusion();
-            view->clearCanvasExclusionAuxillary();
+            view->text().clearCanvasExclusion();
+            view->text().clearCanvasExclusionAuxillary();
         } else {
-            view->clearCanvas();
-            view->clearCanvasAuxillary();
+            view->finishing().clearCanvas();
+            view->finishing().clearCanvasAuxillary();
         }
     }
     if (m_app.m_settings->resetBadgeCountWhenClearCanvas)
@@ -655,7 +661,7 @@ void OverlayActivation::registerActivationActions()
 
 void OverlayActivation::didChangeScreenParameters()
 {
-    MRKODraw::cancelMultipleMoveIfNeeded(); // the drawings go back before their canvases are rebuilt
+    inkora::CanvasMove::cancelMultipleMoveIfNeeded(); // the drawings go back before their canvases are rebuilt
     // Whatever the rebuild does, a connected phone learns the new number of displays.
     const auto tellRemote = qScopeGuard([this] {
         if (m_app.m_remote->isLoaded())

@@ -3,8 +3,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "platform/Alerts.h"
 #include "platform/EventQueue.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -31,7 +35,8 @@ void SelectionCommands::registerSelectionActions()
     // The drawings of the display under the pointer go to the clipboard, over the screen when the setting asks.
     m_app.setActionHandler(QStringLiteral("copyWithEvent:"), [this](const platform::Event *sender) {
         MRKODraw *canvas = m_app.drawViewForMouseLocation();
-        const std::shared_ptr<MRKOSnapshot> shot = canvas && canvas->hasLayers() ? canvas->snapshot() : nullptr;
+        const std::shared_ptr<MRKOSnapshot> shot =
+            canvas && canvas->hasLayers() ? canvas->snapshots().snapshot() : nullptr;
         if (!shot) {
             platform::beep();
             return;
@@ -56,14 +61,14 @@ void SelectionCommands::selectAllWithEvent(const platform::Event *sender)
         platform::beep();
         return;
     }
-    canvas->selectAllLayers();
+    canvas->selection().selectAllLayers();
     m_app.highlightStatusBarButtonWithEvent(sender);
 }
 
 void SelectionCommands::selectLayerWithEvent(const platform::Event *sender)
 {
     MRKODraw *canvas = m_app.drawViewForMouseLocationRespectingQuickTour();
-    if (!canvas || !canvas->tryToMakeStaticSelection()) {
+    if (!canvas || !canvas->staticSelection().tryToMakeStaticSelection()) {
         platform::beep();
         return;
     }
@@ -72,7 +77,7 @@ void SelectionCommands::selectLayerWithEvent(const platform::Event *sender)
 
 void SelectionCommands::groupWithEvent(const platform::Event *sender)
 {
-    if (!MRKODraw::canGlueLayers() || !MRKODraw::createGlueLayer()) {
+    if (!inkora::CanvasMove::canGlueLayers() || !inkora::CanvasMove::createGlueLayer()) {
         platform::beep();
         return;
     }
@@ -103,7 +108,7 @@ void switchAuxAction(AppDelegate &delegate, quint64 action)
     if (MRKODrawMan *demo = MRKOQuickTour::shownDrawMan())
         demo->setAuxAction(next);
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent(); pointed && current)
-        pointed->selectWithEvent(*current);
+        pointed->selection().selectWithEvent(*current);
     delegate.showAuxActionOnToolbar(old, next);
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/PointerBall.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingsTable.h"
@@ -93,7 +94,7 @@ void SettingsPropagation::updatePenPressure()
     // The ball under the pointer takes the size the setting now gives it, not at the next change of tool. The update
     // methods are the delegate's own.
     for (MRKODraw *canvas : static_cast<const AppDelegate &>(*this).drawViews())
-        canvas->updateColorBallThickness();
+        canvas->pointerBall().updateColorBallThickness();
 }
 
 void SettingsPropagation::updateTakeSnapshotOnClearCanvas()

@@ -6,8 +6,11 @@
 #include "app/MRKOMenuPlaceholder.h"
 #include "app/MRKOQuickTour.h"
 #include "app/StatusBarImages.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
@@ -189,7 +192,7 @@ void StatusItemMenus::statusBarButtonAction()
     }
     // The canvas hides its ball and asks for its menu.
     if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
-        canvas->showMenuWithCustomFrame(QRectF());
+        canvas->tracking().showMenuWithCustomFrame(QRectF());
     else
         showAdditionalMenuForView(nullptr, QRectF());
 }
@@ -198,7 +201,7 @@ void StatusItemMenus::showAdditionalMenuAfterDelay()
 {
     MRKOWindowController *controller = m_app.windowControllerForMouseLocation();
     if (MRKODraw *canvas = controller ? controller->drawView() : nullptr)
-        canvas->showMenuWithCustomFrame(QRectF());
+        canvas->tracking().showMenuWithCustomFrame(QRectF());
     else
         showAdditionalMenuForView(nullptr, QRectF());
 }
@@ -347,7 +350,7 @@ void StatusItemMenus::addBottomPartToMenu(QMenu &menu, MRKODraw *view)
             addCommandItem(menu, QStringLiteral("Take Snapshot"), QStringLiteral("takeASnapshotWithEvent:"),
                            QStringLiteral("snapshotShortCut"));
         const MRKODraw *pointed = m_app.drawViewForMouseLocation();
-        snapshot->setEnabled(snapshot->isEnabled() && pointed && pointed->layerContainerHasLayers());
+        snapshot->setEnabled(snapshot->isEnabled() && pointed && pointed->finishing().layerContainerHasLayers());
         (void)addCommandItem(menu, QStringLiteral("Snapshots") + kPaneSuffix, QStringLiteral("openSnapshots:"),
                              QStringLiteral("showSnapshotsShortCut"));
         QAction *whiteboard = addCommandItem(menu, QStringLiteral("Whiteboard"), QStringLiteral("toggleWhiteboard:"),
@@ -403,7 +406,7 @@ void StatusItemMenus::addDisplaySubmenu(QMenu &menu, MRKODraw *view)
     QAction *whiteboard = display->addAction(QStringLiteral("Whiteboard on This Screen"));
     whiteboard->setData(index);
     whiteboard->setCheckable(true);
-    whiteboard->setChecked(!canvas->whiteboardIsHidden());
+    whiteboard->setChecked(!canvas->whiteboard().whiteboardIsHidden());
     whiteboard->setEnabled(!disabled);
     QObject::connect(whiteboard, &QAction::triggered, &m_app, [this, index] { m_app.useScreenForWhiteboard(index); });
 }
@@ -518,10 +521,10 @@ void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRec
         item->setData(tag);
         item->setIcon(TopTitleItem::offStateImage(QLatin1String(layout.image)));
         item->setCheckable(true);
-        item->setChecked(view->whiteboardLayout() == tag);
+        item->setChecked(view->whiteboard().whiteboardLayout() == tag);
         QObject::connect(item, &QAction::triggered, &m_app, [canvas, tag] {
             if (canvas)
-                canvas->whiteBoardLayoutSelected(tag);
+                canvas->whiteboard().whiteBoardLayoutSelected(tag);
         });
     }
 
@@ -533,7 +536,7 @@ void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRec
         QAction *hide = menu->addAction(QStringLiteral("Hide Whiteboard for This Screen"));
         QObject::connect(hide, &QAction::triggered, &m_app, [canvas] {
             if (canvas)
-                canvas->hideWhiteBoardSelected();
+                canvas->whiteboard().hideWhiteBoardSelected();
         });
         const MRKOWindowController *owner = m_app.windowControllerForView(view);
         const qint64 index = owner && owner->drawView() ? owner->drawView()->index() : view->index();
@@ -544,7 +547,7 @@ void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRec
         const bool anyDisabled = std::any_of(controllers.begin(), controllers.end(),
                                              [](const MRKOWindowController *c) { return c->screenDisabled(); });
         const bool anyHidden = std::any_of(controllers.begin(), controllers.end(), [](const MRKOWindowController *c) {
-            return c->drawView() && c->drawView()->whiteboardIsHidden();
+            return c->drawView() && c->drawView()->whiteboard().whiteboardIsHidden();
         });
         if (anyDisabled) {
             QAction *all = menu->addAction(QStringLiteral("Allow Drawing on All Screens"));
@@ -553,7 +556,7 @@ void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRec
             QAction *all = menu->addAction(QStringLiteral("Show All Whiteboards"));
             QObject::connect(all, &QAction::triggered, &m_app, [canvas] {
                 if (canvas)
-                    canvas->showAllWhiteBoards();
+                    canvas->whiteboard().showAllWhiteBoards();
             });
         }
     }
@@ -567,7 +570,7 @@ void StatusItemMenus::showWhiteboardLayoutMenuForView(MRKODraw *view, const QRec
         item->setChecked(colorType == tag); // a type outside 0...3 checks nothing
         QObject::connect(item, &QAction::triggered, &m_app, [canvas, tag] {
             if (canvas)
-                canvas->whiteBoardColorSelected(tag);
+                canvas->whiteboard().whiteBoardColorSelected(tag);
         });
     }
     menu->addSeparator();

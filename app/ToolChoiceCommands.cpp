@@ -6,9 +6,15 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/DrawingFinisher.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/PointerBall.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -33,9 +39,9 @@ constexpr double kMonochromeSaturation = 0.001;
 void showColorBallIfHiddenForDrawView(MRKODraw &canvas)
 {
     // A colour chosen by key shows on the ball at once, also where the ball had been hidden.
-    if (canvas.ballIsHidden() && canvas.isMouseIn() && canvas.shouldDraw()) {
+    if (canvas.pointerBall().ballIsHidden() && canvas.tracking().isMouseIn() && canvas.shouldDraw()) {
         canvas.showBall();
-        canvas.showBigBall();
+        canvas.pointerBall().showBigBall();
     }
 }
 
@@ -149,7 +155,8 @@ void ToolChoiceCommands::selectToolWithSectionIndex(quint64 index)
 
 void ToolChoiceCommands::nextThickness(const platform::Event *sender)
 {
-    if (MRKODraw *canvas = m_app.drawViewForMouseLocation(); canvas && canvas->increaseFlashlightThickness())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation();
+        canvas && canvas->flashlight().increaseFlashlightThickness())
         return;
     MRKOTools *toolBar = m_app.activeToolBar();
     if (const MRKODraw *active = m_app.activeDrawView(); toolBar && active)
@@ -159,7 +166,8 @@ void ToolChoiceCommands::nextThickness(const platform::Event *sender)
 
 void ToolChoiceCommands::prevThickness(const platform::Event *sender)
 {
-    if (MRKODraw *canvas = m_app.drawViewForMouseLocation(); canvas && canvas->decreaseFlashlightThickness())
+    if (MRKODraw *canvas = m_app.drawViewForMouseLocation();
+        canvas && canvas->flashlight().decreaseFlashlightThickness())
         return;
     MRKOTools *toolBar = m_app.activeToolBar();
     if (const MRKODraw *active = m_app.activeDrawView(); toolBar && active)
@@ -185,7 +193,7 @@ void ToolChoiceCommands::colorByShortCutWithColorHueIndex(quint64 index)
     const double hue = MRKOColorHueController::hueWithColorHueIndex(index);
     const inkora::SrgbColor hueColor =
         OnOffColor::rainbowColorWithHueSaturationBrightness(hue, live.colorWheelSaturation, live.colorWheelBrightness);
-    if (MRKODraw::isTextEditing()) {
+    if (inkora::CanvasText::isTextEditing()) {
         canvas->applyTextColor(own.isValid() ? own : hueColor);
         return;
     }
@@ -210,7 +218,7 @@ void ToolChoiceCommands::blackAndWhiteWithEvent(const platform::Event *sender)
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     if (!canvas)
         return;
-    const bool editing = MRKODraw::isTextEditing();
+    const bool editing = inkora::CanvasText::isTextEditing();
     const bool wasRainbow = canvas->colorType() == 0;
     if (!editing && wasRainbow)
         nextColorType(nullptr);
@@ -260,7 +268,7 @@ void ToolChoiceCommands::repeatLayer()
 {
     const MRKOHolder &holder = MRKOHolder::sharedHolder();
     if (MRKODraw *canvas = holder.draw())
-        canvas->repeatLayer(holder.layer());
+        canvas->finishing().repeatLayer(holder.layer());
     else
         platform::beep();
 }
@@ -269,8 +277,9 @@ void ToolChoiceCommands::moveSelectedLayer(bool up, const platform::Event *sende
 {
     MRKODraw *canvas = drawViewForMouseLocationRespectingQuickTour();
     bool moved = false;
-    if (canvas && (canvas->hasStaticSelectionLayer() || MRKODraw::isTextEditing()))
-        moved = up ? canvas->moveStaticSelectionLayerUp() : canvas->moveStaticSelectionLayerDown();
+    if (canvas && (canvas->hasStaticSelectionLayer() || inkora::CanvasText::isTextEditing()))
+        moved = up ? canvas->staticSelection().moveStaticSelectionLayerUp()
+                   : canvas->staticSelection().moveStaticSelectionLayerDown();
     if (moved)
         m_app.highlightStatusBarButtonWithEvent(sender);
     else
@@ -301,7 +310,7 @@ void ToolChoiceCommands::colorPickerWithEvent(const platform::Event *)
         canvas->mouseExited(current ? *current : platform::Event{});
     if (!popover.isShown()) {
         if (MRKODraw *selected = m_app.drawViewWithStaticSelection())
-            selected->prepareColorPopoverForStaticSelection();
+            selected->staticSelection().prepareColorPopoverForStaticSelection();
         else if (MRKOTools *toolBar = m_app.activeToolBar())
             toolBar->prepareColorPopover();
     }
@@ -311,7 +320,7 @@ void ToolChoiceCommands::colorPickerWithEvent(const platform::Event *)
 void ToolChoiceCommands::colorWheelWithEvent(const platform::Event *sender)
 {
     if (MRKODraw *selected = m_app.drawViewWithStaticSelection())
-        selected->openColorPopoverForStaticSelection();
+        selected->staticSelection().openColorPopoverForStaticSelection();
     else if (MRKOTools *toolBar = m_app.activeToolBar())
         toolBar->colorPopover(toolBar->customColorButton());
     m_app.highlightStatusBarButtonWithEvent(sender);

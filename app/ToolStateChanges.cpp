@@ -4,10 +4,16 @@
 #include "app/MRKOQuickTour.h"
 #include "app/MRKORecentTools.h"
 #include "app/MRKOXPCController.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/PointerBall.h"
+#include "canvas/RemotePointer.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -129,7 +135,7 @@ void ToolStateChanges::changeColor(const inkora::SrgbColor &color)
     }
     overlay().changeColor(color);
     updateColorBallColorInTourAndTools();
-    if (MRKODraw::isTextEditing()) {
+    if (inkora::CanvasText::isTextEditing()) {
         if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
             canvas->applyTextColor(color);
     } else if (MRKODraw *selected = m_app.drawViewWithStaticSelection()) {
@@ -152,7 +158,7 @@ void ToolStateChanges::updateColorBallColorInTourAndTools()
 {
     if (AppDelegate::quickTourIsShown()) {
         if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
-            demo->updateColorBallColor();
+            demo->pointerBall().updateColorBallColor();
     }
     updateColorInUIElementsIfNeeded();
 }
@@ -260,7 +266,7 @@ bool ToolStateChanges::invokeExtraAction(quint64 action)
         if (canvas) {
             // A point-sized frame just left of and above the pointer, in the canvas's points.
             const QPointF pointer = canvas->mouseLocation();
-            canvas->showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
+            canvas->tracking().showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
         }
         return true;
     case 20:
@@ -268,14 +274,14 @@ bool ToolStateChanges::invokeExtraAction(quint64 action)
         return true;
     case 22:
         if (canvas)
-            canvas->drawADot();
+            canvas->remotePointer().drawADot();
         return true;
     case 25:
         if (canvas)
-            (void)canvas->tryToMakeStaticSelection();
+            (void)canvas->staticSelection().tryToMakeStaticSelection();
         return true;
     case 48:
-        return MRKODraw::canGlueLayers() && MRKODraw::createGlueLayer();
+        return inkora::CanvasMove::canGlueLayers() && inkora::CanvasMove::createGlueLayer();
     default:
         break;
     }

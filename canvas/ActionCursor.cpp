@@ -3,6 +3,10 @@
 #include "canvas/ActionCursor.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasText.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/StrokeState.h"
@@ -56,17 +60,17 @@ void ActionCursor::mouseMoved(const platform::Event &event)
     const bool ownWindow = event.windowNumber != 0 && event.windowNumber == qint64(m_canvas.window()->effectiveWinId());
     if (inkora::liveSettings().brushCursor && ownWindow)
         updateWorkingCursorIfNeeded();
-    if (MRKODraw::hasMultipleMove())
-        m_canvas.moveMultipleLayersWithEvent(event);
+    if (CanvasSelection::hasMultipleMove())
+        m_canvas.mover().moveMultipleLayersWithEvent(event);
     // While the phone steers the ball, the mouse moves neither the ball nor the hover.
     if (m_canvas.isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
         return;
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isPicker())
         popover->movePicker();
     m_canvas.updateColorBall();
-    m_canvas.selectWithEvent(event);
-    if (m_canvas.hasDarkOverlay())
-        m_canvas.updateFlashlight();
+    m_canvas.selection().selectWithEvent(event);
+    if (m_canvas.flashlight().hasDarkOverlay())
+        m_canvas.flashlight().updateFlashlight();
 }
 
 void ActionCursor::updateWorkingCursorIfNeeded()
@@ -78,7 +82,7 @@ void ActionCursor::updateWorkingCursorIfNeeded()
     const QCursor current = override ? *override : m_canvas.cursor();
     if (brush.hotSpot() == current.hotSpot() || !inkora::foundationShell().isSelfAppEffective())
         return;
-    if (MRKODraw::isTextEditing() && m_canvas.textViewFrameContainsPointer())
+    if (CanvasText::isTextEditing() && m_canvas.text().textViewFrameContainsPointer())
         return;
     m_canvas.setCursor(brush);
 }

@@ -4,6 +4,8 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/Overlay.h"
@@ -113,13 +115,13 @@ bool CanvasColors::shouldRegisterColorUndo(const void *target)
 
 void CanvasColors::applyTextColor(const inkora::SrgbColor &color)
 {
-    if (!MRKODraw::isTextEditing() || !inkora::isFiniteColor(color))
+    if (!CanvasText::isTextEditing() || !inkora::isFiniteColor(color))
         return;
     const ColorPair pair =
         m_canvas.colorType() == MRKOColorTypeCustom ? ColorPair{color, color} : rainbowPairWithHue(hueOf(color));
-    const platform::LayerPtr text = m_canvas.editedTextLayerHere();
+    const platform::LayerPtr text = m_canvas.text().editedTextLayerHere();
     const bool registerUndo = shouldRegisterColorUndo(text.get());
-    m_canvas.applyColorsToEditedText(pair.first, pair.second, registerUndo);
+    m_canvas.text().applyColorsToEditedText(pair.first, pair.second, registerUndo);
     m_stroke.textHasEdited = true;
     inkora::postUpdateUndoRedo();
 }
@@ -138,8 +140,8 @@ void CanvasColors::applySelectedLayerColor(const inkora::SrgbColor &color)
     if (!selected || !m_layers.selectedLayerControls || !inkora::isFiniteColor(color))
         return;
     if (OpaqueContent::textPill(*selected)) {
-        if (!MRKODraw::isTextEditing())
-            m_canvas.makeTextViewWithLayer(selected);
+        if (!CanvasText::isTextEditing())
+            m_canvas.text().makeTextViewWithLayer(selected);
         applyTextColor(color);
         m_layers.selectedLayerControls->updateUI();
         return;
@@ -169,9 +171,10 @@ void CanvasColors::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::Srgb
         const inkora::SrgbColor before1 = current->color1();
         const inkora::SrgbColor before2 = current->color2();
         const qint64 beforeType = qint64(current->colorType());
-        m_canvas.registerCanvasUndo(QStringLiteral("Change Layer Color"), [this, before1, before2, layer, beforeType] {
-            undoColor1Color2ForLayerInModeRegisterUndo(before1, before2, layer, beforeType, true);
-        });
+        m_canvas.undo().registerCanvasUndo(
+            QStringLiteral("Change Layer Color"), [this, before1, before2, layer, beforeType] {
+                undoColor1Color2ForLayerInModeRegisterUndo(before1, before2, layer, beforeType, true);
+            });
     }
     const std::shared_ptr<MRKOPill> changed = current->copy();
     changed->setColor1(color1);
@@ -188,9 +191,9 @@ void CanvasColors::undoColor1Color2ForLayerInModeRegisterUndo(const inkora::Srgb
 
 inkora::SrgbColor CanvasColors::currentTextColor() const
 {
-    if (!MRKODraw::isTextEditing())
+    if (!CanvasText::isTextEditing())
         return {};
-    const platform::LayerPtr text = m_canvas.editedTextLayerHere();
+    const platform::LayerPtr text = m_canvas.text().editedTextLayerHere();
     const std::shared_ptr<MRKOTextPill> pill = text ? OpaqueContent::textPill(*text) : nullptr;
     return pill ? pill->color1() : inkora::SrgbColor();
 }

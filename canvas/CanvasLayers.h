@@ -50,8 +50,10 @@ struct CanvasLayers
     std::unique_ptr<MRKOLayerOrder> layerOrder; // the finished drawings in z-order; made with the container
     std::vector<platform::LayerPtr> layersToFade;
     std::unique_ptr<platform::AnimationTicker> animationTicker; // the animations of every root layer
-    platform::LayerPtr backRoot;                                // below the drawings
-    platform::LayerPtr overlayRoot;                             // above the canvas's own layer
+    // What the canvas shows above its own layer (magnifier glass of method 2, shade, feather) and below its
+    // drawings (whiteboard, frozen back, magnifier glass of method 0), bottom first.
+    platform::LayerPtr backRoot;    // below the drawings
+    platform::LayerPtr overlayRoot; // above the canvas's own layer
 
     // Selection
     platform::LayerPtr selectedLayer; // under the pointer, highlighted for the next click

@@ -2,14 +2,21 @@
 // carries gathered drawings with the pointer until a click drops them, glues them into one, or is cancelled.
 #include "canvas/CanvasMove.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MRKOTopUndoActionCutter.h"
 #include "canvas/MultipleMove.h"
 #include "canvas/Overlay.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -111,26 +118,26 @@ void CanvasMove::undoMoveLayerToOrigin(const LayerPtr &layer, QPointF origin)
 {
     if (!layer)
         return;
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     const QPointF current = layer->frame().topLeft();
-    m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
-                                [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Move Layer"),
+                                       [this, layer, current] { undoMoveLayerToOrigin(layer, current); });
     setFrameToLayer(QRectF(origin, layer->frame().size()), layer);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
-        m_canvas.selectWithEvent(*event);
+        m_canvas.selection().selectWithEvent(*event);
 }
 
 void CanvasMove::undoMultipleMoveLayersToOrigins(const std::vector<LayerPtr> &layers,
                                                  const std::vector<QPointF> &origins)
 {
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     const std::vector<QPointF> current = OpaqueContent::originsOfLayers(layers);
-    m_canvas.registerCanvasUndo(QStringLiteral("Multiple Move Layers"),
-                                [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Multiple Move Layers"),
+                                       [this, layers, current] { undoMultipleMoveLayersToOrigins(layers, current); });
     for (size_t i = 0; i < layers.size() && i < origins.size(); ++i)
         setFrameToLayer(QRectF(origins[i], layers[i]->frame().size()), layers[i]);
     if (const platform::Event *event = platform::EventQueue::shared().currentEvent())
-        m_canvas.selectWithEvent(*event);
+        m_canvas.selection().selectWithEvent(*event);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -182,7 +189,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
                 if (next->timestamp - event.timestamp > interval) {
                     // A press held before dragging gathers drawings instead.
                     MRKOUtils::hapticFeedbackGeneric();
-                    m_canvas.selectingWithEvent(event, point, copy ? MRKOAuxActionCopy : MRKOAuxActionMove);
+                    m_canvas.selection().selectingWithEvent(event, point, copy ? MRKOAuxActionCopy : MRKOAuxActionMove);
                     return;
                 }
                 if (copy) {
@@ -201,10 +208,10 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
                         visitor->removeFromSuperlayer();
                     }
                     if (layer == m_canvas.staticSelectionLayer())
-                        m_canvas.removeStaticSelectionIfNeeded();
+                        m_canvas.staticSelection().removeStaticSelectionIfNeeded();
                     visitor = OpaqueContent::layerCopyWithPill(*layer);
                     const QPointF origin = other->mouseLocation() + (layer->frame().topLeft() - last);
-                    other->setFrameToLayer(QRectF(origin, visitor->frame().size()), visitor);
+                    other->mover().setFrameToLayer(QRectF(origin, visitor->frame().size()), visitor);
                     {
                         platform::TransactionScope transaction(true);
                         visitor->setContentsScale(other->displayScale());
@@ -213,7 +220,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
                     OpaqueContent::updatePillLayer(*visitor);
                     visiting = other;
                 } else if (other && visitor && visiting) {
-                    visiting->setFrameToLayer(visitor->frame().translated(delta), visitor);
+                    visiting->mover().setFrameToLayer(visitor->frame().translated(delta), visitor);
                 }
             } else if (visitor) {
                 platform::TransactionScope transaction(true);
@@ -225,7 +232,7 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             setFrameToLayer(frame, layer);
             m_canvas.updateColorBall();
             started = true;
-            m_canvas.updateFlashlightIfNeeded();
+            m_canvas.flashlight().updateFlashlightIfNeeded();
             last = point;
         }
     }
@@ -238,15 +245,15 @@ void CanvasMove::handleMoveLayerWithEventCopy(const LayerPtr &source, const plat
             setFrameToLayer(roundedOrigin(layer->frame()), layer);
             if (!copy) {
                 const QPointF origin = startFrame.topLeft();
-                m_canvas.registerCanvasUndo(QStringLiteral("Move Layer"),
-                                            [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
+                m_canvas.undo().registerCanvasUndo(QStringLiteral("Move Layer"),
+                                                   [this, layer, origin] { undoMoveLayerToOrigin(layer, origin); });
             }
         } else {
             dropOnOtherDisplay(layer, startFrame, copy, copyStep, visitor, visiting);
         }
     }
-    m_canvas.updateCursorRectsAndTracking();
-    m_canvas.selectWithEvent(up);
+    m_canvas.actionCursor().updateCursorRectsAndTracking();
+    m_canvas.selection().selectWithEvent(up);
     inkora::postUpdateUndoRedo();
 }
 
@@ -255,22 +262,22 @@ void CanvasMove::dropOnOtherDisplay(const LayerPtr &layer, const QRectF &startFr
 {
     if (copy) {
         takeBackCopyStep(copyStep);
-        m_canvas.removeLayerFromCanvas(layer);
+        m_canvas.undo().removeLayerFromCanvas(layer);
     }
     // Leaving this display and arriving on the other are one step.
     asOneStep([&] {
         if (!copy) {
             setFrameToLayer(startFrame, layer); // undo brings it back where it was
-            m_canvas.undoRemoveLayer(layer);
+            m_canvas.undo().undoRemoveLayer(layer);
         }
         if (!visiting)
             return;
         if (visiting->screenDisabled()) {
-            visiting->fadeOutLayerFullCleanUp(visitor, false);
+            visiting->finishing().fadeOutLayerFullCleanUp(visitor, false);
             return;
         }
-        visiting->setFrameToLayer(roundedOrigin(visitor->frame()), visitor);
-        visiting->addMovedDrawing(visitor);
+        visiting->mover().setFrameToLayer(roundedOrigin(visitor->frame()), visitor);
+        visiting->mover().addMovedDrawing(visitor);
     });
 }
 
@@ -300,7 +307,7 @@ void CanvasMove::moveMultipleLayersWithEvent(const platform::Event &event)
             move.moving = move.leftBehind;
             move.leftBehind.clear();
             move.visiting.clear();
-            m_canvas.makeSelectionBoundingBoxForLayers(move.moving);
+            m_canvas.selection().makeSelectionBoundingBoxForLayers(move.moving);
             delta = QPointF();
         }
     } else if (!(move.isTravelling() && move.visiting == &m_canvas)) {
@@ -324,7 +331,7 @@ void CanvasMove::moveMultipleLayersWithEvent(const platform::Event &event)
             copies.push_back(copy);
         }
         move.moving = copies;
-        m_canvas.makeSelectionBoundingBoxForLayers(move.moving);
+        m_canvas.selection().makeSelectionBoundingBoxForLayers(move.moving);
         delta = QPointF();
     }
     for (const LayerPtr &layer : move.moving)
@@ -351,30 +358,30 @@ void CanvasMove::finalizeMultipleMove()
             takeBackCopyStep(move.copyStep);
             if (owner)
                 for (const LayerPtr &layer : move.leftBehind)
-                    owner->removeLayerFromCanvas(layer);
+                    owner->undo().removeLayerFromCanvas(layer);
         }
         // Leaving the owner and arriving here are one step.
         asOneStep([&] {
             if (!move.copy && owner) {
                 for (size_t i = 0; i < move.leftBehind.size() && i < move.origins.size(); ++i)
-                    owner->setFrameToLayer(QRectF(move.origins[i], move.leftBehind[i]->frame().size()),
-                                           move.leftBehind[i]);
-                owner->undoRemoveLayers(move.leftBehind);
+                    owner->mover().setFrameToLayer(QRectF(move.origins[i], move.leftBehind[i]->frame().size()),
+                                                   move.leftBehind[i]);
+                owner->undo().undoRemoveLayers(move.leftBehind);
             }
             if (m_canvas.screenDisabled()) {
                 for (const LayerPtr &layer : move.moving)
-                    m_canvas.fadeOutLayerFullCleanUp(layer, false);
+                    m_canvas.finishing().fadeOutLayerFullCleanUp(layer, false);
             } else {
                 removeFromSuperlayers(move.moving); // from the canvas's own layer into its drawings
-                m_canvas.undoAddLayers(move.moving);
+                m_canvas.undo().undoAddLayers(move.moving);
             }
         });
     } else if (!move.copy) {
         MRKODraw *canvas = owner ? owner.data() : &m_canvas;
         const std::vector<LayerPtr> layers = move.moving;
         const std::vector<QPointF> origins = move.origins;
-        canvas->registerCanvasUndo(QStringLiteral("Multiple Move Layers"), [canvas, layers, origins] {
-            canvas->undoMultipleMoveLayersToOrigins(layers, origins);
+        canvas->undo().registerCanvasUndo(QStringLiteral("Multiple Move Layers"), [canvas, layers, origins] {
+            canvas->mover().undoMultipleMoveLayersToOrigins(layers, origins);
         });
     }
     resetMultipleMoveExtras();
@@ -394,10 +401,10 @@ bool CanvasMove::cancelMultipleMoveIfNeeded()
         takeBackCopyStep(move.copyStep);
         if (owner)
             for (const LayerPtr &layer : move.moving)
-                owner->removeLayerFromCanvas(layer);
+                owner->undo().removeLayerFromCanvas(layer);
     } else if (owner) {
         for (size_t i = 0; i < move.moving.size() && i < move.origins.size(); ++i)
-            owner->setFrameToLayer(QRectF(move.origins[i], move.moving[i]->frame().size()), move.moving[i]);
+            owner->mover().setFrameToLayer(QRectF(move.origins[i], move.moving[i]->frame().size()), move.moving[i]);
     }
     resetMultipleMoveExtras();
     return true;
@@ -418,7 +425,7 @@ bool CanvasMove::canGlueLayers()
 bool CanvasMove::createGlueLayer()
 {
     const inkora::MultipleMove &move = inkora::multipleMove();
-    return move.owner && move.owner->glueLayersOutOfMultipleMove();
+    return move.owner && move.owner->mover().glueLayersOutOfMultipleMove();
 }
 
 bool CanvasMove::glueLayersOutOfMultipleMove()
@@ -432,14 +439,14 @@ bool CanvasMove::glueLayersOutOfMultipleMove()
     const std::vector<QPointF> current = OpaqueContent::originsOfLayers(layers);
     if (!move.copy)
         for (size_t i = 0; i < layers.size() && i < move.origins.size(); ++i)
-            target->setFrameToLayer(QRectF(move.origins[i], layers[i]->frame().size()), layers[i]);
-    const size_t index = target->indexOfLayer(layers.front().get());
+            target->mover().setFrameToLayer(QRectF(move.origins[i], layers[i]->frame().size()), layers[i]);
+    const size_t index = target->mover().indexOfLayer(layers.front().get());
     const LayerPtr composite = inkora::compositeOfLayers(layers, nullptr);
     if (!composite) {
         // The multiple move goes on as it was.
         if (!move.copy)
             for (size_t i = 0; i < layers.size(); ++i)
-                target->setFrameToLayer(QRectF(current[i], layers[i]->frame().size()), layers[i]);
+                target->mover().setFrameToLayer(QRectF(current[i], layers[i]->frame().size()), layers[i]);
         return false;
     }
     if (!move.copy && move.isTravelling())
@@ -447,17 +454,17 @@ bool CanvasMove::glueLayersOutOfMultipleMove()
     if (move.copy) {
         takeBackCopyStep(move.copyStep);
         for (const LayerPtr &layer : move.isTravelling() ? move.leftBehind : move.moving)
-            m_canvas.removeLayerFromCanvas(layer);
+            m_canvas.undo().removeLayerFromCanvas(layer);
         if (target->screenDisabled()) {
-            target->addSublayerToContainerAllowAnim(composite, false);
-            target->fadeOutLayerFullCleanUp(composite, false);
+            target->finishing().addSublayerToContainerAllowAnim(composite, false);
+            target->finishing().fadeOutLayerFullCleanUp(composite, false);
         } else {
-            asOneStep([&] { target->undoAddLayerToIndex(composite, index); });
+            asOneStep([&] { target->undo().undoAddLayerToIndex(composite, index); });
         }
     } else {
         asOneStep([&] {
-            m_canvas.undoRemoveLayers(layers);
-            m_canvas.undoAddLayerToIndex(composite, index);
+            m_canvas.undo().undoRemoveLayers(layers);
+            m_canvas.undo().undoAddLayerToIndex(composite, index);
         });
     }
     resetMultipleMoveExtras();

@@ -2,12 +2,19 @@
 // modifier keys choose, and the rubber band and select all that gather drawings into a multiple move.
 #include "canvas/CanvasSelection.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasMove.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/PointerBall.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/StrokeState.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSCursor+Resize.h"
@@ -95,7 +102,7 @@ namespace inkora {
 
 LayerPtr CanvasSelection::selectedLayerWithPoint(QPointF point)
 {
-    if (const LayerPtr &timers = m_canvas.existingTimersContainer())
+    if (const LayerPtr &timers = m_canvas.text().existingTimersContainer())
         if (LayerPtr timer = selectedLayerWithPointInLayer(point, timers))
             return timer;
     return selectedLayerWithPointInLayer(point, m_layers.layersContainer);
@@ -135,7 +142,8 @@ void CanvasSelection::selectWithEvent(const platform::Event &event)
 {
     if (hasMultipleMove())
         return; // the gathered drawings follow the pointer; nothing else is selected meanwhile
-    selectObjectForAction(actionForModifierFlags(event.modifierFlags, m_stroke.auxAction, MRKODraw::penEraserFlag()));
+    selectObjectForAction(
+        actionForModifierFlags(event.modifierFlags, m_stroke.auxAction, ActionCursor::penEraserFlag()));
 }
 
 void CanvasSelection::selectObjectForAction(quint64 action)
@@ -144,7 +152,7 @@ void CanvasSelection::selectObjectForAction(quint64 action)
     if (action == MRKOAuxActionEraser) {
         if (m_layers.selectedLayer)
             resetSelectionLayer();
-        m_canvas.updateCursorForAction(action);
+        m_canvas.actionCursor().updateCursorForAction(action);
         return;
     }
     if (action == MRKOAuxActionNone) {
@@ -168,7 +176,7 @@ void CanvasSelection::selectObjectForAction(quint64 action)
             platform::Transaction::commit();
         }
     }
-    m_canvas.updateCursorForAction(action);
+    m_canvas.actionCursor().updateCursorForAction(action);
 }
 
 void CanvasSelection::updateSelection()
@@ -185,7 +193,7 @@ void CanvasSelection::deselectObject()
         m_layers.selectedLayer->setShadowOpacity(0);
     }
     m_layers.selectedLayer.reset();
-    m_canvas.supressOpenHandIfNeeded();
+    m_canvas.actionCursor().supressOpenHandIfNeeded();
 }
 
 void CanvasSelection::resetSelectionLayer()
@@ -250,7 +258,8 @@ std::vector<LayerPtr> CanvasSelection::sortedLayersArrayAscending(const std::vec
 {
     std::vector<LayerPtr> sorted = layers;
     std::stable_sort(sorted.begin(), sorted.end(), [this](const LayerPtr &a, const LayerPtr &b) {
-        return m_canvas.indexOfLayer(a.get()) < m_canvas.indexOfLayer(b.get()); // absent ones have the largest index
+        return m_canvas.mover().indexOfLayer(a.get()) <
+               m_canvas.mover().indexOfLayer(b.get()); // absent ones have the largest index
     });
     return sorted;
 }
@@ -280,9 +289,9 @@ void CanvasSelection::removeSelectionOverlayAnimated(const LayerPtr &overlay)
 void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
 {
     platform::CursorStack &cursors = *platform::services().cursorStack;
-    m_canvas.removeStaticSelectionIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     cursors.pop(); // what the press pushed
-    m_canvas.updateCursorRectsAndTracking();
+    m_canvas.actionCursor().updateCursorRectsAndTracking();
     cursors.push(cursorForBandAction(action));
 
     const QPointF start = m_canvas.convertPointFromWindow(event.locationInWindow);
@@ -315,7 +324,7 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
                 queue.discardEventsMatchingMaskBefore(kRubberBandMask, EventType::LeftMouseDown);
                 deselectLayersAnimated(selected, false);
                 cursors.pop();
-                m_canvas.updateCursorRectsAndTracking();
+                m_canvas.actionCursor().updateCursorRectsAndTracking();
                 selectWithEvent(*next);
                 removeSelectionOverlayAnimated(overlay);
                 return;
@@ -339,7 +348,7 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
             selected = hits;
             deselectLayersAnimated(toDeselect, false);
             selectLayersAnimated(toSelect, false);
-            m_canvas.updateFlashlightIfNeeded();
+            m_canvas.flashlight().updateFlashlightIfNeeded();
         }
     }
     // A press read along with the release starts its own action once this band is over.
@@ -349,7 +358,7 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
         deselectLayersAnimated(selected, false);
         const std::vector<LayerPtr> sorted = sortedLayersArrayAscending(selected);
         if (action == MRKOAuxActionScissors) {
-            m_canvas.undoRemoveLayers(sorted);
+            m_canvas.undo().undoRemoveLayers(sorted);
         } else {
             inkora::MultipleMove &move = inkora::multipleMove();
             move.moving = sorted;
@@ -358,11 +367,11 @@ void CanvasSelection::selectingWithEvent(const platform::Event &event, QPointF a
         }
     }
     cursors.pop();
-    m_canvas.updateCursorRectsAndTracking();
+    m_canvas.actionCursor().updateCursorRectsAndTracking();
     selectWithEvent(last);
     inkora::postUpdateUndoRedo();
     m_canvas.showBallIfNeeded();
-    m_canvas.showBigBall();
+    m_canvas.pointerBall().showBigBall();
     prepareMultipleSelectionWithAction(action);
     removeSelectionOverlayAnimated(overlay);
 }
@@ -380,11 +389,11 @@ void CanvasSelection::selectAllLayers()
     if (!m_canvas.hasLayers())
         return;
     if (hasMultipleMove()) {
-        MRKODraw::cancelMultipleMoveIfNeeded(); // the command toggles
+        CanvasMove::cancelMultipleMoveIfNeeded(); // the command toggles
         return;
     }
-    m_canvas.removeStaticSelectionIfNeeded();
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     deselectObject(); // the hover gives way to the multiple move
     inkora::MultipleMove &move = inkora::multipleMove();
     move.moving = m_layers.layersContainer->sublayers();
@@ -411,7 +420,7 @@ void CanvasSelection::prepareMultipleSelectionWithAction(quint64 action)
     if (m_layers.layerOrder) {
         m_layers.layerOrder->performUserAction(QStringLiteral("Add Layers"), [this, &move] {
             move.copyStep = inkora::sharedUndoManager().currentStepId();
-            m_canvas.undoAddLayers(move.moving);
+            m_canvas.undo().undoAddLayers(move.moving);
         });
     }
     makeSelectionBoundingBoxForLayers(move.moving);

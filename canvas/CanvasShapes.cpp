@@ -7,8 +7,10 @@
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/MovedStroke.h"
 #include "canvas/Overlay.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeRenderer.h"
 #include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
@@ -223,7 +225,7 @@ void CanvasShapes::showArrowFromPoint(QPointF a, QPointF b)
     m_canvas.makeColorsAccordingType();
     switch (m_canvas.toolType()) {
     case MRKOToolTypeBrush:
-        m_canvas.drawBrushToCache();
+        m_canvas.renderer().drawBrushToCache();
         break;
     case MRKOToolTypeArrow:
         drawArrowToCache();
@@ -254,7 +256,7 @@ void CanvasShapes::showFromPoint(QPointF a, QPointF b, bool wantToClear)
     m_stroke.currentRect = up.intersects(m_canvas.bounds()) ? up.intersected(m_canvas.bounds()) : QRectF();
     if (m_stroke.currentRect.width() == 0 && m_stroke.currentRect.height() == 0)
         return;
-    const platform::LayerPtr layer = m_canvas.layerCutFromCache();
+    const platform::LayerPtr layer = m_canvas.movedStroke().layerCutFromCache();
     if (!layer)
         return;
     {

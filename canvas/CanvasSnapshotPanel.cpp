@@ -1,5 +1,6 @@
 #include "canvas/CanvasSnapshotPanel.h"
 
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODraw.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
@@ -8,7 +9,7 @@ namespace inkora {
 
 void addSnapshotOfCanvasBeforeClear(MRKODraw &canvas)
 {
-    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas.snapshot());
+    MRKOSnapshotManager::sharedSnapshotManager().addSnapshot(canvas.snapshots().snapshot());
 }
 
 void resetSnapshotPanelFirstResponderIfNeeded()

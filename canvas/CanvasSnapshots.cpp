@@ -3,6 +3,9 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
@@ -10,8 +13,11 @@
 #include "canvas/MRKOMagnifyG.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/Magnifier.h"
 #include "canvas/Overlay.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/StrokeState.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
@@ -81,8 +87,8 @@ QList<quint64> ourOtherWindows(quint64 window)
 std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
 {
     const quint64 window = windowNumberOf(m_canvas);
-    const QImage screen =
-        inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), false, ourOtherWindows(window));
+    const QImage screen = inkora::fullScreenRepWithWindowID(window, m_canvas.whiteboard().captureDisplay(), false,
+                                                            ourOtherWindows(window));
     std::shared_ptr<MRKOSnapshot> shot =
         MRKOSnapshot::snapshotWithLayers(activeLayersCopy(), screen, m_canvas.bounds(), m_canvas.index());
     if (screen.isNull()) {
@@ -90,11 +96,11 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::snapshot()
         shot->setName(MRKOSnapshotManager::sharedSnapshotManager().snapshotName());
         shot->setDisplayScale(m_canvas.displayScale());
     }
-    if (m_canvas.hasWhiteBack()) {
+    if (m_canvas.whiteboard().hasWhiteBack()) {
         const qint64 colorType = inkora::liveSettings().whiteBoardColorType;
         shot->setWhiteboard(true);
         shot->setWhiteboardColorType(colorType);
-        shot->setWhiteboardLayout(quint64(m_canvas.whiteboardLayout()));
+        shot->setWhiteboardLayout(quint64(m_canvas.whiteboard().whiteboardLayout()));
         if (colorType == 3)
             shot->setWhiteboardCustomColor(MRKOWhiteBoardColorController::colorController().whiteboardColor());
     }
@@ -114,20 +120,21 @@ std::shared_ptr<MRKOSnapshot> CanvasSnapshots::dazadUdiz()
     const inkora::LiveSettings &live = inkora::liveSettings();
     // A magnifier in a window of its own is part of the shot.
     quint64 window = windowNumberOf(m_canvas);
-    if (m_canvas.hasMagnifyGWithWidnow()) {
-        if (QWidget *magnifier = m_canvas.magnifyG()->magnifyWindow())
+    if (m_canvas.magnifier().hasMagnifyGWithWidnow()) {
+        if (QWidget *magnifier = m_canvas.magnifier().magnifyG()->magnifyWindow())
             window = quint64(magnifier->winId());
     }
     QImage screen;
     QRectF rect = m_canvas.bounds();
     if (!m_stroke.selectiveFlashlightFlag || m_stroke.fullScreenDazadUdizByShortcut) {
-        screen = inkora::fullScreenRepWithWindowID(window, m_canvas.captureDisplay(), true);
+        screen = inkora::fullScreenRepWithWindowID(window, m_canvas.whiteboard().captureDisplay(), true);
     } else {
         const QRectF portion = m_canvas.bounds().intersected(m_layers.circleRect);
         if (portion.width() <= 1.0 || portion.height() <= 1.0)
             return nullptr;
-        screen = inkora::screenPortionWithRect(portion, window, m_canvas.captureDisplay(), live.cutOutFlashlightShape,
-                                               live.flashLightCircleSelection, m_layers.circleRect);
+        screen = inkora::screenPortionWithRect(portion, window, m_canvas.whiteboard().captureDisplay(),
+                                               live.cutOutFlashlightShape, live.flashLightCircleSelection,
+                                               m_layers.circleRect);
         rect = QRectF(QPointF(0, 0), portion.size());
     }
     if (screen.isNull()) {
@@ -148,15 +155,15 @@ void CanvasSnapshots::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot
 {
     if (!snapshot || snapshot->screenIndex() != m_canvas.index() || !snapshot->hasLayers())
         return;
-    m_canvas.removeStaticSelectionIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     if (m_canvas.dissolveMode() == MRKODissolveModeFreeze) {
         undoSnapshot(snapshot);
     } else {
-        m_canvas.clearLayerContainerIfNeeded();
+        m_canvas.finishing().clearLayerContainerIfNeeded();
         for (const platform::LayerPtr &layer : snapshot->layers()) {
             platform::LayerPtr copy = OpaqueContent::layerCopyWithPill(*layer);
-            m_canvas.addSublayerToContainerAllowAnim(copy, true);
-            m_canvas.fadeOutLayerFullCleanUp(copy, false);
+            m_canvas.finishing().addSublayerToContainerAllowAnim(copy, true);
+            m_canvas.finishing().fadeOutLayerFullCleanUp(copy, false);
         }
         fillHolderWithLastLayer();
     }
@@ -175,28 +182,28 @@ void CanvasSnapshots::prepareUndoSnapshot()
 {
     const std::shared_ptr<MRKOSnapshot> before = semiSnapshot();
     if (m_layers.layerOrder) {
-        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
+        const std::vector<platform::LayerPtr> drawings = m_canvas.undo().layers();
         for (const platform::LayerPtr &layer : drawings)
             m_layers.layerOrder->forgetLayer(layer.get());
     }
     // Undo and redo swap whole sets of drawings: the inverse of applying one is applying what was there before.
-    m_canvas.registerCanvasUndo(kApplySnapshot, [this, before] { undoSnapshot(before); });
+    m_canvas.undo().registerCanvasUndo(kApplySnapshot, [this, before] { undoSnapshot(before); });
 }
 
 void CanvasSnapshots::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
 {
     if (!snapshot)
         return;
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
-    m_canvas.clearLayerContainerIfNeeded();
-    m_canvas.removeStaticSelectionIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.finishing().clearLayerContainerIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     const bool stored = !snapshot->screenBitmap().isNull();
     for (const platform::LayerPtr &layer : snapshot->layers()) {
         platform::LayerPtr drawing = stored ? OpaqueContent::layerCopyWithPill(*layer) : layer;
         if (!drawing)
             continue;
         drawing->removeFromSuperlayer();
-        m_canvas.addSublayerToContainerAllowAnim(drawing, true);
+        m_canvas.finishing().addSublayerToContainerAllowAnim(drawing, true);
         if (m_layers.layerOrder)
             m_layers.layerOrder->appendLayer(drawing);
     }
@@ -215,28 +222,28 @@ void CanvasSnapshots::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<
             shell.whiteboardWithEvent(nullptr);
         return;
     }
-    if (m_canvas.whiteboardIsHidden()) {
-        m_canvas.enableWhiteboard();
+    if (m_canvas.whiteboard().whiteboardIsHidden()) {
+        m_canvas.whiteboard().enableWhiteboard();
         MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("wbHidden_%1").arg(m_canvas.index()));
         // Already on, the whiteboard would otherwise stay off on this display until toggled.
         if (inkora::overlay().isWhiteboardOn())
-            m_canvas.makeWhiteBack();
+            m_canvas.whiteboard().makeWhiteBack();
     }
     if (!inkora::overlay().isWhiteboardOn())
         shell.whiteboardWithEvent(nullptr);
-    m_canvas.whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
+    m_canvas.whiteboard().whiteBoardLayoutSelected(qint64(snapshot->whiteboardLayout()));
     const qint64 colorType = snapshot->whiteboardColorType();
     if (colorType == 3 && snapshot->whiteboardCustomColor().isValid())
         MRKOWhiteBoardColorController::colorController().setWhiteboardColor(
             snapshot->whiteboardCustomColor().toQColor());
-    m_canvas.whiteBoardColorSelected(colorType);
+    m_canvas.whiteboard().whiteBoardColorSelected(colorType);
 }
 
 void CanvasSnapshots::fillHolderWithLastLayer()
 {
     MRKOHolder &holder = MRKOHolder::sharedHolder();
     holder.setDraw(&m_canvas);
-    holder.setLayer(m_canvas.layers().empty() ? nullptr : m_canvas.layers().back());
+    holder.setLayer(m_canvas.undo().layers().empty() ? nullptr : m_canvas.undo().layers().back());
 }
 
 void CanvasSnapshots::enableShadowOnLayerScale(const std::optional<Shadow> &shadow, platform::Layer &layer,

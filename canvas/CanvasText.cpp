@@ -3,8 +3,12 @@
 #include "canvas/CanvasText.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasShapes.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -13,6 +17,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
@@ -108,10 +113,10 @@ void removeTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { addTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Remove Layers"));
-    canvas.updateRedoFlag();
+    canvas.undo().updateRedoFlag();
     for (const platform::LayerPtr &timer : timers)
         timer->removeFromSuperlayer();
-    canvas.removeTimersContainerIfNeeded();
+    canvas.text().removeTimersContainerIfNeeded();
 }
 
 void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &timers)
@@ -119,11 +124,11 @@ void addTimersUndoably(MRKODraw &canvas, const std::vector<platform::LayerPtr> &
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.registerUndo(static_cast<QObject *>(&canvas), [&canvas, timers] { removeTimersUndoably(canvas, timers); });
     manager.setActionName(QStringLiteral("Add Layers"));
-    canvas.updateRedoFlag();
+    canvas.undo().updateRedoFlag();
     {
         platform::TransactionScope noAnimation(true);
         for (const platform::LayerPtr &timer : timers)
-            canvas.timersContainer()->addSublayer(timer);
+            canvas.text().timersContainer()->addSublayer(timer);
     }
     for (const platform::LayerPtr &layer : timers)
         if (const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(layer))
@@ -235,7 +240,7 @@ void CanvasText::applyColorsToEditedText(const inkora::SrgbColor &color1, const 
 
 void CanvasText::forceStartTextTyping()
 {
-    m_canvas.removeStaticSelectionIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     endTextEditingIfNeeded();
     m_stroke.mouseDownPoint = m_canvas.mouseLocation();
     finalizeTextLayerByClick();
@@ -244,7 +249,7 @@ void CanvasText::forceStartTextTyping()
 void CanvasText::showEmojiAndSymbols()
 {
     if (!s_editor) {
-        m_canvas.removeStaticSelectionIfNeeded();
+        m_canvas.staticSelection().removeStaticSelectionIfNeeded();
         m_stroke.mouseDownPoint = m_canvas.mouseLocation();
         finalizeTextLayerByClick();
     }
@@ -313,7 +318,7 @@ bool CanvasText::finalizeTextLayerByClick()
 
 bool CanvasText::shouldAppearTextViewWithPoint(QPointF point)
 {
-    const platform::LayerPtr layer = m_canvas.selectedLayerWithPoint(point);
+    const platform::LayerPtr layer = m_canvas.selection().selectedLayerWithPoint(point);
     if (!layer || !OpaqueContent::textPill(*layer) || !OpaqueContent::isTimerInactive(*layer) ||
         layer->presentationOpacity() != 1.0)
         return false;
@@ -347,7 +352,7 @@ void CanvasText::makeTextViewWithLayer(const platform::LayerPtr &layer)
     auto settle = [self, editing] {
         if (!self || !editing || editing != s_editor)
             return;
-        self->updateTextAddEmoji(false);
+        self->text().updateTextAddEmoji(false);
         editing->ensureTextViewFrameTopSticking();
         editing->updateInsertionPointColor();
     };
@@ -439,7 +444,7 @@ void CanvasText::textViewMenuDidClose()
 
 void CanvasText::textViewDidChangeColors()
 {
-    m_canvas.updateStaticSelectionUIIfNeeded();
+    m_canvas.staticSelection().updateStaticSelectionUIIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -452,7 +457,7 @@ void CanvasText::concludeTextEditing()
         return;
     if (timerLayerIfNeeded())
         editor->removeAllText();
-    m_canvas.removeStaticSelectionIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     const QString text = editor->string();
     const platform::LayerPtr layer = editor->currentTextLayer();
     const std::shared_ptr<MRKOTextPill> saved = s_savedTextPill;
@@ -472,7 +477,7 @@ void CanvasText::concludeTextEditing()
             OpaqueContent::appendEmojiIfNeeded(*layer);
         }
         if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
-            m_canvas.repeatLayer(layer);
+            m_canvas.finishing().repeatLayer(layer);
             if (m_layers.layerOrder)
                 m_layers.layerOrder->forgetLayer(layer.get());
         }
@@ -480,7 +485,7 @@ void CanvasText::concludeTextEditing()
         editor->cleanUpAllUndoActions();
         if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
             inkora::invokeUndoByDisablingUndoRegistration();
-            m_canvas.removeLayerFromCanvas(layer);
+            m_canvas.undo().removeLayerFromCanvas(layer);
             MRKOHolder &holder = MRKOHolder::sharedHolder();
             holder.setLayer(nullptr);
             holder.setDraw(nullptr);
@@ -489,7 +494,7 @@ void CanvasText::concludeTextEditing()
             if (saved->initialPill())
                 inkora::invokeUndoByDisablingUndoRegistration();
             else
-                m_canvas.undoRemoveLayer(layer);
+                m_canvas.undo().undoRemoveLayer(layer);
         }
     }
     removeTextViewAndUndoActionsIfNeeded();
@@ -518,8 +523,8 @@ void CanvasText::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr 
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    m_canvas.registerCanvasUndo(QStringLiteral("Change Text"),
-                                [this, saved, layer] { undoTextPillForLayer(saved, layer); });
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Change Text"),
+                                       [this, saved, layer] { undoTextPillForLayer(saved, layer); });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
 }
@@ -530,10 +535,10 @@ void CanvasText::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill,
     const std::shared_ptr<MRKOTextPill> current = OpaqueContent::textPill(*layer);
     if (current) {
         const auto copy = std::static_pointer_cast<MRKOTextPill>(current->copy());
-        m_canvas.registerCanvasUndo(QStringLiteral("Change Text"),
-                                    [this, copy, layer] { undoTextPillForLayer(copy, layer); });
+        m_canvas.undo().registerCanvasUndo(QStringLiteral("Change Text"),
+                                           [this, copy, layer] { undoTextPillForLayer(copy, layer); });
     }
-    m_canvas.updateRedoFlag();
+    m_canvas.undo().updateRedoFlag();
     OpaqueContent::setTextPill(*layer, pill);
     OpaqueContent::updateTextLayer(*layer);
     OpaqueContent::appendEmojiIfNeeded(*layer);
@@ -614,12 +619,12 @@ void CanvasText::removeAllTimersIfNeeded()
 
 void CanvasText::clearCanvasExclusion()
 {
-    if (m_canvas.shouldCancelClearAction() || !m_layers.layersContainer)
+    if (m_canvas.finishing().shouldCancelClearAction() || !m_layers.layersContainer)
         return;
     const std::vector<platform::LayerPtr> all = m_layers.layersContainer->sublayers();
     const std::vector<platform::LayerPtr> kept = VariFilters::filteredLayersForClearCanvasExclusion(all);
     if (kept.empty()) {
-        m_canvas.clearCanvas();
+        m_canvas.finishing().clearCanvas();
         return;
     }
     if (kept.size() == all.size())
@@ -633,9 +638,9 @@ void CanvasText::clearCanvasExclusion()
         if (!fading.empty())
             m_layers.layersToFade = fading;
     }
-    m_canvas.clearCanvas();
+    m_canvas.finishing().clearCanvas();
     if (m_canvas.dissolveMode() == MRKODissolveModeFreeze)
-        m_canvas.undoAddLayers(kept);
+        m_canvas.undo().undoAddLayers(kept);
 }
 
 void CanvasText::clearCanvasExclusionAuxillary()
@@ -706,7 +711,7 @@ void CanvasText::showTextBadgeWithString(const QString &string)
         return;
     }
     const inkora::LiveSettings &live = inkora::liveSettings();
-    m_canvas.removeStaticSelectionIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
     endTextEditingIfNeeded();
     const std::optional<QFont> font = defaultTextFont();
     const double size = live.badgeFontSize == 0 ? 64.0 : live.badgeFontSize;
@@ -746,7 +751,7 @@ void CanvasText::showTextBadgeWithString(const QString &string)
     OpaqueContent::appendEmojiIfNeeded(*layer);
     m_canvas.finalizeDrawWithLayerOrNil(layer);
     if (live.badgeAppearAnimated)
-        MRKODraw::applyScaleAnimationToLayer(*layer);
+        CanvasShapes::applyScaleAnimationToLayer(*layer);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

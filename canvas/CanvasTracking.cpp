@@ -1,10 +1,15 @@
 #include "canvas/CanvasTracking.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CircleMenus.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
 #include "canvas/Overlay.h"
+#include "canvas/PointerBall.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Keys.h"
 #include "platform/Screens.h"
@@ -49,7 +54,7 @@ void CanvasTracking::updateTrackingAreas()
 
 void CanvasTracking::updateWhiteBackTrackingAreas()
 {
-    MRKOWhiteBackController *c = m_canvas.wbController();
+    MRKOWhiteBackController *c = m_canvas.whiteboard().wbController();
     if (!c)
         return;
     for (platform::TrackingAreaPtr *area :
@@ -58,7 +63,7 @@ void CanvasTracking::updateWhiteBackTrackingAreas()
             m_canvas.trackingAreas().remove(area->get());
         area->reset();
     }
-    if (!m_canvas.whiteBack())
+    if (!m_canvas.whiteboard().whiteBack())
         return;
     const auto install = [this](const std::shared_ptr<MRKOLayerTracking> &tracker) {
         platform::TrackingAreaPtr area = tracker ? tracker->trackingArea() : nullptr;
@@ -79,7 +84,7 @@ void CanvasTracking::mouseEntered(const platform::Event &event)
         for (MRKODraw *other : inkora::overlay().drawViews()) {
             if (other && other != &m_canvas) {
                 other->hideBall();
-                other->hideBigBall();
+                other->pointerBall().hideBigBall();
             }
         }
     }
@@ -99,12 +104,12 @@ void CanvasTracking::mouseEntered(const platform::Event &event)
         }
     }
     m_canvas.updateColorBall();
-    m_canvas.showBigBallIfNeeded();
+    m_canvas.pointerBall().showBigBallIfNeeded();
     m_canvas.showBallIfNeeded();
     if (inkora::liveSettings().brushCursor)
-        m_canvas.updateWorkingCursorIfNeeded();
-    if (m_canvas.hasDarkOverlay())
-        m_canvas.updateFlashlight();
+        m_canvas.actionCursor().updateWorkingCursorIfNeeded();
+    if (m_canvas.flashlight().hasDarkOverlay())
+        m_canvas.flashlight().updateFlashlight();
 }
 
 void CanvasTracking::mouseExited(const platform::Event &)
@@ -113,7 +118,7 @@ void CanvasTracking::mouseExited(const platform::Event &)
     if (m_canvas.isMainClass() && MRKOPositionController::sharedController().trackingIsOn())
         return;
     m_canvas.hideBall();
-    m_canvas.hideBigBall();
+    m_canvas.pointerBall().hideBigBall();
     if (inkora::liveSettings().brushCursor)
         m_canvas.setCursor(Qt::ArrowCursor);
 }
@@ -121,13 +126,13 @@ void CanvasTracking::mouseExited(const platform::Event &)
 void CanvasTracking::showMenuWithCustomFrame(const QRectF &frame)
 {
     m_canvas.hideBall();
-    m_canvas.hideBigBall();
+    m_canvas.pointerBall().hideBigBall();
     inkora::canvasShell().showAdditionalMenuForView(&m_canvas, frame);
 }
 
 bool CanvasTracking::pressIsOnStatusBarButton(const platform::Event &press) const
 {
-    const std::optional<QRectF> item = m_canvas.statusBarButton();
+    const std::optional<QRectF> item = m_canvas.circleMenus().statusBarButton();
     if (!item)
         return false;
     // The window's frame and the item's both in global points, y up.

@@ -3,10 +3,14 @@
 #include "canvas/CanvasUndo.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasText.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOPill.h"
@@ -23,15 +27,17 @@ void CanvasUndo::makeLayerOrder()
 {
     MRKOLayerOrder::Hooks hooks;
     hooks.isFadeMode = [this] { return m_canvas.dissolveMode() == MRKODissolveModeFade; };
-    hooks.fadeOutLayer = [this](const platform::LayerPtr &layer) { m_canvas.fadeOutLayerFullCleanUp(layer, true); };
+    hooks.fadeOutLayer = [this](const platform::LayerPtr &layer) {
+        m_canvas.finishing().fadeOutLayerFullCleanUp(layer, true);
+    };
     hooks.didChange = [this] {
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        CanvasText::removeTextViewAndUndoActionsIfNeeded();
         if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
-            m_canvas.selectWithEvent(*current);
+            m_canvas.selection().selectWithEvent(*current);
         if (m_layers.selectedLayerControls)
             m_layers.selectedLayerControls->validateUI();
     };
-    hooks.willRemove = [this](const platform::Layer *) { m_canvas.removeStaticSelectionIfNeeded(); };
+    hooks.willRemove = [this](const platform::Layer *) { m_canvas.staticSelection().removeStaticSelectionIfNeeded(); };
     hooks.holdLayer = [this](const platform::LayerPtr &layer) {
         MRKOHolder &holder = MRKOHolder::sharedHolder();
         holder.setDraw(&m_canvas);

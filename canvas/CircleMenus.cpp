@@ -1,8 +1,13 @@
 // The right button: the action its modifier keys choose, and the radial tool and swatch menus it holds open.
 #include "canvas/CircleMenus.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "objects/MRKOBallLayer.h"
@@ -87,7 +92,7 @@ void CircleMenus::rightMouseDown(const platform::Event &event)
         invokeMouseDownExtraAction(quint64(live.rightClickExtraAction));
         return;
     }
-    if (MRKOTextView *editor = MRKODraw::isTextEditing() ? m_canvas.commonTextView() : nullptr) {
+    if (MRKOTextView *editor = CanvasText::isTextEditing() ? CanvasText::commonTextView() : nullptr) {
         // The editor's own menu opens at the pointer, as a right press on the editor would open it.
         press.textView = true;
         const QPointF point = m_canvas.convertPointFromWindow(event.locationInWindow);
@@ -124,7 +129,7 @@ void CircleMenus::invokeMouseDownExtraAction(quint64 action)
 void CircleMenus::invokeOpenMenuAction()
 {
     const QPointF pointer = m_canvas.mouseLocation();
-    m_canvas.showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
+    m_canvas.tracking().showMenuWithCustomFrame(QRectF(pointer.x() - 10, pointer.y() + 10, 1, 1));
 }
 
 void CircleMenus::invokeCircleMenuAction()
@@ -211,10 +216,10 @@ void CircleMenus::rightMouseDragged(const platform::Event &event)
 void CircleMenus::rightMouseUp(const platform::Event &event)
 {
     removeCircleMenuIfNeeded();
-    m_canvas.updateCursorRectsAndTracking();
-    m_canvas.selectWithEvent(event);
+    m_canvas.actionCursor().updateCursorRectsAndTracking();
+    m_canvas.selection().selectWithEvent(event);
     m_canvas.updateColorBall();
-    m_canvas.updateFlashlightIfNeeded();
+    m_canvas.flashlight().updateFlashlightIfNeeded();
     RightPress &press = rightPress();
     if (!press.down || press.textView) {
         press = RightPress(); // no press of ours, or the editor's menu had the click

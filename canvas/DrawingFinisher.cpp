@@ -3,14 +3,20 @@
 #include "canvas/DrawingFinisher.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOLayerOrder.h"
+#include "canvas/MovedStroke.h"
 #include "canvas/MultipleMove.h"
 #include "canvas/Overlay.h"
+#include "canvas/StaticSelection.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
@@ -73,11 +79,11 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
 {
     platform::LayerPtr layer = given;
     if (!layer) {
-        layer = m_canvas.layerCutFromCache(true);
+        layer = m_canvas.movedStroke().layerCutFromCache(true);
         if (!layer)
             return; // nothing was drawn: no layer, no step, the cache as it is
     } else {
-        m_canvas.dropMoveClipping();
+        m_canvas.movedStroke().dropMoveClipping();
     }
     if (m_stroke.workingPill) {
         OpaqueContent::setPill(*layer, m_stroke.workingPill);
@@ -91,7 +97,7 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         m_stroke.currentString.reset();
         // The quick tour's canvas edits its texts as an overlay's does; the welcome page's keeps them as made.
         if (m_canvas.isMainClass() || (m_canvas.drawMan() && m_canvas.drawMan()->tour()))
-            m_canvas.makeTextViewWithLayer(layer);
+            m_canvas.text().makeTextViewWithLayer(layer);
     }
     {
         platform::TransactionScope transaction(true);
@@ -107,8 +113,8 @@ void DrawingFinisher::finalizeDrawWithLayerOrNil(const platform::LayerPtr &given
         if (m_layers.layerOrder) {
             m_layers.layerOrder->appendLayer(layer);
             m_layers.layerOrder->performUserAction(QStringLiteral("Add Layer"), [this, layer] {
-                m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"),
-                                            [this, layer] { m_canvas.undoRemoveLayer(layer); });
+                m_canvas.undo().registerCanvasUndo(QStringLiteral("Add Layer"),
+                                                   [this, layer] { m_canvas.undo().undoRemoveLayer(layer); });
             });
         }
     } else {
@@ -131,12 +137,12 @@ void DrawingFinisher::repeatLayer(const platform::LayerPtr &layer)
 {
     if (!layer)
         return;
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     layer->removeAllAnimations();
     if (m_canvas.dissolveMode() == MRKODissolveModeFreeze) {
         // Toggles the last drawing: back after an undo, away otherwise.
         platform::UndoManager &manager = inkora::sharedUndoManager();
-        if (manager.canRedo() && !m_canvas.redoFlag())
+        if (manager.canRedo() && !m_canvas.undo().redoFlag())
             manager.redo();
         else
             manager.undo();
@@ -162,7 +168,7 @@ void DrawingFinisher::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, b
         const platform::LayerPtr faded = weak.lock();
         if (!self || !faded)
             return;
-        self->removeFadedLayerIfComplete(faded);
+        self->finishing().removeFadedLayerIfComplete(faded);
         if (fullCleanUp && self->layerTrees().layerOrder)
             self->layerTrees().layerOrder->forgetLayer(faded.get());
     });
@@ -190,7 +196,7 @@ void DrawingFinisher::removeFadedLayerIfComplete(const platform::LayerPtr &layer
         layer->removeFromSuperlayer();
     }
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
-        m_canvas.selectWithEvent(*current);
+        m_canvas.selection().selectWithEvent(*current);
 }
 
 void DrawingFinisher::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
@@ -213,8 +219,8 @@ void DrawingFinisher::animateLayersFade(const std::vector<platform::LayerPtr> &l
 
 void DrawingFinisher::setDissolveMode(qint64 mode)
 {
-    m_canvas.removeStaticSelectionIfNeeded();
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    m_canvas.staticSelection().removeStaticSelectionIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     m_canvas.storeDissolveMode(mode);
     if (mode == MRKODissolveModeFade && m_canvas.hasLayers()) {
         makeCompositeAnimated(true);
@@ -229,11 +235,13 @@ void DrawingFinisher::setDissolveMode(qint64 mode)
         platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
-        m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"), [this, last] { m_canvas.undoRemoveLayer(last); });
+        m_canvas.undo().registerCanvasUndo(QStringLiteral("Add Layer"),
+                                           [this, last] { m_canvas.undo().undoRemoveLayer(last); });
         manager.endUndoGrouping();
         manager.beginUndoGrouping();
-        m_canvas.registerCanvasUndo(QStringLiteral("Remove Layer"),
-                                    [this, last] { m_canvas.undoAddLayerToIndex(last, MRKOLayerOrder::kNotFound); });
+        m_canvas.undo().registerCanvasUndo(QStringLiteral("Remove Layer"), [this, last] {
+            m_canvas.undo().undoAddLayerToIndex(last, MRKOLayerOrder::kNotFound);
+        });
         manager.endUndoGrouping();
         manager.setGroupsByEvent(true);
     }
@@ -244,7 +252,7 @@ void DrawingFinisher::makeCompositeAnimated(bool animated)
 {
     if (!m_layers.layerOrder)
         return;
-    const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
+    const std::vector<platform::LayerPtr> drawings = m_canvas.undo().layers();
     // The composite comes first: without it the drawings stay as they are.
     const platform::LayerPtr composite = compositeLayer(drawings);
     if (!composite) {
@@ -258,12 +266,12 @@ void DrawingFinisher::makeCompositeAnimated(bool animated)
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    m_canvas.registerCanvasUndo(QStringLiteral("Add Layer"),
-                                [this, composite] { m_canvas.undoRemoveLayer(composite); });
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Add Layer"),
+                                       [this, composite] { m_canvas.undo().undoRemoveLayer(composite); });
     manager.endUndoGrouping();
     manager.beginUndoGrouping();
-    m_canvas.registerCanvasUndo(QStringLiteral("Remove Layer"), [this, composite] {
-        m_canvas.undoAddLayerToIndex(composite, MRKOLayerOrder::kNotFound);
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Remove Layer"), [this, composite] {
+        m_canvas.undo().undoAddLayerToIndex(composite, MRKOLayerOrder::kNotFound);
     });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
@@ -332,7 +340,7 @@ bool DrawingFinisher::layerContainerHasLayers() const
 bool DrawingFinisher::shouldCancelClearAction()
 {
     if (const platform::LayerPtr selected = m_canvas.staticSelectionLayer()) {
-        m_canvas.undoRemoveLayer(selected);
+        m_canvas.undo().undoRemoveLayer(selected);
         return true;
     }
     inkora::MultipleMove &move = inkora::multipleMove();
@@ -341,13 +349,13 @@ bool DrawingFinisher::shouldCancelClearAction()
     if (move.isTravelling()) {
         // The sources come home first; a copy's copies just go.
         const std::vector<platform::LayerPtr> sources = move.copy ? std::vector<platform::LayerPtr>() : move.leftBehind;
-        MRKODraw::cancelMultipleMoveIfNeeded();
+        CanvasMove::cancelMultipleMoveIfNeeded();
         if (!sources.empty())
-            m_canvas.undoRemoveLayers(sources);
+            m_canvas.undo().undoRemoveLayers(sources);
         return true;
     }
-    m_canvas.undoRemoveLayers(move.moving);
-    m_canvas.finalizeMultipleMove();
+    m_canvas.undo().undoRemoveLayers(move.moving);
+    m_canvas.mover().finalizeMultipleMove();
     return true;
 }
 
@@ -366,20 +374,20 @@ void DrawingFinisher::clearCanvas()
             m_layers.layersToFade.clear();
         }
         // The drawings that stay; one still fading from fade mode goes by itself.
-        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
+        const std::vector<platform::LayerPtr> drawings = m_canvas.undo().layers();
         m_layers.layerOrder->performUserAction(QStringLiteral("Remove Layers"),
-                                               [this, &drawings] { m_canvas.undoRemoveLayers(drawings); });
+                                               [this, &drawings] { m_canvas.undo().undoRemoveLayers(drawings); });
     } else if (m_canvas.dissolveMode() == MRKODissolveModeFade) {
         clearLayerContainerIfNeeded();
     }
     if (const platform::Event *current = platform::EventQueue::shared().currentEvent())
-        m_canvas.selectWithEvent(*current);
+        m_canvas.selection().selectWithEvent(*current);
 }
 
 void DrawingFinisher::clearCanvasAuxillary()
 {
     if (inkora::liveSettings().removeTimersWhenClearCanvas)
-        m_canvas.removeAllTimersIfNeeded();
+        m_canvas.text().removeAllTimersIfNeeded();
 }
 
 void DrawingFinisher::clearLayerContainerIfNeeded()
@@ -388,7 +396,7 @@ void DrawingFinisher::clearLayerContainerIfNeeded()
         removeAllLayersFromLayerContainer();
     if (m_canvas.hasLayers()) {
         qCDebug(lcCanvas) << "m_canvas.m_layers removeAllObjects";
-        const std::vector<platform::LayerPtr> drawings = m_canvas.layers();
+        const std::vector<platform::LayerPtr> drawings = m_canvas.undo().layers();
         for (const platform::LayerPtr &layer : drawings)
             m_layers.layerOrder->forgetLayer(layer.get());
     }

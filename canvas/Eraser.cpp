@@ -2,13 +2,19 @@
 // size by scroll and pinch, and the scissors, which remove whole drawings.
 #include "canvas/Eraser.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeRenderer.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -70,7 +76,7 @@ void Eraser::eraserWithEvent(const platform::Event &event)
 {
     inkora::LiveSettings &live = inkora::liveSettings();
     m_stroke.isEraser = true;
-    m_canvas.resetSelectionLayer();
+    m_canvas.selection().resetSelectionLayer();
     // The stroke shows in a plain colour at the drawing opacity.
     const qint64 savedColorType = m_canvas.colorType();
     const bool savedSemitransparent = live.needSemitransparent;
@@ -124,11 +130,11 @@ void Eraser::eraserWithEvent(const platform::Event &event)
                 m_stroke.point2 = m_stroke.point3;
                 m_stroke.point3 = m_canvas.convertPointFromWindow(next->locationInWindow);
                 m_canvas.updateColorBall();
-                const bool tooFast =
-                    limiter && limiter->shouldStopWithBlock([this] { m_canvas.collectPointAccordingFPSAction(); });
+                const bool tooFast = limiter && limiter->shouldStopWithBlock(
+                                                    [this] { m_canvas.renderer().collectPointAccordingFPSAction(); });
                 if (!tooFast) {
-                    m_canvas.drawBrushV2ToCache();
-                    m_canvas.updateFlashlightIfNeeded();
+                    m_canvas.renderer().drawBrushV2ToCache();
+                    m_canvas.flashlight().updateFlashlightIfNeeded();
                     m_stroke.discardedPoints.clear();
                 }
                 break;
@@ -145,7 +151,7 @@ void Eraser::eraserWithEvent(const platform::Event &event)
                 if (next->keyCode == platform::kKeyEscape) {
                     // Abandoned: nothing is erased, and the rest of the stroke goes with it.
                     queue.discardEventsMatchingMaskBefore(kEraserLoopMask, EventType::LeftMouseDown);
-                    m_canvas.updateCursorRectsAndTracking();
+                    m_canvas.actionCursor().updateCursorRectsAndTracking();
                     inkora::postUpdateUndoRedo();
                     cleanUp();
                     return;
@@ -166,18 +172,18 @@ void Eraser::eraserWithEvent(const platform::Event &event)
     // Every drawing whose frame the stroke's rectangle meets is flattened, painted over or not.
     std::vector<LayerPtr> touched;
     if (m_canvas.dissolveMode() != MRKODissolveModeFade)
-        touched = m_canvas.selectedLayersWithRect(m_stroke.currentRect);
+        touched = m_canvas.selection().selectedLayersWithRect(m_stroke.currentRect);
     if (!touched.empty() && shouldFilterLayersForEraser())
         touched = VariFilters::filteredLayersWithExcludedToolGroups(touched);
     if (touched.empty()) {
-        m_canvas.updateCursorRectsAndTracking();
+        m_canvas.actionCursor().updateCursorRectsAndTracking();
         inkora::postUpdateUndoRedo();
         cleanUp();
         return;
     }
-    MRKODraw::deselectLayersAnimated(touched, false);
-    const std::vector<LayerPtr> sorted = m_canvas.sortedLayersArrayAscending(touched);
-    const size_t insertionIndex = m_canvas.indexOfLayer(sorted.front().get());
+    CanvasSelection::deselectLayersAnimated(touched, false);
+    const std::vector<LayerPtr> sorted = m_canvas.selection().sortedLayersArrayAscending(touched);
+    const size_t insertionIndex = m_canvas.mover().indexOfLayer(sorted.front().get());
     const QRectF integral = platform::integralRect(m_stroke.currentRect);
     const QRectF maskRect = integral.intersects(m_stroke.contextRect) ? integral.intersected(m_stroke.contextRect)
                                                                       : QRectF(integral.topLeft(), QSizeF());
@@ -199,13 +205,13 @@ void Eraser::eraserWithEvent(const platform::Event &event)
         platform::UndoManager &manager = inkora::sharedUndoManager();
         manager.setGroupsByEvent(false);
         manager.beginUndoGrouping();
-        m_canvas.undoRemoveLayers(sorted);
+        m_canvas.undo().undoRemoveLayers(sorted);
         if (result->name() != kEmptyCompositeName)
-            m_canvas.undoAddLayerToIndex(result, insertionIndex);
+            m_canvas.undo().undoAddLayerToIndex(result, insertionIndex);
         manager.endUndoGrouping();
         manager.setGroupsByEvent(true);
     }
-    m_canvas.updateCursorRectsAndTracking();
+    m_canvas.actionCursor().updateCursorRectsAndTracking();
     inkora::postUpdateUndoRedo();
     cleanUp();
 }
@@ -261,25 +267,25 @@ void Eraser::handleDeleteLayerWithEvent(const LayerPtr &layer, const platform::E
             if (next->type == EventType::LeftMouseDragged) {
                 const QPointF point = m_canvas.convertPointFromWindow(next->locationInWindow);
                 if (QLineF(start, point).length() > kScissorsDragDistance) {
-                    m_canvas.resetSelectionLayer();
+                    m_canvas.selection().resetSelectionLayer();
                     bandPoint = point;
                     break;
                 }
-                m_canvas.updateFlashlightIfNeeded();
+                m_canvas.flashlight().updateFlashlightIfNeeded();
                 continue;
             }
             queue.discardEventsMatchingMaskBefore(kScissorsLoopMask, EventType::LeftMouseDown);
             cursors.pop();
-            m_canvas.resetSelectionLayer();
-            m_canvas.undoRemoveLayer(layer);
-            m_canvas.updateCursorRectsAndTracking();
-            m_canvas.selectWithEvent(*next);
+            m_canvas.selection().resetSelectionLayer();
+            m_canvas.undo().undoRemoveLayer(layer);
+            m_canvas.actionCursor().updateCursorRectsAndTracking();
+            m_canvas.selection().selectWithEvent(*next);
             inkora::postUpdateUndoRedo();
             return;
         }
     }
     if (bandPoint)
-        m_canvas.selectingWithEvent(event, *bandPoint, MRKOAuxActionScissors);
+        m_canvas.selection().selectingWithEvent(event, *bandPoint, MRKOAuxActionScissors);
     else
         cursors.pop(); // no button-up can come any more
 }

@@ -6,6 +6,8 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/Magnifier.h"
+#include "canvas/PointerBall.h"
 #include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -72,7 +74,7 @@ bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
     }
     if (!m_canvas.shouldDraw())
         m_canvas.hideBall();
-    m_layers.magnifyToggleFlag = m_canvas.shouldUseMagnify();
+    m_layers.magnifyToggleFlag = m_canvas.magnifier().shouldUseMagnify();
     platform::BasicAnimation fade(QStringLiteral("opacity"));
     fade.setFromValue(0.0);
     fade.setToValue(1.0);
@@ -83,7 +85,7 @@ bool Flashlight::makeDarkOverlayWithEvent(const platform::Event *)
     inkora::canvasShell().setQuickTourFlashlight(true);
     if (inkora::liveSettings().flashlightHideCursor) {
         m_layers.cursorHidden = true;
-        m_canvas.hideBigBall();
+        m_canvas.pointerBall().hideBigBall();
         platform::services().systemCursor->hide();
     }
     return true;
@@ -99,8 +101,8 @@ void Flashlight::removeDarkOverlay()
     if (m_canvas.showBallIfNeeded())
         m_canvas.updateColorBall();
     inkora::canvasShell().setMagFlashlightEnabledByShortcut(false);
-    if (m_canvas.magLayer())
-        m_canvas.removeMagnifyLayer();
+    if (m_canvas.magnifier().magLayer())
+        m_canvas.magnifier().removeMagnifyLayer();
     if (m_featherLayer) {
         platform::TransactionScope transaction(true);
         m_featherLayer->removeFromSuperlayer();
@@ -115,7 +117,7 @@ void Flashlight::removeDarkOverlay()
     // paired.
     if (m_layers.cursorHidden) {
         m_layers.cursorHidden = false;
-        m_canvas.showBigBall();
+        m_canvas.pointerBall().showBigBall();
         platform::services().systemCursor->show();
     }
 }
@@ -243,8 +245,8 @@ void Flashlight::showCircleAtPoint(QPointF p, QPointF q, bool animated)
     }
     m_currentPath = hole;
 
-    m_canvas.updateMagnifyIfNeeded();
-    if (MRKOMagnifyG *magnifier = m_canvas.magnifyG())
+    m_canvas.magnifier().updateMagnifyIfNeeded();
+    if (MRKOMagnifyG *magnifier = m_canvas.magnifier().magnifyG())
         magnifier->setLastUpdate(platform::services().clock->now());
 
     if (s > 0) {

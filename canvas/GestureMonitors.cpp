@@ -1,9 +1,14 @@
 #include "canvas/GestureMonitors.h"
 
+#include "canvas/ActionCursor.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasText.h"
+#include "canvas/Eraser.h"
+#include "canvas/Flashlight.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Magnifier.h"
 #include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -86,7 +91,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
     const bool option = flags & platform::kOptionFlag;
     inkora::LiveSettings &live = inkora::liveSettings();
 
-    if (m_canvas.hasDarkOverlay()) {
+    if (m_canvas.flashlight().hasDarkOverlay()) {
         if (!shell.canReceiveMouseActions() && !option)
             return;
         double radius = inkora::flashlightRadius();
@@ -108,7 +113,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
             if (shell.magFlashlightEnabledByShortcut())
                 shell.magnifyGWithEvent(nullptr);
             else
-                m_canvas.toggle2xMagnifying();
+                m_canvas.magnifier().toggle2xMagnifying();
             return;
         default:
             return;
@@ -118,7 +123,7 @@ void GestureMonitors::handleGesture(const platform::Event &event)
         live.flashlightRadius = std::isnan(radius)
                                     ? inkora::kMinFlashlightRadius
                                     : std::clamp(radius, inkora::kMinFlashlightRadius, inkora::kMaxFlashlightRadius);
-        m_canvas.saveAndUpdateFlashlight();
+        m_canvas.flashlight().saveAndUpdateFlashlight();
         return;
     }
 
@@ -130,13 +135,13 @@ void GestureMonitors::handleGesture(const platform::Event &event)
     if (inkora::overlay().isPinnedOnTop() != function)
         return;
     if (m_canvas.needsEraserRings()) {
-        m_canvas.performEraserSizeChangeWithEvent(event);
+        m_canvas.eraser().performEraserSizeChangeWithEvent(event);
         return;
     }
-    if (MRKODraw::isTextEditing()) {
+    if (CanvasText::isTextEditing()) {
         m_canvas.performFontSizeChangeWithEvent(event);
         if (live.brushCursor)
-            m_canvas.updateWorkingCursorIfNeeded();
+            m_canvas.actionCursor().updateWorkingCursorIfNeeded();
         return;
     }
     if (event.type == EventType::SmartMagnify) {

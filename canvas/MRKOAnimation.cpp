@@ -1,5 +1,6 @@
 #include "canvas/MRKOAnimation.h"
 
+#include "canvas/CanvasShapes.h"
 #include "canvas/MRKODraw.h"
 
 namespace {
@@ -20,7 +21,7 @@ void MRKOAnimation::setCurrentProgress(double progress)
     const double v = currentValue();
     const QPointF to(m_fromPoint.x() + (m_toPoint.x() - m_fromPoint.x()) * v,
                      m_fromPoint.y() + (m_toPoint.y() - m_fromPoint.y()) * v * v);
-    m_drawView->showArrowFromPoint(m_fromPoint, to);
+    m_drawView->shapes().showArrowFromPoint(m_fromPoint, to);
 }
 
 void MRKOAnimation::animationDidEnd()
@@ -28,5 +29,5 @@ void MRKOAnimation::animationDidEnd()
     if (!m_drawView)
         return;
     m_drawView->finalizeDrawWithLayerOrNil(nullptr);
-    m_drawView->afterShow();
+    m_drawView->shapes().afterShow();
 }

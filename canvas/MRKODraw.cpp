@@ -169,11 +169,11 @@ MRKODraw::MRKODraw(const QRectF &frame, QWidget *parent) : MRKODraw(frame, 1.0, 
 MRKODraw::~MRKODraw()
 {
     m_repaints.setFramePainter(nullptr);
-    removeGestureMonitorsIfNeeded();
+    m_gestures->removeGestureMonitorsIfNeeded();
     if (m_layers->cursorHidden)
         platform::services().systemCursor->show(); // hides and shows stay paired
     m_layers->stopObserving();
-    releaseContextAndCacheImageIfNeeded();
+    m_stroke->releaseContextAndCacheImageIfNeeded();
 }
 
 double MRKODraw::valueWithThinckness(quint64 thickness)
@@ -210,8 +210,8 @@ void MRKODraw::setUpView()
     createNewContext();
     // What lies under the drawings and over the canvas's own layer: whiteboard, magnifier glass, shade.
     m_layers->makeBackAndOverlayRoots(bounds(), [this](const QRectF &rect) { rootAreaChanged(rect); });
-    setUpGestureMonitorsIfNeeded();
-    updateTrackingAreas();
+    m_gestures->setUpGestureMonitorsIfNeeded();
+    m_tracking->updateTrackingAreas();
 }
 
 void MRKODraw::setUpLayer()
@@ -227,7 +227,7 @@ void MRKODraw::setUpLayer()
     auto empty = platform::Layer::create();
     empty->setFrame(bounds());
     m_layers->viewLayer->addSublayer(empty);
-    makeBallLayer();
+    m_pointerBall->makeBallLayer();
 }
 
 void MRKODraw::makeDrawBaseLayerIfNeeded()
@@ -262,9 +262,9 @@ void MRKODraw::viewWillMoveToSuperview(QWidget *superview)
     if (!superview || !m_layers->makeDrawingsContainer(bounds()))
         return;
     if (inkora::liveSettings().overallShadow)
-        enableOverallShadow();
+        m_snapshots->enableOverallShadow();
     m_layers->drawingsRoot->setDisplayObserver([this](const QRectF &rect) { rootAreaChanged(rect); });
-    makeLayerOrder();
+    m_undo->makeLayerOrder();
 }
 
 void MRKODraw::viewDidChangeBackingProperties()
@@ -328,7 +328,7 @@ void MRKODraw::lowerThirdAnimationDidFinished(MRKOLowerThird *)
 
 void MRKODraw::cleanUpMonitorsAndQuit(const std::function<void()> &block)
 {
-    removeGestureMonitorsIfNeeded();
+    m_gestures->removeGestureMonitorsIfNeeded();
     window()->hide();
     if (block)
         block();
@@ -369,7 +369,7 @@ void MRKODraw::setThickness(quint64 thickness)
 {
     m_thickness = thickness;
     m_brushSize = valueWithThinckness(thickness);
-    updateColorBallThickness();
+    m_pointerBall->updateColorBallThickness();
 }
 
 void MRKODraw::setToolType(quint64 toolType)
@@ -403,22 +403,12 @@ void MRKODraw::createNewContext()
         qCWarning(lcCanvas) << "createNewContext: CGContextRef Create Failed";
 }
 
-void MRKODraw::releaseContextAndCacheImageIfNeeded()
-{
-    m_stroke->releaseCache();
-}
-
 void MRKODraw::releaseIdleMemory()
 {
     if (m_stroke->cache)
         m_stroke->cache->releaseClearedMemory();
     // The repaint of the whole stroke composed a picture its size; between presses only small repaints come.
     platform::ScratchBuffer::releaseSpares();
-}
-
-platform::BitmapContext *MRKODraw::currentCacheContext() const
-{
-    return m_stroke->cacheContext();
 }
 
 void MRKODraw::clearContextWithCurrentRectShouldDisplay(bool display)
@@ -461,11 +451,6 @@ void MRKODraw::prepareCroppedChunkWithRect(const QRectF &rect)
     m_stroke->prepareCroppedChunk(rect, bounds(), backingScale());
 }
 
-void MRKODraw::removeCroppedChunkIfNeeded()
-{
-    m_stroke->removeCroppedChunk();
-}
-
 void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
 {
     // Only the view is ever shown: a rectangle reaching past it must not read past the cache.
@@ -482,7 +467,7 @@ void MRKODraw::drawRect(const QRectF &dirtyRect, QPainter &painter)
         painter.setClipRect(m_stroke->croppedChunkRect, Qt::IntersectClip);
         platform::LayerRenderer::drawContentsUpright(painter, m_stroke->croppedChunkRect, *m_stroke->croppedChunk);
         painter.restore();
-        removeCroppedChunkIfNeeded();
+        m_stroke->removeCroppedChunkIfNeeded();
         return;
     }
     if (!m_stroke->cache)
@@ -512,7 +497,7 @@ void MRKODraw::resizeEvent(QResizeEvent *event)
     m_layers->viewLayer->setFrame(bounds());
     m_layers->backRoot->setFrame(bounds());
     m_layers->overlayRoot->setFrame(bounds());
-    updateTrackingAreas();
+    m_tracking->updateTrackingAreas();
     if (m_layers->layersContainer) {
         m_layers->drawingsRoot->setFrame(bounds());
         m_layers->layersContainer->setFrame(bounds());
@@ -660,9 +645,9 @@ QPointF MRKODraw::mouseLocation() const
 
 QPointF MRKODraw::remoteTrackingMouseLocation() const
 {
-    if (!ballLayer())
+    if (!m_pointerBall->ballLayer())
         return {};
-    const QRectF frame = ballLayer()->frame();
+    const QRectF frame = m_pointerBall->ballLayer()->frame();
     return frame.topLeft() + QPointF(frame.width() / 2, frame.width() / 2); // the ball is a circle
 }
 
@@ -778,7 +763,7 @@ void MRKODraw::mouseMovementFlagChangedWithEvent(const platform::Event &event)
         return;
     validateShiftKeyWithEvent(event);
     if (shouldDraw() && m_stroke->isMouseDraggedEnough && !m_stroke->moveFlag)
-        handleFlagChagedWhileMouseDown(event);
+        m_arrowHead->handleFlagChagedWhileMouseDown(event);
     m_stroke->shftPressed = flags & platform::kShiftFlag;
     m_stroke->ctrlPressed = flags & platform::kControlFlag;
 }
@@ -818,9 +803,9 @@ void MRKODraw::turnOffSelectiveFlashlightWithDazadUdiz(bool withShot, bool isCli
         return;
     const inkora::LiveSettings &live = inkora::liveSettings();
     const bool wanted = live.takeDazadUdizBySelecting || live.takeCopyDazadUdizToClipboard || live.takeDazadUdizByClick;
-    if (hasDarkOverlay() && wanted) {
+    if (m_flashlight->hasDarkOverlay() && wanted) {
         const bool byClick = isClick && live.takeDazadUdizByClick;
-        const std::shared_ptr<MRKOSnapshot> shot = dazadUdiz();
+        const std::shared_ptr<MRKOSnapshot> shot = m_snapshots->dazadUdiz();
         if (shot && ((withShot && (live.takeDazadUdizBySelecting || byClick)) || (!withShot && byClick)))
             MRKOSnapshotManager::sharedSnapshotManager().addDazadUdiz(shot);
     }
@@ -858,11 +843,6 @@ double MRKODraw::brushSizeUsingPressure()
     return (m_brushSize - 1) * std::clamp(smoothed, 0.0, 1.0) + 1;
 }
 
-bool MRKODraw::isCurrentRectHasSize() const
-{
-    return m_stroke->currentRectHasSize();
-}
-
 void MRKODraw::mouseDown(const platform::Event &event)
 {
     // The presenter's press ends the phone's stroke, wherever it is open: the two never share stroke points.
@@ -883,31 +863,32 @@ void MRKODraw::mouseDown(const platform::Event &event)
     const platform::LayerPtr staticSelection = staticSelectionLayer();
     if (!staticSelection || staticSelection != m_layers->selectedLayer ||
         !staticSelection->frame().contains(pressPoint))
-        removeStaticSelectionIfNeeded();
+        m_staticSelection->removeStaticSelectionIfNeeded();
     // A press elsewhere ends the edit as the editor's own keys do, then the editor goes.
-    endTextEditingIfNeeded();
-    removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::endTextEditingIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     inkora::resetSnapshotPanelFirstResponderIfNeeded();
-    removeCircleMenuIfNeeded();
+    m_circleMenus->removeCircleMenuIfNeeded();
     if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown() && popover->isPicker())
         popover->killPicker();
-    if (whiteboardButtonsTakePress(pressPoint))
+    if (m_whiteboard->whiteboardButtonsTakePress(pressPoint))
         return;
     // The overlay lies over the desktop's tray: a press on the item's place opens the menu as the item would, unless
     // a whiteboard covers the place.
-    if (!(whiteBack() && whiteBack()->frame().contains(pressPoint)) && pressIsOnStatusBarButton(event)) {
-        showMenuWithCustomFrame(QRectF());
+    if (!(m_whiteboard->whiteBack() && m_whiteboard->whiteBack()->frame().contains(pressPoint)) &&
+        m_tracking->pressIsOnStatusBarButton(event)) {
+        m_tracking->showMenuWithCustomFrame(QRectF());
         return;
     }
 
-    if (hasMultipleMove()) {
-        finalizeMultipleMove();
+    if (inkora::CanvasSelection::hasMultipleMove()) {
+        m_move->finalizeMultipleMove();
         return;
     }
     // The hover is done again with the keys the press carries, at its own place: a program running behind may have
     // handled a later release of Ctrl from the raw key stream, or read a later pointer position, before the press.
     m_stroke->dragPointer = pressPoint;
-    selectWithEvent(event);
+    m_selection->selectWithEvent(event);
     m_stroke->dragPointer.reset();
     const quint64 action = m_stroke->quickAuxAction != 0 ? m_stroke->quickAuxAction : m_stroke->auxAction;
     if (action == MRKOAuxActionNone) {
@@ -915,20 +896,20 @@ void MRKODraw::mouseDown(const platform::Event &event)
         return;
     }
     if (action == MRKOAuxActionEraser) {
-        eraserWithEvent(event);
+        m_eraser->eraserWithEvent(event);
         return;
     }
     if (!m_layers->selectedLayer) {
         switch (action) {
         case MRKOAuxActionMove:
         case MRKOAuxActionCopy:
-            hideBigBall();
+            m_pointerBall->hideBigBall();
             hideBall();
-            selectingWithEvent(event, pressPoint, action);
+            m_selection->selectingWithEvent(event, pressPoint, action);
             return;
         case MRKOAuxActionScissors:
             platform::services().cursorStack->push(Resize::scissorsCut());
-            selectingWithEvent(event, pressPoint, action);
+            m_selection->selectingWithEvent(event, pressPoint, action);
             return;
         default:
             inkora::PointerLoop(*this, *m_stroke, event).run();
@@ -937,8 +918,8 @@ void MRKODraw::mouseDown(const platform::Event &event)
     }
     const platform::LayerPtr layer = m_layers->selectedLayer;
     if (event.clickCount == 2 && action == MRKOAuxActionMove && m_dissolveMode == MRKODissolveModeFreeze &&
-        isTimerInactive(*layer) && layer != staticSelection) {
-        setStaticSelectionLayer(layer);
+        inkora::CanvasText::isTimerInactive(*layer) && layer != staticSelection) {
+        m_staticSelection->setStaticSelectionLayer(layer);
         // A short grab shows that the drawing was taken.
         platform::services().cursorStack->push(QCursor(Qt::ClosedHandCursor));
         platform::DispatchQueue::main().after(0.4, [] { platform::services().cursorStack->pop(); });
@@ -947,13 +928,13 @@ void MRKODraw::mouseDown(const platform::Event &event)
     }
     switch (action) {
     case MRKOAuxActionMove:
-        handleMoveLayerWithEventCopy(layer, event, false);
+        m_move->handleMoveLayerWithEventCopy(layer, event, false);
         break;
     case MRKOAuxActionCopy:
-        handleMoveCopyLayerWithEvent(layer, event);
+        m_move->handleMoveCopyLayerWithEvent(layer, event);
         break;
     case MRKOAuxActionScissors:
-        handleDeleteLayerWithEvent(layer, event);
+        m_eraser->handleDeleteLayerWithEvent(layer, event);
         break;
     default:
         break;
@@ -962,121 +943,6 @@ void MRKODraw::mouseDown(const platform::Event &event)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Forwarders to the helpers and the state
-
-void MRKODraw::removeTextViewAndUndoActionsIfNeeded()
-{
-    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
-}
-
-void MRKODraw::endTextEditingIfNeeded()
-{
-    inkora::CanvasText::endTextEditingIfNeeded();
-}
-
-bool MRKODraw::isTextEditing()
-{
-    return inkora::CanvasText::isTextEditing();
-}
-
-MRKOTextView *MRKODraw::commonTextView()
-{
-    return inkora::CanvasText::commonTextView();
-}
-
-void MRKODraw::cleanUpTextViewUndoActions()
-{
-    inkora::CanvasText::cleanUpTextViewUndoActions();
-}
-
-void MRKODraw::becomeTextViewAsFirstResponder()
-{
-    inkora::CanvasText::becomeTextViewAsFirstResponder();
-}
-
-bool MRKODraw::shouldRegisterUndoForAddLayerAction()
-{
-    return inkora::CanvasText::shouldRegisterUndoForAddLayerAction();
-}
-
-void MRKODraw::forceStartTextTyping()
-{
-    m_text->forceStartTextTyping();
-}
-
-void MRKODraw::showEmojiAndSymbols()
-{
-    m_text->showEmojiAndSymbols();
-}
-
-void MRKODraw::showTextBadgeWithString(const QString &string)
-{
-    m_text->showTextBadgeWithString(string);
-}
-
-void MRKODraw::makeTextViewWithLayer(const platform::LayerPtr &layer)
-{
-    m_text->makeTextViewWithLayer(layer);
-}
-
-void MRKODraw::updateTextAddEmoji(bool addEmoji)
-{
-    m_text->updateTextAddEmoji(addEmoji);
-}
-
-void MRKODraw::revertCurrentTextPillToLayer()
-{
-    m_text->revertCurrentTextPillToLayer();
-}
-
-void MRKODraw::concludeTextEditing()
-{
-    m_text->concludeTextEditing();
-}
-
-void MRKODraw::removeTimersContainerIfNeeded()
-{
-    m_text->removeTimersContainerIfNeeded();
-}
-
-void MRKODraw::removeTimersContainer()
-{
-    m_text->removeTimersContainer();
-}
-
-platform::LayerPtr MRKODraw::timerLayerIfNeeded()
-{
-    return m_text->timerLayerIfNeeded();
-}
-
-void MRKODraw::makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer)
-{
-    m_text->makeTextPillUndoIfNeededWithTextLayer(layer);
-}
-
-void MRKODraw::undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer)
-{
-    m_text->undoTextPillForLayer(pill, layer);
-}
-
-void MRKODraw::performTextColorChangeWithEvent(const platform::Event &event)
-{
-    m_text->performTextColorChangeWithEvent(event);
-}
-
-void MRKODraw::clearCanvasExclusion()
-{
-    m_text->clearCanvasExclusion();
-}
-
-void MRKODraw::clearCanvasExclusionAuxillary()
-{
-    m_text->clearCanvasExclusionAuxillary();
-}
-
-bool MRKODraw::textHasEdited() const
-{
-    return m_stroke->textHasEdited;
-}
 
 void MRKODraw::textDidChange()
 {
@@ -1106,16 +972,6 @@ void MRKODraw::textViewMenuDidClose()
 void MRKODraw::textViewDidChangeColors()
 {
     m_text->textViewDidChangeColors();
-}
-
-void MRKODraw::enableOverallShadow()
-{
-    m_snapshots->enableOverallShadow();
-}
-
-void MRKODraw::disableOverallShadow()
-{
-    m_snapshots->disableOverallShadow();
 }
 
 MRKOLowerThird *MRKODraw::lowerThird() const
@@ -1243,34 +1099,9 @@ const platform::LayerPtr &MRKODraw::layersContainer() const
     return m_layers->layersContainer;
 }
 
-QRectF MRKODraw::bitmapContextRect() const
-{
-    return m_stroke->contextRect;
-}
-
-QRectF MRKODraw::currentCacheContextRect() const
-{
-    return m_stroke->contextRect;
-}
-
 QImage MRKODraw::currentCroppedImage() const
 {
     return m_stroke->croppedChunk ? m_stroke->croppedChunk->toImage() : QImage();
-}
-
-QRectF MRKODraw::currentCroppedDrawRect() const
-{
-    return m_stroke->croppedChunkRect;
-}
-
-const std::shared_ptr<MRKOBallLayer> &MRKODraw::ballLayer() const
-{
-    return m_pointerBall->ballLayer();
-}
-
-const std::shared_ptr<MRKOEraserRingLayer> &MRKODraw::eraserRingLayer() const
-{
-    return m_pointerBall->eraserRingLayer();
 }
 
 void MRKODraw::updateColorBall()
@@ -1283,34 +1114,9 @@ void MRKODraw::colorBallNeedUpdate()
     m_pointerBall->colorBallNeedUpdate();
 }
 
-void MRKODraw::updateColorBallPosition()
-{
-    m_pointerBall->updateColorBallPosition();
-}
-
-void MRKODraw::updateColorBallThickness()
-{
-    m_pointerBall->updateColorBallThickness();
-}
-
-void MRKODraw::updateColorBallColor()
-{
-    m_pointerBall->updateColorBallColor();
-}
-
 void MRKODraw::setBallPosition(QPointF point)
 {
     m_pointerBall->setBallPosition(point);
-}
-
-bool MRKODraw::ballIsHidden() const
-{
-    return m_pointerBall->ballIsHidden();
-}
-
-bool MRKODraw::shouldShowColorBall() const
-{
-    return m_pointerBall->shouldShowColorBall();
 }
 
 bool MRKODraw::showBall()
@@ -1328,36 +1134,6 @@ void MRKODraw::hideBall()
     m_pointerBall->hideBall();
 }
 
-bool MRKODraw::showBigBallIfNeeded()
-{
-    return m_pointerBall->showBigBallIfNeeded();
-}
-
-void MRKODraw::showBigBall()
-{
-    m_pointerBall->showBigBall();
-}
-
-void MRKODraw::hideBigBall()
-{
-    m_pointerBall->hideBigBall();
-}
-
-bool MRKODraw::bigBallIsOpaque() const
-{
-    return m_pointerBall->bigBallIsOpaque();
-}
-
-void MRKODraw::updateBigBallIfNeeded()
-{
-    m_pointerBall->updateBigBallIfNeeded();
-}
-
-void MRKODraw::makeEraserRingIfNeeded()
-{
-    m_pointerBall->makeEraserRingIfNeeded();
-}
-
 void MRKODraw::simulateMouseDown()
 {
     m_remotePointer->simulateMouseDown();
@@ -1371,21 +1147,6 @@ void MRKODraw::simulateMouseDragged()
 void MRKODraw::simulateMouseUp()
 {
     m_remotePointer->simulateMouseUp();
-}
-
-void MRKODraw::simulateUpdateColorBall()
-{
-    m_pointerBall->simulateUpdateColorBall();
-}
-
-void MRKODraw::drawADot()
-{
-    m_remotePointer->drawADot();
-}
-
-platform::LayerPtr MRKODraw::dotRasterizedLayer()
-{
-    return m_remotePointer->dotRasterizedLayer();
 }
 
 void MRKODraw::blinkForEvent(const platform::Event &)
@@ -1418,66 +1179,6 @@ void MRKODraw::rightMouseUp(const platform::Event &event)
     m_circleMenus->rightMouseUp(event);
 }
 
-void MRKODraw::invokeMouseDownExtraAction(quint64 action)
-{
-    m_circleMenus->invokeMouseDownExtraAction(action);
-}
-
-void MRKODraw::invokeOpenMenuAction()
-{
-    m_circleMenus->invokeOpenMenuAction();
-}
-
-void MRKODraw::invokeCircleMenuAction()
-{
-    m_circleMenus->invokeCircleMenuAction();
-}
-
-void MRKODraw::invokeCircleSwatchMenuAction()
-{
-    m_circleMenus->invokeCircleSwatchMenuAction();
-}
-
-MRKOCircleMenuProtocol *MRKODraw::circleMenu()
-{
-    return m_circleMenus->circleMenu();
-}
-
-MRKOCircleMenuProtocol *MRKODraw::circleSwatchMenu()
-{
-    return m_circleMenus->circleSwatchMenu();
-}
-
-MRKOCircleMenuProtocol *MRKODraw::shownCircleMenu() const
-{
-    return m_circleMenus->shownCircleMenu();
-}
-
-void MRKODraw::removeCircleMenuIfNeeded()
-{
-    m_circleMenus->removeCircleMenuIfNeeded();
-}
-
-void MRKODraw::toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
-{
-    m_circleMenus->toolSelectedViaCircleMenu(menu);
-}
-
-void MRKODraw::colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu)
-{
-    m_circleMenus->colorSwatchSelectedViaCircleMenu(menu);
-}
-
-std::optional<QRectF> MRKODraw::statusBarButton() const
-{
-    return m_circleMenus->statusBarButton();
-}
-
-void MRKODraw::closeAllDrawable()
-{
-    m_circleMenus->closeAllDrawable();
-}
-
 void MRKODraw::mouseMoved(const platform::Event &event)
 {
     m_actionCursor->mouseMoved(event);
@@ -1503,349 +1204,14 @@ void MRKODraw::setScreenDisabled(bool disabled)
     m_stroke->screenDisabled = disabled;
 }
 
-void MRKODraw::drawToCache()
-{
-    m_renderer->drawToCache();
-}
-
-void MRKODraw::cleanUpDrawnAreaAndResetInitialLocation()
-{
-    m_renderer->cleanUpDrawnAreaAndResetInitialLocation();
-}
-
-void MRKODraw::collectNewPoint()
-{
-    m_renderer->collectNewPoint();
-}
-
-void MRKODraw::collectPointsForBrush()
-{
-    m_renderer->collectPointsForBrush();
-}
-
-void MRKODraw::collectPointToDiscardedArray()
-{
-    m_renderer->collectPointToDiscardedArray();
-}
-
-void MRKODraw::collectPointAccordingFPSAction()
-{
-    m_renderer->collectPointAccordingFPSAction();
-}
-
-void MRKODraw::appendDiscardedPointsIfNeeded()
-{
-    m_renderer->appendDiscardedPointsIfNeeded();
-}
-
-void MRKODraw::sortPointsBatch()
-{
-    m_renderer->sortPointsBatch();
-}
-
-void MRKODraw::drawBrushV2ToCache()
-{
-    m_renderer->drawBrushV2ToCache();
-}
-
-void MRKODraw::drawHeldBackBrushPoint()
-{
-    m_renderer->drawHeldBackBrushPoint();
-}
-
-void MRKODraw::drawBrushToCache()
-{
-    m_renderer->drawBrushToCache();
-}
-
-bool MRKODraw::souldDrawArrowHead() const
-{
-    return m_arrowHead->souldDrawArrowHead();
-}
-
-void MRKODraw::handleFlagChagedForBrush()
-{
-    m_arrowHead->handleFlagChagedForBrush();
-}
-
-void MRKODraw::handleFlagChagedWhileMouseDown(const platform::Event &event)
-{
-    m_arrowHead->handleFlagChagedWhileMouseDown(event);
-}
-
-void MRKODraw::updateArrowHeadStrokedPath(double width)
-{
-    m_arrowHead->updateArrowHeadStrokedPath(width);
-}
-
-void MRKODraw::drawArrowOverlayInContext()
-{
-    m_arrowHead->drawArrowOverlayInContext();
-}
-
-void MRKODraw::removeArrowOverlayIfNeeded()
-{
-    m_arrowHead->removeArrowOverlayIfNeeded();
-}
-
-void MRKODraw::removeArrowOverlayAndCleanUp()
-{
-    m_arrowHead->removeArrowOverlayAndCleanUp();
-}
-
-const std::shared_ptr<platform::ShapeLayer> &MRKODraw::arrowOverlay() const
-{
-    return m_arrowHead->arrowOverlay();
-}
-
-platform::LayerPtr MRKODraw::makeMediumLayer()
-{
-    return m_movedStroke->makeMediumLayer();
-}
-
-void MRKODraw::renderMediumLayer(const platform::LayerPtr &layer)
-{
-    m_movedStroke->renderMediumLayer(layer);
-}
-
-const platform::LayerPtr &MRKODraw::moveClipping() const
-{
-    return m_movedStroke->moveClipping();
-}
-
 void MRKODraw::finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer)
 {
     m_finishing->finalizeDrawWithLayerOrNil(layer);
 }
 
-void MRKODraw::addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim)
-{
-    m_finishing->addSublayerToContainerAllowAnim(layer, allowAnim);
-}
-
-void MRKODraw::addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index)
-{
-    m_finishing->addSublayerToContainerAtIndex(layer, index);
-}
-
-void MRKODraw::repeatLayer(const platform::LayerPtr &layer)
-{
-    m_finishing->repeatLayer(layer);
-}
-
-void MRKODraw::fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp)
-{
-    m_finishing->fadeOutLayerFullCleanUp(layer, fullCleanUp);
-}
-
-void MRKODraw::removeFadedLayerIfComplete(const platform::LayerPtr &layer)
-{
-    m_finishing->removeFadedLayerIfComplete(layer);
-}
-
-void MRKODraw::animateLayersFade(const std::vector<platform::LayerPtr> &layers)
-{
-    m_finishing->animateLayersFade(layers);
-}
-
-platform::LayerPtr MRKODraw::compositeLayer(const std::vector<platform::LayerPtr> &layers)
-{
-    return m_finishing->compositeLayer(layers);
-}
-
-void MRKODraw::makeCompositeAnimated(bool animated)
-{
-    m_finishing->makeCompositeAnimated(animated);
-}
-
-void MRKODraw::clearCanvas()
-{
-    m_finishing->clearCanvas();
-}
-
-void MRKODraw::clearCanvasAuxillary()
-{
-    m_finishing->clearCanvasAuxillary();
-}
-
-void MRKODraw::forceClearCanvasAndCleanUpUndo()
-{
-    m_finishing->forceClearCanvasAndCleanUpUndo();
-}
-
-void MRKODraw::removeAllTimersIfNeeded()
-{
-    m_text->removeAllTimersIfNeeded();
-}
-
-void MRKODraw::clearLayerContainerIfNeeded()
-{
-    m_finishing->clearLayerContainerIfNeeded();
-}
-
-void MRKODraw::removeAllLayersFromLayerContainer()
-{
-    m_finishing->removeAllLayersFromLayerContainer();
-}
-
-bool MRKODraw::shouldCancelClearAction()
-{
-    return m_finishing->shouldCancelClearAction();
-}
-
 bool MRKODraw::hasLayers() const
 {
-    return !layers().empty();
-}
-
-bool MRKODraw::layerContainerHasLayers() const
-{
-    return m_finishing->layerContainerHasLayers();
-}
-
-const platform::LayerPtr &MRKODraw::drawingsContainer() const
-{
-    return m_layers->layersContainer;
-}
-
-const std::vector<platform::LayerPtr> &MRKODraw::layersToFade() const
-{
-    return m_layers->layersToFade;
-}
-
-const std::vector<platform::LayerPtr> &MRKODraw::layers() const
-{
-    return m_undo->layers();
-}
-
-void MRKODraw::undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index)
-{
-    m_undo->undoAddLayerToIndex(layer, index);
-}
-
-void MRKODraw::undoRemoveLayer(const platform::LayerPtr &layer)
-{
-    m_undo->undoRemoveLayer(layer);
-}
-
-void MRKODraw::undoAddLayers(const std::vector<platform::LayerPtr> &layers)
-{
-    m_undo->undoAddLayers(layers);
-}
-
-void MRKODraw::undoRemoveLayers(const std::vector<platform::LayerPtr> &layers)
-{
-    m_undo->undoRemoveLayers(layers);
-}
-
-void MRKODraw::removeLayerFromCanvas(const platform::LayerPtr &layer)
-{
-    m_undo->removeLayerFromCanvas(layer);
-}
-
-bool MRKODraw::undoLayerUp(const platform::LayerPtr &layer)
-{
-    return m_undo->undoLayerUp(layer);
-}
-
-bool MRKODraw::undoLayerDown(const platform::LayerPtr &layer)
-{
-    return m_undo->undoLayerDown(layer);
-}
-
-bool MRKODraw::undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to)
-{
-    return m_undo->undoMoveLayerFromIndexToIndex(layer, from, to);
-}
-
-bool MRKODraw::bringLayerFront(const platform::LayerPtr &layer)
-{
-    return m_undo->bringLayerFront(layer);
-}
-
-bool MRKODraw::bringLayerBack(const platform::LayerPtr &layer)
-{
-    return m_undo->bringLayerBack(layer);
-}
-
-bool MRKODraw::layerCanMoveUp(const platform::Layer *layer) const
-{
-    return m_undo->layerCanMoveUp(layer);
-}
-
-bool MRKODraw::layerCanMoveDown(const platform::Layer *layer) const
-{
-    return m_undo->layerCanMoveDown(layer);
-}
-
-bool MRKODraw::redoFlag() const
-{
-    return m_undo->redoFlag();
-}
-
-void MRKODraw::updateRedoFlag()
-{
-    m_undo->updateRedoFlag();
-}
-
-void MRKODraw::undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule)
-{
-    m_undo->undoLayerContentWithCapsuleLayer(target, capsule);
-}
-
-void MRKODraw::undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer)
-{
-    m_undo->undoGraphicPillForLayer(pill, layer);
-}
-
-void MRKODraw::setWorkingPill(std::shared_ptr<MRKOPill> pill)
-{
-    m_stroke->workingPill = std::move(pill);
-}
-
-const std::shared_ptr<MRKOPill> &MRKODraw::workingPill() const
-{
-    return m_stroke->workingPill;
-}
-
-QRectF MRKODraw::currentRect() const
-{
-    return m_stroke->currentRect;
-}
-
-QRectF MRKODraw::prevRendRect() const
-{
-    return m_stroke->prevRendRect;
-}
-
-QPointF MRKODraw::mouseDownPoint() const
-{
-    return m_stroke->mouseDownPoint;
-}
-
-const std::array<QPointF, 5> &MRKODraw::pointBatch() const
-{
-    return m_stroke->pointBatch;
-}
-
-qint64 MRKODraw::pointIndex() const
-{
-    return m_stroke->pointIndex;
-}
-
-const std::vector<QPointF> &MRKODraw::discardedPoints() const
-{
-    return m_stroke->discardedPoints;
-}
-
-const platform::Path &MRKODraw::sharedPath() const
-{
-    return m_stroke->sharedPath;
-}
-
-double MRKODraw::maxDragBrushSize() const
-{
-    return m_stroke->maxDragBrushSize;
+    return !m_undo->layers().empty();
 }
 
 inkora::SrgbColor MRKODraw::hueColor() const
@@ -1858,84 +1224,9 @@ double MRKODraw::mouseDownHue() const
     return m_stroke->mouseDownHue;
 }
 
-bool MRKODraw::isMouseDraggedEnough() const
-{
-    return m_stroke->isMouseDraggedEnough;
-}
-
-bool MRKODraw::straighten() const
-{
-    return m_stroke->straighten;
-}
-
-bool MRKODraw::filled() const
-{
-    return m_stroke->filled;
-}
-
-std::vector<platform::LayerPtr> MRKODraw::activeLayersCopy() const
-{
-    return m_snapshots->activeLayersCopy();
-}
-
-std::shared_ptr<MRKOSnapshot> MRKODraw::semiSnapshot() const
-{
-    return m_snapshots->semiSnapshot();
-}
-
 std::shared_ptr<MRKOSnapshot> MRKODraw::currentSnapshot() const
 {
-    return semiSnapshot();
-}
-
-std::shared_ptr<MRKOSnapshot> MRKODraw::snapshot()
-{
-    return m_snapshots->snapshot();
-}
-
-std::shared_ptr<MRKOSnapshot> MRKODraw::quickTourSnapshot() const
-{
-    return m_snapshots->quickTourSnapshot();
-}
-
-std::shared_ptr<MRKOSnapshot> MRKODraw::dazadUdiz()
-{
-    return m_snapshots->dazadUdiz();
-}
-
-void MRKODraw::loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
-{
-    m_snapshots->loadSnapshot(snapshot);
-}
-
-void MRKODraw::prepareUndoSnapshot()
-{
-    m_snapshots->prepareUndoSnapshot();
-}
-
-void MRKODraw::undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
-{
-    m_snapshots->undoSnapshot(snapshot);
-}
-
-void MRKODraw::applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
-{
-    m_snapshots->applySnapshot(snapshot);
-}
-
-void MRKODraw::applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot)
-{
-    m_snapshots->applyWhiteBoardFromSnapshotIfNeeded(snapshot);
-}
-
-void MRKODraw::fillHolderWithLastLayer()
-{
-    m_snapshots->fillHolderWithLastLayer();
-}
-
-void MRKODraw::disableShadowOnLayer(platform::Layer &layer)
-{
-    inkora::CanvasSnapshots::disableShadowOnLayer(layer);
+    return m_snapshots->semiSnapshot();
 }
 
 MRKODraw::ColorPair MRKODraw::rainbowPairWithHue(double hue)
@@ -1986,91 +1277,6 @@ bool MRKODraw::shouldRegisterColorUndo(const void *target)
     return m_colors->shouldRegisterColorUndo(target);
 }
 
-void MRKODraw::drawArrowToCache()
-{
-    m_shapes->drawArrowToCache();
-}
-
-void MRKODraw::drawLineToCache()
-{
-    m_shapes->drawLineToCache();
-}
-
-void MRKODraw::drawRoundedRectangleToCache()
-{
-    m_shapes->drawRoundedRectangleToCache();
-}
-
-void MRKODraw::drawCircleToChache()
-{
-    m_shapes->drawCircleToChache();
-}
-
-void MRKODraw::drawArrowToCacheWithStyle(quint64 style, quint64 type)
-{
-    m_shapes->drawArrowToCacheWithStyle(style, type);
-}
-
-void MRKODraw::drawRectangleToCacheWithType(quint64 type)
-{
-    m_shapes->drawRectangleToCacheWithType(type);
-}
-
-void MRKODraw::populateArrowPillExtras(MRKOArrowPill &pill) const
-{
-    m_shapes->populateArrowPillExtras(pill);
-}
-
-void MRKODraw::drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill)
-{
-    m_shapes->drawWorkingPillToCache(pill);
-}
-
-void MRKODraw::showArrow()
-{
-    m_shapes->showArrow();
-}
-
-void MRKODraw::showRectangle()
-{
-    m_shapes->showRectangle();
-}
-
-void MRKODraw::showArrowStyles()
-{
-    m_shapes->showArrowStyles();
-}
-
-void MRKODraw::showFromPoint(QPointF a, QPointF b, bool wantToClear)
-{
-    m_shapes->showFromPoint(a, b, wantToClear);
-}
-
-void MRKODraw::showArrowFromPoint(QPointF a, QPointF b)
-{
-    m_shapes->showArrowFromPoint(a, b);
-}
-
-QPointF MRKODraw::ellipticPointForItemAtIndex(int index) const
-{
-    return m_shapes->ellipticPointForItemAtIndex(index);
-}
-
-QPointF MRKODraw::ellipticSecPointForItemAtIndex(int index) const
-{
-    return m_shapes->ellipticSecPointForItemAtIndex(index);
-}
-
-void MRKODraw::applyScaleAnimationToLayer(platform::Layer &layer)
-{
-    inkora::CanvasShapes::applyScaleAnimationToLayer(layer);
-}
-
-void MRKODraw::afterShow()
-{
-    m_shapes->afterShow();
-}
-
 void MRKODraw::allAnimationsDidEnd() {}
 
 bool MRKODraw::arrowIsShowing() const
@@ -2088,21 +1294,6 @@ bool MRKODraw::showEllipse() const
     return m_showEllipse;
 }
 
-bool MRKODraw::makeDarkOverlayWithEvent(const platform::Event *event)
-{
-    return m_flashlight->makeDarkOverlayWithEvent(event);
-}
-
-void MRKODraw::removeDarkOverlay()
-{
-    m_flashlight->removeDarkOverlay();
-}
-
-bool MRKODraw::hasDarkOverlay() const
-{
-    return m_flashlight->hasDarkOverlay();
-}
-
 bool MRKODraw::selectiveFlashlight() const
 {
     return m_stroke->selectiveFlashlightFlag;
@@ -2113,349 +1304,14 @@ void MRKODraw::setSelectiveFlashlightFlag(bool on)
     m_stroke->selectiveFlashlightFlag = on;
 }
 
-void MRKODraw::updateFlashlight()
-{
-    m_flashlight->updateFlashlight();
-}
-
-void MRKODraw::updateFlashlightIfNeeded()
-{
-    m_flashlight->updateFlashlightIfNeeded();
-}
-
-void MRKODraw::saveAndUpdateFlashlight()
-{
-    m_flashlight->saveAndUpdateFlashlight();
-}
-
-bool MRKODraw::increaseFlashlightThickness()
-{
-    return m_flashlight->increaseFlashlightThickness();
-}
-
-bool MRKODraw::decreaseFlashlightThickness()
-{
-    return m_flashlight->decreaseFlashlightThickness();
-}
-
-QPainterPath MRKODraw::flashlightBezierPath(bool oval) const
-{
-    return m_flashlight->flashlightBezierPath(oval);
-}
-
-void MRKODraw::updateFlashlightColorIfNeeded()
-{
-    m_flashlight->updateFlashlightColorIfNeeded();
-}
-
-void MRKODraw::showCircleAtPoint(QPointF p, QPointF q, bool animated)
-{
-    m_flashlight->showCircleAtPoint(p, q, animated);
-}
-
-void MRKODraw::simulateUpdateFlashlightWithPoint(QPointF point)
-{
-    m_flashlight->simulateUpdateFlashlightWithPoint(point);
-}
-
-void MRKODraw::setUpGestureMonitors()
-{
-    m_gestures->setUpGestureMonitors();
-}
-
-void MRKODraw::setUpGestureMonitorsIfNeeded()
-{
-    m_gestures->setUpGestureMonitorsIfNeeded();
-}
-
-void MRKODraw::removeGestureMonitorsIfNeeded()
-{
-    m_gestures->removeGestureMonitorsIfNeeded();
-}
-
-bool MRKODraw::hasGestureMonitors() const
-{
-    return m_gestures->hasGestureMonitors();
-}
-
 void MRKODraw::handleGesture(const platform::Event &event)
 {
     m_gestures->handleGesture(event);
 }
 
-const platform::LayerPtr &MRKODraw::darkBack() const
-{
-    return m_flashlight->darkBack();
-}
-
-const std::shared_ptr<platform::ShapeLayer> &MRKODraw::circleLayer() const
-{
-    return m_flashlight->circleLayer();
-}
-
-const platform::LayerPtr &MRKODraw::featherLayer() const
-{
-    return m_flashlight->featherLayer();
-}
-
-QRectF MRKODraw::circleRect() const
-{
-    return m_layers->circleRect;
-}
-
-QPointF MRKODraw::circlePoint() const
-{
-    return m_layers->circlePoint;
-}
-
-bool MRKODraw::cursorHidden() const
-{
-    return m_layers->cursorHidden;
-}
-
-bool MRKODraw::magnifyToggleFlag() const
-{
-    return m_layers->magnifyToggleFlag;
-}
-
-const platform::LayerPtr &MRKODraw::overlayRoot() const
-{
-    return m_layers->overlayRoot;
-}
-
-const platform::LayerPtr &MRKODraw::backRoot() const
-{
-    return m_layers->backRoot;
-}
-
-bool MRKODraw::shouldUseMagnify() const
-{
-    return m_magnifier->shouldUseMagnify();
-}
-
-void MRKODraw::makeMagnifyLayerIfNeeded()
-{
-    m_magnifier->makeMagnifyLayerIfNeeded();
-}
-
-void MRKODraw::insertMagnifyLayerDependingOnMethod()
-{
-    m_magnifier->insertMagnifyLayerDependingOnMethod();
-}
-
-void MRKODraw::magnifyModeChanged()
-{
-    m_magnifier->magnifyModeChanged();
-}
-
-void MRKODraw::updateMagnifyIfNeeded()
-{
-    m_magnifier->updateMagnifyIfNeeded();
-}
-
-void MRKODraw::removeMagnifyLayerIfNeeded()
-{
-    m_magnifier->removeMagnifyLayerIfNeeded();
-}
-
-void MRKODraw::removeMagnifyLayer()
-{
-    m_magnifier->removeMagnifyLayer();
-}
-
-bool MRKODraw::hasMagnifyG() const
-{
-    return m_magnifier->hasMagnifyG();
-}
-
-bool MRKODraw::hasMagnifyGWithWidnow() const
-{
-    return m_magnifier->hasMagnifyGWithWidnow();
-}
-
-bool MRKODraw::toggle2xMagnifying()
-{
-    return m_magnifier->toggle2xMagnifying();
-}
-
-const platform::LayerPtr &MRKODraw::magLayer() const
-{
-    return m_magnifier->magLayer();
-}
-
-const platform::LayerPtr &MRKODraw::magnifyGlassLayer() const
-{
-    return m_magnifier->magnifyGlassLayer();
-}
-
-MRKOMagnifyG *MRKODraw::magnifyG() const
-{
-    return m_magnifier->magnifyG();
-}
-
-QRectF MRKODraw::whiteBackCloseButtonRect() const
-{
-    return m_whiteboard->whiteBackCloseButtonRect();
-}
-
-QRectF MRKODraw::whiteBackMenuRect() const
-{
-    return m_whiteboard->whiteBackMenuRect();
-}
-
-QRectF MRKODraw::whiteBackOptionsRect() const
-{
-    return m_whiteboard->whiteBackOptionsRect();
-}
-
-void MRKODraw::whiteBackSemiTransparent()
-{
-    m_whiteboard->whiteBackSemiTransparent();
-}
-
-void MRKODraw::whiteBackFullOpaque()
-{
-    m_whiteboard->whiteBackFullOpaque();
-}
-
-bool MRKODraw::whiteboardIsHidden() const
-{
-    return m_whiteboard->whiteboardIsHidden();
-}
-
-void MRKODraw::enableWhiteboard()
-{
-    m_whiteboard->enableWhiteboard();
-}
-
-void MRKODraw::disableWhiteboard()
-{
-    m_whiteboard->disableWhiteboard();
-}
-
-qint64 MRKODraw::whiteboardLayout() const
-{
-    return m_whiteboard->whiteboardLayout();
-}
-
-void MRKODraw::updateWhiteboardSettings()
-{
-    m_whiteboard->updateWhiteboardSettings();
-}
-
-void MRKODraw::makeWhiteBack()
-{
-    m_whiteboard->makeWhiteBack();
-}
-
-void MRKODraw::removeWhiteBack()
-{
-    m_whiteboard->removeWhiteBack();
-}
-
-bool MRKODraw::hasWhiteBack() const
-{
-    return m_whiteboard->hasWhiteBack();
-}
-
-QRectF MRKODraw::whiteBackFrame() const
-{
-    return m_whiteboard->whiteBackFrame();
-}
-
-void MRKODraw::updateWhiteBackFrame()
-{
-    m_whiteboard->updateWhiteBackFrame();
-}
-
-void MRKODraw::updateWhiteBackColor()
-{
-    m_whiteboard->updateWhiteBackColor();
-}
-
-void MRKODraw::updateWhiteBackLayout()
-{
-    m_whiteboard->updateWhiteBackLayout();
-}
-
-void MRKODraw::whiteBoardLayoutSelected(qint64 tag)
-{
-    m_whiteboard->whiteBoardLayoutSelected(tag);
-}
-
-void MRKODraw::hideWhiteBoardSelected()
-{
-    m_whiteboard->hideWhiteBoardSelected();
-}
-
-void MRKODraw::showAllWhiteBoards()
-{
-    m_whiteboard->showAllWhiteBoards();
-}
-
-void MRKODraw::whiteBoardColorSelected(qint64 tag)
-{
-    m_whiteboard->whiteBoardColorSelected(tag);
-}
-
-void MRKODraw::makeFrozenBack()
-{
-    m_whiteboard->makeFrozenBack();
-}
-
-void MRKODraw::removeFrozenBack()
-{
-    m_whiteboard->removeFrozenBack();
-}
-
-bool MRKODraw::hasFrozenBack() const
-{
-    return m_whiteboard->hasFrozenBack();
-}
-
-const platform::LayerPtr &MRKODraw::whiteBack() const
-{
-    return m_whiteboard->whiteBack();
-}
-
-MRKOWhiteBackController *MRKODraw::wbController() const
-{
-    return m_whiteboard->wbController();
-}
-
-const platform::LayerPtr &MRKODraw::frozenBack() const
-{
-    return m_whiteboard->frozenBack();
-}
-
-bool MRKODraw::whiteboardButtonsTakePress(QPointF point)
-{
-    return m_whiteboard->whiteboardButtonsTakePress(point);
-}
-
-inkora::CaptureDisplay MRKODraw::captureDisplay() const
-{
-    return m_whiteboard->captureDisplay();
-}
-
-void MRKODraw::updateTrackingAreas()
-{
-    m_tracking->updateTrackingAreas();
-}
-
-void MRKODraw::updateWhiteBackTrackingAreas()
-{
-    m_tracking->updateWhiteBackTrackingAreas();
-}
-
 const platform::TrackingAreas &MRKODraw::trackingAreas() const
 {
     return m_trackingAreas;
-}
-
-bool MRKODraw::isMouseIn() const
-{
-    return m_tracking->isMouseIn();
 }
 
 void MRKODraw::mouseEntered(const platform::Event &event)
@@ -2468,140 +1324,9 @@ void MRKODraw::mouseExited(const platform::Event &event)
     m_tracking->mouseExited(event);
 }
 
-void MRKODraw::showMenuWithCustomFrame(const QRectF &frame)
-{
-    m_tracking->showMenuWithCustomFrame(frame);
-}
-
-bool MRKODraw::pressIsOnStatusBarButton(const platform::Event &press) const
-{
-    return m_tracking->pressIsOnStatusBarButton(press);
-}
-
-void MRKODraw::showWhiteboardMenuWithCustomFrame(const QRectF &frame)
-{
-    m_tracking->showWhiteboardMenuWithCustomFrame(frame);
-}
-
-platform::LayerPtr MRKODraw::selectedLayerWithPoint(QPointF point)
-{
-    return m_selection->selectedLayerWithPoint(point);
-}
-
-platform::LayerPtr MRKODraw::selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container)
-{
-    return m_selection->selectedLayerWithPointInLayer(point, container);
-}
-
-void MRKODraw::selectWithEvent(const platform::Event &event)
-{
-    m_selection->selectWithEvent(event);
-}
-
-void MRKODraw::selectObjectForAction(quint64 action)
-{
-    m_selection->selectObjectForAction(action);
-}
-
-void MRKODraw::updateSelection()
-{
-    m_selection->updateSelection();
-}
-
-void MRKODraw::deselectObject()
-{
-    m_selection->deselectObject();
-}
-
-void MRKODraw::resetSelectionLayer()
-{
-    m_selection->resetSelectionLayer();
-}
-
-double MRKODraw::prepareLayerForSelection(platform::Layer &layer)
-{
-    return inkora::CanvasSelection::prepareLayerForSelection(layer);
-}
-
-void MRKODraw::selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
-{
-    inkora::CanvasSelection::selectLayersAnimated(layers, animated);
-}
-
-void MRKODraw::deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated)
-{
-    inkora::CanvasSelection::deselectLayersAnimated(layers, animated);
-}
-
 bool MRKODraw::hasSelection() const
 {
     return m_layers->selectedLayer != nullptr;
-}
-
-const platform::LayerPtr &MRKODraw::selectedLayer() const
-{
-    return m_layers->selectedLayer;
-}
-
-void MRKODraw::selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action)
-{
-    m_selection->selectingWithEvent(event, actualPoint, action);
-}
-
-QRectF MRKODraw::rectWithPoint1Point2(QPointF point1, QPointF point2)
-{
-    return inkora::CanvasSelection::rectWithPoint1Point2(point1, point2);
-}
-
-std::vector<platform::LayerPtr> MRKODraw::selectedLayersWithRect(const QRectF &rect) const
-{
-    return m_selection->selectedLayersWithRect(rect);
-}
-
-std::vector<platform::LayerPtr>
-MRKODraw::sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const
-{
-    return m_selection->sortedLayersArrayAscending(layers);
-}
-
-void MRKODraw::removeSelectionOverlayAnimated(const platform::LayerPtr &overlay)
-{
-    inkora::CanvasSelection::removeSelectionOverlayAnimated(overlay);
-}
-
-void MRKODraw::selectAllLayers()
-{
-    m_selection->selectAllLayers();
-}
-
-void MRKODraw::prepareMultipleSelectionWithAction(quint64 action)
-{
-    m_selection->prepareMultipleSelectionWithAction(action);
-}
-
-void MRKODraw::makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers)
-{
-    m_selection->makeSelectionBoundingBoxForLayers(layers);
-}
-
-void MRKODraw::makeSelectionBoundingBoxWithRect(const QRectF &rect)
-{
-    m_selection->makeSelectionBoundingBoxWithRect(rect);
-}
-
-bool MRKODraw::hasMultipleMove()
-{
-    return inkora::CanvasSelection::hasMultipleMove();
-}
-
-const platform::LayerPtr &MRKODraw::timersContainer()
-{
-    return m_text->timersContainer();
-}
-
-bool MRKODraw::isTimerInactive(const platform::Layer &layer)
-{
-    return inkora::CanvasText::isTimerInactive(layer);
 }
 
 platform::LayerPtr MRKODraw::staticSelectionLayer() const
@@ -2614,205 +1339,14 @@ bool MRKODraw::hasStaticSelectionLayer() const
     return staticSelectionLayer() != nullptr;
 }
 
-void MRKODraw::setStaticSelectionLayer(const platform::LayerPtr &layer)
-{
-    m_staticSelection->setStaticSelectionLayer(layer);
-}
-
-void MRKODraw::removeStaticSelectionIfNeeded()
-{
-    m_staticSelection->removeStaticSelectionIfNeeded();
-}
-
-bool MRKODraw::tryToMakeStaticSelection()
-{
-    return m_staticSelection->tryToMakeStaticSelection();
-}
-
 platform::LayerPtr MRKODraw::staticSelectionBoundingBox() const
 {
     return m_layers->staticSelectionBoundingBox.lock();
 }
 
-void MRKODraw::setStaticSelectionBoundingBox(const platform::LayerPtr &box)
-{
-    m_staticSelection->setStaticSelectionBoundingBox(box);
-}
-
 MRKOSelectedLayerControls *MRKODraw::selectedLayerControls() const
 {
     return m_layers->selectedLayerControls.get();
-}
-
-void MRKODraw::updateStaticSelectionUIIfNeeded()
-{
-    m_staticSelection->updateStaticSelectionUIIfNeeded();
-}
-
-void MRKODraw::openColorPopoverForStaticSelection()
-{
-    m_staticSelection->openColorPopoverForStaticSelection();
-}
-
-void MRKODraw::prepareColorPopoverForStaticSelection()
-{
-    m_staticSelection->prepareColorPopoverForStaticSelection();
-}
-
-void MRKODraw::makeSelectedLayerContentUndoIfNeeded()
-{
-    m_staticSelection->makeSelectedLayerContentUndoIfNeeded();
-}
-
-bool MRKODraw::moveStaticSelectionLayerUp()
-{
-    return m_staticSelection->moveStaticSelectionLayerUp();
-}
-
-bool MRKODraw::moveStaticSelectionLayerDown()
-{
-    return m_staticSelection->moveStaticSelectionLayerDown();
-}
-
-bool MRKODraw::moveStaticSelectionLayerFront()
-{
-    return m_staticSelection->moveStaticSelectionLayerFront();
-}
-
-bool MRKODraw::moveStaticSelectionLayerBack()
-{
-    return m_staticSelection->moveStaticSelectionLayerBack();
-}
-
-platform::LayerPtr MRKODraw::staticSelectionOrEditedTextLayer() const
-{
-    return m_staticSelection->staticSelectionOrEditedTextLayer();
-}
-
-void MRKODraw::eraserWithEvent(const platform::Event &event)
-{
-    m_eraser->eraserWithEvent(event);
-}
-
-bool MRKODraw::shouldFilterLayersForEraser()
-{
-    return inkora::Eraser::shouldFilterLayersForEraser();
-}
-
-void MRKODraw::performEraserSizeChangeWithEvent(const platform::Event &event)
-{
-    m_eraser->performEraserSizeChangeWithEvent(event);
-}
-
-void MRKODraw::saveEraserSize()
-{
-    inkora::Eraser::saveEraserSize();
-}
-
-void MRKODraw::handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
-{
-    m_eraser->handleDeleteLayerWithEvent(layer, event);
-}
-
-void MRKODraw::removeSelectedLayerWithEvent(const platform::Event &event)
-{
-    m_eraser->removeSelectedLayerWithEvent(event);
-}
-
-void MRKODraw::handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy)
-{
-    m_move->handleMoveLayerWithEventCopy(layer, event, copy);
-}
-
-void MRKODraw::handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event)
-{
-    m_move->handleMoveCopyLayerWithEvent(layer, event);
-}
-
-void MRKODraw::setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer)
-{
-    m_move->setFrameToLayer(frame, layer);
-}
-
-void MRKODraw::undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin)
-{
-    m_move->undoMoveLayerToOrigin(layer, origin);
-}
-
-void MRKODraw::moveMultipleLayersWithEvent(const platform::Event &event)
-{
-    m_move->moveMultipleLayersWithEvent(event);
-}
-
-void MRKODraw::finalizeMultipleMove()
-{
-    m_move->finalizeMultipleMove();
-}
-
-void MRKODraw::undoMultipleMoveLayersToOrigins(const std::vector<platform::LayerPtr> &layers,
-                                               const std::vector<QPointF> &origins)
-{
-    m_move->undoMultipleMoveLayersToOrigins(layers, origins);
-}
-
-bool MRKODraw::cancelMultipleMoveIfNeeded()
-{
-    return inkora::CanvasMove::cancelMultipleMoveIfNeeded();
-}
-
-void MRKODraw::resetMultipleMoveExtras()
-{
-    inkora::CanvasMove::resetMultipleMoveExtras();
-}
-
-bool MRKODraw::canGlueLayers()
-{
-    return inkora::CanvasMove::canGlueLayers();
-}
-
-bool MRKODraw::createGlueLayer()
-{
-    return inkora::CanvasMove::createGlueLayer();
-}
-
-bool MRKODraw::glueLayersOutOfMultipleMove()
-{
-    return m_move->glueLayersOutOfMultipleMove();
-}
-
-size_t MRKODraw::indexOfLayer(const platform::Layer *layer) const
-{
-    return m_move->indexOfLayer(layer);
-}
-
-bool MRKODraw::penEraserFlag()
-{
-    return inkora::ActionCursor::penEraserFlag();
-}
-
-void MRKODraw::updateCursorForAction(quint64 action)
-{
-    m_actionCursor->updateCursorForAction(action);
-}
-
-void MRKODraw::updateWorkingCursorIfNeeded()
-{
-    m_actionCursor->updateWorkingCursorIfNeeded();
-}
-
-void MRKODraw::updateCursorRectsAndTracking()
-{
-    m_actionCursor->updateCursorRectsAndTracking();
-}
-
-void MRKODraw::pushOpenHandIfNeeded()
-{
-    m_actionCursor->pushOpenHandIfNeeded();
-}
-
-void MRKODraw::supressOpenHandIfNeeded()
-{
-    m_actionCursor->supressOpenHandIfNeeded();
 }
 
 void MRKODraw::performFontSizeChangeWithEvent(const platform::Event &event)
@@ -2833,11 +1367,6 @@ bool MRKODraw::shouldAppearTextViewWithPoint(QPointF point)
 void MRKODraw::drawTextToCache()
 {
     m_text->drawTextToCache();
-}
-
-bool MRKODraw::finalizeTextLayerByClick()
-{
-    return m_text->finalizeTextLayerByClick();
 }
 
 void MRKODraw::invokeExtraAction(quint64 action)
@@ -2870,58 +1399,7 @@ bool MRKODraw::backingStoreComesCleared() const
     return m_painter->backingStoreComesCleared();
 }
 
-void MRKODraw::makeBallLayer()
-{
-    m_pointerBall->makeBallLayer();
-}
-
-bool MRKODraw::textViewFrameContainsPointer() const
-{
-    return m_text->textViewFrameContainsPointer();
-}
-
-platform::LayerPtr MRKODraw::editedTextLayerHere() const
-{
-    return m_text->editedTextLayerHere();
-}
-
-void MRKODraw::applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2,
-                                       bool registerUndo)
-{
-    m_text->applyColorsToEditedText(color1, color2, registerUndo);
-}
-
-platform::LayerPtr MRKODraw::layerCutFromCache(bool finishing)
-{
-    return m_movedStroke->layerCutFromCache(finishing);
-}
-
-void MRKODraw::makeLayerOrder()
-{
-    m_undo->makeLayerOrder();
-}
-
-void MRKODraw::registerCanvasUndo(const QString &name, std::function<void()> action)
-{
-    m_undo->registerCanvasUndo(name, std::move(action));
-}
-
-void MRKODraw::addMovedDrawing(const platform::LayerPtr &layer)
-{
-    m_move->addMovedDrawing(layer);
-}
-
 bool MRKODraw::flashlightShown() const
 {
-    return hasDarkOverlay();
-}
-
-platform::LayerPtr MRKODraw::existingTimersContainer() const
-{
-    return m_text->existingTimersContainer();
-}
-
-void MRKODraw::dropMoveClipping()
-{
-    m_movedStroke->dropMoveClipping();
+    return m_flashlight->hasDarkOverlay();
 }

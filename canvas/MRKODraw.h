@@ -23,24 +23,12 @@
 #include <utility>
 #include <vector>
 
-class MRKOArrowPill;
-class MRKOBallLayer;
 class MRKOCircleMenuProtocol;
 class MRKODrawBaseLayer;
 class MRKODrawMan;
-class MRKOEraserRingLayer;
-class MRKOMagnifyG;
-class MRKOPill;
 class MRKOSelectedLayerControls;
 class MRKOSnapshot;
-class MRKOTextPill;
-class MRKOWhiteBackController;
 class MRKOWindowController;
-namespace platform {
-class BitmapContext;
-class Path;
-class ShapeLayer;
-} // namespace platform
 namespace inkora {
 class ActionCursor;
 class CanvasColors;
@@ -68,7 +56,6 @@ class StaticSelection;
 class StrokeRenderer;
 class Whiteboard;
 struct CanvasLayers;
-struct CaptureDisplay;
 struct StrokeState;
 } // namespace inkora
 
@@ -95,31 +82,7 @@ public:
     /// The rainbow hue shared by every canvas, 0...1.
     [[nodiscard]] static double hue();
     static void setHue(double hue);
-    static void removeTextViewAndUndoActionsIfNeeded();
-    static void endTextEditingIfNeeded();
-    [[nodiscard]] static bool isTextEditing();
-    [[nodiscard]] static MRKOTextView *commonTextView();
-    static void cleanUpTextViewUndoActions();
-    static void becomeTextViewAsFirstResponder();
-    [[nodiscard]] static bool shouldRegisterUndoForAddLayerAction();
 
-    // ---- Text, badges and timers (CanvasText) ----
-    void forceStartTextTyping();
-    void showEmojiAndSymbols();
-    void showTextBadgeWithString(const QString &string);
-    void makeTextViewWithLayer(const platform::LayerPtr &layer);
-    void updateTextAddEmoji(bool addEmoji);
-    void revertCurrentTextPillToLayer();
-    void concludeTextEditing();
-    void removeTimersContainerIfNeeded();
-    void removeTimersContainer();
-    platform::LayerPtr timerLayerIfNeeded();
-    void makeTextPillUndoIfNeededWithTextLayer(const platform::LayerPtr &layer);
-    void undoTextPillForLayer(const std::shared_ptr<MRKOTextPill> &pill, const platform::LayerPtr &layer);
-    void performTextColorChangeWithEvent(const platform::Event &event);
-    void clearCanvasExclusion();
-    void clearCanvasExclusionAuxillary();
-    [[nodiscard]] bool textHasEdited() const;
     // MRKOTextViewClient
     void textDidChange() override;
     void textDidEndEditing() override;
@@ -134,8 +97,6 @@ public:
     void makeDrawBaseLayerIfNeeded();
     void updateDrawBaseLayerOrMakeBackingLayer();
     void viewWillMoveToSuperview(QWidget *superview);
-    void enableOverallShadow();
-    void disableOverallShadow();
     /// Takes the window's backing scale; a new one remakes the cache.
     void viewDidChangeBackingProperties();
     void updateFrameIfNeededWithNewFrame(const QRectF &frame);
@@ -194,17 +155,10 @@ public:
 
     // Stroke cache
     void createNewContext();
-    void releaseContextAndCacheImageIfNeeded();
     void clearContextWithCurrentRectShouldDisplay(bool display);
-    [[nodiscard]] QRectF bitmapContextRect() const;
-    [[nodiscard]] QRectF currentCacheContextRect() const;
-    /// Null when the cache could not be made.
-    [[nodiscard]] platform::BitmapContext *currentCacheContext() const;
     /// The prepared chunk's pixels as one image; null when none is prepared.
     [[nodiscard]] QImage currentCroppedImage() const;
-    [[nodiscard]] QRectF currentCroppedDrawRect() const;
     void prepareCroppedChunkWithRect(const QRectF &rect);
-    void removeCroppedChunkIfNeeded();
     /// Asks for the rectangle (view points) to be painted again.
     void setNeedsDisplayInRect(const QRectF &rect);
     /// Copies the cache under the dirty rectangle (view points, clipped to the view) into a painter in view
@@ -217,58 +171,27 @@ public:
     /// The centre of the colour ball that the remote's air pointer moves; zero without a ball.
     [[nodiscard]] QPointF remoteTrackingMouseLocation() const;
 
-    // ---- Colour ball, eraser ring and halo (PointerBall) ----
-    [[nodiscard]] const std::shared_ptr<MRKOBallLayer> &ballLayer() const;
-    [[nodiscard]] const std::shared_ptr<MRKOEraserRingLayer> &eraserRingLayer() const;
+    // Colour ball (PointerBall) and remote-pointer strokes (RemotePointer); subclasses change them.
     virtual void updateColorBall();
     virtual void colorBallNeedUpdate();
-    void updateColorBallPosition();
-    void updateColorBallThickness();
-    void updateColorBallColor();
     virtual void setBallPosition(QPointF point);
-    [[nodiscard]] bool ballIsHidden() const;
-    [[nodiscard]] bool shouldShowColorBall() const;
     virtual bool showBall();
     virtual bool showBallIfNeeded();
     virtual void hideBall();
-    bool showBigBallIfNeeded();
-    void showBigBall();
-    void hideBigBall();
-    [[nodiscard]] bool bigBallIsOpaque() const;
-    void updateBigBallIfNeeded();
-    void makeEraserRingIfNeeded();
-
-    // ---- Remote-pointer strokes (RemotePointer) ----
     virtual void simulateMouseDown();
     virtual void simulateMouseDragged();
     virtual void simulateMouseUp();
-    void simulateUpdateColorBall();
-    void drawADot();
-    platform::LayerPtr dotRasterizedLayer();
 
-    // ---- Click highlight (ClickHighlight) ----
+    // Click highlight
     /// The mark "SplashMethod" chooses, where the pointer is now rather than where the event happened.
     virtual void blinkForEvent(const platform::Event &);
     void blinkForPoint(QPointF point);
     void blinkForPointCircle(QPointF point);
 
-    // ---- Circle menus and the right button (CircleMenus) ----
+    // The right button (CircleMenus)
     void rightMouseDown(const platform::Event &event);
     void rightMouseDragged(const platform::Event &event);
     virtual void rightMouseUp(const platform::Event &event);
-    void invokeMouseDownExtraAction(quint64 action);
-    void invokeOpenMenuAction();
-    void invokeCircleMenuAction();
-    void invokeCircleSwatchMenuAction();
-    MRKOCircleMenuProtocol *circleMenu();
-    MRKOCircleMenuProtocol *circleSwatchMenu();
-    [[nodiscard]] MRKOCircleMenuProtocol *shownCircleMenu() const;
-    void removeCircleMenuIfNeeded();
-    void toolSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    void colorSwatchSelectedViaCircleMenu(MRKOCircleMenuProtocol &menu);
-    [[nodiscard]] std::optional<QRectF> statusBarButton() const;
-    void closeAllDrawable();
-    // ---- end of the pointer's companions
 
     /// A location in the window (points, y up) in view points.
     [[nodiscard]] QPointF convertPointFromWindow(QPointF point) const;
@@ -300,114 +223,13 @@ public:
     /// Width in points of the segment being rendered: with pen pressure between 1 and the preset's width.
     double brushSizeUsingPressure();
 
-    // ---- Rendering into the cache (StrokeRenderer) ----
-    void drawToCache();
-    void cleanUpDrawnAreaAndResetInitialLocation();
-    void collectNewPoint();
-    void collectPointsForBrush();
-    void collectPointToDiscardedArray();
-    void collectPointAccordingFPSAction();
-    void appendDiscardedPointsIfNeeded();
-    void sortPointsBatch();
-    void drawBrushV2ToCache();
-    /// Draws the brush towards the point the rate limiter collected last without drawing it.
-    void drawHeldBackBrushPoint();
-    /// The simpler brush of the animated previews.
-    void drawBrushToCache();
-
-    // ---- Quick-arrow head (QuickArrowOverlay) ----
-    [[nodiscard]] bool souldDrawArrowHead() const;
-    void handleFlagChagedForBrush();
-    void handleFlagChagedWhileMouseDown(const platform::Event &event);
-    void updateArrowHeadStrokedPath(double width);
-    void drawArrowOverlayInContext();
-    void removeArrowOverlayIfNeeded();
-    void removeArrowOverlayAndCleanUp();
-    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &arrowOverlay() const;
-
-    // ---- A stroke moved while drawing (MovedStroke) ----
-    /// Moves the stroke in progress out of the cache into a layer on the canvas's own layer.
-    platform::LayerPtr makeMediumLayer();
-    /// Renders such a layer back into the cache.
-    void renderMediumLayer(const platform::LayerPtr &layer);
-    [[nodiscard]] const platform::LayerPtr &moveClipping() const;
-
     virtual void finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer);
-
-    // ---- Finishing, freeze and fade, clearing (DrawingFinisher), layer order and undo (CanvasUndo)
-    void addSublayerToContainerAllowAnim(const platform::LayerPtr &layer, bool allowAnim);
-    void addSublayerToContainerAtIndex(const platform::LayerPtr &layer, size_t index);
-    void repeatLayer(const platform::LayerPtr &layer);
-
-    void fadeOutLayerFullCleanUp(const platform::LayerPtr &layer, bool fullCleanUp);
-    void removeFadedLayerIfComplete(const platform::LayerPtr &layer);
-    void animateLayersFade(const std::vector<platform::LayerPtr> &layers);
-    [[nodiscard]] platform::LayerPtr compositeLayer(const std::vector<platform::LayerPtr> &layers);
-    void makeCompositeAnimated(bool animated);
-    void clearCanvas();
-    void clearCanvasAuxillary();
-    void forceClearCanvasAndCleanUpUndo();
-    void removeAllTimersIfNeeded();
-    void clearLayerContainerIfNeeded();
-    void removeAllLayersFromLayerContainer();
-    [[nodiscard]] bool shouldCancelClearAction();
     [[nodiscard]] bool hasLayers() const;
-    [[nodiscard]] bool layerContainerHasLayers() const;
-    [[nodiscard]] const platform::LayerPtr &drawingsContainer() const;
-    [[nodiscard]] const std::vector<platform::LayerPtr> &layersToFade() const;
+    [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const;
 
-    [[nodiscard]] const std::vector<platform::LayerPtr> &layers() const;
-    void undoAddLayerToIndex(const platform::LayerPtr &layer, size_t index);
-    void undoRemoveLayer(const platform::LayerPtr &layer);
-    void undoAddLayers(const std::vector<platform::LayerPtr> &layers);
-    void undoRemoveLayers(const std::vector<platform::LayerPtr> &layers);
-    void removeLayerFromCanvas(const platform::LayerPtr &layer);
-    bool undoLayerUp(const platform::LayerPtr &layer);
-    bool undoLayerDown(const platform::LayerPtr &layer);
-    bool undoMoveLayerFromIndexToIndex(const platform::LayerPtr &layer, size_t from, size_t to);
-    bool bringLayerFront(const platform::LayerPtr &layer);
-    bool bringLayerBack(const platform::LayerPtr &layer);
-    [[nodiscard]] bool layerCanMoveUp(const platform::Layer *layer) const;
-    [[nodiscard]] bool layerCanMoveDown(const platform::Layer *layer) const;
-    [[nodiscard]] bool redoFlag() const;
-    void updateRedoFlag();
-    void undoLayerContentWithCapsuleLayer(const platform::LayerPtr &target, const platform::LayerPtr &capsule);
-    void undoGraphicPillForLayer(const std::shared_ptr<MRKOPill> &pill, const platform::LayerPtr &layer);
-    /// Model and text of a drawing in progress, as the shape and text tools leave them for finishing.
-    void setWorkingPill(std::shared_ptr<MRKOPill> pill);
-    [[nodiscard]] const std::shared_ptr<MRKOPill> &workingPill() const;
-    // ---- end of finishing
-
-    // The stroke in progress, as the renderers and finishing read it
-    [[nodiscard]] QRectF currentRect() const;
-    [[nodiscard]] QRectF prevRendRect() const;
-    [[nodiscard]] QPointF mouseDownPoint() const;
-    [[nodiscard]] const std::array<QPointF, 5> &pointBatch() const;
-    [[nodiscard]] qint64 pointIndex() const;
-    [[nodiscard]] const std::vector<QPointF> &discardedPoints() const;
-    [[nodiscard]] const platform::Path &sharedPath() const;
-    [[nodiscard]] double maxDragBrushSize() const;
+    // The stroke's colours
     [[nodiscard]] inkora::SrgbColor hueColor() const;
     [[nodiscard]] double mouseDownHue() const;
-    [[nodiscard]] bool isMouseDraggedEnough() const;
-    [[nodiscard]] bool straighten() const;
-    [[nodiscard]] bool filled() const;
-
-    // ---- Snapshots of the canvas (CanvasSnapshots) ----
-    [[nodiscard]] std::vector<platform::LayerPtr> activeLayersCopy() const;
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> semiSnapshot() const;
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> currentSnapshot() const;
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> snapshot();
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> quickTourSnapshot() const;
-    [[nodiscard]] std::shared_ptr<MRKOSnapshot> dazadUdiz();
-    void loadSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    void prepareUndoSnapshot();
-    void undoSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    void applySnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    void applyWhiteBoardFromSnapshotIfNeeded(const std::shared_ptr<MRKOSnapshot> &snapshot);
-    void fillHolderWithLastLayer();
-    static void disableShadowOnLayer(platform::Layer &layer);
-    // ---- end of snapshots
 
     // ---- Colour application (CanvasColors) ----
     /// The two colours a drawing carries.
@@ -425,223 +247,41 @@ public:
     bool shouldRegisterColorUndo(const void *target);
     // ---- end of colour application
 
-    // --- Shape tools and animated previews (CanvasShapes) ---
-    void drawArrowToCache();
-    void drawLineToCache();
-    void drawRoundedRectangleToCache();
-    void drawCircleToChache();
-    void drawArrowToCacheWithStyle(quint64 style, quint64 type);
-    void drawRectangleToCacheWithType(quint64 type);
-    void populateArrowPillExtras(MRKOArrowPill &pill) const;
-    void drawWorkingPillToCache(const std::shared_ptr<MRKOPill> &pill);
-    void showArrow();
-    void showRectangle();
-    void showArrowStyles();
-    void showFromPoint(QPointF a, QPointF b, bool wantToClear);
-    void showArrowFromPoint(QPointF a, QPointF b);
-    [[nodiscard]] QPointF ellipticPointForItemAtIndex(int index) const;
-    [[nodiscard]] QPointF ellipticSecPointForItemAtIndex(int index) const;
-    static void applyScaleAnimationToLayer(platform::Layer &layer);
-    void afterShow();
+    // Shape previews (CanvasShapes)
     virtual void allAnimationsDidEnd();
     [[nodiscard]] bool arrowIsShowing() const;
     void setArrowShowing(bool showing);
     [[nodiscard]] bool showEllipse() const;
-    // --- end of shape tools ---
 
-    // ---- Flashlight (Flashlight), scroll and pinch (GestureMonitors) ----
-    bool makeDarkOverlayWithEvent(const platform::Event *event);
-    void removeDarkOverlay();
-    [[nodiscard]] bool hasDarkOverlay() const;
+    // Flashlight (Flashlight), scroll and pinch (GestureMonitors)
     /// A drag with the flashlight on is in progress: the hole spans from the press point to the pointer.
     [[nodiscard]] bool selectiveFlashlight() const;
     void setSelectiveFlashlightFlag(bool on);
-    void updateFlashlight();
-    void updateFlashlightIfNeeded();
-    void saveAndUpdateFlashlight();
-    bool increaseFlashlightThickness();
-    bool decreaseFlashlightThickness();
-    [[nodiscard]] QPainterPath flashlightBezierPath(bool oval) const;
-    void updateFlashlightColorIfNeeded();
-    void showCircleAtPoint(QPointF p, QPointF q, bool animated);
-    void simulateUpdateFlashlightWithPoint(QPointF point);
-    void setUpGestureMonitors();
-    void setUpGestureMonitorsIfNeeded();
-    void removeGestureMonitorsIfNeeded();
-    [[nodiscard]] bool hasGestureMonitors() const;
     void handleGesture(const platform::Event &event);
-    [[nodiscard]] const platform::LayerPtr &darkBack() const;
-    [[nodiscard]] const std::shared_ptr<platform::ShapeLayer> &circleLayer() const;
-    [[nodiscard]] const platform::LayerPtr &featherLayer() const;
-    [[nodiscard]] QRectF circleRect() const;
-    [[nodiscard]] QPointF circlePoint() const;
-    [[nodiscard]] bool cursorHidden() const;
-    [[nodiscard]] bool magnifyToggleFlag() const;
-    /// What the canvas shows above its own layer (magnifier glass of method 2, shade, feather) and below its
-    /// drawings (whiteboard, frozen back, magnifier glass of method 0), bottom first.
-    [[nodiscard]] const platform::LayerPtr &overlayRoot() const;
-    [[nodiscard]] const platform::LayerPtr &backRoot() const;
 
-    // ---- Magnifier (Magnifier) ----
-    [[nodiscard]] bool shouldUseMagnify() const;
-    void makeMagnifyLayerIfNeeded();
-    void insertMagnifyLayerDependingOnMethod();
-    void magnifyModeChanged();
-    void updateMagnifyIfNeeded();
-    void removeMagnifyLayerIfNeeded();
-    void removeMagnifyLayer();
-    [[nodiscard]] bool hasMagnifyG() const;
-    [[nodiscard]] bool hasMagnifyGWithWidnow() const;
-    bool toggle2xMagnifying();
-    [[nodiscard]] const platform::LayerPtr &magLayer() const;
-    [[nodiscard]] const platform::LayerPtr &magnifyGlassLayer() const;
-    [[nodiscard]] MRKOMagnifyG *magnifyG() const;
-
-    // ---- Whiteboard (Whiteboard) ----
-    [[nodiscard]] QRectF whiteBackCloseButtonRect() const;
-    [[nodiscard]] QRectF whiteBackMenuRect() const;
-    [[nodiscard]] QRectF whiteBackOptionsRect() const;
-    void whiteBackSemiTransparent();
-    void whiteBackFullOpaque();
-    [[nodiscard]] bool whiteboardIsHidden() const;
-    void enableWhiteboard();
-    void disableWhiteboard();
-    [[nodiscard]] qint64 whiteboardLayout() const;
-    void updateWhiteboardSettings();
-    void makeWhiteBack();
-    void removeWhiteBack();
-    [[nodiscard]] bool hasWhiteBack() const;
-    [[nodiscard]] QRectF whiteBackFrame() const;
-    void updateWhiteBackFrame();
-    void updateWhiteBackColor();
-    void updateWhiteBackLayout();
-    void whiteBoardLayoutSelected(qint64 tag);
-    void hideWhiteBoardSelected();
-    void showAllWhiteBoards();
-    void whiteBoardColorSelected(qint64 tag);
-    void makeFrozenBack();
-    void removeFrozenBack();
-    [[nodiscard]] bool hasFrozenBack() const;
-    [[nodiscard]] const platform::LayerPtr &whiteBack() const;
-    [[nodiscard]] MRKOWhiteBackController *wbController() const;
-    [[nodiscard]] const platform::LayerPtr &frozenBack() const;
-    bool whiteboardButtonsTakePress(QPointF point);
-    [[nodiscard]] inkora::CaptureDisplay captureDisplay() const;
-
-    // ---- Tracking areas and canvas menus (CanvasTracking) ----
-    void updateTrackingAreas();
-    void updateWhiteBackTrackingAreas();
+    // Tracking areas (CanvasTracking)
     [[nodiscard]] const platform::TrackingAreas &trackingAreas() const;
-    [[nodiscard]] bool isMouseIn() const;
     virtual void mouseEntered(const platform::Event &event);
     virtual void mouseExited(const platform::Event &event);
-    void showMenuWithCustomFrame(const QRectF &frame);
-    [[nodiscard]] bool pressIsOnStatusBarButton(const platform::Event &press) const;
-    void showWhiteboardMenuWithCustomFrame(const QRectF &frame);
-    // ---- end of flashlight, magnifier and whiteboard ----
 
-    // --- Hit testing, hover and rubber band (CanvasSelection) ---
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPoint(QPointF point);
-    [[nodiscard]] platform::LayerPtr selectedLayerWithPointInLayer(QPointF point, const platform::LayerPtr &container);
-    void selectWithEvent(const platform::Event &event);
-    void selectObjectForAction(quint64 action);
-    void updateSelection();
-    void deselectObject();
-    void resetSelectionLayer();
-    static double prepareLayerForSelection(platform::Layer &layer);
-    static void selectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
-    static void deselectLayersAnimated(const std::vector<platform::LayerPtr> &layers, bool animated);
+    // Selection (CanvasSelection, StaticSelection)
     [[nodiscard]] bool hasSelection() const;
-    [[nodiscard]] const platform::LayerPtr &selectedLayer() const;
-    void selectingWithEvent(const platform::Event &event, QPointF actualPoint, quint64 action);
-    [[nodiscard]] static QRectF rectWithPoint1Point2(QPointF point1, QPointF point2);
-    [[nodiscard]] std::vector<platform::LayerPtr> selectedLayersWithRect(const QRectF &rect) const;
-    /// Bottom first, by the drawing list; drawings not in it last.
-    [[nodiscard]] std::vector<platform::LayerPtr>
-    sortedLayersArrayAscending(const std::vector<platform::LayerPtr> &layers) const;
-    static void removeSelectionOverlayAnimated(const platform::LayerPtr &overlay);
-    void selectAllLayers();
-    void prepareMultipleSelectionWithAction(quint64 action);
-    void makeSelectionBoundingBoxForLayers(const std::vector<platform::LayerPtr> &layers);
-    void makeSelectionBoundingBoxWithRect(const QRectF &rect);
-    [[nodiscard]] static bool hasMultipleMove();
-    [[nodiscard]] const platform::LayerPtr &timersContainer();
-    [[nodiscard]] static bool isTimerInactive(const platform::Layer &layer);
-
-    // --- Static selection (StaticSelection) ---
     [[nodiscard]] platform::LayerPtr staticSelectionLayer() const;
     [[nodiscard]] bool hasStaticSelectionLayer() const;
-    void setStaticSelectionLayer(const platform::LayerPtr &layer);
-    void removeStaticSelectionIfNeeded();
-    bool tryToMakeStaticSelection();
     [[nodiscard]] platform::LayerPtr staticSelectionBoundingBox() const;
-    void setStaticSelectionBoundingBox(const platform::LayerPtr &box);
     [[nodiscard]] MRKOSelectedLayerControls *selectedLayerControls() const;
     void setSelectedLayerControls(std::unique_ptr<MRKOSelectedLayerControls> controls);
-    void updateStaticSelectionUIIfNeeded();
-    void openColorPopoverForStaticSelection();
-    void prepareColorPopoverForStaticSelection();
-    void makeSelectedLayerContentUndoIfNeeded();
-    bool moveStaticSelectionLayerUp();
-    bool moveStaticSelectionLayerDown();
-    bool moveStaticSelectionLayerFront();
-    bool moveStaticSelectionLayerBack();
-    [[nodiscard]] platform::LayerPtr staticSelectionOrEditedTextLayer() const;
-
-    // --- Eraser and scissors (Eraser) ---
-    void eraserWithEvent(const platform::Event &event);
-    [[nodiscard]] static bool shouldFilterLayersForEraser();
-    void performEraserSizeChangeWithEvent(const platform::Event &event);
-    static void saveEraserSize();
-    void handleDeleteLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    void removeSelectedLayerWithEvent(const platform::Event &event);
-
-    // --- Moving, copying and the multiple move (CanvasMove) ---
-    void handleMoveLayerWithEventCopy(const platform::LayerPtr &layer, const platform::Event &event, bool copy);
-    void handleMoveCopyLayerWithEvent(const platform::LayerPtr &layer, const platform::Event &event);
-    void setFrameToLayer(const QRectF &frame, const platform::LayerPtr &layer);
-    void undoMoveLayerToOrigin(const platform::LayerPtr &layer, QPointF origin);
-    void moveMultipleLayersWithEvent(const platform::Event &event);
-    void finalizeMultipleMove();
-    void undoMultipleMoveLayersToOrigins(const std::vector<platform::LayerPtr> &layers,
-                                         const std::vector<QPointF> &origins);
-    static bool cancelMultipleMoveIfNeeded();
-    static void resetMultipleMoveExtras();
-    [[nodiscard]] static bool canGlueLayers();
-    static bool createGlueLayer();
-    bool glueLayersOutOfMultipleMove();
-    [[nodiscard]] size_t indexOfLayer(const platform::Layer *layer) const;
-
-    // --- Action cursor (ActionCursor) ---
-    [[nodiscard]] static bool penEraserFlag();
-    void updateCursorForAction(quint64 action);
-    void updateWorkingCursorIfNeeded();
-    void updateCursorRectsAndTracking();
-    void pushOpenHandIfNeeded();
-    void supressOpenHandIfNeeded();
-    // --- end of selection ---
 
     // The press and the text, as the helpers run them; subclasses change some.
     virtual void performFontSizeChangeWithEvent(const platform::Event &event);
     virtual void makeTextOrBadgeByClick();
     virtual bool shouldAppearTextViewWithPoint(QPointF point);
     virtual void drawTextToCache();
-    bool finalizeTextLayerByClick();
     virtual void invokeExtraAction(quint64 action);
     virtual void changeToolForced(quint64 toolType, bool forced);
     virtual void colorByShortCutWithColorHueIndex(quint64 index);
     [[nodiscard]] virtual std::unique_ptr<MRKOCircleMenuProtocol> makeCircleMenu(const QRectF &frame, bool swatches);
-    [[nodiscard]] bool textViewFrameContainsPointer() const;
-    [[nodiscard]] platform::LayerPtr editedTextLayerHere() const;
-    [[nodiscard]] platform::LayerPtr existingTimersContainer() const;
-    void applyColorsToEditedText(const inkora::SrgbColor &color1, const inkora::SrgbColor &color2, bool registerUndo);
-    /// Cuts the stroke in progress out of the cache into a new layer; null when nothing was drawn.
-    platform::LayerPtr layerCutFromCache(bool finishing = false);
-    void dropMoveClipping();
-    void registerCanvasUndo(const QString &name, std::function<void()> action);
-    void addMovedDrawing(const platform::LayerPtr &layer);
     [[nodiscard]] double backingScale() const;
-    [[nodiscard]] bool isCurrentRectHasSize() const;
     [[nodiscard]] bool flashlightShown() const;
     /// Only the tool drawing uses; the chosen one stays.
     void storeDrawingToolType(quint64 toolType) { m_toolType = toolType; }
@@ -658,6 +298,31 @@ public:
     [[nodiscard]] inkora::CanvasLayers &layerTrees() { return *m_layers; }
     [[nodiscard]] const inkora::CanvasLayers &layerTrees() const { return *m_layers; }
 
+    // The canvas's helpers, each doing one of its concerns
+    [[nodiscard]] inkora::CanvasText &text() { return *m_text; }
+    [[nodiscard]] inkora::CanvasMove &mover() { return *m_move; }
+    [[nodiscard]] inkora::CanvasSelection &selection() { return *m_selection; }
+    [[nodiscard]] inkora::CanvasShapes &shapes() { return *m_shapes; }
+    [[nodiscard]] inkora::StaticSelection &staticSelection() { return *m_staticSelection; }
+    [[nodiscard]] inkora::DrawingFinisher &finishing() { return *m_finishing; }
+    [[nodiscard]] const inkora::DrawingFinisher &finishing() const { return *m_finishing; }
+    [[nodiscard]] inkora::CanvasUndo &undo() { return *m_undo; }
+    [[nodiscard]] inkora::Whiteboard &whiteboard() { return *m_whiteboard; }
+    [[nodiscard]] const inkora::Whiteboard &whiteboard() const { return *m_whiteboard; }
+    [[nodiscard]] inkora::Eraser &eraser() { return *m_eraser; }
+    [[nodiscard]] inkora::CircleMenus &circleMenus() { return *m_circleMenus; }
+    [[nodiscard]] inkora::CanvasSnapshots &snapshots() { return *m_snapshots; }
+    [[nodiscard]] inkora::PointerBall &pointerBall() { return *m_pointerBall; }
+    [[nodiscard]] inkora::RemotePointer &remotePointer() { return *m_remotePointer; }
+    [[nodiscard]] inkora::Flashlight &flashlight() { return *m_flashlight; }
+    [[nodiscard]] inkora::GestureMonitors &gestures() { return *m_gestures; }
+    [[nodiscard]] inkora::ActionCursor &actionCursor() { return *m_actionCursor; }
+    [[nodiscard]] inkora::CanvasTracking &tracking() { return *m_tracking; }
+    [[nodiscard]] inkora::Magnifier &magnifier() { return *m_magnifier; }
+    [[nodiscard]] inkora::StrokeRenderer &renderer() { return *m_renderer; }
+    [[nodiscard]] inkora::QuickArrowOverlay &arrowHead() { return *m_arrowHead; }
+    [[nodiscard]] inkora::MovedStroke &movedStroke() { return *m_movedStroke; }
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -672,13 +337,11 @@ private:
     void installViewLayer(platform::LayerPtr layer);
     /// Once drawing has been idle: the cleared cache's pages and the repaint's spare buffers go back.
     void releaseIdleMemory();
-    void makeBallLayer();
     void dispatchEvent(const platform::Event &event);
     /// Converts, then posts or dispatches a Qt input event the canvas takes; false for one left to QWidget.
     bool handleInputEvent(QEvent *event);
     /// Hands an event to the canvas once the input before it is handled, unless the canvas is hidden by then.
     [[nodiscard]] std::function<void(const platform::Event &)> laterDelivery();
-    void makeLayerOrder();
     [[nodiscard]] QRect widgetRectForRect(const QRectF &rect) const;
     /// What a root layer reports changed: repainted, and its animations ticked while they run.
     void rootAreaChanged(const QRectF &rect);

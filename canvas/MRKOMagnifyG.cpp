@@ -1,8 +1,11 @@
 #include "canvas/MRKOMagnifyG.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/Magnifier.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Animation.h"
@@ -189,7 +192,7 @@ void MRKOMagnifyG::tick()
         return;
     m_lastUpdate = now();
     if (m_target)
-        m_target->updateMagnifyIfNeeded(); // may remove this magnifier: nothing may follow
+        m_target->magnifier().updateMagnifyIfNeeded(); // may remove this magnifier: nothing may follow
 }
 
 void MRKOMagnifyG::magnifyModeChanged()
@@ -344,7 +347,7 @@ void MRKOMagnifyG::removeIfNeededWithToggleFlag(bool toggle)
     if (toggle)
         removeMagnifyLayerAnimated();
     else if ((!glass || !glass->hasRunningAnimations()) && m_target)
-        m_target->removeMagnifyLayer();
+        m_target->magnifier().removeMagnifyLayer();
     else
         updateMagnifyWhileRemoveAnimation();
 }
@@ -386,7 +389,7 @@ void MRKOMagnifyG::removeMagnifyLayerAnimated()
                           // A zoom in came meanwhile: the glass stays.
                           if (live.useMagnifying && inkora::magnifyScale() != 1)
                               return;
-                          m_target->removeMagnifyLayer(); // destroys this magnifier: nothing may follow
+                          m_target->magnifier().removeMagnifyLayer(); // destroys this magnifier: nothing may follow
                       });
 }
 
@@ -485,7 +488,7 @@ MagnifierCaptureWorker::Capture MRKOMagnifyG::liveCapture(const QRectF &rect) co
 {
     if (!mayCapture(rect))
         return [](platform::ScreenGrabber &) { return QImage(); };
-    const inkora::CaptureDisplay display = m_target->captureDisplay();
+    const inkora::CaptureDisplay display = m_target->whiteboard().captureDisplay();
     const QRectF bounds = m_target->bounds();
     const double d = m_target->displayScale();
     const bool includeWindow = inkora::liveSettings().magnifyMethod == 1;
@@ -521,8 +524,8 @@ QImage MRKOMagnifyG::staticBitmapWithRect(const QRectF &rect)
 const QImage &MRKOMagnifyG::staticScreenShot()
 {
     if (m_staticScreenShot.isNull() && m_target) {
-        m_staticScreenShot =
-            inkora::fullScreenRepWithWindowID(quint64(m_target->window()->winId()), m_target->captureDisplay(), false);
+        m_staticScreenShot = inkora::fullScreenRepWithWindowID(quint64(m_target->window()->winId()),
+                                                               m_target->whiteboard().captureDisplay(), false);
         if (inkora::liveSettings().magnifyMethod == 1)
             m_staticScreenShot = mergedBitmap();
     }
@@ -533,8 +536,8 @@ QImage MRKOMagnifyG::mergedBitmap()
 {
     if (!m_target)
         return {};
-    const QImage merged =
-        mergeImage(m_staticScreenShot, *m_target->drawingsContainer(), m_target->bounds(), m_target->displayScale());
+    const QImage merged = mergeImage(m_staticScreenShot, *m_target->layerTrees().layersContainer, m_target->bounds(),
+                                     m_target->displayScale());
     if (merged.isNull())
         qCWarning(lcCanvas) << "mergedBitmap CGContextRef Create Failed";
     return merged;

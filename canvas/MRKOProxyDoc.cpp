@@ -1,5 +1,6 @@
 #include "canvas/MRKOProxyDoc.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "objects/MRKOTextView.h"
 #include "platform/UndoManager.h"
@@ -111,7 +112,7 @@ void MRKOProxyDoc::autoSaveTimerFire()
         return;
     if (m_autosave)
         m_autosave();
-    if (MRKOTextView *editor = MRKODraw::commonTextView())
+    if (MRKOTextView *editor = inkora::CanvasText::commonTextView())
         editor->breakUndoCoalescing();
     updateChangeCount(ChangeCleared);
 }

@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
@@ -79,9 +80,9 @@ void MRKOWhiteBoardColorController::updateWhiteBackIfNeeded()
         MRKODraw *canvas = controller->drawView();
         if (!canvas)
             continue;
-        if (!canvas->whiteboardIsHidden() && !canvas->hasWhiteBack())
-            canvas->makeWhiteBack();
-        canvas->updateWhiteBackColor();
+        if (!canvas->whiteboard().whiteboardIsHidden() && !canvas->whiteboard().hasWhiteBack())
+            canvas->whiteboard().makeWhiteBack();
+        canvas->whiteboard().updateWhiteBackColor();
     }
 }
 

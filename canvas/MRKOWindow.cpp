@@ -1,5 +1,6 @@
 #include "canvas/MRKOWindow.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/OverlayShape.h"
@@ -67,7 +68,7 @@ void MRKOWindow::prepareWindow()
 
 bool MRKOWindow::canBecomeKeyWindow()
 {
-    return MRKODraw::isTextEditing();
+    return inkora::CanvasText::isTextEditing();
 }
 
 void MRKOWindow::updateKeyAcceptance()
@@ -163,7 +164,7 @@ void MRKOWindow::windowDidResignKey()
             focus->clearFocus();
         return;
     }
-    MRKOTextView *editor = MRKODraw::commonTextView();
+    MRKOTextView *editor = inkora::CanvasText::commonTextView();
     if (!editor)
         return;
     if (editor->emojiAndSymbolsOpen()) {

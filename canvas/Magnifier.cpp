@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/Flashlight.h"
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
@@ -66,7 +67,7 @@ void Magnifier::insertMagnifyLayerDependingOnMethod()
     case 2:
         // Above the drawings, below the shade: drawings inside the hole are hidden.
         m_magnifyG->orderOutMagnifyWindowIfNeeded();
-        m_layers.overlayRoot->insertSublayerBelow(m_magLayer, m_canvas.darkBack().get());
+        m_layers.overlayRoot->insertSublayerBelow(m_magLayer, m_canvas.flashlight().darkBack().get());
         break;
     case 1:
         // A window right above the overlay, captures include the drawings: they are magnified too.
@@ -142,7 +143,7 @@ bool Magnifier::hasMagnifyGWithWidnow() const
 bool Magnifier::toggle2xMagnifying()
 {
     inkora::LiveSettings &live = inkora::liveSettings();
-    if (!m_canvas.hasDarkOverlay() || !live.useMagnifying)
+    if (!m_canvas.flashlight().hasDarkOverlay() || !live.useMagnifying)
         return false;
     const double scale = inkora::magnifyScale();
     if (scale > 1) {
@@ -153,7 +154,7 @@ bool Magnifier::toggle2xMagnifying()
         live.magnifyScale = live.magnifyToggleScale;
     }
     m_layers.magnifyToggleFlag = true;
-    m_canvas.saveAndUpdateFlashlight();
+    m_canvas.flashlight().saveAndUpdateFlashlight();
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
 #include "canvas/Overlay.h"
@@ -115,7 +116,7 @@ void PointerBall::setBallPosition(QPointF point)
     if (m_eraserRingLayer)
         m_eraserRingLayer->setEraserRingPosition(point);
     if (remoteTrackingIsOn())
-        m_canvas.simulateUpdateFlashlightWithPoint(point);
+        m_canvas.flashlight().simulateUpdateFlashlightWithPoint(point);
 }
 
 bool PointerBall::ballIsHidden() const

@@ -1,12 +1,21 @@
 #include "canvas/PointerLoop.h"
 
+#include "canvas/ActionCursor.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/CanvasShell.h"
 #include "canvas/CanvasSnapshotPanel.h"
 #include "canvas/DirectFrames.h"
+#include "canvas/Flashlight.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOFPSLimiter.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/MovedStroke.h"
+#include "canvas/PointerBall.h"
+#include "canvas/QuickArrowOverlay.h"
+#include "canvas/RemotePointer.h"
+#include "canvas/StaticSelection.h"
+#include "canvas/StrokeRenderer.h"
 #include "canvas/StrokeState.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
@@ -97,7 +106,7 @@ void PointerLoop::setUp()
     m_wasSelfAppEffective = inkora::foundationShell().isSelfAppEffective();
     const QPointF pressPoint = c.convertPointFromWindow(m_press.locationInWindow);
 
-    c.removeStaticSelectionIfNeeded();
+    c.staticSelection().removeStaticSelectionIfNeeded();
     m_stroke.workingPill.reset();
     m_stroke.workingTextPill.reset();
     m_shouldDraw = c.shouldDraw();
@@ -121,7 +130,7 @@ void PointerLoop::setUp()
 
     m_stroke.isMouseDraggedEnough = false;
     m_stroke.moveFlag = false;
-    c.hideBigBall();
+    c.pointerBall().hideBigBall();
     m_stroke.discardedPoints.clear();
     m_anchor = pressPoint;
 
@@ -149,7 +158,7 @@ bool PointerLoop::handle(const platform::Event &event)
         return true;
     case platform::EventType::RightMouseDown:
         m_heldBackDrag.reset();
-        m_canvas.cleanUpDrawnAreaAndResetInitialLocation();
+        m_canvas.renderer().cleanUpDrawnAreaAndResetInitialLocation();
         qCInfo(lcCanvas) << "Right Mouse Down in MouseDown cycle. Reset initial location";
         return true;
     case platform::EventType::MouseMoved:
@@ -191,7 +200,7 @@ void PointerLoop::handleKeyDown(const platform::Event &event)
         m_spaceHeld = true;
     } else if (event.keyCode == platform::kKeyEscape && m_stroke.selectiveFlashlightFlag) {
         m_stroke.selectiveFlashlightFlag = false;
-        c.updateFlashlightIfNeeded();
+        c.flashlight().updateFlashlightIfNeeded();
     } else if (m_dazadUdiz && m_dazadUdiz->enabledAndMatchWithEvent(event)) {
         m_stroke.fullScreenDazadUdizByShortcut = true;
         m_dazadUdiz->invokeWithEvent(event);
@@ -225,7 +234,7 @@ void PointerLoop::handleDrag(const platform::Event &event)
     m_stroke.point3 = p;
     if (!m_stroke.isMouseDraggedEnough) {
         if (c.toolTypeIsBrush())
-            c.collectPointsForBrush();
+            c.renderer().collectPointsForBrush();
         return;
     }
     const double now = mediaTime();
@@ -241,7 +250,7 @@ void PointerLoop::handleDrag(const platform::Event &event)
 
     const bool tooFast = m_limiter && m_limiter->shouldStopWithBlock([&c] {
         if (c.toolTypeIsBrush())
-            c.collectPointAccordingFPSAction();
+            c.renderer().collectPointAccordingFPSAction();
     });
     m_lastDragStopped = tooFast;
     m_lastDragTime = now;
@@ -251,7 +260,7 @@ void PointerLoop::handleDrag(const platform::Event &event)
     }
     m_heldBackDrag.reset();
     if (m_shouldDraw && !textBoxIsSuperseded(event))
-        c.drawToCache();
+        c.renderer().drawToCache();
     drewDrag(event);
 }
 
@@ -276,9 +285,9 @@ void PointerLoop::drawHeldBackDrag()
     m_lastDragStopped = false;
     if (m_shouldDraw) {
         if (c.toolTypeIsBrush())
-            c.drawHeldBackBrushPoint();
+            c.renderer().drawHeldBackBrushPoint();
         else
-            c.drawToCache();
+            c.renderer().drawToCache();
     }
     drewDrag(event);
 }
@@ -286,7 +295,7 @@ void PointerLoop::drawHeldBackDrag()
 void PointerLoop::drewDrag(const platform::Event &event)
 {
     MRKODraw &c = m_canvas;
-    c.updateFlashlightIfNeeded();
+    c.flashlight().updateFlashlightIfNeeded();
     c.mouseDraggedDuringDraw(event);
     ++m_dragCount;
     m_stroke.discardedPoints.clear();
@@ -300,7 +309,7 @@ bool PointerLoop::carry(const platform::Event &event, QPointF point)
     const bool commandHeld = event.modifierFlags & platform::kCommandFlag;
     if (!m_stroke.moveFlag && (commandHeld || m_spaceHeld)) {
         m_stroke.moveFlag = true;
-        m_mediumLayer = c.makeMediumLayer();
+        m_mediumLayer = c.movedStroke().makeMediumLayer();
         m_movedFrame = m_mediumLayer ? m_mediumLayer->frame() : QRectF();
         m_anchor = point;
         moveStroke(QPointF());
@@ -312,7 +321,7 @@ bool PointerLoop::carry(const platform::Event &event, QPointF point)
         m_stroke.discardedPoints.clear();
         m_stroke.moveFlag = false;
         if (c.toolTypeIsBrush())
-            c.renderMediumLayer(m_mediumLayer);
+            c.movedStroke().renderMediumLayer(m_mediumLayer);
         platform::TransactionScope transaction(true);
         m_mediumLayer->removeFromSuperlayer();
         m_mediumLayer.reset();
@@ -336,12 +345,12 @@ void PointerLoop::moveStroke(QPointF delta)
         platform::TransactionScope transaction(true);
         if (m_mediumLayer)
             m_mediumLayer->setFrame(m_movedFrame);
-        if (c.arrowOverlay())
-            c.arrowOverlay()->setAffineTransform(c.arrowOverlay()->affineTransform() *
-                                                 QTransform::fromTranslate(delta.x(), delta.y()));
+        if (c.arrowHead().arrowOverlay())
+            c.arrowHead().arrowOverlay()->setAffineTransform(c.arrowHead().arrowOverlay()->affineTransform() *
+                                                             QTransform::fromTranslate(delta.x(), delta.y()));
     }
     c.updateColorBall();
-    c.updateFlashlightIfNeeded();
+    c.flashlight().updateFlashlightIfNeeded();
 }
 
 void PointerLoop::drawToReleasePoint(QPointF releasePoint)
@@ -356,28 +365,28 @@ void PointerLoop::drawToReleasePoint(QPointF releasePoint)
         m_stroke.point2 = m_stroke.point3;
         m_stroke.point3 = releasePoint;
         c.makeColorsAccordingType();
-        c.drawToCache();
+        c.renderer().drawToCache();
         return;
     }
     if (m_stroke.pointIndex <= 0)
         return;
     m_stroke.point3 = releasePoint;
     if (m_stroke.pointIndex == 2)
-        c.collectNewPoint();
+        c.renderer().collectNewPoint();
     if (m_stroke.pointIndex == 1) {
         m_stroke.pointIndex = 2;
         m_stroke.pointBatch[2] = (releasePoint + m_stroke.pointBatch[1]) / 2;
-        c.collectNewPoint();
+        c.renderer().collectNewPoint();
     }
     m_stroke.pointIndex = 3;
     c.makeColorsAccordingType();
-    c.drawToCache();
+    c.renderer().drawToCache();
     // A segment ends halfway to its last point; one more, straight, reaches the release point itself.
     if (m_stroke.pointIndex == 1 && m_stroke.pointBatch[0] != releasePoint) {
         m_stroke.pointBatch[1] = releasePoint;
         m_stroke.pointBatch[2] = releasePoint;
         m_stroke.pointIndex = 3;
-        c.drawToCache();
+        c.renderer().drawToCache();
     }
 }
 
@@ -400,7 +409,7 @@ void PointerLoop::finish()
     else
         c.turnOffSelectiveFlashlightWithDazadUdiz(m_stroke.isMouseDraggedEnough, !m_stroke.isMouseDraggedEnough);
 
-    if (!m_stroke.isMouseDraggedEnough || !c.isCurrentRectHasSize()) {
+    if (!m_stroke.isMouseDraggedEnough || !c.stroke().isCurrentRectHasSize()) {
         if (m_shouldDraw && !c.shouldAppearTextViewWithPoint(m_stroke.mouseDownPoint)) {
             if (c.toolType() == MRKOToolTypeText && live.textOnClick) {
                 MRKODraw::setHue(m_stroke.mouseDownHue);
@@ -408,7 +417,7 @@ void PointerLoop::finish()
             } else if (live.splashMethod == 2) {
                 // The dot goes where the press was, even when the ball still waits for the pointer's last move.
                 c.setBallPosition(m_stroke.mouseDownPoint);
-                if (platform::LayerPtr dot = c.dotRasterizedLayer())
+                if (platform::LayerPtr dot = c.remotePointer().dotRasterizedLayer())
                     c.finalizeDrawWithLayerOrNil(dot);
             } else {
                 c.blinkForEvent(m_lastEvent);
@@ -417,13 +426,13 @@ void PointerLoop::finish()
         }
     } else {
         if (!m_mediumLayer) {
-            if (c.arrowOverlay())
-                c.drawArrowOverlayInContext();
+            if (c.arrowHead().arrowOverlay())
+                c.arrowHead().drawArrowOverlayInContext();
         } else {
             c.adoptMoveLayerToPixelGrid(m_movedFrame, m_mediumLayer);
-            if (c.arrowOverlay()) {
-                c.renderMediumLayer(m_mediumLayer);
-                c.drawArrowOverlayInContext();
+            if (c.arrowHead().arrowOverlay()) {
+                c.movedStroke().renderMediumLayer(m_mediumLayer);
+                c.arrowHead().drawArrowOverlayInContext();
                 platform::TransactionScope transaction(true);
                 m_mediumLayer->removeFromSuperlayer();
                 m_mediumLayer.reset();
@@ -432,17 +441,17 @@ void PointerLoop::finish()
         c.finalizeDrawWithLayerOrNil(m_mediumLayer);
     }
 
-    c.updateCursorRectsAndTracking();
-    c.selectWithEvent(m_lastEvent);
+    c.actionCursor().updateCursorRectsAndTracking();
+    c.selection().selectWithEvent(m_lastEvent);
     if (!m_wasSelfAppEffective && c.toolType() != MRKOToolTypeText)
         MRKOClicker::sharedClicker().activateKeynoteIfNeeded();
     // A brush stroke follows its direction as well (Option may show a head on it), and the next stroke's head
     // starts from its own first segment.
-    c.removeArrowOverlayAndCleanUp();
+    c.arrowHead().removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter &filter = MRKOLowpassFilter::sharedFilter();
     filter.resetPressureHolder();
-    c.showBigBall();
-    c.updateFlashlightIfNeeded();
+    c.pointerBall().showBigBall();
+    c.flashlight().updateFlashlightIfNeeded();
     c.cleanUpAfterMouseDown();
     if (m_dazadUdiz)
         KQShortCutMonitor::defaultMonitor().bindShortCut(m_dazadUdiz);
@@ -455,7 +464,7 @@ void PointerLoop::finish()
             const QPointer<MRKODraw> canvas(&c);
             platform::DispatchQueue::main().after(0.1, [canvas] {
                 if (canvas)
-                    canvas->updateWorkingCursorIfNeeded();
+                    canvas->actionCursor().updateWorkingCursorIfNeeded();
             });
         }
     }

@@ -42,7 +42,7 @@ void QuickArrowOverlay::handleFlagChagedWhileMouseDown(const platform::Event &)
     case MRKOToolTypeRectangle:
     case MRKOToolTypeLine:
     case MRKOToolTypeEllipse:
-        m_canvas.drawToCache(); // the shape again, with Option swapping it for its partner
+        m_canvas.renderer().drawToCache(); // the shape again, with Option swapping it for its partner
         break;
     default:
         break;

@@ -3,9 +3,14 @@
 #include "canvas/RemotePointer.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasText.h"
+#include "canvas/Flashlight.h"
 #include "canvas/HueWrap.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/PointerBall.h"
+#include "canvas/QuickArrowOverlay.h"
+#include "canvas/StrokeRenderer.h"
 #include "canvas/StrokeState.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LayerCompositing.h"
@@ -131,9 +136,9 @@ void RemotePointer::simulateMouseDragged()
         m_stroke.mouseDownHue = wrapHue(MRKODraw::hue() - 0.1);
     m_canvas.makeColorsAccordingType();
     if (stroke.shouldDraw)
-        m_canvas.drawToCache();
-    m_canvas.simulateUpdateColorBall();
-    m_canvas.simulateUpdateFlashlightWithPoint(p);
+        m_canvas.renderer().drawToCache();
+    m_canvas.pointerBall().simulateUpdateColorBall();
+    m_canvas.flashlight().simulateUpdateFlashlightWithPoint(p);
 }
 
 platform::Event RemotePointer::releaseEvent() const
@@ -159,14 +164,14 @@ void RemotePointer::finishStroke(const platform::Event &up)
 {
     remoteStroke().open = nullptr;
     const QPointF p = up.locationInWindow;
-    const bool stroked = m_canvas.isCurrentRectHasSize();
+    const bool stroked = m_canvas.stroke().isCurrentRectHasSize();
     m_canvas.turnOffSelectiveFlashlightWithDazadUdiz(stroked, !stroked);
     const inkora::LiveSettings &live = inkora::liveSettings();
     if (!stroked) {
         if (remoteStroke().shouldDraw && !m_canvas.shouldAppearTextViewWithPoint(p)) {
             if (m_canvas.toolType() == MRKOToolTypeText && live.textOnClick) {
                 MRKODraw::setHue(m_stroke.mouseDownHue);
-                m_canvas.finalizeTextLayerByClick();
+                m_canvas.text().finalizeTextLayerByClick();
             } else if (live.splashMethod == 2) {
                 if (platform::LayerPtr dot = dotRasterizedLayer())
                     m_canvas.finalizeDrawWithLayerOrNil(dot);
@@ -175,12 +180,12 @@ void RemotePointer::finishStroke(const platform::Event &up)
             }
         }
     } else {
-        if (m_canvas.arrowOverlay())
-            m_canvas.drawArrowOverlayInContext();
+        if (m_canvas.arrowHead().arrowOverlay())
+            m_canvas.arrowHead().drawArrowOverlayInContext();
         m_canvas.finalizeDrawWithLayerOrNil(nullptr);
     }
-    if (m_canvas.arrowOverlay())
-        m_canvas.removeArrowOverlayAndCleanUp();
+    if (m_canvas.arrowHead().arrowOverlay())
+        m_canvas.arrowHead().removeArrowOverlayAndCleanUp();
     MRKOLowpassFilter::sharedFilter().resetPressureHolder();
     m_canvas.cleanUpAfterMouseDown();
     m_canvas.drawingEnd();
@@ -195,7 +200,7 @@ void RemotePointer::drawADot()
 platform::LayerPtr RemotePointer::dotRasterizedLayer()
 {
     qCDebug(lcCanvas) << "dotRasterizedLayer";
-    const std::shared_ptr<MRKOBallLayer> &ball = m_canvas.ballLayer();
+    const std::shared_ptr<MRKOBallLayer> &ball = m_canvas.pointerBall().ballLayer();
     if (!ball || !ball->colorBallLayer())
         return nullptr;
     platform::LayerPtr copy = ball->colorBallCopy();

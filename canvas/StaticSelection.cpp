@@ -3,6 +3,9 @@
 #include "canvas/StaticSelection.h"
 
 #include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -22,12 +25,12 @@ namespace inkora {
 bool StaticSelection::tryToMakeStaticSelection()
 {
     const QPointF pointer = m_canvas.mouseLocation();
-    const LayerPtr layer = m_canvas.selectedLayerWithPointInLayer(pointer, m_layers.layersContainer);
-    if (!layer || layer == m_canvas.staticSelectionLayer() || !MRKODraw::isTimerInactive(*layer))
+    const LayerPtr layer = m_canvas.selection().selectedLayerWithPointInLayer(pointer, m_layers.layersContainer);
+    if (!layer || layer == m_canvas.staticSelectionLayer() || !CanvasText::isTimerInactive(*layer))
         return false;
     if (m_canvas.dissolveMode() == MRKODissolveModeFade)
         return false;
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    CanvasText::removeTextViewAndUndoActionsIfNeeded();
     setStaticSelectionLayer(layer);
     m_canvas.shouldAppearTextViewWithPoint(pointer); // a text opens for editing
     return true;
@@ -115,8 +118,8 @@ void StaticSelection::makeSelectedLayerContentUndoIfNeeded()
     platform::UndoManager &manager = inkora::sharedUndoManager();
     manager.setGroupsByEvent(false);
     manager.beginUndoGrouping();
-    m_canvas.registerCanvasUndo(QStringLiteral("Change Layer"), [this, target, capsule] {
-        m_canvas.undoLayerContentWithCapsuleLayer(target, capsule);
+    m_canvas.undo().registerCanvasUndo(QStringLiteral("Change Layer"), [this, target, capsule] {
+        m_canvas.undo().undoLayerContentWithCapsuleLayer(target, capsule);
     });
     manager.endUndoGrouping();
     manager.setGroupsByEvent(true);
@@ -139,7 +142,7 @@ platform::LayerPtr StaticSelection::staticSelectionOrEditedTextLayer() const
 {
     if (const LayerPtr layer = m_canvas.staticSelectionLayer())
         return layer;
-    return MRKODraw::isTextEditing() ? m_canvas.editedTextLayerHere() : nullptr;
+    return CanvasText::isTextEditing() ? m_canvas.text().editedTextLayerHere() : nullptr;
 }
 
 bool StaticSelection::moveStaticSelectionLayerUp()
@@ -147,7 +150,7 @@ bool StaticSelection::moveStaticSelectionLayerUp()
     if (optionIsDown())
         return moveStaticSelectionLayerFront();
     const LayerPtr target = staticSelectionOrEditedTextLayer();
-    if (!target || !m_canvas.undoLayerUp(target))
+    if (!target || !m_canvas.undo().undoLayerUp(target))
         return false;
     inkora::postUpdateUndoRedo();
     return true;
@@ -158,7 +161,7 @@ bool StaticSelection::moveStaticSelectionLayerDown()
     if (optionIsDown())
         return moveStaticSelectionLayerBack();
     const LayerPtr target = staticSelectionOrEditedTextLayer();
-    if (!target || !m_canvas.undoLayerDown(target))
+    if (!target || !m_canvas.undo().undoLayerDown(target))
         return false;
     inkora::postUpdateUndoRedo();
     return true;
@@ -167,7 +170,7 @@ bool StaticSelection::moveStaticSelectionLayerDown()
 bool StaticSelection::moveStaticSelectionLayerFront()
 {
     const LayerPtr target = staticSelectionOrEditedTextLayer();
-    if (!target || !m_canvas.bringLayerFront(target))
+    if (!target || !m_canvas.undo().bringLayerFront(target))
         return false;
     inkora::postUpdateUndoRedo();
     return true;
@@ -176,7 +179,7 @@ bool StaticSelection::moveStaticSelectionLayerFront()
 bool StaticSelection::moveStaticSelectionLayerBack()
 {
     const LayerPtr target = staticSelectionOrEditedTextLayer();
-    if (!target || !m_canvas.bringLayerBack(target))
+    if (!target || !m_canvas.undo().bringLayerBack(target))
         return false;
     inkora::postUpdateUndoRedo();
     return true;

@@ -1,6 +1,8 @@
 #include "canvas/StrokeRenderer.h"
 
+#include "canvas/CanvasShapes.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/QuickArrowOverlay.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
@@ -41,19 +43,19 @@ void StrokeRenderer::drawToCache()
         drawBrushV2ToCache();
         break;
     case MRKOToolTypeArrow:
-        option ? c.drawLineToCache() : c.drawArrowToCache();
+        option ? c.shapes().drawLineToCache() : c.shapes().drawArrowToCache();
         break;
     case MRKOToolTypeRectangle:
-        option ? c.drawCircleToChache() : c.drawRoundedRectangleToCache();
+        option ? c.shapes().drawCircleToChache() : c.shapes().drawRoundedRectangleToCache();
         break;
     case MRKOToolTypeText:
         c.drawTextToCache();
         break;
     case MRKOToolTypeLine:
-        option ? c.drawArrowToCache() : c.drawLineToCache();
+        option ? c.shapes().drawArrowToCache() : c.shapes().drawLineToCache();
         break;
     case MRKOToolTypeEllipse:
-        option ? c.drawRoundedRectangleToCache() : c.drawCircleToChache();
+        option ? c.shapes().drawRoundedRectangleToCache() : c.shapes().drawCircleToChache();
         break;
     default:
         break;
@@ -66,12 +68,12 @@ void StrokeRenderer::cleanUpDrawnAreaAndResetInitialLocation()
     MRKODraw &c = m_canvas;
     if ((m_stroke.drawnToolType & 3) == 0)
         m_stroke.prevRendRect = m_stroke.currentRect;
-    if (c.isCurrentRectHasSize()) {
+    if (c.stroke().isCurrentRectHasSize()) {
         if (m_stroke.cache)
             m_stroke.cache->clearRect(m_stroke.prevRendRect);
         c.setNeedsDisplayInRect(m_stroke.prevRendRect);
     }
-    c.handleFlagChagedForBrush();
+    c.arrowHead().handleFlagChagedForBrush();
     c.resetPointsAndRectsWithCurrentLocation(MRKOPositionController::sharedController().trackingIsOn()
                                                  ? c.remoteTrackingMouseLocation()
                                                  : c.mouseLocation());
@@ -192,11 +194,11 @@ void StrokeRenderer::drawBrushV2ToCache()
             context.drawLinearGradient({{0, m_stroke.prevHueColor.toQColor()}, {1, m_stroke.hueColor.toQColor()}},
                                        batch[0], batch[3], platform::BitmapContext::DrawsBeyondBothEnds);
         }
-        c.handleFlagChagedForBrush();
+        c.arrowHead().handleFlagChagedForBrush();
         dirty = platform::alignedRect(outline.boundingRect(), platform::EdgeAlignment::Outward);
         context.restoreGState();
     } else {
-        c.handleFlagChagedForBrush();
+        c.arrowHead().handleFlagChagedForBrush();
         dirty = platform::alignedRect(outline.boundingRect(), platform::EdgeAlignment::Outward);
     }
 

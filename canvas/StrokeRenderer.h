@@ -30,7 +30,9 @@ public:
     void appendDiscardedPointsIfNeeded();
     void sortPointsBatch();
     void drawBrushV2ToCache();
+    /// Draws the brush towards the point the rate limiter collected last without drawing it.
     void drawHeldBackBrushPoint();
+    /// The simpler brush of the animated previews.
     void drawBrushToCache();
 
     /// The width of the brush's last segment, points.

@@ -10,33 +10,33 @@ StrokeState::StrokeState() = default;
 
 StrokeState::~StrokeState() = default;
 
-bool StrokeState::currentRectHasSize() const
+bool StrokeState::isCurrentRectHasSize() const
 {
     return currentRect.width() != 0 || currentRect.height() != 0;
 }
 
 bool StrokeState::makeCache(const QRectF &bounds, double scale)
 {
-    releaseCache();
+    releaseContextAndCacheImageIfNeeded();
     contextRect = StrokeCache::cacheRectForBounds(bounds);
     cache = StrokeCache::create(bounds, scale);
     return cache != nullptr;
 }
 
-void StrokeState::releaseCache()
+void StrokeState::releaseContextAndCacheImageIfNeeded()
 {
     cache.reset();
-    removeCroppedChunk();
+    removeCroppedChunkIfNeeded();
 }
 
-platform::BitmapContext *StrokeState::cacheContext() const
+platform::BitmapContext *StrokeState::currentCacheContext() const
 {
     return cache ? &cache->context() : nullptr;
 }
 
 void StrokeState::prepareCroppedChunk(const QRectF &rect, const QRectF &bounds, double scale)
 {
-    removeCroppedChunk();
+    removeCroppedChunkIfNeeded();
     const QRectF clipped = rect.intersects(bounds) ? rect.intersected(bounds) : QRectF();
     croppedChunkRect = clipped;
     if (clipped.isEmpty() || !cache)
@@ -51,7 +51,7 @@ void StrokeState::prepareCroppedChunk(const QRectF &rect, const QRectF &bounds, 
         croppedChunk.reset();
 }
 
-void StrokeState::removeCroppedChunk()
+void StrokeState::removeCroppedChunkIfNeeded()
 {
     croppedChunk.reset();
     croppedChunkRect = QRectF();

@@ -34,15 +34,15 @@ struct StrokeState
     StrokeState &operator=(const StrokeState &) = delete;
 
     /// Whether the stroke touched anything; a width that is not a number counts as a size.
-    [[nodiscard]] bool currentRectHasSize() const;
+    [[nodiscard]] bool isCurrentRectHasSize() const;
     /// A new cache over `bounds` at `scale`; false (and no cache) when it cannot be made.
     bool makeCache(const QRectF &bounds, double scale);
-    void releaseCache();
+    void releaseContextAndCacheImageIfNeeded();
     /// Null without a cache.
-    [[nodiscard]] platform::BitmapContext *cacheContext() const;
+    [[nodiscard]] platform::BitmapContext *currentCacheContext() const;
     /// Keeps the cache's pixels under `rect` (clipped to `bounds`) for the next paint of exactly that rectangle.
     void prepareCroppedChunk(const QRectF &rect, const QRectF &bounds, double scale);
-    void removeCroppedChunk();
+    void removeCroppedChunkIfNeeded();
 
     // Points and rectangles
     QPointF point0, point1, point2, point3; // the last four pointer positions, oldest first
@@ -55,6 +55,7 @@ struct StrokeState
     double maxDragBrushSize = 2;
     std::vector<QPointF> discardedPoints; // set aside by the pointer-rate limit
     platform::Path sharedPath;            // centre line of the stroke in progress
+    // Model and text of a drawing in progress, as the shape and text tools leave them for finishing.
     std::shared_ptr<MRKOPill> workingPill;
     std::shared_ptr<MRKOTextPill> workingTextPill;
     std::optional<AttributedString> currentString; // the text box of a text drag

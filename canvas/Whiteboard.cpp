@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/CanvasShell.h"
+#include "canvas/CanvasTracking.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
@@ -119,7 +120,7 @@ void Whiteboard::makeWhiteBack()
     }
     if (inkora::overlay().isPinnedOnTop())
         whiteBackSemiTransparent();
-    m_canvas.updateTrackingAreas();
+    m_canvas.tracking().updateTrackingAreas();
 }
 
 void Whiteboard::removeWhiteBack()
@@ -129,7 +130,7 @@ void Whiteboard::removeWhiteBack()
         m_whiteBack->removeFromSuperlayer();
     }
     m_whiteBack.reset();
-    m_canvas.updateTrackingAreas();
+    m_canvas.tracking().updateTrackingAreas();
     m_wbController.reset();
 }
 
@@ -174,7 +175,7 @@ void Whiteboard::updateWhiteBackLayout()
     if (m_wbController && m_wbController->optionsTracking)
         m_wbController->optionsTracking->exitMouse();
     updateWhiteBackFrame();
-    m_canvas.updateTrackingAreas();
+    m_canvas.tracking().updateTrackingAreas();
 }
 
 void Whiteboard::whiteBoardLayoutSelected(qint64 tag)
@@ -193,7 +194,7 @@ void Whiteboard::whiteBoardColorSelected(qint64 tag)
     if (!inkora::overlay().isWhiteboardOn())
         return;
     for (MRKODraw *canvas : inkora::overlay().drawViews())
-        canvas->updateWhiteBackColor();
+        canvas->whiteboard().updateWhiteBackColor();
 }
 
 void Whiteboard::hideWhiteBoardSelected()
@@ -214,8 +215,8 @@ void Whiteboard::hideWhiteBoardSelected()
     if (!next)
         return;
     MRKOUtils::userDefaults().removeObjectForKey(hiddenKey(next->index()));
-    next->enableWhiteboard();
-    next->makeWhiteBack();
+    next->whiteboard().enableWhiteboard();
+    next->whiteboard().makeWhiteBack();
 }
 
 void Whiteboard::showAllWhiteBoards()
@@ -233,11 +234,11 @@ bool Whiteboard::whiteboardButtonsTakePress(QPointF point)
         return true;
     }
     if (inside(m_wbController->optionsTrackingArea)) {
-        m_canvas.showWhiteboardMenuWithCustomFrame(m_wbController->optionsTrackingArea->rect());
+        m_canvas.tracking().showWhiteboardMenuWithCustomFrame(m_wbController->optionsTrackingArea->rect());
         return true;
     }
     if (inside(m_wbController->menuWhiteBackTrackingArea)) {
-        m_canvas.showMenuWithCustomFrame(m_wbController->menuWhiteBackTrackingArea->rect());
+        m_canvas.tracking().showMenuWithCustomFrame(m_wbController->menuWhiteBackTrackingArea->rect());
         return true;
     }
     return false;

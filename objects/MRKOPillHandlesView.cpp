@@ -1,5 +1,7 @@
 #include "objects/MRKOPillHandlesView.h"
 
+#include "canvas/CanvasUndo.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/SharedUndo.h"
 #include "foundation/StepAnimation.h"
@@ -160,7 +162,7 @@ void MRKOPillHandlesView::mouseDown(const platform::Event &event)
             if (m_controls)
                 m_controls->setBoundingBoxFrame(layer->frame());
             canvas->updateColorBall();
-            canvas->updateFlashlightIfNeeded();
+            canvas->flashlight().updateFlashlightIfNeeded();
             changed = true;
         }
     }
@@ -170,13 +172,13 @@ void MRKOPillHandlesView::mouseDown(const platform::Event &event)
         QPointer<MRKODraw> target(canvas);
         manager.registerUndo(static_cast<QObject *>(canvas), [target, old, layer] {
             if (target)
-                target->undoGraphicPillForLayer(old, layer);
+                target->undo().undoGraphicPillForLayer(old, layer);
         });
         manager.setActionName(QStringLiteral("Change Graphic Object"));
         inkora::postUpdateUndoRedo();
     }
     canvas->updateColorBall();
-    canvas->updateFlashlightIfNeeded();
+    canvas->flashlight().updateFlashlightIfNeeded();
     showControls();
 }
 

@@ -1,5 +1,6 @@
 #include "objects/MRKOSelectedLayerColorButton.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/MRKOImageUtils.h"
 #include "objects/MRKOSelectedLayerColorSwatch.h"
@@ -110,8 +111,8 @@ void MRKOSelectedLayerColorButton::colorPopoverChangesAColor(KVPopover &popover)
 
 void MRKOSelectedLayerColorButton::popoverWillClose()
 {
-    if (MRKODraw::isTextEditing())
-        MRKODraw::becomeTextViewAsFirstResponder();
+    if (inkora::CanvasText::isTextEditing())
+        inkora::CanvasText::becomeTextViewAsFirstResponder();
 }
 
 inkora::SrgbColor MRKOSelectedLayerColorButton::effectiveColor() const

@@ -1,6 +1,9 @@
 #include "objects/MRKOSelectedLayerControls.h"
 
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/SharedUndo.h"
@@ -200,20 +203,20 @@ void MRKOSelectedLayerControls::closeSelectedLeyer()
     QPointer<MRKODraw> canvas = m_parentDraw;
     if (!canvas)
         return;
-    canvas->removeStaticSelectionIfNeeded(); // deletes the controls
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    canvas->staticSelection().removeStaticSelectionIfNeeded(); // deletes the controls
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
 }
 
 void MRKOSelectedLayerControls::layerUp()
 {
     if (m_parentDraw)
-        m_parentDraw->moveStaticSelectionLayerUp();
+        m_parentDraw->staticSelection().moveStaticSelectionLayerUp();
 }
 
 void MRKOSelectedLayerControls::layerDown()
 {
     if (m_parentDraw)
-        m_parentDraw->moveStaticSelectionLayerDown();
+        m_parentDraw->staticSelection().moveStaticSelectionLayerDown();
 }
 
 bool MRKOSelectedLayerControls::actionFromColorButton() const
@@ -244,7 +247,7 @@ void MRKOSelectedLayerControls::undoColorInModeRegisterUndo(const inkora::SrgbCo
                              [this, before, beforeType] { undoColorInModeRegisterUndo(before, beforeType, true); });
         manager.setActionName(QStringLiteral("Change Layer Color"));
         if (m_parentDraw)
-            m_parentDraw->updateRedoFlag();
+            m_parentDraw->undo().updateRedoFlag();
     }
     m_currentColorType = colorType;
     m_currentColor = color;
@@ -267,9 +270,9 @@ void MRKOSelectedLayerControls::validateUI()
 {
     const platform::LayerPtr layer = m_selectedLayer.lock();
     if (m_upButton)
-        m_upButton->setEnabled(m_parentDraw && layer && m_parentDraw->layerCanMoveUp(layer.get()));
+        m_upButton->setEnabled(m_parentDraw && layer && m_parentDraw->undo().layerCanMoveUp(layer.get()));
     if (m_downButton)
-        m_downButton->setEnabled(m_parentDraw && layer && m_parentDraw->layerCanMoveDown(layer.get()));
+        m_downButton->setEnabled(m_parentDraw && layer && m_parentDraw->undo().layerCanMoveDown(layer.get()));
 }
 
 void MRKOSelectedLayerControls::forceShowHideColorPopover()

@@ -1,5 +1,6 @@
 #include "settings/MRKOOptionsController.h"
 
+#include "canvas/CircleMenus.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
@@ -300,7 +301,7 @@ void MRKOOptionsController::outlineViewSelectionDidChange()
 void MRKOOptionsController::closeOverlay()
 {
     if (m_toolsViewController && m_toolsViewController->drawView())
-        m_toolsViewController->drawView()->closeAllDrawable();
+        m_toolsViewController->drawView()->circleMenus().closeAllDrawable();
     else
         inkora::settingsShell().closeAllDrawableScreens();
 }

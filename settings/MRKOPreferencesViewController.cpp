@@ -1,8 +1,10 @@
 #include "settings/MRKOPreferencesViewController.h"
 
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Magnifier.h"
 #include "canvas/Overlay.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
@@ -323,11 +325,11 @@ void MRKOPreferencesViewController::checkBoxAction(QCheckBox *box)
         break;
     case CheckThen::FlashlightShape:
         if (MRKODraw *canvas = canvasWithFlashlight())
-            canvas->updateFlashlight();
+            canvas->flashlight().updateFlashlight();
         break;
     case CheckThen::FlashlightMagnify:
         if (MRKODraw *canvas = canvasWithFlashlight())
-            canvas->updateFlashlight();
+            canvas->flashlight().updateFlashlight();
         break;
     }
 }
@@ -405,10 +407,10 @@ void MRKOPreferencesViewController::radioAction(QButtonGroup *group, int tag)
             controller->updatePreventOrderingOverlay();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMethod)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
-            canvas->insertMagnifyLayerDependingOnMethod();
+            canvas->magnifier().insertMagnifyLayerDependingOnMethod();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::magnifyMode)) {
         if (MRKODraw *canvas = canvasWithFlashlight())
-            canvas->magnifyModeChanged();
+            canvas->magnifier().magnifyModeChanged();
     } else if (field == inkora::LiveField(&inkora::LiveSettings::whiteBoardColorType)) {
         updateWhiteBackIfNeeded();
     }
@@ -549,7 +551,7 @@ void MRKOPreferencesViewController::flashlightBackgroundColorAction()
 {
     if (MRKOWindowController *controller = inkora::overlay().windowControllerForMouseLocation();
         controller && controller->drawView())
-        controller->drawView()->updateFlashlightColorIfNeeded();
+        controller->drawView()->flashlight().updateFlashlightColorIfNeeded();
     previewFlashlight(int(SliderEvent::None));
 }
 

@@ -1,6 +1,8 @@
 #include "settings/PreferencePreviews.h"
 
+#include "canvas/CanvasShapes.h"
 #include "canvas/ClickHighlight.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
@@ -38,7 +40,7 @@ void showSample(quint64 toolType)
         return;
     const quint64 previous = canvas->toolType();
     canvas->setToolType(toolType);
-    canvas->showArrow();
+    canvas->shapes().showArrow();
     canvas->setToolType(previous);
 }
 
@@ -111,9 +113,9 @@ void PreferencePreviews::previewFlashlight(int type)
         m_previewDrawView = canvas;
         if (!canvas)
             return;
-        m_hasFlashlight = canvas->hasDarkOverlay();
+        m_hasFlashlight = canvas->flashlight().hasDarkOverlay();
         if (!m_hasFlashlight)
-            (void)canvas->makeDarkOverlayWithEvent(nullptr);
+            (void)canvas->flashlight().makeDarkOverlayWithEvent(nullptr);
         updatePreviewFlashlight();
         break;
     case SliderEvent::MouseDragged:
@@ -121,7 +123,7 @@ void PreferencePreviews::previewFlashlight(int type)
         break;
     case SliderEvent::MouseUp:
         if (!m_hasFlashlight && m_previewDrawView)
-            m_previewDrawView->removeDarkOverlay();
+            m_previewDrawView->flashlight().removeDarkOverlay();
         break;
     case SliderEvent::None:
         break;
@@ -136,8 +138,8 @@ void PreferencePreviews::updatePreviewFlashlight()
     const QRect frame = m_pane.window()->frameGeometry();
     const QPointF local = m_previewDrawView->mapFromGlobal(QPointF(frame.right() + 1, frame.bottom() + 1));
     constexpr double kFar = std::numeric_limits<double>::max();
-    m_previewDrawView->showCircleAtPoint(QPointF(local.x(), m_previewDrawView->height() - local.y()),
-                                         QPointF(kFar, kFar), false);
+    m_previewDrawView->flashlight().showCircleAtPoint(QPointF(local.x(), m_previewDrawView->height() - local.y()),
+                                                      QPointF(kFar, kFar), false);
 }
 
 // ---- Click highlights in the pane's overlay ----

@@ -1,8 +1,11 @@
 #include "settings/WholeSettings.h"
 
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/PointerBall.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -162,7 +165,7 @@ void WholeSettings::restoreDefaults()
 void WholeSettings::updateExtras()
 {
     for (MRKODraw *canvas : canvases())
-        canvas->updateWhiteboardSettings();
+        canvas->whiteboard().updateWhiteboardSettings();
     updateBigBallIfNeeded();
     updateEventTapMonitor();
     updateWhiteBackIfNeeded();
@@ -183,7 +186,7 @@ void WholeSettings::updateBigBallIfNeeded()
     if (inkora::overlay().isPinnedOnTop() && !shell.wantsCursorHaloToShowInGhostMode())
         return;
     for (MRKODraw *canvas : canvases())
-        canvas->updateBigBallIfNeeded();
+        canvas->pointerBall().updateBigBallIfNeeded();
 }
 
 void WholeSettings::updateOverallShadowIfNeeded()
@@ -191,9 +194,9 @@ void WholeSettings::updateOverallShadowIfNeeded()
     const bool on = liveSettings().overallShadow;
     for (MRKODraw *canvas : canvases()) {
         if (on)
-            canvas->enableOverallShadow();
+            canvas->snapshots().enableOverallShadow();
         else
-            canvas->disableOverallShadow();
+            canvas->snapshots().disableOverallShadow();
     }
 }
 
@@ -202,12 +205,12 @@ void WholeSettings::updateWhiteBackIfNeeded()
     if (!inkora::overlay().isWhiteboardOn())
         return;
     for (MRKODraw *canvas : canvases()) {
-        if (!canvas->whiteboardIsHidden() && !canvas->hasWhiteBack())
-            canvas->makeWhiteBack();
+        if (!canvas->whiteboard().whiteboardIsHidden() && !canvas->whiteboard().hasWhiteBack())
+            canvas->whiteboard().makeWhiteBack();
     }
     for (MRKODraw *canvas : canvases()) {
-        canvas->updateWhiteBackColor();
-        canvas->updateWhiteBackLayout();
+        canvas->whiteboard().updateWhiteBackColor();
+        canvas->whiteboard().updateWhiteBackLayout();
     }
 }
 

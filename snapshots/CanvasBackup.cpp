@@ -1,5 +1,6 @@
 #include "snapshots/CanvasBackup.h"
 
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
@@ -69,7 +70,7 @@ void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
         const auto canvas = std::find_if(current.begin(), current.end(),
                                          [&](const MRKODraw *c) { return c->index() == shot->screenIndex(); });
         if (canvas != current.end())
-            (*canvas)->applySnapshot(shot);
+            (*canvas)->snapshots().applySnapshot(shot);
         else
             waiting.push_back(shot); // its display is gone for now
     }
@@ -108,8 +109,8 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
             writes.push_back(canvas->currentSnapshot());
         } else {
             // Copies: the drawings go on changing on this thread while the copy is written.
-            writes.push_back(MRKOSnapshot::snapshotWithLayers(canvas->activeLayersCopy(), QImage(), canvas->bounds(),
-                                                              canvas->index()));
+            writes.push_back(MRKOSnapshot::snapshotWithLayers(canvas->snapshots().activeLayersCopy(), QImage(),
+                                                              canvas->bounds(), canvas->index()));
         }
     }
     // Kept drawings of displays without a canvas now are saved too, so that they come back with their display.

@@ -1,5 +1,6 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
@@ -225,7 +226,7 @@ void MRKOSnapshotManager::hidePanelAnimated(bool)
     shown->makeFirstResponderNil();
     shown->setInAnimation(true);
     shown->slide(false, kPanelSlideDuration, [shown] { shown->setInAnimation(false); });
-    if (!MRKODraw::isTextEditing())
+    if (!inkora::CanvasText::isTextEditing())
         MRKOUtils::registerKeysForTypingIfNeeded();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/MRKOFirstViewController.h"
 
+#include "canvas/GestureMonitors.h"
 #include "foundation/MRKOBlueLinkButton.h"
 #include "tools/LogoPointerTarget.h"
 #include "tools/MRKODrawMan.h"
@@ -153,7 +154,7 @@ void MRKOFirstViewController::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (MRKODrawMan *demo = drawView())
-        demo->setUpGestureMonitorsIfNeeded();
+        demo->gestures().setUpGestureMonitorsIfNeeded();
     if (!m_hasBeenAppear) {
         m_imageView->preparePonterRectView();
         m_hasBeenAppear = true;
@@ -163,6 +164,6 @@ void MRKOFirstViewController::showEvent(QShowEvent *event)
 void MRKOFirstViewController::hideEvent(QHideEvent *event)
 {
     if (MRKODrawMan *demo = drawView())
-        demo->removeGestureMonitorsIfNeeded();
+        demo->gestures().removeGestureMonitorsIfNeeded();
     QWidget::hideEvent(event);
 }

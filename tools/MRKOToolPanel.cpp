@@ -1,5 +1,6 @@
 #include "tools/MRKOToolPanel.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
@@ -158,7 +159,7 @@ void MRKOToolPanel::followOverlay()
 
 bool MRKOToolPanel::canBecomeKeyWindow() const
 {
-    if (!MRKODraw::isTextEditing())
+    if (!inkora::CanvasText::isTextEditing())
         return true;
     const MRKOTools *active = inkora::overlay().activeToolBar();
     if (!active)

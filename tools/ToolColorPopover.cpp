@@ -1,5 +1,6 @@
 #include "tools/ToolColorPopover.h"
 
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/Overlay.h"
 #include "foundation/ActionTarget.h"
@@ -124,8 +125,8 @@ void ToolColorPopover::closePopoverIfShown()
 
 void ToolColorPopover::popoverWillClose()
 {
-    if (MRKODraw::isTextEditing())
-        MRKODraw::becomeTextViewAsFirstResponder();
+    if (inkora::CanvasText::isTextEditing())
+        inkora::CanvasText::becomeTextViewAsFirstResponder();
 }
 
 } // namespace inkora

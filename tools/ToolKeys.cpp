@@ -1,7 +1,9 @@
 #include "tools/ToolKeys.h"
 
+#include "canvas/CanvasMove.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/Overlay.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Event.h"
@@ -77,21 +79,21 @@ bool ToolKeys::keyDown(const platform::Event &event)
             return true;
         break;
     case platform::kKeyDownArrow:
-        if (canvas && canvas->hasStaticSelectionLayer() && canvas->moveStaticSelectionLayerDown())
+        if (canvas && canvas->hasStaticSelectionLayer() && canvas->staticSelection().moveStaticSelectionLayerDown())
             return true;
         break;
     case platform::kKeyUpArrow:
-        if (canvas && canvas->hasStaticSelectionLayer() && canvas->moveStaticSelectionLayerUp())
+        if (canvas && canvas->hasStaticSelectionLayer() && canvas->staticSelection().moveStaticSelectionLayerUp())
             return true;
         break;
     case platform::kKeyReturn:
         if (canvas && canvas->hasStaticSelectionLayer()) {
-            canvas->removeStaticSelectionIfNeeded();
+            canvas->staticSelection().removeStaticSelectionIfNeeded();
             return true;
         }
         break;
     case platform::kKeyEscape:
-        if (MRKODraw::cancelMultipleMoveIfNeeded())
+        if (inkora::CanvasMove::cancelMultipleMoveIfNeeded())
             return true;
         if (foundationShell().quickTourIsShown()) {
             shell.quickTourSkip();

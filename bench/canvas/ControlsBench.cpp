@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasSnapshots.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -112,7 +114,7 @@ void handleDragPerEvent(benchmark::State &state)
     layer->setContentsScale(2);
     OpaqueContent::updateGraphicLayer(*layer);
     canvas.finalizeDrawWithLayerOrNil(layer);
-    canvas.setStaticSelectionLayer(layer);
+    canvas.staticSelection().setStaticSelectionLayer(layer);
     MRKOPillHandlesView *handles = canvas.selectedLayerControls()->pillHandlesView();
     const QPointF start = MRKOPill::handlePoint(MRKOPillHandleRightMiddle,
                                                 MRKOPill::handlesFrameFromHandlesViewFrame(handles->frameInCanvas()));
@@ -159,14 +161,14 @@ void applyAndUndoSnapshotOf500(benchmark::State &state)
     screen.fill(Qt::white);
     const auto shot = MRKOSnapshot::snapshotWithLayers(stored, screen, canvas.bounds(), canvas.index());
     AppDelegate::undoManager().removeAllActions();
-    canvas.loadSnapshot(shot);
+    canvas.snapshots().loadSnapshot(shot);
     if (!AppDelegate::undoManager().canUndo()) {
         state.SkipWithError("the snapshot was not applied");
         return;
     }
     AppDelegate::undoManager().undo();
     for (auto _ : state) {
-        canvas.loadSnapshot(shot);
+        canvas.snapshots().loadSnapshot(shot);
         AppDelegate::undoManager().undo();
     }
 }

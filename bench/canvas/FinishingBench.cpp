@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -31,7 +32,7 @@ public:
         state->ResumeTiming();
         MRKODraw::finalizeDrawWithLayerOrNil(layer);
         state->PauseTiming();
-        const platform::LayerPtr &finished = layers().back();
+        const platform::LayerPtr &finished = undo().layers().back();
         layerBytes = finished->contents() ? finished->contents()->sizeInBytes() : 0;
         boxBytes =
             finished->contents() ? qint64(finished->contents()->width()) * finished->contents()->height() * 4 : 0;
@@ -84,7 +85,7 @@ void releaseToDrawing(benchmark::State &state)
         state.PauseTiming();
         postLine(start, end, 200);
         canvas.mouseDown(press); // resumes the timing around the release only
-        canvas.removeLayerFromCanvas(canvas.layers().back());
+        canvas.undo().removeLayerFromCanvas(canvas.undo().layers().back());
         AppDelegate::undoManager().removeAllActions();
         state.ResumeTiming();
     }

@@ -1,3 +1,5 @@
+#include "canvas/CanvasLayers.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -27,7 +29,7 @@ void repaint(MRKODraw &canvas, QImage &screen, const QRectF &dirty)
     painter.fillRect(dirty, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     canvas.viewLayer().renderPresentationInContext(painter, dirty);
-    canvas.overlayRoot()->renderPresentationInContext(painter, dirty);
+    canvas.layerTrees().overlayRoot->renderPresentationInContext(painter, dirty);
 }
 
 // One pointer event with the flashlight on: the hole moves 12 points, then the area it asked for is repainted. The
@@ -42,18 +44,18 @@ void flashlightPointerEvent(benchmark::State &state)
     QWidget view;
     view.resize(kDisplay.toSize());
     MRKODraw canvas(QRectF(QPointF(0, 0), kDisplay), kScale, &view);
-    canvas.makeDarkOverlayWithEvent(nullptr);
+    canvas.flashlight().makeDarkOverlayWithEvent(nullptr);
     QImage screen((kDisplay * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
     screen.setDevicePixelRatio(kScale);
     QRectF dirty;
-    canvas.overlayRoot()->setDisplayObserver([&dirty](const QRectF &r) { dirty |= r; });
+    canvas.layerTrees().overlayRoot->setDisplayObserver([&dirty](const QRectF &r) { dirty |= r; });
     double x = 600, area = 0, holeMove = 0, repaints = 0;
     qint64 events = 0;
     for (auto _ : state) {
         x = x > 1300 ? 600 : x + 12;
         dirty = QRectF();
         const auto start = std::chrono::steady_clock::now();
-        canvas.showCircleAtPoint(QPointF(x, 540), kNoPoint, false);
+        canvas.flashlight().showCircleAtPoint(QPointF(x, 540), kNoPoint, false);
         const auto moved = std::chrono::steady_clock::now();
         holeMove += std::chrono::duration<double, std::micro>(moved - start).count();
         repaint(canvas, screen, dirty);

@@ -1,4 +1,5 @@
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "platform/BitmapContext.h"
@@ -46,7 +47,7 @@ public:
     // The segment just drawn is the chunk prepared for its dirty rectangle.
     void mouseDraggedDuringDraw(const platform::Event &) override
     {
-        const QRectF dirty = currentCroppedDrawRect();
+        const QRectF dirty = stroke().croppedChunkRect;
         if (!dirty.isEmpty())
             showOnScreen(dirty);
     }
@@ -129,7 +130,7 @@ void drawToScreen(benchmark::State &state)
     QWidget view;
     view.resize(display.toSize());
     ScreenCanvas canvas(display, scale, &view);
-    platform::BitmapContext *cache = canvas.currentCacheContext();
+    platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
     cache->setFillColor(QColor(200, 40, 40, 255));
     for (int i = 0; i < 40; ++i)
         cache->fillEllipseInRect(QRectF(i * 35, i * 20, 120, 120));

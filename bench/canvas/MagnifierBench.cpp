@@ -1,6 +1,10 @@
 #include "bench/support/ProcessCpu.h"
+#include "canvas/CanvasSnapshots.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/Magnifier.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/LayerCompositing.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
@@ -88,18 +92,19 @@ void magnifierFrame(benchmark::State &state)
     live.magnifyMode = 0;
     live.useMagnifying = true;
     MRKODraw &canvas = *scene().canvas;
-    canvas.removeDarkOverlay();
-    canvas.makeDarkOverlayWithEvent(nullptr);
-    canvas.showCircleAtPoint(QPointF(700, 450), kNoPoint, false);
+    canvas.flashlight().removeDarkOverlay();
+    canvas.flashlight().makeDarkOverlayWithEvent(nullptr);
+    canvas.flashlight().showCircleAtPoint(QPointF(700, 450), kNoPoint, false);
     // Past the shade's fade and the opening zoom, and their last repaint of the whole display: under load they
     // may end well after their nominal time.
     QTest::qWait(250);
-    for (int i = 0; i < 100 && (canvas.darkBack()->hasRunningAnimationsInTree() ||
-                                (canvas.magnifyGlassLayer() && canvas.magnifyGlassLayer()->hasRunningAnimations()));
+    for (int i = 0; i < 100 && (canvas.flashlight().darkBack()->hasRunningAnimationsInTree() ||
+                                (canvas.magnifier().magnifyGlassLayer() &&
+                                 canvas.magnifier().magnifyGlassLayer()->hasRunningAnimations()));
          ++i)
         QTest::qWait(20);
     QTest::qWait(50);
-    MRKOMagnifyG *magnifier = canvas.magnifyG();
+    MRKOMagnifyG *magnifier = canvas.magnifier().magnifyG();
     if (!magnifier) {
         state.SkipWithError("no glass");
         return;
@@ -112,7 +117,7 @@ void magnifierFrame(benchmark::State &state)
         const quint64 taken = magnifier->workerCaptures();
         while (worker && magnifier->workerCaptures() == taken)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        canvas.showCircleAtPoint(QPointF(x, 450), kNoPoint, false);
+        canvas.flashlight().showCircleAtPoint(QPointF(x, 450), kNoPoint, false);
         QCoreApplication::processEvents(); // the repaint of the areas the change asked for
     }
     const inkora::bench::CpuMeter::Seconds used = cpu.take();
@@ -121,7 +126,7 @@ void magnifierFrame(benchmark::State &state)
     state.counters["xserver_ms"] = 1000 * used.xserver / frames;
     state.counters["compositor_ms"] = 1000 * used.compositor / frames;
     state.SetLabel(worker ? "worker" : "in turn");
-    canvas.removeDarkOverlay();
+    canvas.flashlight().removeDarkOverlay();
 }
 BENCHMARK(magnifierFrame)
     ->ArgsProduct({{100, 300, 500}, {15, 20, 40, 160}, {0, 1}})
@@ -133,7 +138,7 @@ BENCHMARK(magnifierFrame)
 void glassCapture(benchmark::State &state)
 {
     MRKODraw &canvas = *scene().canvas;
-    const inkora::CaptureDisplay display = canvas.captureDisplay();
+    const inkora::CaptureDisplay display = canvas.whiteboard().captureDisplay();
     const double side = std::ceil(2.0 * double(state.range(0)) * 10 / double(state.range(1)));
     const QPointF centre = canvas.bounds().center();
     const QRectF global =
@@ -157,8 +162,8 @@ void wholeDisplayCapture(benchmark::State &state)
 {
     MRKODraw &canvas = *scene().canvas;
     for (auto _ : state) {
-        const QImage image =
-            inkora::fullScreenRepWithWindowID(quint64(canvas.window()->winId()), canvas.captureDisplay(), false);
+        const QImage image = inkora::fullScreenRepWithWindowID(quint64(canvas.window()->winId()),
+                                                               canvas.whiteboard().captureDisplay(), false);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -171,7 +176,7 @@ void flashShotToClipboard(benchmark::State &state)
     MRKODraw &canvas = *scene().canvas;
     inkora::liveSettings().takeCopyDazadUdizToClipboard = true;
     for (auto _ : state) {
-        if (!canvas.dazadUdiz()) {
+        if (!canvas.snapshots().dazadUdiz()) {
             state.SkipWithError("no flash shot");
             return;
         }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -194,7 +195,7 @@ void dragSample(benchmark::State &state)
         }
         state.PauseTiming();
         AppDelegate::undoManager().removeAllActions();
-        scene.canvas->clearCanvas();
+        scene.canvas->finishing().clearCanvas();
         state.ResumeTiming();
     }
     state.counters["per_sample"] =

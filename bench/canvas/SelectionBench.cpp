@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -99,7 +101,7 @@ void hoverWith500Drawings(benchmark::State &state)
         scene.pointAt(point);
         const platform::Event moved = event(platform::EventType::MouseMoved, point, platform::kCommandFlag);
         state.ResumeTiming();
-        scene.canvas->selectWithEvent(moved);
+        scene.canvas->selection().selectWithEvent(moved);
     }
 }
 BENCHMARK(hoverWith500Drawings)->Unit(benchmark::kMicrosecond);
@@ -119,7 +121,7 @@ void rubberBandStepWith500Drawings(benchmark::State &state)
         escape.keyCode = platform::kKeyEscape;
         queue.postEvent(escape);
         state.ResumeTiming();
-        scene.canvas->selectingWithEvent(event(platform::EventType::LeftMouseDown, from), from, 2);
+        scene.canvas->selection().selectingWithEvent(event(platform::EventType::LeftMouseDown, from), from, 2);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -135,17 +137,17 @@ void multipleMoveStepWith500Drawings(benchmark::State &state)
 {
     Scene scene(500);
     scene.pointAt(QPointF(1000, 1000));
-    scene.canvas->selectAllLayers();
+    scene.canvas->selection().selectAllLayers();
     double x = 1000;
     double dx = 3;
     for (auto _ : state) {
         x += dx;
         if (x > 1400 || x < 600)
             dx = -dx;
-        scene.canvas->moveMultipleLayersWithEvent(event(platform::EventType::MouseMoved, QPointF(x, 1000)));
+        scene.canvas->mover().moveMultipleLayersWithEvent(event(platform::EventType::MouseMoved, QPointF(x, 1000)));
         scene.flushPainting();
     }
-    MRKODraw::cancelMultipleMoveIfNeeded();
+    inkora::CanvasMove::cancelMultipleMoveIfNeeded();
 }
 BENCHMARK(multipleMoveStepWith500Drawings)->Unit(benchmark::kMillisecond);
 

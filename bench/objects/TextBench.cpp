@@ -1,5 +1,6 @@
 // Text objects on a 1440 x 900 point display at scale 2: a keystroke in the editor until the text layer is
 // rendered again, a timer's tick, and how long the font list holds the main thread while it is made.
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -100,9 +101,9 @@ void keystrokeToLayer(benchmark::State &state)
     canvas->setColorType(MRKOColorTypeCustom);
     canvas->setToolType(MRKOToolTypeText);
     canvas->setDissolveMode(MRKODissolveModeFreeze);
-    canvas->forceStartTextTyping();
+    canvas->text().forceStartTextTyping();
     platform::drainMainQueue();
-    MRKOTextView *editor = MRKODraw::commonTextView();
+    MRKOTextView *editor = inkora::CanvasText::commonTextView();
     if (!editor) {
         state.SkipWithError("no editor");
         return;
@@ -120,7 +121,7 @@ void keystrokeToLayer(benchmark::State &state)
     state.counters["layer_pixels"] =
         layer && layer->contents() ? double(layer->contents()->width()) * double(layer->contents()->height()) : 0;
     state.counters["text_units"] = double(OpaqueContent::textPill(*layer)->attributedString().length());
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     platform::drainMainQueue();
 }
 BENCHMARK(keystrokeToLayer)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 #include "app/FlashlightCommands.h"
 
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/Magnifier.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/LiveSettings.h"
 #include "tests/app/DelegateHelperFixture.h"
 
@@ -15,14 +18,14 @@ TEST_F(FlashlightCommandsTest, TheFlashlightComesOnUnderThePointerAndGoesOffEver
     EXPECT_EQ(commands().drawViewWithDarkOverlay(), nullptr);
     commands().flashlightWithEvent(nullptr);
     EXPECT_EQ(commands().drawViewWithDarkOverlay(), canvas(0));
-    EXPECT_TRUE(canvas(0)->hasDarkOverlay());
+    EXPECT_TRUE(canvas(0)->flashlight().hasDarkOverlay());
 
     commands().flashlightWithEvent(nullptr);
     EXPECT_EQ(commands().drawViewWithDarkOverlay(), nullptr);
     EXPECT_EQ(commands().drawViewWithDarkOverlayForceEnableIfNeeded(), canvas(0)) << "switched on for the asker";
-    EXPECT_TRUE(canvas(0)->hasDarkOverlay());
+    EXPECT_TRUE(canvas(0)->flashlight().hasDarkOverlay());
     commands().removeAllDarkOverlaysIfNeeded();
-    EXPECT_FALSE(canvas(0)->hasDarkOverlay());
+    EXPECT_FALSE(canvas(0)->flashlight().hasDarkOverlay());
 }
 
 TEST_F(FlashlightCommandsTest, TheMagnifierToggleBringsItsOwnFlashlightAndTakesItBack)
@@ -33,19 +36,19 @@ TEST_F(FlashlightCommandsTest, TheMagnifierToggleBringsItsOwnFlashlightAndTakesI
     inkora::liveSettings().useMagnifying = true;
     EXPECT_TRUE(commands().toggleMagnifyGIfNeeded());
     EXPECT_TRUE(commands().magFlashlightEnabledByShortcut());
-    EXPECT_TRUE(canvas(0)->hasDarkOverlay());
-    EXPECT_TRUE(canvas(0)->hasMagnifyG());
+    EXPECT_TRUE(canvas(0)->flashlight().hasDarkOverlay());
+    EXPECT_TRUE(canvas(0)->magnifier().hasMagnifyG());
 
     EXPECT_TRUE(commands().toggleMagnifyGIfNeeded());
-    EXPECT_FALSE(canvas(0)->hasDarkOverlay());
+    EXPECT_FALSE(canvas(0)->flashlight().hasDarkOverlay());
 }
 
 TEST_F(FlashlightCommandsTest, TheWhiteboardCommandSwitchesWhiteboardModeOnAndOff)
 {
     commands().toggleWhiteboard(nullptr);
     EXPECT_TRUE(delegate().isWhiteboardOn());
-    EXPECT_TRUE(canvas(0)->hasWhiteBack());
+    EXPECT_TRUE(canvas(0)->whiteboard().hasWhiteBack());
     commands().whiteboardWithEvent(nullptr);
     EXPECT_FALSE(delegate().isWhiteboardOn());
-    EXPECT_FALSE(canvas(0)->hasWhiteBack());
+    EXPECT_FALSE(canvas(0)->whiteboard().hasWhiteBack());
 }

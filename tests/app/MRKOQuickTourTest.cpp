@@ -2,10 +2,16 @@
 
 #include "app/KYSocialButton.h"
 #include "app/MRKOQuickTourView.h"
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSnapshots.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/PointerBall.h"
 #include "foundation/KQShortCut.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "objects/MRKOTextView.h"
@@ -278,7 +284,7 @@ TEST_F(MRKOQuickTourTest, TheSamplesOfTheToolStepsAloneAddNoSnapshot)
         tour().next();
         advance(2); // the samples have grown and stay
         if (tour().index() >= 3 && tour().index() <= 5)
-            ASSERT_TRUE(tour().drawMan()->layerContainerHasLayers()) << "the step drew its samples";
+            ASSERT_TRUE(tour().drawMan()->finishing().layerContainerHasLayers()) << "the step drew its samples";
     }
     EXPECT_EQ(snapshotCount(), before);
 
@@ -306,9 +312,9 @@ TEST_F(MRKOQuickTourTest, AClickWithTheTextToolOnTheTourCanvasOpensItsEditor)
     demo->mouseDown(pointer(platform::EventType::LeftMouseDown, QPointF(300, 300)));
     drainMainQueue();
 
-    ASSERT_TRUE(MRKODraw::isTextEditing());
-    EXPECT_EQ(MRKODraw::commonTextView()->parentDrawView(), demo);
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    ASSERT_TRUE(inkora::CanvasText::isTextEditing());
+    EXPECT_EQ(inkora::CanvasText::commonTextView()->parentDrawView(), demo);
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
 }
 
 TEST_F(MRKOQuickTourTest, TheHandTheScissorsAndTheModifierKeysReachTheTourCanvas)
@@ -320,7 +326,7 @@ TEST_F(MRKOQuickTourTest, TheHandTheScissorsAndTheModifierKeysReachTheTourCanvas
     MRKODrawMan *demo = tour().drawMan();
     stroke(*demo, QPointF(300, 300));
     drainMainQueue();
-    ASSERT_EQ(demo->layers().size(), 1u);
+    ASSERT_EQ(demo->undo().layers().size(), 1u);
 
     delegate().toggleHand();
     EXPECT_EQ(demo->auxAction(), quint64(MRKOAuxActionMove));
@@ -333,14 +339,14 @@ TEST_F(MRKOQuickTourTest, TheHandTheScissorsAndTheModifierKeysReachTheTourCanvas
     QCursor::setPos(demo->mapToGlobal(QPointF(330, demo->height() - 308)).toPoint());
     fakes().rawInput->postFlagsChanged(platform::kCommandFlag);
     drainMainQueue();
-    EXPECT_EQ(demo->selectedLayer(), demo->layers().front());
+    EXPECT_EQ(demo->layerTrees().selectedLayer, demo->undo().layers().front());
 
     // Without keys the ball comes back on the tour canvas where the overlay draws.
     demo->hideBall();
     fakes().rawInput->postFlagsChanged(0);
     drainMainQueue();
     EXPECT_FALSE(demo->hasSelection());
-    EXPECT_FALSE(demo->ballIsHidden());
+    EXPECT_FALSE(demo->pointerBall().ballIsHidden());
 }
 
 TEST_F(MRKOQuickTourTest, SkipAndEscapeLeaveTheBrushAndNoUndoHistory)
@@ -393,23 +399,23 @@ TEST_F(MRKOQuickTourTest, StartKeepsTheBrowsersSelectionAndSkipBringsFreezeDrawi
     advance(0.3);
     delegate().changeDissolveMode(1);
     stroke(*canvas(0), QPointF(100, 100));
-    manager.addSnapshot(canvas(0)->snapshot());
+    manager.addSnapshot(canvas(0)->snapshots().snapshot());
     drainMainQueue();
     MRKOSnapshotPanel::sharedSnapshotPanel().collectionView()->setSelectionIndexes({0});
     ASSERT_TRUE(manager.isShownAndHasSelection());
     const quint64 roll = snapshotCount();
     ASSERT_GE(roll, 1u);
     stroke(*canvas(0), QPointF(200, 200));
-    ASSERT_TRUE(canvas(0)->layerContainerHasLayers());
+    ASSERT_TRUE(canvas(0)->finishing().layerContainerHasLayers());
 
     MRKOQuickTour::startIfNeeded();
     drainMainQueue();
     EXPECT_EQ(snapshotCount(), roll);
-    EXPECT_FALSE(canvas(0)->layerContainerHasLayers());
+    EXPECT_FALSE(canvas(0)->finishing().layerContainerHasLayers());
 
     tour().skip();
     drainMainQueue();
-    EXPECT_TRUE(canvas(0)->layerContainerHasLayers());
+    EXPECT_TRUE(canvas(0)->finishing().layerContainerHasLayers());
     EXPECT_EQ(snapshotCount(), roll);
 }
 

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOEventTap.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
@@ -86,20 +87,20 @@ TEST_F(ModifierKeysTest, ShiftHeldShowsTheFlashlightWhileHeldAndATapLeavesItOn)
     show({"FlashlightByShift"});
 
     flags(platform::kShiftFlag);
-    EXPECT_TRUE(canvas().hasDarkOverlay());
+    EXPECT_TRUE(canvas().flashlight().hasDarkOverlay());
     advance(0.5);
     flags(0);
-    EXPECT_FALSE(canvas().hasDarkOverlay()) << "held past 0.3 s: gone on release";
+    EXPECT_FALSE(canvas().flashlight().hasDarkOverlay()) << "held past 0.3 s: gone on release";
 
     flags(platform::kShiftFlag);
     advance(0.1);
     flags(0);
-    EXPECT_TRUE(canvas().hasDarkOverlay()) << "a tap leaves it on";
+    EXPECT_TRUE(canvas().flashlight().hasDarkOverlay()) << "a tap leaves it on";
     advance(1);
     flags(platform::kShiftFlag);
-    EXPECT_TRUE(canvas().hasDarkOverlay());
+    EXPECT_TRUE(canvas().flashlight().hasDarkOverlay());
     flags(0);
-    EXPECT_FALSE(canvas().hasDarkOverlay()) << "the next press and release takes it away";
+    EXPECT_FALSE(canvas().flashlight().hasDarkOverlay()) << "the next press and release takes it away";
 }
 
 TEST_F(ModifierKeysTest, TheToolBarsFlashlightLightGoesOffWithTheFlashlight)
@@ -119,7 +120,7 @@ TEST_F(ModifierKeysTest, TheToolBarsFlashlightLightGoesOffWithTheFlashlight)
     flags(0);
     ASSERT_EQ(light->state(), 1) << "a tap leaves it on";
     delegate().removeAllDarkOverlaysIfNeeded(); // as the phone's flashlight-off does
-    EXPECT_FALSE(canvas().hasDarkOverlay());
+    EXPECT_FALSE(canvas().flashlight().hasDarkOverlay());
     EXPECT_EQ(light->state(), 0);
 }
 
@@ -137,7 +138,7 @@ TEST_F(ModifierKeysTest, AShiftTapSeenByTheRawStreamAndByTheOverlayIsHandledOnce
     fakes().rawInput->postFlagsChanged(0);
     QTest::keyRelease(overlay, Qt::Key_Shift, Qt::NoModifier);
     drainMainQueue();
-    EXPECT_TRUE(canvas().hasDarkOverlay()) << "one tap leaves it on";
+    EXPECT_TRUE(canvas().flashlight().hasDarkOverlay()) << "one tap leaves it on";
 }
 
 TEST_F(ModifierKeysTest, ShiftOnAnotherDisplayTakesTheFlashlightAwayFromTheFirst)
@@ -154,17 +155,17 @@ TEST_F(ModifierKeysTest, ShiftOnAnotherDisplayTakesTheFlashlightAwayFromTheFirst
     flags(platform::kShiftFlag);
     advance(0.1);
     flags(0);
-    ASSERT_TRUE(first.hasDarkOverlay()) << "a tap leaves it on";
+    ASSERT_TRUE(first.flashlight().hasDarkOverlay()) << "a tap leaves it on";
     advance(1);
 
     QCursor::setPos(second.mapToGlobal(QPoint(200, 200)));
     flags(platform::kShiftFlag);
-    EXPECT_FALSE(first.hasDarkOverlay()) << "the other display's goes first";
-    EXPECT_TRUE(second.hasDarkOverlay());
+    EXPECT_FALSE(first.flashlight().hasDarkOverlay()) << "the other display's goes first";
+    EXPECT_TRUE(second.flashlight().hasDarkOverlay());
     advance(0.5);
     flags(0);
-    EXPECT_FALSE(second.hasDarkOverlay());
-    EXPECT_FALSE(first.hasDarkOverlay());
+    EXPECT_FALSE(second.flashlight().hasDarkOverlay());
+    EXPECT_FALSE(first.flashlight().hasDarkOverlay());
 }
 
 TEST_F(ModifierKeysTest, ShiftMakesNoFlashlightWhileTypingOrOnceAfterAStroke)
@@ -174,16 +175,16 @@ TEST_F(ModifierKeysTest, ShiftMakesNoFlashlightWhileTypingOrOnceAfterAStroke)
     delegate().typing = true;
     flags(platform::kShiftFlag);
     flags(0);
-    EXPECT_FALSE(canvas().hasDarkOverlay());
+    EXPECT_FALSE(canvas().flashlight().hasDarkOverlay());
 
     delegate().typing = false;
     delegate().setShiftWasPressdDuringDraw(true);
     flags(platform::kShiftFlag);
-    EXPECT_FALSE(canvas().hasDarkOverlay());
+    EXPECT_FALSE(canvas().flashlight().hasDarkOverlay());
     EXPECT_FALSE(delegate().shiftWasPressdDuringDraw()) << "only once";
     flags(0);
     flags(platform::kShiftFlag);
-    EXPECT_TRUE(canvas().hasDarkOverlay());
+    EXPECT_TRUE(canvas().flashlight().hasDarkOverlay());
 }
 
 TEST_F(ModifierKeysTest, CtrlAndSuperPreviewTheHandAndScissorsWithoutSwitching)

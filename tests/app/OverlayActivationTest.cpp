@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
@@ -89,11 +90,11 @@ TEST_F(OverlayActivationTest, EachDisplaysWhiteboardSwitchIsStoredAndWhiteboardM
     const std::vector<MRKODraw *> canvases = overlay().drawViews();
 
     overlay().useScreenForWhiteboard(1);
-    EXPECT_TRUE(canvases.at(1)->whiteboardIsHidden());
-    EXPECT_FALSE(canvases.at(0)->whiteboardIsHidden());
+    EXPECT_TRUE(canvases.at(1)->whiteboard().whiteboardIsHidden());
+    EXPECT_FALSE(canvases.at(0)->whiteboard().whiteboardIsHidden());
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("wbHidden_1")));
     overlay().useScreenForWhiteboard(1);
-    EXPECT_FALSE(canvases.at(1)->whiteboardIsHidden());
+    EXPECT_FALSE(canvases.at(1)->whiteboard().whiteboardIsHidden());
     EXPECT_FALSE(defaults().objectForKey(QStringLiteral("wbHidden_1")).isValid());
     overlay().useScreenForWhiteboard(2); // out of range: nothing
 

@@ -1,9 +1,13 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOMenuPlaceholder.h"
+#include "canvas/CanvasTracking.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/PointerBall.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -169,14 +173,14 @@ TEST_F(OverlayMenusTest, OnlyTheDisplayThePointerEntersKeepsItsBall)
     move.type = platform::EventType::MouseMoved;
     move.locationInWindow = QPointF(100, 100);
     canvas(0).mouseEntered(move);
-    ASSERT_FALSE(canvas(0).ballIsHidden());
+    ASSERT_FALSE(canvas(0).pointerBall().ballIsHidden());
     // No exit reached the first display, as when a click took it: the ball there goes all the same.
     canvas(1).mouseEntered(move);
-    EXPECT_FALSE(canvas(1).ballIsHidden());
-    EXPECT_TRUE(canvas(0).ballIsHidden());
+    EXPECT_FALSE(canvas(1).pointerBall().ballIsHidden());
+    EXPECT_TRUE(canvas(0).pointerBall().ballIsHidden());
     canvas(0).mouseEntered(move);
-    EXPECT_TRUE(canvas(1).ballIsHidden());
-    EXPECT_FALSE(canvas(0).ballIsHidden());
+    EXPECT_TRUE(canvas(1).pointerBall().ballIsHidden());
+    EXPECT_FALSE(canvas(0).pointerBall().ballIsHidden());
 }
 
 TEST_F(OverlayMenusTest, PlaceholderStaysAboveTheOverlayAndNeverBelowLevelTwentyFive)
@@ -190,7 +194,7 @@ TEST_F(OverlayMenusTest, PlaceholderStaysAboveTheOverlayAndNeverBelowLevelTwenty
     for (const auto &row : rows) {
         defaults().setInteger(row.overlayLevel, QStringLiteral("InkoraWindowLevel"));
         MRKOAppLevel::appLevel().updateLevel();
-        canvas().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
+        canvas().tracking().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
         ASSERT_NE(delegate().menuPlaceholder(), nullptr);
         EXPECT_EQ(delegate().menuPlaceholder()->level(), row.placeholderLevel) << row.overlayLevel;
         EXPECT_EQ(delegate().menuPlaceholder()->frame(), QRectF(10, 10, 20, 20));
@@ -202,7 +206,7 @@ TEST_F(OverlayMenusTest, DisplaySubmenuBelongsToTheCanvasTheMenuCameFrom)
 {
     twoDisplays();
     show();
-    canvas(1).showMenuWithCustomFrame(QRectF(5, 5, 10, 10));
+    canvas(1).tracking().showMenuWithCustomFrame(QRectF(5, 5, 10, 10));
     QAction *display = item(menu(), QStringLiteral("This Screen"));
     ASSERT_NE(display, nullptr);
     const QList<QAction *> items = display->menu()->actions();
@@ -216,7 +220,7 @@ TEST_F(OverlayMenusTest, DisplaySubmenuBelongsToTheCanvasTheMenuCameFrom)
 TEST_F(OverlayMenusTest, WhiteboardMenuOffersLayoutsColoursAndPerDisplayChoices)
 {
     show();
-    canvas().showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
+    canvas().tracking().showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
     ASSERT_NE(menu(), nullptr);
     const QStringList shown = titles(menu());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Whiteboard Layout"), QStringLiteral("Fullscreen"),
@@ -240,7 +244,7 @@ TEST_F(OverlayMenusTest, WhiteboardMenuOfTwoDisplaysOffersOneWayBackAndAnUnknown
     defaults().setInteger(7, QStringLiteral("WhiteBoardColor"));
     show();
     delegate().updateWhiteBoardColorType();
-    canvas(0).showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
+    canvas(0).tracking().showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
     EXPECT_NE(item(menu(), QStringLiteral("This Screen")), nullptr);
     EXPECT_NE(item(menu(), QStringLiteral("Hide Whiteboard for This Screen")), nullptr);
     EXPECT_EQ(item(menu(), QStringLiteral("Show All Whiteboards")), nullptr);
@@ -249,8 +253,8 @@ TEST_F(OverlayMenusTest, WhiteboardMenuOfTwoDisplaysOffersOneWayBackAndAnUnknown
 
     // A disabled display outranks a hidden whiteboard.
     delegate().useScreenToDraw(1);
-    canvas(0).hideWhiteBoardSelected();
-    canvas(0).showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
+    canvas(0).whiteboard().hideWhiteBoardSelected();
+    canvas(0).tracking().showWhiteboardMenuWithCustomFrame(QRectF(100, 100, 20, 20));
     EXPECT_NE(item(menu(), QStringLiteral("Allow Drawing on All Screens")), nullptr);
     EXPECT_EQ(item(menu(), QStringLiteral("Show All Whiteboards")), nullptr);
     closeMenu();
@@ -264,7 +268,7 @@ TEST_F(OverlayMenusTest, AfterEscClosesTheOverlayMenuCtrlZUndoesAgainExceptInGho
     int undone = 0;
     AppDelegate::undoManager().registerUndo(this, [&] { ++undone; });
 
-    canvas().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
+    canvas().tracking().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
     ASSERT_NE(menu(), nullptr);
     ASSERT_TRUE(menu()->isVisible());
     EXPECT_FALSE(fakes().hotKeys->isGrabbed(kZ, kCtrl)) << "Ctrl+Z goes to the open menu";
@@ -279,7 +283,7 @@ TEST_F(OverlayMenusTest, AfterEscClosesTheOverlayMenuCtrlZUndoesAgainExceptInGho
     drainMainQueue();
     ASSERT_TRUE(delegate().isPinnedOnTop());
     AppDelegate::undoManager().registerUndo(this, [&] { ++undone; });
-    canvas().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
+    canvas().tracking().showMenuWithCustomFrame(QRectF(10, 10, 20, 20));
     ASSERT_NE(menu(), nullptr);
     QTest::keyClick(menu(), Qt::Key_Escape);
     drainMainQueue();
@@ -318,11 +322,11 @@ TEST_F(OverlayMenusTest, APressWhereTheOverlayCoversTheTrayItemOpensTheMenuInste
     press(QPointF(display.width() - 28, display.height() - 12));
     ASSERT_NE(delegate().menuPlaceholder(), nullptr) << "the overlay menu is open";
     EXPECT_FALSE(delegate().externalAppMenu());
-    EXPECT_TRUE(overlay.layers().empty()) << "no stroke";
+    EXPECT_TRUE(overlay.undo().layers().empty()) << "no stroke";
     closeMenu();
     platform::EventQueue::shared().discardEventsMatchingMask(~quint64(0));
 
     press(QPointF(display.width() - 28, display.height() - 60));
     EXPECT_EQ(delegate().menuPlaceholder(), nullptr);
-    EXPECT_EQ(overlay.layers().size(), 1u) << "beside the item the press draws";
+    EXPECT_EQ(overlay.undo().layers().size(), 1u) << "beside the item the press draws";
 }

@@ -1,4 +1,5 @@
 #include "app/MRKOFrontmostApp.h"
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "platform/Defaults.h"
@@ -22,22 +23,22 @@ protected:
     }
     void TearDown() override
     {
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
         ToolBarFixture::TearDown();
     }
 
     void startTyping()
     {
-        canvas(0)->forceStartTextTyping();
+        canvas(0)->text().forceStartTextTyping();
         drainMainQueue();
-        ASSERT_TRUE(MRKODraw::isTextEditing());
+        ASSERT_TRUE(inkora::CanvasText::isTextEditing());
     }
     void endTyping()
     {
-        MRKODraw::endTextEditingIfNeeded();
+        inkora::CanvasText::endTextEditingIfNeeded();
         drainMainQueue();
-        ASSERT_FALSE(MRKODraw::isTextEditing());
+        ASSERT_FALSE(inkora::CanvasText::isTextEditing());
     }
     /// Marks the windows asked for the keyboard so far as seen.
     void forgetActivations() { m_seen = fakes().windowSystem->activated().size(); }

@@ -1,6 +1,7 @@
 #include "canvas/ActionCursor.h"
 
 #include "canvas/MRKOAuxAction.h"
+#include "canvas/PointerBall.h"
 #include "foundation/NSCursor+Resize.h"
 #include "platform/fake/FakeCursorStack.h"
 #include "platform/fake/FakeServices.h"
@@ -44,7 +45,7 @@ TEST_F(ActionCursorTest, TheEraserAsHoverActionBringsTheRingAndTakesItAway)
     inkora::ActionCursor cursor(canvas, canvas.stroke(), canvas.layerTrees());
     cursor.setQuickAuxAction(MRKOAuxActionEraser);
     EXPECT_EQ(canvas.quickAuxAction(), quint64(MRKOAuxActionEraser));
-    EXPECT_NE(canvas.eraserRingLayer(), nullptr);
+    EXPECT_NE(canvas.pointerBall().eraserRingLayer(), nullptr);
     cursor.setQuickAuxAction(MRKOAuxActionMove);
-    EXPECT_EQ(canvas.eraserRingLayer(), nullptr);
+    EXPECT_EQ(canvas.pointerBall().eraserRingLayer(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MultipleMove.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
@@ -27,8 +28,8 @@ void RecordingCanvas::finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer
 {
     ++finalizeCalls;
     finalizedLayer = layer;
-    finalizedRect = currentRect();
-    if (const platform::BitmapContext *cache = currentCacheContext())
+    finalizedRect = stroke().currentRect;
+    if (const platform::BitmapContext *cache = stroke().currentCacheContext())
         cacheAtFinalize = cache->makeImage();
     if (onFinalize)
         onFinalize();
@@ -38,7 +39,7 @@ void RecordingCanvas::finalizeDrawWithLayerOrNil(const platform::LayerPtr &layer
 void RecordingCanvas::drawTextToCache()
 {
     MRKODraw::drawTextToCache();
-    if (const platform::BitmapContext *cache = currentCacheContext())
+    if (const platform::BitmapContext *cache = stroke().currentCacheContext())
         drawnTextBoxes.push_back(cache->makeImage());
 }
 
@@ -152,7 +153,7 @@ bool CanvasFixture::pressDraggingRight(RecordingCanvas &canvas, QPointF from, in
 
 QColor CanvasFixture::cachePixel(const MRKODraw &canvas, const QImage &cache, QPointF point)
 {
-    const QRectF rect = canvas.bitmapContextRect();
+    const QRectF rect = canvas.stroke().contextRect;
     const double scale = cache.width() / rect.width();
     const int x = int(std::floor((point.x() - rect.x()) * scale));
     const int row = cache.height() - 1 - int(std::floor((point.y() - rect.y()) * scale));
@@ -162,7 +163,7 @@ QColor CanvasFixture::cachePixel(const MRKODraw &canvas, const QImage &cache, QP
 
 QImage CanvasFixture::cacheImage(const MRKODraw &canvas)
 {
-    const platform::BitmapContext *cache = canvas.currentCacheContext();
+    const platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
     return cache ? cache->makeImage() : QImage();
 }
 

@@ -1,6 +1,8 @@
 #include "canvas/CanvasMove.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerOrder.h"
 #include "foundation/LiveSettings.h"
@@ -65,16 +67,16 @@ TEST_F(CanvasMoveTest, TheMultipleMoveFollowsThePointerAndACancelPutsEverythingB
     const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
     drainMainQueue();
     pointAt(canvas, QPointF(100, 100));
-    canvas.selectAllLayers();
-    ASSERT_TRUE(MRKODraw::hasMultipleMove());
+    canvas.selection().selectAllLayers();
+    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
 
     move.moveMultipleLayersWithEvent(pointerEvent(EventType::MouseMoved, QPointF(130, 110)));
     EXPECT_EQ(a->frame().topLeft(), QPointF(40, 20));
     EXPECT_EQ(b->frame().topLeft(), QPointF(90, 70));
 
     EXPECT_TRUE(inkora::CanvasMove::cancelMultipleMoveIfNeeded());
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_EQ(a->frame().topLeft(), QPointF(10, 10));
     EXPECT_EQ(b->frame().topLeft(), QPointF(60, 60));
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
 }

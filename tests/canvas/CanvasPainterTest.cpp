@@ -1,6 +1,8 @@
 #include "canvas/CanvasPainter.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKODrawToScreenMethod.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "platform/BitmapContext.h"
 #include "platform/Transaction.h"
@@ -45,7 +47,7 @@ protected:
 
     static void paintCache(MRKODraw &canvas, const QRectF &rect, const QColor &color)
     {
-        platform::BitmapContext *cache = canvas.currentCacheContext();
+        platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
         ASSERT_NE(cache, nullptr);
         cache->saveGState();
         cache->setBlendMode(platform::BitmapContext::BlendMode::Copy);
@@ -97,7 +99,7 @@ TEST_F(CanvasPainterTest, TheCanvasShowsOverItsDrawingsUnderItsOverlaysAndClears
             platform::TransactionScope transaction(true);
             shade->setFrame(QRectF(0, 0, 40, 40));
             shade->setBackgroundColor(white);
-            canvas.overlayRoot()->addSublayer(shade);
+            canvas.layerTrees().overlayRoot->addSublayer(shade);
         }
 
         const QImage image = paint(canvas);

@@ -1,5 +1,6 @@
 #include "canvas/CanvasSelection.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -50,7 +51,7 @@ TEST_F(CanvasSelectionTest, TheHoverHighlightsForTheModifiersActionAndDeselectin
 
     selection.selectWithEvent(pointerEvent(EventType::MouseMoved, QPointF(60, 60), platform::kCommandFlag));
     EXPECT_EQ(canvas.quickAuxAction(), quint64(MRKOAuxActionMove));
-    ASSERT_EQ(canvas.selectedLayer(), drawing);
+    ASSERT_EQ(canvas.layerTrees().selectedLayer, drawing);
     EXPECT_EQ(drawing->shadowOpacity(), 1.0);
 
     selection.deselectObject();

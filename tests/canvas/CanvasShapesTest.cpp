@@ -1,6 +1,7 @@
 #include "canvas/CanvasShapes.h"
 
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -32,17 +33,17 @@ TEST_F(CanvasShapesTest, EachStepOfADragDrawsTheToolsShapeFromTheStartIntoTheCac
     shapes.showArrowFromPoint(QPointF(50, 50), QPointF(150, 100));
     shapes.showArrowFromPoint(QPointF(50, 50), QPointF(250, 200));
 
-    const auto arrow = std::dynamic_pointer_cast<MRKOArrowPill>(canvas.workingPill());
+    const auto arrow = std::dynamic_pointer_cast<MRKOArrowPill>(canvas.stroke().workingPill);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->startPoint(), QPointF(50, 50));
     EXPECT_EQ(arrow->endPoint(), QPointF(250, 200)) << "only the latest step";
-    EXPECT_TRUE(canvas.currentRect().contains(QPointF(240, 190)));
+    EXPECT_TRUE(canvas.stroke().currentRect.contains(QPointF(240, 190)));
     EXPECT_FALSE(isTransparent(cacheImage(canvas)));
 
     RecordingCanvas &boxes = makeShapeCanvas(MRKOToolTypeRectangle);
     inkora::CanvasShapes rectangles(boxes, boxes.stroke(), boxes.layerTrees());
     rectangles.showArrowFromPoint(QPointF(200, 100), QPointF(100, 50));
-    const auto rectangle = std::dynamic_pointer_cast<MRKORectanglePill>(boxes.workingPill());
+    const auto rectangle = std::dynamic_pointer_cast<MRKORectanglePill>(boxes.stroke().workingPill);
     ASSERT_TRUE(rectangle);
 }
 
@@ -57,7 +58,7 @@ TEST_F(CanvasShapesTest, APreviewThatStaysBecomesADrawingWithItsModelAndEmptiesT
     ASSERT_EQ(drawings.size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<MRKORectanglePill>(OpaqueContent::pill(*drawings.front())));
     EXPECT_EQ(drawings.front()->presentationOpacity(), 1.0);
-    EXPECT_FALSE(canvas.workingPill()) << "the model went with the drawing";
+    EXPECT_FALSE(canvas.stroke().workingPill) << "the model went with the drawing";
     EXPECT_TRUE(isTransparent(cacheImage(canvas)));
     EXPECT_EQ(canvas.toolType(), quint64(MRKOToolTypeRectangle));
 }

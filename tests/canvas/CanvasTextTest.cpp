@@ -1,5 +1,6 @@
 #include "canvas/CanvasText.h"
 
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -47,7 +48,7 @@ protected:
         pointAt(*m_canvas, point);
         m_text->forceStartTextTyping();
         advance(0.02);
-        return m_canvas->layers().empty() ? nullptr : m_canvas->layers().back();
+        return m_canvas->undo().layers().empty() ? nullptr : m_canvas->undo().layers().back();
     }
 
     std::unique_ptr<QWidget> m_view;
@@ -90,7 +91,7 @@ TEST_F(CanvasTextTest, EditingStartsAtThePointerAndTypedTextReachesTheModelWhenC
     m_text->concludeTextEditing();
     EXPECT_FALSE(inkora::CanvasText::isTextEditing());
     EXPECT_FALSE(m_text->editedTextLayerHere());
-    ASSERT_EQ(m_canvas->layers().size(), 1u);
+    ASSERT_EQ(m_canvas->undo().layers().size(), 1u);
     EXPECT_EQ(OpaqueContent::textPill(*layer)->attributedString().string(), QStringLiteral("Hello"));
 }
 
@@ -129,11 +130,11 @@ TEST_F(CanvasTextTest, ABadgeIsAFinishedDrawingAndAnEmptyOneIsNone)
     pointAt(*m_canvas, QPointF(200, 200));
     log().expectWarning(QStringLiteral("Error creating Text Badge"));
     m_text->showTextBadgeWithString(QString());
-    EXPECT_TRUE(m_canvas->layers().empty());
+    EXPECT_TRUE(m_canvas->undo().layers().empty());
 
     m_text->showTextBadgeWithString(QStringLiteral("7"));
-    ASSERT_EQ(m_canvas->layers().size(), 1u);
-    const std::shared_ptr<MRKOTextPill> pill = OpaqueContent::textPill(*m_canvas->layers().front());
+    ASSERT_EQ(m_canvas->undo().layers().size(), 1u);
+    const std::shared_ptr<MRKOTextPill> pill = OpaqueContent::textPill(*m_canvas->undo().layers().front());
     ASSERT_TRUE(pill);
     EXPECT_TRUE(pill->isBadge());
     EXPECT_EQ(pill->attributedString().string(), QStringLiteral("7"));

@@ -1,4 +1,7 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/CircleMenus.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Keys.h"
@@ -182,13 +185,13 @@ TEST_F(MRKODrawCircleMenusTest, TheDefaultRightClicksHideClearAndOpenTheMenus)
         if (row.cursorsDuringPress) {
             EXPECT_EQ(cursors().top(), QStringLiteral("arrow"));
             EXPECT_EQ(canvas().menuFrame, QRectF(50, 100, 200, 200));
-            EXPECT_EQ(canvas().shownCircleMenu()->layer()->superlayer(), &canvas().viewLayer());
+            EXPECT_EQ(canvas().circleMenus().shownCircleMenu()->layer()->superlayer(), &canvas().viewLayer());
         }
         canvas().rightMouseDragged(pointerEvent(EventType::RightMouseDragged, QPointF(180, 200), row.flags));
         canvas().rightMouseUp(pointerEvent(EventType::RightMouseUp, QPointF(180, 200), row.flags));
         EXPECT_EQ(canvas().log, row.log);
         EXPECT_EQ(cursors().depth(), 0);
-        EXPECT_EQ(canvas().shownCircleMenu(), nullptr);
+        EXPECT_EQ(canvas().circleMenus().shownCircleMenu(), nullptr);
     }
 }
 
@@ -256,11 +259,12 @@ TEST_F(MRKODrawCircleMenusTest, AReleaseWhosePressNeverCameNeitherHidesNorHighli
 TEST_F(MRKODrawCircleMenusTest, APlainRightClickWhileTextIsEditedOpensTheEditorsMenuInstead)
 {
     pointAt(canvas(), QPointF(100, 300));
-    canvas().forceStartTextTyping();
-    ASSERT_FALSE(canvas().layers().empty());
-    canvas().makeTextViewWithLayer(canvas().layers().back()); // only the plain canvas class opens it by itself
+    canvas().text().forceStartTextTyping();
+    ASSERT_FALSE(canvas().undo().layers().empty());
+    canvas().text().makeTextViewWithLayer(
+        canvas().undo().layers().back()); // only the plain canvas class opens it by itself
     advance(0.02);
-    ASSERT_TRUE(MRKODraw::isTextEditing());
+    ASSERT_TRUE(inkora::CanvasText::isTextEditing());
 
     log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // the menu, offscreen
     QStringList titles;
@@ -275,12 +279,12 @@ TEST_F(MRKODrawCircleMenusTest, APlainRightClickWhileTextIsEditedOpensTheEditors
     EXPECT_TRUE(titles.contains(QStringLiteral("Convert to Timer"))) << qPrintable(titles.join(QLatin1Char(',')));
     EXPECT_TRUE(canvas().log.isEmpty()) << "no hiding: " << qPrintable(canvas().log.join(QLatin1Char(',')));
     EXPECT_EQ(canvas().blinks, 0);
-    EXPECT_TRUE(MRKODraw::isTextEditing());
+    EXPECT_TRUE(inkora::CanvasText::isTextEditing());
 
     // A right click with a modifier that has an action keeps it.
     rightClick(QPointF(300, 100), kSuper);
     EXPECT_EQ(canvas().log, QStringList({"action 5"}));
-    MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+    inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
 }
 
 TEST_F(MRKODrawCircleMenusTest, TheClickHighlightIsARayBurstOrARingThatRemovesOnlyItself)

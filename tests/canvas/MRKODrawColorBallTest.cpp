@@ -4,6 +4,8 @@
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOEraserRingLayer.h"
+#include "canvas/PointerBall.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSCursor+Resize.h"
 #include "objects/MRKOBallLayer.h"
@@ -119,14 +121,14 @@ TEST_F(MRKODrawColorBallTest, HoveringADrawingWithTheHandSwapsTheBallForTheHandO
     addDrawing(canvas, QRectF(50, 50, 100, 100));
     canvas.mouseEntered(ownMove(canvas, QPointF(300, 300)));
     ownHover(canvas, QPointF(300, 300));
-    EXPECT_FALSE(canvas.ballIsHidden());
+    EXPECT_FALSE(canvas.pointerBall().ballIsHidden());
     EXPECT_TRUE(showsBrushCursor(canvas));
     EXPECT_EQ(ballCentre(canvas), QPointF(300, 300));
 
     ownHover(canvas, QPointF(100, 100), kCtrl);
     ownHover(canvas, QPointF(101, 100), kCtrl);
     EXPECT_EQ(cursors().calls(), QStringList({QStringLiteral("push openHand")})) << "pushed once";
-    EXPECT_TRUE(canvas.ballIsHidden());
+    EXPECT_TRUE(canvas.pointerBall().ballIsHidden());
 
     cursors().clearCalls();
     ownHover(canvas, QPointF(100, 100), kCtrl | kAlt);
@@ -135,7 +137,7 @@ TEST_F(MRKODrawColorBallTest, HoveringADrawingWithTheHandSwapsTheBallForTheHandO
     canvas.setCursor(Qt::ArrowCursor);
     ownHover(canvas, QPointF(300, 300), kCtrl);
     EXPECT_EQ(cursors().depth(), 0);
-    EXPECT_FALSE(canvas.ballIsHidden()) << "the ball comes back off the drawing";
+    EXPECT_FALSE(canvas.pointerBall().ballIsHidden()) << "the ball comes back off the drawing";
     EXPECT_TRUE(showsBrushCursor(canvas)) << "and with it the brush cursor";
     EXPECT_FALSE(cursors().calls().contains(QStringLiteral("pop on empty")));
 }
@@ -156,7 +158,7 @@ TEST_F(MRKODrawColorBallTest, TheBrushCursorIsSetOnlyWhileThisProgramIsInFront)
 
     canvas.mouseExited(ownMove(canvas, QPointF(500, 100)));
     EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(canvas.ballIsHidden());
+    EXPECT_TRUE(canvas.pointerBall().ballIsHidden());
 }
 
 TEST_F(MRKODrawColorBallTest, ADoubleClickThatBringsTheProgramForwardPutsItsOwnCursorBack)
@@ -199,22 +201,22 @@ TEST_F(MRKODrawColorBallTest, TheEraserRingReplacesTheBallAndGoesWithTheEraser)
     ownHover(canvas, QPointF(200, 150), kSuper | kAlt);
     ASSERT_EQ(canvas.quickAuxAction(), quint64(MRKOAuxActionEraser));
     EXPECT_EQ(cursors().top(), QStringLiteral("eraser")) << "over the empty canvas too";
-    const auto ring = canvas.eraserRingLayer();
+    const auto ring = canvas.pointerBall().eraserRingLayer();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->frame(), QRectF(159.5, 109.5, 81, 81)) << "eraser size 80 + 1, on the pointer";
     EXPECT_EQ(ring->cornerRadius(), 40.5);
     EXPECT_EQ(ring->borderColor(), QColor(Qt::white));
     EXPECT_EQ(ring->innerLayer()->borderColor(), QColor(Qt::black));
     EXPECT_EQ(ring->innerLayer()->frame(), QRectF(1, 1, 79, 79));
-    EXPECT_EQ(canvas.ballLayer()->opacity(), 0.0);
+    EXPECT_EQ(canvas.pointerBall().ballLayer()->opacity(), 0.0);
 
     ownHover(canvas, QPointF(250, 150), kSuper | kAlt);
     EXPECT_EQ(ring->frame().center(), QPointF(250, 150));
 
     ownHover(canvas, QPointF(250, 150), kCtrl);
-    EXPECT_EQ(canvas.eraserRingLayer(), nullptr);
+    EXPECT_EQ(canvas.pointerBall().eraserRingLayer(), nullptr);
     EXPECT_EQ(ring->superlayer(), nullptr);
-    EXPECT_EQ(canvas.ballLayer()->opacity(), 1.0);
+    EXPECT_EQ(canvas.pointerBall().ballLayer()->opacity(), 1.0);
     EXPECT_EQ(cursors().depth(), 0);
 }
 
@@ -242,7 +244,7 @@ TEST_F(MRKODrawColorBallTest, TheBallShowsOnlyWhereAndWhenItMay)
         inkora::liveSettings().hidePointingDot = row.hidePointingDot;
         canvas.setScreenDisabled(row.disabled);
         canvas.mouseEntered(ownMove(canvas, QPointF(100, 100), row.flags));
-        EXPECT_EQ(!canvas.ballIsHidden(), row.shown);
+        EXPECT_EQ(!canvas.pointerBall().ballIsHidden(), row.shown);
     }
 }
 
@@ -254,15 +256,15 @@ TEST_F(MRKODrawColorBallTest, TheHaloFollowsItsSettingsAroundTheBall)
     canvas.setThickness(5); // 25 points
     canvas.mouseEntered(ownMove(canvas, QPointF(120, 80)));
     ownHover(canvas, QPointF(120, 80));
-    const auto &ball = canvas.ballLayer();
+    const auto &ball = canvas.pointerBall().ballLayer();
     EXPECT_EQ(ball->frame(), QRectF(105, 65, 30, 30));
     EXPECT_EQ(ball->colorBallLayer()->frame().size(), QSizeF(25, 25));
     EXPECT_EQ(ballCentre(canvas), QPointF(120, 80));
-    EXPECT_TRUE(canvas.bigBallIsOpaque());
-    canvas.hideBigBall();
-    EXPECT_FALSE(canvas.bigBallIsOpaque());
-    canvas.updateBigBallIfNeeded();
-    EXPECT_FALSE(canvas.bigBallIsOpaque()) << "a hidden halo is not refreshed into view";
+    EXPECT_TRUE(canvas.pointerBall().bigBallIsOpaque());
+    canvas.pointerBall().hideBigBall();
+    EXPECT_FALSE(canvas.pointerBall().bigBallIsOpaque());
+    canvas.pointerBall().updateBigBallIfNeeded();
+    EXPECT_FALSE(canvas.pointerBall().bigBallIsOpaque()) << "a hidden halo is not refreshed into view";
 }
 
 // The halo around the ball would hide where the stroke starts: it goes at the press and comes back at the release.
@@ -273,16 +275,16 @@ TEST_F(MRKODrawColorBallTest, TheHaloGoesForTheStrokeAndComesBackAtTheRelease)
     RecordingCanvas &canvas = makeCanvas();
     canvas.mouseEntered(ownMove(canvas, QPointF(100, 100)));
     ownHover(canvas, QPointF(100, 100));
-    ASSERT_TRUE(canvas.bigBallIsOpaque());
+    ASSERT_TRUE(canvas.pointerBall().bigBallIsOpaque());
     std::vector<bool> halo;
-    canvas.onDrawnDrag = [&](int) { halo.push_back(canvas.bigBallIsOpaque()); };
+    canvas.onDrawnDrag = [&](int) { halo.push_back(canvas.pointerBall().bigBallIsOpaque()); };
     postDrags(QPointF(100, 100), QPointF(200, 140), 4);
     post(pointerEvent(EventType::LeftMouseUp, QPointF(200, 140)));
 
     press(canvas, QPointF(100, 100));
 
     EXPECT_EQ(halo, std::vector<bool>(4, false));
-    EXPECT_TRUE(canvas.bigBallIsOpaque());
+    EXPECT_TRUE(canvas.pointerBall().bigBallIsOpaque());
 }
 
 TEST_F(MRKODrawColorBallTest, AFarAwayOrBrokenRemotePositionMovesNothing)
@@ -331,7 +333,8 @@ TEST_F(MRKODrawColorBallTest, TheBallAndTheEraserRingShowNothingOfTheStrokesInPr
         canvas.mouseEntered(ownMove(canvas, QPointF(200, 150)));
         ownHover(canvas, QPointF(200, 150), row.flags);
         const platform::Layer *layer =
-            row.flags ? static_cast<const platform::Layer *>(canvas.eraserRingLayer().get()) : canvas.ballLayer().get();
+            row.flags ? static_cast<const platform::Layer *>(canvas.pointerBall().eraserRingLayer().get())
+                      : canvas.pointerBall().ballLayer().get();
         ASSERT_NE(layer, nullptr);
         ASSERT_FALSE(layer->bounds().isEmpty());
         const auto render = [&] {
@@ -345,7 +348,7 @@ TEST_F(MRKODrawColorBallTest, TheBallAndTheEraserRingShowNothingOfTheStrokesInPr
         };
         const QImage withoutInk = render();
 
-        platform::BitmapContext *cache = canvas.currentCacheContext();
+        platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
         ASSERT_NE(cache, nullptr);
         cache->setFillColor(QColor(0, 255, 0));
         cache->fillRect(QRectF(-100, -100, 600, 600));
@@ -370,9 +373,9 @@ TEST_F(MRKODrawColorBallTest, TheBallMovedNearOrFarLeavesNoTraceWhereItWas)
         canvas.window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.window()));
         canvas.mouseEntered(ownMove(canvas, path.front()));
-        ASSERT_FALSE(canvas.ballIsHidden());
+        ASSERT_FALSE(canvas.pointerBall().ballIsHidden());
         if (!halo)
-            canvas.hideBigBall();
+            canvas.pointerBall().hideBigBall();
         const auto painted = [&] {
             QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::green);

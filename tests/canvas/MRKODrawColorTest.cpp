@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -83,7 +84,7 @@ TEST_F(MRKODrawColorTest, ADragAcrossTheWheelIsOneStepUndoneToTheColoursBefore)
     RecordingCanvas &canvas = makeFreezeCanvas();
     canvas.setColorType(MRKOColorTypeCustom);
     const LayerPtr drawing = arrow(canvas, QPointF(20, 20));
-    canvas.setStaticSelectionLayer(drawing);
+    canvas.staticSelection().setStaticSelectionLayer(drawing);
     undo().removeAllActions();
 
     for (int i = 0; i < 20; ++i) {
@@ -114,7 +115,7 @@ TEST_F(MRKODrawColorTest, ClicksJoinOneStepOnlyWithinTheDoubleClickInterval)
         RecordingCanvas &canvas = makeFreezeCanvas();
         canvas.setColorType(MRKOColorTypeCustom);
         const LayerPtr drawing = arrow(canvas, QPointF(20, 20));
-        canvas.setStaticSelectionLayer(drawing);
+        canvas.staticSelection().setStaticSelectionLayer(drawing);
         undo().removeAllActions();
 
         currentEventIsDrag(false);
@@ -125,7 +126,7 @@ TEST_F(MRKODrawColorTest, ClicksJoinOneStepOnlyWithinTheDoubleClickInterval)
 
         EXPECT_EQ(undoAll(), row.steps);
         EXPECT_EQ(color1(drawing), inkora::SrgbColor(red()));
-        canvas.removeStaticSelectionIfNeeded();
+        canvas.staticSelection().removeStaticSelectionIfNeeded();
     }
 }
 
@@ -138,10 +139,10 @@ TEST_F(MRKODrawColorTest, AChangeOfAnotherDrawingSoonAfterHasAStepOfItsOwn)
     undo().removeAllActions();
     currentEventIsDrag(false);
 
-    canvas.setStaticSelectionLayer(a);
+    canvas.staticSelection().setStaticSelectionLayer(a);
     canvas.applySelectedLayerColor(inkora::SrgbColor(0, 1, 0, 1));
     advance(0.1);
-    canvas.setStaticSelectionLayer(b);
+    canvas.staticSelection().setStaticSelectionLayer(b);
     canvas.applySelectedLayerColor(inkora::SrgbColor(0, 0, 1, 1));
     advance(0.01);
 
@@ -155,7 +156,7 @@ TEST_F(MRKODrawColorTest, ARainbowCanvasGivesTheSelectedModelTheRainbowPairOfThe
     RecordingCanvas &canvas = makeFreezeCanvas();
     canvas.setColorType(MRKOColorTypeRainbow);
     const LayerPtr drawing = arrow(canvas, QPointF(20, 20));
-    canvas.setStaticSelectionLayer(drawing);
+    canvas.staticSelection().setStaticSelectionLayer(drawing);
 
     canvas.applySelectedLayerColor(inkora::srgbColorWithHsb(0.95, 1, 1, 1));
 

@@ -1,7 +1,11 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/Eraser.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
@@ -97,9 +101,9 @@ TEST_F(MRKODrawEraserTest, ErasingFlattensTheDrawingsItMeetsIntoOneStepAtTheLowe
     erase(canvas, QPointF(120, 120), QPointF(130, 130));
     drainMainQueue();
 
-    ASSERT_EQ(canvas.layers().size(), 2U);
-    const LayerPtr flat = canvas.layers().front();
-    EXPECT_EQ(canvas.layers().back(), apart);
+    ASSERT_EQ(canvas.undo().layers().size(), 2U);
+    const LayerPtr flat = canvas.undo().layers().front();
+    EXPECT_EQ(canvas.undo().layers().back(), apart);
     EXPECT_EQ(OpaqueContent::pill(*flat), nullptr) << "a bitmap without a model";
     EXPECT_EQ(flat->frame(), QRectF(50, 50, 150, 150));
     EXPECT_EQ(drawingPixel(flat, QPointF(125, 125)).alpha(), 0) << "the painted area is cut out";
@@ -107,10 +111,10 @@ TEST_F(MRKODrawEraserTest, ErasingFlattensTheDrawingsItMeetsIntoOneStepAtTheLowe
     EXPECT_TRUE(isTransparent(cacheImage(canvas))) << "the erasing stroke is wiped";
 
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({lower, apart, upper})) << "both drawings themselves";
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({lower, apart, upper})) << "both drawings themselves";
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     undo().redo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({flat, apart}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({flat, apart}));
 }
 
 TEST_F(MRKODrawEraserTest, AnOddSizePaintsTheNextEvenDiameterInTheEraserColour)
@@ -123,7 +127,7 @@ TEST_F(MRKODrawEraserTest, AnOddSizePaintsTheNextEvenDiameterInTheEraserColour)
     inkora::liveSettings().eraserSize = 81;
     QColor painted;
     canvas->onRingMoved = [&] {
-        if (painted.isValid() || !canvas->currentCacheContext())
+        if (painted.isValid() || !canvas->stroke().currentCacheContext())
             return;
         const QColor pixel = cachePixel(*canvas, cacheImage(*canvas), QPointF(200, 200));
         if (pixel.alpha() != 0) // the ring also moves before the press
@@ -138,8 +142,8 @@ TEST_F(MRKODrawEraserTest, AnOddSizePaintsTheNextEvenDiameterInTheEraserColour)
     EXPECT_EQ(painted.green(), 0);
     EXPECT_NEAR(painted.blue(), 76, 1);
     EXPECT_EQ(painted.alpha(), 255);
-    ASSERT_EQ(canvas->layers().size(), 1U);
-    const LayerPtr flat = canvas->layers().front();
+    ASSERT_EQ(canvas->undo().layers().size(), 1U);
+    const LayerPtr flat = canvas->undo().layers().front();
     // 82 points across: the pixels from 159 to 240 go, 158 and 241 stay.
     EXPECT_LT(drawingPixel(flat, QPointF(240.5, 200.5)).alpha(), 128);
     EXPECT_LT(drawingPixel(flat, QPointF(159.5, 200.5)).alpha(), 128);
@@ -161,8 +165,8 @@ TEST_F(MRKODrawEraserTest, EscapeChangesNothing)
     press(canvas, QPointF(100, 100), kSuper | kAlt);
     drainMainQueue();
 
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({drawing}));
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({drawing}));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     EXPECT_EQ(undo().undoActionName(), before);
     EXPECT_TRUE(isTransparent(cacheImage(canvas)));
 }
@@ -192,10 +196,10 @@ TEST_F(MRKODrawEraserTest, ADrawingErasedCompletelyIsOnlyRemoved)
     erase(canvas, QPointF(200, 200), QPointF(201, 201));
     drainMainQueue();
 
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layers"));
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({small}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({small}));
 }
 
 TEST_F(MRKODrawEraserTest, APreservedKindStaysWholeWhileTheOthersAreFlattened)
@@ -212,10 +216,10 @@ TEST_F(MRKODrawEraserTest, APreservedKindStaysWholeWhileTheOthersAreFlattened)
 
     erase(canvas, QPointF(120, 120), QPointF(130, 130));
 
-    ASSERT_EQ(canvas.layers().size(), 2U);
-    EXPECT_EQ(canvas.layers().back(), arrow);
+    ASSERT_EQ(canvas.undo().layers().size(), 2U);
+    EXPECT_EQ(canvas.undo().layers().back(), arrow);
     EXPECT_EQ(arrow->contents(), arrowImage);
-    EXPECT_NE(canvas.layers().front(), plain);
+    EXPECT_NE(canvas.undo().layers().front(), plain);
 }
 
 TEST_F(MRKODrawEraserTest, WhenTheFlatDrawingCannotBeMadeNothingIsLost)
@@ -236,8 +240,8 @@ TEST_F(MRKODrawEraserTest, WhenTheFlatDrawingCannotBeMadeNothingIsLost)
     erase(canvas, QPointF(120, 120), QPointF(130, 130));
     drainMainQueue();
 
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, wide}));
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, wide}));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     EXPECT_EQ(undo().undoActionName(), before);
     EXPECT_EQ(log().count(QStringLiteral("compositeOfLayers")), 1);
 }
@@ -264,7 +268,7 @@ TEST_F(MRKODrawEraserTest, ScrollAndPinchChangeTheSizeWithinItsBounds)
         event.hasPreciseScrollingDeltas = true;
         event.scrollingDeltaY = row.dy;
         event.magnification = row.magnification;
-        canvas.performEraserSizeChangeWithEvent(event);
+        canvas.eraser().performEraserSizeChangeWithEvent(event);
         EXPECT_EQ(inkora::liveSettings().eraserSize, row.expected);
         EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("EraserSize")), row.expected);
     }
@@ -278,7 +282,7 @@ TEST_F(MRKODrawEraserTest, ScrollAndPinchChangeTheSizeWithinItsBounds)
         platform::Event event;
         event.type = EventType::Magnify;
         event.magnification = bad;
-        canvas.performEraserSizeChangeWithEvent(event);
+        canvas.eraser().performEraserSizeChangeWithEvent(event);
         EXPECT_EQ(inkora::liveSettings().eraserSize, 80);
     }
     EXPECT_EQ(log().count(QStringLiteral("performEraserSizeChangeWithEvent")), 2);
@@ -294,7 +298,7 @@ TEST_F(MRKODrawEraserTest, ScissorsRemoveOnAClickAndGatherOnADragOfMoreThanFourP
     const auto cut = [&](QPointF to) {
         pointAt(canvas, QPointF(100, 100));
         canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(100, 100), kSuper));
-        ASSERT_EQ(canvas.selectedLayer(), a);
+        ASSERT_EQ(canvas.layerTrees().selectedLayer, a);
         post(pointerEvent(EventType::LeftMouseDragged, to, kSuper));
         post(pointerEvent(EventType::LeftMouseDragged, QPointF(250, 250), kSuper));
         post(pointerEvent(EventType::LeftMouseUp, QPointF(250, 250), kSuper));
@@ -309,14 +313,14 @@ TEST_F(MRKODrawEraserTest, ScissorsRemoveOnAClickAndGatherOnADragOfMoreThanFourP
     canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(100, 100), kSuper));
     press(canvas, QPointF(100, 100), kSuper);
     drainMainQueue();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({b, c}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({b, c}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layer"));
     undo().undo();
-    ASSERT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b, c}));
+    ASSERT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b, c}));
 
     // 4.01 points start a band at the press point, which takes every drawing it meets.
     cut(QPointF(104.01, 100));
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({c}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({c}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layers"));
     EXPECT_EQ(fakes().cursorStack->depth(), 0);
 }

@@ -1,9 +1,14 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOHolder.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOTopUndoActionCutter.h"
+#include "canvas/StaticSelection.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -78,9 +83,9 @@ TEST_F(MRKODrawFinishingTest, ABrushStrokeInFreezeModeStaysAsOneUndoableDrawing)
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze, 2.0);
     stroke(canvas, QPointF(100, 100), QPointF(300, 300));
 
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    const LayerPtr layer = canvas.layers().front();
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    ASSERT_EQ(canvas.undo().layers().size(), 1u);
+    const LayerPtr layer = canvas.undo().layers().front();
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     EXPECT_EQ(OpaqueContent::pill(*layer), nullptr) << "brush strokes carry no model";
     EXPECT_EQ(layer->zPosition(), -1);
     const QRectF frame = layer->frame();
@@ -98,33 +103,33 @@ TEST_F(MRKODrawFinishingTest, ABrushStrokeInFreezeModeStaysAsOneUndoableDrawing)
     EXPECT_EQ(MRKOHolder::sharedHolder().draw(), &canvas);
 
     undo().undo();
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_TRUE(sublayers(canvas).empty());
     undo().redo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{layer});
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{layer});
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     drainMainQueue();
-    EXPECT_EQ(sublayers(canvas), canvas.layers()) << "nothing fades in freeze mode";
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers()) << "nothing fades in freeze mode";
 }
 
 TEST_F(MRKODrawFinishingTest, TheWorkingModelGoesOntoTheFinishedDrawing)
 {
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     canvas.onDrawnDrag = [&](int) {
-        canvas.setWorkingPill(std::make_shared<MRKOArrowPill>(MRKOToolTypeArrow, QPointF(100, 100), QPointF(200, 150),
-                                                              red(), red(), MRKOColorTypeCustom, 15, 0));
+        canvas.stroke().workingPill = std::make_shared<MRKOArrowPill>(
+            MRKOToolTypeArrow, QPointF(100, 100), QPointF(200, 150), red(), red(), MRKOColorTypeCustom, 15, 0);
     };
     // The shape itself is the shape tool's; here a brush segment stands in for it in the cache.
     canvas.setToolType(MRKOToolTypeBrush);
     stroke(canvas, QPointF(100, 100), QPointF(200, 150));
 
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    const auto pill = std::dynamic_pointer_cast<MRKOArrowPill>(OpaqueContent::pill(*canvas.layers().front()));
+    ASSERT_EQ(canvas.undo().layers().size(), 1u);
+    const auto pill = std::dynamic_pointer_cast<MRKOArrowPill>(OpaqueContent::pill(*canvas.undo().layers().front()));
     ASSERT_TRUE(pill);
     EXPECT_EQ(pill->toolType(), quint64(MRKOToolTypeArrow));
     EXPECT_EQ(pill->startPoint(), QPointF(100, 100));
     EXPECT_EQ(pill->endPoint(), QPointF(200, 150));
-    EXPECT_FALSE(canvas.workingPill()) << "the next drawing starts without a model";
+    EXPECT_FALSE(canvas.stroke().workingPill) << "the next drawing starts without a model";
 }
 
 TEST_F(MRKODrawFinishingTest, AnArrowDragLeavesADrawingCarryingItsArrowModel)
@@ -133,9 +138,9 @@ TEST_F(MRKODrawFinishingTest, AnArrowDragLeavesADrawingCarryingItsArrowModel)
     canvas.setToolType(MRKOToolTypeArrow);
     stroke(canvas, QPointF(100, 100), QPointF(300, 250));
 
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
-    const auto pill = std::dynamic_pointer_cast<MRKOArrowPill>(OpaqueContent::pill(*canvas.layers().front()));
+    ASSERT_EQ(canvas.undo().layers().size(), 1u);
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
+    const auto pill = std::dynamic_pointer_cast<MRKOArrowPill>(OpaqueContent::pill(*canvas.undo().layers().front()));
     ASSERT_TRUE(pill);
     EXPECT_EQ(pill->toolType(), quint64(MRKOToolTypeArrow));
     EXPECT_EQ(pill->startPoint(), QPointF(100, 100));
@@ -148,7 +153,7 @@ TEST_F(MRKODrawFinishingTest, InFadeModeTheStrokeFadesOverTheFadeTimeAndIsGone)
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFade);
     stroke(canvas, QPointF(100, 100), QPointF(300, 300));
 
-    EXPECT_TRUE(canvas.layers().empty()) << "a fading drawing never enters the list";
+    EXPECT_TRUE(canvas.undo().layers().empty()) << "a fading drawing never enters the list";
     ASSERT_EQ(sublayers(canvas).size(), 1u);
     const LayerPtr layer = sublayers(canvas).front();
     const platform::Animation *fade = layer->animationForKey(QStringLiteral("fadeOut"));
@@ -201,19 +206,19 @@ TEST_F(MRKODrawFinishingTest, RepeatTogglesInFreezeModeAndFadesAgainInFadeMode)
     RecordingCanvas &freeze = makeBrushCanvas(MRKODissolveModeFreeze);
     const LayerPtr kept = finish(freeze, QPointF(10, 10));
     MRKOHolder &holder = MRKOHolder::sharedHolder();
-    freeze.repeatLayer(holder.layer());
-    EXPECT_TRUE(freeze.layers().empty());
-    holder.draw()->repeatLayer(holder.layer());
-    EXPECT_EQ(freeze.layers(), std::vector<LayerPtr>{kept});
-    holder.draw()->repeatLayer(holder.layer());
-    EXPECT_TRUE(freeze.layers().empty());
+    freeze.finishing().repeatLayer(holder.layer());
+    EXPECT_TRUE(freeze.undo().layers().empty());
+    holder.draw()->finishing().repeatLayer(holder.layer());
+    EXPECT_EQ(freeze.undo().layers(), std::vector<LayerPtr>{kept});
+    holder.draw()->finishing().repeatLayer(holder.layer());
+    EXPECT_TRUE(freeze.undo().layers().empty());
 
     RecordingCanvas &fade = makeBrushCanvas(MRKODissolveModeFade);
     const LayerPtr faded = finish(fade, QPointF(10, 10));
     advance(2);
     drainMainQueue();
     ASSERT_EQ(faded->superlayer(), nullptr);
-    fade.repeatLayer(faded);
+    fade.finishing().repeatLayer(faded);
     EXPECT_EQ(sublayers(fade), std::vector<LayerPtr>{faded});
     EXPECT_TRUE(faded->animationForKey(QStringLiteral("fadeOut")));
     advance(2);
@@ -230,7 +235,7 @@ TEST_F(MRKODrawFinishingTest, SwitchingToFadeFlattensTheDrawingsIntoOneFadingCom
 
     canvas.setDissolveMode(MRKODissolveModeFade);
 
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     ASSERT_EQ(sublayers(canvas).size(), 1u);
     const LayerPtr composite = sublayers(canvas).front();
     EXPECT_TRUE(OpaqueContent::isCompositeLayer(*composite));
@@ -245,10 +250,10 @@ TEST_F(MRKODrawFinishingTest, SwitchingToFadeFlattensTheDrawingsIntoOneFadingCom
     EXPECT_EQ(MRKOHolder::sharedHolder().layer(), composite);
 
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{composite}) << "one drawing again";
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{composite}) << "one drawing again";
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     undo().redo();
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
 }
 
 TEST_F(MRKODrawFinishingTest, AFailedCompositeLeavesTheDrawingsWhereTheyWere)
@@ -257,12 +262,12 @@ TEST_F(MRKODrawFinishingTest, AFailedCompositeLeavesTheDrawingsWhereTheyWere)
     const LayerPtr small = finish(canvas, QPointF(10, 10));
     const LayerPtr huge = finish(canvas, QPointF(20, 20));
     huge->setFrame(QRectF(0, 0, 4e9, 20)); // no bitmap that wide can be made
-    const std::vector<LayerPtr> before = canvas.layers();
+    const std::vector<LayerPtr> before = canvas.undo().layers();
     log().expectWarning("compositeLayer: CGContextRef Create Failed");
 
     canvas.setDissolveMode(MRKODissolveModeFade);
 
-    EXPECT_EQ(canvas.layers(), before);
+    EXPECT_EQ(canvas.undo().layers(), before);
     EXPECT_EQ(sublayers(canvas), before);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer")) << "no composite steps";
 }
@@ -278,11 +283,11 @@ TEST_F(MRKODrawFinishingTest, FreezingRightAfterAFadeMakesTheLastDrawingRecovera
     canvas.setDissolveMode(MRKODissolveModeFreeze); // a second switch registers nothing more
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layer"));
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{faded});
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{faded});
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
     undo().undo();
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_FALSE(undo().canUndo());
 }
 
@@ -291,18 +296,18 @@ TEST_F(MRKODrawFinishingTest, ClearingInFreezeModeIsOneStepThatRestoresTheOrder)
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     for (int i = 0; i < 4; ++i)
         finish(canvas, QPointF(10 + 30 * i, 10));
-    ASSERT_TRUE(canvas.bringLayerBack(canvas.layers()[2]));
+    ASSERT_TRUE(canvas.undo().bringLayerBack(canvas.undo().layers()[2]));
     drainMainQueue(); // the move's event is over
-    const std::vector<LayerPtr> before = canvas.layers();
+    const std::vector<LayerPtr> before = canvas.undo().layers();
 
-    canvas.clearCanvas();
-    canvas.clearCanvasAuxillary();
+    canvas.finishing().clearCanvas();
+    canvas.finishing().clearCanvasAuxillary();
 
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_TRUE(sublayers(canvas).empty());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layers"));
     undo().undo();
-    EXPECT_EQ(canvas.layers(), before);
+    EXPECT_EQ(canvas.undo().layers(), before);
     EXPECT_EQ(sublayers(canvas), before);
     undo().redo();
     EXPECT_TRUE(sublayers(canvas).empty());
@@ -312,10 +317,10 @@ TEST_F(MRKODrawFinishingTest, ClearingInFadeModeEmptiesTheCanvasWithoutAStep)
 {
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFade);
     finish(canvas, QPointF(10, 10));
-    EXPECT_TRUE(canvas.layerContainerHasLayers()) << "fading";
-    canvas.clearCanvas();
+    EXPECT_TRUE(canvas.finishing().layerContainerHasLayers()) << "fading";
+    canvas.finishing().clearCanvas();
     EXPECT_TRUE(sublayers(canvas).empty());
-    EXPECT_FALSE(canvas.layerContainerHasLayers());
+    EXPECT_FALSE(canvas.finishing().layerContainerHasLayers());
     EXPECT_FALSE(undo().canUndo());
 }
 
@@ -325,7 +330,7 @@ TEST_F(MRKODrawFinishingTest, AFreezeClearCanFadeACopyBelowTheDrawings)
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     finish(canvas, QPointF(10, 10));
     finish(canvas, QPointF(60, 10));
-    canvas.clearCanvas();
+    canvas.finishing().clearCanvas();
 
     EXPECT_TRUE(sublayers(canvas).empty());
     const platform::Layer *root = canvas.layersContainer()->superlayer();
@@ -336,7 +341,7 @@ TEST_F(MRKODrawFinishingTest, AFreezeClearCanFadeACopyBelowTheDrawings)
     drainMainQueue();
     EXPECT_EQ(root->sublayers().size(), 1u);
     undo().undo();
-    EXPECT_EQ(canvas.layers().size(), 2u);
+    EXPECT_EQ(canvas.undo().layers().size(), 2u);
 }
 
 TEST_F(MRKODrawFinishingTest, ForcedClearDropsTheCanvasStepsOnceTheOpenGroupCloses)
@@ -344,7 +349,7 @@ TEST_F(MRKODrawFinishingTest, ForcedClearDropsTheCanvasStepsOnceTheOpenGroupClos
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     finish(canvas, QPointF(10, 10));
     undo().beginUndoGrouping();
-    canvas.forceClearCanvasAndCleanUpUndo();
+    canvas.finishing().forceClearCanvasAndCleanUpUndo();
     EXPECT_TRUE(sublayers(canvas).empty());
     undo().endUndoGrouping();
     EXPECT_TRUE(undo().canUndo());
@@ -359,8 +364,9 @@ TEST_F(MRKODrawFinishingTest, AForcedClearClearsEverythingWhateverIsSelected)
         const char *name;
         std::function<void(MRKODraw &, const LayerPtr &)> select;
     } rows[] = {
-        {"StaticSelection", [](MRKODraw &canvas, const LayerPtr &drawing) { canvas.setStaticSelectionLayer(drawing); }},
-        {"MultipleMove", [](MRKODraw &canvas, const LayerPtr &) { canvas.selectAllLayers(); }},
+        {"StaticSelection",
+         [](MRKODraw &canvas, const LayerPtr &drawing) { canvas.staticSelection().setStaticSelectionLayer(drawing); }},
+        {"MultipleMove", [](MRKODraw &canvas, const LayerPtr &) { canvas.selection().selectAllLayers(); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -371,12 +377,12 @@ TEST_F(MRKODrawFinishingTest, AForcedClearClearsEverythingWhateverIsSelected)
         pointAt(canvas, QPointF(100, 100));
         row.select(canvas, first);
 
-        canvas.forceClearCanvasAndCleanUpUndo();
+        canvas.finishing().forceClearCanvasAndCleanUpUndo();
         advance(0); // the steps go once the event's group has closed
 
         EXPECT_TRUE(sublayers(canvas).empty());
         EXPECT_FALSE(canvas.hasStaticSelectionLayer());
-        EXPECT_FALSE(MRKODraw::hasMultipleMove());
+        EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
         EXPECT_FALSE(undo().canUndo()) << "none of the display's steps stays in the shared manager";
         EXPECT_FALSE(undo().canRedo());
     }
@@ -397,8 +403,8 @@ TEST_F(MRKODrawFinishingTest, SemitransparentDrawingsCarryTheOpacityInTheirPixel
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     stroke(canvas, QPointF(100, 100), QPointF(300, 300));
 
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    const LayerPtr layer = canvas.layers().front();
+    ASSERT_EQ(canvas.undo().layers().size(), 1u);
+    const LayerPtr layer = canvas.undo().layers().front();
     EXPECT_EQ(layer->opacity(), 1.0);
     const QImage pixels = layer->contents()->toImage();
     const QPointF at = QPointF(200, 200) - layer->frame().topLeft();
@@ -411,7 +417,7 @@ TEST_F(MRKODrawFinishingTest, ListAndContainerAgreeOverRandomOperationsUndosAndR
     RecordingCanvas &canvas = makeBrushCanvas(MRKODissolveModeFreeze);
     QRandomGenerator random(7);
     auto pick = [&]() -> LayerPtr {
-        const auto &list = canvas.layers();
+        const auto &list = canvas.undo().layers();
         return list.empty() ? nullptr : list[random.bounded(int(list.size()))];
     };
     auto gesture = [&](const std::function<void()> &action) {
@@ -424,7 +430,7 @@ TEST_F(MRKODrawFinishingTest, ListAndContainerAgreeOverRandomOperationsUndosAndR
     for (int step = 0; step < 1000; ++step) {
         const int op = random.bounded(10);
         const LayerPtr some = pick();
-        const size_t count = canvas.layers().size();
+        const size_t count = canvas.undo().layers().size();
         switch (op) {
         case 0:
         case 1:
@@ -432,27 +438,28 @@ TEST_F(MRKODrawFinishingTest, ListAndContainerAgreeOverRandomOperationsUndosAndR
             break;
         case 2:
             if (some)
-                gesture([&] { canvas.undoRemoveLayer(some); });
+                gesture([&] { canvas.undo().undoRemoveLayer(some); });
             break;
         case 3:
             if (some)
-                gesture([&] { canvas.undoLayerUp(some); });
+                gesture([&] { canvas.undo().undoLayerUp(some); });
             break;
         case 4:
             if (some)
-                gesture([&] { canvas.undoLayerDown(some); });
+                gesture([&] { canvas.undo().undoLayerDown(some); });
             break;
         case 5:
             if (some) {
                 const size_t from =
-                    size_t(std::find(canvas.layers().begin(), canvas.layers().end(), some) - canvas.layers().begin());
+                    size_t(std::find(canvas.undo().layers().begin(), canvas.undo().layers().end(), some) -
+                           canvas.undo().layers().begin());
                 const size_t to = size_t(random.bounded(int(count)));
-                gesture([&] { canvas.undoMoveLayerFromIndexToIndex(some, from, to); });
+                gesture([&] { canvas.undo().undoMoveLayerFromIndexToIndex(some, from, to); });
             }
             break;
         case 6:
             if (random.bounded(4) == 0)
-                canvas.clearCanvas();
+                canvas.finishing().clearCanvas();
             break;
         case 7:
             undo().undo();
@@ -462,10 +469,12 @@ TEST_F(MRKODrawFinishingTest, ListAndContainerAgreeOverRandomOperationsUndosAndR
             break;
         default:
             if (some)
-                gesture([&] { random.bounded(2) ? canvas.bringLayerFront(some) : canvas.bringLayerBack(some); });
+                gesture([&] {
+                    random.bounded(2) ? canvas.undo().bringLayerFront(some) : canvas.undo().bringLayerBack(some);
+                });
             break;
         }
-        const auto &list = canvas.layers();
+        const auto &list = canvas.undo().layers();
         ASSERT_EQ(sublayers(canvas), list) << "step " << step << " op " << op;
         std::vector<const platform::Layer *> unique;
         for (const LayerPtr &layer : list)
@@ -503,10 +512,10 @@ TEST_F(MRKODrawFinishingTest, CuttingTheTopStepLeavesItNeitherUndoableNorRedoabl
     MRKOTopUndoActionCutter::cutter().cutAction();
     advance(0); // the placeholder goes once the event is over
 
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{first});
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{first});
     EXPECT_FALSE(undo().canRedo());
     undo().undo();
-    EXPECT_TRUE(canvas.layers().empty()) << "the step below is the next undo";
+    EXPECT_TRUE(canvas.undo().layers().empty()) << "the step below is the next undo";
     EXPECT_FALSE(undo().canUndo());
 }
 
@@ -520,7 +529,7 @@ TEST_F(MRKODrawFinishingTest, ContentAndModelChangesUndoAndRedo)
     const LayerPtr capsule = platform::Layer::create();
     capsule->setFrame(QRectF(5, 5, 40, 40));
     capsule->setBorderColor(QColor(Qt::blue));
-    canvas.undoLayerContentWithCapsuleLayer(layer, capsule);
+    canvas.undo().undoLayerContentWithCapsuleLayer(layer, capsule);
     EXPECT_EQ(layer->frame(), QRectF(5, 5, 40, 40));
     undo().undo();
     EXPECT_EQ(undo().redoActionName(), QStringLiteral("Change Layer"));
@@ -532,7 +541,7 @@ TEST_F(MRKODrawFinishingTest, ContentAndModelChangesUndoAndRedo)
 
     const auto arrow = std::make_shared<MRKOArrowPill>(MRKOToolTypeArrow, QPointF(10, 10), QPointF(100, 60), red(),
                                                        red(), MRKOColorTypeCustom, 10, 0);
-    canvas.undoGraphicPillForLayer(arrow, layer);
+    canvas.undo().undoGraphicPillForLayer(arrow, layer);
     EXPECT_EQ(OpaqueContent::pill(*layer), arrow);
     drainMainQueue();
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Graphic Object"));

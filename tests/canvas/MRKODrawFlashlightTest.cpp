@@ -1,4 +1,7 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasLayers.h"
+#include "canvas/Flashlight.h"
+#include "canvas/GestureMonitors.h"
 #include "canvas/MRKOFlashlightSmoothCache.h"
 #include "canvas/Overlay.h"
 #include "foundation/LiveSettings.h"
@@ -46,7 +49,7 @@ protected:
     RecordingCanvas &flashlightCanvas()
     {
         RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-        EXPECT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
+        EXPECT_TRUE(canvas.flashlight().makeDarkOverlayWithEvent(nullptr));
         return canvas;
     }
 
@@ -82,20 +85,20 @@ TEST_F(MRKODrawFlashlightTest, SwitchesOnOnceWithAShadeMaskedByAnEvenOddHole)
 {
     RecordingCanvas &canvas = flashlightCanvas();
 
-    ASSERT_TRUE(canvas.hasDarkOverlay());
-    EXPECT_FALSE(canvas.makeDarkOverlayWithEvent(nullptr)) << "already on";
-    EXPECT_EQ(canvas.darkBack()->superlayer(), canvas.overlayRoot().get());
-    EXPECT_EQ(canvas.darkBack()->frame(), QRectF(0, 0, 800, 600));
-    EXPECT_EQ(canvas.darkBack()->backgroundColor(), QColor::fromRgbF(0, 0, 0, 0.5));
-    EXPECT_EQ(canvas.darkBack()->mask(), canvas.circleLayer());
-    EXPECT_EQ(canvas.circleLayer()->fillRule(), platform::ShapeLayer::FillRule::EvenOdd);
-    EXPECT_TRUE(canvas.darkBack()->animationForKey(QStringLiteral("flashlightFade")));
+    ASSERT_TRUE(canvas.flashlight().hasDarkOverlay());
+    EXPECT_FALSE(canvas.flashlight().makeDarkOverlayWithEvent(nullptr)) << "already on";
+    EXPECT_EQ(canvas.flashlight().darkBack()->superlayer(), canvas.layerTrees().overlayRoot.get());
+    EXPECT_EQ(canvas.flashlight().darkBack()->frame(), QRectF(0, 0, 800, 600));
+    EXPECT_EQ(canvas.flashlight().darkBack()->backgroundColor(), QColor::fromRgbF(0, 0, 0, 0.5));
+    EXPECT_EQ(canvas.flashlight().darkBack()->mask(), canvas.flashlight().circleLayer());
+    EXPECT_EQ(canvas.flashlight().circleLayer()->fillRule(), platform::ShapeLayer::FillRule::EvenOdd);
+    EXPECT_TRUE(canvas.flashlight().darkBack()->animationForKey(QStringLiteral("flashlightFade")));
     EXPECT_FALSE(canvas.shouldDraw());
 
-    canvas.removeDarkOverlay();
-    EXPECT_FALSE(canvas.hasDarkOverlay());
-    EXPECT_EQ(canvas.circleRect(), QRectF());
-    EXPECT_TRUE(canvas.overlayRoot()->sublayers().empty());
+    canvas.flashlight().removeDarkOverlay();
+    EXPECT_FALSE(canvas.flashlight().hasDarkOverlay());
+    EXPECT_EQ(canvas.layerTrees().circleRect, QRectF());
+    EXPECT_TRUE(canvas.layerTrees().overlayRoot->sublayers().empty());
 }
 
 TEST_F(MRKODrawFlashlightTest, ThicknessStepsKeepTheRadiusWithinFiftyAndFiveHundred)
@@ -118,28 +121,29 @@ TEST_F(MRKODrawFlashlightTest, ThicknessStepsKeepTheRadiusWithinFiftyAndFiveHund
         SCOPED_TRACE(row.name);
         live().flashlightRadius = row.radius;
         for (const double expected : row.expected) {
-            EXPECT_TRUE(row.grow ? canvas.increaseFlashlightThickness() : canvas.decreaseFlashlightThickness());
+            EXPECT_TRUE(row.grow ? canvas.flashlight().increaseFlashlightThickness()
+                                 : canvas.flashlight().decreaseFlashlightThickness());
             EXPECT_EQ(live().flashlightRadius, expected);
         }
     }
     EXPECT_EQ(MRKOUtils::userDefaults().doubleForKey(QStringLiteral("FlashLightRadius")), 450);
-    canvas.removeDarkOverlay();
-    EXPECT_FALSE(canvas.increaseFlashlightThickness()) << "only while on";
+    canvas.flashlight().removeDarkOverlay();
+    EXPECT_FALSE(canvas.flashlight().increaseFlashlightThickness()) << "only while on";
 }
 
 TEST_F(MRKODrawFlashlightTest, TheHoleFollowsRadiusAndRatio)
 {
     RecordingCanvas &canvas = flashlightCanvas();
     MRKOUtils::setFlashLightRatio(2);
-    canvas.showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
-    EXPECT_EQ(canvas.circleRect(), QRectF(350, 100, 100, 400));
-    EXPECT_EQ(canvas.circlePoint(), QPointF(400, 300));
+    canvas.flashlight().showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
+    EXPECT_EQ(canvas.layerTrees().circleRect, QRectF(350, 100, 100, 400));
+    EXPECT_EQ(canvas.layerTrees().circlePoint, QPointF(400, 300));
 
     // A stored ratio that maps below zero counts as 1; a NaN radius as 50.
     MRKOUtils::setFlashLightRatio(-3);
     live().flashlightRadius = std::nan("");
-    canvas.showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
-    EXPECT_EQ(canvas.circleRect(), QRectF(350, 250, 100, 100));
+    canvas.flashlight().showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
+    EXPECT_EQ(canvas.layerTrees().circleRect, QRectF(350, 250, 100, 100));
     EXPECT_TRUE(std::isnan(live().flashlightRadius)) << "the stored value changes only when the flashlight stores it";
 }
 
@@ -147,9 +151,9 @@ TEST_F(MRKODrawFlashlightTest, ASelectiveDragSpansFromThePressPointToThePointer)
 {
     RecordingCanvas &canvas = flashlightCanvas();
     canvas.setSelectiveFlashlightFlag(true);
-    canvas.showCircleAtPoint(QPointF(100, 100), QPointF(40, 160), false);
-    EXPECT_EQ(canvas.circleRect(), QRectF(40, 100, 60, 60));
-    const QPainterPath hole = canvas.circleLayer()->path();
+    canvas.flashlight().showCircleAtPoint(QPointF(100, 100), QPointF(40, 160), false);
+    EXPECT_EQ(canvas.layerTrees().circleRect, QRectF(40, 100, 60, 60));
+    const QPainterPath hole = canvas.flashlight().circleLayer()->path();
     EXPECT_FALSE(hole.contains(QPointF(70, 130))) << "the hole, a rectangle, is cut out";
     EXPECT_FALSE(hole.contains(QPointF(41, 159))) << "corners too: no oval without the circle selection";
     EXPECT_TRUE(hole.contains(QPointF(300, 300)));
@@ -163,9 +167,9 @@ TEST_F(MRKODrawFlashlightTest, WithoutFeatherTheHoleIsAHardOval)
     EXPECT_EQ(live().flashlightEdgeSmoothness, 0) << "below 3 points counts as none";
 
     RecordingCanvas &canvas = flashlightCanvas();
-    canvas.showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
-    EXPECT_FALSE(canvas.featherLayer());
-    const QPainterPath mask = canvas.circleLayer()->path();
+    canvas.flashlight().showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
+    EXPECT_FALSE(canvas.flashlight().featherLayer());
+    const QPainterPath mask = canvas.flashlight().circleLayer()->path();
     EXPECT_FALSE(mask.contains(QPointF(400, 300)));
     EXPECT_TRUE(mask.contains(QPointF(305, 205))) << "outside the oval, inside its box";
 }
@@ -174,15 +178,16 @@ TEST_F(MRKODrawFlashlightTest, AFeatherRoundsAWholePointRectangleHole)
 {
     live().flashlightEdgeSmoothness = 20;
     RecordingCanvas &canvas = flashlightCanvas();
-    canvas.showCircleAtPoint(QPointF(400.4, 300.6), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(400.4, 300.6), kNoPoint, false);
 
-    EXPECT_EQ(canvas.circleRect(), QRectF(300, 201, 200, 200)) << "edges on the nearest whole point";
-    const QPainterPath mask = canvas.circleLayer()->path();
+    EXPECT_EQ(canvas.layerTrees().circleRect, QRectF(300, 201, 200, 200)) << "edges on the nearest whole point";
+    const QPainterPath mask = canvas.flashlight().circleLayer()->path();
     EXPECT_FALSE(mask.contains(QPointF(302, 203))) << "the hole is the rectangle";
-    ASSERT_TRUE(canvas.featherLayer());
-    EXPECT_EQ(canvas.featherLayer()->frame(), canvas.circleRect());
-    EXPECT_EQ(canvas.overlayRoot()->sublayers().back(), canvas.featherLayer()) << "right above the shade";
-    EXPECT_TRUE(canvas.featherLayer()->animationForKey(QStringLiteral("featherLayerFade")));
+    ASSERT_TRUE(canvas.flashlight().featherLayer());
+    EXPECT_EQ(canvas.flashlight().featherLayer()->frame(), canvas.layerTrees().circleRect);
+    EXPECT_EQ(canvas.layerTrees().overlayRoot->sublayers().back(), canvas.flashlight().featherLayer())
+        << "right above the shade";
+    EXPECT_TRUE(canvas.flashlight().featherLayer()->animationForKey(QStringLiteral("featherLayerFade")));
 }
 
 TEST_F(MRKODrawFlashlightTest, FeatherImagesAreClearInsideAndShadeAtTheEdge)
@@ -212,35 +217,35 @@ TEST_F(MRKODrawFlashlightTest, TheFeatherIsRemadeOnlyWhenShapeSmoothnessOrShadeC
     auto &cache = MRKOFlashlightSmoothCache::sharedCache();
     RecordingCanvas &canvas = flashlightCanvas();
     const int made = cache.madeCount();
-    const platform::ImagePtr first = canvas.featherLayer()->contents();
+    const platform::ImagePtr first = canvas.flashlight().featherLayer()->contents();
 
-    canvas.showCircleAtPoint(QPointF(200, 200), kNoPoint, false);
-    canvas.showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(200, 200), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
     EXPECT_EQ(cache.madeCount(), made) << "moving keeps the image";
-    EXPECT_EQ(canvas.featherLayer()->contents(), first);
+    EXPECT_EQ(canvas.flashlight().featherLayer()->contents(), first);
 
     live().flashlightEdgeSmoothness = 30;
-    canvas.showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
     EXPECT_EQ(cache.madeCount(), made + 1);
     live().flashlightRectShape = true;
-    canvas.showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
     EXPECT_EQ(cache.madeCount(), made + 2);
     MRKOUtils::userDefaults().setObject(QStringLiteral("1.000000+0.000000+0.000000+0.700000"),
                                         QStringLiteral("FlashlightBackgroundColor"));
-    canvas.updateFlashlightColorIfNeeded();
-    canvas.showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
+    canvas.flashlight().updateFlashlightColorIfNeeded();
+    canvas.flashlight().showCircleAtPoint(QPointF(210, 220), kNoPoint, false);
     EXPECT_EQ(cache.madeCount(), made + 3);
-    EXPECT_EQ(canvas.darkBack()->backgroundColor().red(), 255);
+    EXPECT_EQ(canvas.flashlight().darkBack()->backgroundColor().red(), 255);
 }
 
 TEST_F(MRKODrawFlashlightTest, MovingTheHoleRepaintsOldAndNewHoleOnly)
 {
     RecordingCanvas &canvas = flashlightCanvas();
-    canvas.showCircleAtPoint(QPointF(200, 200), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(200, 200), kNoPoint, false);
     QRectF repainted;
-    canvas.overlayRoot()->setDisplayObserver([&repainted](const QRectF &rect) { repainted |= rect; });
+    canvas.layerTrees().overlayRoot->setDisplayObserver([&repainted](const QRectF &rect) { repainted |= rect; });
 
-    canvas.showCircleAtPoint(QPointF(500, 400), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(500, 400), kNoPoint, false);
 
     EXPECT_FALSE(repainted.isEmpty());
     EXPECT_TRUE(QRectF(98, 98, 504, 404).contains(repainted)) << "old and new hole with a margin, not the display";
@@ -250,16 +255,16 @@ TEST_F(MRKODrawFlashlightTest, TheCursorIsShownExactlyWhenTheFlashlightHidIt)
 {
     live().flashlightHideCursor = true;
     RecordingCanvas &canvas = flashlightCanvas();
-    EXPECT_TRUE(canvas.cursorHidden());
+    EXPECT_TRUE(canvas.layerTrees().cursorHidden);
     live().flashlightHideCursor = false; // changed while on
-    canvas.removeDarkOverlay();
-    canvas.removeDarkOverlay();
+    canvas.flashlight().removeDarkOverlay();
+    canvas.flashlight().removeDarkOverlay();
     EXPECT_EQ(fakes().systemCursor->hideCount(), 1);
     EXPECT_EQ(fakes().systemCursor->showCount(), 1);
 
     RecordingCanvas &other = flashlightCanvas(); // hidden-cursor setting now off
     live().flashlightHideCursor = true;
-    other.removeDarkOverlay();
+    other.flashlight().removeDarkOverlay();
     EXPECT_EQ(fakes().systemCursor->showCount(), 1) << "nothing was hidden";
     live().flashlightHideCursor = false;
 }
@@ -312,7 +317,7 @@ TEST_F(MRKODrawFlashlightTest, OptionScrollScalesFasterAboveTwo)
     canvas.handleGesture(own(canvas, scroll(1, true, platform::kOptionFlag)));
     EXPECT_GE(live().magnifyScale, 1) << "a NaN scale counts as 1";
     EXPECT_LE(live().magnifyScale, 1.1);
-    canvas.removeDarkOverlay();
+    canvas.flashlight().removeDarkOverlay();
 }
 
 TEST_F(MRKODrawFlashlightTest, WithTheFlashlightOffTheScrollMovesTheRainbowHue)
@@ -341,13 +346,13 @@ TEST_F(MRKODrawFlashlightTest, WithTheFlashlightOffTheScrollMovesTheRainbowHue)
 TEST_F(MRKODrawFlashlightTest, WheelNotchesFromElsewhereReachTheCanvasUnderThePointer)
 {
     RecordingCanvas &canvas = flashlightCanvas();
-    canvas.setUpGestureMonitorsIfNeeded();
+    canvas.gestures().setUpGestureMonitorsIfNeeded();
     const QPointF inside = platform::pointFromQt(QPointF(canvas.mapToGlobal(QPoint(10, 10))));
     fakes().rawInput->postScroll(0, 1, inside);
     EXPECT_EQ(live().flashlightRadius, 104);
     fakes().rawInput->postScroll(0, 1, inside + QPointF(5000, 5000));
     EXPECT_EQ(live().flashlightRadius, 104) << "another display's";
-    canvas.removeGestureMonitorsIfNeeded();
+    canvas.gestures().removeGestureMonitorsIfNeeded();
     fakes().rawInput->postScroll(0, 1, inside);
     EXPECT_EQ(live().flashlightRadius, 104);
 }

@@ -1,4 +1,8 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -73,7 +77,7 @@ TEST_F(MRKODrawMoveTest, APressHeldPastTheDoubleClickIntervalThenDraggedGathersI
     RecordingCanvas &canvas = makeFreezeCanvas();
     const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 100, 100));
     hover(canvas, QPointF(100, 100), kCtrl);
-    ASSERT_EQ(canvas.selectedLayer(), drawing);
+    ASSERT_EQ(canvas.layerTrees().selectedLayer, drawing);
 
     platform::Event late = pointerEvent(EventType::LeftMouseDragged, QPointF(120, 120), kCtrl);
     late.timestamp = 0.41; // the press came at 0
@@ -83,7 +87,7 @@ TEST_F(MRKODrawMoveTest, APressHeldPastTheDoubleClickIntervalThenDraggedGathersI
     press(canvas, QPointF(100, 100), kCtrl);
 
     EXPECT_EQ(drawing->frame(), QRectF(50, 50, 100, 100)) << "not moved";
-    EXPECT_TRUE(MRKODraw::hasMultipleMove()) << "the band gathered it";
+    EXPECT_TRUE(inkora::CanvasSelection::hasMultipleMove()) << "the band gathered it";
 }
 
 TEST_F(MRKODrawMoveTest, ADraggedDrawingAndItsModelLandOnWholePointsAndUndoPutsThemBack)
@@ -149,14 +153,14 @@ TEST_F(MRKODrawMoveTest, ACopyDragAddsTheCopyWithItsOwnColourAndUndoRemovesOnlyI
     drag(canvas, QPointF(60, 60), QPointF(200, 60), kCtrl | kAlt);
     drainMainQueue();
 
-    ASSERT_EQ(canvas.layers().size(), 2U);
-    const LayerPtr copy = canvas.layers().back();
+    ASSERT_EQ(canvas.undo().layers().size(), 2U);
+    const LayerPtr copy = canvas.undo().layers().back();
     EXPECT_EQ(source->frame(), QRectF(50, 50, 40, 40));
     EXPECT_EQ(copy->frame(), QRectF(190, 50, 40, 40));
     EXPECT_EQ(copy->borderColor(), QColor(Qt::blue)) << "a copy keeps the colour of its source";
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({source}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({source}));
 }
 
 TEST_F(MRKODrawMoveTest, AMultipleMoveFollowsThePointerAndDropsAsOneStep)
@@ -166,7 +170,7 @@ TEST_F(MRKODrawMoveTest, AMultipleMoveFollowsThePointerAndDropsAsOneStep)
     const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
     drainMainQueue();
     pointAt(canvas, QPointF(100, 100));
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
 
     for (int i = 1; i <= 10; ++i)
         canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(100 + 15.05 * i, 100 + 10 * i)));
@@ -174,7 +178,7 @@ TEST_F(MRKODrawMoveTest, AMultipleMoveFollowsThePointerAndDropsAsOneStep)
     press(canvas, QPointF(250.5, 200));
     drainMainQueue();
 
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_EQ(a->frame().topLeft(), QPointF(161, 110)) << "dropped on whole points";
     EXPECT_EQ(b->frame().topLeft(), QPointF(211, 160));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Multiple Move Layers"));
@@ -188,25 +192,25 @@ TEST_F(MRKODrawMoveTest, GluingNeedsTwoDrawingsAndMakesOneInTheirPlace)
     RecordingCanvas &canvas = makeFreezeCanvas();
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     drainMainQueue();
-    canvas.selectAllLayers();
-    EXPECT_FALSE(MRKODraw::canGlueLayers());
-    EXPECT_FALSE(MRKODraw::createGlueLayer());
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
+    EXPECT_FALSE(inkora::CanvasMove::canGlueLayers());
+    EXPECT_FALSE(inkora::CanvasMove::createGlueLayer());
+    canvas.selection().selectAllLayers();
 
     const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
     drainMainQueue();
     pointAt(canvas, QPointF(100, 100));
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
     canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(150, 100)));
-    ASSERT_TRUE(MRKODraw::canGlueLayers());
-    ASSERT_TRUE(MRKODraw::createGlueLayer());
+    ASSERT_TRUE(inkora::CanvasMove::canGlueLayers());
+    ASSERT_TRUE(inkora::CanvasMove::createGlueLayer());
     drainMainQueue();
 
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    ASSERT_EQ(canvas.layers().size(), 1U);
-    EXPECT_EQ(canvas.layers().front()->frame(), QRectF(10, 10, 70, 70)) << "glued where the drawings were";
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
+    ASSERT_EQ(canvas.undo().layers().size(), 1U);
+    EXPECT_EQ(canvas.undo().layers().front()->frame(), QRectF(10, 10, 70, 70)) << "glued where the drawings were";
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
     EXPECT_EQ(a->frame().topLeft(), QPointF(10, 10));
 }
 
@@ -223,18 +227,18 @@ TEST_F(MRKODrawMoveTest, WhenTheGluedDrawingCannotBeMadeTheMultipleMoveGoesOn)
     canvas.finalizeDrawWithLayerOrNil(wide);
     drainMainQueue();
     pointAt(canvas, QPointF(100, 100));
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
     canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(150, 100)));
     const QString before = undo().undoActionName();
     log().expectWarning(QStringLiteral("compositeOfLayers: CGContextRef Create Failed"));
 
-    ASSERT_TRUE(MRKODraw::canGlueLayers());
-    EXPECT_FALSE(MRKODraw::createGlueLayer());
+    ASSERT_TRUE(inkora::CanvasMove::canGlueLayers());
+    EXPECT_FALSE(inkora::CanvasMove::createGlueLayer());
     drainMainQueue();
 
-    EXPECT_TRUE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, wide}));
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_TRUE(inkora::CanvasSelection::hasMultipleMove());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, wide}));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     EXPECT_EQ(a->frame().topLeft(), QPointF(60, 10)) << "still where the pointer took it";
     EXPECT_EQ(wide->frame().topLeft(), QPointF(110, 60));
     EXPECT_EQ(undo().undoActionName(), before);
@@ -244,7 +248,7 @@ TEST_F(MRKODrawMoveTest, WhenTheGluedDrawingCannotBeMadeTheMultipleMoveGoesOn)
     EXPECT_EQ(a->frame().topLeft(), QPointF(70, 10)) << "and it follows the pointer on";
     press(canvas, QPointF(160, 100));
     drainMainQueue();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Multiple Move Layers"));
 }
 
@@ -255,17 +259,17 @@ TEST_F(MRKODrawMoveTest, AGluedCopyLeavesTheSourcesAndOneComposite)
     const LayerPtr b = addDrawing(canvas, QRectF(60, 60, 20, 20));
     drainMainQueue();
     drag(canvas, QPointF(200, 200), QPointF(5, 5), kCtrl | kAlt);
-    ASSERT_EQ(canvas.layers().size(), 4U);
+    ASSERT_EQ(canvas.undo().layers().size(), 4U);
     canvas.mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(105, 5)));
 
-    ASSERT_TRUE(MRKODraw::createGlueLayer());
+    ASSERT_TRUE(inkora::CanvasMove::createGlueLayer());
     drainMainQueue();
 
-    ASSERT_EQ(canvas.layers().size(), 3U);
-    EXPECT_EQ(canvas.layers()[0], a);
-    EXPECT_EQ(canvas.layers()[1], b);
-    EXPECT_EQ(canvas.layers()[2]->frame(), QRectF(110, 10, 70, 70));
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    ASSERT_EQ(canvas.undo().layers().size(), 3U);
+    EXPECT_EQ(canvas.undo().layers()[0], a);
+    EXPECT_EQ(canvas.undo().layers()[1], b);
+    EXPECT_EQ(canvas.undo().layers()[2]->frame(), QRectF(110, 10, 70, 70));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
 }
 
 TEST_F(MRKODrawMoveTest, CancellingACopyTakesBackOnlyItsCopiesAndTheirStep)
@@ -275,18 +279,18 @@ TEST_F(MRKODrawMoveTest, CancellingACopyTakesBackOnlyItsCopiesAndTheirStep)
     drainMainQueue();
     drag(canvas, QPointF(200, 200), QPointF(5, 5), kCtrl | kAlt);
     drainMainQueue();
-    ASSERT_EQ(canvas.layers().size(), 2U);
+    ASSERT_EQ(canvas.undo().layers().size(), 2U);
     // Meanwhile a change elsewhere becomes the latest step.
     int colour = 1;
     undo().registerUndo(&colour, [&colour] { colour = 0; });
     undo().setActionName(QStringLiteral("Change Layer Color"));
     drainMainQueue();
 
-    ASSERT_TRUE(MRKODraw::cancelMultipleMoveIfNeeded());
+    ASSERT_TRUE(inkora::CanvasMove::cancelMultipleMoveIfNeeded());
     drainMainQueue();
 
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a}));
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a}));
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     EXPECT_EQ(colour, 1) << "the other change is not undone";
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Layer Color"));
     undo().undo();
@@ -299,9 +303,9 @@ TEST_F(MRKODrawMoveTest, AClickDuringAMultipleMoveDropsItAndADoubleClickSelectsS
     RecordingCanvas &canvas = makeFreezeCanvas();
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     pointAt(canvas, QPointF(20, 20));
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
     press(canvas, QPointF(20, 20));
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_EQ(a->frame(), QRectF(10, 10, 20, 20));
 
     hover(canvas, QPointF(20, 20), kCtrl);
@@ -372,16 +376,16 @@ TEST_F(MRKODrawTwoDisplaysTest, ADrawingDroppedOnTheOtherDisplayMovesThereAsOneS
 
     dragAcross(kCtrl);
 
-    EXPECT_TRUE(first().layers().empty());
-    ASSERT_EQ(second().layers().size(), 1U);
-    const LayerPtr arrived = second().layers().front();
+    EXPECT_TRUE(first().undo().layers().empty());
+    ASSERT_EQ(second().undo().layers().size(), 1U);
+    const LayerPtr arrived = second().undo().layers().front();
     EXPECT_EQ(arrived->frame(), QRectF(90, 300, 40, 40)) << "at the pointer, on whole points";
     EXPECT_EQ(arrived->contentsScale(), 2.0);
     EXPECT_EQ(arrived->superlayer(), second().layersContainer().get());
 
     undo().undo();
-    EXPECT_TRUE(second().layers().empty());
-    EXPECT_EQ(first().layers(), std::vector<LayerPtr>({drawing}));
+    EXPECT_TRUE(second().undo().layers().empty());
+    EXPECT_EQ(first().undo().layers(), std::vector<LayerPtr>({drawing}));
     EXPECT_EQ(drawing->frame(), QRectF(700.3, 300, 40, 40));
 }
 
@@ -397,8 +401,8 @@ TEST_F(MRKODrawTwoDisplaysTest, ComingBackBeforeTheReleaseLeavesNoVisitor)
     press(first(), QPointF(710, 310), kCtrl);
 
     EXPECT_EQ(second().viewLayer().sublayers().size(), shownOnSecond);
-    EXPECT_TRUE(second().layers().empty());
-    EXPECT_EQ(first().layers(), std::vector<LayerPtr>({drawing}));
+    EXPECT_TRUE(second().undo().layers().empty());
+    EXPECT_EQ(first().undo().layers(), std::vector<LayerPtr>({drawing}));
     EXPECT_EQ(drawing->frame().topLeft(), QPointF(690, 300));
 }
 
@@ -408,14 +412,14 @@ TEST_F(MRKODrawTwoDisplaysTest, AMultipleMoveTravelsAsCopiesWhileTheSourcesKeepI
     const LayerPtr b = addDrawing(first(), QRectF(650, 150, 20, 20));
     drainMainQueue();
     pointAt(first(), QPointF(700, 100));
-    first().selectAllLayers();
+    first().selection().selectAllLayers();
 
     pointAt(second(), QPointF(10, 100));
     second().mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(10, 100)));
     second().mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(20, 100)));
 
     EXPECT_EQ(a->frame().topLeft(), QPointF(610, 100)) << "the sources follow invisibly";
-    EXPECT_EQ(first().layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_EQ(first().undo().layers(), std::vector<LayerPtr>({a, b}));
     const auto &shown = second().viewLayer().sublayers();
     const auto copyOfA = std::find_if(shown.begin(), shown.end(),
                                       [](const LayerPtr &l) { return l->frame().topLeft() == QPointF(-80, 100); });
@@ -425,11 +429,11 @@ TEST_F(MRKODrawTwoDisplaysTest, AMultipleMoveTravelsAsCopiesWhileTheSourcesKeepI
     press(second(), QPointF(20, 100));
     drainMainQueue();
 
-    EXPECT_TRUE(first().layers().empty());
-    EXPECT_EQ(second().layers().size(), 2U);
+    EXPECT_TRUE(first().undo().layers().empty());
+    EXPECT_EQ(second().undo().layers().size(), 2U);
     undo().undo();
-    EXPECT_TRUE(second().layers().empty()) << "one step";
-    EXPECT_EQ(first().layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_TRUE(second().undo().layers().empty()) << "one step";
+    EXPECT_EQ(first().undo().layers(), std::vector<LayerPtr>({a, b}));
     EXPECT_EQ(a->frame().topLeft(), QPointF(600, 100));
 }
 
@@ -440,22 +444,22 @@ TEST_F(MRKODrawTwoDisplaysTest, CancellingPutsEverySourceBackAndHidingCancels)
     drainMainQueue();
     const size_t shownOnSecond = second().viewLayer().sublayers().size();
     pointAt(first(), QPointF(700, 100));
-    first().selectAllLayers();
+    first().selection().selectAllLayers();
     pointAt(second(), QPointF(10, 100));
     second().mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(10, 100)));
     second().mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(50, 120)));
 
-    ASSERT_TRUE(MRKODraw::cancelMultipleMoveIfNeeded());
+    ASSERT_TRUE(inkora::CanvasMove::cancelMultipleMoveIfNeeded());
 
     EXPECT_EQ(a->frame().topLeft(), QPointF(600, 100));
     EXPECT_EQ(b->frame().topLeft(), QPointF(650, 150));
     EXPECT_EQ(second().viewLayer().sublayers().size(), shownOnSecond);
-    EXPECT_FALSE(MRKODraw::cancelMultipleMoveIfNeeded());
+    EXPECT_FALSE(inkora::CanvasMove::cancelMultipleMoveIfNeeded());
 
-    first().selectAllLayers();
+    first().selection().selectAllLayers();
     second().mouseMoved(pointerEvent(EventType::MouseMoved, QPointF(70, 120)));
     m_delegate->closeAllDrawableScreens();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
 }
 
 TEST_F(MRKODrawTwoDisplaysTest, ADisabledDisplayLetsDroppedDrawingsFadeAway)
@@ -466,8 +470,8 @@ TEST_F(MRKODrawTwoDisplaysTest, ADisabledDisplayLetsDroppedDrawingsFadeAway)
 
     dragAcross(kCtrl);
 
-    EXPECT_TRUE(first().layers().empty());
-    EXPECT_TRUE(second().layers().empty());
+    EXPECT_TRUE(first().undo().layers().empty());
+    EXPECT_TRUE(second().undo().layers().empty());
     const auto &shown = second().viewLayer().sublayers();
     const auto fading = std::find_if(shown.begin(), shown.end(), [](const LayerPtr &l) {
         return l->animationForKey(QStringLiteral("fadeOut")) != nullptr;
@@ -486,17 +490,17 @@ TEST_F(MRKODrawTwoDisplaysTest, TheSelectionCommandsActOnTheCanvasUnderThePointe
     // A change of the modifier keys selects under the pointer again.
     platform::EventQueue::shared().setCurrentEvent(pointerEvent(EventType::FlagsChanged, QPointF(), kCtrl));
     m_delegate->handleFlagsChangedWithCurrentEvent();
-    EXPECT_EQ(first().selectedLayer(), a);
+    EXPECT_EQ(first().layerTrees().selectedLayer, a);
     EXPECT_EQ(first().quickAuxAction(), MRKOAuxActionMove);
 
     command("selectLayerWithEvent:");
     EXPECT_EQ(first().staticSelectionLayer(), a);
     command("selectAllWithEvent:");
-    ASSERT_TRUE(MRKODraw::hasMultipleMove());
+    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_FALSE(first().hasStaticSelectionLayer());
     command("groupWithEvent:");
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(first().layers().size(), 1U);
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
+    EXPECT_EQ(first().undo().layers().size(), 1U);
 
     command("scissorsCutWithEvent:");
     EXPECT_EQ(first().auxAction(), MRKOAuxActionScissors);

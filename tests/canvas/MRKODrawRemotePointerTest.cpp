@@ -1,5 +1,8 @@
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/PointerBall.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/MRKOBallLayer.h"
@@ -36,7 +39,7 @@ TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotOrAHighlight)
     canvas.setDissolveMode(1);
     canvas.setColorType(MRKOColorTypeCustom);
     MRKOToolColor::toolColor().setColor(inkora::SrgbColor(1, 0, 0, 1));
-    canvas.simulateUpdateColorBall();
+    canvas.pointerBall().simulateUpdateColorBall();
     canvas.setBallPosition(QPointF(200.3, 100.6));
 
     inkora::liveSettings().splashMethod = 2;
@@ -47,7 +50,7 @@ TEST_F(MRKODrawRemotePointerTest, APressAndReleaseInPlaceMakeADotOrAHighlight)
     ASSERT_NE(dot, nullptr);
     EXPECT_EQ(dot->name(), QStringLiteral("Dot"));
     EXPECT_EQ(dot->frame(), QRectF(195, 96, 10, 10)) << "the 10-point ball, origin rounded";
-    EXPECT_EQ(canvas.layers(), std::vector<platform::LayerPtr>({dot})) << "it stays in freeze mode";
+    EXPECT_EQ(canvas.undo().layers(), std::vector<platform::LayerPtr>({dot})) << "it stays in freeze mode";
     const QImage pixels = dot->contents()->toImage();
     EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
     EXPECT_FALSE(canvas.drawingInProgress());
@@ -102,7 +105,7 @@ TEST_P(PhoneAndMouseStrokesTest, ShareNoPoints)
     const bool phonePressesWhileTheMouseDraws = GetParam();
     RecordingCanvas &canvas = makeBrushCanvas();
     std::vector<QRectF> finished;
-    canvas.onFinalize = [&] { finished.push_back(canvas.currentRect()); };
+    canvas.onFinalize = [&] { finished.push_back(canvas.stroke().currentRect); };
     const auto phoneStroke = [&] {
         canvas.setBallPosition(QPointF(100, 100));
         canvas.simulateMouseDown();

@@ -1,4 +1,9 @@
 #include "app/AppDelegate.h"
+#include "canvas/ActionCursor.h"
+#include "canvas/CanvasLayers.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKOAuxAction.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
@@ -80,15 +85,15 @@ TEST_F(MRKODrawSelectionTest, TheModifierKeysChooseTheActionOfTheNextClick)
     near.pointingDeviceType = platform::PointingDeviceType::Eraser;
     near.enteringProximity = true;
     canvas.mouseMoved(near);
-    EXPECT_TRUE(MRKODraw::penEraserFlag());
+    EXPECT_TRUE(inkora::ActionCursor::penEraserFlag());
     EXPECT_EQ(canvas.quickAuxAction(), MRKOAuxActionEraser);
     hover(canvas, QPointF(200, 200), kCtrl);
-    EXPECT_FALSE(MRKODraw::penEraserFlag());
+    EXPECT_FALSE(inkora::ActionCursor::penEraserFlag());
     EXPECT_EQ(canvas.quickAuxAction(), MRKOAuxActionMove);
 
     // While a multiple move exists nothing is chosen.
     addDrawing(canvas, QRectF(10, 10, 20, 20));
-    canvas.selectAllLayers();
+    canvas.selection().selectAllLayers();
     hover(canvas, QPointF(200, 200), kSuper);
     EXPECT_EQ(canvas.quickAuxAction(), MRKOAuxActionMove);
 }
@@ -101,7 +106,7 @@ TEST_F(MRKODrawSelectionTest, TheUpperOfTwoDrawingsIsHighlightedAndItsShadowFade
 
     hover(canvas, QPointF(120, 120), kCtrl);
 
-    ASSERT_EQ(canvas.selectedLayer(), upper);
+    ASSERT_EQ(canvas.layerTrees().selectedLayer, upper);
     EXPECT_EQ(upper->shadowColor(), QColor(Qt::black));
     EXPECT_EQ(upper->shadowOffset(), QPointF(0, -1));
     EXPECT_EQ(upper->shadowRadius(), 2.0);
@@ -113,14 +118,14 @@ TEST_F(MRKODrawSelectionTest, TheUpperOfTwoDrawingsIsHighlightedAndItsShadowFade
 
     // Over the lower one alone it takes the highlight; the first loses it.
     hover(canvas, QPointF(60, 60), kCtrl);
-    EXPECT_EQ(canvas.selectedLayer(), lower);
+    EXPECT_EQ(canvas.layerTrees().selectedLayer, lower);
     EXPECT_EQ(upper->shadowOpacity(), 0.0);
 
     // A drawing with a shadow path of its own gets a lighter shadow.
-    EXPECT_EQ(MRKODraw::prepareLayerForSelection(*platform::Layer::create()), 1.0);
+    EXPECT_EQ(inkora::CanvasSelection::prepareLayerForSelection(*platform::Layer::create()), 1.0);
     const LayerPtr shaped = platform::Layer::create();
     shaped->setShadowPath(QPainterPath());
-    EXPECT_EQ(MRKODraw::prepareLayerForSelection(*shaped), 0.5);
+    EXPECT_EQ(inkora::CanvasSelection::prepareLayerForSelection(*shaped), 0.5);
 }
 
 TEST_F(MRKODrawSelectionTest, ATransparentPixelSelectsByFrameOnlyWhileNothingIsSelected)
@@ -140,19 +145,19 @@ TEST_F(MRKODrawSelectionTest, ATransparentPixelSelectsByFrameOnlyWhileNothingIsS
     const QPointF transparentOfA(125, 100);
 
     hover(canvas, transparentOfA, kCtrl);
-    EXPECT_EQ(canvas.selectedLayer(), a) << "nothing was selected: the frame is enough";
+    EXPECT_EQ(canvas.layerTrees().selectedLayer, a) << "nothing was selected: the frame is enough";
 
     hover(canvas, QPointF(320, 320), kCtrl);
-    ASSERT_EQ(canvas.selectedLayer(), b);
+    ASSERT_EQ(canvas.layerTrees().selectedLayer, b);
     hover(canvas, transparentOfA, kCtrl);
-    EXPECT_EQ(canvas.selectedLayer(), nullptr) << "the first motion out of the selected frame only clears";
+    EXPECT_EQ(canvas.layerTrees().selectedLayer, nullptr) << "the first motion out of the selected frame only clears";
     hover(canvas, transparentOfA, kCtrl);
-    EXPECT_EQ(canvas.selectedLayer(), a);
+    EXPECT_EQ(canvas.layerTrees().selectedLayer, a);
 
     // Once selected, a drawing stays selected anywhere inside its frame.
     hover(canvas, QPointF(60, 60), kCtrl);
     hover(canvas, QPointF(140, 140), kCtrl);
-    EXPECT_EQ(canvas.selectedLayer(), a);
+    EXPECT_EQ(canvas.layerTrees().selectedLayer, a);
 }
 
 TEST_F(MRKODrawSelectionTest, ATimerIsFoundBeforeADrawingLyingAboveIt)
@@ -164,10 +169,10 @@ TEST_F(MRKODrawSelectionTest, ATimerIsFoundBeforeADrawingLyingAboveIt)
     image.fill(Qt::blue);
     timer->setFrame(QRectF(50, 50, 100, 100));
     timer->setContents(std::make_shared<const QImage>(image));
-    canvas.timersContainer()->addSublayer(timer);
+    canvas.text().timersContainer()->addSublayer(timer);
 
-    EXPECT_EQ(canvas.selectedLayerWithPoint(QPointF(100, 100)), timer);
-    EXPECT_EQ(canvas.selectedLayerWithPointInLayer(QPointF(100, 100), canvas.layersContainer()), drawing);
+    EXPECT_EQ(canvas.selection().selectedLayerWithPoint(QPointF(100, 100)), timer);
+    EXPECT_EQ(canvas.selection().selectedLayerWithPointInLayer(QPointF(100, 100), canvas.layersContainer()), drawing);
 }
 
 TEST_F(MRKODrawSelectionTest, TheActionCursorShowsOverADrawingAndEveryPushHasItsPop)
@@ -200,10 +205,13 @@ TEST_F(MRKODrawSelectionTest, TheBandSpansTheRectangleOfTwoPointsAndASquareWithS
 {
     platform::EventQueue &queue = platform::EventQueue::shared();
     queue.setCurrentEvent(pointerEvent(EventType::LeftMouseDragged, QPointF()));
-    EXPECT_EQ(MRKODraw::rectWithPoint1Point2(QPointF(100, 100), QPointF(40, 120)), QRectF(40, 100, 60, 20));
+    EXPECT_EQ(inkora::CanvasSelection::rectWithPoint1Point2(QPointF(100, 100), QPointF(40, 120)),
+              QRectF(40, 100, 60, 20));
     queue.setCurrentEvent(pointerEvent(EventType::LeftMouseDragged, QPointF(), kShift));
-    EXPECT_EQ(MRKODraw::rectWithPoint1Point2(QPointF(100, 100), QPointF(40, 120)), QRectF(40, 100, 60, 60));
-    EXPECT_EQ(MRKODraw::rectWithPoint1Point2(QPointF(100, 100), QPointF(130, 40)), QRectF(100, 40, 60, 60));
+    EXPECT_EQ(inkora::CanvasSelection::rectWithPoint1Point2(QPointF(100, 100), QPointF(40, 120)),
+              QRectF(40, 100, 60, 60));
+    EXPECT_EQ(inkora::CanvasSelection::rectWithPoint1Point2(QPointF(100, 100), QPointF(130, 40)),
+              QRectF(100, 40, 60, 60));
 }
 
 TEST_F(MRKODrawSelectionTest, AScissorsBandRemovesEveryDrawingItMeetsInOneStep)
@@ -216,18 +224,18 @@ TEST_F(MRKODrawSelectionTest, AScissorsBandRemovesEveryDrawingItMeetsInOneStep)
     drainMainQueue();
     canvas.setAuxAction(MRKOAuxActionScissors);
     hover(canvas, QPointF(200, 200));
-    ASSERT_EQ(canvas.selectedLayer(), nullptr);
+    ASSERT_EQ(canvas.layerTrees().selectedLayer, nullptr);
 
     postDrags(QPointF(200, 200), QPointF(5, 5), 10);
     post(pointerEvent(EventType::LeftMouseUp, QPointF(5, 5)));
     press(canvas, QPointF(200, 200));
     drainMainQueue();
 
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({kept}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({kept}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Layers"));
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({d0, kept, d2, d3})) << "each back at its own index";
-    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({d0, kept, d2, d3})) << "each back at its own index";
+    EXPECT_EQ(canvas.layersContainer()->sublayers(), canvas.undo().layers());
     EXPECT_EQ(d2->shadowOpacity(), 0.0) << "the band's highlight is gone";
     EXPECT_EQ(cursors().depth(), 0);
     EXPECT_FALSE(cursors().calls().contains(QStringLiteral("pop on empty")));
@@ -246,7 +254,7 @@ TEST_F(MRKODrawSelectionTest, ABandLetGoWithoutADragOrEndedByEscapeChangesNothin
 
     post(pointerEvent(EventType::LeftMouseUp, QPointF(200, 200)));
     press(canvas, QPointF(200, 200));
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     advance(0.5); // the band's overlay fades and goes
     ASSERT_EQ(canvas.viewLayer().sublayers().size(), shown);
 
@@ -255,8 +263,8 @@ TEST_F(MRKODrawSelectionTest, ABandLetGoWithoutADragOrEndedByEscapeChangesNothin
     press(canvas, QPointF(200, 200));
     drainMainQueue();
 
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
     EXPECT_EQ(a->frame(), QRectF(10, 10, 20, 20));
     EXPECT_EQ(a->shadowOpacity(), 0.0);
     EXPECT_EQ(b->shadowOpacity(), 0.0);
@@ -269,23 +277,23 @@ TEST_F(MRKODrawSelectionTest, ABandLetGoWithoutADragOrEndedByEscapeChangesNothin
 TEST_F(MRKODrawSelectionTest, SelectAllToggles)
 {
     RecordingCanvas &canvas = makeFreezeCanvas();
-    canvas.selectAllLayers();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove()) << "nothing to gather";
+    canvas.selection().selectAllLayers();
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove()) << "nothing to gather";
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(60.5, 60, 20, 20));
 
-    canvas.selectAllLayers();
-    ASSERT_TRUE(MRKODraw::hasMultipleMove());
+    canvas.selection().selectAllLayers();
+    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
     const auto &sublayers = canvas.viewLayer().sublayers();
     const LayerPtr box = sublayers.back();
     EXPECT_EQ(box->frame(), QRectF(10, 10, 71, 70)) << "floored origin, size rounded up";
     EXPECT_EQ(box->borderWidth(), 1.0);
     EXPECT_EQ(box->cornerRadius(), 2.0);
 
-    canvas.selectAllLayers();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
+    canvas.selection().selectAllLayers();
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
     EXPECT_EQ(box->superlayer(), nullptr);
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
 }
 
 TEST_F(MRKODrawSelectionTest, ACopyBandAddsItsCopiesAtOnceAndUndoLeavesExactlyTheSources)
@@ -302,16 +310,16 @@ TEST_F(MRKODrawSelectionTest, ACopyBandAddsItsCopiesAtOnceAndUndoLeavesExactlyTh
     press(canvas, QPointF(200, 200), kCtrl | kAlt);
     drainMainQueue();
 
-    ASSERT_TRUE(MRKODraw::hasMultipleMove());
-    ASSERT_EQ(canvas.layers().size(), 4U) << "the copies lie over their sources before the pointer moves";
-    EXPECT_EQ(canvas.layers()[2]->frame(), a->frame());
+    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
+    ASSERT_EQ(canvas.undo().layers().size(), 4U) << "the copies lie over their sources before the pointer moves";
+    EXPECT_EQ(canvas.undo().layers()[2]->frame(), a->frame());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layers"));
 
     delegate.undoWithEvent(nullptr);
     drainMainQueue();
 
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
     EXPECT_EQ(canvas.layersContainer()->sublayers(), std::vector<LayerPtr>({a, b}));
     EXPECT_FALSE(undo().canRedo()) << "the copies cannot come back";
 }

@@ -1,5 +1,7 @@
+#include "canvas/CanvasShapes.h"
 #include "canvas/MRKOAnimation.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -27,7 +29,7 @@ public:
     explicit ShapeCanvas(RecordingCanvas &canvas) : m_canvas(canvas)
     {
         canvas.onDrawnDrag = [this](int) {
-            pill = m_canvas.workingPill();
+            pill = m_canvas.stroke().workingPill;
             pills.push_back(pill);
         };
     }
@@ -106,7 +108,7 @@ TEST_F(MRKODrawShapesTest, ArrowDragKeepsOnlyTheLatestPictureAndItsModel)
     EXPECT_EQ(arrow->toolThickness(), 2u);
     EXPECT_EQ(arrow->color1(), red());
     // What was drawn is what finishing cuts.
-    EXPECT_EQ(canvas.finalizedRect, canvas.prevRendRect());
+    EXPECT_EQ(canvas.finalizedRect, canvas.stroke().prevRendRect);
     EXPECT_TRUE(canvas.finalizedRect.contains(QRectF(95, 100, 10, 200)));
 }
 
@@ -305,7 +307,7 @@ TEST_F(MRKODrawShapesTest, PreviewSpringsOutOfItsStartThenFadesAndIsRemoved)
     canvas->setToolType(MRKOToolTypeArrow);
     canvas->setArrowShowing(true);
 
-    canvas->showFromPoint(QPointF(100, 100), QPointF(300, 200), true);
+    canvas->shapes().showFromPoint(QPointF(100, 100), QPointF(300, 200), true);
 
     const auto &sublayers = canvas->layersContainer()->sublayers();
     ASSERT_EQ(sublayers.size(), 1u);
@@ -314,7 +316,7 @@ TEST_F(MRKODrawShapesTest, PreviewSpringsOutOfItsStartThenFadesAndIsRemoved)
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->startPoint(), QPointF(100, 100));
     EXPECT_EQ(layer->zPosition(), -1.0);
-    EXPECT_EQ(layer->frame(), canvas->currentRect());
+    EXPECT_EQ(layer->frame(), canvas->stroke().currentRect);
     const QRectF frame = layer->frame();
     EXPECT_NEAR(layer->position().x(), 100, 1e-9) << "anchored at the start point";
     EXPECT_NEAR(layer->position().y(), 100, 1e-9);
@@ -322,7 +324,7 @@ TEST_F(MRKODrawShapesTest, PreviewSpringsOutOfItsStartThenFadesAndIsRemoved)
     EXPECT_FALSE(canvas->arrowIsShowing());
     EXPECT_FALSE(canvas->showEllipse());
     EXPECT_EQ(canvas->toolType(), quint64(MRKOToolTypeBrush));
-    EXPECT_FALSE(canvas->workingPill());
+    EXPECT_FALSE(canvas->stroke().workingPill);
 
     drainMainQueue();
     EXPECT_NEAR(layer->presentationTransform()(0, 0), 0.0, 1e-6) << "starts at scale 0";
@@ -344,7 +346,7 @@ TEST_F(MRKODrawShapesTest, StyleShowFansFiveArrowsAndKeepsTheStyleSetting)
 {
     inkora::liveSettings().arrowStyle = MRKOArrowStyleStraightBar;
     RecordingCanvas &canvas = makeShapeCanvas(MRKOToolTypeArrow);
-    canvas.showArrowStyles();
+    canvas.shapes().showArrowStyles();
 
     const auto &sublayers = canvas.layersContainer()->sublayers();
     ASSERT_EQ(sublayers.size(), 5u);
@@ -353,15 +355,15 @@ TEST_F(MRKODrawShapesTest, StyleShowFansFiveArrowsAndKeepsTheStyleSetting)
         const auto arrow = asArrow(OpaqueContent::pill(*sublayers[size_t(i)]));
         ASSERT_TRUE(arrow);
         EXPECT_EQ(arrow->arrowStyle(), i);
-        EXPECT_NEAR(arrow->startPoint().x(), canvas.ellipticPointForItemAtIndex(i).x(), 1e-4);
-        EXPECT_NEAR(arrow->startPoint().y(), canvas.ellipticPointForItemAtIndex(i).y(), 1e-4);
+        EXPECT_NEAR(arrow->startPoint().x(), canvas.shapes().ellipticPointForItemAtIndex(i).x(), 1e-4);
+        EXPECT_NEAR(arrow->startPoint().y(), canvas.shapes().ellipticPointForItemAtIndex(i).y(), 1e-4);
     }
     EXPECT_EQ(inkora::liveSettings().arrowStyle, MRKOArrowStyleStraightBar);
     // Index 0 lies left of the centre, index 2 straight above it (y up), on an ellipse of 0.375 x 0.25 height.
-    EXPECT_NEAR(canvas.ellipticPointForItemAtIndex(0).x(), 200 - 150, 1e-9);
-    EXPECT_NEAR(canvas.ellipticPointForItemAtIndex(0).y(), 200, 1e-9);
-    EXPECT_NEAR(canvas.ellipticPointForItemAtIndex(2).x(), 200, 1e-9);
-    EXPECT_NEAR(canvas.ellipticPointForItemAtIndex(2).y(), 300, 1e-9);
+    EXPECT_NEAR(canvas.shapes().ellipticPointForItemAtIndex(0).x(), 200 - 150, 1e-9);
+    EXPECT_NEAR(canvas.shapes().ellipticPointForItemAtIndex(0).y(), 200, 1e-9);
+    EXPECT_NEAR(canvas.shapes().ellipticPointForItemAtIndex(2).x(), 200, 1e-9);
+    EXPECT_NEAR(canvas.shapes().ellipticPointForItemAtIndex(2).y(), 300, 1e-9);
 }
 
 TEST_F(MRKODrawShapesTest, ToolChangeMidDragClearsThePictureAndDrawsTheNewTool)
@@ -391,7 +393,7 @@ TEST_F(MRKODrawShapesTest, AnimatedSampleDrawsAlongACurveAndFinishesAsADrawing)
     MRKOAnimation animation(&canvas, QPointF(100, 100), QPointF(300, 300));
     animation.startAnimation();
     advance(0.2);
-    const auto halfway = asArrow(canvas.workingPill());
+    const auto halfway = asArrow(canvas.stroke().workingPill);
     ASSERT_TRUE(halfway);
     EXPECT_EQ(halfway->startPoint(), QPointF(100, 100));
     // Halfway in time the eased value is 0.5: x half way, y a quarter.

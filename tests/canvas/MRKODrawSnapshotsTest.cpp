@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "canvas/CanvasSnapshots.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -51,7 +53,7 @@ TEST_F(MRKODrawSnapshotsTest, ASnapshotHoldsCopiesOverTheScreenAndTheCurrentSnap
     EXPECT_EQ(current->bounds(), QRectF(0, 0, 400, 400));
 
     inkora::liveSettings().overallShadow = true;
-    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshot();
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshots().snapshot();
     ASSERT_EQ(shot->layers().size(), 1u);
     EXPECT_NE(shot->layers().front(), drawn) << "a copy";
     EXPECT_EQ(shot->layers().front()->frame(), drawn->frame());
@@ -67,25 +69,25 @@ TEST_F(MRKODrawSnapshotsTest, InFreezeModeLoadingIsOneUndoStepThatSwapsTheWholeS
     const LayerPtr before = finishSquare(canvas, QPointF(10, 10), red());
     const std::shared_ptr<MRKOSnapshot> shot = storedShot(0, QPointF(100, 100));
 
-    canvas.loadSnapshot(shot);
-    ASSERT_EQ(canvas.layers().size(), 1u);
-    const LayerPtr loaded = canvas.layers().front();
+    canvas.snapshots().loadSnapshot(shot);
+    ASSERT_EQ(canvas.undo().layers().size(), 1u);
+    const LayerPtr loaded = canvas.undo().layers().front();
     EXPECT_NE(loaded, shot->layers().front()) << "a stored snapshot's drawings are copied";
     EXPECT_EQ(loaded->frame(), QRectF(100, 100, 20, 20));
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Apply Snapshot"));
 
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{before}) << "the very drawings that were there";
-    EXPECT_EQ(sublayers(canvas), canvas.layers());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{before}) << "the very drawings that were there";
+    EXPECT_EQ(sublayers(canvas), canvas.undo().layers());
     undo().redo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{loaded});
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{loaded});
 
-    canvas.loadSnapshot(shot);
+    canvas.snapshots().loadSnapshot(shot);
     drainMainQueue();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{loaded}) << "what is on the canvas already is left alone";
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{loaded}) << "what is on the canvas already is left alone";
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>{before}) << "and it registered no step of its own";
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>{before}) << "and it registered no step of its own";
 }
 
 TEST_F(MRKODrawSnapshotsTest, ASnapshotOfAnotherDisplayOrWithoutDrawingsLoadsNothing)
@@ -93,10 +95,10 @@ TEST_F(MRKODrawSnapshotsTest, ASnapshotOfAnotherDisplayOrWithoutDrawingsLoadsNot
     RecordingCanvas &canvas = makeCanvas();
     canvas.setDissolveMode(MRKODissolveModeFreeze);
     canvas.setIndex(1);
-    canvas.loadSnapshot(storedShot(2, QPointF(5, 5)));
+    canvas.snapshots().loadSnapshot(storedShot(2, QPointF(5, 5)));
     auto empty = MRKOSnapshot::snapshotWithLayers({}, QImage(), QRectF(0, 0, 400, 400), 1);
-    canvas.loadSnapshot(empty);
-    EXPECT_TRUE(canvas.layers().empty());
+    canvas.snapshots().loadSnapshot(empty);
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_FALSE(undo().canUndo());
 }
 
@@ -104,9 +106,9 @@ TEST_F(MRKODrawSnapshotsTest, InFadeModeLoadedDrawingsFadeLikeFreshOnesWithoutAn
 {
     RecordingCanvas &canvas = makeCanvas();
     canvas.setDissolveMode(MRKODissolveModeFade);
-    canvas.loadSnapshot(storedShot(0, QPointF(30, 30)));
+    canvas.snapshots().loadSnapshot(storedShot(0, QPointF(30, 30)));
     EXPECT_EQ(sublayers(canvas).size(), 1u);
-    EXPECT_TRUE(canvas.layers().empty());
+    EXPECT_TRUE(canvas.undo().layers().empty());
     EXPECT_FALSE(undo().canUndo());
     advance(10);
     EXPECT_TRUE(sublayers(canvas).empty()) << "faded out";
@@ -127,7 +129,7 @@ TEST_F(MRKODrawSnapshotsTest, TheDrawingsShadowTreatsAScaleNotAboveZeroAsOneAndS
     inkora::CanvasSnapshots::enableShadowOnLayerScale(inkora::CanvasSnapshots::Shadow{4, QPointF(2, -3)}, layer, 2);
     EXPECT_EQ(layer.shadowRadius(), 8);
     EXPECT_EQ(layer.shadowOffset(), QPointF(4, -6));
-    MRKODraw::disableShadowOnLayer(layer);
+    inkora::CanvasSnapshots::disableShadowOnLayer(layer);
     EXPECT_EQ(layer.shadowOpacity(), 0);
     EXPECT_FALSE(layer.shadowColor().isValid());
 }
@@ -138,7 +140,7 @@ TEST_F(MRKODrawSnapshotsTest, ASnapshotHoldsTheScreenBelowAtTheDisplaysPixels)
     canvas.setDissolveMode(MRKODissolveModeFreeze);
     finishSquare(canvas, QPointF(10, 10), red());
 
-    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshot();
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshots().snapshot();
 
     EXPECT_EQ(shot->screenBitmap().size(), QSize(800, 600));
     EXPECT_EQ(shot->layers().size(), 1u);
@@ -150,7 +152,7 @@ TEST_F(MRKODrawSnapshotsTest, AQuickTourSnapshotHoldsAPlainBitmapOfTheCanvasPixe
     canvas.setDissolveMode(MRKODissolveModeFreeze);
     const LayerPtr drawn = finishSquare(canvas, QPointF(10, 10), red());
 
-    const std::shared_ptr<MRKOSnapshot> shot = canvas.quickTourSnapshot();
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshots().quickTourSnapshot();
 
     EXPECT_EQ(shot->screenBitmap().size(), QSize(2880, 1800));
     ASSERT_EQ(shot->layers().size(), 1u);
@@ -164,7 +166,7 @@ TEST_F(MRKODrawSnapshotsTest, AFlashShotGoesToTheClearedClipboardAndATinySelecti
     inkora::liveSettings().takeCopyDazadUdizToClipboard = true;
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-    const std::shared_ptr<MRKOSnapshot> shot = canvas.dazadUdiz();
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshots().dazadUdiz();
 
     ASSERT_NE(shot, nullptr);
     EXPECT_FALSE(shot->hasLayers());
@@ -174,12 +176,12 @@ TEST_F(MRKODrawSnapshotsTest, AFlashShotGoesToTheClearedClipboardAndATinySelecti
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the clipboard was cleared first";
 
     // The selective flashlight's portion: at most a point wide gives none.
-    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
+    ASSERT_TRUE(canvas.flashlight().makeDarkOverlayWithEvent(nullptr));
     canvas.setSelectiveFlashlightFlag(true);
-    canvas.showCircleAtPoint(QPointF(100, 100), QPointF(101, 200), false);
-    EXPECT_EQ(canvas.dazadUdiz(), nullptr);
-    canvas.showCircleAtPoint(QPointF(100, 100), QPointF(150, 200), false);
-    const std::shared_ptr<MRKOSnapshot> portion = canvas.dazadUdiz();
+    canvas.flashlight().showCircleAtPoint(QPointF(100, 100), QPointF(101, 200), false);
+    EXPECT_EQ(canvas.snapshots().dazadUdiz(), nullptr);
+    canvas.flashlight().showCircleAtPoint(QPointF(100, 100), QPointF(150, 200), false);
+    const std::shared_ptr<MRKOSnapshot> portion = canvas.snapshots().dazadUdiz();
     ASSERT_NE(portion, nullptr);
     EXPECT_EQ(portion->bounds(), QRectF(0, 0, 50, 100));
 }

@@ -1,6 +1,11 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasMove.h"
+#include "canvas/CanvasSelection.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/UndoManager.h"
@@ -38,7 +43,7 @@ TEST_F(MRKODrawStaticSelectionTest, TheDrawingUnderThePointerIsSelectedWithABoxI
     const LayerPtr drawing = addDrawing(canvas, QRectF(50, 50, 40, 30));
     pointAt(canvas, QPointF(60, 60));
 
-    ASSERT_TRUE(canvas.tryToMakeStaticSelection());
+    ASSERT_TRUE(canvas.staticSelection().tryToMakeStaticSelection());
 
     EXPECT_EQ(canvas.staticSelectionLayer(), drawing);
     const LayerPtr box = canvas.staticSelectionBoundingBox();
@@ -49,20 +54,20 @@ TEST_F(MRKODrawStaticSelectionTest, TheDrawingUnderThePointerIsSelectedWithABoxI
     EXPECT_EQ(box->cornerRadius(), 2.0);
     EXPECT_EQ(box->borderColor(), OnOffColor::iconOnColor());
     EXPECT_NE(canvas.selectedLayerControls(), nullptr);
-    EXPECT_FALSE(canvas.tryToMakeStaticSelection()) << "already the selection";
+    EXPECT_FALSE(canvas.staticSelection().tryToMakeStaticSelection()) << "already the selection";
 
     // The box follows its drawing.
-    canvas.setFrameToLayer(QRectF(70, 80, 40, 30), drawing);
+    canvas.mover().setFrameToLayer(QRectF(70, 80, 40, 30), drawing);
     EXPECT_EQ(box->frame(), QRectF(70, 80, 40, 30));
 
     // Nothing under the pointer, or fade mode, selects nothing.
     pointAt(canvas, QPointF(300, 300));
-    EXPECT_FALSE(canvas.tryToMakeStaticSelection());
+    EXPECT_FALSE(canvas.staticSelection().tryToMakeStaticSelection());
     RecordingCanvas &fading = makeCanvas();
     fading.setDissolveMode(MRKODissolveModeFade);
     addDrawing(fading, QRectF(50, 50, 40, 30));
     pointAt(fading, QPointF(60, 60));
-    EXPECT_FALSE(fading.tryToMakeStaticSelection());
+    EXPECT_FALSE(fading.staticSelection().tryToMakeStaticSelection());
     EXPECT_FALSE(fading.hasStaticSelectionLayer());
 }
 
@@ -74,12 +79,12 @@ TEST_F(MRKODrawStaticSelectionTest, SelectingAnotherDrawingFirstRecordsThePixelC
     drainMainQueue();
     const platform::ImagePtr before = first->contents();
     pointAt(canvas, QPointF(60, 60));
-    ASSERT_TRUE(canvas.tryToMakeStaticSelection());
+    ASSERT_TRUE(canvas.staticSelection().tryToMakeStaticSelection());
     const LayerPtr firstBox = canvas.staticSelectionBoundingBox();
     first->setContents(image(Qt::green)); // as a recolour through the controls leaves it
 
     pointAt(canvas, QPointF(210, 210));
-    ASSERT_TRUE(canvas.tryToMakeStaticSelection());
+    ASSERT_TRUE(canvas.staticSelection().tryToMakeStaticSelection());
 
     EXPECT_EQ(canvas.staticSelectionLayer(), second);
     EXPECT_EQ(firstBox->superlayer(), nullptr);
@@ -93,7 +98,7 @@ TEST_F(MRKODrawStaticSelectionTest, APressOutsideTheSelectedDrawingEndsTheSelect
     RecordingCanvas &canvas = makeFreezeCanvas();
     addDrawing(canvas, QRectF(50, 50, 20, 20));
     pointAt(canvas, QPointF(60, 60));
-    ASSERT_TRUE(canvas.tryToMakeStaticSelection());
+    ASSERT_TRUE(canvas.staticSelection().tryToMakeStaticSelection());
 
     post(pointerEvent(EventType::LeftMouseUp, QPointF(300, 300)));
     press(canvas, QPointF(300, 300));
@@ -109,23 +114,23 @@ TEST_F(MRKODrawStaticSelectionTest, ClearingTakesTheSelectionOrTheGatheredDrawin
     const LayerPtr a = addDrawing(canvas, QRectF(10, 10, 20, 20));
     const LayerPtr b = addDrawing(canvas, QRectF(300, 300, 20, 20));
     pointAt(canvas, QPointF(20, 20));
-    ASSERT_TRUE(canvas.tryToMakeStaticSelection());
+    ASSERT_TRUE(canvas.staticSelection().tryToMakeStaticSelection());
 
-    canvas.clearCanvas();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({b}));
+    canvas.finishing().clearCanvas();
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({b}));
     EXPECT_FALSE(canvas.hasStaticSelectionLayer());
     drainMainQueue();
     undo().undo();
-    ASSERT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b}));
+    ASSERT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b}));
 
     // A band with the hand gathers the first drawing only.
     hover(canvas, QPointF(100, 100), kCtrl);
     postDrags(QPointF(100, 100), QPointF(5, 5), 5, kCtrl);
     post(pointerEvent(EventType::LeftMouseUp, QPointF(5, 5), kCtrl));
     press(canvas, QPointF(100, 100), kCtrl);
-    ASSERT_TRUE(MRKODraw::hasMultipleMove());
+    ASSERT_TRUE(inkora::CanvasSelection::hasMultipleMove());
 
-    canvas.clearCanvas();
-    EXPECT_FALSE(MRKODraw::hasMultipleMove());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({b}));
+    canvas.finishing().clearCanvas();
+    EXPECT_FALSE(inkora::CanvasSelection::hasMultipleMove());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({b}));
 }

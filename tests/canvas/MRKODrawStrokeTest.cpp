@@ -2,6 +2,9 @@
 #include "canvas/HueWrap.h"
 #include "canvas/IdleMemoryRelease.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MovedStroke.h"
+#include "canvas/QuickArrowOverlay.h"
+#include "canvas/StrokeState.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/KQShortCut.h"
 #include "foundation/LiveSettings.h"
@@ -37,7 +40,7 @@ namespace {
 // Pages of the stroke cache's pixels the process holds in memory now.
 size_t residentCachePages(const MRKODraw &canvas)
 {
-    const platform::BitmapContext *cache = canvas.currentCacheContext();
+    const platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
     if (!cache)
         return 0;
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -135,7 +138,7 @@ TEST_F(MRKODrawStrokeTest, AClickIsNoStrokeAndShowsTheClickHighlight)
 
     press(canvas, QPointF(100, 100));
 
-    EXPECT_FALSE(canvas.isMouseDraggedEnough());
+    EXPECT_FALSE(canvas.stroke().isMouseDraggedEnough);
     EXPECT_EQ(canvas.finalizeCalls, 0);
     EXPECT_EQ(canvas.blinks, 1);
     EXPECT_FALSE(canvas.drawingInProgress());
@@ -162,7 +165,7 @@ TEST_F(MRKODrawStrokeTest, DragThresholdIsTwoPointsOrOneForBrushDots)
 
         press(canvas, QPointF(100, 100));
 
-        EXPECT_EQ(canvas.isMouseDraggedEnough(), row.dragged);
+        EXPECT_EQ(canvas.stroke().isMouseDraggedEnough, row.dragged);
     }
 }
 
@@ -172,7 +175,7 @@ TEST_F(MRKODrawStrokeTest, SpaceCarriesTheStrokeOnlyAfterElevenDrawnDrags)
     QRectF rectAfterEleven;
     canvas.onDrawnDrag = [&](int n) {
         if (n == 11)
-            rectAfterEleven = canvas.currentRect();
+            rectAfterEleven = canvas.stroke().currentRect;
     };
     post(keyEvent(EventType::KeyDown, platform::kKeySpace));
     postDrags(QPointF(100, 100), QPointF(210, 100), 11); // drawn, although Space is down
@@ -324,11 +327,11 @@ TEST_F(MRKODrawStrokeTest, TheQuickArrowHeadFollowsTheStrokeAndIsBurntInAtTheEnd
     bool glidesIn = false;
     canvas.onDrawnDrag = [&](int) {
         // A new head appears where the stroke ends: it does not slide in from the corner of the view.
-        if (canvas.arrowOverlay() && tip.isNull())
-            glidesIn = canvas.arrowOverlay()->animationForKey(QStringLiteral("transform")) != nullptr;
-        if (canvas.arrowOverlay() && canvas.pointIndex() == 1) { // a segment was just drawn
-            tip = canvas.arrowOverlay()->affineTransform().map(QPointF(0, 0));
-            newest = canvas.pointBatch()[1];
+        if (canvas.arrowHead().arrowOverlay() && tip.isNull())
+            glidesIn = canvas.arrowHead().arrowOverlay()->animationForKey(QStringLiteral("transform")) != nullptr;
+        if (canvas.arrowHead().arrowOverlay() && canvas.stroke().pointIndex == 1) { // a segment was just drawn
+            tip = canvas.arrowHead().arrowOverlay()->affineTransform().map(QPointF(0, 0));
+            newest = canvas.stroke().pointBatch[1];
         }
     };
     postDrags(QPointF(100, 200), QPointF(300, 200), 20);
@@ -339,7 +342,7 @@ TEST_F(MRKODrawStrokeTest, TheQuickArrowHeadFollowsTheStrokeAndIsBurntInAtTheEnd
     EXPECT_EQ(tip, newest) << "the tip sits at the newest point of the last segment";
     EXPECT_EQ(tip, QPointF(290, 200));
     EXPECT_FALSE(glidesIn);
-    EXPECT_FALSE(canvas.arrowOverlay()) << "the head layer goes at the end of the stroke";
+    EXPECT_FALSE(canvas.arrowHead().arrowOverlay()) << "the head layer goes at the end of the stroke";
     // The sides open 30 to 37 degrees behind the tip, pointing along the stroke; 30 points back along them lies
     // well outside the 15-point stroke.
     const QImage &cache = canvas.cacheAtFinalize;
@@ -360,8 +363,8 @@ TEST_F(MRKODrawStrokeTest, AQuickArrowHeadPointsAlongItsOwnStrokeNotTheBrushStro
     canvas.setToolType(MRKOToolTypeQuickArrow);
     std::vector<double> sines;
     canvas.onDrawnDrag = [&](int) {
-        if (canvas.arrowOverlay())
-            sines.push_back(canvas.arrowOverlay()->affineTransform().m12());
+        if (canvas.arrowHead().arrowOverlay())
+            sines.push_back(canvas.arrowHead().arrowOverlay()->affineTransform().m12());
     };
     postDrags(QPointF(100, 200), QPointF(300, 200), 20);
     post(pointerEvent(EventType::LeftMouseUp, QPointF(300, 200)));
@@ -378,7 +381,7 @@ TEST_F(MRKODrawStrokeTest, ABrushShowsTheHeadOnlyWithOption)
         SCOPED_TRACE(option);
         RecordingCanvas &canvas = makeBrushCanvas();
         bool head = false;
-        canvas.onDrawnDrag = [&](int) { head = head || canvas.arrowOverlay() != nullptr; };
+        canvas.onDrawnDrag = [&](int) { head = head || canvas.arrowHead().arrowOverlay() != nullptr; };
         postDrags(QPointF(100, 200), QPointF(200, 200), 10, option ? quint64(platform::kOptionFlag) : 0);
         post(pointerEvent(EventType::LeftMouseUp, QPointF(200, 200)));
 
@@ -396,8 +399,8 @@ TEST_F(MRKODrawStrokeTest, AMovedStrokeIsCarriedByALayerAndReturnsOntoWholePoint
     canvas.onDrawnDrag = [&](int n) {
         if (n != 10)
             return;
-        const QRectF before = canvas.currentRect();
-        platform::LayerPtr medium = canvas.makeMediumLayer();
+        const QRectF before = canvas.stroke().currentRect;
+        platform::LayerPtr medium = canvas.movedStroke().makeMediumLayer();
         EXPECT_EQ(medium->superlayer(), &canvas.viewLayer());
         EXPECT_EQ(medium->zPosition(), -1);
         EXPECT_EQ(medium->frame(), platform::alignedRect(before, platform::EdgeAlignment::Outward));
@@ -408,11 +411,11 @@ TEST_F(MRKODrawStrokeTest, AMovedStrokeIsCarriedByALayerAndReturnsOntoWholePoint
         canvas.adoptMoveLayerToPixelGrid(moved, medium);
         EXPECT_EQ(medium->frame().topLeft(), medium->frame().topLeft().toPoint());
         EXPECT_EQ(medium->frame().topLeft(), QPointF(std::floor(moved.x()), std::floor(moved.y())));
-        EXPECT_EQ(canvas.currentRect().topLeft(), before.topLeft() + QPointF(10, 20));
+        EXPECT_EQ(canvas.stroke().currentRect.topLeft(), before.topLeft() + QPointF(10, 20));
 
-        canvas.renderMediumLayer(medium);
+        canvas.movedStroke().renderMediumLayer(medium);
         EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(160, 120)), red());
-        EXPECT_FALSE(canvas.moveClipping());
+        EXPECT_FALSE(canvas.movedStroke().moveClipping());
     };
 
     press(canvas, QPointF(100, 100));
@@ -449,7 +452,7 @@ TEST_F(MRKODrawStrokeTest, QtInputReachesTheCanvasAndIsQueuedWhileAPressRuns)
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &down);
 
-    EXPECT_EQ(canvas->mouseDownPoint(), QPointF(100, 100)) << "in view points with y up";
+    EXPECT_EQ(canvas->stroke().mouseDownPoint, QPointF(100, 100)) << "in view points with y up";
     EXPECT_EQ(canvas->drawnDrags, 8);
     EXPECT_EQ(canvas->finalizeCalls, 1);
     ASSERT_FALSE(during.isNull());
@@ -488,7 +491,7 @@ TEST_F(MRKODrawStrokeTest, APressReadAlongWithTheReleaseOfAStrokeStartsTheNextOn
     drainMainQueue();
 
     EXPECT_EQ(canvas->finalizeCalls, 2) << "the second press drew a stroke of its own";
-    EXPECT_EQ(canvas->mouseDownPoint(), QPointF(200, 250)) << "in view points with y up";
+    EXPECT_EQ(canvas->stroke().mouseDownPoint, QPointF(200, 250)) << "in view points with y up";
     EXPECT_EQ(platform::EventQueue::shared().count(), 0u);
     EXPECT_FALSE(platform::EventQueue::shared().holdsInput());
 }
@@ -551,7 +554,7 @@ TEST_F(MRKODrawStrokeTest, ARightPressWipesTheStrokeAndStartsAgainWhereThePointe
 
     press(canvas, QPointF(100, 100));
 
-    EXPECT_EQ(canvas.mouseDownPoint(), canvas.mouseLocation());
+    EXPECT_EQ(canvas.stroke().mouseDownPoint, canvas.mouseLocation());
     EXPECT_EQ(cachePixel(canvas, canvas.cacheAtFinalize, QPointF(150, 100)).alpha(), 0);
     EXPECT_EQ(cachePixel(canvas, canvas.cacheAtFinalize, QPointF(260, 300)), red());
 }

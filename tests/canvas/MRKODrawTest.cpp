@@ -4,6 +4,7 @@
 #include "canvas/MRKODrawBaseLayer.h"
 #include "canvas/MRKODrawToScreenMethod.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/BitmapContext.h"
@@ -51,7 +52,7 @@ struct Screen
 // Paints a rectangle of the cache, in view points, with a colour given as stored bytes.
 void paintCache(MRKODraw &canvas, const QRectF &rect, const QColor &bytes)
 {
-    platform::BitmapContext *cache = canvas.currentCacheContext();
+    platform::BitmapContext *cache = canvas.stroke().currentCacheContext();
     ASSERT_NE(cache, nullptr);
     cache->saveGState();
     cache->setBlendMode(platform::BitmapContext::BlendMode::Copy);
@@ -70,10 +71,10 @@ TEST_F(MRKODrawTest, CacheCoversTheViewGrownByAHundredPointsAtTheBackingScale)
 {
     MRKODraw &canvas = makeCanvas(QSizeF(1440, 900), 2.0);
 
-    ASSERT_NE(canvas.currentCacheContext(), nullptr);
-    EXPECT_EQ(canvas.currentCacheContext()->width(), 3280);
-    EXPECT_EQ(canvas.currentCacheContext()->height(), 2200);
-    EXPECT_EQ(canvas.bitmapContextRect(), QRectF(-100, -100, 1640, 1100));
+    ASSERT_NE(canvas.stroke().currentCacheContext(), nullptr);
+    EXPECT_EQ(canvas.stroke().currentCacheContext()->width(), 3280);
+    EXPECT_EQ(canvas.stroke().currentCacheContext()->height(), 2200);
+    EXPECT_EQ(canvas.stroke().contextRect, QRectF(-100, -100, 1640, 1100));
     EXPECT_EQ(canvas.displayScale(), 2.0);
     ASSERT_NE(canvas.layersContainer(), nullptr);
     EXPECT_EQ(canvas.layersContainer()->frame(), QRectF(0, 0, 1440, 900));
@@ -252,13 +253,13 @@ TEST_F(MRKODrawTest, APreparedChunkServesExactlyItsRectangleOnce)
     Screen other(QSizeF(100, 100), 1.0, Qt::transparent);
     other.draw(canvas, QRectF(10, 10, 30, 30));
     EXPECT_EQ(other.at(QPointF(15, 15)), QColor(Qt::white)) << "another rectangle goes through the method";
-    EXPECT_EQ(canvas.currentCroppedDrawRect(), QRectF(10, 10, 20, 20)) << "and leaves the chunk in place";
+    EXPECT_EQ(canvas.stroke().croppedChunkRect, QRectF(10, 10, 20, 20)) << "and leaves the chunk in place";
 
     Screen exact(QSizeF(100, 100), 1.0, Qt::transparent);
     exact.draw(canvas, QRectF(10, 10, 20, 20));
     EXPECT_EQ(exact.at(QPointF(15, 15)), red());
     EXPECT_TRUE(canvas.currentCroppedImage().isNull());
-    EXPECT_EQ(canvas.currentCroppedDrawRect(), QRectF());
+    EXPECT_EQ(canvas.stroke().croppedChunkRect, QRectF());
 }
 
 TEST_F(MRKODrawTest, AChunkIsClippedToTheViewAndNoneIsMadeOutsideIt)
@@ -266,26 +267,26 @@ TEST_F(MRKODrawTest, AChunkIsClippedToTheViewAndNoneIsMadeOutsideIt)
     MRKODraw &canvas = makeCanvas(QSizeF(100, 100), 2.0);
 
     canvas.prepareCroppedChunkWithRect(QRectF(90, 90, 50, 50));
-    EXPECT_EQ(canvas.currentCroppedDrawRect(), QRectF(90, 90, 10, 10));
+    EXPECT_EQ(canvas.stroke().croppedChunkRect, QRectF(90, 90, 10, 10));
     EXPECT_EQ(canvas.currentCroppedImage().size(), QSize(20, 20));
 
     canvas.prepareCroppedChunkWithRect(QRectF(200, 200, 10, 10));
     EXPECT_TRUE(canvas.currentCroppedImage().isNull());
-    EXPECT_TRUE(canvas.currentCroppedDrawRect().isEmpty());
+    EXPECT_TRUE(canvas.stroke().croppedChunkRect.isEmpty());
 }
 
 TEST_F(MRKODrawTest, OnlyANewBackingScaleRemakesTheCache)
 {
     MRKODraw &same = makeCanvas(QSizeF(100, 100), 1.0); // the offscreen screen's scale is 1
-    const platform::BitmapContext *before = same.currentCacheContext();
+    const platform::BitmapContext *before = same.stroke().currentCacheContext();
     same.viewDidChangeBackingProperties();
-    EXPECT_EQ(same.currentCacheContext(), before);
+    EXPECT_EQ(same.stroke().currentCacheContext(), before);
 
     MRKODraw &other = makeCanvas(QSizeF(100, 100), 2.0);
     other.viewDidChangeBackingProperties();
     EXPECT_EQ(other.displayScale(), 1.0);
-    ASSERT_NE(other.currentCacheContext(), nullptr);
-    EXPECT_EQ(other.currentCacheContext()->width(), 300);
+    ASSERT_NE(other.stroke().currentCacheContext(), nullptr);
+    EXPECT_EQ(other.stroke().currentCacheContext()->width(), 300);
 }
 
 TEST_F(MRKODrawTest, ANewFrameRemakesTheCacheAndMovesTheContainer)
@@ -294,7 +295,7 @@ TEST_F(MRKODrawTest, ANewFrameRemakesTheCacheAndMovesTheContainer)
 
     canvas.updateFrameIfNeededWithNewFrame(QRectF(0, 0, 300, 200));
 
-    EXPECT_EQ(canvas.bitmapContextRect(), QRectF(-100, -100, 500, 400));
+    EXPECT_EQ(canvas.stroke().contextRect, QRectF(-100, -100, 500, 400));
     EXPECT_EQ(canvas.layersContainer()->frame(), QRectF(0, 0, 300, 200));
     EXPECT_EQ(canvas.viewLayer().frame(), QRectF(0, 0, 300, 200));
 }

@@ -1,8 +1,12 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasText.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOProxyDoc.h"
 #include "canvas/MRKOWindow.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -76,14 +80,14 @@ protected:
     }
     void TearDown() override
     {
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
         m_view.reset();
         CanvasFixture::TearDown();
     }
 
     static platform::UndoManager &undo() { return AppDelegate::undoManager(); }
-    static MRKOTextView *editor() { return MRKODraw::commonTextView(); }
+    static MRKOTextView *editor() { return inkora::CanvasText::commonTextView(); }
     static QString modelText(const LayerPtr &layer)
     {
         return OpaqueContent::textPill(*layer)->attributedString().string();
@@ -95,7 +99,7 @@ protected:
         post(pointerEvent(EventType::LeftMouseUp, point));
         press(*m_canvas, point);
         advance(0.02);
-        return m_canvas->layers().empty() ? nullptr : m_canvas->layers().back();
+        return m_canvas->undo().layers().empty() ? nullptr : m_canvas->undo().layers().back();
     }
 
     void type(const QString &text)
@@ -129,11 +133,11 @@ TEST_F(MRKODrawTextTest, AClickMakesAnEmptyTextThatTypingFillsAsOneAddedLayer)
     type(QStringLiteral("Hello"));
     EXPECT_EQ(modelText(layer), QStringLiteral("Hello"));
     key(Qt::Key_Escape);
-    EXPECT_FALSE(MRKODraw::isTextEditing());
+    EXPECT_FALSE(inkora::CanvasText::isTextEditing());
     EXPECT_EQ(modelText(layer), QStringLiteral("Hello"));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
     undo().undo();
-    EXPECT_TRUE(m_canvas->layers().empty());
+    EXPECT_TRUE(m_canvas->undo().layers().empty());
 }
 
 TEST_F(MRKODrawTextTest, ALaterChangeIsOneChangeTextStepAndNoChangeIsNone)
@@ -143,12 +147,12 @@ TEST_F(MRKODrawTextTest, ALaterChangeIsOneChangeTextStepAndNoChangeIsNone)
     key(Qt::Key_Return);
     drainMainQueue();
 
-    m_canvas->makeTextViewWithLayer(layer);
+    m_canvas->text().makeTextViewWithLayer(layer);
     ASSERT_TRUE(editor());
     key(Qt::Key_Escape);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer"));
 
-    m_canvas->makeTextViewWithLayer(layer);
+    m_canvas->text().makeTextViewWithLayer(layer);
     ASSERT_TRUE(editor());
     key(Qt::Key_End);
     type(QStringLiteral("!"));
@@ -166,12 +170,12 @@ TEST_F(MRKODrawTextTest, ASelectedTextTakesAColourInTheEditorAndAHandleDragIsUnd
     const LayerPtr layer = clickText(QPointF(100, 300));
     type(QStringLiteral("Hello"));
     key(Qt::Key_Escape);
-    m_canvas->setStaticSelectionLayer(layer);
-    ASSERT_FALSE(MRKODraw::isTextEditing());
+    m_canvas->staticSelection().setStaticSelectionLayer(layer);
+    ASSERT_FALSE(inkora::CanvasText::isTextEditing());
 
     // The colour opens the editor on the selected text.
     m_canvas->applySelectedLayerColor(inkora::srgbColorWithHsb(0.6, 1, 1, 1));
-    ASSERT_TRUE(MRKODraw::isTextEditing());
+    ASSERT_TRUE(inkora::CanvasText::isTextEditing());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Text Color"));
     double hue = 0, saturation = 0, brightness = 0;
     inkora::srgbToHsb(OpaqueContent::textPill(*layer)->color1(), &hue, &saturation, &brightness);
@@ -207,15 +211,15 @@ TEST_F(MRKODrawTextTest, EmptyingAnOldTextRemovesItUndoablyInFreezeMode)
     const LayerPtr layer = clickText(QPointF(100, 300));
     type(QStringLiteral("Hi"));
     key(Qt::Key_Escape);
-    m_canvas->makeTextViewWithLayer(layer);
+    m_canvas->text().makeTextViewWithLayer(layer);
     ASSERT_TRUE(editor());
     editor()->selectAll();
     key(Qt::Key_Backspace);
     key(Qt::Key_Escape);
-    EXPECT_TRUE(m_canvas->layers().empty());
+    EXPECT_TRUE(m_canvas->undo().layers().empty());
     undo().undo();
-    ASSERT_EQ(m_canvas->layers().size(), 1u);
-    EXPECT_EQ(modelText(m_canvas->layers().front()), QStringLiteral("Hi"));
+    ASSERT_EQ(m_canvas->undo().layers().size(), 1u);
+    EXPECT_EQ(modelText(m_canvas->undo().layers().front()), QStringLiteral("Hi"));
 }
 
 TEST_F(MRKODrawTextTest, AnEmptiedNewTextInFadeModeLeavesNoRedo)
@@ -225,7 +229,7 @@ TEST_F(MRKODrawTextTest, AnEmptiedNewTextInFadeModeLeavesNoRedo)
     ASSERT_TRUE(editor());
     key(Qt::Key_Escape);
     drainMainQueue();
-    EXPECT_TRUE(m_canvas->layers().empty());
+    EXPECT_TRUE(m_canvas->undo().layers().empty());
     EXPECT_FALSE(undo().canRedo());
 }
 
@@ -251,10 +255,10 @@ TEST_F(MRKODrawTextTest, UndoOfANewEmptyTextLeavesARedoOnlyWhereTheTextCouldCome
 
         delegate.undoWithEvent(nullptr);
         drainMainQueue();
-        EXPECT_TRUE(m_canvas->layers().empty());
+        EXPECT_TRUE(m_canvas->undo().layers().empty());
         EXPECT_EQ(undo().canRedo(), row.redo);
         EXPECT_TRUE(undo().isUndoRegistrationEnabled());
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
     }
 }
@@ -265,9 +269,9 @@ TEST_F(MRKODrawTextTest, ConvertToTimerLeavesARunningTimerInPlaceOfTheText)
     type(QStringLiteral("x"));
     editor()->timerSelected(QStringLiteral("5:00"));
     drainMainQueue();
-    EXPECT_FALSE(MRKODraw::isTextEditing());
-    EXPECT_TRUE(m_canvas->layers().empty());
-    const std::vector<LayerPtr> timers = m_canvas->timersContainer()->sublayers();
+    EXPECT_FALSE(inkora::CanvasText::isTextEditing());
+    EXPECT_TRUE(m_canvas->undo().layers().empty());
+    const std::vector<LayerPtr> timers = m_canvas->text().timersContainer()->sublayers();
     ASSERT_EQ(timers.size(), 1u);
     const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(timers.front());
     ASSERT_TRUE(timer);
@@ -360,7 +364,7 @@ TEST_F(MRKODrawTextTest, EmojiAndSymbolsOpensTheInputMethodsChooserWhereOneRuns)
             EXPECT_TRUE(editor()->emojiAndSymbolsOpen());
             EXPECT_TRUE(waitFor([&] { return QFile::exists(calls); }, 10000)) << "the chooser was opened";
         }
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
     }
     qputenv("PATH", path);
@@ -542,26 +546,27 @@ TEST_F(MRKODrawTextTest, BadgesCountUpWithTheirOwnHues)
 {
     MRKOTextBadgeController::textBadgeController().resetCounter();
     pointAt(*m_canvas, QPointF(200, 200));
-    m_canvas->showTextBadgeWithString(QStringLiteral("1"));
+    m_canvas->text().showTextBadgeWithString(QStringLiteral("1"));
     const double firstHue = MRKODraw::hue();
-    m_canvas->showTextBadgeWithString(QStringLiteral("2"));
+    m_canvas->text().showTextBadgeWithString(QStringLiteral("2"));
     EXPECT_NEAR(std::fmod(MRKODraw::hue() - firstHue + 1, 1), 0.05, 1e-9);
-    ASSERT_EQ(m_canvas->layers().size(), 2u);
-    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->layers().back());
+    ASSERT_EQ(m_canvas->undo().layers().size(), 2u);
+    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->undo().layers().back());
     EXPECT_TRUE(badge->isBadge());
     EXPECT_TRUE(badge->wantsPillLayout());
-    EXPECT_EQ(badge->cornerRadius(), std::floor(std::min(m_canvas->layers().back()->frame().width(),
-                                                         m_canvas->layers().back()->frame().height()) *
+    EXPECT_EQ(badge->cornerRadius(), std::floor(std::min(m_canvas->undo().layers().back()->frame().width(),
+                                                         m_canvas->undo().layers().back()->frame().height()) *
                                                 0.5));
 
     inkora::liveSettings().badgeFontSize = 0;
-    m_canvas->showTextBadgeWithString(QStringLiteral("3"));
-    EXPECT_EQ(OpaqueContent::textPill(*m_canvas->layers().back())->attributedString().fontAtIndex(0)->pointSizeF(),
-              64.0);
+    m_canvas->text().showTextBadgeWithString(QStringLiteral("3"));
+    EXPECT_EQ(
+        OpaqueContent::textPill(*m_canvas->undo().layers().back())->attributedString().fontAtIndex(0)->pointSizeF(),
+        64.0);
 
     log().expectWarning(QStringLiteral("Error creating Text Badge. text length is 0"));
-    m_canvas->showTextBadgeWithString(QString());
-    EXPECT_EQ(m_canvas->layers().size(), 3u);
+    m_canvas->text().showTextBadgeWithString(QString());
+    EXPECT_EQ(m_canvas->undo().layers().size(), 3u);
 }
 
 TEST_F(MRKODrawTextTest, AnOptionClickWithTheTextToolGivesTheNextBadge)
@@ -570,12 +575,12 @@ TEST_F(MRKODrawTextTest, AnOptionClickWithTheTextToolGivesTheNextBadge)
     post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 100), platform::kOptionFlag));
     press(*m_canvas, QPointF(100, 100), platform::kOptionFlag);
     drainMainQueue();
-    ASSERT_EQ(m_canvas->layers().size(), 1u);
-    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->layers().front());
+    ASSERT_EQ(m_canvas->undo().layers().size(), 1u);
+    const std::shared_ptr<MRKOTextPill> badge = OpaqueContent::textPill(*m_canvas->undo().layers().front());
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isBadge());
     EXPECT_EQ(badge->attributedString().string(), QStringLiteral("1"));
-    EXPECT_FALSE(MRKODraw::isTextEditing());
+    EXPECT_FALSE(inkora::CanvasText::isTextEditing());
 }
 
 TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnderTheBall)
@@ -585,8 +590,8 @@ TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnd
     m_canvas->simulateMouseDown();
     m_canvas->simulateMouseUp();
     advance(0.02);
-    ASSERT_EQ(m_canvas->layers().size(), 1u);
-    const LayerPtr layer = m_canvas->layers().front();
+    ASSERT_EQ(m_canvas->undo().layers().size(), 1u);
+    const LayerPtr layer = m_canvas->undo().layers().front();
     EXPECT_EQ(layer->name(), QStringLiteral("MRKOTypeText"));
     EXPECT_TRUE(layer->frame().contains(QPointF(300.6, 200.2))) << "the text opens where the ball is";
     ASSERT_TRUE(editor());
@@ -599,8 +604,8 @@ TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnd
     m_canvas->simulateMouseDown();
     m_canvas->simulateMouseUp();
     advance(0.02);
-    EXPECT_EQ(m_canvas->layers().size(), 1u);
-    ASSERT_TRUE(MRKODraw::isTextEditing());
+    EXPECT_EQ(m_canvas->undo().layers().size(), 1u);
+    ASSERT_TRUE(inkora::CanvasText::isTextEditing());
     EXPECT_EQ(editor()->string(), QStringLiteral("Hi"));
     key(Qt::Key_Escape);
 
@@ -611,9 +616,9 @@ TEST_F(MRKODrawTextTest, ARemotePressAndReleaseTypesTextThereOrReopensTheTextUnd
     m_canvas->simulateMouseDown();
     m_canvas->simulateMouseUp();
     advance(0.02);
-    ASSERT_EQ(m_canvas->layers().size(), 2u);
-    EXPECT_EQ(m_canvas->layers().back()->name(), QStringLiteral("Dot"));
-    EXPECT_FALSE(MRKODraw::isTextEditing());
+    ASSERT_EQ(m_canvas->undo().layers().size(), 2u);
+    EXPECT_EQ(m_canvas->undo().layers().back()->name(), QStringLiteral("Dot"));
+    EXPECT_FALSE(inkora::CanvasText::isTextEditing());
 }
 
 // A text box dragged back to a box it had is drawn as it was the first time, when every size was new.
@@ -653,8 +658,8 @@ TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        m_canvas->forceClearCanvasAndCleanUpUndo();
-        m_canvas->removeAllTimersIfNeeded();
+        m_canvas->finishing().forceClearCanvasAndCleanUpUndo();
+        m_canvas->text().removeAllTimersIfNeeded();
         drainMainQueue();
         addDrawing(*m_canvas, QRectF(10, 10, 50, 50));
         drainMainQueue();
@@ -662,27 +667,28 @@ TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
         type(QStringLiteral("Hi"));
         key(Qt::Key_Escape);
         pointAt(*m_canvas, QPointF(300, 300));
-        m_canvas->showTextBadgeWithString(QStringLiteral("1"));
+        m_canvas->text().showTextBadgeWithString(QStringLiteral("1"));
         drainMainQueue();
         clickText(QPointF(400, 200));
         type(QStringLiteral("1:00"));
         key(Qt::Key_Escape);
-        ASSERT_EQ(m_canvas->timersContainer()->sublayers().size(), 1u);
-        ASSERT_EQ(m_canvas->layers().size(), 3u);
+        ASSERT_EQ(m_canvas->text().timersContainer()->sublayers().size(), 1u);
+        ASSERT_EQ(m_canvas->undo().layers().size(), 3u);
 
         inkora::liveSettings().customClearScreenMask = row.mask;
-        m_canvas->clearCanvasExclusion();
-        m_canvas->clearCanvasExclusionAuxillary();
+        m_canvas->text().clearCanvasExclusion();
+        m_canvas->text().clearCanvasExclusionAuxillary();
         drainMainQueue();
-        EXPECT_EQ(int(m_canvas->layers().size()), row.drawings);
-        EXPECT_EQ(m_canvas->timersContainer() ? int(m_canvas->timersContainer()->sublayers().size()) : 0, row.timers);
+        EXPECT_EQ(int(m_canvas->undo().layers().size()), row.drawings);
+        EXPECT_EQ(m_canvas->text().timersContainer() ? int(m_canvas->text().timersContainer()->sublayers().size()) : 0,
+                  row.timers);
         if (row.mask == 32) {
             undo().undo();
             undo().undo();
             drainMainQueue();
-            EXPECT_EQ(m_canvas->layers().size(), 3u);
+            EXPECT_EQ(m_canvas->undo().layers().size(), 3u);
             // The timer comes back as a running timer, not as a drawing.
-            const std::vector<LayerPtr> timers = m_canvas->timersContainer()->sublayers();
+            const std::vector<LayerPtr> timers = m_canvas->text().timersContainer()->sublayers();
             ASSERT_EQ(timers.size(), 1u);
             const auto timer = std::dynamic_pointer_cast<MRKOTimerLayer>(timers.front());
             ASSERT_TRUE(timer);
@@ -705,7 +711,7 @@ TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColour
         std::function<void()> arrange;
         bool keepsEditing;
     } rows[] = {
-        {"CharacterPalette", [] { MRKODraw::commonTextView()->setEmojiAndSymbolsOpen(true); }, true},
+        {"CharacterPalette", [] { inkora::CanvasText::commonTextView()->setEmojiAndSymbolsOpen(true); }, true},
         {"ColourPopoverOpening", [&popover] { popover.setOpening(true); }, true},
         {"PointerInTheColourPopover",
          [&popover, canvas] {
@@ -720,18 +726,18 @@ TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColour
         post(pointerEvent(EventType::LeftMouseUp, QPointF(100, 300)));
         press(*canvas, QPointF(100, 300));
         advance(0.02);
-        ASSERT_TRUE(MRKODraw::isTextEditing());
+        ASSERT_TRUE(inkora::CanvasText::isTextEditing());
         row.arrange();
 
         window.windowDidResignKey();
         drainMainQueue();
 
-        EXPECT_EQ(MRKODraw::isTextEditing(), row.keepsEditing);
-        if (MRKOTextView *editor = MRKODraw::commonTextView())
+        EXPECT_EQ(inkora::CanvasText::isTextEditing(), row.keepsEditing);
+        if (MRKOTextView *editor = inkora::CanvasText::commonTextView())
             EXPECT_FALSE(editor->emojiAndSymbolsOpen()) << "the palette counts once";
         popover.setOpening(false);
         popover.close();
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
     }
 }

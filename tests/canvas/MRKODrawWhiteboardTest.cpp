@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasSnapshots.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLayerTracking.h"
@@ -7,6 +9,7 @@
 #include "canvas/MRKOWhiteBoardCustomColorButton.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "canvas/Whiteboard.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
@@ -76,18 +79,20 @@ TEST_F(MRKODrawWhiteboardTest, LayoutsPlaceTheBackAndItsButtons)
     BoardDelegate &delegate = shell(1);
     MRKODraw &canvas = canvasAt(0);
     delegate.setWhiteboard(true);
-    ASSERT_TRUE(canvas.hasWhiteBack());
+    ASSERT_TRUE(canvas.whiteboard().hasWhiteBack());
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        canvas.whiteBoardLayoutSelected(row.layout);
+        canvas.whiteboard().whiteBoardLayoutSelected(row.layout);
         EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("wb_0")), row.layout);
-        EXPECT_EQ(canvas.whiteBack()->frame(), row.back);
-        EXPECT_EQ(canvas.whiteBack()->cornerRadius(), row.radius);
-        EXPECT_EQ(canvas.whiteBackCloseButtonRect(), row.close);
-        EXPECT_EQ(canvas.whiteBackMenuRect(), row.menu);
-        EXPECT_EQ(button(canvas.wbController()->menuWhiteBackTracking)->frame(), row.menu) << "stays top right";
+        EXPECT_EQ(canvas.whiteboard().whiteBack()->frame(), row.back);
+        EXPECT_EQ(canvas.whiteboard().whiteBack()->cornerRadius(), row.radius);
+        EXPECT_EQ(canvas.whiteboard().whiteBackCloseButtonRect(), row.close);
+        EXPECT_EQ(canvas.whiteboard().whiteBackMenuRect(), row.menu);
+        EXPECT_EQ(button(canvas.whiteboard().wbController()->menuWhiteBackTracking)->frame(), row.menu)
+            << "stays top right";
         // The areas are in the canvas's points: the back's origin added.
-        EXPECT_EQ(canvas.wbController()->closeWhiteBackTrackingArea->rect(), row.close.translated(row.back.topLeft()));
+        EXPECT_EQ(canvas.whiteboard().wbController()->closeWhiteBackTrackingArea->rect(),
+                  row.close.translated(row.back.topLeft()));
     }
 }
 
@@ -109,11 +114,11 @@ TEST_F(MRKODrawWhiteboardTest, ColoursFollowTheColourType)
     delegate.setWhiteboard(true);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        canvasAt(0).whiteBoardColorSelected(row.type);
+        canvasAt(0).whiteboard().whiteBoardColorSelected(row.type);
         EXPECT_EQ(live().whiteBoardColorType, row.type);
         for (int i = 0; i < 2; ++i) {
-            if (canvasAt(i).hasWhiteBack())
-                EXPECT_EQ(canvasAt(i).whiteBack()->backgroundColor(), row.colour);
+            if (canvasAt(i).whiteboard().hasWhiteBack())
+                EXPECT_EQ(canvasAt(i).whiteboard().whiteBack()->backgroundColor(), row.colour);
         }
     }
 }
@@ -136,16 +141,16 @@ TEST_F(MRKODrawWhiteboardTest, HidingMovesTheWhiteboardOnToTheNextDisplay)
 {
     BoardDelegate &delegate = shell(2);
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("wbHidden_1"));
-    canvasAt(1).updateWhiteboardSettings();
+    canvasAt(1).whiteboard().updateWhiteboardSettings();
     delegate.setWhiteboard(true);
-    ASSERT_TRUE(canvasAt(0).hasWhiteBack());
-    ASSERT_FALSE(canvasAt(1).hasWhiteBack());
+    ASSERT_TRUE(canvasAt(0).whiteboard().hasWhiteBack());
+    ASSERT_FALSE(canvasAt(1).whiteboard().hasWhiteBack());
 
-    canvasAt(0).hideWhiteBoardSelected();
+    canvasAt(0).whiteboard().hideWhiteBoardSelected();
 
-    EXPECT_FALSE(canvasAt(0).hasWhiteBack());
+    EXPECT_FALSE(canvasAt(0).whiteboard().hasWhiteBack());
     EXPECT_TRUE(MRKOUtils::userDefaults().boolForKey(QStringLiteral("wbHidden_0")));
-    EXPECT_TRUE(canvasAt(1).hasWhiteBack());
+    EXPECT_TRUE(canvasAt(1).whiteboard().hasWhiteBack());
     EXPECT_FALSE(MRKOUtils::userDefaults().objectForKey(QStringLiteral("wbHidden_1")).isValid());
     EXPECT_EQ(delegate.windowControllersWithoutWhiteboards().size(), 1);
 }
@@ -154,11 +159,11 @@ TEST_F(MRKODrawWhiteboardTest, ACanvasNoControllerHoldsHidesItsOwnBoardOnly)
 {
     shell(1);
     RecordingCanvas &tour = makeCanvas(QSizeF(400, 300));
-    tour.makeWhiteBack();
-    ASSERT_TRUE(tour.hasWhiteBack());
-    tour.hideWhiteBoardSelected();
-    EXPECT_FALSE(tour.hasWhiteBack());
-    EXPECT_FALSE(canvasAt(0).hasWhiteBack()) << "nothing moved on";
+    tour.whiteboard().makeWhiteBack();
+    ASSERT_TRUE(tour.whiteboard().hasWhiteBack());
+    tour.whiteboard().hideWhiteBoardSelected();
+    EXPECT_FALSE(tour.whiteboard().hasWhiteBack());
+    EXPECT_FALSE(canvasAt(0).whiteboard().hasWhiteBack()) << "nothing moved on";
 }
 
 TEST_F(MRKODrawWhiteboardTest, GhostModeDimsTheBackAndHidesItsButtons)
@@ -166,17 +171,17 @@ TEST_F(MRKODrawWhiteboardTest, GhostModeDimsTheBackAndHidesItsButtons)
     BoardDelegate &delegate = shell(1);
     delegate.setWhiteboard(true);
     MRKODraw &canvas = canvasAt(0);
-    canvas.whiteBackSemiTransparent();
-    EXPECT_EQ(canvas.whiteBack()->opacity(), 0.5);
-    for (const auto &layer : canvas.whiteBack()->sublayers())
+    canvas.whiteboard().whiteBackSemiTransparent();
+    EXPECT_EQ(canvas.whiteboard().whiteBack()->opacity(), 0.5);
+    for (const auto &layer : canvas.whiteboard().whiteBack()->sublayers())
         EXPECT_EQ(layer->opacity(), 0);
-    canvas.whiteBackFullOpaque();
-    EXPECT_EQ(canvas.whiteBack()->opacity(), 1);
+    canvas.whiteboard().whiteBackFullOpaque();
+    EXPECT_EQ(canvas.whiteboard().whiteBack()->opacity(), 1);
 
     delegate.setWhiteboard(false);
     inkora::overlay().setPinnedOnTop(true);
     delegate.setWhiteboard(true);
-    EXPECT_EQ(canvas.whiteBack()->opacity(), 0.5) << "made in ghost mode";
+    EXPECT_EQ(canvas.whiteboard().whiteBack()->opacity(), 0.5) << "made in ghost mode";
 }
 
 TEST_F(MRKODrawWhiteboardTest, HoverTintsAButtonAndAPressOnCloseEndsTheWhiteboard)
@@ -184,7 +189,7 @@ TEST_F(MRKODrawWhiteboardTest, HoverTintsAButtonAndAPressOnCloseEndsTheWhiteboar
     BoardDelegate &delegate = shell(1);
     delegate.setWhiteboard(true);
     MRKODraw &canvas = canvasAt(0);
-    const auto &close = canvas.wbController()->closeWhiteBackTracking;
+    const auto &close = canvas.whiteboard().wbController()->closeWhiteBackTracking;
     const auto pixel = [&] { return button(close)->contents()->pixelColor(8, 2); }; // on the disc
     ASSERT_TRUE(button(close)->contents());
     EXPECT_FALSE(close->entered());
@@ -199,7 +204,7 @@ TEST_F(MRKODrawWhiteboardTest, HoverTintsAButtonAndAPressOnCloseEndsTheWhiteboar
 
     canvas.mouseDown(pointerEvent(platform::EventType::LeftMouseDown, QPointF(12, 888)));
     EXPECT_FALSE(delegate.isWhiteboardOn());
-    EXPECT_FALSE(canvas.hasWhiteBack());
+    EXPECT_FALSE(canvas.whiteboard().hasWhiteBack());
 }
 
 TEST_F(MRKODrawWhiteboardTest, ADisabledDisplayGetsNoWhiteboard)
@@ -207,10 +212,10 @@ TEST_F(MRKODrawWhiteboardTest, ADisabledDisplayGetsNoWhiteboard)
     BoardDelegate &delegate = shell(2);
     delegate.setScreenDisabledAtIndex(true, 1);
     delegate.setWhiteboard(true);
-    EXPECT_TRUE(canvasAt(0).hasWhiteBack());
-    EXPECT_FALSE(canvasAt(1).hasWhiteBack());
+    EXPECT_TRUE(canvasAt(0).whiteboard().hasWhiteBack());
+    EXPECT_FALSE(canvasAt(1).whiteboard().hasWhiteBack());
     delegate.setScreenDisabledAtIndex(false, 1);
-    EXPECT_TRUE(canvasAt(1).hasWhiteBack());
+    EXPECT_TRUE(canvasAt(1).whiteboard().hasWhiteBack());
 }
 
 TEST_F(MRKODrawWhiteboardTest, DisablingADisplayClearsItsDrawingsAndTheirUndoStepsOnly)
@@ -222,20 +227,20 @@ TEST_F(MRKODrawWhiteboardTest, DisablingADisplayClearsItsDrawingsAndTheirUndoSte
         canvasAt(i).setDissolveMode(MRKODissolveModeFreeze);
         addDrawing(canvasAt(i), QRectF(100, 100, 50, 50));
     }
-    ASSERT_EQ(canvasAt(1).layers().size(), 1u);
+    ASSERT_EQ(canvasAt(1).undo().layers().size(), 1u);
 
     delegate.setScreenDisabledAtIndex(true, 1);
-    EXPECT_TRUE(canvasAt(1).layers().empty());
-    EXPECT_EQ(canvasAt(0).layers().size(), 1u);
+    EXPECT_TRUE(canvasAt(1).undo().layers().empty());
+    EXPECT_EQ(canvasAt(0).undo().layers().size(), 1u);
     undo.undo(); // the step left is the first display's
-    EXPECT_TRUE(canvasAt(0).layers().empty());
+    EXPECT_TRUE(canvasAt(0).undo().layers().empty());
     EXPECT_FALSE(undo.canUndo()) << "nothing brings the disabled display's drawing back";
 }
 
 TEST_F(MRKODrawWhiteboardTest, TheCustomColourButtonStoresThePickedColourAndRecoloursTheBoards)
 {
     BoardDelegate &delegate = shell(1);
-    canvasAt(0).whiteBoardColorSelected(3);
+    canvasAt(0).whiteboard().whiteBoardColorSelected(3);
     delegate.setWhiteboard(true);
     MRKOWhiteBoardCustomColorButton button;
     button.resize(120, 24);
@@ -244,7 +249,7 @@ TEST_F(MRKODrawWhiteboardTest, TheCustomColourButtonStoresThePickedColourAndReco
 
     const QColor picked = QColor::fromRgbF(0.1, 0.6, 0.3, 1);
     button.colorPopoverChangesAColor(picked);
-    EXPECT_EQ(canvasAt(0).whiteBack()->backgroundColor(), picked);
+    EXPECT_EQ(canvasAt(0).whiteboard().whiteBack()->backgroundColor(), picked);
     EXPECT_EQ(button.effectiveColor(), picked);
     const QColor centre = button.imageOff().pixelColor(8, 8);
     EXPECT_NEAR(centre.green(), picked.green(), 2) << "the swatch shows it";
@@ -262,10 +267,10 @@ TEST_F(MRKODrawWhiteboardTest, ASnapshotKeepsTheWhiteboardAndApplyingItBringsItB
     MRKODraw &canvas = canvasAt(0);
     const QColor custom = QColor::fromRgbF(0, 0.5, 0, 1);
     MRKOWhiteBoardColorController::colorController().setWhiteboardColor(custom);
-    canvas.whiteBoardColorSelected(3);
-    canvas.whiteBoardLayoutSelected(5);
+    canvas.whiteboard().whiteBoardColorSelected(3);
+    canvas.whiteboard().whiteBoardLayoutSelected(5);
     delegate.setWhiteboard(true);
-    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshot();
+    const std::shared_ptr<MRKOSnapshot> shot = canvas.snapshots().snapshot();
     EXPECT_TRUE(shot->whiteboard());
     EXPECT_EQ(shot->whiteboardColorType(), 3);
     EXPECT_EQ(shot->whiteboardLayout(), 5u);
@@ -273,36 +278,36 @@ TEST_F(MRKODrawWhiteboardTest, ASnapshotKeepsTheWhiteboardAndApplyingItBringsItB
     ASSERT_FALSE(shot->screenBitmap().isNull()) << "a stored shot, so applying it applies its whiteboard";
 
     // Another board: the first display's hidden, the colour and layout changed, then off.
-    canvas.hideWhiteBoardSelected();
-    canvas.whiteBoardLayoutSelected(0);
-    canvas.whiteBoardColorSelected(0);
+    canvas.whiteboard().hideWhiteBoardSelected();
+    canvas.whiteboard().whiteBoardLayoutSelected(0);
+    canvas.whiteboard().whiteBoardColorSelected(0);
     MRKOWhiteBoardColorController::colorController().setWhiteboardColor(QColor::fromRgbF(1, 0, 0, 1));
 
     live().applySnapshotWithWhiteboard = false;
-    canvas.applySnapshot(shot);
-    EXPECT_FALSE(canvas.hasWhiteBack()) << "left alone unless asked";
-    EXPECT_EQ(canvas.whiteboardLayout(), 0);
+    canvas.snapshots().applySnapshot(shot);
+    EXPECT_FALSE(canvas.whiteboard().hasWhiteBack()) << "left alone unless asked";
+    EXPECT_EQ(canvas.whiteboard().whiteboardLayout(), 0);
 
     live().applySnapshotWithWhiteboard = true;
-    canvas.applySnapshot(shot);
-    EXPECT_TRUE(canvas.hasWhiteBack()) << "shown on its display although that one was hidden";
-    EXPECT_FALSE(canvas.whiteboardIsHidden());
+    canvas.snapshots().applySnapshot(shot);
+    EXPECT_TRUE(canvas.whiteboard().hasWhiteBack()) << "shown on its display although that one was hidden";
+    EXPECT_FALSE(canvas.whiteboard().whiteboardIsHidden());
     EXPECT_FALSE(MRKOUtils::userDefaults().objectForKey(QStringLiteral("wbHidden_0")).isValid());
-    EXPECT_EQ(canvas.whiteboardLayout(), 5);
+    EXPECT_EQ(canvas.whiteboard().whiteboardLayout(), 5);
     EXPECT_EQ(live().whiteBoardColorType, 3);
     EXPECT_EQ(MRKOWhiteBoardColorController::colorController().whiteboardColor(), custom);
 
     // From the whiteboard off, too.
     delegate.setWhiteboard(false);
-    canvas.applySnapshot(shot);
+    canvas.snapshots().applySnapshot(shot);
     EXPECT_TRUE(delegate.isWhiteboardOn());
-    EXPECT_TRUE(canvas.hasWhiteBack());
+    EXPECT_TRUE(canvas.whiteboard().hasWhiteBack());
 
     // A shot without a whiteboard turns it off; a semi-snapshot (undo, redo) leaves it.
-    canvas.applySnapshot(canvas.currentSnapshot());
+    canvas.snapshots().applySnapshot(canvas.currentSnapshot());
     EXPECT_TRUE(delegate.isWhiteboardOn());
     shot->setWhiteboard(false);
-    canvas.applySnapshot(shot);
+    canvas.snapshots().applySnapshot(shot);
     EXPECT_FALSE(delegate.isWhiteboardOn());
-    EXPECT_FALSE(canvas.snapshot()->whiteboard());
+    EXPECT_FALSE(canvas.snapshots().snapshot()->whiteboard());
 }

@@ -1,5 +1,8 @@
 #include "canvas/MRKOMagnifyG.h"
 
+#include "canvas/CanvasLayers.h"
+#include "canvas/Flashlight.h"
+#include "canvas/Magnifier.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Animation.h"
@@ -35,8 +38,8 @@ protected:
     RecordingCanvas &magnifying(QPointF pointer = QPointF(400, 300))
     {
         RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
-        EXPECT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr));
-        canvas.showCircleAtPoint(pointer, kNoPoint, false);
+        EXPECT_TRUE(canvas.flashlight().makeDarkOverlayWithEvent(nullptr));
+        canvas.flashlight().showCircleAtPoint(pointer, kNoPoint, false);
         advance(0.3); // past the opening zoom
         return canvas;
     }
@@ -83,16 +86,16 @@ TEST_F(MRKOMagnifyGTest, CapturesARegionOneScaleOfTheHoleAndEnlargesIt)
         {"SixIsCrisp", 6, {34, 34}, {204, 204}, platform::Layer::Filter::Nearest},
     };
     RecordingCanvas &canvas = magnifying();
-    ASSERT_TRUE(canvas.hasMagnifyG());
+    ASSERT_TRUE(canvas.magnifier().hasMagnifyG());
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         live().magnifyScale = row.scale;
-        canvas.showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
-        MRKOMagnifyG &magnifier = *canvas.magnifyG();
+        canvas.flashlight().showCircleAtPoint(QPointF(400, 300), kNoPoint, false);
+        MRKOMagnifyG &magnifier = *canvas.magnifier().magnifyG();
         EXPECT_EQ(magnifier.currentBitmapRect().size(), row.capture);
         EXPECT_EQ(magnifier.currentBitmapRect().center(), QPointF(400, 300)) << "centred on the pointer";
-        EXPECT_EQ(canvas.magnifyGlassLayer()->frame().size(), row.glass);
-        EXPECT_EQ(canvas.magnifyGlassLayer()->magnificationFilter(), row.filter);
+        EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->frame().size(), row.glass);
+        EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->magnificationFilter(), row.filter);
         ASSERT_FALSE(grabber().calls().empty());
         const auto &call = grabber().calls().back();
         EXPECT_FALSE(call.includeWindow) << "below the overlay only";
@@ -112,62 +115,64 @@ TEST_F(MRKOMagnifyGTest, TheMethodPlacesTheGlass)
         SCOPED_TRACE(row.name);
         live().magnifyMethod = row.method;
         RecordingCanvas &canvas = magnifying();
-        ASSERT_TRUE(canvas.magLayer());
-        const platform::Layer *parent = canvas.magLayer()->superlayer();
+        ASSERT_TRUE(canvas.magnifier().magLayer());
+        const platform::Layer *parent = canvas.magnifier().magLayer()->superlayer();
         if (row.method == 0) {
-            EXPECT_EQ(parent, canvas.backRoot().get());
+            EXPECT_EQ(parent, canvas.layerTrees().backRoot.get());
         } else if (row.method == 2) {
-            ASSERT_EQ(parent, canvas.overlayRoot().get());
-            EXPECT_EQ(canvas.overlayRoot()->sublayers().front(), canvas.magLayer()) << "below the shade";
+            ASSERT_EQ(parent, canvas.layerTrees().overlayRoot.get());
+            EXPECT_EQ(canvas.layerTrees().overlayRoot->sublayers().front(), canvas.magnifier().magLayer())
+                << "below the shade";
         } else if (row.method == 1) {
-            EXPECT_TRUE(canvas.hasMagnifyGWithWidnow());
+            EXPECT_TRUE(canvas.magnifier().hasMagnifyGWithWidnow());
             EXPECT_NE(parent, nullptr);
             EXPECT_TRUE(grabber().calls().back().includeWindow) << "the drawings are magnified too";
         } else {
             EXPECT_EQ(parent, nullptr) << "no glass placed";
         }
-        canvas.removeDarkOverlay();
-        EXPECT_FALSE(canvas.hasMagnifyG()) << "switching off removes it at once";
+        canvas.flashlight().removeDarkOverlay();
+        EXPECT_FALSE(canvas.magnifier().hasMagnifyG()) << "switching off removes it at once";
     }
 }
 
 TEST_F(MRKOMagnifyGTest, ToggleZoomsOutToOneAndBackToTheRememberedScale)
 {
     live().magnifyScale = 3;
-    EXPECT_FALSE(makeCanvas(QSizeF(800, 600)).toggle2xMagnifying()) << "the flashlight is off";
+    EXPECT_FALSE(makeCanvas(QSizeF(800, 600)).magnifier().toggle2xMagnifying()) << "the flashlight is off";
     RecordingCanvas &canvas = magnifying();
-    ASSERT_TRUE(canvas.toggle2xMagnifying());
+    ASSERT_TRUE(canvas.magnifier().toggle2xMagnifying());
     EXPECT_EQ(live().magnifyScale, 1);
     EXPECT_EQ(live().magnifyToggleScale, 3);
     EXPECT_EQ(MRKOUtils::userDefaults().doubleForKey(QStringLiteral("MagnifyToggleScale")), 3);
-    EXPECT_FALSE(canvas.shouldUseMagnify());
-    const platform::Animation *down = canvas.magnifyGlassLayer()->animationForKey(QStringLiteral("scaleDown"));
+    EXPECT_FALSE(canvas.magnifier().shouldUseMagnify());
+    const platform::Animation *down =
+        canvas.magnifier().magnifyGlassLayer()->animationForKey(QStringLiteral("scaleDown"));
     ASSERT_TRUE(down);
     EXPECT_DOUBLE_EQ(down->duration(), 0.2);
     advance(0.1);
-    EXPECT_TRUE(canvas.hasMagnifyG()) << "still shrinking";
+    EXPECT_TRUE(canvas.magnifier().hasMagnifyG()) << "still shrinking";
     advance(0.15);
-    EXPECT_FALSE(canvas.hasMagnifyG());
+    EXPECT_FALSE(canvas.magnifier().hasMagnifyG());
 
-    ASSERT_TRUE(canvas.toggle2xMagnifying());
+    ASSERT_TRUE(canvas.magnifier().toggle2xMagnifying());
     EXPECT_EQ(live().magnifyScale, 3);
-    ASSERT_TRUE(canvas.hasMagnifyG());
-    EXPECT_TRUE(canvas.magnifyGlassLayer()->animationForKey(QStringLiteral("scaleUp")));
+    ASSERT_TRUE(canvas.magnifier().hasMagnifyG());
+    EXPECT_TRUE(canvas.magnifier().magnifyGlassLayer()->animationForKey(QStringLiteral("scaleUp")));
 }
 
 TEST_F(MRKOMagnifyGTest, AZoomInDuringAZoomOutLastsAsLongAsItRan)
 {
     live().magnifyScale = 3;
     RecordingCanvas &canvas = magnifying();
-    ASSERT_TRUE(canvas.toggle2xMagnifying());
+    ASSERT_TRUE(canvas.magnifier().toggle2xMagnifying());
     advance(0.08);
-    ASSERT_TRUE(canvas.toggle2xMagnifying());
-    const platform::Animation *up = canvas.magnifyGlassLayer()->animationForKey(QStringLiteral("scaleUp"));
+    ASSERT_TRUE(canvas.magnifier().toggle2xMagnifying());
+    const platform::Animation *up = canvas.magnifier().magnifyGlassLayer()->animationForKey(QStringLiteral("scaleUp"));
     ASSERT_TRUE(up);
     EXPECT_NEAR(up->duration(), 0.08, 1e-9);
-    EXPECT_FALSE(canvas.magnifyGlassLayer()->animationForKey(QStringLiteral("scaleDown")));
+    EXPECT_FALSE(canvas.magnifier().magnifyGlassLayer()->animationForKey(QStringLiteral("scaleDown")));
     advance(0.3);
-    EXPECT_TRUE(canvas.hasMagnifyG()) << "the zoom in keeps the glass";
+    EXPECT_TRUE(canvas.magnifier().hasMagnifyG()) << "the zoom in keeps the glass";
 }
 
 TEST_F(MRKOMagnifyGTest, ARestingGlassRefreshesAtMostThirtyTimesASecond)
@@ -188,11 +193,11 @@ TEST_F(MRKOMagnifyGTest, StillModeCapturesOnceAndShowsBlackBeyondTheDisplay)
     RecordingCanvas &canvas = magnifying(QPointF(10, 300));
     const size_t grabs = grabber().calls().size();
     EXPECT_EQ(grabs, 1u) << "one still image";
-    EXPECT_FALSE(canvas.magnifyG()->isUpdating());
-    canvas.showCircleAtPoint(QPointF(20, 290), kNoPoint, false);
+    EXPECT_FALSE(canvas.magnifier().magnifyG()->isUpdating());
+    canvas.flashlight().showCircleAtPoint(QPointF(20, 290), kNoPoint, false);
     EXPECT_EQ(grabber().calls().size(), grabs);
 
-    const QImage image = canvas.magnifyG()->cachedImage()->toImage();
+    const QImage image = canvas.magnifier().magnifyG()->cachedImage()->toImage();
     EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0, 0, 0)) << "left of the display";
     EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() / 2), QColor(0, 255, 0)) << "the screen below";
 }
@@ -204,20 +209,20 @@ TEST_F(MRKOMagnifyGTest, LiveCapturesAreCutToTheDisplay)
         grabber().setWorkers(worker);
         RecordingCanvas &canvas = magnifying(QPointF(400, 300));
         settle();
-        const quint64 shown = canvas.magnifyG()->workerCaptures();
-        canvas.showCircleAtPoint(QPointF(790, 10), kNoPoint, false);
+        const quint64 shown = canvas.magnifier().magnifyG()->workerCaptures();
+        canvas.flashlight().showCircleAtPoint(QPointF(790, 10), kNoPoint, false);
         if (worker) {
-            ASSERT_TRUE(waitForWorkerCaptures(*canvas.magnifyG(), shown + 1));
+            ASSERT_TRUE(waitForWorkerCaptures(*canvas.magnifier().magnifyG(), shown + 1));
             advance(0.04); // the resting glass shows it
         }
         const QRect area = worker ? grabber().workerCalls().back().area : grabber().calls().back().area;
         EXPECT_LE(area.right(), 799) << "nothing beyond the display becomes pixels";
-        const QImage image = canvas.magnifyG()->cachedImage()->toImage();
+        const QImage image = canvas.magnifier().magnifyG()->cachedImage()->toImage();
         EXPECT_EQ(image.size(), QSize(100, 100));
         EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0, 0, 0)) << "right of the display";
         EXPECT_EQ(image.pixelColor(0, image.height() - 1), QColor(0, 0, 0)) << "below it";
         EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 255, 0)) << "the screen below the overlay";
-        canvas.removeDarkOverlay();
+        canvas.flashlight().removeDarkOverlay();
     }
 }
 
@@ -225,7 +230,7 @@ TEST_F(MRKOMagnifyGTest, ALiveGlassCapturesOnAWorkerAndShowsTheNewestCaptureOnTh
 {
     grabber().setWorkers(true, std::chrono::milliseconds(40));
     RecordingCanvas &canvas = magnifying(QPointF(400, 300));
-    MRKOMagnifyG &magnifier = *canvas.magnifyG();
+    MRKOMagnifyG &magnifier = *canvas.magnifier().magnifyG();
     ASSERT_TRUE(magnifier.cachedImage()) << "the first capture is taken at once";
     settle();
     const size_t here = grabber().calls().size();
@@ -236,13 +241,14 @@ TEST_F(MRKOMagnifyGTest, ALiveGlassCapturesOnAWorkerAndShowsTheNewestCaptureOnTh
     // Moves while a capture runs: the glass goes along with the hole at once, the newest request waits and the
     // ones between are never taken.
     for (const double x : {420.0, 440.0, 460.0, 480.0, 500.0}) {
-        canvas.showCircleAtPoint(QPointF(x, 300), kNoPoint, false);
-        EXPECT_EQ(canvas.magnifyGlassLayer()->frame(), QRectF(x - 100, 200, 200, 200));
+        canvas.flashlight().showCircleAtPoint(QPointF(x, 300), kNoPoint, false);
+        EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->frame(), QRectF(x - 100, 200, 200, 200));
         EXPECT_EQ(magnifier.cachedImage(), first);
     }
     ASSERT_TRUE(waitForWorkerCaptures(magnifier, shown + 2));
     settle();
-    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), first) << "a capture finished while the hole moves waits";
+    EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->contents(), first)
+        << "a capture finished while the hole moves waits";
     std::vector<platform::FakeScreenGrabber::WorkerCall> calls = grabber().workerCalls();
     calls.erase(calls.begin(), calls.begin() + qsizetype(before));
     advance(0.04); // shown by the resting glass's refresh, which asks for the next
@@ -253,8 +259,8 @@ TEST_F(MRKOMagnifyGTest, ALiveGlassCapturesOnAWorkerAndShowsTheNewestCaptureOnTh
     EXPECT_EQ(grabber().calls().size(), here) << "nothing more captured on the main thread";
     EXPECT_EQ(magnifier.currentBitmapRect(), QRectF(450, 250, 100, 100));
     EXPECT_NE(magnifier.cachedImage(), first);
-    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), magnifier.cachedImage());
-    EXPECT_EQ(canvas.magnifyGlassLayer()->frame(), QRectF(400, 200, 200, 200));
+    EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->contents(), magnifier.cachedImage());
+    EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->frame(), QRectF(400, 200, 200, 200));
 }
 
 // Where frames take longer than the refresh interval (a slow display server) the hole still moves: a capture that
@@ -263,32 +269,32 @@ TEST_F(MRKOMagnifyGTest, BetweenSlowMovesAFinishedCaptureWaitsForTheNextMove)
 {
     grabber().setWorkers(true, std::chrono::milliseconds(20));
     RecordingCanvas &canvas = magnifying(QPointF(400, 300));
-    MRKOMagnifyG &magnifier = *canvas.magnifyG();
+    MRKOMagnifyG &magnifier = *canvas.magnifier().magnifyG();
     settle();
-    canvas.showCircleAtPoint(QPointF(410, 300), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(410, 300), kNoPoint, false);
     advance(0.05);
     settle();
-    canvas.showCircleAtPoint(QPointF(420, 300), kNoPoint, false); // moves come every 50 ms
-    const platform::ImagePtr before = canvas.magnifyGlassLayer()->contents();
+    canvas.flashlight().showCircleAtPoint(QPointF(420, 300), kNoPoint, false); // moves come every 50 ms
+    const platform::ImagePtr before = canvas.magnifier().magnifyGlassLayer()->contents();
     const quint64 shown = magnifier.workerCaptures();
 
     advance(0.04); // past the refresh interval since the move, within the moves' own
     ASSERT_TRUE(waitForWorkerCaptures(magnifier, shown + 1));
-    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), before) << "held for the next move";
+    EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->contents(), before) << "held for the next move";
 
-    canvas.showCircleAtPoint(QPointF(430, 300), kNoPoint, false);
-    EXPECT_NE(canvas.magnifyGlassLayer()->contents(), before);
-    EXPECT_EQ(canvas.magnifyGlassLayer()->contents(), magnifier.cachedImage());
+    canvas.flashlight().showCircleAtPoint(QPointF(430, 300), kNoPoint, false);
+    EXPECT_NE(canvas.magnifier().magnifyGlassLayer()->contents(), before);
+    EXPECT_EQ(canvas.magnifier().magnifyGlassLayer()->contents(), magnifier.cachedImage());
 }
 
 TEST_F(MRKOMagnifyGTest, RemovingTheGlassEndsItsWorkerAndDropsTheCaptureUnderWay)
 {
     grabber().setWorkers(true, std::chrono::milliseconds(50));
     RecordingCanvas &canvas = magnifying();
-    canvas.showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
     EXPECT_EQ(grabber().workersAlive(), 1);
-    canvas.removeDarkOverlay();
-    EXPECT_FALSE(canvas.hasMagnifyG());
+    canvas.flashlight().removeDarkOverlay();
+    EXPECT_FALSE(canvas.magnifier().hasMagnifyG());
     EXPECT_EQ(grabber().workersAlive(), 0) << "the worker and its grabber are gone with the glass";
     EXPECT_EQ(grabber().workerCalls().size(), 1u) << "the capture under way finished first";
     drainMainQueue(); // its delivery finds no glass
@@ -296,7 +302,7 @@ TEST_F(MRKOMagnifyGTest, RemovingTheGlassEndsItsWorkerAndDropsTheCaptureUnderWay
     // A still glass never starts one.
     live().magnifyMode = 1;
     RecordingCanvas &still = magnifying();
-    still.showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
+    still.flashlight().showCircleAtPoint(QPointF(420, 300), kNoPoint, false);
     EXPECT_EQ(grabber().workersAlive(), 0);
 }
 
@@ -304,7 +310,7 @@ TEST_F(MRKOMagnifyGTest, WithoutACompositingManagerLiveModeTakesOneStillImage)
 {
     fakes().windowSystem->setCompositing(false);
     RecordingCanvas &canvas = magnifying();
-    canvas.showCircleAtPoint(QPointF(300, 300), kNoPoint, false);
+    canvas.flashlight().showCircleAtPoint(QPointF(300, 300), kNoPoint, false);
     EXPECT_EQ(grabber().calls().size(), 1u);
     EXPECT_EQ(log().count(QStringLiteral("no compositing manager")), 1);
 }
@@ -314,7 +320,7 @@ TEST_F(MRKOMagnifyGTest, AnAbsurdRatioAllocatesNothingDisplaySized)
     MRKOUtils::setFlashLightRatio(1e9);
     log().expectWarning(QStringLiteral("bitmapWithRect"));
     RecordingCanvas &canvas = magnifying();
-    EXPECT_TRUE(canvas.hasMagnifyG());
+    EXPECT_TRUE(canvas.magnifier().hasMagnifyG());
     for (const auto &call : grabber().calls())
         EXPECT_LE(double(call.area.width()) * call.area.height(), 800.0 * 600);
 }

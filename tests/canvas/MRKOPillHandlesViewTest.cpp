@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -40,7 +41,7 @@ protected:
                                                                            MRKOColorTypeCustom, 0, 10, false, false));
         OpaqueContent::updateGraphicLayer(*layer);
         drainMainQueue();
-        canvas.setStaticSelectionLayer(layer);
+        canvas.staticSelection().setStaticSelectionLayer(layer);
         undo().removeAllActions();
         return layer;
     }

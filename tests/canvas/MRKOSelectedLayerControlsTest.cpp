@@ -1,7 +1,9 @@
 #include "objects/MRKOSelectedLayerControls.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/StaticSelection.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "objects/CALayer+OpaqueContent.h"
@@ -47,7 +49,7 @@ protected:
     }
     static MRKOSelectedLayerControls &select(MRKODraw &canvas, const LayerPtr &layer)
     {
-        canvas.setStaticSelectionLayer(layer);
+        canvas.staticSelection().setStaticSelectionLayer(layer);
         return *canvas.selectedLayerControls();
     }
     /// The stored bytes of the drawing's pixel at (x, y), premultiplied R, G, B, A.
@@ -116,24 +118,24 @@ TEST_F(MRKOSelectedLayerControlsTest, TheZOrderButtonsFollowWhereTheDrawingCanMo
     // Up on the bottom one: one step, and the buttons are validated again.
     controls = &select(canvas, sole);
     QTest::mouseClick(controls->upButton(), Qt::LeftButton);
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({middle, sole, top}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({middle, sole, top}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move Up Layer"));
     EXPECT_TRUE(controls->downButton()->isEnabled());
     drainMainQueue();
     undo().undo();
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({sole, middle, top}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({sole, middle, top}));
     EXPECT_FALSE(controls->downButton()->isEnabled());
 
     // With Alt, up goes to the front and down to the back, each one step.
     holdKeys(kAlt);
-    ASSERT_TRUE(canvas.moveStaticSelectionLayerUp());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({middle, top, sole}));
+    ASSERT_TRUE(canvas.staticSelection().moveStaticSelectionLayerUp());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({middle, top, sole}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move Layer To Index"));
     EXPECT_FALSE(controls->upButton()->isEnabled());
-    ASSERT_TRUE(canvas.moveStaticSelectionLayerDown());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({sole, middle, top}));
+    ASSERT_TRUE(canvas.staticSelection().moveStaticSelectionLayerDown());
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({sole, middle, top}));
     holdKeys(0);
-    EXPECT_FALSE(canvas.moveStaticSelectionLayerDown()) << "already at the bottom";
+    EXPECT_FALSE(canvas.staticSelection().moveStaticSelectionLayerDown()) << "already at the bottom";
 }
 
 TEST_F(MRKOSelectedLayerControlsTest, TheCloseButtonEndsTheSelection)
@@ -209,14 +211,14 @@ TEST_F(MRKOSelectedLayerControlsTest, AfterDeselectionTheRecoloursAreOneChangeLa
     controls.undoColorInModeRegisterUndo(inkora::SrgbColor(0, 0, 1, 1), 1, true);
     drainMainQueue();
 
-    canvas.removeStaticSelectionIfNeeded();
+    canvas.staticSelection().removeStaticSelectionIfNeeded();
     drainMainQueue();
 
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Change Layer"));
     undo().undo();
     EXPECT_EQ(drawing->contents(), initial);
     EXPECT_EQ(inkora::SrgbColor(drawing->borderColor()), inkora::SrgbColor(red()));
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({drawing, other}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({drawing, other}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add Layer")) << "the recolours left no step of their own";
 }
 

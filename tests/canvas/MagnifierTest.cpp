@@ -1,5 +1,7 @@
 #include "canvas/Magnifier.h"
 
+#include "canvas/CanvasLayers.h"
+#include "canvas/Flashlight.h"
 #include "foundation/LiveSettings.h"
 #include "tests/canvas/CanvasFixture.h"
 
@@ -25,7 +27,7 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
 {
     RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
     live().useMagnifying = false;
-    ASSERT_TRUE(canvas.makeDarkOverlayWithEvent(nullptr)); // the canvas's own glass stays away
+    ASSERT_TRUE(canvas.flashlight().makeDarkOverlayWithEvent(nullptr)); // the canvas's own glass stays away
     live().useMagnifying = true;
     struct Row
     {
@@ -43,10 +45,10 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
         EXPECT_EQ(magnifier.magnifyGlassLayer()->superlayer(), glass.get());
         EXPECT_EQ(glass->frame(), QRectF(0, 0, 800, 600));
         if (row.method == 0) {
-            EXPECT_EQ(glass->superlayer(), canvas.backRoot().get());
+            EXPECT_EQ(glass->superlayer(), canvas.layerTrees().backRoot.get());
         } else {
-            ASSERT_EQ(glass->superlayer(), canvas.overlayRoot().get());
-            EXPECT_EQ(canvas.overlayRoot()->sublayers().front(), glass);
+            ASSERT_EQ(glass->superlayer(), canvas.layerTrees().overlayRoot.get());
+            EXPECT_EQ(canvas.layerTrees().overlayRoot->sublayers().front(), glass);
         }
         magnifier.makeMagnifyLayerIfNeeded();
         EXPECT_EQ(magnifier.magLayer(), glass) << "made once";

@@ -1,5 +1,6 @@
 #include "canvas/MovedStroke.h"
 
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "platform/Geometry.h"
 #include "tests/canvas/CanvasFixture.h"
@@ -58,7 +59,7 @@ TEST_F(MovedStrokeTest, AFinishingCutCarriesTheDrawingOpacityInItsPixels)
         inkora::liveSettings().needSemitransparent = true;
         inkora::liveSettings().drawingOpacity = 0.5;
         strokeWith(QPointF(100, 100), [finishing](RecordingCanvas &canvas, inkora::MovedStroke &moved) {
-            const QRectF drawn = canvas.currentRect();
+            const QRectF drawn = canvas.stroke().currentRect;
 
             const platform::LayerPtr cut = moved.layerCutFromCache(finishing);
 

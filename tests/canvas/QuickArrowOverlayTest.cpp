@@ -1,5 +1,6 @@
 #include "canvas/QuickArrowOverlay.h"
 
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "platform/EventQueue.h"
@@ -77,7 +78,7 @@ TEST_F(QuickArrowOverlayTest, AShownHeadSitsOnTheCanvasLayerGrowsWithTheWidthAnd
     head->setAffineTransform(QTransform::fromTranslate(200, 200)); // the tip at (200, 200), pointing right
     overlay.drawArrowOverlayInContext();
     EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(198, 200)), red());
-    EXPECT_TRUE(canvas.currentRect().contains(QPointF(198, 200)));
+    EXPECT_TRUE(canvas.stroke().currentRect.contains(QPointF(198, 200)));
 
     overlay.removeArrowOverlayIfNeeded();
     EXPECT_FALSE(overlay.arrowOverlay());
@@ -95,7 +96,7 @@ TEST_F(QuickArrowOverlayTest, AfterASegmentTheHeadFollowsTheStrokeEndAndGoesWhen
         overlay.handleFlagChagedForBrush();
         ASSERT_TRUE(overlay.arrowOverlay());
         const QPointF tip = overlay.arrowOverlay()->affineTransform().map(QPointF(0, 0));
-        EXPECT_EQ(tip, canvas.pointBatch()[1]) << "at the newest point of the last segment";
+        EXPECT_EQ(tip, canvas.stroke().pointBatch[1]) << "at the newest point of the last segment";
 
         holdOption(false);
         overlay.handleFlagChagedWhileMouseDown(pointerEvent(EventType::FlagsChanged, QPointF()));

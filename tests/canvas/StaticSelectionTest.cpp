@@ -1,5 +1,6 @@
 #include "canvas/StaticSelection.h"
 
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
 #include "tests/canvas/CanvasFixture.h"
@@ -55,10 +56,10 @@ TEST_F(StaticSelectionTest, TheSelectionStepsThroughTheOrderAndAnswersFalseAtThe
 
     EXPECT_FALSE(selection.moveStaticSelectionLayerDown()) << "at the bottom";
     ASSERT_TRUE(selection.moveStaticSelectionLayerUp());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({b, a, c}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({b, a, c}));
     ASSERT_TRUE(selection.moveStaticSelectionLayerFront());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({b, c, a}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({b, c, a}));
     EXPECT_FALSE(selection.moveStaticSelectionLayerFront());
     ASSERT_TRUE(selection.moveStaticSelectionLayerBack());
-    EXPECT_EQ(canvas.layers(), std::vector<LayerPtr>({a, b, c}));
+    EXPECT_EQ(canvas.undo().layers(), std::vector<LayerPtr>({a, b, c}));
 }

@@ -1,6 +1,7 @@
 // The bytes that finished drawings turn into: layer archives, snapshots, PSD and PNG files, composites, hit tests
 // and what the screen shows. Each figure is a digest of what the program made when these drawings were first
 // recorded, so any change in how drawings are held shows up here as a changed digest.
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
@@ -138,7 +139,7 @@ protected:
     std::map<std::string, std::string> figures(MRKODraw &canvas, const std::string &prefix)
     {
         std::map<std::string, std::string> out;
-        const std::vector<LayerPtr> drawings = canvas.layers();
+        const std::vector<LayerPtr> drawings = canvas.undo().layers();
         for (size_t i = 0; i < drawings.size(); ++i) {
             const platform::Layer &layer = *drawings[i];
             const std::string name = prefix + "layer" + std::to_string(i);
@@ -203,7 +204,7 @@ TEST_F(StoredDrawingsTest, DrawingsAreStoredReadAndShownByteForByteAsRecorded)
     for (const double scale : {1.0, 2.0}) {
         RecordingCanvas &canvas = makeDrawingCanvas(QSizeF(520, 380), scale);
         drawTheSet(canvas);
-        ASSERT_EQ(canvas.layers().size(), 7u);
+        ASSERT_EQ(canvas.undo().layers().size(), 7u);
         const std::map<std::string, std::string> some = figures(canvas, "x" + std::to_string(int(scale)) + ".");
         actual.insert(some.begin(), some.end());
     }

@@ -1,5 +1,6 @@
 #include "canvas/StrokeRenderer.h"
 
+#include "canvas/StrokeState.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOToolType.h"
 #include "platform/Path.h"
@@ -32,19 +33,19 @@ protected:
 TEST_F(StrokeRendererTest, TheFourthPointOfTheBatchDrawsASegmentAndTheBatchKeepsItsEnd)
 {
     pressWith(3, [](RecordingCanvas &canvas, inkora::StrokeRenderer &renderer) {
-        ASSERT_EQ(canvas.pointIndex(), 3);
+        ASSERT_EQ(canvas.stroke().pointIndex, 3);
         ASSERT_TRUE(isTransparent(cacheImage(canvas))) << "three points draw nothing yet";
-        ASSERT_TRUE(canvas.sharedPath().isEmpty());
+        ASSERT_TRUE(canvas.stroke().sharedPath.isEmpty());
 
         renderer.drawBrushV2ToCache(); // the pointer's point again: the batch is full
 
-        EXPECT_EQ(canvas.pointIndex(), 1);
-        EXPECT_EQ(canvas.pointBatch()[1], QPointF(130, 100)) << "the newest point starts the next segment";
+        EXPECT_EQ(canvas.stroke().pointIndex, 1);
+        EXPECT_EQ(canvas.stroke().pointBatch[1], QPointF(130, 100)) << "the newest point starts the next segment";
         EXPECT_TRUE(inkora::StrokeRenderer::segmentDrawn());
         EXPECT_EQ(renderer.lastDragBrushSize(), 15);
-        EXPECT_FALSE(canvas.sharedPath().isEmpty());
+        EXPECT_FALSE(canvas.stroke().sharedPath.isEmpty());
         EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(110, 100)), red());
-        EXPECT_TRUE(canvas.currentRect().contains(QPointF(110, 100)));
+        EXPECT_TRUE(canvas.stroke().currentRect.contains(QPointF(110, 100)));
     });
     EXPECT_FALSE(inkora::StrokeRenderer::segmentDrawn()) << "the end of the press forgets it";
 }
@@ -54,15 +55,15 @@ TEST_F(StrokeRendererTest, APointTheLimiterHeldBackIsCollectedOnceWhereverItWasT
     for (bool setAside : {false, true}) {
         SCOPED_TRACE(setAside);
         pressWith(2, [setAside](RecordingCanvas &canvas, inkora::StrokeRenderer &renderer) {
-            const QPointF newest = canvas.pointBatch()[2];
+            const QPointF newest = canvas.stroke().pointBatch[2];
             if (setAside)
                 renderer.collectPointToDiscardedArray();
 
             renderer.drawHeldBackBrushPoint();
 
-            EXPECT_TRUE(canvas.discardedPoints().empty());
-            EXPECT_EQ(canvas.pointIndex(), setAside ? 3 : 2);
-            EXPECT_EQ(canvas.pointBatch()[size_t(canvas.pointIndex())], newest);
+            EXPECT_TRUE(canvas.stroke().discardedPoints.empty());
+            EXPECT_EQ(canvas.stroke().pointIndex, setAside ? 3 : 2);
+            EXPECT_EQ(canvas.stroke().pointBatch[size_t(canvas.stroke().pointIndex)], newest);
         });
     }
 }
@@ -84,7 +85,7 @@ TEST_F(StrokeRendererTest, PointsSetAsideFillTheBatchUpToItsThirdPoint)
 
             renderer.appendDiscardedPointsIfNeeded();
 
-            EXPECT_EQ(canvas.pointIndex(), row.pointIndex);
+            EXPECT_EQ(canvas.stroke().pointIndex, row.pointIndex);
         });
     }
 }
@@ -98,7 +99,7 @@ TEST_F(StrokeRendererTest, AnotherToolMidStrokeWipesWhatWasDrawnAndStartsAtThePo
         renderer.drawToCache();
 
         EXPECT_EQ(cachePixel(canvas, cacheImage(canvas), QPointF(110, 100)).alpha(), 0);
-        EXPECT_EQ(canvas.mouseDownPoint(), QPointF(160, 100));
-        EXPECT_EQ(canvas.pointIndex(), 0);
+        EXPECT_EQ(canvas.stroke().mouseDownPoint, QPointF(160, 100));
+        EXPECT_EQ(canvas.stroke().pointIndex, 0);
     });
 }

@@ -37,26 +37,26 @@ TEST_F(StrokeStateTest, TheCurrentRectHasASizeWhenEitherSideIsNotZero)
         SCOPED_TRACE(row.name);
         inkora::StrokeState stroke;
         stroke.currentRect = row.rect;
-        EXPECT_EQ(stroke.currentRectHasSize(), row.hasSize);
+        EXPECT_EQ(stroke.isCurrentRectHasSize(), row.hasSize);
     }
 }
 
 TEST_F(StrokeStateTest, TheCacheCoversTheBoundsWithItsMarginAndGoesWithItsChunk)
 {
     inkora::StrokeState stroke;
-    EXPECT_EQ(stroke.cacheContext(), nullptr);
+    EXPECT_EQ(stroke.currentCacheContext(), nullptr);
 
     ASSERT_TRUE(stroke.makeCache(QRectF(0, 0, 300, 200), 2));
-    ASSERT_NE(stroke.cacheContext(), nullptr);
+    ASSERT_NE(stroke.currentCacheContext(), nullptr);
     EXPECT_EQ(stroke.contextRect, inkora::StrokeCache::cacheRectForBounds(QRectF(0, 0, 300, 200)));
-    stroke.cacheContext()->setFillColor(QColor(255, 0, 0));
-    stroke.cacheContext()->fillRect(QRectF(10, 10, 20, 20));
+    stroke.currentCacheContext()->setFillColor(QColor(255, 0, 0));
+    stroke.currentCacheContext()->fillRect(QRectF(10, 10, 20, 20));
     stroke.prepareCroppedChunk(QRectF(0, 0, 50, 50), QRectF(0, 0, 300, 200), 2);
     ASSERT_NE(stroke.croppedChunk, nullptr);
 
-    stroke.releaseCache();
+    stroke.releaseContextAndCacheImageIfNeeded();
 
-    EXPECT_EQ(stroke.cacheContext(), nullptr);
+    EXPECT_EQ(stroke.currentCacheContext(), nullptr);
     EXPECT_EQ(stroke.croppedChunk, nullptr);
     EXPECT_TRUE(stroke.croppedChunkRect.isNull());
 }
@@ -78,8 +78,8 @@ TEST_F(StrokeStateTest, ACroppedChunkIsClippedToTheBoundsAndHoldsTheCachedInkWha
         SCOPED_TRACE(row.name);
         inkora::StrokeState stroke;
         ASSERT_TRUE(stroke.makeCache(bounds, 1));
-        stroke.cacheContext()->setFillColor(QColor(0, 0, 255));
-        stroke.cacheContext()->fillRect(QRectF(10, 10, 20, 20));
+        stroke.currentCacheContext()->setFillColor(QColor(0, 0, 255));
+        stroke.currentCacheContext()->fillRect(QRectF(10, 10, 20, 20));
 
         stroke.prepareCroppedChunk(row.asked, bounds, 1);
 

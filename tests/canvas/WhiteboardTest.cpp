@@ -1,5 +1,6 @@
 #include "canvas/Whiteboard.h"
 
+#include "canvas/CanvasLayers.h"
 #include "canvas/MRKOLayerTracking.h"
 #include "canvas/MRKOWhiteBackController.h"
 #include "foundation/MRKOUtils.h"
@@ -22,7 +23,7 @@ TEST_F(WhiteboardTest, TheBackGoesBelowEverythingWithItsButtonsAndGoesAgain)
 
     board.makeWhiteBack();
     ASSERT_TRUE(board.hasWhiteBack());
-    EXPECT_EQ(canvas.backRoot()->sublayers().front(), board.whiteBack());
+    EXPECT_EQ(canvas.layerTrees().backRoot->sublayers().front(), board.whiteBack());
     EXPECT_EQ(board.whiteBack()->frame(), QRectF(0, 0, 800, 600));
     EXPECT_EQ(board.whiteBackCloseButtonRect(), QRectF(4, 579, 17, 17));
     EXPECT_EQ(board.whiteBackMenuRect(), QRectF(769, 575, 26, 22));

@@ -1,6 +1,7 @@
 #include "remote/RemoteShell.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/CanvasText.h"
 #include "canvas/MRKODissolveMode.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/LiveSettings.h"
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        MRKODraw::removeTextViewAndUndoActionsIfNeeded();
+        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
         drainMainQueue();
         m_view.reset();
         InkoraFixture::TearDown();
@@ -77,7 +78,7 @@ TEST_F(RemoteShellTest, TypingFromThePhoneGoesIntoTheOpenEditorOneUndoStepPerDat
 
     openEditorAt(QPointF(300, 200));
     ASSERT_TRUE(inkora::remoteShell().isTextEditing());
-    MRKOTextView *editor = MRKODraw::commonTextView();
+    MRKOTextView *editor = inkora::CanvasText::commonTextView();
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->string().isEmpty());
     const platform::LayerPtr layer = editor->currentTextLayer();

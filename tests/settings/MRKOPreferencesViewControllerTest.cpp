@@ -4,6 +4,7 @@
 #include "app/MRKORecentTools.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOLowpassFilter.h"
+#include "canvas/PointerBall.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "objects/MRKOBallLayer.h"
@@ -152,14 +153,15 @@ TEST_F(MRKOPreferencesViewControllerTest, ThePenPressureBoxGivesTheBallOnEveryCa
     for (MRKODraw *canvas : canvases)
         canvas->updateColorBall();
     for (MRKODraw *canvas : canvases) {
-        ASSERT_TRUE(canvas->ballLayer());
-        ASSERT_EQ(canvas->ballLayer()->ballSize(), (canvas->brushSize() - 1) * 0.25 + 1);
+        ASSERT_TRUE(canvas->pointerBall().ballLayer());
+        ASSERT_EQ(canvas->pointerBall().ballLayer()->ballSize(), (canvas->brushSize() - 1) * 0.25 + 1);
     }
 
     click(*box);
     ASSERT_FALSE(liveSettings().penPressure);
     for (MRKODraw *canvas : canvases)
-        EXPECT_EQ(canvas->ballLayer()->ballSize(), canvas->brushSize()) << "the full width, on every display";
+        EXPECT_EQ(canvas->pointerBall().ballLayer()->ballSize(), canvas->brushSize())
+            << "the full width, on every display";
 }
 
 TEST_F(MRKOPreferencesViewControllerTest, SlidersWriteTheirKeyAndTheLiveCopyFollowsAtOnce)

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "canvas/Flashlight.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/LiveSettings.h"
@@ -109,14 +110,14 @@ TEST_F(PreferencesPreviewsTest, FlashlightPreviewEndsOnlyWhatItStarted)
     auto *radius = control<PrefSlider>("flashlightSlider");
 
     pressAt(*radius, 150);
-    EXPECT_TRUE(canvas->hasDarkOverlay());
+    EXPECT_TRUE(canvas->flashlight().hasDarkOverlay());
     dragTo(*radius, 200);
     release(*radius);
-    EXPECT_FALSE(canvas->hasDarkOverlay());
+    EXPECT_FALSE(canvas->flashlight().hasDarkOverlay());
 
-    (void)canvas->makeDarkOverlayWithEvent(nullptr);
+    (void)canvas->flashlight().makeDarkOverlayWithEvent(nullptr);
     clickAt(*radius, 120);
-    EXPECT_TRUE(canvas->hasDarkOverlay());
+    EXPECT_TRUE(canvas->flashlight().hasDarkOverlay());
 }
 
 TEST_F(PreferencesPreviewsTest, HelpTextsByAction)

@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "canvas/CanvasUndo.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindowController.h"
@@ -72,7 +74,7 @@ protected:
     {
         std::vector<size_t> counts;
         for (MRKOWindowController *controller : m_delegate->windowControllersArray())
-            counts.push_back(controller->drawView()->layers().size());
+            counts.push_back(controller->drawView()->undo().layers().size());
         return counts;
     }
     [[nodiscard]] QString backupFile(int index) const
@@ -132,14 +134,14 @@ TEST_F(CanvasBackupTest, ADisplayChangeInFreezeModeBringsEveryDrawingBack)
     draw(0);
     draw(1);
     draw(2);
-    const platform::LayerPtr first = canvas(0).layers().front();
+    const platform::LayerPtr first = canvas(0).undo().layers().front();
 
     fakes().screens->postChange();
     advance(MRKOScreensController::kSettleDelay);
 
     ASSERT_TRUE(m_delegate->isActiveAndShown());
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 1, 1}));
-    EXPECT_EQ(canvas(0).layers().front(), first) << "the drawings themselves move to the new canvas";
+    EXPECT_EQ(canvas(0).undo().layers().front(), first) << "the drawings themselves move to the new canvas";
 
     // Hidden, and a display goes: its drawings wait for it while the others come back at the next showing.
     m_delegate->runInkora(nullptr);
@@ -160,7 +162,7 @@ TEST_F(CanvasBackupTest, AutosavesLandInTheOrderTheyWereAskedAndQuitWaitsForThem
     m_delegate->autosaveIfNeeded();
     draw(0);
     m_delegate->autosaveIfNeeded();
-    canvas(2).clearCanvas();
+    canvas(2).finishing().clearCanvas();
     m_delegate->autosaveIfNeeded();
     draw(0);
     m_delegate->autosaveIfNeeded();
@@ -193,10 +195,10 @@ TEST_F(CanvasBackupTest, AClearTakesAShotFirstOnlyWhenAsked)
         draw(0);
         draw(0);
 
-        canvas(0).clearCanvas();
+        canvas(0).finishing().clearCanvas();
         settleWrites();
 
-        EXPECT_TRUE(canvas(0).layers().empty());
+        EXPECT_TRUE(canvas(0).undo().layers().empty());
         ASSERT_EQ(MRKOPersistentData::sharedData().items().size(), before + (wanted ? 1 : 0));
         if (wanted) {
             const std::shared_ptr<MRKOSnapshot> shot = MRKOPersistentData::sharedData().items().front()->snapshot();

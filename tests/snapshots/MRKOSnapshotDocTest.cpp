@@ -1,6 +1,7 @@
 #include "snapshots/MRKOSnapshotDoc.h"
 
 #include "app/AppDelegate.h"
+#include "canvas/DrawingFinisher.h"
 #include "canvas/MRKODraw.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
@@ -211,7 +212,7 @@ TEST_F(MRKOSnapshotDocTest, ASnapshotOpenedBeforeTheFirstShowingShowsTheOverlayT
 
     ASSERT_TRUE(delegate().isActiveAndShown());
     ASSERT_NE(delegate().activeDrawView(), nullptr);
-    EXPECT_TRUE(delegate().activeDrawView()->layerContainerHasLayers());
+    EXPECT_TRUE(delegate().activeDrawView()->finishing().layerContainerHasLayers());
     EXPECT_TRUE(MRKOPersistentData::sharedData().items().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "tools/MRKOFirstViewController.h"
 
 #include "app/MRKOQuickTour.h"
+#include "canvas/PointerBall.h"
 #include "foundation/MRKOBlueLinkButton.h"
 #include "platform/Defaults.h"
 #include "settings/MRKOOptionsController.h"
@@ -45,9 +46,9 @@ TEST_F(MRKOFirstViewControllerTest, TheBallHidesOverTheLogoRectangle)
     MRKODrawMan *demo = m_page.drawView();
     (void)demo->showBall();
     m_page.viewContainer()->pointerMoved(QPoint(200, 446 - 300)); // inside (167, 245, 96, 108), y up
-    EXPECT_TRUE(demo->ballIsHidden());
+    EXPECT_TRUE(demo->pointerBall().ballIsHidden());
     m_page.viewContainer()->pointerMoved(m_page.bottomButton()->geometry().center());
-    EXPECT_TRUE(demo->ballIsHidden());
+    EXPECT_TRUE(demo->pointerBall().ballIsHidden());
 }
 
 TEST_F(MRKOFirstViewControllerTest, TheLinkStartsTheTourOnce)

@@ -6,6 +6,7 @@
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Magnifier.h"
+#include "canvas/PointerBall.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
@@ -350,11 +351,11 @@ TEST_F(MRKOToolsTest, APanelDraggedOverACanvasKeepsTheBallAwayUntilItIsDropped)
     panel()->mouseDragged(grab + QPointF(60, 0));
     ASSERT_TRUE(panel()->isMouseDragging());
     drawing.mouseEntered(enter);
-    EXPECT_TRUE(drawing.ballIsHidden()) << "entered under a dragged panel";
+    EXPECT_TRUE(drawing.pointerBall().ballIsHidden()) << "entered under a dragged panel";
 
     panel()->cleanUpMouseUp();
     drawing.mouseEntered(enter);
-    EXPECT_FALSE(drawing.ballIsHidden());
+    EXPECT_FALSE(drawing.pointerBall().ballIsHidden());
 }
 
 TEST_F(MRKOToolsTest, RedrawingTheToolBarHandsTheSidePanelItsCloseButtonAgain)

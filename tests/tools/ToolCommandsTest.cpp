@@ -1,4 +1,6 @@
+#include "canvas/CanvasUndo.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/PointerBall.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
@@ -151,14 +153,14 @@ TEST_F(ToolCommandsTest, AColourShortcutShowsAHiddenBallUnderThePointer)
     enter.locationInWindow = QPointF(300, 300);
     drawing.mouseEntered(enter);
     drawing.hideBall();
-    ASSERT_TRUE(drawing.ballIsHidden());
+    ASSERT_TRUE(drawing.pointerBall().ballIsHidden());
     perform("color5WithEvent:");
-    EXPECT_FALSE(drawing.ballIsHidden());
+    EXPECT_FALSE(drawing.pointerBall().ballIsHidden());
 
     // Away from the pointer the ball stays hidden.
     drawing.mouseExited(enter);
     perform("color6WithEvent:");
-    EXPECT_TRUE(drawing.ballIsHidden());
+    EXPECT_TRUE(drawing.pointerBall().ballIsHidden());
 }
 
 TEST_F(ToolCommandsTest, FreezeCommandFlipsTheButtonAndTheStoredMode)
@@ -207,12 +209,12 @@ TEST_F(ToolCommandsTest, TheDotActionLeavesADrawingUnderTheBall)
     enter.type = platform::EventType::MouseMoved;
     enter.locationInWindow = QPointF(300, 300);
     drawing.mouseEntered(enter); // the pointer over the canvas carries the ball
-    drawing.simulateUpdateColorBall();
-    const qsizetype before = drawing.layers().size();
+    drawing.pointerBall().simulateUpdateColorBall();
+    const qsizetype before = drawing.undo().layers().size();
     ASSERT_EQ(delegate().drawViewForMouseLocation(), &drawing);
     EXPECT_TRUE(delegate().invokeExtraAction(22));
-    ASSERT_EQ(drawing.layers().size(), before + 1);
-    EXPECT_FALSE(drawing.layers().back()->frame().isEmpty());
+    ASSERT_EQ(drawing.undo().layers().size(), before + 1);
+    EXPECT_FALSE(drawing.undo().layers().back()->frame().isEmpty());
 }
 
 TEST_F(ToolCommandsTest, CopyPutsTheDrawingsUnderThePointerOnTheClipboardOrBeeps)

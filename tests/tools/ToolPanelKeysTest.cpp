@@ -2,6 +2,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "canvas/Magnifier.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeServices.h"
@@ -68,7 +69,7 @@ TEST_F(ToolPanelKeysTest, ZAsTheMagnifierWaitsForAFlashlightUnlessZoomingByZIsOn
     delegate().updateAllSettings();
     press(Qt::Key_Z, QStringLiteral("z"));
     ASSERT_TRUE(delegate().darkOverlayIsActive()) << "Z brings the magnifying flashlight";
-    EXPECT_TRUE(delegate().drawViewWithDarkOverlay()->hasMagnifyG());
+    EXPECT_TRUE(delegate().drawViewWithDarkOverlay()->magnifier().hasMagnifyG());
 }
 
 // The window manager names the active window whichever program takes the front, also while ours stays where it is:
