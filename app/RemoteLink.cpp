@@ -43,8 +43,12 @@ namespace inkora {
 
 RemoteLink::RemoteLink(AppDelegate &app) : m_app(app)
 {
-    // The phone shows the overlay's colour type and colour, whoever changed them.
+    // The phone shows the overlay's tool, colour type, colour and dissolve mode, whoever changed them.
     Overlay &overlay = m_app.m_overlay->overlay();
+    QObject::connect(&overlay, &Overlay::toolTypeChanged, &m_app, [](quint64 toolType) {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
+            remote.sendToolType(toolType);
+    });
     QObject::connect(&overlay, &Overlay::colorTypeChanged, &m_app, [](quint64 colorType) {
         if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected()) {
             remote.sendColorType(colorType);
@@ -54,6 +58,10 @@ RemoteLink::RemoteLink(AppDelegate &app) : m_app(app)
     QObject::connect(&overlay, &Overlay::customColorChanged, &m_app, [] {
         if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
             remote.sendHue();
+    });
+    QObject::connect(&overlay, &Overlay::dissolveModeChanged, &m_app, [](qint64 mode) {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
+            remote.sendDissolve(quint64(mode));
     });
 }
 

@@ -386,8 +386,6 @@ void MRKOTools::toolTypeChanged(MRKOButton *sender)
     setToolType(toolType);
     if (m_delegate)
         m_delegate->toolTypeChanged(toolType);
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
-        remote.sendToolType(toolType);
 }
 
 void MRKOTools::colorTypeChanged(MRKOButton *sender)
@@ -408,8 +406,6 @@ void MRKOTools::toggleDissolve(MRKOButton *sender)
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(qint64(mode), kDissolveModeKey);
     defaults.synchronize();
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
-        remote.sendDissolve(mode);
     if (m_delegate)
         m_delegate->dissolveModeChanged(m_dissolveMode);
 }

@@ -38,9 +38,9 @@ struct Event;
 
 /// The floating tool bar of a display: it shows the tool type, colour type, thickness and freeze/fade mode on its
 /// buttons, stores the user's choices in the settings, reports each to its delegate (the display's window
-/// controller) and to a connected phone, routes the keys pressed while its panel has the keyboard and opens the
-/// options side panel. Every tool switch, from a button, a shortcut, a radial menu or the remote, ends here. It shows
-/// the overlay's tool, colour type and colour as they change, whoever changed them.
+/// controller), tells a connected phone its undo state and whether it is hidden, routes the keys pressed while its
+/// panel has the keyboard and opens the options side panel. Every tool switch, from a button, a shortcut, a radial menu
+/// or the remote, ends here. It shows the overlay's tool, colour type and colour as they change, whoever changed them.
 class MRKOTools final : public QWidget
 {
     Q_OBJECT

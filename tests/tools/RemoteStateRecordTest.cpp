@@ -10,7 +10,9 @@
 #include "tools/MRKOTools.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 // What the phone learns of the program's state, and the hue it sends.
 class RemoteStateRecordTest : public ToolBarFixture
@@ -156,4 +158,31 @@ TEST_F(RemoteStateRecordTest, ThePhoneHearsTheOverlaysColourTypeAndColourOnceWho
     inkora::overlay().changeColor(blue);
     EXPECT_EQ(remote->sent, QStringList{QStringLiteral("hue")});
     EXPECT_EQ(toolBar()->customColorButton()->color(), blue);
+}
+
+TEST_F(RemoteStateRecordTest, ThePhoneHearsEachToolStateChangeOfTheOverlayItCanShow)
+{
+    launchAndShow();
+    remote->connected = true;
+    inkora::Overlay &overlay = inkora::overlay();
+    struct Row
+    {
+        const char *name;
+        std::function<void()> change;
+        QStringList sent;
+    };
+    const std::vector<Row> rows = {
+        {"tool", [&] { overlay.changeToolType(2); }, {QStringLiteral("tool 2")}},
+        {"colour type", [&] { overlay.changeColorType(1); }, {QStringLiteral("colorType 1"), QStringLiteral("hue")}},
+        {"colour", [&] { overlay.changeColor(inkora::SrgbColor(0, 0, 1, 1)); }, {QStringLiteral("hue")}},
+        {"dissolve mode", [&] { overlay.changeDissolveMode(1); }, {QStringLiteral("dissolve 1")}},
+        {"thickness: the phone has no message for it", [&] { overlay.changeThickness(3); }, {}},
+        {"rainbow hue: the phone keeps its own", [&] { overlay.changeHue(0.3); }, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        remote->sent.clear();
+        row.change();
+        EXPECT_EQ(remote->sent, row.sent);
+    }
 }
