@@ -474,7 +474,6 @@ public:
     void changeColor(const inkora::SrgbColor &color) { m_toolState->changeColor(color); }
     void toolColorFormatChanged() { m_toolState->toolColorFormatChanged(); }
     void updateColorBallColorInAllDrawViews() { m_toolState->updateColorBallColorInAllDrawViews(); }
-    void updateColorInUIElementsIfNeeded() { m_toolState->updateColorInUIElementsIfNeeded(); }
     [[nodiscard]] static double savedHue() { return inkora::ToolStateChanges::savedHue(); }
     bool invokeExtraAction(quint64 action) { return m_toolState->invokeExtraAction(action); }
 

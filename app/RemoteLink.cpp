@@ -17,10 +17,10 @@
 #include "remote/MRKOConPopover.h"
 #include "remote/MRKOPositionController.h"
 #include "remote/MRKOUDPController.h"
-#include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
+#include "tools/ToolBarRemote.h"
 
 #include <QFontMetrics>
 #include <QMenu>
@@ -41,7 +41,29 @@ QString deviceTitle(const QMenu &menu, const QString &name)
 
 namespace inkora {
 
-RemoteLink::RemoteLink(AppDelegate &app) : m_app(app) {}
+RemoteLink::RemoteLink(AppDelegate &app) : m_app(app)
+{
+    // The phone shows the overlay's tool, colour type, colour and dissolve mode, whoever changed them.
+    Overlay &overlay = m_app.m_overlay->overlay();
+    QObject::connect(&overlay, &Overlay::toolTypeChanged, &m_app, [](quint64 toolType) {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
+            remote.sendToolType(toolType);
+    });
+    QObject::connect(&overlay, &Overlay::colorTypeChanged, &m_app, [](quint64 colorType) {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected()) {
+            remote.sendColorType(colorType);
+            remote.sendHue();
+        }
+    });
+    QObject::connect(&overlay, &Overlay::customColorChanged, &m_app, [] {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
+            remote.sendHue();
+    });
+    QObject::connect(&overlay, &Overlay::dissolveModeChanged, &m_app, [](qint64 mode) {
+        if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
+            remote.sendDissolve(quint64(mode));
+    });
+}
 
 RemoteLink::~RemoteLink() = default;
 
@@ -97,13 +119,8 @@ void RemoteLink::changeHue(float hue)
         double saturation = 0;
         double brightness = 0;
         inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &unused, &saturation, &brightness);
-        const inkora::SrgbColor color =
-            OnOffColor::rainbowColorWithHueSaturationBrightness(wrapped, saturation, brightness);
-        KVPopover::sharedPopover().setColor(color);
-        if (toolBar)
-            toolBar->makeNewColor(color);
-        else
-            MRKOToolColor::toolColor().setColor(color);
+        m_app.m_toolState->pickColor(
+            OnOffColor::rainbowColorWithHueSaturationBrightness(wrapped, saturation, brightness));
         return;
     }
     m_app.m_overlay->overlay().changeHue(wrapped);

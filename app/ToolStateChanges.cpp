@@ -20,7 +20,6 @@
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
-#include "tools/KVPopover.h"
 #include "tools/MRKODrawMan.h"
 #include "tools/MRKOSmallToggleButton.h"
 #include "tools/MRKOToolColor.h"
@@ -103,12 +102,8 @@ void ToolStateChanges::changeToolType(quint64 toolType)
     // A tool of its own colour: the tool bar shows the new tool's colour.
     const MRKODraw *active = m_app.activeDrawView();
     MRKOToolColor &toolColor = MRKOToolColor::toolColor();
-    if (active && active->colorType() == 1 && toolColor.isFormatNotShared()) {
-        // The popover as well, so that an open one shows it; the tool bar takes the colour itself, with its opacity.
-        KVPopover::sharedPopover().setColor(toolColor.color());
-        if (MRKOTools *toolBar = activeToolBar())
-            toolBar->makeNewColor(toolColor.color());
-    }
+    if (active && active->colorType() == 1 && toolColor.isFormatNotShared() && activeToolBar())
+        pickColor(toolColor.color());
     if (m_app.needToShowNotification())
         MRKOXPCController::sharedXPCController()->showToolForToolType(toolType);
 }
@@ -134,13 +129,19 @@ void ToolStateChanges::changeColor(const inkora::SrgbColor &color)
         return;
     }
     overlay().changeColor(color);
-    updateColorBallColorInTourAndTools();
+    updateColorBallColorInTour();
     if (inkora::CanvasText::isTextEditing()) {
         if (MRKODraw *canvas = m_app.drawViewForMouseLocation())
             canvas->applyTextColor(color);
     } else if (MRKODraw *selected = m_app.drawViewWithStaticSelection()) {
         selected->applySelectedLayerColor(color);
     }
+}
+
+void ToolStateChanges::pickColor(const inkora::SrgbColor &color)
+{
+    changeColor(color);
+    Overlay::keepForColorWheel(color);
 }
 
 void ToolStateChanges::toolColorFormatChanged()
@@ -151,30 +152,15 @@ void ToolStateChanges::toolColorFormatChanged()
 void ToolStateChanges::updateColorBallColorInAllDrawViews()
 {
     overlay().colorNeedsUpdate();
-    updateColorBallColorInTourAndTools();
+    updateColorBallColorInTour();
 }
 
-void ToolStateChanges::updateColorBallColorInTourAndTools()
+void ToolStateChanges::updateColorBallColorInTour()
 {
     if (AppDelegate::quickTourIsShown()) {
         if (MRKODraw *demo = MRKOQuickTour::sharedQuickTour().drawMan())
             demo->pointerBall().updateColorBallColor();
     }
-    updateColorInUIElementsIfNeeded();
-}
-
-void ToolStateChanges::updateColorInUIElementsIfNeeded()
-{
-    MRKOTools *toolBar = activeToolBar();
-    if (!toolBar || toolBar->colorType() != 1)
-        return;
-    // An open popover shows the colour now in use.
-    if (KVPopover *popover = KVPopover::existingPopover(); popover && popover->isShown()) {
-        const inkora::SrgbColor color = MRKOToolColor::toolColor().color();
-        if (popover->color() != color)
-            popover->setColor(color);
-    }
-    toolBar->updateCustomColorButtonsIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

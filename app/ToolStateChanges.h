@@ -44,16 +44,18 @@ public:
     void changeColorType(quint64 colorType);
     /// A picked custom colour: the tool colour takes it, and the text being edited or the selected drawing.
     void changeColor(const inkora::SrgbColor &color);
+    /// A colour picked outside the tool bar (the phone's hue, a tool of its own colour): as `changeColor`, and the
+    /// wheel keeps it.
+    void pickColor(const inkora::SrgbColor &color);
     void toolColorFormatChanged();
     /// Every canvas's colour ball, the quick tour's and the tool bar's colour controls show the colour now in use.
     void updateColorBallColorInAllDrawViews();
-    void updateColorInUIElementsIfNeeded();
     /// The command's numbered action (0-49; above does nothing): YES when the number was handled.
     bool invokeExtraAction(quint64 action);
 
 private:
     [[nodiscard]] Overlay &overlay() const;
-    void updateColorBallColorInTourAndTools();
+    void updateColorBallColorInTour();
 
     AppDelegate &m_app; // the owner
 };

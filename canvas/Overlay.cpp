@@ -3,7 +3,12 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
+#include "foundation/LiveSettings.h"
+#include "foundation/MRKOUtils.h"
+#include "foundation/NSColor+OnOffColor.h"
+#include "foundation/NSEvent+MouseEvent.h"
 #include "foundation/ShellSlot.h"
+#include "platform/Defaults.h"
 #include "platform/Screens.h"
 #include "tools/MRKOToolColor.h"
 
@@ -151,10 +156,52 @@ void Overlay::changeDissolveMode(qint64 mode)
     emit dissolveModeChanged(mode);
 }
 
+namespace {
+
+std::unique_ptr<MRKOToolColor> &toolColorSlot()
+{
+    static std::unique_ptr<MRKOToolColor> s_toolColor;
+    return s_toolColor;
+}
+
+} // namespace
+
+MRKOToolColor &Overlay::toolColor()
+{
+    std::unique_ptr<MRKOToolColor> &slot = toolColorSlot();
+    if (!slot)
+        slot.reset(new MRKOToolColor);
+    return *slot;
+}
+
+void Overlay::resetToolColor()
+{
+    toolColorSlot().reset();
+}
+
 void Overlay::changeColor(const SrgbColor &color)
 {
-    MRKOToolColor::toolColor().setColor(color);
+    MRKOToolColor &toolColor = Overlay::toolColor();
+    toolColor.setColor(color);
+    emit customColorChanged(toolColor.color());
     emit colorChanged();
+}
+
+void Overlay::keepForColorWheel(const SrgbColor &color)
+{
+    // A drag across the wheel stores once it ends; grey tones keep the last ones.
+    if (MouseEvent::isCurrentAppEventTypeDragging() || OnOffColor::monochromeType(color) != 0)
+        return;
+    double hue = 0;
+    double saturation = 0;
+    double brightness = 0;
+    srgbToHsb(color, &hue, &saturation, &brightness);
+    LiveSettings &live = liveSettings();
+    live.colorWheelSaturation = saturation;
+    live.colorWheelBrightness = brightness;
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setDouble(saturation, QStringLiteral("ColorWheelSaturation"));
+    defaults.setDouble(brightness, QStringLiteral("ColorWheelBrightness"));
 }
 
 void Overlay::changeHue(double hue)

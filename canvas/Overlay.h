@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SrgbColor.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -8,13 +10,12 @@
 #include <vector>
 
 class MRKODraw;
+class MRKOToolColor;
 class MRKOToolPanel;
 class MRKOTools;
 class MRKOWindowController;
 
 namespace inkora {
-
-class SrgbColor;
 
 /// The tool bar's choices that the canvases draw with; the custom colour is the tool colour's.
 struct ToolState
@@ -27,7 +28,8 @@ struct ToolState
 
 /// The overlay as every folder sees it: its windows, one per display in screen order (the first is the active one),
 /// whether it is shown, in ghost mode (pinned on top) or a whiteboard, and the tool state. A change of the tool state
-/// or of the colour is announced, and the canvases of its windows follow it by themselves.
+/// or of the colour is announced: the canvases of its windows, the tool bars, the colour popover and the phone follow
+/// it by themselves.
 class Overlay final : public QObject
 {
     Q_OBJECT
@@ -77,8 +79,17 @@ public:
     void changeThickness(quint64 thickness);
     void changeColorType(quint64 colorType);
     void changeDissolveMode(qint64 mode);
+    /// The custom colour, kept per tool or group as the settings say. One for every overlay: its slots mirror the
+    /// settings, so the empty overlay and the shell's agree.
+    [[nodiscard]] static MRKOToolColor &toolColor();
+    /// Reads the tool colour from the settings again at the next use, as a new process does; for test fixtures.
+    static void resetToolColor();
     /// The colour becomes the tool colour of the current slot (none becomes red) and is announced.
     void changeColor(const SrgbColor &color);
+    /// A colour the user picked on the wheel or with the phone: the wheel starts from its saturation and brightness
+    /// next time ("ColorWheelSaturation", "ColorWheelBrightness"), unless it is a grey or the wheel is still being
+    /// dragged.
+    static void keepForColorWheel(const SrgbColor &color);
     /// The rainbow hue (0 ... 1) the canvases draw with, announced as a colour change.
     void changeHue(double hue);
     /// Announces the colour again, after the tool colour changed its format.
@@ -92,6 +103,8 @@ signals:
     void dissolveModeChanged(qint64 mode);
     /// The tool colour or the rainbow hue changed; read them where needed.
     void colorChanged();
+    /// The tool colour was set (announced before `colorChanged`).
+    void customColorChanged(const inkora::SrgbColor &color);
 
 private:
     void follow(MRKODraw &canvas);

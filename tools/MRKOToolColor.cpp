@@ -1,13 +1,12 @@
 #include "tools/MRKOToolColor.h"
 
+#include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSImage+ImageNamedWithColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
-
-#include <memory>
 
 namespace {
 
@@ -21,20 +20,16 @@ bool holdsNoColour(const QString &key)
            !ShortcutEncode::srgbColorForKey(MRKOUtils::userDefaults(), key).isValid();
 }
 
-std::unique_ptr<MRKOToolColor> s_toolColor;
-
 } // namespace
 
 MRKOToolColor &MRKOToolColor::toolColor()
 {
-    if (!s_toolColor)
-        s_toolColor.reset(new MRKOToolColor);
-    return *s_toolColor;
+    return inkora::Overlay::toolColor();
 }
 
 void MRKOToolColor::resetShared()
 {
-    s_toolColor.reset();
+    inkora::Overlay::resetToolColor();
 }
 
 MRKOToolColor::MRKOToolColor()

@@ -7,6 +7,10 @@
 
 #include <array>
 
+namespace inkora {
+class Overlay;
+}
+
 /// How custom colours are kept: one for all tools, one per tool group, or one per tool.
 enum MRKOToolColorFormat : quint64 {
     MRKOToolColorFormatShared = 0,
@@ -19,10 +23,12 @@ inline const QString kMRKOToolColorFormatChangedNotification = QStringLiteral("M
 
 /// The custom drawing colour of the current tool, kept shared, per tool group or per tool. Every colour is written
 /// to the settings at once, so the choice survives a restart; switching the format copies nothing, each slot keeps
-/// its own colour. Also the program's fixed fallback colours. Main thread only.
+/// its own colour. Also the program's fixed fallback colours. Main thread only. The overlay holds the one in use
+/// (`inkora::Overlay::toolColor`) and announces its changes.
 class MRKOToolColor final
 {
 public:
+    /// The overlay's.
     static MRKOToolColor &toolColor();
     /// Reads the colours from the settings again at the next use, as a new process does; for test fixtures.
     static void resetShared();
@@ -55,6 +61,7 @@ public:
     [[nodiscard]] QString defaultsKeyAccordingFormat() const;
 
 private:
+    friend class inkora::Overlay;
     MRKOToolColor();
     Q_DISABLE_COPY_MOVE(MRKOToolColor)
 

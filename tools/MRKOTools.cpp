@@ -122,6 +122,7 @@ MRKOTools::MRKOTools(QWidget *parent) : QWidget(parent)
                                 int(kToolViewHeight));
     setUpView();
     updateUndoRedoNow();
+    followOverlay(inkora::overlay());
     QPointer<MRKOTools> self(this);
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     m_undoRedoObserver = center.addObserver(kMRKOUpdateUndoRedoNotification, nullptr, [self](const auto &) {
@@ -349,6 +350,20 @@ void MRKOTools::setDissolveMode(quint64 mode)
     m_touchBar->showDissolveMode(mode);
 }
 
+void MRKOTools::followOverlay(inkora::Overlay &overlay)
+{
+    // This tool bar is the context: the connections go with it. Its own choices come back unchanged.
+    connect(&overlay, &inkora::Overlay::toolTypeChanged, this, [this](quint64 toolType) {
+        if (toolType != m_toolType)
+            setToolType(toolType);
+    });
+    connect(&overlay, &inkora::Overlay::colorTypeChanged, this, [this](quint64 colorType) {
+        if (colorType != m_colorType)
+            setColorType(colorType);
+    });
+    connect(&overlay, &inkora::Overlay::colorChanged, this, [this] { m_colorPopover->showOverlayColor(); });
+}
+
 void MRKOTools::updateCustomColorButtonsIfNeeded()
 {
     if (!wantsToUpdateCustomColorButton())
@@ -371,8 +386,6 @@ void MRKOTools::toolTypeChanged(MRKOButton *sender)
     setToolType(toolType);
     if (m_delegate)
         m_delegate->toolTypeChanged(toolType);
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
-        remote.sendToolType(toolType);
 }
 
 void MRKOTools::colorTypeChanged(MRKOButton *sender)
@@ -384,10 +397,6 @@ void MRKOTools::colorTypeChanged(MRKOButton *sender)
     setColorType(colorType);
     if (m_delegate)
         m_delegate->colorTypeChanged(colorType);
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected()) {
-        remote.sendColorType(colorType);
-        remote.sendHue();
-    }
 }
 
 void MRKOTools::toggleDissolve(MRKOButton *sender)
@@ -397,8 +406,6 @@ void MRKOTools::toggleDissolve(MRKOButton *sender)
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setInteger(qint64(mode), kDissolveModeKey);
     defaults.synchronize();
-    if (inkora::ToolBarRemote &remote = inkora::toolBarRemote(); remote.isConnected())
-        remote.sendDissolve(mode);
     if (m_delegate)
         m_delegate->dissolveModeChanged(m_dissolveMode);
 }

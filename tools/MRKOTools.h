@@ -29,14 +29,18 @@ class MRKOVESplitView;
 class MRKOVEView;
 class MRKOPreventOrderingView;
 class MRKOOptionsController;
+namespace inkora {
+class Overlay;
+}
 namespace platform {
 struct Event;
 } // namespace platform
 
 /// The floating tool bar of a display: it shows the tool type, colour type, thickness and freeze/fade mode on its
 /// buttons, stores the user's choices in the settings, reports each to its delegate (the display's window
-/// controller) and to a connected phone, routes the keys pressed while its panel has the keyboard and opens the
-/// options side panel. Every tool switch, from a button, a shortcut, a radial menu or the remote, ends here.
+/// controller), tells a connected phone its undo state and whether it is hidden, routes the keys pressed while its
+/// panel has the keyboard and opens the options side panel. Every tool switch, from a button, a shortcut, a radial menu
+/// or the remote, ends here. It shows the overlay's tool, colour type and colour as they change, whoever changed them.
 class MRKOTools final : public QWidget
 {
     Q_OBJECT
@@ -213,6 +217,7 @@ public:
     void hideColorsInTouchBarIfNeeded() { m_touchBar->resetTouchBarIfAvailable(); }
 
 private:
+    void followOverlay(inkora::Overlay &overlay);
     void buildButtons();
     void connectButtons();
     void updateUndoRedoNow();

@@ -6,8 +6,8 @@
 
 namespace inkora {
 
-/// What the tool bar and its window controller tell a connected phone. The default one is the remote controller;
-/// tests install one that records.
+/// What the tool bar, its window controller and the shell's remote link tell a connected phone. The default one is
+/// the remote controller; tests install one that records.
 class ToolBarRemote
 {
 public:

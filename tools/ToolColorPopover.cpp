@@ -3,21 +3,13 @@
 #include "canvas/CanvasText.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/Overlay.h"
-#include "foundation/ActionTarget.h"
-#include "foundation/FoundationShell.h"
-#include "foundation/LiveSettings.h"
-#include "foundation/MRKOUtils.h"
-#include "foundation/NSColor+OnOffColor.h"
-#include "foundation/NSEvent+MouseEvent.h"
-#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorButton.h"
+#include "tools/MRKOColorType.h"
 #include "tools/MRKOToolColor.h"
 #include "tools/MRKOTools.h"
 #include "tools/MRKOToolsDelegate.h"
-#include "tools/ToolBarRemote.h"
-#include "tools/ToolsShell.h"
 
 #include <QPointer>
 
@@ -86,28 +78,14 @@ void ToolColorPopover::colorPopover(MRKOButton *sender)
 
 void ToolColorPopover::makeNewColor(const SrgbColor &color)
 {
-    const MRKODraw *canvas = inkora::overlay().drawViewForMouseLocation();
-    if (ActionTarget *target = foundationShell().commandTarget(); target && canvas && canvas->colorType() == 0)
-        target->performAction(QStringLiteral("nextColorType:"), nullptr);
+    // A colour picked over a rainbow canvas chooses the custom colour first.
+    if (const MRKODraw *canvas = overlay().drawViewForMouseLocation(); canvas && canvas->colorType() == 0)
+        m_tools.changeColorType(MRKOColorTypeCustom);
     m_tools.customColorButton()->setColor(color);
     m_tools.m_touchBar->showColor(color);
     if (MRKOToolsDelegate *delegate = m_tools.delegate())
         delegate->colorDidChanged(color);
-    if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
-        remote.sendHue();
-    // A drag across the wheel stores its saturation and brightness once it ends; grey tones keep the last ones.
-    if (MouseEvent::isCurrentAppEventTypeDragging() || OnOffColor::monochromeType(color) != 0)
-        return;
-    double hue = 0;
-    double saturation = 0;
-    double brightness = 0;
-    srgbToHsb(color, &hue, &saturation, &brightness);
-    LiveSettings &live = liveSettings();
-    live.colorWheelSaturation = saturation;
-    live.colorWheelBrightness = brightness;
-    platform::Defaults &defaults = MRKOUtils::userDefaults();
-    defaults.setDouble(saturation, QStringLiteral("ColorWheelSaturation"));
-    defaults.setDouble(brightness, QStringLiteral("ColorWheelBrightness"));
+    Overlay::keepForColorWheel(color);
 }
 
 void ToolColorPopover::colorAction(const SrgbColor &color)
@@ -115,6 +93,17 @@ void ToolColorPopover::colorAction(const SrgbColor &color)
     m_tools.customColorButton()->setColor(color);
     if (MRKOToolsDelegate *delegate = m_tools.delegate())
         delegate->colorDidChanged(color);
+}
+
+void ToolColorPopover::showOverlayColor()
+{
+    m_tools.updateCustomColorButtonsIfNeeded();
+    // An open popover of this tool bar shows the colour now in use.
+    KVPopover *popover = KVPopover::existingPopover();
+    if (!popover || !popover->isShown() || popover->target() != &m_tools || m_tools.colorType() != 1)
+        return;
+    if (const SrgbColor color = MRKOToolColor::toolColor().color(); popover->color() != color)
+        popover->setColor(color);
 }
 
 void ToolColorPopover::closePopoverIfShown()

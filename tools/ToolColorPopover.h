@@ -23,9 +23,13 @@ public:
     void runColorPopoverForView(QWidget *view);
     /// The custom colour button's action: opens, closes or takes over the popover, and chooses the custom colour.
     void colorPopover(MRKOButton *sender);
-    /// The popover's colour, or the touch strip's: also kept as the wheel's saturation and brightness.
+    /// The popover's colour, or the touch strip's: chooses the custom colour over a rainbow canvas, goes to the
+    /// delegate and is kept for the wheel.
     void makeNewColor(const SrgbColor &color);
     void colorAction(const SrgbColor &color);
+    /// The overlay's colour changed: the custom colour button, the touch strip and the popover while it is open for
+    /// this tool bar show it.
+    void showOverlayColor();
     static void closePopoverIfShown();
     static void popoverWillClose();
 

@@ -5,8 +5,14 @@
 #include "canvas/MRKOWindowController.h"
 #include "platform/fake/FakeScreens.h"
 #include "tests/support/InkoraFixture.h"
+#include "tools/KVPopover.h"
+#include "tools/MRKOColorButton.h"
 #include "tools/MRKOToolColor.h"
+#include "tools/MRKOTools.h"
+#include "tools/MRKOToolsDelegate.h"
+#include "tools/ToolColorPopover.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <functional>
@@ -21,6 +27,18 @@ public:
     using MRKODraw::MRKODraw;
     void colorBallNeedUpdate() override { ++ballUpdates; }
     int ballUpdates = 0;
+};
+
+/// The shell's part of a tool bar's choices: they go to the overlay.
+class ChoicesToOverlay final : public MRKOToolsDelegate
+{
+public:
+    explicit ChoicesToOverlay(inkora::Overlay &overlay) : m_overlay(overlay) {}
+    void colorTypeChanged(quint64 colorType) override { m_overlay.changeColorType(colorType); }
+    void colorDidChanged(const inkora::SrgbColor &color) override { m_overlay.changeColor(color); }
+
+private:
+    inkora::Overlay &m_overlay;
 };
 
 class OverlayTest : public InkoraFixture
@@ -110,6 +128,60 @@ TEST_F(OverlayTest, AColourOrHueChangeReachesEveryColourBallAndIsKept)
     EXPECT_EQ(announced.count(), 3);
     EXPECT_EQ(first.ballUpdates, 3);
     EXPECT_EQ(second.ballUpdates, 3);
+}
+
+TEST_F(OverlayTest, AColourPickedInThePopoverReachesEveryToolBarCanvasAndThePopoverOnce)
+{
+    inkora::Overlay overlay;
+    inkora::setOverlay(&overlay);
+    const auto handBack = qScopeGuard([] {
+        inkora::ToolColorPopover::closePopoverIfShown();
+        inkora::setOverlay(nullptr);
+    });
+    CountingCanvas &first = addDisplay(overlay, 1, QRectF(0, 0, 800, 600));
+    CountingCanvas &second = addDisplay(overlay, 2, QRectF(800, 0, 800, 600));
+    ChoicesToOverlay shell(overlay);
+    MRKOTools picker;
+    picker.setDelegate(&shell);
+    picker.show();
+    MRKOTools other;
+    other.show();
+    ASSERT_EQ(other.colorType(), 0u);
+
+    // The custom colour button chooses the custom colour everywhere and opens the popover.
+    picker.colorPopover(nullptr);
+    drainMainQueue();
+    KVPopover &popover = KVPopover::sharedPopover();
+    ASSERT_TRUE(popover.isShown());
+    EXPECT_EQ(other.colorType(), 1u);
+    EXPECT_EQ(first.colorType(), 1);
+    EXPECT_EQ(second.colorType(), 1);
+
+    int set = 0;
+    QObject::connect(&overlay, &inkora::Overlay::customColorChanged, &overlay, [&set] { ++set; });
+    const int firstBalls = first.ballUpdates;
+    const int secondBalls = second.ballUpdates;
+    const inkora::SrgbColor blue(0.1, 0.2, 0.9, 1);
+    popover.setColor(blue);
+    popover.didSelectColor();
+    EXPECT_EQ(set, 1);
+    EXPECT_EQ(MRKOToolColor::toolColor().color(), blue);
+    EXPECT_EQ(first.ballUpdates - firstBalls, 1);
+    EXPECT_EQ(second.ballUpdates - secondBalls, 1);
+    EXPECT_EQ(picker.customColorButton()->color(), blue);
+    EXPECT_EQ(other.customColorButton()->color(), blue);
+
+    // A colour set on the overlay elsewhere (the phone's hue): the open popover and every tool bar show it.
+    const inkora::SrgbColor green(0.1, 0.8, 0.2, 1);
+    overlay.changeColor(green);
+    EXPECT_EQ(popover.color(), green);
+    EXPECT_EQ(picker.customColorButton()->color(), green);
+    EXPECT_EQ(other.customColorButton()->color(), green);
+
+    // Back to the rainbow, from the overlay: the tool bars show it.
+    overlay.changeColorType(0);
+    EXPECT_EQ(picker.colorType(), 0u);
+    EXPECT_EQ(other.colorType(), 0u);
 }
 
 TEST_F(OverlayTest, LookupsFindTheDisplayHoldingAPointEdgesIncludedElseTheActiveOne)

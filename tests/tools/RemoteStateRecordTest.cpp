@@ -1,4 +1,5 @@
 #include "canvas/MRKODraw.h"
+#include "canvas/Overlay.h"
 #include "foundation/MRKOInkoraState.h"
 #include "platform/Defaults.h"
 #include "platform/UndoManager.h"
@@ -9,7 +10,9 @@
 #include "tools/MRKOTools.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 // What the phone learns of the program's state, and the hue it sends.
 class RemoteStateRecordTest : public ToolBarFixture
@@ -129,4 +132,57 @@ TEST_F(RemoteStateRecordTest, PhoneHueWhileShownInRainbowIsNotStored)
     inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &hue, &saturation, &brightness);
     EXPECT_NEAR(hue, 1.0 / 3, 1e-6);
     EXPECT_NEAR(saturation, 1.0, 1e-6);
+}
+
+TEST_F(RemoteStateRecordTest, ThePhoneHearsTheOverlaysColourTypeAndColourOnceWhoeverSetsThem)
+{
+    launchAndShow();
+    remote->connected = true;
+    toolBar()->changeColorType(1);
+    EXPECT_EQ(remote->sent, (QStringList{QStringLiteral("colorType 1"), QStringLiteral("hue")}));
+
+    // The phone's own hue with the custom colour comes back once, and the tool bar shows the colour.
+    remote->sent.clear();
+    delegate().changeHue(0.5F);
+    EXPECT_EQ(remote->sent, QStringList{QStringLiteral("hue")});
+    double hue = 0;
+    double saturation = 0;
+    double brightness = 0;
+    inkora::srgbToHsb(MRKOToolColor::toolColor().color(), &hue, &saturation, &brightness);
+    EXPECT_NEAR(hue, 0.5, 1e-6);
+    EXPECT_EQ(toolBar()->customColorButton()->color(), MRKOToolColor::toolColor().color());
+
+    // A colour set on the overlay by anyone else.
+    remote->sent.clear();
+    const inkora::SrgbColor blue(0, 0, 1, 1);
+    inkora::overlay().changeColor(blue);
+    EXPECT_EQ(remote->sent, QStringList{QStringLiteral("hue")});
+    EXPECT_EQ(toolBar()->customColorButton()->color(), blue);
+}
+
+TEST_F(RemoteStateRecordTest, ThePhoneHearsEachToolStateChangeOfTheOverlayItCanShow)
+{
+    launchAndShow();
+    remote->connected = true;
+    inkora::Overlay &overlay = inkora::overlay();
+    struct Row
+    {
+        const char *name;
+        std::function<void()> change;
+        QStringList sent;
+    };
+    const std::vector<Row> rows = {
+        {"tool", [&] { overlay.changeToolType(2); }, {QStringLiteral("tool 2")}},
+        {"colour type", [&] { overlay.changeColorType(1); }, {QStringLiteral("colorType 1"), QStringLiteral("hue")}},
+        {"colour", [&] { overlay.changeColor(inkora::SrgbColor(0, 0, 1, 1)); }, {QStringLiteral("hue")}},
+        {"dissolve mode", [&] { overlay.changeDissolveMode(1); }, {QStringLiteral("dissolve 1")}},
+        {"thickness: the phone has no message for it", [&] { overlay.changeThickness(3); }, {}},
+        {"rainbow hue: the phone keeps its own", [&] { overlay.changeHue(0.3); }, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        remote->sent.clear();
+        row.change();
+        EXPECT_EQ(remote->sent, row.sent);
+    }
 }
