@@ -71,7 +71,7 @@ public:
 
     // +[MRKODraw ...]
     [[nodiscard]] virtual bool isTextEditing() { return false; }
-    /// `+[MRKODraw commonTextView]`; null while no text view exists.
+    /// The text view every canvas shares (`CanvasText::commonTextView`); null while no text view exists.
     [[nodiscard]] virtual RemoteTextView *commonTextView() { return nullptr; }
     virtual void removeTextViewAndUndoActionsIfNeeded() {}
 
