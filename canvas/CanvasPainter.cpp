@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasLayers.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/OverlayShape.h"
 #include "canvas/StrokeCache.h"
 #include "canvas/StrokeState.h"
 #include "platform/AnimationTicker.h"
@@ -174,6 +175,9 @@ bool CanvasPainter::backingStoreComesCleared() const
 {
     // Qt's raster backing stores clear the areas of a window with an alpha channel before its widgets paint them;
     // the canvas must be the first to paint there: nothing of its window's, nor a sibling below it.
+    // Drawn into the overlay's shape image, the paint goes there, and the store may have no pixels to ask for yet.
+    if (OverlayShape::isRenderingOffscreen(*m_canvas.window()))
+        return false;
     const QWidget *parent = m_canvas.parentWidget();
     QBackingStore *store = m_canvas.window()->backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;

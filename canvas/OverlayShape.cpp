@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace inkora {
@@ -103,6 +104,8 @@ private:
     std::function<void(const QRegion &)> m_painted;
 };
 
+const QWidget *g_renderingOffscreen = nullptr; // the window OverlayShape::renderInto draws
+
 // The window's backing store while it paints, when it is an image whose alpha tells ink from clear pixels.
 QImage *backingStoreImage(const QWidget &window)
 {
@@ -162,6 +165,8 @@ bool OverlayShape::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::Paint:
+        if (!m_rendering)
+            m_storePainted = true; // Qt paints into the store, so it has pixels from now on
         if (m_shaped && !m_rendering && watched != m_probe) {
             auto *widget = static_cast<QWidget *>(watched);
             const QRegion region = static_cast<QPaintEvent *>(event)->region();
@@ -203,7 +208,7 @@ void OverlayShape::setShaped(bool shaped)
     if (shaped) {
         rebuild();
         // What the window shows again on its next flush, its ink's edges made for a compositing manager's blending.
-        if (QImage *image = backingStoreImage(m_window))
+        if (QImage *image = m_storePainted ? backingStoreImage(m_window) : nullptr)
             showPaintedAtFullColour(*image, image->rect());
     } else if (m_window.testAttribute(Qt::WA_WState_Created)) {
         platform::services().windowSystem->removeWindowShape(m_window);
@@ -276,11 +281,23 @@ void OverlayShape::applyFrame()
     QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(m_window.devicePixelRatioF());
     image.fill(Qt::transparent);
-    m_rendering = true;
-    m_window.render(&image, QPoint(), QRegion(logical), QWidget::DrawChildren);
-    m_rendering = false;
+    renderInto(image, logical);
     const QRegion painted = paintedRegion(image, image.rect()).translated(device.topLeft());
     platform::services().windowSystem->updateWindowShape(m_window, QRegion(device), painted);
+}
+
+bool OverlayShape::isRenderingOffscreen(const QWidget &window)
+{
+    return g_renderingOffscreen == &window;
+}
+
+void OverlayShape::renderInto(QImage &image, const QRect &logical)
+{
+    m_rendering = true;
+    const QWidget *outer = std::exchange(g_renderingOffscreen, &m_window);
+    m_window.render(&image, QPoint(), QRegion(logical), QWidget::DrawChildren);
+    g_renderingOffscreen = outer;
+    m_rendering = false;
 }
 
 void OverlayShape::rebuild()
@@ -292,9 +309,7 @@ void OverlayShape::rebuild()
     QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(m_window.devicePixelRatioF());
     image.fill(Qt::transparent);
-    m_rendering = true;
-    m_window.render(&image, QPoint(), QRegion(logical), QWidget::DrawChildren);
-    m_rendering = false;
+    renderInto(image, logical);
     platform::services().windowSystem->updateWindowShape(m_window, QRegion(), paintedRegion(image, image.rect()));
 }
 

@@ -36,6 +36,9 @@ public:
     ~OverlayShape() override;
 
     [[nodiscard]] bool isShaped() const { return m_shaped; }
+    /// Whether the window is being drawn into an image of the shape's own: its widgets then paint there, not into
+    /// the window's backing store, which may have no pixels yet (asked for them at a scale factor, Qt crashes).
+    [[nodiscard]] static bool isRenderingOffscreen(const QWidget &window);
     /// The window's pointer input changed (click-through, showing, hiding).
     void updatePointerCatcher();
 
@@ -48,6 +51,7 @@ private:
     void scheduleFrame();
     void applyFrame();
     void rebuild();
+    void renderInto(QImage &image, const QRect &logical);
     void shapeBeforeFlush(const QRegion &logical);
     [[nodiscard]] QRect deviceRect(const QRect &logical) const;
 
@@ -58,6 +62,7 @@ private:
     bool m_shaped = false;
     bool m_framePending = false;
     bool m_rendering = false;
+    bool m_storePainted = false; // the backing store has pixels to read
     bool m_catching = false;
 };
 

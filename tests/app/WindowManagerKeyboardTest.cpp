@@ -67,12 +67,17 @@ protected:
         InkoraFixture::TearDown();
     }
 
-    /// Starts the program, shows the overlay by its shortcut and waits until the tool bar has the keyboard.
-    void startAndShow()
+    /// Starts the program (at a scale factor, if given), shows the overlay by its shortcut and waits until the tool
+    /// bar has the keyboard.
+    void startAndShow(const char *scale = nullptr)
     {
         ASSERT_TRUE(m_bus.isRunning());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        if (scale) {
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+            m_scale = QByteArray(scale).toInt();
+        }
         m_inkora.setProcessEnvironment(env);
         m_inkora.setProcessChannelMode(QProcess::MergedChannels);
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
@@ -97,7 +102,7 @@ protected:
         const quint64 focused = focusedWindow();
         for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
             if (w.id == focused)
-                return w.geometry.width() == 60;
+                return w.geometry.width() == 60 * m_scale;
         }
         return false;
     }
@@ -113,6 +118,7 @@ protected:
     QByteArray m_output;
     XcbWindowProbe m_probe;
     QRect m_screen;
+    int m_scale = 1; // the program's
 };
 
 TEST_F(WindowManagerKeyboardTest, HidingTheOverlayGivesTheKeyboardBackToTheWindowThatHadIt)
@@ -129,6 +135,17 @@ TEST_F(WindowManagerKeyboardTest, HidingTheOverlayGivesTheKeyboardBackToTheWindo
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("j")}));
     EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("j"); }))
         << "typed into the window: '" << qPrintable(m_other.typed) << "'";
+}
+
+// Without a compositing manager the overlay takes its shape from a drawing of itself made as it first shows, before
+// its window has painted into a backing store; at a scale factor that drawing must not ask the store for pixels.
+TEST_F(WindowManagerKeyboardTest, AtTwiceTheScaleWithoutACompositingManagerTheOverlayShowsAndStays)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow("2"));
+    QTest::qWait(1000);
+    EXPECT_EQ(m_inkora.state(), QProcess::Running);
+    EXPECT_TRUE(overlayShown());
+    EXPECT_FALSE(output().contains("AddressSanitizer"));
 }
 
 // A snapshot's Save dialog from the roll's menu, left with Escape: the window manager hands the keyboard to the other
