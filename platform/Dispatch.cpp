@@ -88,6 +88,12 @@ public:
     void drain()
     {
         QueueScope scope(this);
+        {
+            // A block may run a nested loop (a modal alert): what is queued meanwhile, a shortcut's press among it,
+            // posts a pump of its own and runs in that loop instead of waiting for the alert to close.
+            std::lock_guard lock(m_mutex);
+            m_posted = false;
+        }
         for (;;) {
             Block block;
             {

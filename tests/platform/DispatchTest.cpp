@@ -3,7 +3,10 @@
 #include "platform/WindowStack.h"
 #include "tests/support/InkoraFixture.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -34,6 +37,37 @@ TEST_F(DispatchTest, MainQueueRunsBlocksInOrderIncludingThoseQueuedWhileDraining
     drainMainQueue();
 
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// A block that runs a modal alert's loop holds nothing up: blocks queued before it and while it runs, a shortcut's
+// press among them, run in that loop, in order.
+TEST_F(DispatchTest, MainQueueRunsOnInsideANestedLoopOfOneOfItsBlocks)
+{
+    drainMainQueue();
+    std::vector<int> order;
+    QEventLoop *running = nullptr;
+    DispatchQueue::main().async([&] {
+        order.push_back(1);
+        QEventLoop loop;
+        running = &loop;
+        DispatchQueue::main().async([&] {
+            order.push_back(3);
+            if (running)
+                running->exit(0);
+        });
+        // Only so that a queue which stalls fails the test instead of hanging it.
+        QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
+        EXPECT_EQ(loop.exec(), 0) << "the block queued during the loop ended it";
+        running = nullptr;
+        order.push_back(4);
+    });
+    DispatchQueue::main().async([&] { order.push_back(2); });
+
+    // As the event loop runs the queue: from its posted event, not drained by hand.
+    QCoreApplication::sendPostedEvents();
+    drainMainQueue();
+
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(DispatchTest, SerialQueueRunsInOrderAndHandsBackToMain)

@@ -196,3 +196,52 @@ TEST_F(SnapshotDocumentsX11Test, APipeHandedOverLeavesTheRunningCopyFree)
     ASSERT_TRUE(m_program.waitForFinished(60000)) << "SIGTERM ends the program";
     EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
 }
+
+// The alert of a document handed over comes from the running copy's answer to the hand-over; its shortcut still
+// hides the overlay the document showed, and shows it again, while the alert waits for its OK.
+TEST_F(SnapshotDocumentsX11Test, TheShortcutHidesAndShowsTheOverlayWhileTheAlertOfAHandedOverDocumentIsUp)
+{
+    ASSERT_TRUE(m_bus.isRunning());
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    const QString document = home() + QStringLiteral("/Damaged.iksnapshot");
+    {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("bplist00") + QByteArray(200, '\xa5'));
+    }
+
+    QProcessEnvironment env = m_env;
+    AccessibleTexts::prepareProgramEnvironment(env);
+    m_program.setProcessEnvironment(env);
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+    m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 120000))
+        << m_output.constData();
+
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(INKORA_PROGRAM), {document});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+    const qint64 pid = m_program.processId();
+    const auto alertShows = [&] {
+        return texts.shows(pid, QStringLiteral("The document \u201cDamaged.iksnapshot\u201d could not be opened."));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(alertShows, 60000)) << m_output.constData();
+    const auto shown = [pid] { return overlayInputRects(pid).has_value(); };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 60000)) << "the hand-over shows the overlay\n" << m_output.constData();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(); }, 60000)) << "the shortcut hides it\n" << m_output.constData();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+    EXPECT_TRUE(QTest::qWaitFor(shown, 60000)) << "and shows it again\n" << m_output.constData();
+    EXPECT_TRUE(alertShows()) << "the alert still waits";
+
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << "SIGTERM ends the program";
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+}
