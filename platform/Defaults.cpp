@@ -132,10 +132,8 @@ void forceToDisk(const QString &path)
 bool writeAtomically(const QString &path, const QByteArray &bytes, bool durable, QString *error)
 {
     const QFileInfo info(path);
-    if (!makePrivateFolder(info.absolutePath())) {
-        *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
+    if (!makePrivateFolder(info.absolutePath(), true, error))
         return false;
-    }
     QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {

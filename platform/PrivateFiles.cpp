@@ -14,13 +14,37 @@
 namespace platform {
 
 namespace {
+
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+int (*s_changeMode)(const char *, unsigned) = nullptr;
+
+int changeMode(const char *path, mode_t mode)
+{
+    return s_changeMode ? s_changeMode(path, mode) : ::chmod(path, mode);
 }
 
-bool makePrivateFolder(const QString &path, bool ownFolder)
+/// Hands the failure to the caller, who may tell the user; logged when `where` is given.
+bool fail(const char *where, const QString &what, QString *why)
+{
+    if (where)
+        qCWarning(lcPlatform).noquote() << QStringLiteral("%1: %2").arg(QLatin1String(where), what);
+    if (why)
+        *why = what;
+    return false;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool makePrivateFolder(const QString &path, bool ownFolder, QString *why)
 {
     if (path.isEmpty())
-        return false;
+        return fail(nullptr, QStringLiteral("no folder named"), why);
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // Parents first, each one made here private; those that exist are left as they are.
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -29,29 +53,33 @@ bool makePrivateFolder(const QString &path, bool ownFolder)
         at += QLatin1Char('/') + part;
         const QByteArray name = QFile::encodeName(at);
         if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-            qCWarning(lcPlatform).noquote() << QStringLiteral("makePrivateFolder: cannot make %1: %2")
-                                                   .arg(at, QString::fromLocal8Bit(strerror(errno)));
-            return false;
+            const int error = errno;
+            return fail("makePrivateFolder", QStringLiteral("cannot make %1: %2").arg(at, systemReason(error)), why);
         }
     }
     if (!QFileInfo(clean).isDir())
-        return false;
-    return !ownFolder || makePrivate(clean);
+        return fail(nullptr, QStringLiteral("cannot make %1: %2").arg(clean, systemReason(ENOTDIR)), why);
+    return !ownFolder || makePrivate(clean, why);
 }
 
-bool makePrivate(const QString &path)
+bool makePrivate(const QString &path, QString *why)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status = {};
-    if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode))
-        return false;
+    // Unlogged: callers try files that may not be there yet, and links are left alone.
+    if (::lstat(name.constData(), &status) != 0) {
+        const int error = errno;
+        return fail(nullptr, QStringLiteral("cannot restrict %1 to its owner: %2").arg(path, systemReason(error)), why);
+    }
+    if (S_ISLNK(status.st_mode))
+        return fail(nullptr, QStringLiteral("cannot restrict %1 to its owner: it is a symbolic link").arg(path), why);
     const mode_t wanted = S_ISDIR(status.st_mode) ? 0700 : 0600;
     if ((status.st_mode & 07777) == wanted)
         return true;
-    if (::chmod(name.constData(), wanted) != 0) {
-        qCWarning(lcPlatform).noquote() << QStringLiteral("makePrivate: cannot restrict %1 to its owner: %2")
-                                               .arg(path, QString::fromLocal8Bit(strerror(errno)));
-        return false;
+    if (changeMode(name.constData(), wanted) != 0) {
+        const int error = errno;
+        return fail("makePrivate", QStringLiteral("cannot restrict %1 to its owner: %2").arg(path, systemReason(error)),
+                    why);
     }
     return true;
 }
@@ -59,6 +87,11 @@ bool makePrivate(const QString &path)
 bool makePrivate(QFileDevice &file)
 {
     return file.setPermissions(kOwnerFile);
+}
+
+void setChangeModeForTesting(int (*changeMode)(const char *path, unsigned mode))
+{
+    s_changeMode = changeMode;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -9,7 +10,10 @@
 #include <QPoint>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <thread>
@@ -274,6 +278,63 @@ TEST_F(DefaultsTest, FailedWritesAndForeignValuesAreLoggedAndKeepMemoryState)
     defaults.setObject(QPoint(1, 2), QStringLiteral("A"));
     EXPECT_EQ(log().count(QStringLiteral("Defaults::setObject")), 1);
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("A")), 4);
+}
+
+// What the user is told names the step that failed and the system's reason, a read-only disk among them.
+TEST_F(DefaultsTest, AFailedWriteSaysWhatFailedAndWhy)
+{
+    const QString blocker = home() + QStringLiteral("/blocker");
+    const QString open = home() + QStringLiteral("/open");
+    const QString taken = home() + QStringLiteral("/taken");
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    struct Case
+    {
+        const char *name;
+        QString file;
+        std::function<void()> arrange;
+        QString warning;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"FolderCannotBeMade", blocker + QStringLiteral("/sub/settings.plist"),
+         [&] {
+             QFile file(blocker); // a file where a parent folder should be
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         QStringLiteral("makePrivateFolder: cannot make"),
+         QStringLiteral("cannot make %1/sub: %2").arg(blocker, reason(ENOTDIR))},
+        {"FolderCannotBeMadePrivate", open + QStringLiteral("/settings.plist"),
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(open));
+             ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::ExeOther));
+             platform::setChangeModeForTesting([](const char *, unsigned) {
+                 errno = EROFS;
+                 return -1;
+             });
+         },
+         QStringLiteral("makePrivate: cannot restrict"),
+         QStringLiteral("cannot restrict %1 to its owner: %2").arg(open, reason(EROFS))},
+        {"FileCannotBeWritten", taken + QStringLiteral("/settings.plist"),
+         [&] { ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/settings.plist/inside"))); },
+         QStringLiteral("Defaults::synchronize"), QStringLiteral("rename: %1").arg(reason(EISDIR))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Defaults defaults(c.file);
+        c.arrange();
+        log().expectWarning(c.warning);
+        log().expectWarning(QStringLiteral("Defaults::synchronize"));
+        defaults.setInteger(4, QStringLiteral("A"));
+
+        EXPECT_FALSE(defaults.flush());
+        platform::setChangeModeForTesting(nullptr);
+
+        EXPECT_EQ(defaults.lastWriteError(), QStringLiteral("%1 cannot be written (%2).").arg(c.file, c.detail));
+        EXPECT_EQ(log().count(QStringLiteral("Defaults::synchronize: cannot write %1 (%2)").arg(c.file, c.detail)), 1);
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("A")), 4) << "kept in memory";
+    }
 }
 
 TEST_F(DefaultsTest, ConcurrentWritersAndReadersStayConsistent)
