@@ -211,6 +211,8 @@ struct Defaults::Private
         QFile file(path);
         if (!file.exists())
             return;
+        // An older build left it readable by all; the next write would close it, but that may be long ahead.
+        (void)makePrivate(path);
         if (!file.open(QIODevice::ReadOnly)) {
             // Moved aside as a damaged file is: a later write must not replace what could not be read.
             moveAside(file.errorString());

@@ -337,6 +337,33 @@ TEST_F(DefaultsTest, AFailedWriteSaysWhatFailedAndWhy)
     }
 }
 
+// An older build left the file readable by all: reading it closes it, and what it holds stays as it was.
+TEST_F(DefaultsTest, ReadingAFileOthersCanReadMakesItTheOwnersAlone)
+{
+    {
+        Defaults defaults(settingsPath());
+        defaults.setInteger(7, QStringLiteral("Size"));
+        defaults.setObject(QStringLiteral("red"), QStringLiteral("Colour"));
+        ASSERT_TRUE(defaults.flush());
+    }
+    const QFileDevice::Permissions open =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(settingsPath(), open));
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    Defaults::resetStandard();
+    const Defaults &started = Defaults::standard();
+
+    EXPECT_EQ(started.integerForKey(QStringLiteral("Size")), 7);
+    EXPECT_EQ(QFile::permissions(settingsPath()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes) << "the file itself is left as it was";
+}
+
 TEST_F(DefaultsTest, ConcurrentWritersAndReadersStayConsistent)
 {
     Defaults defaults(settingsPath());
