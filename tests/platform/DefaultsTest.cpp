@@ -331,7 +331,8 @@ TEST_F(DefaultsTest, AFailedWriteSaysWhatFailedAndWhy)
         EXPECT_FALSE(defaults.flush());
         platform::setChangeModeForTesting(nullptr);
 
-        EXPECT_EQ(defaults.lastWriteError(), QStringLiteral("%1 cannot be written (%2).").arg(c.file, c.detail));
+        EXPECT_EQ(defaults.lastWriteError().toStdString(),
+                  QStringLiteral("%1 cannot be written (%2).").arg(c.file, c.detail).toStdString());
         EXPECT_EQ(log().count(QStringLiteral("Defaults::synchronize: cannot write %1 (%2)").arg(c.file, c.detail)), 1);
         EXPECT_EQ(defaults.integerForKey(QStringLiteral("A")), 4) << "kept in memory";
     }
