@@ -235,9 +235,9 @@ TEST_F(SnapshotDocumentsX11Test, TheShortcutHidesAndShowsTheOverlayWhileTheAlert
     const auto shown = [pid] { return overlayInputRects(pid).has_value(); };
     ASSERT_TRUE(QTest::qWaitFor(shown, 60000)) << "the hand-over shows the overlay\n" << m_output.constData();
 
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(); }, 60000)) << "the shortcut hides it\n" << m_output.constData();
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     EXPECT_TRUE(QTest::qWaitFor(shown, 60000)) << "and shows it again\n" << m_output.constData();
     EXPECT_TRUE(alertShows()) << "the alert still waits";
 
