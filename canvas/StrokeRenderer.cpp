@@ -81,7 +81,6 @@ void StrokeRenderer::cleanUpDrawnAreaAndResetInitialLocation()
 
 void StrokeRenderer::collectNewPoint()
 {
-    MRKODraw &c = m_canvas;
     if (m_stroke.pointIndex < 4) // never past the batch
         ++m_stroke.pointIndex;
     m_stroke.pointBatch[size_t(m_stroke.pointIndex)] = m_stroke.point3;
@@ -89,7 +88,6 @@ void StrokeRenderer::collectNewPoint()
 
 void StrokeRenderer::collectPointsForBrush()
 {
-    MRKODraw &c = m_canvas;
     appendDiscardedPointsIfNeeded();
     collectNewPoint();
     if (m_stroke.pointIndex == 4) {
@@ -115,7 +113,6 @@ void StrokeRenderer::collectPointAccordingFPSAction()
 
 void StrokeRenderer::drawHeldBackBrushPoint()
 {
-    MRKODraw &c = m_canvas;
     // The limiter collected the point already and drawing collects it again: it is taken back first.
     if (!m_stroke.discardedPoints.empty() && m_stroke.discardedPoints.back() == m_stroke.point3)
         m_stroke.discardedPoints.pop_back();
@@ -126,7 +123,6 @@ void StrokeRenderer::drawHeldBackBrushPoint()
 
 void StrokeRenderer::appendDiscardedPointsIfNeeded()
 {
-    MRKODraw &c = m_canvas;
     const size_t n = m_stroke.discardedPoints.size();
     if (n == 0)
         return;

@@ -82,10 +82,10 @@ struct LiveCopy
 {
     LiveRead read = LiveRead::None;
     LiveField field;
-    std::optional<double> lower;
-    std::optional<double> upper;
-    std::optional<double> nanValue; // Real: what NaN becomes; none keeps the previous value
-    double lowValue = 0;            // BoundedInteger: what a value below `lower` becomes
+    std::optional<double> lower = std::nullopt;
+    std::optional<double> upper = std::nullopt;
+    std::optional<double> nanValue = std::nullopt; // Real: what NaN becomes; none keeps the previous value
+    double lowValue = 0;                           // BoundedInteger: what a value below `lower` becomes
     /// Custom: the new live value from the stored one under the row's key and the previous live value.
     double (*convert)(const platform::Defaults &defaults, const QString &key, double previous) = nullptr;
 };

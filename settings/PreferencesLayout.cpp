@@ -353,7 +353,7 @@ void buildPreferencesContainer(QWidget &container)
         s.slider("arrowHeadSlider", "Arrow head", 0.1, 0.6, 0.01, nullptr, "setDefaultArrowHeadButton");
         s.check("useConstantArrowHeadSize", "Constant arrow head size");
         s.slider("constantArrowHeadSizeSlider", "Arrow head size", 20, 200, 1);
-        s.check("invertArrowDrawing", "Draw arrows from the head");
+        s.check("invertArrowDrawing", "Put the head where the drag ends");
         s.check("constantArrowWidth", "Constant arrow width");
         s.check("roundedTipArrow", "Rounded tip");
         s.check("roundedEndsArrow", "Rounded ends");

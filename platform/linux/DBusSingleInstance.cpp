@@ -45,7 +45,7 @@ xcb_atom_t runningSelection(xcb_connection_t *c)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, std::uint16_t(sizeof kRunningSelection - 1), kRunningSelection), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
@@ -54,7 +54,7 @@ xcb_window_t selectionOwner(xcb_connection_t *c, xcb_atom_t selection)
 {
     xcb_get_selection_owner_reply_t *reply =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_WINDOW_NONE;
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     return owner;
 }
@@ -189,7 +189,8 @@ bool DBusSingleInstance::anotherCopyOnDisplay() const
     if (!c)
         return false;
     const xcb_atom_t selection = runningSelection(c);
-    const xcb_window_t owner = selection == XCB_ATOM_NONE ? XCB_WINDOW_NONE : selectionOwner(c, selection);
+    const xcb_window_t owner =
+        selection == XCB_ATOM_NONE ? xcb_window_t(XCB_WINDOW_NONE) : selectionOwner(c, selection);
     return owner != XCB_WINDOW_NONE && owner != m_markWindow;
 }
 

@@ -156,7 +156,7 @@ std::unique_ptr<XInputDragMotion> XInputDragMotion::create()
     const char name[] = "Abs Pressure";
     const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
-    d->absPressure = atom ? atom->atom : XCB_ATOM_NONE;
+    d->absPressure = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     QCoreApplication::instance()->installNativeEventFilter(d.get());
     return std::unique_ptr<XInputDragMotion>(new XInputDragMotion(std::move(d)));
 }

@@ -9,10 +9,18 @@
 #include <QCoreApplication>
 
 #include <xcb/xcb.h>
-// The XKB protocol header names a field "explicit".
+// The XKB protocol header names a field "explicit", which C++ reads as the keyword: it is renamed for this header
+// alone, on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit dont_use_cxx_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 

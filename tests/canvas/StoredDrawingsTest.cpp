@@ -1,6 +1,8 @@
 // The bytes that finished drawings turn into: layer archives, snapshots, PSD and PNG files, composites, hit tests
 // and what the screen shows. Each figure is a digest of what the program made when these drawings were first
-// recorded, so any change in how drawings are held shows up here as a changed digest.
+// recorded, so any change in how drawings are held shows up here as a changed digest. Where Qt's PNG writer lays out
+// the bytes (a layer's contents, the PNG export), the digest is of what a reader gets back: the compressed stream
+// differs between zlib builds and CPUs while the pixels do not.
 #include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "foundation/LiveSettings.h"
@@ -9,6 +11,7 @@
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKOArrowPill.h"
 #include "platform/Keys.h"
+#include "platform/PropertyList.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/canvas/CanvasFixture.h"
 #include "tools/MRKOColorType.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <bit>
 #include <map>
 #include <string>
 
@@ -36,9 +40,72 @@ QByteArray imageBytes(const QImage &image)
     QByteArray bytes;
     bytes.append(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ':' +
                  QByteArray::number(int(image.format())) + ';');
+    const qsizetype rowBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
     for (int y = 0; y < image.height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+        bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
     return bytes;
+}
+
+QByteArray readBack(const QVariant &value);
+
+/// A PNG as its decoded pixels and what else a reader gets from it, a property list as its keys and values (nested
+/// ones read in turn), other data as it is.
+QByteArray readBackData(const QByteArray &data)
+{
+    if (data.startsWith("\x89PNG\r\n\x1a\n")) {
+        QImage image;
+        if (!image.loadFromData(data, "PNG"))
+            return "png(unreadable)";
+        QByteArray text;
+        for (const QString &key : image.textKeys())
+            text += key.toUtf8() + '=' + image.text(key).toUtf8() + ';';
+        return "png(" + QByteArray::number(image.dotsPerMeterX()) + ',' + QByteArray::number(image.dotsPerMeterY()) +
+               ',' + text + ',' + QByteArray::fromStdString(digest(imageBytes(image))) + ')';
+    }
+    if (data.startsWith("bplist")) {
+        const platform::PropertyList::Parsed parsed = platform::PropertyList::parse(data);
+        if (!parsed.value.isNull())
+            return "plist(" + readBack(parsed.value) + ')';
+    }
+    return "data(" + data.toHex() + ')';
+}
+
+QByteArray readBack(const QVariant &value)
+{
+    if (value.typeId() == qMetaTypeId<platform::PropertyListUid>())
+        return "uid" + QByteArray::number(value.value<platform::PropertyListUid>().value);
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        QByteArray out = "{";
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            out += readBack(it.key()) + '=' + readBack(it.value()) + ';';
+        return out + '}';
+    }
+    case QMetaType::QVariantList: {
+        QByteArray out = "[";
+        for (const QVariant &item : value.toList())
+            out += readBack(item) + ',';
+        return out + ']';
+    }
+    case QMetaType::QByteArray:
+        return readBackData(value.toByteArray());
+    case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        return "s" + QByteArray::number(text.size()) + ':' + text;
+    }
+    case QMetaType::LongLong:
+        return "i" + QByteArray::number(value.toLongLong());
+    // Its bits, which read back exactly.
+    case QMetaType::Double:
+        return "r" + QByteArray::number(std::bit_cast<quint64>(value.toDouble()), 16);
+    case QMetaType::Bool:
+        return value.toBool() ? "true" : "false";
+    case QMetaType::QDateTime:
+        return "date" + QByteArray::number(value.toDateTime().toMSecsSinceEpoch());
+    default:
+        return QByteArray("?") + value.typeName();
+    }
 }
 
 QImage contentsImage(const platform::Layer &layer)
@@ -147,7 +214,7 @@ protected:
             out[name + ".frame"] = QString::asprintf("%g %g %g %g", f.x(), f.y(), f.width(), f.height()).toStdString();
             out[name + ".pixels"] = digest(imageBytes(contentsImage(layer)));
             const std::optional<QByteArray> archive = OpaqueContent::layerDataToSave(layer);
-            out[name + ".archive"] = archive ? digest(*archive) : "none";
+            out[name + ".archive"] = archive ? digest(readBackData(*archive)) : "none";
             // The pixel hit test on a grid over the drawing's bounds.
             QByteArray hits;
             const QRectF bounds = layer.bounds();
@@ -181,17 +248,17 @@ protected:
 
         const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithLayers(
             OpaqueContent::layersCopyFromArray(drawings), QImage(), canvas.bounds(), 0);
-        out[prefix + "snapshot"] = digest(snapshot->encodedSnapshotData());
+        out[prefix + "snapshot"] = digest(readBackData(snapshot->encodedSnapshotData()));
         const QString psd = home() + QStringLiteral("/drawings.psd");
         const QString png = home() + QStringLiteral("/drawings.png");
         EXPECT_TRUE(snapshot->savePSDWithPath(psd, false));
         EXPECT_TRUE(snapshot->savePNGWithPath(png, false));
         out[prefix + "psd"] = digest(fileBytes(psd));
-        out[prefix + "png"] = digest(fileBytes(png));
+        out[prefix + "png"] = digest(readBackData(fileBytes(png)));
         out[prefix + "snapshotImage"] =
             digest(imageBytes(snapshot->snapshotImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied)));
         const std::shared_ptr<MRKOSnapshot> back = MRKOSnapshot::snapshotWithData(snapshot->encodedSnapshotData());
-        out[prefix + "snapshotReadBack"] = back ? digest(back->encodedSnapshotData()) : "none";
+        out[prefix + "snapshotReadBack"] = back ? digest(readBackData(back->encodedSnapshotData())) : "none";
         return out;
     }
 };
@@ -210,42 +277,42 @@ TEST_F(StoredDrawingsTest, DrawingsAreStoredReadAndShownByteForByteAsRecorded)
     }
 
     const std::map<std::string, std::string> recorded = {
-        {"x1.composite", "e18b4b8b3d9e1c1b"},     {"x1.layer0.archive", "e400bf12a8df1703"},
+        {"x1.composite", "e18b4b8b3d9e1c1b"},     {"x1.layer0.archive", "a5e050422eae761e"},
         {"x1.layer0.frame", "-6 -5 531 391"},     {"x1.layer0.hits", "217741a0ff00a22c"},
-        {"x1.layer0.pixels", "e3fb6bf1fde03ad2"}, {"x1.layer1.archive", "9e09385f2a9b4824"},
+        {"x1.layer0.pixels", "e3fb6bf1fde03ad2"}, {"x1.layer1.archive", "4c2d7a4b267645df"},
         {"x1.layer1.frame", "32 182 306 126"},    {"x1.layer1.hits", "315a2789e42f39d0"},
-        {"x1.layer1.pixels", "feebe6b2c10a6473"}, {"x1.layer2.archive", "fac279403519eec2"},
+        {"x1.layer1.pixels", "feebe6b2c10a6473"}, {"x1.layer2.archive", "2ac5cf7fab503659"},
         {"x1.layer2.frame", "296 49 128 105"},    {"x1.layer2.hits", "fdacf27ed34010e6"},
-        {"x1.layer2.pixels", "ef7e4442d70ce953"}, {"x1.layer3.archive", "5455c5342c1df80d"},
+        {"x1.layer2.pixels", "ef7e4442d70ce953"}, {"x1.layer3.archive", "00b01c4c08892e6a"},
         {"x1.layer3.frame", "70 326 15 15"},      {"x1.layer3.hits", "349cd58f37beea76"},
-        {"x1.layer3.pixels", "42951d9c67fb6edb"}, {"x1.layer4.archive", "90b8e3b2978476be"},
+        {"x1.layer3.pixels", "42951d9c67fb6edb"}, {"x1.layer4.archive", "e3d74475e536c086"},
         {"x1.layer4.frame", "442 42 66 316"},     {"x1.layer4.hits", "0b1fcb73424b98fb"},
-        {"x1.layer4.pixels", "c9d8b008602509e3"}, {"x1.layer5.archive", "8c8dcd8edc22d41c"},
+        {"x1.layer4.pixels", "c9d8b008602509e3"}, {"x1.layer5.archive", "c8322b7df83ec38b"},
         {"x1.layer5.frame", "132 94 176 34"},     {"x1.layer5.hits", "5780f58a94085331"},
-        {"x1.layer5.pixels", "1806e164d509f45f"}, {"x1.layer6.archive", "5c50cbb2542d5193"},
+        {"x1.layer5.pixels", "1806e164d509f45f"}, {"x1.layer6.archive", "96f68ec33502978c"},
         {"x1.layer6.frame", "-3 -3 526 386"},     {"x1.layer6.hits", "a5251bfe38e73e0f"},
-        {"x1.layer6.pixels", "bd3075ecffbda7c8"}, {"x1.png", "caa33d29a434c9dc"},
+        {"x1.layer6.pixels", "bd3075ecffbda7c8"}, {"x1.png", "ecd88c82b7583363"},
         {"x1.psd", "cdaa88f9de8288e6"},           {"x1.screen", "feca5e8973d87784"},
-        {"x1.screenPart", "8b5fb3a5b301cfec"},    {"x1.snapshot", "cef5b8665a2daede"},
-        {"x1.snapshotImage", "6bf462beb896b564"}, {"x1.snapshotReadBack", "2dfe84dccf501f7a"},
-        {"x2.composite", "13a3f4bef750189d"},     {"x2.layer0.archive", "56daabe51cfa0f6c"},
+        {"x1.screenPart", "8b5fb3a5b301cfec"},    {"x1.snapshot", "987ef032704f3c34"},
+        {"x1.snapshotImage", "6bf462beb896b564"}, {"x1.snapshotReadBack", "4964a3bb1bb20848"},
+        {"x2.composite", "13a3f4bef750189d"},     {"x2.layer0.archive", "0c8792233654da56"},
         {"x2.layer0.frame", "-6 -5 531 391"},     {"x2.layer0.hits", "9975cd8f53c34c49"},
-        {"x2.layer0.pixels", "34859b73d05562c8"}, {"x2.layer1.archive", "e41f52ee58bc999b"},
+        {"x2.layer0.pixels", "34859b73d05562c8"}, {"x2.layer1.archive", "b721d3c4314969c8"},
         {"x2.layer1.frame", "32 182 306 126"},    {"x2.layer1.hits", "47adfa2a3c3d6afa"},
-        {"x2.layer1.pixels", "ef197cf60d0d98ca"}, {"x2.layer2.archive", "4645cbf7c00285b6"},
+        {"x2.layer1.pixels", "ef197cf60d0d98ca"}, {"x2.layer2.archive", "09ae730cff519139"},
         {"x2.layer2.frame", "296 49 128 105"},    {"x2.layer2.hits", "81c00ab10dda3106"},
-        {"x2.layer2.pixels", "6f734576bc00a07e"}, {"x2.layer3.archive", "4b1ae58ab54a9d28"},
+        {"x2.layer2.pixels", "6f734576bc00a07e"}, {"x2.layer3.archive", "29e43ea811091ae2"},
         {"x2.layer3.frame", "70 326 15 15"},      {"x2.layer3.hits", "45211345b821fbdd"},
-        {"x2.layer3.pixels", "3d41c0b207beb10b"}, {"x2.layer4.archive", "5a4b7a60f8343ef0"},
+        {"x2.layer3.pixels", "3d41c0b207beb10b"}, {"x2.layer4.archive", "b7f7c1d81727c760"},
         {"x2.layer4.frame", "442 42 66 316"},     {"x2.layer4.hits", "3547c4b230de0b52"},
-        {"x2.layer4.pixels", "61e7b37ccb750c56"}, {"x2.layer5.archive", "ffce3da3f5ab890c"},
+        {"x2.layer4.pixels", "61e7b37ccb750c56"}, {"x2.layer5.archive", "e2fb5faef5451276"},
         {"x2.layer5.frame", "132 94 176 34"},     {"x2.layer5.hits", "95bccb7a475ad8ba"},
-        {"x2.layer5.pixels", "26ed17a4340c5ef0"}, {"x2.layer6.archive", "06e5bf3c890f3a78"},
+        {"x2.layer5.pixels", "26ed17a4340c5ef0"}, {"x2.layer6.archive", "c6aa3651458237dc"},
         {"x2.layer6.frame", "-3 -3 526 386"},     {"x2.layer6.hits", "61ef0ee4c7dace87"},
-        {"x2.layer6.pixels", "122c720c59c80edb"}, {"x2.png", "6d311fc8486ea24a"},
+        {"x2.layer6.pixels", "122c720c59c80edb"}, {"x2.png", "df8ea0db1b90b234"},
         {"x2.psd", "6761cd4f5f78c13d"},           {"x2.screen", "ccd0be0e1bdfced2"},
-        {"x2.screenPart", "a6d95c5d600e43b3"},    {"x2.snapshot", "a549778d745740ae"},
-        {"x2.snapshotImage", "4615c8e704a420a4"}, {"x2.snapshotReadBack", "a549778d745740ae"},
+        {"x2.screenPart", "a6d95c5d600e43b3"},    {"x2.snapshot", "767e61ffb7c98db7"},
+        {"x2.snapshotImage", "4615c8e704a420a4"}, {"x2.snapshotReadBack", "767e61ffb7c98db7"},
     };
     for (const auto &[name, value] : actual) {
         const auto found = recorded.find(name);

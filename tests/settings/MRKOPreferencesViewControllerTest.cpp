@@ -137,6 +137,17 @@ TEST_F(MRKOPreferencesViewControllerTest, CheckBoxesWriteTheirKeySynchronisedAnd
     EXPECT_TRUE(MRKOUtils::shouldEnterGhostModeAtLaunch());
 }
 
+// Unticked, an arrow's head sits where the drag starts; the box names what ticking it changes.
+TEST_F(MRKOPreferencesViewControllerTest, TheArrowHeadBoxSaysWhatTickingDoesAndStartsUnticked)
+{
+    auto *box = control<QCheckBox>("invertArrowDrawing");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Put the head where the drag ends"));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(MRKOUtils::userDefaults().integerForKey(QStringLiteral("InvertArrowDrawing")), 0);
+    EXPECT_FALSE(liveSettings().invertArrowDrawing);
+}
+
 TEST_F(MRKOPreferencesViewControllerTest, ThePenPressureBoxGivesTheBallOnEveryCanvasItsSizeAtOnce)
 {
     fakes().screens->setScreens({{QRectF(0, 0, 800, 600), 1.0, 1, QStringLiteral("A")},
