@@ -659,7 +659,9 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
                 inkora::CanvasSnapshots::enableShadowOnLayerScale(std::nullopt, shadowLayer, 1.0);
                 groupShadow = shadowOf(shadowLayer);
             }
-            const QRectF groupFrame(frames.x() * c, frames.y() * c, frames.width() * c, frames.height() * c);
+            // Top-down pixels, as its layers' offsets: the group's bounds enclose them.
+            const QRectF groupFrame(frames.x() * c, (m_bounds.height() - (frames.y() + frames.height())) * c,
+                                    frames.width() * c, frames.height() * c);
             engine.addGroupMarkerWithName(QStringLiteral("Drawings"), 1.0f, groupFrame, groupShadow);
         }
         return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User);
