@@ -157,9 +157,13 @@ platform::ArchivablePtr decodeSnapshot(platform::KeyedUnarchiver &coder)
         for (qsizetype i = 0; i < entries.size() && !coder.hasFailed(); ++i) {
             // The layer's own refusal becomes part of the snapshot's one line.
             const platform::KeyedUnarchiver::QuietRefusals quiet;
-            platform::LayerPtr layer = OpaqueContent::layerWithData(entries.at(i).toByteArray());
+            bool pictureDamaged = false;
+            platform::LayerPtr layer = OpaqueContent::layerWithData(entries.at(i).toByteArray(), &pictureDamaged);
             if (!layer)
                 return refuse(QStringLiteral("layer %1 cannot be read (%2)").arg(i).arg(quiet.lastReason()));
+            // The drawing is kept without its picture, and the snapshot says it is incomplete.
+            if (pictureDamaged)
+                snapshot->setDamagedDrawingCount(snapshot->damagedDrawingCount() + 1);
             layers.push_back(std::move(layer));
         }
     }
