@@ -7,6 +7,7 @@
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
+#include "snapshots/StoreErrors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace inkora {
@@ -44,9 +47,19 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+/// Why the last call failed, in the words a file's failure gets: a full disk and a failed read or write by the
+/// system's cause, anything else by SQLite's message.
 QString lastError(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QString::fromLocal8Bit(std::strerror(ENOMEM));
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_FULL)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC)); // also a store at its page limit: no room either way
+    const int systemError = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 QString text(sqlite3_stmt *statement, int column)
@@ -87,12 +100,10 @@ void bindDate(sqlite3_stmt *statement, int index, const QDateTime &date)
 
 bool exec(sqlite3 *db, const QString &sql, QString *error)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     if (error)
-        *error = message ? QString::fromUtf8(message) : lastError(db);
-    sqlite3_free(message);
+        *error = lastError(db);
     return false;
 }
 
@@ -378,12 +389,13 @@ struct StoreDatabase::Private
 
     void fail(Store store, const QString &reason, const QString &underlying)
     {
-        platform::ErrorReport report{kErrorDomain, kSetUpErrorCode, kSetUpDescription, reason, underlying};
-        const QString cause = underlying.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(underlying);
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("Unresolved error %1 %2 \"%3\", %4%5")
-                                                .arg(kErrorDomain)
-                                                .arg(kSetUpErrorCode)
-                                                .arg(kSetUpDescription, reason, cause);
+        const platform::ErrorReport report{kErrorDomain, kSetUpErrorCode, kSetUpDescription, reason,
+                                           sentence(underlying)};
+        const QString cause = underlying.isEmpty() ? QString() : QLatin1Char(' ') + report.underlyingDescription;
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("Unresolved error of the %1 store: %2%3")
+                                                .arg(store == Store::Roll ? QStringLiteral("Snapshots")
+                                                                          : QStringLiteral("Trash"),
+                                                     reason, cause);
         setUpErrors[size_t(store)] = report;
     }
 

@@ -7,6 +7,17 @@
 
 namespace inkora {
 
+QString sentence(const QString &text)
+{
+    QString out = text.trimmed();
+    if (out.isEmpty())
+        return out;
+    out[0] = out[0].toUpper();
+    if (!out.endsWith(QLatin1Char('.')) && !out.endsWith(QLatin1Char('!')) && !out.endsWith(QLatin1Char('?')))
+        out += QLatin1Char('.');
+    return out;
+}
+
 void presentFetchError(const QString &reason)
 {
     qCWarning(lcSnapshots).noquote() << QStringLiteral("Error fetching: %1").arg(reason);
@@ -20,7 +31,11 @@ platform::ErrorReport saveError(const QString &storeName, const QString &reason)
         << QStringLiteral("saveAction: the %1 store could not be saved: %2").arg(storeName, reason);
     const QString what =
         storeName == QLatin1String("Trash") ? QStringLiteral("Recently Deleted") : QStringLiteral("the snapshot roll");
-    return {QStringLiteral("SQLite"), 0, QStringLiteral("The changes to %1 could not be saved.").arg(what), reason, {}};
+    return {QStringLiteral("SQLite"),
+            0,
+            QStringLiteral("The changes to %1 could not be saved.").arg(what),
+            sentence(reason),
+            {}};
 }
 
 StoreContext *openStore(int store)

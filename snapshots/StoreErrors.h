@@ -10,6 +10,9 @@ class StoreContext;
 
 // The errors of the snapshot stores as the user is shown them, and the stores' answer at quit.
 
+/// The text as a sentence of an alert: its first letter a capital, a full stop at its end.
+[[nodiscard]] QString sentence(const QString &text);
+
 /// Logs "Error fetching: …" and shows error 106 with the reason as its underlying error.
 void presentFetchError(const QString &reason);
 /// A failed save of the named store ("Snapshots", "Trash").

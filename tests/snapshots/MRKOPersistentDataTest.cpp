@@ -7,6 +7,7 @@
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreDatabase.h"
+#include "tests/snapshots/FullDisk.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
@@ -216,6 +217,50 @@ TEST_F(MRKOPersistentDataTest, AnEmptyBinFileIsToldAndSetAsideWhileShotFilesRema
     }
 }
 
+// What setting a store up found is logged under the store's name, and told in sentences.
+TEST_F(MRKOPersistentDataTest, ASetUpErrorNamesItsStoreAndIsToldInSentences)
+{
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        inkora::StoreDatabase::Store store;
+        const char *storeName;
+        const char *underlying;
+    };
+    const Row rows[] = {
+        {"EmptyBin", "Trash.db", QByteArray(), inkora::StoreDatabase::Store::Bin, "Trash",
+         "The file is empty, yet shot files remain."},
+        {"NoDatabase", "Sequences.db", QByteArray("no database ").repeated(300), inkora::StoreDatabase::Store::Roll,
+         "Snapshots", "File is not a database."},
+    };
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Snapshots/F1")));
+    (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/F1/a.iksnapshot"), "shot");
+    log().expectWarning(QStringLiteral("Unresolved error"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MRKOPersistentData::resetShared(); // as a new start
+        QFile::remove(rollPath());
+        QFile::remove(binPath());
+        (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/") + QLatin1String(row.file), row.bytes);
+        log().clear();
+
+        const std::optional<platform::ErrorReport> error = inkora::StoreDatabase::shared().takeSetUpError(row.store);
+
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->underlyingDescription, QString::fromUtf8(row.underlying));
+        const QStringList lines = log().lines().filter(QStringLiteral("Unresolved error"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(
+            QStringLiteral("Unresolved error of the %1 store: The saved data in").arg(QLatin1String(row.storeName))))
+            << qPrintable(lines.first());
+        EXPECT_TRUE(lines.first().endsWith(QString::fromUtf8(row.underlying))) << qPrintable(lines.first());
+        EXPECT_FALSE(lines.first().contains(QStringLiteral("YOUR_ERROR_DOMAIN")));
+        EXPECT_FALSE(lines.first().contains(QStringLiteral("9999")));
+    }
+}
+
 // A save over both stores killed after its last journal went leaves the roll's super-journal behind for good.
 TEST_F(MRKOPersistentDataTest, ALeftoverSuperJournalGoesOnlyWhenNoJournalCanNeedIt)
 {
@@ -373,4 +418,25 @@ TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserT
     EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("The snapshot “second” could not be saved."));
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("first")});
     EXPECT_TRUE(log().contains(QStringLiteral("could not be written")));
+}
+
+// A store on a full disk names the cause as a file's write does, in the alert and in the log.
+TEST_F(MRKOPersistentDataTest, AStoreOnAFullDiskSaysNoSpaceIsLeft)
+{
+    FullDisk disk;
+    roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
+    settleWrites();
+    log().expectWarning(QStringLiteral("could not be saved"));
+    disk.setFull(true);
+
+    roll().currentSnapshotsSequence()->setName(QStringLiteral("renamed"));
+    EXPECT_FALSE(roll().saveAction());
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().failureReason, QStringLiteral("No space left on device."));
+    EXPECT_TRUE(log().contains(QStringLiteral("the Snapshots store could not be saved: No space left on device")));
+    disk.setFull(false);
+    EXPECT_TRUE(roll().saveAction()) << "saved once there is room";
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM sequence;")), QStringList{QStringLiteral("renamed")});
+    MRKOPersistentData::resetShared(); // its connection goes before the full disk does
 }
