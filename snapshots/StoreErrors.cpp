@@ -65,13 +65,17 @@ bool storeShouldTerminate(StoreContext *context)
     QString reason;
     if (context->save(&reason))
         return true;
-    platform::Alerts &alerts = *platform::services().alerts;
-    if (alerts.presentError(saveError(context->name(), reason)))
+    if (platform::services().alerts->presentError(saveError(context->name(), reason)))
         return false;
-    const int answer = alerts.runModal({QStringLiteral("Could not save changes while quitting. Quit anyway?"),
-                                        QStringLiteral("Quitting now will lose any changes you have made since the "
-                                                       "last successful save"),
-                                        {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
+    return askToQuitAnyway();
+}
+
+bool askToQuitAnyway()
+{
+    const int answer = platform::services().alerts->runModal(
+        {QStringLiteral("Could not save changes while quitting. Quit anyway?"),
+         QStringLiteral("Quitting now will lose any changes you have made since the last successful save"),
+         {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
     return answer != platform::Alerts::kFirstButton + 1;
 }
 

@@ -359,13 +359,14 @@ TEST_F(MRKOPersistentDataTest, AFailedSaveAtQuitAsksWhetherToQuitAnyway)
     EXPECT_EQ(fakes().alerts->alerts.size(), alerts);
 }
 
-// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told with
-// its cause, in the alert and in the log.
-TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
+// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told once
+// with its cause, in the alert and in the log; the shot stays in memory and is saved once there is room again.
+TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomIsKeptAndSavedWhenThereIsRoomAgain)
 {
     roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
     settleWrites();
     const std::shared_ptr<MRKOSnapshot> big = makeSnapshot(true, 1);
+    big->setName(QStringLiteral("big"));
     const rlim_t room = rlim_t(big->encodedSnapshotData().size() / 2); // half the shot's file fits
     ASSERT_GT(room, 8192u);
     log().expectWarning(QStringLiteral("cannot write"));
@@ -377,19 +378,38 @@ TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
     rlimit limited = before;
     limited.rlim_cur = room;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    (void)roll().addSnapshotForSequenceType(big, 0);
+    const std::shared_ptr<SnapInfo> info = roll().addSnapshotForSequenceType(big, 0);
+    settleWrites();
+    ASSERT_TRUE(roll().saveAction()) << "the record waits for its file";
     settleWrites();
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, handler);
 
-    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
-    EXPECT_EQ(fakes().alerts->alerts.first().informativeText, QStringLiteral("File too large."));
-    EXPECT_EQ(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the dropped shot's";
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1) << "told once, not at every try";
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("The snapshot “big” could not be saved."));
+    EXPECT_TRUE(fakes().alerts->alerts.first().informativeText.startsWith(QStringLiteral("File too large. ")));
+    EXPECT_GE(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the kept shot's";
     EXPECT_FALSE(log().contains(QStringLiteral("Unknown error")));
-    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("big"), QStringLiteral("first")}));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("first")});
+    advance(MRKOSnapshotCache::kTimeToLive + 1);
+    EXPECT_FALSE(MRKOSnapshotCache::sharedCache().containsURL(info->snapshotFileURL()));
+    EXPECT_EQ(info->snapshot(), big) << "kept in memory, whatever the cache let go";
+
+    EXPECT_TRUE(roll().saveAction());
+    settleWrites();
+
+    const std::shared_ptr<MRKOSnapshot> written = MRKOSnapshot::snapshotWithContentsOfFile(info->snapshotFileURL());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->screenBitmap().size(), big->screenBitmap().size());
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("big"), QStringLiteral("first")}));
+    EXPECT_TRUE(roll().unwrittenShots().empty());
+    EXPECT_EQ(fakes().alerts->alerts.size(), 1);
 }
 
-TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserToldOnce)
+// While its file cannot be written, the shot stays: it is not moved to the bin, and quitting asks first.
+TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenStaysUntilItCanBe)
 {
     roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
     settleWrites();
@@ -397,27 +417,37 @@ TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserT
     const QString folder = dataFolder() + QStringLiteral("/Snapshots/") + sequence->foldername();
     // The folder turns into a file: nothing can be written into it.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + sequence->foldername(), "in the way");
+    const QString blocker =
+        writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + sequence->foldername(), "in the way");
     log().expectWarning(QStringLiteral("cannot write"));
     log().expectWarning(QStringLiteral("Error creating folder"));
     log().expectWarning(QStringLiteral("could not be written"));
-    std::vector<std::shared_ptr<SnapInfo>> dropped;
-    roll().setWriteFailureHandler([&](const std::shared_ptr<SnapInfo> &info) { dropped.push_back(info); });
+    log().expectWarning(QStringLiteral("is not written yet"));
+    log().expectWarning(QStringLiteral("makePrivateFolder"));
 
     const std::shared_ptr<SnapInfo> info = roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0);
     ASSERT_TRUE(info);
-    const QString cacheKeyPath =
-        sequence->folderPath() + QStringLiteral("/") + info->filename() + QStringLiteral(".iksnapshot");
     settleWrites();
 
-    ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_EQ(dropped.front(), info);
-    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
-    EXPECT_FALSE(MRKOSnapshotCache::sharedCache().containsURL(cacheKeyPath));
     ASSERT_EQ(fakes().alerts->alerts.size(), 1);
     EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("The snapshot “second” could not be saved."));
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("first")});
-    EXPECT_TRUE(log().contains(QStringLiteral("could not be written")));
+    EXPECT_FALSE(roll().moveSnapshotToTrash(info));
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
+    EXPECT_FALSE(roll().applicationShouldTerminate());
+    ASSERT_EQ(fakes().alerts->alerts.size(), 2) << "the kept shot's alert is not shown again";
+    EXPECT_EQ(fakes().alerts->alerts.last().message,
+              QStringLiteral("Could not save changes while quitting. Quit anyway?"));
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(roll().applicationShouldTerminate());
+
+    EXPECT_TRUE(MRKOSnapshot::snapshotWithContentsOfFile(info->snapshotFileURL()));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(fakes().alerts->alerts.size(), 2);
 }
 
 // A store on a full disk names the cause as a file's write does, in the alert and in the log.
