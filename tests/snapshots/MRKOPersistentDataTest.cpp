@@ -467,6 +467,7 @@ TEST_F(MRKOPersistentDataTest, AStoreOnAFullDiskSaysNoSpaceIsLeft)
     EXPECT_TRUE(log().contains(QStringLiteral("the Snapshots store could not be saved: No space left on device")));
     disk.setFull(false);
     EXPECT_TRUE(roll().saveAction()) << "saved once there is room";
-    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM sequence;")), QStringList{QStringLiteral("renamed")});
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM sequence WHERE parent_folder = 'Snapshots';")),
+              QStringList{QStringLiteral("renamed")});
     MRKOPersistentData::resetShared(); // its connection goes before the full disk does
 }

@@ -42,10 +42,10 @@ TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesGoAndNamedOnesStay)
     const std::shared_ptr<SnapInfo> binned =
         roll().addSnapshotForSequenceType(smallShot(QStringLiteral("binned"), true), 1);
     settleWrites();
-    ASSERT_TRUE(roll().moveSnapshotToTrash(binned));
-    roll().finalizeMoveToTrashOrPutBack();
     const QString keptFile = kept->snapshotFileURL();
     const QString binnedFile = binned->snapshotFileURL();
+    ASSERT_TRUE(roll().moveSnapshotToTrash(binned));
+    roll().finalizeMoveToTrashOrPutBack();
     const QByteArray keptBytes = bytes(keptFile);
     const QByteArray binnedBytes = bytes(binnedFile);
     ASSERT_FALSE(keptBytes.isEmpty());
