@@ -482,7 +482,7 @@ void inkoraEncodeWithCoder(const platform::Layer &layer, platform::KeyedArchiver
         inkora::encodeColor(coder, layer.borderColor(), kBorderColorKey);
 }
 
-platform::LayerPtr inkoraInitWithCoder(platform::KeyedUnarchiver &coder)
+platform::LayerPtr inkoraInitWithCoder(platform::KeyedUnarchiver &coder, bool *pictureDamaged)
 {
     MRKOPill::registerArchiveClasses();
     auto layer = platform::Layer::create();
@@ -498,6 +498,8 @@ platform::LayerPtr inkoraInitWithCoder(platform::KeyedUnarchiver &coder)
         if (!image.isNull())
             layer->setContents(
                 std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)));
+        else if (pictureDamaged)
+            *pictureDamaged = true;
     }
     if (auto text = coder.decodeObjectOfClass<MRKOTextPill>(QStringLiteral("MRKOTextPill"), kTextPillKey))
         setTextPill(*layer, std::move(text));
@@ -520,12 +522,13 @@ std::optional<QByteArray> layerDataToSave(const platform::Layer &layer)
     return archiver.encodedData();
 }
 
-platform::LayerPtr layerWithData(const QByteArray &data)
+platform::LayerPtr layerWithData(const QByteArray &data, bool *pictureDamaged)
 {
     platform::LayerPtr layer;
     // The unarchiver logs the one line when the data cannot be read.
-    if (!platform::KeyedUnarchiver::unarchiveTopLevel(
-            data, [&layer](platform::KeyedUnarchiver &coder) { layer = inkoraInitWithCoder(coder); }))
+    if (!platform::KeyedUnarchiver::unarchiveTopLevel(data, [&layer, pictureDamaged](platform::KeyedUnarchiver &coder) {
+            layer = inkoraInitWithCoder(coder, pictureDamaged);
+        }))
         return nullptr;
     return layer;
 }

@@ -80,11 +80,13 @@ void updateGraphicLayer(platform::Layer &layer);
 
 /// Writes the layer's keyed values into the object being encoded (sublayers are not written).
 void inkoraEncodeWithCoder(const platform::Layer &layer, platform::KeyedArchiver &coder);
-/// A new plain layer read from the object being decoded; a damaged value fails the coder.
-[[nodiscard]] platform::LayerPtr inkoraInitWithCoder(platform::KeyedUnarchiver &coder);
+/// A new plain layer read from the object being decoded; a damaged value fails the coder. A picture that does not
+/// read leaves the layer without contents, and sets `pictureDamaged` when given.
+[[nodiscard]] platform::LayerPtr inkoraInitWithCoder(platform::KeyedUnarchiver &coder, bool *pictureDamaged = nullptr);
 /// The layer archived on its own; null with one log line when it cannot be written.
 [[nodiscard]] std::optional<QByteArray> layerDataToSave(const platform::Layer &layer);
-/// The layer read back; null with one log line when the data cannot be read.
-[[nodiscard]] platform::LayerPtr layerWithData(const QByteArray &data);
+/// The layer read back; null with one log line when the data cannot be read. A picture that does not read leaves
+/// the layer without contents, and sets `pictureDamaged` when given.
+[[nodiscard]] platform::LayerPtr layerWithData(const QByteArray &data, bool *pictureDamaged = nullptr);
 
 } // namespace OpaqueContent

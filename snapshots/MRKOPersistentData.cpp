@@ -219,9 +219,16 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
     info->setDate(QDateTime::currentDateTimeUtc());
     info->setFilename(QFileInfo(path).completeBaseName());
     info->setFileWritePending(true);
+    info->setUnwrittenSnapshot(snapshot);
     sequence->snapInfos().insertObjectAtIndex(info, 0);
     (void)info->snapshotImage();
+    startWrite(info, snapshot, path);
+    return info;
+}
 
+void MRKOPersistentData::startWrite(const std::shared_ptr<SnapInfo> &info,
+                                    const std::shared_ptr<MRKOSnapshot> &snapshot, const QString &path)
+{
     auto written = std::make_shared<std::promise<bool>>();
     auto failure = std::make_shared<QString>();
     m_pendingWrites.push_back({info, snapshot, path, written->get_future().share(), failure});
@@ -229,7 +236,6 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
         written->set_value(snapshot->writeSnapshotToFile(path, failure.get()));
         platform::DispatchQueue::main().async([info] { MRKOPersistentData::sharedData().finishWrite(info); });
     });
-    return info;
 }
 
 void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
@@ -240,26 +246,34 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         return; // settled earlier
     const PendingWrite pending = *it;
     m_pendingWrites.erase(it);
-    info->setFileWritePending(false);
+    const auto unwritten = std::find_if(m_unwritten.begin(), m_unwritten.end(),
+                                        [&](const UnwrittenShot &shot) { return shot.info == info; });
+    const bool retried = unwritten != m_unwritten.end();
     if (pending.written.get()) {
+        if (retried)
+            m_unwritten.erase(unwritten);
+        info->setFileWritePending(false);
+        info->setUnwrittenSnapshot(nullptr);
+        if (retried)
+            qCInfo(lcSnapshots).noquote()
+                << QStringLiteral("addSnapshot: the file of \"%1\" is written now").arg(info->name());
         if (inkora::StoreContext *context = info->context())
             context->noteChange(); // the record waited for its file; it is written now
         saveAction();
         return;
     }
     qCWarning(lcSnapshots).noquote()
-        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is dropped")
+        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is kept in "
+                          "memory and written again at the next save")
                .arg(info->name(), pending.path, *pending.failure);
-    if (m_writeFailureHandler)
-        m_writeFailureHandler(info);
-    MRKOSnapshotCache::sharedCache().removeObjectForURL(pending.path);
-    for (const QString &path : info->cleanUpURLsNoSnapshotFile())
-        MRKOUtils::removeContentAtURLIfNeeded(path);
-    if (inkora::StoreContext *context = info->context())
-        context->deleteObject(info);
-    platform::services().alerts->runModal({QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
-                                           pending.failure->isEmpty() ? QString() : *pending.failure + QLatin1Char('.'),
-                                           {QStringLiteral("OK")}});
+    if (retried)
+        return; // the user was told the first time
+    m_unwritten.push_back({info, pending.snapshot, pending.path});
+    const QString cause = pending.failure->isEmpty() ? QString() : *pending.failure + QStringLiteral(". ");
+    platform::services().alerts->runModal(
+        {QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
+         cause + QStringLiteral("It is kept while Inkora runs and saved as soon as it can be written."),
+         {QStringLiteral("OK")}});
 }
 
 void MRKOPersistentData::settleWriteOf(const SnapInfo *info)
@@ -279,9 +293,27 @@ void MRKOPersistentData::settlePendingWrites()
         settleWriteOf(m_pendingWrites.front().info.get());
 }
 
-void MRKOPersistentData::setWriteFailureHandler(std::function<void(const std::shared_ptr<SnapInfo> &)> handler)
+void MRKOPersistentData::writeUnwrittenFiles()
 {
-    m_writeFailureHandler = std::move(handler);
+    for (const UnwrittenShot &shot : m_unwritten) {
+        const bool writing = std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
+                                         [&](const PendingWrite &pending) { return pending.info == shot.info; });
+        if (writing)
+            continue;
+        // Its folder may have gone with what kept the file from being written.
+        const QString folder = QFileInfo(shot.path).path();
+        if (!QFileInfo(folder).isDir())
+            (void)platform::makePrivateFolder(folder); // a failure is logged, and the write tells its own
+        startWrite(shot.info, shot.snapshot, shot.path);
+    }
+}
+
+std::vector<std::shared_ptr<SnapInfo>> MRKOPersistentData::unwrittenShots() const
+{
+    std::vector<std::shared_ptr<SnapInfo>> shots;
+    for (const UnwrittenShot &shot : m_unwritten)
+        shots.push_back(shot.info);
+    return shots;
 }
 
 bool MRKOPersistentData::moveSnapshotToTrash(const std::shared_ptr<SnapInfo> &info)
@@ -289,6 +321,16 @@ bool MRKOPersistentData::moveSnapshotToTrash(const std::shared_ptr<SnapInfo> &in
     if (!info || info->isDeleted())
         return false;
     settleWriteOf(info.get());
+    if (info->isFileWritePending()) {
+        writeUnwrittenFiles(); // one more try: there may be room by now
+        settleWriteOf(info.get());
+    }
+    if (info->isFileWritePending()) {
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("moveSnapshotToTrash: the file of \"%1\" is not written yet; the shot stays")
+                   .arg(info->name());
+        return false;
+    }
     inkora::StoreContext *context = info->context();
     MRKOPersistentTrash &trash = MRKOPersistentTrash::sharedTrash();
     if (!context || !trash.managedObjectContext()) {
@@ -316,11 +358,16 @@ void MRKOPersistentData::finalizeMoveToTrashOrPutBack()
 
 bool MRKOPersistentData::saveAction()
 {
+    writeUnwrittenFiles();
     return inkora::saveAndReport(managedObjectContext());
 }
 
 bool MRKOPersistentData::applicationShouldTerminate()
 {
     settlePendingWrites();
+    writeUnwrittenFiles();
+    settlePendingWrites();
+    if (!m_unwritten.empty() && !inkora::askToQuitAnyway())
+        return false;
     return inkora::storeShouldTerminate(managedObjectContext());
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -53,22 +52,26 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<SnapInfo>> dazadUdizsItems();
 
     /// Records the shot at the front of the kind's current sequence and writes its file in the background; the
-    /// record is saved once the file is written. Null, with a log line, without a shot or a sequence.
+    /// record is saved once the file is written. A file that cannot be written (a full disk) is told once; the shot
+    /// stays in memory and its file is written again at each save until it lands. Null, with a log line, without a
+    /// shot or a sequence.
     std::shared_ptr<SnapInfo> addSnapshotForSequenceType(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
     /// Copies the record into the bin and deletes it here; nothing is saved. False, with the record left, when the
-    /// bin cannot take it.
+    /// bin cannot take it or the shot's file cannot be written yet.
     bool moveSnapshotToTrash(const std::shared_ptr<SnapInfo> &info);
     /// Saves the roll and the bin in one transaction, after a batch of moves to the bin or back.
     void finalizeMoveToTrashOrPutBack();
-    /// Saves when anything changed; a failure is shown to the user. False when the changes could not be saved.
+    /// Writes again the files of shots that could not be written, then saves when anything changed; a failure is
+    /// shown to the user. False when the changes could not be saved.
     bool saveAction();
-    /// At quit: true to quit now, false to cancel the quit.
+    /// At quit: true to quit now, false to cancel the quit. Shots whose files still cannot be written make the user
+    /// choose between quitting anyway and staying.
     [[nodiscard]] bool applicationShouldTerminate();
 
-    /// Waits for the files being written and records them, or drops the records whose file failed.
+    /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();
-    /// Called before a record whose file could not be written is dropped.
-    void setWriteFailureHandler(std::function<void(const std::shared_ptr<SnapInfo> &)> handler);
+    /// The shots whose file could not be written yet, newest last.
+    [[nodiscard]] std::vector<std::shared_ptr<SnapInfo>> unwrittenShots() const;
 
     [[nodiscard]] const std::vector<std::shared_ptr<Sequence>> &sequences() const { return m_sequences; }
     void setSequences(const std::vector<std::shared_ptr<Sequence>> &sequences) { m_sequences = sequences; }
@@ -95,8 +98,18 @@ private:
         std::shared_future<bool> written;
         std::shared_ptr<QString> failure; // why it was not written; set before `written`
     };
+    struct UnwrittenShot
+    {
+        std::shared_ptr<SnapInfo> info;
+        std::shared_ptr<MRKOSnapshot> snapshot;
+        QString path;
+    };
+    void startWrite(const std::shared_ptr<SnapInfo> &info, const std::shared_ptr<MRKOSnapshot> &snapshot,
+                    const QString &path);
     void finishWrite(const std::shared_ptr<SnapInfo> &info);
     void settleWriteOf(const SnapInfo *info);
+    /// Starts the writes of the files that could not be written before.
+    void writeUnwrittenFiles();
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
@@ -105,5 +118,5 @@ private:
     qint64 m_snapshotSequenceIndex = 0;
     qint64 m_dazadUdizsSequenceIndex = 0;
     std::vector<PendingWrite> m_pendingWrites;
-    std::function<void(const std::shared_ptr<SnapInfo> &)> m_writeFailureHandler;
+    std::vector<UnwrittenShot> m_unwritten; // told once; written again at each save
 };

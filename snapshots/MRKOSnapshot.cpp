@@ -157,9 +157,13 @@ platform::ArchivablePtr decodeSnapshot(platform::KeyedUnarchiver &coder)
         for (qsizetype i = 0; i < entries.size() && !coder.hasFailed(); ++i) {
             // The layer's own refusal becomes part of the snapshot's one line.
             const platform::KeyedUnarchiver::QuietRefusals quiet;
-            platform::LayerPtr layer = OpaqueContent::layerWithData(entries.at(i).toByteArray());
+            bool pictureDamaged = false;
+            platform::LayerPtr layer = OpaqueContent::layerWithData(entries.at(i).toByteArray(), &pictureDamaged);
             if (!layer)
                 return refuse(QStringLiteral("layer %1 cannot be read (%2)").arg(i).arg(quiet.lastReason()));
+            // The drawing is kept without its picture, and the snapshot says it is incomplete.
+            if (pictureDamaged)
+                snapshot->setDamagedDrawingCount(snapshot->damagedDrawingCount() + 1);
             layers.push_back(std::move(layer));
         }
     }
@@ -659,7 +663,9 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
                 inkora::CanvasSnapshots::enableShadowOnLayerScale(std::nullopt, shadowLayer, 1.0);
                 groupShadow = shadowOf(shadowLayer);
             }
-            const QRectF groupFrame(frames.x() * c, frames.y() * c, frames.width() * c, frames.height() * c);
+            // Top-down pixels, as its layers' offsets: the group's bounds enclose them.
+            const QRectF groupFrame(frames.x() * c, (m_bounds.height() - (frames.y() + frames.height())) * c,
+                                    frames.width() * c, frames.height() * c);
             engine.addGroupMarkerWithName(QStringLiteral("Drawings"), 1.0f, groupFrame, groupShadow);
         }
         return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User);

@@ -49,6 +49,9 @@ public:
     /// Whether the archive held a screen image that could not be read; the snapshot then has none.
     [[nodiscard]] bool screenBitmapWasDamaged() const { return m_screenBitmapDamaged; }
     void setScreenBitmapWasDamaged(bool damaged) { m_screenBitmapDamaged = damaged; }
+    /// How many drawings of the archive had a picture that could not be read; they are there without it.
+    [[nodiscard]] int damagedDrawingCount() const { return m_damagedDrawings; }
+    void setDamagedDrawingCount(int count) { m_damagedDrawings = count; }
     [[nodiscard]] qint64 screenIndex() const { return m_screenIndex; }
     void setScreenIndex(qint64 index) { m_screenIndex = index; }
     /// Read and renamed under the render lock: a rename waits for a rendering or an archive in progress.
@@ -152,6 +155,7 @@ private:
     bool m_whiteboard = false;
     bool m_overallShadow = false;
     bool m_screenBitmapDamaged = false;
+    int m_damagedDrawings = 0;
     std::vector<platform::LayerPtr> m_layers;
     QImage m_screenBitmap;
     qint64 m_screenIndex = -1;

@@ -242,11 +242,14 @@ bool MRKOSnapshotDoc::readFromData(const QByteArray &data, Type type, int *error
         showOverlay = true;
     }
     const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(data);
-    if (snapshot && snapshot->screenBitmapWasDamaged()) {
-        qCWarning(lcSnapshots).noquote() << QStringLiteral(
-                                                "MRKOSnapshotDoc: the screen image in %1 is damaged (error %2)")
-                                                .arg(fileName)
-                                                .arg(kDecodeError);
+    // Opened, it would lack what did not read: it is refused as a damaged document and left as it is.
+    if (snapshot && (snapshot->screenBitmapWasDamaged() || snapshot->damagedDrawingCount() > 0)) {
+        const int drawings = snapshot->damagedDrawingCount();
+        const QString what = snapshot->screenBitmapWasDamaged() ? QStringLiteral("the screen image")
+                             : drawings == 1                    ? QStringLiteral("the picture of a drawing")
+                                             : QStringLiteral("the pictures of %1 drawings").arg(drawings);
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("MRKOSnapshotDoc: %1 in %2 is damaged (error %3)").arg(what, fileName).arg(kDecodeError);
         if (error)
             *error = kDecodeError;
         return false;

@@ -95,7 +95,6 @@ MRKOSnapshotManager::MRKOSnapshotManager() : m_backup(std::make_unique<inkora::C
     MRKOPersistentData &roll = MRKOPersistentData::sharedData();
     m_snapshotsCount = quint64(roll.items().size());
     m_dazadUdizsCount = quint64(roll.dazadUdizsItems().size());
-    roll.setWriteFailureHandler([this](const std::shared_ptr<SnapInfo> &info) { recordWillBeDropped(info); });
     s_made = true;
 }
 
@@ -572,21 +571,6 @@ std::shared_ptr<SnapInfo> MRKOSnapshotManager::addShot(const std::shared_ptr<MRK
     else
         ++m_snapshotsCount;
     return info;
-}
-
-void MRKOSnapshotManager::recordWillBeDropped(const std::shared_ptr<SnapInfo> &info)
-{
-    // The record leaves the roll right after this: the browser loses its item once it is gone.
-    const qint64 shown = indexOf(snapshots(), info.get());
-    const qint64 filteredIndex = indexOf(m_filtered, info.get());
-    if (filteredIndex != kNotFound)
-        m_filtered.erase(m_filtered.begin() + filteredIndex);
-    if (shown == kNotFound || !m_snapshotsViewController)
-        return;
-    platform::DispatchQueue::main().async([this, shown] {
-        if (m_snapshotsViewController)
-            m_snapshotsViewController->removeSnapshotsAtIndexes({shown});
-    });
 }
 
 void MRKOSnapshotManager::showAddedSnapshotInWindowIfNeeded(const std::shared_ptr<SnapInfo> &info)

@@ -229,7 +229,6 @@ public:
 private:
     MRKOSnapshotManager();
     std::shared_ptr<SnapInfo> addShot(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
-    void recordWillBeDropped(const std::shared_ptr<SnapInfo> &info);
     [[nodiscard]] bool panelShown() const;
     [[nodiscard]] MRKOSnapshotCollectionView *collection() const;
     [[nodiscard]] inkora::ItemIndexes selectionIndexes() const;

@@ -127,11 +127,26 @@ QImage SnapInfo::quickLookImage()
     return image(m_quickLookImage, quickLookImageURL(), [](MRKOSnapshot &shot) { return shot.quickLookImage(); });
 }
 
+void SnapInfo::setUnwrittenSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot)
+{
+    const std::lock_guard lock(m_imagesMutex);
+    m_unwrittenSnapshot = snapshot;
+}
+
 std::shared_ptr<MRKOSnapshot> SnapInfo::snapshot()
 {
+    std::shared_ptr<MRKOSnapshot> shot;
+    {
+        const std::lock_guard lock(m_imagesMutex);
+        shot = m_unwrittenSnapshot;
+    }
+    if (shot) {
+        shot->setName(name());
+        return shot;
+    }
     if (filename().isEmpty() || !sequence())
         return nullptr;
-    std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshotCache::sharedCache().snapshotWithURL(snapshotFileURL());
+    shot = MRKOSnapshotCache::sharedCache().snapshotWithURL(snapshotFileURL());
     if (shot)
         shot->setName(name()); // a retitled shot applies and exports under its new name
     return shot;

@@ -60,6 +60,8 @@ public:
     /// While its archive is being written the record is not saved.
     [[nodiscard]] bool isFileWritePending() const { return m_fileWritePending; }
     void setFileWritePending(bool pending) { m_fileWritePending = pending; }
+    /// The shot itself while its archive is not written: `snapshot` finds it whatever the snapshot cache let go.
+    void setUnwrittenSnapshot(const std::shared_ptr<MRKOSnapshot> &snapshot);
 
 private:
     friend class inkora::StoreContext;
@@ -75,7 +77,8 @@ private:
     bool m_fileWritePending = false;
     qint64 m_storedSequenceId = 0; // where the last save put it
     qint64 m_storedPosition = -1;
-    mutable std::mutex m_imagesMutex; // the two images may be asked for from export workers
+    mutable std::mutex m_imagesMutex; // the two images and the unwritten shot may be asked for from export workers
+    std::shared_ptr<MRKOSnapshot> m_unwrittenSnapshot;
     QImage m_snapshotImage;
     QImage m_quickLookImage;
 };

@@ -4,9 +4,11 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/PrivateFiles.h"
+#include "snapshots/OrphanShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
+#include "snapshots/StoreErrors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,12 +16,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace inkora {
@@ -44,9 +49,19 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+/// Why the last call failed, in the words a file's failure gets: a full disk and a failed read or write by the
+/// system's cause, anything else by SQLite's message.
 QString lastError(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QString::fromLocal8Bit(std::strerror(ENOMEM));
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_FULL)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC)); // also a store at its page limit: no room either way
+    const int systemError = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 QString text(sqlite3_stmt *statement, int column)
@@ -87,12 +102,10 @@ void bindDate(sqlite3_stmt *statement, int index, const QDateTime &date)
 
 bool exec(sqlite3 *db, const QString &sql, QString *error)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     if (error)
-        *error = message ? QString::fromUtf8(message) : lastError(db);
-    sqlite3_free(message);
+        *error = lastError(db);
     return false;
 }
 
@@ -113,9 +126,10 @@ QString quoted(const QString &path)
 struct FileCheck
 {
     enum Result { Ready, Replaced, Refused } result = Ready;
-    QString reason;      // why it was refused, or what was wrong with the replaced file
-    QString movedTo;     // where a damaged file now lies
-    QString sqliteError; // the underlying error, when there was one
+    QString reason;       // why it was refused, or what was wrong with the replaced file
+    QString movedTo;      // where a damaged file now lies
+    QString sqliteError;  // the underlying error, when there was one
+    bool existed = false; // a sound store file was there and opened as it was
 };
 
 /// Checks an existing store file on a connection of its own; a file that is no database or fails the quick check
@@ -275,6 +289,7 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     switch (health) {
     case Health::Good:
         platform::makePrivate(path); // its journals take its mode
+        check.existed = true;
         return check;
     case Health::Newer:
         check.result = FileCheck::Refused;
@@ -378,16 +393,19 @@ struct StoreDatabase::Private
 
     void fail(Store store, const QString &reason, const QString &underlying)
     {
-        platform::ErrorReport report{kErrorDomain, kSetUpErrorCode, kSetUpDescription, reason, underlying};
-        const QString cause = underlying.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(underlying);
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("Unresolved error %1 %2 \"%3\", %4%5")
-                                                .arg(kErrorDomain)
-                                                .arg(kSetUpErrorCode)
-                                                .arg(kSetUpDescription, reason, cause);
+        const platform::ErrorReport report{kErrorDomain, kSetUpErrorCode, kSetUpDescription, reason,
+                                           sentence(underlying)};
+        const QString cause = underlying.isEmpty() ? QString() : QLatin1Char(' ') + report.underlyingDescription;
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("Unresolved error of the %1 store: %2%3")
+                                                .arg(store == Store::Roll ? QStringLiteral("Snapshots")
+                                                                          : QStringLiteral("Trash"),
+                                                     reason, cause);
         setUpErrors[size_t(store)] = report;
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
+    /// Shot files of both stores' folders that no record of either names, and that were there before this start.
+    void sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
 };
 
 namespace {
@@ -440,6 +458,7 @@ QString StoreDatabase::damagedName(const QString &path)
 
 void StoreDatabase::open()
 {
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     // The application data folder must be a folder: a file in its place is reported, never replaced.
     const QString support = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                 .filePath(AppFolders::applicationIdentifier());
@@ -464,9 +483,11 @@ void StoreDatabase::open()
         QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
         QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL(), MRKOUtils::trashURL()}};
     std::array<bool, 2> usable{};
+    bool bothExisted = true;
     for (size_t i = 0; i < paths.size(); ++i) {
         const FileCheck check = prepareFile(paths[i], shotFolders[i]);
         usable[i] = check.result != FileCheck::Refused;
+        bothExisted = bothExisted && check.existed;
         if (check.result != FileCheck::Ready)
             d->fail(static_cast<Store>(i), check.reason, check.sqliteError);
     }
@@ -508,7 +529,40 @@ void StoreDatabase::open()
             return;
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
+        // Only with every record at hand: a store made anew lost its records, and its shots' files are all that is
+        // left of them.
+        if (bothExisted)
+            d->sweepOrphanShotFiles(shotFolders[1], startedAt);
     }
+}
+
+void StoreDatabase::Private::sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
+{
+    QString error;
+    sqlite3_stmt *files = statement(
+        QStringLiteral("SELECT s.parent_folder, s.foldername, i.filename FROM main.sequence s JOIN main.snap_info i ON "
+                       "i.sequence_id = s.id UNION ALL SELECT s.parent_folder, s.foldername, i.filename FROM "
+                       "trash.sequence s JOIN trash.snap_info i ON i.sequence_id = s.id"),
+        &error);
+    if (!files) {
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(error);
+        return;
+    }
+    const QDir support(MRKOUtils::applicationSupportDir());
+    QSet<QString> named;
+    int rc;
+    while ((rc = sqlite3_step(files)) == SQLITE_ROW) {
+        named.insert(QDir::cleanPath(support.filePath(
+            QStringLiteral("%1/%2/%3.%4").arg(text(files, 0), text(files, 1), text(files, 2), SnapInfo::kExtension))));
+    }
+    sqlite3_reset(files);
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
+        return;
+    }
+    (void)OrphanShotFiles::sweep(kindFolders, named, startedAt);
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)

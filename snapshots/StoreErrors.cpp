@@ -7,6 +7,17 @@
 
 namespace inkora {
 
+QString sentence(const QString &text)
+{
+    QString out = text.trimmed();
+    if (out.isEmpty())
+        return out;
+    out[0] = out[0].toUpper();
+    if (!out.endsWith(QLatin1Char('.')) && !out.endsWith(QLatin1Char('!')) && !out.endsWith(QLatin1Char('?')))
+        out += QLatin1Char('.');
+    return out;
+}
+
 void presentFetchError(const QString &reason)
 {
     qCWarning(lcSnapshots).noquote() << QStringLiteral("Error fetching: %1").arg(reason);
@@ -20,7 +31,11 @@ platform::ErrorReport saveError(const QString &storeName, const QString &reason)
         << QStringLiteral("saveAction: the %1 store could not be saved: %2").arg(storeName, reason);
     const QString what =
         storeName == QLatin1String("Trash") ? QStringLiteral("Recently Deleted") : QStringLiteral("the snapshot roll");
-    return {QStringLiteral("SQLite"), 0, QStringLiteral("The changes to %1 could not be saved.").arg(what), reason, {}};
+    return {QStringLiteral("SQLite"),
+            0,
+            QStringLiteral("The changes to %1 could not be saved.").arg(what),
+            sentence(reason),
+            {}};
 }
 
 StoreContext *openStore(int store)
@@ -50,13 +65,17 @@ bool storeShouldTerminate(StoreContext *context)
     QString reason;
     if (context->save(&reason))
         return true;
-    platform::Alerts &alerts = *platform::services().alerts;
-    if (alerts.presentError(saveError(context->name(), reason)))
+    if (platform::services().alerts->presentError(saveError(context->name(), reason)))
         return false;
-    const int answer = alerts.runModal({QStringLiteral("Could not save changes while quitting. Quit anyway?"),
-                                        QStringLiteral("Quitting now will lose any changes you have made since the "
-                                                       "last successful save"),
-                                        {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
+    return askToQuitAnyway();
+}
+
+bool askToQuitAnyway()
+{
+    const int answer = platform::services().alerts->runModal(
+        {QStringLiteral("Could not save changes while quitting. Quit anyway?"),
+         QStringLiteral("Quitting now will lose any changes you have made since the last successful save"),
+         {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
     return answer != platform::Alerts::kFirstButton + 1;
 }
 

@@ -10,6 +10,9 @@ class StoreContext;
 
 // The errors of the snapshot stores as the user is shown them, and the stores' answer at quit.
 
+/// The text as a sentence of an alert: its first letter a capital, a full stop at its end.
+[[nodiscard]] QString sentence(const QString &text);
+
 /// Logs "Error fetching: …" and shows error 106 with the reason as its underlying error.
 void presentFetchError(const QString &reason);
 /// A failed save of the named store ("Snapshots", "Trash").
@@ -18,6 +21,8 @@ void presentFetchError(const QString &reason);
 [[nodiscard]] StoreContext *openStore(int store);
 /// Saves the store's changes, if any; a failure is shown to the user. False when they could not be saved.
 bool saveAndReport(StoreContext *context);
+/// Asks whether to quit although changes could not be saved: true to quit now.
+[[nodiscard]] bool askToQuitAnyway();
 /// Saves the store's changes at quit: true to quit now. When the save fails the error is shown, and unless it was
 /// dealt with the user chooses between quitting anyway and cancelling the quit.
 [[nodiscard]] bool storeShouldTerminate(StoreContext *context);

@@ -36,7 +36,8 @@ def walk(group):
     for layer in group:
         d = {'name': layer.name, 'kind': layer.kind, 'group': layer.is_group(),
              'bbox': list(layer.bbox), 'opacity': layer.opacity, 'visible': layer.visible,
-             'effects': effects(layer)}
+             'effects': effects(layer),
+             'record': [layer._record.left, layer._record.top, layer._record.right, layer._record.bottom]}
         if layer.is_group():
             d['children'] = walk(layer)
         else:

@@ -16,7 +16,8 @@ struct Result
 
 [[nodiscard]] Result run(const QString &program, const QStringList &arguments);
 
-/// Opens a PSD with psd-tools and describes its tree; each pixel layer is saved as "<name>.png" and the stored
+/// Opens a PSD with psd-tools and describes its tree ("bbox" as psd-tools reckons it, a group's from its layers;
+/// "record" as the file stores it); each pixel layer is saved as "<name>.png" and the stored
 /// composite as "composite.png" in `pngFolder`. An empty object when psd-tools could not read the file (the
 /// reason goes to `error`).
 [[nodiscard]] QJsonObject psdTools(const QString &psdPath, const QString &pngFolder, QString *error);

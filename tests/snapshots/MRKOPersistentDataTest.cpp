@@ -7,6 +7,7 @@
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreDatabase.h"
+#include "tests/snapshots/FullDisk.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
@@ -216,6 +217,50 @@ TEST_F(MRKOPersistentDataTest, AnEmptyBinFileIsToldAndSetAsideWhileShotFilesRema
     }
 }
 
+// What setting a store up found is logged under the store's name, and told in sentences.
+TEST_F(MRKOPersistentDataTest, ASetUpErrorNamesItsStoreAndIsToldInSentences)
+{
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        inkora::StoreDatabase::Store store;
+        const char *storeName;
+        const char *underlying;
+    };
+    const Row rows[] = {
+        {"EmptyBin", "Trash.db", QByteArray(), inkora::StoreDatabase::Store::Bin, "Trash",
+         "The file is empty, yet shot files remain."},
+        {"NoDatabase", "Sequences.db", QByteArray("no database ").repeated(300), inkora::StoreDatabase::Store::Roll,
+         "Snapshots", "File is not a database."},
+    };
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Snapshots/F1")));
+    (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/F1/a.iksnapshot"), "shot");
+    log().expectWarning(QStringLiteral("Unresolved error"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MRKOPersistentData::resetShared(); // as a new start
+        QFile::remove(rollPath());
+        QFile::remove(binPath());
+        (void)writeFile(QStringLiteral("data/com.Inkora.Inkora/") + QLatin1String(row.file), row.bytes);
+        log().clear();
+
+        const std::optional<platform::ErrorReport> error = inkora::StoreDatabase::shared().takeSetUpError(row.store);
+
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->underlyingDescription, QString::fromUtf8(row.underlying));
+        const QStringList lines = log().lines().filter(QStringLiteral("Unresolved error"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(
+            QStringLiteral("Unresolved error of the %1 store: The saved data in").arg(QLatin1String(row.storeName))))
+            << qPrintable(lines.first());
+        EXPECT_TRUE(lines.first().endsWith(QString::fromUtf8(row.underlying))) << qPrintable(lines.first());
+        EXPECT_FALSE(lines.first().contains(QStringLiteral("YOUR_ERROR_DOMAIN")));
+        EXPECT_FALSE(lines.first().contains(QStringLiteral("9999")));
+    }
+}
+
 // A save over both stores killed after its last journal went leaves the roll's super-journal behind for good.
 TEST_F(MRKOPersistentDataTest, ALeftoverSuperJournalGoesOnlyWhenNoJournalCanNeedIt)
 {
@@ -314,13 +359,14 @@ TEST_F(MRKOPersistentDataTest, AFailedSaveAtQuitAsksWhetherToQuitAnyway)
     EXPECT_EQ(fakes().alerts->alerts.size(), alerts);
 }
 
-// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told with
-// its cause, in the alert and in the log.
-TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
+// A write that runs out of room (here a file-size limit, which fails the same write with its own cause) is told once
+// with its cause, in the alert and in the log; the shot stays in memory and is saved once there is room again.
+TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomIsKeptAndSavedWhenThereIsRoomAgain)
 {
     roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
     settleWrites();
     const std::shared_ptr<MRKOSnapshot> big = makeSnapshot(true, 1);
+    big->setName(QStringLiteral("big"));
     const rlim_t room = rlim_t(big->encodedSnapshotData().size() / 2); // half the shot's file fits
     ASSERT_GT(room, 8192u);
     log().expectWarning(QStringLiteral("cannot write"));
@@ -332,19 +378,38 @@ TEST_F(MRKOPersistentDataTest, AShotThatRunsOutOfRoomTellsTheCause)
     rlimit limited = before;
     limited.rlim_cur = room;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    (void)roll().addSnapshotForSequenceType(big, 0);
+    const std::shared_ptr<SnapInfo> info = roll().addSnapshotForSequenceType(big, 0);
+    settleWrites();
+    ASSERT_TRUE(roll().saveAction()) << "the record waits for its file";
     settleWrites();
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, handler);
 
-    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
-    EXPECT_EQ(fakes().alerts->alerts.first().informativeText, QStringLiteral("File too large."));
-    EXPECT_EQ(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the dropped shot's";
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1) << "told once, not at every try";
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("The snapshot “big” could not be saved."));
+    EXPECT_TRUE(fakes().alerts->alerts.first().informativeText.startsWith(QStringLiteral("File too large. ")));
+    EXPECT_GE(log().count(QStringLiteral("(File too large)")), 2) << "the write's line and the kept shot's";
     EXPECT_FALSE(log().contains(QStringLiteral("Unknown error")));
-    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("big"), QStringLiteral("first")}));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("first")});
+    advance(MRKOSnapshotCache::kTimeToLive + 1);
+    EXPECT_FALSE(MRKOSnapshotCache::sharedCache().containsURL(info->snapshotFileURL()));
+    EXPECT_EQ(info->snapshot(), big) << "kept in memory, whatever the cache let go";
+
+    EXPECT_TRUE(roll().saveAction());
+    settleWrites();
+
+    const std::shared_ptr<MRKOSnapshot> written = MRKOSnapshot::snapshotWithContentsOfFile(info->snapshotFileURL());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->screenBitmap().size(), big->screenBitmap().size());
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("big"), QStringLiteral("first")}));
+    EXPECT_TRUE(roll().unwrittenShots().empty());
+    EXPECT_EQ(fakes().alerts->alerts.size(), 1);
 }
 
-TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserToldOnce)
+// While its file cannot be written, the shot stays: it is not moved to the bin, and quitting asks first.
+TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenStaysUntilItCanBe)
 {
     roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
     settleWrites();
@@ -352,25 +417,57 @@ TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenIsDroppedAndTheUserT
     const QString folder = dataFolder() + QStringLiteral("/Snapshots/") + sequence->foldername();
     // The folder turns into a file: nothing can be written into it.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + sequence->foldername(), "in the way");
+    const QString blocker =
+        writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + sequence->foldername(), "in the way");
     log().expectWarning(QStringLiteral("cannot write"));
     log().expectWarning(QStringLiteral("Error creating folder"));
     log().expectWarning(QStringLiteral("could not be written"));
-    std::vector<std::shared_ptr<SnapInfo>> dropped;
-    roll().setWriteFailureHandler([&](const std::shared_ptr<SnapInfo> &info) { dropped.push_back(info); });
+    log().expectWarning(QStringLiteral("is not written yet"));
+    log().expectWarning(QStringLiteral("makePrivateFolder"));
 
     const std::shared_ptr<SnapInfo> info = roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0);
     ASSERT_TRUE(info);
-    const QString cacheKeyPath =
-        sequence->folderPath() + QStringLiteral("/") + info->filename() + QStringLiteral(".iksnapshot");
     settleWrites();
 
-    ASSERT_EQ(dropped.size(), 1u);
-    EXPECT_EQ(dropped.front(), info);
-    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
-    EXPECT_FALSE(MRKOSnapshotCache::sharedCache().containsURL(cacheKeyPath));
     ASSERT_EQ(fakes().alerts->alerts.size(), 1);
     EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("The snapshot “second” could not be saved."));
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("first")});
-    EXPECT_TRUE(log().contains(QStringLiteral("could not be written")));
+    EXPECT_FALSE(roll().moveSnapshotToTrash(info));
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
+    EXPECT_FALSE(roll().applicationShouldTerminate());
+    ASSERT_EQ(fakes().alerts->alerts.size(), 2) << "the kept shot's alert is not shown again";
+    EXPECT_EQ(fakes().alerts->alerts.last().message,
+              QStringLiteral("Could not save changes while quitting. Quit anyway?"));
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(roll().applicationShouldTerminate());
+
+    EXPECT_TRUE(MRKOSnapshot::snapshotWithContentsOfFile(info->snapshotFileURL()));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(fakes().alerts->alerts.size(), 2);
+}
+
+// A store on a full disk names the cause as a file's write does, in the alert and in the log.
+TEST_F(MRKOPersistentDataTest, AStoreOnAFullDiskSaysNoSpaceIsLeft)
+{
+    FullDisk disk;
+    roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
+    settleWrites();
+    log().expectWarning(QStringLiteral("could not be saved"));
+    disk.setFull(true);
+
+    roll().currentSnapshotsSequence()->setName(QStringLiteral("renamed"));
+    EXPECT_FALSE(roll().saveAction());
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().failureReason, QStringLiteral("No space left on device."));
+    EXPECT_TRUE(log().contains(QStringLiteral("the Snapshots store could not be saved: No space left on device")));
+    disk.setFull(false);
+    EXPECT_TRUE(roll().saveAction()) << "saved once there is room";
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM sequence WHERE parent_folder = 'Snapshots';")),
+              QStringList{QStringLiteral("renamed")});
+    MRKOPersistentData::resetShared(); // its connection goes before the full disk does
 }

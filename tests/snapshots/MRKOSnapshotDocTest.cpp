@@ -199,6 +199,61 @@ TEST_F(MRKOSnapshotDocTest, ASnapshotWhoseScreenImageIsDamagedIsRefusedWithAnAle
     EXPECT_FALSE(delegate().isActiveAndShown());
 }
 
+// A drawing whose picture cannot be read would be left out without a word; the document is refused as a damaged one
+// and its file left as it is.
+TEST_F(MRKOSnapshotDocTest, ASnapshotWithADamagedDrawingIsRefusedWithAnAlertAndLeftAsItIs)
+{
+    log().expectWarning(QStringLiteral("MRKOSnapshotDoc"));
+    log().expectWarning(QStringLiteral("readImageData"));
+    const QByteArray whole = MRKOSnapshot::snapshotWithLayers({drawing(QRectF(10, 10, 30, 20), 2, QColor(200, 30, 30)),
+                                                               drawing(QRectF(40, 20, 20, 20), 2, QColor(30, 30, 200))},
+                                                              QImage(), QRectF(0, 0, 80, 50), 0)
+                                 ->encodedSnapshotData(); // no screen image: the first picture is the first drawing's
+    const qsizetype png = whole.indexOf("\x89PNG\r\n");
+    const qsizetype pixels = whole.indexOf("IDAT", png);
+    ASSERT_GT(png, 0);
+    ASSERT_GT(pixels, png);
+    QByteArray flipped = whole.mid(pixels + 12, 8);
+    for (char &byte : flipped)
+        byte = char(byte ^ 0x5A);
+    const struct
+    {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    } cases[] = {
+        {"Pixels.iksnapshot", pixels + 4, QByteArray(24, '\xff')},
+        {"NoPng.iksnapshot", png, QByteArray("JPEG")},
+        {"Flipped.iksnapshot", pixels + 12, flipped},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes().alerts->errors.clear();
+        const QByteArray damaged = QByteArray(whole).replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_EQ(damaged.size(), whole.size());
+        const std::shared_ptr<MRKOSnapshot> read = MRKOSnapshot::snapshotWithData(damaged);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->layers().size(), 2u);
+        EXPECT_EQ(read->damagedDrawingCount(), 1);
+        const QString path = document(QString::fromLatin1(c.name), damaged);
+
+        EXPECT_FALSE(MRKOSnapshotDoc::openDocumentAtPath(path));
+
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        EXPECT_EQ(fakes().alerts->errors[0].description,
+                  QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(fakes().alerts->errors[0].failureReason,
+                  QStringLiteral("It is no snapshot of Inkora, or it is damaged."));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("the picture of a drawing in Pixels.iksnapshot is damaged")));
+    advance(0.2);
+    EXPECT_EQ(MRKOSnapshotDoc::openDocumentCount(), 0);
+    EXPECT_FALSE(delegate().isActiveAndShown());
+}
+
 TEST_F(MRKOSnapshotDocTest, ASnapshotOpenedBeforeTheFirstShowingShowsTheOverlayThenApplies)
 {
     const QString path =

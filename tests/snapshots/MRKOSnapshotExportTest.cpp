@@ -309,6 +309,29 @@ TEST_F(MRKOSnapshotExportTest, OverallShadowIsAnEffectOfTheDrawingsGroup)
         EXPECT_TRUE(layer.toObject()[QStringLiteral("effects")].isNull());
 }
 
+TEST_F(MRKOSnapshotExportTest, TheDrawingsGroupsBoundsEncloseItsLayers)
+{
+    // Frames (100 + 200 i, 500 - 40 i, 120, 80) points at scale 2, y up, in a 900-point canvas: x 100..620 and
+    // y 420..580 up, so 320..480 down.
+    auto snapshot = makeSnapshot(true, 3);
+    const QString file = path(QStringLiteral("group.psd"));
+    ASSERT_TRUE(snapshot->writeToPath(file, MRKOExportMethodPSD));
+    const QJsonObject drawings = readPsd(file)[QStringLiteral("layers")].toArray()[1].toObject();
+    ASSERT_EQ(drawings[QStringLiteral("name")].toString(), QStringLiteral("Drawings"));
+    const QJsonArray group = drawings[QStringLiteral("record")].toArray();
+    EXPECT_EQ(group, QJsonArray({200, 640, 1240, 960}));
+    const QJsonArray layers = drawings[QStringLiteral("children")].toArray();
+    ASSERT_EQ(layers.size(), 3);
+    for (const QJsonValue &layer : layers) {
+        const QJsonArray box = layer.toObject()[QStringLiteral("record")].toArray();
+        SCOPED_TRACE(layer.toObject()[QStringLiteral("name")].toString().toStdString());
+        EXPECT_LE(group[0].toInt(), box[0].toInt());
+        EXPECT_LE(group[1].toInt(), box[1].toInt());
+        EXPECT_GE(group[2].toInt(), box[2].toInt());
+        EXPECT_GE(group[3].toInt(), box[3].toInt());
+    }
+}
+
 TEST_F(MRKOSnapshotExportTest, DrawingShadowBecomesItsLayerEffect)
 {
     auto snapshot = makeSnapshot(false, 1);
