@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
+
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
 // hands the keyboard on in its own way when a window goes, and none of which knows the tool bar's window.
 namespace {
@@ -24,9 +26,15 @@ class KeyWindow final : public QWidget
 {
 public:
     QString typed;
+    int focusIns = 0;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        ++focusIns;
+        QWidget::focusInEvent(event);
+    }
 };
 
 /// The window that has the input focus, as the X server tells.
@@ -71,20 +79,37 @@ protected:
     /// bar has the keyboard.
     void startAndShow(const char *scale = nullptr)
     {
+        ASSERT_NO_FATAL_FAILURE(start(scale));
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+        ASSERT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); })) << "the tool bar takes the keyboard";
+    }
+    void start(const char *scale = nullptr)
+    {
         ASSERT_TRUE(m_bus.isRunning());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        if (scale) {
-            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+        if (scale)
             m_scale = QByteArray(scale).toInt();
-        }
-        m_inkora.setProcessEnvironment(env);
+        m_inkora.setProcessEnvironment(environment(scale));
         m_inkora.setProcessChannelMode(QProcess::MergedChannels);
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         ASSERT_TRUE(m_probe.isConnected());
-        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
-        ASSERT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); })) << "the tool bar takes the keyboard";
+    }
+    QProcessEnvironment environment(const char *scale = nullptr) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        if (scale)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+        return env;
+    }
+    /// The program's mapped window of this size.
+    std::optional<XcbWindowProbe::Window> windowOfSize(const QSize &size)
+    {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry.size() == size)
+                return w;
+        }
+        return std::nullopt;
     }
     /// A mapped window of the program with this frame.
     bool shows(const QRect &frame)
@@ -105,6 +130,15 @@ protected:
                 return w.geometry.width() == 60 * m_scale;
         }
         return false;
+    }
+    /// The keyboard is the tool bar's, and Escape reaches it: the overlay hides, and the other program got no key.
+    void expectEscapeHidesTheOverlay()
+    {
+        EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
+            << "the focus is on " << focusedWindow() << "; the other program's window is " << m_other.winId();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        EXPECT_TRUE(waitFor([&] { return !overlayShown(); })) << "Escape reaches the tool bar";
+        EXPECT_EQ(m_other.typed, QString());
     }
     QByteArray output()
     {
@@ -197,4 +231,24 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
     EXPECT_TRUE(waitFor([&] { return !shows(roll); })) << "Escape reaches the tool bar and closes the roll";
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(m_other.typed, QString());
+}
+
+// The colour wheel takes the keyboard as it opens; its close button hides it, and no window manager hands the
+// keyboard back to the tool bar, which it does not manage.
+TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeyboardWithTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const auto wheel = [&] { return windowOfSize(QSize(246, 294) * m_scale); };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+    ASSERT_TRUE(waitFor([&] { return wheel() && focusedWindow() == wheel()->id; }))
+        << "the wheel opens with the keyboard";
+    waitUntilIdle(m_inkora.processId());
+
+    const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14) * m_scale;
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
+                         QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
 }
