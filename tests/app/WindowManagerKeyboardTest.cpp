@@ -252,3 +252,35 @@ TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeybo
     EXPECT_TRUE(overlayShown());
     expectEscapeHidesTheOverlay();
 }
+
+// Another program's window takes the keyboard by itself, unasked by the user: the tool bar takes it back while the
+// overlay shows.
+TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
+    ASSERT_TRUE(waitFor([&] { return m_other.focusIns > 0; })) << "the other program's window gets the keyboard";
+    expectEscapeHidesTheOverlay();
+}
+
+// openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and
+// hands the keyboard to the window it had. The overlay still shows, so the tool bar takes the keyboard back.
+TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboardWithTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    if (!output().contains("Can't register the shortcut Super+D"))
+        GTEST_SKIP() << "this window manager leaves Super+D to the program";
+    const auto showingDesktop = [] {
+        return runForOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
+            .contains(QLatin1String("= 1"));
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor(showingDesktop)) << "the window manager shows the desktop";
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor([&] { return !showingDesktop() && m_other.focusIns > 0; }))
+        << "the window manager gives the other program's window the keyboard";
+    EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
+}
