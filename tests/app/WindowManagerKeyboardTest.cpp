@@ -43,6 +43,18 @@ quint64 focusedWindow()
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
+/// The top-level window under the pointer, which gets its clicks.
+quint64 windowUnderPointer()
+{
+    const QString shell =
+        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).trimmed().toULongLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 class WindowManagerKeyboardTest : public InkoraFixture
@@ -262,6 +274,47 @@ TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTh
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
     ASSERT_TRUE(waitFor([&] { return m_other.focusIns > 0; })) << "the other program's window gets the keyboard";
     expectEscapeHidesTheOverlay();
+}
+
+// The welcome window unmapped by another program is still shown as Qt sees it; the snapshot panel, opened above the
+// overlay, keeps the pointer all the same, and again after the colour wheel was closed by its button.
+TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcomeWindowWasUnmappedFromOutside)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setBool(false, QStringLiteral("FirstTimeRun")); // the welcome window shows
+    (void)defaults.flush();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto welcome = [] {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
+    };
+    ASSERT_TRUE(waitFor([&] { return !welcome().isEmpty(); })) << "the welcome window shows";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowunmap"), QString::number(welcome().constFirst())}));
+    ASSERT_TRUE(waitFor([&] { return welcome().isEmpty(); }));
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+    waitUntilIdle(m_inkora.processId());
+
+    const QRect roll(0, m_screen.height() - 200, m_screen.width(), 200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(waitFor([&] { return shows(roll); })) << "the snapshot panel opens";
+    waitUntilIdle(m_inkora.processId());
+    const quint64 panel = windowOfSize(roll.size())->id;
+    ASSERT_TRUE(movePointer(roll.center()));
+    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
+        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+
+    const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+    ASSERT_TRUE(waitFor([&] { return wheel().has_value(); })) << "the wheel opens";
+    waitUntilIdle(m_inkora.processId());
+    const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
+                         QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_TRUE(shows(roll));
+    ASSERT_TRUE(movePointer(roll.center()));
+    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
+        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
 }
 
 // openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and
