@@ -5,6 +5,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
@@ -53,6 +54,19 @@ quint64 windowUnderPointer()
             return line.mid(7).trimmed().toULongLong();
     }
     return 0;
+}
+
+/// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
+bool litBlue(const QImage &shot, const QRect &box)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = screenshotPixel(shot, x, y);
+            if (c.isValid() && c.blue() > 150 && c.blue() - c.red() > 60)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -274,6 +288,30 @@ TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTh
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
     ASSERT_TRUE(waitFor([&] { return m_other.focusIns > 0; })) << "the other program's window gets the keyboard";
     expectEscapeHidesTheOverlay();
+}
+
+// The shortcut that hides the overlay holds Super, which lights the Scissors button; a later start brings the overlay
+// back with nothing held, and the tool bar kept from the last showing shows it so.
+TEST_F(WindowManagerKeyboardTest, ALaterStartShowsTheOverlayWithTheScissorsUnlit)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    waitUntilIdle(m_inkora.processId());
+
+    QProcess later;
+    later.setProcessEnvironment(environment());
+    later.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitCode(), 0) << later.readAll().constData();
+    ASSERT_TRUE(waitFor([&] { return overlayShown(); })) << "the later start brings the overlay forward";
+    std::optional<XcbWindowProbe::Window> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowOfSize(QSize(60, 446))).has_value(); }));
+    waitUntilIdle(m_inkora.processId());
+    // The button's box, (20, 23, 20, 20) from the bar's lower left corner.
+    const QRect scissors(panel->geometry.left() + 20, panel->geometry.bottom() + 1 - 23 - 20, 20, 20);
+    ASSERT_TRUE(waitUntilStill(panel->geometry));
+    EXPECT_FALSE(litBlue(screenshot(), scissors));
 }
 
 // The welcome window unmapped by another program is still shown as Qt sees it; the snapshot panel, opened above the
