@@ -96,7 +96,9 @@ void KeyboardKeeper::recordInput(const platform::Event &event)
         m_lastInput = Input::Choice;
         break;
     case platform::EventType::KeyDown: {
-        const quint64 flags = KQShortCutMonitor::deviceIndependentModifierFlags(event.modifierFlags);
+        // Caps Lock is no part of a combination.
+        const quint64 flags =
+            KQShortCutMonitor::deviceIndependentModifierFlags(event.modifierFlags) & ~quint64(platform::kCapsLockFlag);
         const KQShortCutMonitor &monitor = KQShortCutMonitor::defaultMonitor();
         if (monitor.discardedHasShortCutWithKeyCode(event.keyCode, flags))
             m_lastInput = Input::OurShortcut;
