@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
 
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
@@ -44,16 +47,21 @@ quint64 focusedWindow()
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
-/// The top-level window under the pointer, which gets its clicks.
+/// The top-level window under the pointer, which gets its clicks: input-only ones too.
 quint64 windowUnderPointer()
 {
-    const QString shell =
-        runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WINDOW=")))
-            return line.mid(7).trimmed().toULongLong();
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    quint64 child = 0;
+    if (c && !xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
+            child = reply->child;
+            std::free(reply);
+        }
     }
-    return 0;
+    if (c)
+        xcb_disconnect(c);
+    return child;
 }
 
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
