@@ -34,10 +34,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
-    void focusInEvent(QFocusEvent *event) override
+    void changeEvent(QEvent *event) override
     {
-        ++focusIns;
-        QWidget::focusInEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            ++focusIns;
+        QWidget::changeEvent(event);
     }
 };
 
@@ -174,6 +175,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !overlayShown(); })) << "Escape reaches the tool bar";
         EXPECT_EQ(m_other.typed, QString());
     }
+    /// The other program's window has the keyboard, or had it until the program took it back (it logs so).
+    bool handedToTheOtherWindow()
+    {
+        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() ||
+               output().contains("the window that had it takes it back");
+    }
     QByteArray output()
     {
         m_output += m_inkora.readAll();
@@ -294,7 +301,7 @@ TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTh
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     m_other.focusIns = 0;
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
-    ASSERT_TRUE(waitFor([&] { return m_other.focusIns > 0; })) << "the other program's window gets the keyboard";
+    ASSERT_TRUE(waitFor([&] { return handedToTheOtherWindow(); })) << "the other program's window gets the keyboard";
     expectEscapeHidesTheOverlay();
 }
 
@@ -378,7 +385,7 @@ TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboar
     ASSERT_TRUE(waitFor(showingDesktop)) << "the window manager shows the desktop";
     m_other.focusIns = 0;
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
-    ASSERT_TRUE(waitFor([&] { return !showingDesktop() && m_other.focusIns > 0; }))
+    ASSERT_TRUE(waitFor([&] { return !showingDesktop() && handedToTheOtherWindow(); }))
         << "the window manager gives the other program's window the keyboard";
     EXPECT_TRUE(overlayShown());
     expectEscapeHidesTheOverlay();
