@@ -200,6 +200,20 @@ QString activationRefusalMessage(const QStringList &taken)
              several ? QStringLiteral("them") : QStringLiteral("it"));
 }
 
+/// What the user reads when shortcuts used while Inkora is shown are taken.
+QString overlayRefusalMessage(const QStringList &taken)
+{
+    const bool several = taken.size() > 1;
+    QString keys = taken.constLast();
+    if (several)
+        keys = QStringList(taken.mid(0, taken.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + keys;
+    return QStringLiteral("%1 %2 taken by the desktop or another program, so %3 nothing while Inkora is shown. Choose "
+                          "another shortcut in Inkora's Preferences, Shortcuts, where %4 in orange.")
+        .arg(keys, several ? QStringLiteral("are") : QStringLiteral("is"),
+             several ? QStringLiteral("they do") : QStringLiteral("it does"),
+             several ? QStringLiteral("they show") : QStringLiteral("it shows"));
+}
+
 } // namespace
 
 void CommandShortcuts::registerCommonShortCuts()
@@ -228,10 +242,21 @@ void CommandShortcuts::registerApplicationShortCuts()
 {
     if (!m_app.isActiveAndShown())
         return;
-    for (int row = kCommonCount; row < kShortCutCount; ++row)
+    QStringList taken;
+    for (int row = kCommonCount; row < kShortCutCount; ++row) {
         createOrBind(m_shortCuts[row], kBindings[row]);
+        if (m_shortCuts[row] && m_shortCuts[row]->isFailedToRegister() &&
+            !taken.contains(m_shortCuts[row]->basicHint()))
+            taken.append(m_shortCuts[row]->basicHint());
+    }
     m_deleteBinded = true;
     m_flashlightBinded = true;
+    // As for the activation shortcuts: the user is told once per run, all of them in one notice.
+    platform::StatusItem *item = platform::services().statusItem.get();
+    if (taken.isEmpty() || m_overlayRefusalTold || !item)
+        return;
+    m_overlayRefusalTold = true;
+    item->showMessage(QStringLiteral("Inkora"), overlayRefusalMessage(taken));
 }
 
 void CommandShortcuts::unregisterApplicationShortCuts()

@@ -41,7 +41,8 @@ public:
     /// the status item tells the user once which combination is taken, by whom when it is Inkora, and what to do.
     void registerCommonShortCuts();
     void unregisterCommonShortCuts();
-    /// The 61 in-overlay commands: bound only while the overlay is shown.
+    /// The 61 in-overlay commands: bound only while the overlay is shown. The status item names once a run those
+    /// the desktop or another program holds.
     void registerApplicationShortCuts();
     void unregisterApplicationShortCuts();
     void registerQuitShortCut();
@@ -64,6 +65,7 @@ private:
     bool m_deleteBinded = false;
     bool m_flashlightBinded = false;
     bool m_activationRefusalTold = false;
+    bool m_overlayRefusalTold = false;
 };
 
 } // namespace inkora

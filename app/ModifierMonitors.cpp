@@ -71,6 +71,10 @@ void ModifierMonitors::setUpFlagMonitors()
     // only where there is no raw stream, so that each change is handled once.
     m_flagsChangedGlobalMonitor =
         platform::services().rawInput->addMonitor(platform::eventMask(platform::EventType::FlagsChanged), handler);
+    // The tool bar kept from the last showing still shows the modifiers held as it hid (those of the shortcut that
+    // hid it): it shows those held now, which listening has just read from the keyboard.
+    if (m_flagsChangedGlobalMonitor)
+        showAuxButtonsForFlags(platform::services().rawInput->heldModifierFlags(), m_app.drawViewForMouseLocation());
     if (!m_flagsChangedGlobalMonitor) {
         m_flagsChangedLocalMonitor = std::make_unique<platform::LocalEventMonitor>(
             platform::eventMask(platform::EventType::FlagsChanged), [handler](const platform::Event &event) {

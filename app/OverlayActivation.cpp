@@ -1,6 +1,7 @@
 #include "app/OverlayActivation.h"
 
 #include "app/AppDelegate.h"
+#include "app/KeyboardKeeper.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPrevApp.h"
@@ -61,6 +62,8 @@ namespace inkora {
 OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app), m_overlay(std::make_unique<Overlay>())
 {
     setOverlay(m_overlay.get());
+    // Ghost mode leaves the keyboard where the user clicks.
+    m_keyboardKeeper = std::make_unique<KeyboardKeeper>([this] { return !m_overlay->isPinnedOnTop(); });
 }
 
 OverlayActivation::~OverlayActivation()
@@ -162,6 +165,7 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
         m_app.updateProxyDocIfNeeded();
     }
     m_app.makeScreenActiveAtIndex(m_app.m_lastActiveScreen);
+    m_keyboardKeeper->start();
     if (m_app.needToShowNotification()) {
         // The tool is read when the indicator is asked for.
         QPointer<AppDelegate> self(&m_app);
@@ -208,6 +212,7 @@ void OverlayActivation::activateWithGhostMode()
 
 void OverlayActivation::closeAllDrawableScreens()
 {
+    m_keyboardKeeper->stop();
     inkora::CanvasMove::cancelMultipleMoveIfNeeded();
     inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();

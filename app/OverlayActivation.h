@@ -19,6 +19,7 @@ struct Event;
 
 namespace inkora {
 
+class KeyboardKeeper;
 class Overlay;
 
 /// The overlay's windows, one per display, and their showing and hiding, ghost mode (the overlay lets clicks through),
@@ -107,6 +108,7 @@ private:
     const std::unique_ptr<Overlay> m_overlay; // handed over to every folder while it lives
     std::unique_ptr<QObject> m_ghostModeObserver;
     quint64 m_keyboardOwner = 0; // another program's window that had the keyboard as the overlay showed
+    std::unique_ptr<KeyboardKeeper> m_keyboardKeeper; // while shown
     bool m_wasShown = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -221,6 +222,12 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
             WindowStack::shared().setLevelAbove(*m_window, *anchorWindow, 1);
         else
             WindowStack::shared().setLevel(*m_window, kStatusItemLevel);
+        // No window manager hands the keyboard back to a window it does not manage (the tool bar): we do, on close.
+        QWidget *active = QApplication::activeWindow();
+        m_keyboardBefore = m_takesKeyboardFocus && active && active != m_window.get() &&
+                                   active->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)
+                               ? active
+                               : nullptr;
         m_window->show();
         WindowStack::shared().orderFront(*m_window);
         qApp->installEventFilter(this);
@@ -242,7 +249,12 @@ void Popover::close()
     emit willClose();
     qApp->removeEventFilter(this);
     m_shown = false;
+    const bool hadKeyboard = m_window->isActiveWindow();
     m_window->hide();
+    if (QWidget *before = std::exchange(m_keyboardBefore, nullptr); before && hadKeyboard && before->isVisible()) {
+        if (WindowSystem *system = services().windowSystem.get())
+            system->takeKeyboardBackAfterDialog(*before);
+    }
     emit didClose();
 }
 

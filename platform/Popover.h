@@ -79,8 +79,9 @@ private:
     [[nodiscard]] bool isInside(const QWidget *widget) const;
 
     std::unique_ptr<Window> m_window;
-    QPointer<QWidget> m_content;    // child of m_window
-    QPointer<QWidget> m_anchorView; // not owned
+    QPointer<QWidget> m_content;        // child of m_window
+    QPointer<QWidget> m_keyboardBefore; // our override-redirect window that had the keyboard as it showed
+    QPointer<QWidget> m_anchorView;     // not owned
     QSizeF m_contentSize;
     Behavior m_behavior = ApplicationDefined;
     RectEdge m_shownEdge = RectEdge::MaxX;

@@ -43,6 +43,8 @@ public:
     /// `mask`: eventMask() bits of the types wanted. Null when the window system cannot report raw input.
     [[nodiscard]] std::unique_ptr<Monitor> addMonitor(quint64 mask, Handler handler);
     [[nodiscard]] virtual bool isAvailable() const = 0;
+    /// The modifier flags held now, as the next event will carry them; 0 while nobody listens.
+    [[nodiscard]] virtual quint64 heldModifierFlags() const { return 0; }
     /// The types some active monitor wants; a backend listens for these only.
     [[nodiscard]] quint64 wantedMask() const;
     /// Monitors in place, suspended ones included.

@@ -149,13 +149,18 @@ void WindowStack::restack()
         return;
     // A window manager stacks the windows it frames as it will, and keeps them under every override-redirect one
     // however they are raised: those go up first, bottom first.
+    // A framed window that someone else unmapped (Qt still calls it visible) has no frame any more: raised, it
+    // would go over every override-redirect window, and those placed under it with it.
+    WindowSystem *system = services().windowSystem.get();
+    const auto placed = [system](QWidget &window) {
+        return window.isVisible() && (isOverrideRedirect(window) || !system || system->isOnScreen(window));
+    };
     bool anyVisible = false;
     for (const Entry &e : m_entries) {
-        if (e.window->isVisible()) {
+        if (e.window->isVisible())
             anyVisible = true;
-            if (!isOverrideRedirect(*e.window))
-                e.window->raise();
-        }
+        if (placed(*e.window) && !isOverrideRedirect(*e.window))
+            e.window->raise();
     }
     // Then ours that X stacks as we say, from the top down, each right under the window above it. Raising them
     // bottom first would take each lower one over the higher ones for a moment, and the window under the pointer
@@ -163,11 +168,11 @@ void WindowStack::restack()
     QWidget *above = nullptr;
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         QWidget *window = it->window;
-        if (!window->isVisible())
+        if (!placed(*window))
             continue;
         if (isOverrideRedirect(*window)) {
-            if (above && services().windowSystem)
-                services().windowSystem->stackBelow(*window, *above);
+            if (above && system)
+                system->stackBelow(*window, *above);
             else
                 window->raise();
         }

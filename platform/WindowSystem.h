@@ -13,6 +13,10 @@ class QWidget;
 
 namespace platform {
 
+/// Who has the keyboard: a window of ours, no window (the root window, nothing, or the window manager's own), or
+/// another program's window.
+enum class KeyboardHolder : int { Ours, Nobody, AnotherProgram };
+
 /// What floating windows need of the window system beyond Qt: desktop-wide hints, the frontmost application,
 /// whether transparency works, and the stacking of other programs' windows.
 class WindowSystem
@@ -44,6 +48,15 @@ public:
     /// After a dialog of ours went: the window manager hands the keyboard to a window it chooses, never to `window`,
     /// a window of ours it does not manage; `window` takes it back, also once the window manager has chosen.
     virtual void takeKeyboardBackAfterDialog(QWidget &window) { Q_UNUSED(window) }
+    /// Whether the native window of `window` is mapped and on screen: one that someone else unmapped, or that the
+    /// window manager has not mapped yet, is not, though Qt still calls it visible.
+    [[nodiscard]] virtual bool isOnScreen(QWidget &window)
+    {
+        Q_UNUSED(window)
+        return true;
+    }
+    /// Where the input focus lies now.
+    [[nodiscard]] virtual KeyboardHolder keyboardHolder() { return KeyboardHolder::Ours; }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

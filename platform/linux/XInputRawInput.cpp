@@ -156,6 +156,11 @@ std::unique_ptr<XInputRawInput> XInputRawInput::create()
     return input;
 }
 
+quint64 XInputRawInput::heldModifierFlags() const
+{
+    return wantedMask() ? d->flags() : 0;
+}
+
 void XInputRawInput::wantedMaskChanged()
 {
     const quint64 wanted = wantedMask();

@@ -16,6 +16,7 @@ public:
     ~XInputRawInput() override;
 
     [[nodiscard]] bool isAvailable() const override { return true; }
+    [[nodiscard]] quint64 heldModifierFlags() const override;
 
 protected:
     void wantedMaskChanged() override;

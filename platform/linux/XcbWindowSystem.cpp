@@ -229,28 +229,31 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         return qint64(windowProperty(connection, window, pid, XCB_ATOM_CARDINAL)) == qint64(getpid());
     }
 
-    // The input focus lies in a window of ours, or in none: the root window, nothing, or the window manager's own
-    // window, where xfwm4 keeps it for no window.
-    bool keyboardIsOursOrNowhere()
+    // Where the input focus lies: no window is the root window, nothing, or the window manager's own window, where
+    // xfwm4 keeps it for no window.
+    KeyboardHolder keyboardHolder()
     {
         const Reply<xcb_get_input_focus_reply_t> focus(
             xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         if (!focus)
-            return false;
+            return KeyboardHolder::AnotherProgram;
         const xcb_window_t manager = windowProperty(connection, root, wmCheck, XCB_ATOM_WINDOW);
         xcb_window_t window = focus->focus;
         for (int depth = 0; depth < 64; ++depth) {
             if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root ||
-                (manager && window == manager) || isOurs(window))
-                return true;
+                (manager && window == manager))
+                return KeyboardHolder::Nobody;
+            if (isOurs(window))
+                return KeyboardHolder::Ours;
             const Reply<xcb_query_tree_reply_t> tree(
                 xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
             if (!tree || tree->parent == root)
-                return false;
+                return KeyboardHolder::AnotherProgram;
             window = tree->parent;
         }
-        return false;
+        return KeyboardHolder::AnotherProgram;
     }
+    bool keyboardIsOursOrNowhere() { return keyboardHolder() != KeyboardHolder::AnotherProgram; }
 
     bool isViewable(xcb_window_t window)
     {
@@ -416,6 +419,18 @@ void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
         });
     take();
     d->keyboardWatchEnd.start();
+}
+
+bool XcbWindowSystem::isOnScreen(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    return d->isViewable(xcb_window_t(window.winId()));
+}
+
+KeyboardHolder XcbWindowSystem::keyboardHolder()
+{
+    return d->keyboardHolder();
 }
 
 bool XcbWindowSystem::hasCompositingManager()

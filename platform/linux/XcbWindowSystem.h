@@ -22,6 +22,8 @@ public:
     void activateWindow(QWidget &window) override;
     void returnKeyboard(quint64 window) override;
     void takeKeyboardBackAfterDialog(QWidget &window) override;
+    [[nodiscard]] KeyboardHolder keyboardHolder() override;
+    [[nodiscard]] bool isOnScreen(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;

@@ -20,7 +20,9 @@ constexpr std::uint32_t kOptionMask = 0x800;
 constexpr std::uint32_t kCommandMask = 0x100;
 constexpr std::uint32_t kSuperAltMask = 0x1000 | 0x800; // Control and Option
 constexpr std::uint32_t kShiftMask = 0x200;
+constexpr std::uint32_t kSuperMask = 0x1000; // Control
 constexpr std::uint16_t kD = 2;
+constexpr std::uint16_t kMinus = 27;
 constexpr std::uint16_t kZ = 6;
 
 class GhostDelegate final : public AppDelegate
@@ -183,6 +185,34 @@ TEST_F(AppDelegateShortcutsTest, RefusedActivationIsToldOnceAndRunsFromTheToolPa
     // Keys that are no refused shortcut go on to the panel.
     QTest::keyClick(&panel, Qt::Key_D, Qt::AltModifier);
     EXPECT_TRUE(delegate().isActiveAndShown());
+}
+
+// The desktop holds Super+D and Super+-, two shortcuts of the shown overlay: one notice names both, once a run.
+TEST_F(AppDelegateShortcutsTest, RefusedShortcutsOfTheShownOverlayAreNamedOnceInOneNotice)
+{
+    log().expectWarning(QStringLiteral("Can't register the shortcut"));
+    fakes().hotKeys->setRefusalRule([](std::uint16_t keyCode, std::uint32_t modifiers) {
+        return modifiers == kSuperMask && (keyCode == kD || keyCode == kMinus) ? 10 : 0;
+    });
+    delegate().registerCommonShortCuts();
+    EXPECT_TRUE(fakes().statusItem->messages().isEmpty()) << "the activation shortcuts are free";
+
+    ASSERT_TRUE(fakes().hotKeys->press(kD, kSuperAltMask));
+    ASSERT_TRUE(delegate().isActiveAndShown());
+    ASSERT_EQ(fakes().statusItem->messages().size(), 1);
+    const QString message = fakes().statusItem->messages().first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Super+D and Super+- are taken by the desktop or another program, so "
+                                                  "they do nothing while Inkora is shown.")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Preferences, Shortcuts"))) << message.toStdString();
+    EXPECT_TRUE(delegate().shortCutForProperty(QStringLiteral("prevThicknessShortCut"))->isFailedToRegister());
+
+    // Hidden and shown again: the same refusals, no second notice.
+    ASSERT_TRUE(fakes().hotKeys->press(kD, kSuperAltMask));
+    ASSERT_FALSE(delegate().isActiveAndShown());
+    ASSERT_TRUE(fakes().hotKeys->press(kD, kSuperAltMask));
+    ASSERT_TRUE(delegate().isActiveAndShown());
+    EXPECT_EQ(fakes().statusItem->messages().size(), 1);
 }
 
 TEST_F(AppDelegateShortcutsTest, ShortcutOfACommandWithoutHandlerIsNotGrabbed)

@@ -5,6 +5,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
@@ -15,6 +16,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
 // hands the keyboard on in its own way when a window goes, and none of which knows the tool bar's window.
 namespace {
@@ -24,15 +30,52 @@ class KeyWindow final : public QWidget
 {
 public:
     QString typed;
+    int focusIns = 0;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            ++focusIns;
+        QWidget::changeEvent(event);
+    }
 };
 
 /// The window that has the input focus, as the X server tells.
 quint64 focusedWindow()
 {
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
+
+/// The top-level window under the pointer, which gets its clicks: input-only ones too.
+quint64 windowUnderPointer()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    quint64 child = 0;
+    if (c && !xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
+            child = reply->child;
+            std::free(reply);
+        }
+    }
+    if (c)
+        xcb_disconnect(c);
+    return child;
+}
+
+/// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
+bool litBlue(const QImage &shot, const QRect &box)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = screenshotPixel(shot, x, y);
+            if (c.isValid() && c.blue() > 150 && c.blue() - c.red() > 60)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -71,20 +114,37 @@ protected:
     /// bar has the keyboard.
     void startAndShow(const char *scale = nullptr)
     {
+        ASSERT_NO_FATAL_FAILURE(start(scale));
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+        ASSERT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); })) << "the tool bar takes the keyboard";
+    }
+    void start(const char *scale = nullptr)
+    {
         ASSERT_TRUE(m_bus.isRunning());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        if (scale) {
-            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+        if (scale)
             m_scale = QByteArray(scale).toInt();
-        }
-        m_inkora.setProcessEnvironment(env);
+        m_inkora.setProcessEnvironment(environment(scale));
         m_inkora.setProcessChannelMode(QProcess::MergedChannels);
         m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_inkora.waitForStarted(10000));
         ASSERT_TRUE(m_probe.isConnected());
-        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
-        ASSERT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); })) << "the tool bar takes the keyboard";
+    }
+    QProcessEnvironment environment(const char *scale = nullptr) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        if (scale)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+        return env;
+    }
+    /// The program's mapped window of this size.
+    std::optional<XcbWindowProbe::Window> windowOfSize(const QSize &size)
+    {
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            if (w.geometry.size() == size)
+                return w;
+        }
+        return std::nullopt;
     }
     /// A mapped window of the program with this frame.
     bool shows(const QRect &frame)
@@ -105,6 +165,21 @@ protected:
                 return w.geometry.width() == 60 * m_scale;
         }
         return false;
+    }
+    /// The keyboard is the tool bar's, and Escape reaches it: the overlay hides, and the other program got no key.
+    void expectEscapeHidesTheOverlay()
+    {
+        EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
+            << "the focus is on " << focusedWindow() << "; the other program's window is " << m_other.winId();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        EXPECT_TRUE(waitFor([&] { return !overlayShown(); })) << "Escape reaches the tool bar";
+        EXPECT_EQ(m_other.typed, QString());
+    }
+    /// The other program's window has the keyboard, or had it until the program took it back (it logs so).
+    bool handedToTheOtherWindow()
+    {
+        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() ||
+               output().contains("the window that had it takes it back");
     }
     QByteArray output()
     {
@@ -197,4 +272,121 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
     EXPECT_TRUE(waitFor([&] { return !shows(roll); })) << "Escape reaches the tool bar and closes the roll";
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(m_other.typed, QString());
+}
+
+// The colour wheel takes the keyboard as it opens; its close button hides it, and no window manager hands the
+// keyboard back to the tool bar, which it does not manage.
+TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeyboardWithTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const auto wheel = [&] { return windowOfSize(QSize(246, 294) * m_scale); };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+    ASSERT_TRUE(waitFor([&] { return wheel() && focusedWindow() == wheel()->id; }))
+        << "the wheel opens with the keyboard";
+    waitUntilIdle(m_inkora.processId());
+
+    const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14) * m_scale;
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
+                         QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
+}
+
+// Another program's window takes the keyboard by itself, unasked by the user: the tool bar takes it back while the
+// overlay shows.
+TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
+    ASSERT_TRUE(waitFor([&] { return handedToTheOtherWindow(); })) << "the other program's window gets the keyboard";
+    expectEscapeHidesTheOverlay();
+}
+
+// The shortcut that hides the overlay holds Super, which lights the Scissors button; a later start brings the overlay
+// back with nothing held, and the tool bar kept from the last showing shows it so.
+TEST_F(WindowManagerKeyboardTest, ALaterStartShowsTheOverlayWithTheScissorsUnlit)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    waitUntilIdle(m_inkora.processId());
+
+    QProcess later;
+    later.setProcessEnvironment(environment());
+    later.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitCode(), 0) << later.readAll().constData();
+    ASSERT_TRUE(waitFor([&] { return overlayShown(); })) << "the later start brings the overlay forward";
+    std::optional<XcbWindowProbe::Window> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowOfSize(QSize(60, 446))).has_value(); }));
+    waitUntilIdle(m_inkora.processId());
+    // The button's box, (20, 23, 20, 20) from the bar's lower left corner.
+    const QRect scissors(panel->geometry.left() + 20, panel->geometry.bottom() + 1 - 23 - 20, 20, 20);
+    ASSERT_TRUE(waitUntilStill(panel->geometry));
+    EXPECT_FALSE(litBlue(screenshot(), scissors));
+}
+
+// The welcome window unmapped by another program is still shown as Qt sees it; the snapshot panel, opened above the
+// overlay, keeps the pointer all the same, and again after the colour wheel was closed by its button.
+TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcomeWindowWasUnmappedFromOutside)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setBool(false, QStringLiteral("FirstTimeRun")); // the welcome window shows
+    (void)defaults.flush();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto welcome = [] {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
+    };
+    ASSERT_TRUE(waitFor([&] { return !welcome().isEmpty(); })) << "the welcome window shows";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowunmap"), QString::number(welcome().constFirst())}));
+    ASSERT_TRUE(waitFor([&] { return welcome().isEmpty(); }));
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+    waitUntilIdle(m_inkora.processId());
+
+    const QRect roll(0, m_screen.height() - 200, m_screen.width(), 200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(waitFor([&] { return shows(roll); })) << "the snapshot panel opens";
+    waitUntilIdle(m_inkora.processId());
+    const quint64 panel = windowOfSize(roll.size())->id;
+    ASSERT_TRUE(movePointer(roll.center()));
+    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
+        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+
+    const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+    ASSERT_TRUE(waitFor([&] { return wheel().has_value(); })) << "the wheel opens";
+    waitUntilIdle(m_inkora.processId());
+    const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
+                         QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_TRUE(shows(roll));
+    ASSERT_TRUE(movePointer(roll.center()));
+    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
+        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+}
+
+// openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and
+// hands the keyboard to the window it had. The overlay still shows, so the tool bar takes the keyboard back.
+TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboardWithTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    if (!output().contains("Can't register the shortcut Super+D"))
+        GTEST_SKIP() << "this window manager leaves Super+D to the program";
+    const auto showingDesktop = [] {
+        return runForOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
+            .contains(QLatin1String("= 1"));
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor(showingDesktop)) << "the window manager shows the desktop";
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor([&] { return !showingDesktop() && handedToTheOtherWindow(); }))
+        << "the window manager gives the other program's window the keyboard";
+    EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
 }
