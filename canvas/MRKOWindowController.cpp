@@ -187,7 +187,7 @@ void MRKOWindowController::translateToolPanelWithOldFrameSize(const QSizeF &oldS
     m_toolsFrame = QRectF(frame.x(), newHeight - (std::floor(fromTop * newHeight) + kToolPanelHeight), frame.width(),
                           frame.height());
     m_toolPanel->setFrame(m_toolsFrame.translated(m_screenFrame.topLeft()));
-    keepPanelOnDisplay(m_toolPanel, m_window->currentScreenFrame());
+    keepPanelOnDisplay(m_toolPanel, m_screenFrame);
     saveToolFrame();
     qCInfo(lcCanvas) << "adjustToolFrameOriginWithOldFrameSize";
 }
