@@ -5,6 +5,7 @@
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/Overlay.h"
+#include "canvas/ToolPanelPlacement.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
@@ -34,6 +35,15 @@ constexpr double kToolPanelWidth = 60;   // points
 constexpr double kToolPanelHeight = 446; // points
 const QString kToolPanelFrameKey = QStringLiteral("ToolPanelFrameKey");
 const QString kActivateToolsKey = QStringLiteral("activateToolsKey");
+
+/// Moves the panel wholly onto its display where it lies partly or wholly off it.
+void keepPanelOnDisplay(MRKOToolPanel *panel, const QRectF &display)
+{
+    if (!panel)
+        return;
+    if (const QRectF frame = panel->frame(), kept = inkora::toolFrameOnDisplay(frame, display); kept != frame)
+        panel->setFrame(kept);
+}
 
 } // namespace
 
@@ -140,21 +150,28 @@ void MRKOWindowController::updateWindowWithScreen(const platform::ScreenInfo &sc
 
 void MRKOWindowController::tryLoadToolFrame()
 {
+    const QRectF display = m_window->currentScreenFrame();
     const QString stored = MRKOUtils::userDefaults().stringForKey(kToolPanelFrameKey);
     if (!stored.isEmpty()) {
         if (const auto frame = platform::rectFromString(stored); frame && *frame != QRectF()) {
-            m_toolsFrame = *frame;
+            // Saved on a larger display, at another scale or on one that is gone: it comes back onto this one.
+            m_toolsFrame = inkora::toolFrameOnDisplay(frame->translated(display.topLeft()), display)
+                               .translated(-display.topLeft());
             return;
         }
     }
-    m_toolsFrame = defaultToolPanelFrame(m_window->currentScreenFrame().height());
+    m_toolsFrame = defaultToolPanelFrame(display.height());
 }
 
 void MRKOWindowController::saveToolFrame()
 {
     if (!m_toolPanel)
         return;
-    m_toolsFrame = m_toolPanel->frame().translated(-m_toolPanel->screenFrame().topLeft());
+    // On no display any more (its display was just removed): relative to the display it was shown on.
+    QRectF display = m_toolPanel->screenFrame();
+    if (display.isEmpty())
+        display = m_screenFrame;
+    m_toolsFrame = m_toolPanel->frame().translated(-display.topLeft());
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setObject(platform::rectToString(m_toolsFrame), kToolPanelFrameKey);
     defaults.synchronize();
@@ -170,6 +187,7 @@ void MRKOWindowController::translateToolPanelWithOldFrameSize(const QSizeF &oldS
     m_toolsFrame = QRectF(frame.x(), newHeight - (std::floor(fromTop * newHeight) + kToolPanelHeight), frame.width(),
                           frame.height());
     m_toolPanel->setFrame(m_toolsFrame.translated(m_screenFrame.topLeft()));
+    keepPanelOnDisplay(m_toolPanel, m_screenFrame);
     saveToolFrame();
     qCInfo(lcCanvas) << "adjustToolFrameOriginWithOldFrameSize";
 }
@@ -186,6 +204,8 @@ void MRKOWindowController::makeToolPanelIfNeeded()
     tools->setDelegate(this);
     panel->setContentViewController(tools);
     m_toolPanel = panel;
+    // The content's size may differ from the saved one.
+    keepPanelOnDisplay(panel, displayFrame);
     tools->setDrawView(m_drawView);
     if (m_drawView) {
         m_drawView->setWindowController(this);

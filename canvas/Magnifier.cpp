@@ -6,10 +6,13 @@
 #include "canvas/FlashlightSettings.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOMagnifyG.h"
+#include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
+#include "foundation/FirstTimeTips.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/Transaction.h"
 #include "tools/MRKOSmallButton.h"
 #include "tools/MRKOTools.h"
@@ -19,6 +22,19 @@ namespace inkora {
 namespace {
 
 bool s_magnifyTipShown = false; // the first-time tip shows once a run
+
+/// The tip about the magnifier goes once no display magnifies any more. Checked later: the flashlight moving to
+/// another display removes the old magnifier before it makes the new one.
+void closeMagnifyTipOnceUnused()
+{
+    platform::DispatchQueue::main().async([] {
+        for (const MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
+            if (MRKODraw *canvas = controller->drawView(); canvas && canvas->magnifier().hasMagnifyG())
+                return;
+        }
+        inkora::FirstTimeTips::shared().closeToolTipForKey(QStringLiteral("MagnifyFlashLightFirstTime"));
+    });
+}
 
 } // namespace
 
@@ -133,6 +149,7 @@ void Magnifier::removeMagnifyLayer()
         m_magnifyG.reset();
     }
     m_layers.magnifyToggleFlag = false;
+    closeMagnifyTipOnceUnused();
 }
 
 bool Magnifier::hasMagnifyGWithWidnow() const

@@ -107,6 +107,7 @@ bool FirstTimeTips::presentTip(const QString &key, const ContentMaker &makeConte
     popover->setContentWidget(makeContent(popover).release());
     present(*popover);
     m_current = popover;
+    m_currentKey = key;
     defaults.setBool(true, key);
     return true;
 }
@@ -131,9 +132,11 @@ bool FirstTimeTips::firstTimeToolTip(const QString &key, QWidget *view, platform
         return made;
     };
     return presentTip(key, content, [&](platform::Popover &popover) {
-        if (view)
+        if (view) {
             popover.showRelativeToRect(QRectF(0, 0, view->width(), view->height()), view, edge);
-        else
+            // A tip goes with what it explains: a tool bar rebuilt for new displays would leave it standing alone.
+            QObject::connect(view, &QObject::destroyed, &popover, &platform::Popover::close);
+        } else
             popover.showRelativeToScreenRect(pointerRect(), edge);
     });
 }
@@ -196,6 +199,12 @@ void FirstTimeTips::closeToolTips()
 {
     ++*m_closed;
     if (m_current)
+        m_current->close();
+}
+
+void FirstTimeTips::closeToolTipForKey(const QString &key)
+{
+    if (m_current && m_currentKey == key)
         m_current->close();
 }
 

@@ -48,6 +48,8 @@ public:
     /// The tip shown last while it is open; null once it is gone.
     [[nodiscard]] platform::Popover *currentToolTipPopover() const;
     void closeToolTips();
+    /// Closes the current tip when it is the one remembered under the key; other tips stay.
+    void closeToolTipForKey(const QString &key);
     void flashLightToolTipWithView(QWidget *view);
     void magnifyFlashLightToolTipWithView(QWidget *view);
     void scissorsToolTipWithView(QWidget *view);
@@ -67,6 +69,7 @@ private:
                     const std::function<void(platform::Popover &)> &present);
 
     QPointer<platform::Popover> m_current;
+    QString m_currentKey;                          // the key of m_current
     QList<QPointer<platform::Popover>> m_popovers; // every tip not yet released
     /// Times the tips were closed; a tip waiting from before drops. Shared with the waiting tip, which also learns
     /// from it that these tips are gone.

@@ -1,5 +1,7 @@
 #include "tools/KVPopover.h"
 
+#include "foundation/MRKOUtils.h"
+#include "platform/Popover.h"
 #include "tools/KVColorOpacityView.h"
 #include "tools/KVPopoverExtrasController.h"
 
@@ -196,6 +198,9 @@ void KVPopover::showRelativeToRect(const QRectF &rect, QWidget *view, platform::
     m_pickerView->updateCloseButton();
     if (m_wantsOpacity != m_layoutContainOpacity)
         layoutViewController();
+    // A first-time tip would cover part of the wheel; the user has moved on from it.
+    if (platform::Popover *tip = MRKOUtils::currentToolTipPopover())
+        tip->close();
     m_opening = true;
     m_popover.showRelativeToRect(rect, view, edge);
     m_pickerView->setFocus(Qt::PopupFocusReason);

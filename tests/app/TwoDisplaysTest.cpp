@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -336,4 +337,33 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
     QTest::qWait(500);
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(waitForOverlayFrames({})) << "no overlay left on either display\n" << m_output.constData();
+}
+
+// The panel on the second display, which is taken away while the overlay shows: the panel comes back wholly on the
+// remaining display, at the place it had on its own, not where the removed display was.
+TEST_F(ToolPanelTwoDisplaysTest, ThePanelOfARemovedDisplayComesBackWhollyOnTheOther)
+{
+    const std::vector<Monitor> screens = monitors();
+    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(screens)[0];
+    const QRect right = framesOf(screens)[1];
+    writeSettings(QStringLiteral("'PreferedScreenIndex': 1, 'ToolPanelFrameKey': '{{600, 100}, {60, 446}}'"));
+    ASSERT_TRUE(startAndShowOverlay());
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    const QRect before = waitForPanel([&](const QRect &frame) { return right.contains(frame); });
+    ASSERT_TRUE(right.contains(before)) << "the panel on the second display " << before.x() << "," << before.y();
+
+    const Monitor &second =
+        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
+    // The server outlives the test: the monitor comes back whatever happens.
+    const auto restore = qScopeGuard([&] {
+        if (monitors().size() < screens.size())
+            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    });
+    run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
+    ASSERT_TRUE(waitForOverlayFrames({left})) << m_output.constData();
+    const QRect after = waitForPanel([&](const QRect &frame) { return left.contains(frame); });
+    EXPECT_TRUE(left.contains(after)) << "the panel at " << after.x() << "," << after.y() << "\n"
+                                      << m_output.constData();
+    EXPECT_EQ(after.topLeft() - left.topLeft(), before.topLeft() - right.topLeft()) << "the same place on its display";
 }

@@ -3,7 +3,12 @@
 #include "canvas/CanvasLayers.h"
 #include "canvas/Flashlight.h"
 #include "foundation/LiveSettings.h"
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "platform/Popover.h"
 #include "tests/canvas/CanvasFixture.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -63,4 +68,31 @@ TEST_F(MagnifierTest, TheGlassIsMadeOnceWhereTheMethodPutsItAndRemoved)
     inkora::Magnifier off(canvas, canvas.layerTrees());
     off.makeMagnifyLayerIfNeeded();
     EXPECT_FALSE(off.hasMagnifyG()) << "magnifying is off";
+}
+
+// The magnifying flashlight's tip goes with the last glass, whichever way the flashlight went off; another tip stays.
+TEST_F(MagnifierTest, TheMagnifierTipGoesWithTheGlass)
+{
+    RecordingCanvas &canvas = makeCanvas(QSizeF(800, 600));
+    live().useMagnifying = true;
+    for (const bool magnifierTip : {true, false}) {
+        SCOPED_TRACE(magnifierTip ? "the magnifier's tip" : "another tip");
+        platform::Defaults &defaults = MRKOUtils::userDefaults();
+        defaults.removeObjectForKey(QStringLiteral("MagnifyFlashLightFirstTime"));
+        defaults.removeObjectForKey(QStringLiteral("HandToolFirstTime"));
+        if (magnifierTip)
+            inkora::Magnifier::showMagnifyFlashlightToolTip();
+        else
+            MRKOUtils::handToolTipWithView(nullptr);
+        const QPointer<platform::Popover> tip = MRKOUtils::currentToolTipPopover();
+        ASSERT_TRUE(tip && tip->isShown());
+
+        inkora::Magnifier magnifier(canvas, canvas.layerTrees());
+        magnifier.makeMagnifyLayerIfNeeded();
+        ASSERT_TRUE(magnifier.hasMagnifyG());
+        magnifier.removeMagnifyLayer();
+        drainMainQueue();
+        EXPECT_EQ(tip && tip->isShown(), !magnifierTip);
+        MRKOUtils::closeToolTips();
+    }
 }

@@ -97,6 +97,22 @@ TEST_F(MRKOUtilsToolTipsTest, TipShowsOnceAndANewTipClosesTheOpenOne)
     EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
 }
 
+// A tip beside a view goes with the view: a tool bar rebuilt for new displays leaves no tip standing alone.
+TEST_F(MRKOUtilsToolTipsTest, ATipGoesWithItsView)
+{
+    auto toolBar = std::make_unique<QWidget>();
+    toolBar->resize(60, 446);
+    ASSERT_TRUE(MRKOUtils::firstTimeToolTip(QStringLiteral("FirstKey"), toolBar.get(), platform::RectEdge::MaxY,
+                                            QStringLiteral("First"), QStringLiteral("Text"), std::nullopt));
+    const QPointer<platform::Popover> tip = MRKOUtils::currentToolTipPopover();
+    ASSERT_TRUE(tip && tip->isShown());
+
+    toolBar.reset();
+    drainMainQueue();
+    EXPECT_FALSE(tip && tip->isShown());
+    EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+}
+
 TEST_F(MRKOUtilsToolTipsTest, ContentIsFourteenPointsTallerWithALink)
 {
     platform::Popover popover;

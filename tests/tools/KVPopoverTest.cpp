@@ -1,10 +1,14 @@
 #include "tools/KVPopover.h"
 
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "platform/Popover.h"
 #include "tests/tools/ToolsFixture.h"
 #include "tools/KVColorOpacityView.h"
 #include "tools/KVPopoverExtrasController.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cmath>
 
@@ -195,4 +199,17 @@ TEST_F(KVPopoverTest, ShowingTakesTheKeyboardAndTheCloseButtonCloses)
     release(close, QPoint(8, 8));
     EXPECT_FALSE(popover.isShown());
     EXPECT_EQ(closed, 1);
+}
+
+// A first-time tip open when the wheel opens would cover part of it: it goes.
+TEST_F(KVPopoverTest, OpeningTheWheelClosesAnOpenTip)
+{
+    MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("MagnifyFlashLightFirstTime"));
+    MRKOUtils::magnifyFlashLightToolTipWithView(m_anchor.get());
+    const QPointer<platform::Popover> tip = MRKOUtils::currentToolTipPopover();
+    ASSERT_TRUE(tip && tip->isShown());
+
+    show(targeted());
+    EXPECT_FALSE(tip && tip->isShown());
+    EXPECT_TRUE(KVPopover::sharedPopover().isShown());
 }
