@@ -146,8 +146,11 @@ QString AppDelegate::mainApplicationPath(const QString &helperExecutable)
 void AppDelegate::terminateNotification(const QDBusMessage &message)
 {
     const QVariantList arguments = message.arguments();
-    // The poster is not asked for its user: posting is often its last act, and it may be gone already.
-    if (!arguments.isEmpty() && arguments.first().toString() == QString::fromLatin1(kMainId))
+    if (arguments.isEmpty() || arguments.first().toString() != QString::fromLatin1(kMainId))
+        return;
+    // A bus that admits other users carries their signals too. A poster already gone cannot be asked: it is
+    // refused, as a caller gone is.
+    if (runsUnderOurUser(message.service()))
         killApp();
 }
 

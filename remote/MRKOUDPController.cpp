@@ -241,9 +241,13 @@ void MRKOUDPController::didFindService(const QString &name)
     if (m_connectAutomatically && name == m_serviceName) {
         platform::RunLoop &runLoop = platform::RunLoop::main();
         runLoop.cancelPreviousPerformRequests(this);
-        const int row = int(m_devices.size());
+        // The phone's row is looked up when the delay ends: phones listed before it may leave meanwhile.
         runLoop.performAfterDelay(this, QStringLiteral("connectToNewServiceWithNumber"), kAutomaticConnectDelay,
-                                  [this, row] { connectToNewServiceWithNumber(row); });
+                                  [this, name] {
+                                      const qsizetype index = m_devices.indexOf(name);
+                                      if (index >= 0)
+                                          connectToNewServiceWithNumber(int(index) + 1);
+                                  });
         platform::NotificationCenter::defaultCenter().post(
             kMRKODidFindDevice, nullptr, {{QStringLiteral("device"), device}, {QStringLiteral("needPopover"), false}});
         return;

@@ -7,8 +7,10 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -94,4 +96,65 @@ TEST_F(HelperServiceTest, SecondHelperCannotTakeTheNameAndSaysSo)
     helper::AppDelegate second(m_bus.connect(QStringLiteral("other helper")), QString(), ::getuid());
     EXPECT_FALSE(second.installListener());
     EXPECT_TRUE(log().contains(QStringLiteral("installListener: the name")));
+}
+
+// Another user's quit notification is ignored, as its calls are refused. The helper is told which user is its own, so
+// that the poster on this bus counts as our user or another one.
+TEST_F(HelperServiceTest, QuitNotificationOfAnotherUserIsIgnored)
+{
+    // Sees the helper's quit and keeps the application's loop running, so that the test ends it.
+    struct QuitWatch final : QObject
+    {
+        bool quit = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            quit |= event->type() == QEvent::Quit;
+            return event->type() == QEvent::Quit;
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        uint helperUser;
+        bool quits;
+    };
+    const QList<Case> cases = {
+        {"our user", ::getuid(), true},
+        {"another user", ::getuid() + 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.quits)
+            log().expectWarning(QStringLiteral("refused"));
+        auto delegate = makeDelegate(c.helperUser);
+        delegate->setStartedByMainProgram(true);
+        delegate->applicationDidFinishLaunching();
+        QDBusConnection poster = m_bus.connect(QStringLiteral("poster ") + QString::fromLatin1(c.name));
+
+        // The helper quits only while the application's loop runs. The poster's call after the notification is
+        // answered after the notification was handled.
+        QuitWatch watch;
+        qApp->installEventFilter(&watch);
+        QObject scope; // ends the timers and the wait for the answer with the case
+        bool answered = false;
+        QTimer::singleShot(0, &scope, [&] {
+            QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kNotificationPath),
+                                                             QString::fromLatin1(kNotificationInterface),
+                                                             QString::fromLatin1(kTerminateHelperNotification));
+            signal << QString::fromLatin1(kMainId);
+            EXPECT_TRUE(poster.send(signal));
+            auto *pending = new QDBusPendingCallWatcher(poster.asyncCall(helperCall("getVersionWithReply")), &scope);
+            QObject::connect(pending, &QDBusPendingCallWatcher::finished, &scope, [&] {
+                answered = true;
+                QCoreApplication::exit(0);
+            });
+        });
+        QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); }); // no answer came
+        EXPECT_EQ(QApplication::exec(), 0);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(watch.quit, c.quits);
+        if (!c.quits)
+            EXPECT_TRUE(log().contains(QStringLiteral("runsUnderOurUser: caller")));
+    }
 }

@@ -400,6 +400,46 @@ TEST_F(MRKOUDPControllerTest, SavedDeviceConnectsByItselfHalfASecondAfterItIsFou
     EXPECT_TRUE(found.at(1).value("needPopover").toBool());
 }
 
+// Phones listed before the saved one may leave while it waits to be connected, as a colleague's does: it is
+// connected all the same, and no other phone in its stead.
+TEST_F(MRKOUDPControllerTest, SavedDeviceConnectsByItselfThoughAPhoneListedBeforeItLeaves)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList foundAfter; // phones found after the saved one, before the other leaves
+    };
+    const QList<Case> cases = {
+        {"no phone after it", {}},
+        {"a phone after it", {QStringLiteral("Third Phone")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Defaults &defaults = MRKOUtils::userDefaults();
+        defaults.setObject(QStringLiteral("Test Phone"), QStringLiteral("CurrentServiceName"));
+        defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
+        const int before = phone->poll();
+        advertise(QStringLiteral("Colleague's Phone"));
+        advertise();
+        for (const QString &name : c.foundAfter)
+            advertise(name);
+        advance(0.2);
+        fakes().serviceBrowser->removeService(QStringLiteral("Colleague's Phone"));
+        drainMainQueue();
+        advance(0.3);
+
+        EXPECT_TRUE(controller().isConnectingProcess());
+        EXPECT_EQ(controller().currentService().toStdString(), "Test Phone");
+        EXPECT_TRUE(phoneReceives(before + 1)) << "the saved phone is asked";
+
+        controller().disconnect();
+        for (const QString &name : controller().devices())
+            fakes().serviceBrowser->removeService(name);
+        drainMainQueue();
+        MRKOUDPController::resetShared();
+    }
+}
+
 // A phone that goes and comes back while it is being asked, as a phone app started again does, is asked again:
 // finding it again must not leave the attempt without its watchdog. Each case leaves the phone gone this long, in
 // watchdog periods of 1.5 s.
