@@ -467,8 +467,13 @@ RunLoop::Mode RunLoop::currentMode() const
 
 void RunLoop::pushMode(Mode mode)
 {
-    std::lock_guard lock(d->mutex);
-    d->modes.push_back(mode);
+    {
+        std::lock_guard lock(d->mutex);
+        d->modes.push_back(mode);
+    }
+    // The Qt timer follows what may fire in the new mode: armed for an entry that must wait, an overdue one above all,
+    // it would wake the nested loop at once and for nothing on every turn.
+    d->rearm(this);
 }
 
 void RunLoop::popMode()

@@ -9,16 +9,20 @@
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
+#include "remote/MRKOPositionController.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 // The pointer's companions on a display of 3840 x 2160 pixels at scale 2: the ball and ring under every motion,
@@ -202,5 +206,82 @@ void dragSample(benchmark::State &state)
         benchmark::Counter(kSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(dragSample)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"text", "phone"})->Unit(benchmark::kMillisecond);
+
+double processCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wallClock()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A pen stroke by the mouse whose 300 samples arrive one every 3 ms, as a mouse sends them, so that the pointer loop
+// waits in the event loop between them; with a phone paired (pointer tracking on, the phone silent) the position
+// controller's tracking timer runs all the while. Reports the share of a core the process spends over the stroke.
+// Argument: phone (0 none, 1 tracking).
+void pacedMouseStroke(benchmark::State &state)
+{
+    constexpr int kSamples = 300;
+    constexpr int kSampleMs = 3;
+    const bool phone = state.range(0) != 0;
+    Scene scene(0);
+    scene.canvas->setToolType(MRKOToolTypeBrush);
+    if (phone)
+        MRKOPositionController::sharedController().startUpdates();
+    const QPointF press(300, 300);
+    const auto at = [&](int i) {
+        return press + QPointF(250 + 200 * std::sin(i * 0.05), 60 + 40 * std::cos(i * 0.07));
+    };
+    platform::EventQueue &queue = platform::EventQueue::shared();
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        int sent = 0;
+        QTimer pointer;
+        pointer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&pointer, &QTimer::timeout, [&] {
+            platform::Event e;
+            e.type = ++sent <= kSamples ? platform::EventType::LeftMouseDragged : platform::EventType::LeftMouseUp;
+            e.locationInWindow = at(std::min(sent, kSamples)); // the canvas fills its window
+            e.pressure = 1;
+            queue.postEvent(e);
+            if (sent > kSamples)
+                pointer.stop();
+        });
+        platform::Event down;
+        down.type = platform::EventType::LeftMouseDown;
+        down.locationInWindow = press;
+        down.clickCount = 1;
+        pointer.start(kSampleMs);
+        const double cpuBefore = processCpu();
+        const double wallBefore = wallClock();
+        scene.canvas->mouseDown(down);
+        scene.flush();
+        cpu += processCpu() - cpuBefore;
+        wall += wallClock() - wallBefore;
+        state.PauseTiming();
+        AppDelegate::undoManager().removeAllActions();
+        scene.canvas->finishing().clearCanvas();
+        QCoreApplication::processEvents(); // the timers the stroke held back fire between strokes
+        state.ResumeTiming();
+    }
+    if (phone)
+        MRKOPositionController::sharedController().stopUpdates();
+    state.counters["core_pct"] = 100 * cpu / wall;
+    state.counters["cpu_ms_per_stroke"] = 1000 * cpu / double(state.iterations());
+}
+BENCHMARK(pacedMouseStroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("phone")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

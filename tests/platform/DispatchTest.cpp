@@ -4,6 +4,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
 #include <thread>
@@ -119,6 +121,70 @@ TEST_F(DispatchTest, PerformsWaitDuringTrackingAndCanBeCancelledByTarget)
     RunLoop::main().popMode();
     advance(0);
     EXPECT_EQ(fired, 1);
+}
+
+namespace {
+
+// Counts the wake-ups of the event loop by the run loop's timer (a precise single-shot timer of no parent), and not by
+// timers of anything else the process holds.
+class TimerWakeUps final : public QObject
+{
+public:
+    TimerWakeUps() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerWakeUps() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const auto *timer = qobject_cast<const QTimer *>(receiver);
+        if (event->type() == QEvent::Timer && timer && timer->isSingleShot() &&
+            timer->timerType() == Qt::PreciseTimer && !timer->parent())
+            ++count;
+        return false;
+    }
+};
+
+void processEventsUntil(const std::function<bool()> &condition)
+{
+    for (int pass = 0; pass < 100 && !condition(); ++pass)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(DispatchTest, EntriesHeldByAPointerLoopWakeItNeitherPerSampleNorAtAll)
+{
+    // The Qt timer runs, at the fake clock's times. A phone's tracking timer and a connection's delayed perform are
+    // overdue while a stroke's pointer loop runs; the loop leaves its mode to handle each sample and enters it again.
+    RunLoop::main().setAutoFire(true);
+    QObject target;
+    int held = 0;
+    RunLoop::main().schedule(
+        0.01, [&] { ++held; }, RunLoop::DefaultMode, 0.01);
+    RunLoop::main().performAfterDelay(&target, QStringLiteral("handleConnection"), 0.02, [&] { held += 10; });
+    RunLoop::main().pushMode(RunLoop::EventTrackingMode);
+    advance(0.05);
+
+    TimerWakeUps wakeUps;
+    for (int sample = 0; sample < 20; ++sample) {
+        RunLoop::main().popMode();
+        RunLoop::main().pushMode(RunLoop::EventTrackingMode);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(wakeUps.count, 0);
+    EXPECT_EQ(held, 0);
+
+    // A common-mode entry still wakes the loop, and what waited fires once the loop ends.
+    int common = 0;
+    RunLoop::main().schedule(0, [&] { ++common; });
+    processEventsUntil([&] { return common == 1; });
+    EXPECT_EQ(common, 1);
+    EXPECT_EQ(held, 0);
+    RunLoop::main().popMode();
+    processEventsUntil([&] { return held == 11; });
+    EXPECT_EQ(held, 11);
+    RunLoop::main().setAutoFire(false);
 }
 
 TEST_F(DispatchTest, PerformWhoseTargetIsGoneIsDropped)
