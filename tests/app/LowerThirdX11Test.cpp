@@ -218,3 +218,25 @@ TEST_F(LowerThirdX11Test, EveryLetterLiesWhollyInsideItsBar)
         EXPECT_NEAR(bottom - top + 1, letters, 3) << "the letters at the type size in pixels";
     }
 }
+
+// Opened before the caption comes in, the snapshot panel stays above it.
+TEST_F(LowerThirdX11Test, TheSnapshotPanelStaysAboveTheCaption)
+{
+    startInkora();
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
+    const auto windowNamed = [](const char *name) {
+        const QList<quint64> found = searchVisibleWindows({QStringLiteral("--name"), QString::fromLatin1(name)});
+        return found.isEmpty() ? quint64(0) : found.first();
+    };
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+s")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowNamed("^Snapshots$") != 0; }, 20000)) << output().constData();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    ASSERT_TRUE(QTest::qWaitFor(lowerThirdWindowMapped, 20000)) << output().constData();
+
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    const auto panel = probe.window(std::uint32_t(windowNamed("^Snapshots$")));
+    const auto caption = probe.window(std::uint32_t(windowNamed("^Lower Third$")));
+    ASSERT_TRUE(panel && caption);
+    EXPECT_GT(panel->stackIndex, caption->stackIndex);
+}
