@@ -167,10 +167,6 @@ void MRKOWindow::windowDidResignKey()
     MRKOTextView *editor = inkora::CanvasText::commonTextView();
     if (!editor)
         return;
-    if (editor->emojiAndSymbolsOpen()) {
-        editor->setEmojiAndSymbolsOpen(false);
-        return;
-    }
     if (const KVPopover *popover = KVPopover::existingPopover();
         popover && (popover->opening() || popover->shouldPreventWindowOrdering()))
         return;

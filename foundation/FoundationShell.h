@@ -50,6 +50,12 @@ public:
     [[nodiscard]] virtual std::unique_ptr<QWidget> makeStatusBarIconDescription();
 };
 
+/// How far our floating windows stand above the overlays' level (keepAbove): the caption of a lower third over the
+/// tool bar, the snapshot panel over the caption, the snapshot preview over the panel.
+inline constexpr int kLowerThirdAboveOverlays = 2;
+inline constexpr int kSnapshotPanelAboveOverlays = 3;
+inline constexpr int kSnapshotPreviewAboveOverlays = 4;
+
 extern template class ShellSlot<FoundationShell>;
 
 /// The shell's implementation once handed over, else one that answers as above.

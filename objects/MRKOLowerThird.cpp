@@ -1,6 +1,7 @@
 #include "objects/MRKOLowerThird.h"
 
 #include "canvas/MRKODraw.h"
+#include "foundation/FoundationShell.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/NSUserDefaults+ShortcutEncode.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kWindowLevel = 1500;
 constexpr double kPerspectiveDistance = 700; // points: the entry that adds z/700 to w
 const QString kAppearKey = QStringLiteral("lowerThirdAppear");
 const QString kHideKey = QStringLiteral("lowerThirdHide");
@@ -134,7 +134,7 @@ void MRKOLowerThird::createWindow()
         m_window->setScreen(screen);
     m_window->winId();
     platform::services().windowSystem->prepareFloatingWindow(*m_window);
-    platform::WindowStack::shared().setLevel(*m_window, kWindowLevel);
+    inkora::foundationShell().keepAbove(*m_window, inkora::kLowerThirdAboveOverlays);
     m_window->show();
     platform::WindowStack::shared().orderFront(*m_window);
 }

@@ -3,7 +3,6 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/SharedUndo.h"
 #include "objects/CALayer+OpaqueContent.h"
-#include "objects/EmojiChooser.h"
 #include "objects/MRKOEmojiHighlighter.h"
 #include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOFontController.h"
@@ -631,8 +630,9 @@ void MRKOTextView::validateTypingAttributesIfNeeded()
 
 void MRKOTextView::emojiAndSymbols()
 {
-    // The chooser takes the keyboard; only then may the edit outlast losing it, once.
-    m_emojiAndSymbolsOpen = inkora::EmojiChooser::open();
+    // An outside chooser would open under the overlay, out of reach, and could not type into this editor: emoji come
+    // from the keyboard or the input method.
+    qCInfo(lcObjects) << "emojiAndSymbols: no character palette on this desktop; type emoji with the input method";
 }
 
 void MRKOTextView::cleanUpAllUndoActions()
@@ -901,13 +901,6 @@ std::unique_ptr<QMenu> MRKOTextView::makeContextMenu()
         if (self)
             self->ascendingTimer();
     });
-    if (inkora::EmojiChooser::isAvailable()) {
-        menu->addSeparator();
-        add(menu.get(), tr("Emoji && Symbols"), [self] { // "&&": a single "&" would mark a mnemonic
-            if (self)
-                self->emojiAndSymbols();
-        });
-    }
     connect(menu.get(), &QMenu::aboutToHide, this, [self] {
         platform::RunLoop::main().schedule(0.1, [] { MRKOFontController::sharedFontController().clearTarget(); });
         if (self && self->m_client)

@@ -65,8 +65,6 @@ public:
     [[nodiscard]] MRKOTextViewClient *parentDrawView() const { return m_client; }
     [[nodiscard]] platform::LayerPtr currentTextLayer() const { return m_layer.lock(); }
     [[nodiscard]] std::shared_ptr<MRKOTextPill> currentTextPill() const;
-    [[nodiscard]] bool emojiAndSymbolsOpen() const { return m_emojiAndSymbolsOpen; }
-    void setEmojiAndSymbolsOpen(bool open) { m_emojiAndSymbolsOpen = open; }
 
     /// The editor's frame (canvas points, y up).
     [[nodiscard]] QRectF frame() const { return m_frame; }
@@ -138,6 +136,7 @@ public:
     void resignEditing();
     void applyCustomFont(const QFont &font);
     void validateTypingAttributesIfNeeded();
+    /// No character palette exists here: logs a line and leaves the edit as it is.
     void emojiAndSymbols();
     void cleanUpAllUndoActions();
     /// What is typed next becomes an undo step of its own instead of joining the typing before it.
@@ -187,6 +186,5 @@ private:
     double m_widthInset = 0;
     QFont m_font;
     inkora::SrgbColor m_caretColor;
-    bool m_emojiAndSymbolsOpen = false;
     bool m_ending = false;
 };

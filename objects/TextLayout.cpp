@@ -2,6 +2,7 @@
 
 #include "objects/MRKOEmojiUtilities.h"
 #include "objects/MRKOFontUtils.h"
+#include "platform/TextDevice.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -126,14 +127,7 @@ void TextMetrics::setShared(std::shared_ptr<const TextMetrics> metrics)
 
 QPaintDevice *textPaintDevice()
 {
-    static QImage *device = [] {
-        auto *image = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied); // lives for the process
-        constexpr int kDotsPerMeterAt72Dpi = 2835;
-        image->setDotsPerMeterX(kDotsPerMeterAt72Dpi);
-        image->setDotsPerMeterY(kDotsPerMeterAt72Dpi);
-        return image;
-    }();
-    return device;
+    return platform::textPaintDevice();
 }
 
 void prepareTextDocument(QTextDocument &document)

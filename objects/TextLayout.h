@@ -41,7 +41,7 @@ public:
     static void setShared(std::shared_ptr<const TextMetrics> metrics);
 };
 
-/// The device every text is laid out on: 72 dots per inch, so that one point of type is one unit.
+/// The device every text is laid out on (platform::textPaintDevice): one point of type is one unit.
 [[nodiscard]] QPaintDevice *textPaintDevice();
 /// Prepares a document for text objects: no margin, laid out on the text device.
 void prepareTextDocument(QTextDocument &document);

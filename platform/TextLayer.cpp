@@ -1,5 +1,7 @@
 #include "platform/TextLayer.h"
 
+#include "platform/TextDevice.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -59,7 +61,7 @@ QString TextLayer::displayedString() const
     const Qt::TextElideMode mode = m_truncation == Truncation::Start    ? Qt::ElideLeft
                                    : m_truncation == Truncation::Middle ? Qt::ElideMiddle
                                                                         : Qt::ElideRight;
-    return QFontMetricsF(font).elidedText(m_string, mode, std::max(0.0, bounds().width()));
+    return QFontMetricsF(font, textPaintDevice()).elidedText(m_string, mode, std::max(0.0, bounds().width()));
 }
 
 QSizeF TextLayer::preferredSizeInWidth(double width) const
@@ -69,7 +71,9 @@ QSizeF TextLayer::preferredSizeInWidth(double width) const
     QFont font = m_font;
     font.setPointSizeF(m_fontSize);
     const int flags = Qt::AlignTop | Qt::AlignLeft | (m_wrapped ? Qt::TextWordWrap : 0);
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(0.0, width), 1e6), flags, m_string).size();
+    return QFontMetricsF(font, textPaintDevice())
+        .boundingRect(QRectF(0, 0, std::max(0.0, width), 1e6), flags, m_string)
+        .size();
 }
 
 void TextLayer::setWrapped(bool wrapped)
@@ -96,8 +100,6 @@ void TextLayer::drawInContext(QPainter &painter, bool presentation) const
     if (m_string.isEmpty() || size <= 0 || !color.isValid())
         return;
     const QRectF b = drawingValue(bounds(), QStringLiteral("bounds"), presentation);
-    QFont font = m_font;
-    font.setPointSizeF(size);
     int flags = Qt::AlignTop;
     switch (m_alignment) {
     case Alignment::Natural:
@@ -120,7 +122,7 @@ void TextLayer::drawInContext(QPainter &painter, bool presentation) const
     // Text runs top-down: draw it in a y-down frame whose origin is the bounds' top-left corner.
     painter.translate(b.left(), b.top() + b.height());
     painter.scale(1, -1);
-    painter.setFont(font);
+    painter.setFont(fontOfSizeForDevice(m_font, size, *painter.device()));
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, b.width(), b.height()), flags, displayedString());
     painter.restore();

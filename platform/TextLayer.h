@@ -22,7 +22,7 @@ public:
     /// The family and style; the size comes from fontSize().
     [[nodiscard]] const QFont &font() const { return m_font; }
     void setFont(const QFont &font);
-    /// Points; 36 unless set.
+    /// Points, each one unit of the layer (platform/TextDevice.h); 36 unless set.
     [[nodiscard]] double fontSize() const { return m_fontSize; }
     void setFontSize(double size);
     /// White unless set.

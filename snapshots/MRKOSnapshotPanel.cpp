@@ -94,8 +94,8 @@ MRKOSnapshotPanel::MRKOSnapshotPanel(const QRectF &frame)
     m_view->setGeometry(rect());
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    // Above the overlay windows.
-    inkora::foundationShell().keepAbove(*this, 1);
+    // Above the overlay windows and a lower third's caption.
+    inkora::foundationShell().keepAbove(*this, inkora::kSnapshotPanelAboveOverlays);
 }
 
 MRKOSnapshotPanel::~MRKOSnapshotPanel()
@@ -129,7 +129,7 @@ void MRKOSnapshotPanel::slide(bool open, double duration, std::function<void()> 
     m_slidingOpen = open;
     if (open && !isVisible()) {
         setFrame(closedFrameWithFrame(screen));
-        inkora::foundationShell().keepAbove(*this, 1);
+        inkora::foundationShell().keepAbove(*this, inkora::kSnapshotPanelAboveOverlays);
         show();
         platform::WindowStack::shared().orderFront(*this);
     }

@@ -84,7 +84,7 @@ MRKOSnapshotQuicklook::MRKOSnapshotQuicklook()
 
     winId();
     platform::services().windowSystem->prepareFloatingWindow(*this);
-    inkora::foundationShell().keepAbove(*this, 2);
+    inkora::foundationShell().keepAbove(*this, inkora::kSnapshotPreviewAboveOverlays);
 }
 
 MRKOSnapshotQuicklook::~MRKOSnapshotQuicklook()

@@ -4,9 +4,12 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -14,7 +17,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +44,37 @@ bool isWhite(const QColor &c)
 // The title bar's right part on a 1440 × 900 display, beyond its text: from the top left.
 constexpr int kProbeX = 800;
 constexpr int kProbeY = 656;
+
+/// A bar of the caption at rest on a 1440 × 900 display with every size factor 1, from the top left: the bar, the
+/// text's frame inside it, its type size, its string and colours.
+struct Bar
+{
+    const char *name;
+    QRect bar;
+    QRect text;
+    int fontSize;
+    QString string;
+    QColor background;
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return a.isValid() && std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
+           std::abs(a.blue() - b.blue()) < 8;
+}
+
+/// The rows of `area` that hold something other than `background`: the letters on a bar.
+std::optional<std::pair<int, int>> inkRows(const QImage &shot, const QRect &area, const QColor &background)
+{
+    std::optional<std::pair<int, int>> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!near(screenshotPixel(shot, x, y), background)) {
+                rows = rows ? std::pair(rows->first, y) : std::pair(y, y);
+                break;
+            }
+    return rows;
+}
 
 } // namespace
 
@@ -121,4 +160,83 @@ TEST_F(LowerThirdX11Test, WithTheSettingTheCaptionPlaysWhenTheOverlayAppears)
     startInkora();
     ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
     EXPECT_TRUE(probeUntil(isBlue, 6000));
+}
+
+// The letters stand wholly inside their bars at the size the layout gives them in pixels: none loses its foot to the
+// edge of its text's frame.
+TEST_F(LowerThirdX11Test, EveryLetterLiesWhollyInsideItsBar)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1440, 900));
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setInteger(10, QStringLiteral("LowerThirdAnimationPreset")); // fades in place: nothing moves
+    defaults.setObject(QStringLiteral("1.000000+1.000000+1.000000+1.000000"),
+                       QStringLiteral("LowerThirdSubTitleForegroundColor"));
+    defaults.setObject(QStringLiteral("0.000000+0.000000+0.000000+1.000000"),
+                       QStringLiteral("LowerThirdSubTitleBackgroundColor"));
+    startInkora();
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+
+    // Title bar (72, 180, 778, 128) with its text (64, 25, 650, 78) at 64; subtitle bar (72, 92, 548, 82) with its
+    // text (64, 15, 420, 52) at 42: y up from the display's foot, turned here to rows from its top.
+    const Bar bars[] = {
+        {"title", QRect(72, 592, 778, 128), QRect(136, 617, 650, 78), 64, QStringLiteral("Your Name"),
+         QColor(0, 0, 255)},
+        {"subtitle", QRect(72, 726, 548, 82), QRect(136, 741, 420, 52), 42, QStringLiteral("Great Tutorial"),
+         QColor(0, 0, 0)},
+    };
+    // Both bars fully shown: their colour beyond the letters, right of them and over the backdrop's white.
+    const auto atRest = [&](const QImage &shot) {
+        return near(screenshotPixel(shot, bars[0].bar.right() - 40, bars[0].bar.center().y()), bars[0].background) &&
+               near(screenshotPixel(shot, bars[1].bar.right() - 30, bars[1].bar.center().y()), bars[1].background);
+    };
+    QImage shot;
+    QDeadlineTimer deadline(20000);
+    do {
+        shot = screenshot();
+        if (atRest(shot))
+            break;
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    ASSERT_TRUE(atRest(shot)) << "the caption shows";
+
+    for (const Bar &bar : bars) {
+        SCOPED_TRACE(bar.name);
+        // Searched over the whole bar but its rounded ends.
+        const int radius = bar.bar.height() / 4;
+        const auto rows = inkRows(shot, bar.bar.adjusted(radius, 0, -radius, 0), bar.background);
+        ASSERT_TRUE(rows);
+        const auto [top, bottom] = *rows;
+        QFont type;
+        type.setPixelSize(bar.fontSize);
+        const double letters = QFontMetricsF(type).tightBoundingRect(bar.string).height();
+        std::cout << bar.name << ": ink rows " << top << "-" << bottom << " (" << bottom - top + 1
+                  << " high; letters of " << letters << "), text frame rows " << bar.text.top() << "-"
+                  << bar.text.bottom() << ", bar rows " << bar.bar.top() << "-" << bar.bar.bottom() << std::endl;
+        EXPECT_GT(top, bar.text.top()) << "within the text's frame";
+        EXPECT_LT(bottom, bar.text.bottom() - 1) << "no letter cut at the foot of the text's frame";
+        EXPECT_NEAR(bottom - top + 1, letters, 3) << "the letters at the type size in pixels";
+    }
+}
+
+// Opened before the caption comes in, the snapshot panel stays above it.
+TEST_F(LowerThirdX11Test, TheSnapshotPanelStaysAboveTheCaption)
+{
+    startInkora();
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); })) << output().constData();
+    const auto windowNamed = [](const char *name) {
+        const QList<quint64> found = searchVisibleWindows({QStringLiteral("--name"), QString::fromLatin1(name)});
+        return found.isEmpty() ? quint64(0) : found.first();
+    };
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+s")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowNamed("^Snapshots$") != 0; }, 20000)) << output().constData();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    ASSERT_TRUE(QTest::qWaitFor(lowerThirdWindowMapped, 20000)) << output().constData();
+
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    const auto panel = probe.window(std::uint32_t(windowNamed("^Snapshots$")));
+    const auto caption = probe.window(std::uint32_t(windowNamed("^Lower Third$")));
+    ASSERT_TRUE(panel && caption);
+    EXPECT_GT(panel->stackIndex, caption->stackIndex);
 }

@@ -339,3 +339,48 @@ TEST_F(TextX11Test, TypingThroughAnInputMethodReachesTheEditor)
     ASSERT_TRUE(texts.ok) << qPrintable(texts.error);
     EXPECT_EQ(texts.lines, QStringList{QStringLiteral("привет")}) << m_output.constData();
 }
+
+// With an input method's daemon running, the emoji command started from the keyboard leaves no chooser that would
+// keep the edit open: another program taking the keyboard ends it as it otherwise does.
+TEST_F(TextX11Test, AfterEmojiAndSymbolsAnotherProgramTakingTheKeyboardEndsTheEdit)
+{
+    InputMethod inputMethod(m_bus.address());
+    ASSERT_TRUE(inputMethod.isReady()) << inputMethod.output().constData();
+    QProcess other;
+    const auto stopOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished(5000);
+    });
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
+                 QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QList<quint64> otherWindows;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            otherWindows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
+            return !otherWindows.isEmpty();
+        },
+        20000));
+    qputenv("QT_IM_MODULE", "ibus");
+    qputenv("IBUS_ADDRESS", inputMethod.address().toLocal8Bit());
+    writeSettings(QStringLiteral("'DissolveModeKey': 1"));
+    const bool shown = startAndShowOverlay();
+    qunsetenv("QT_IM_MODULE");
+    qunsetenv("IBUS_ADDRESS");
+    ASSERT_TRUE(shown);
+    settle();
+
+    // Alt+E, the command's key: an empty text at the pointer, shown by its placeholder's dashed outline.
+    moveTo({300, 300});
+    keys("alt+e");
+    const QRect text(310, 200, 290, 80);
+    QImage shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) > 100; });
+    ASSERT_GT(count(shot, text, isRed), 100) << "the placeholder shows";
+
+    const QString otherWindow = QString::number(otherWindows.first());
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherWindow}));
+    settle();
+    shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) == 0; });
+    EXPECT_EQ(count(shot, text, isRed), 0) << "the edit ended and took its empty text away";
+}

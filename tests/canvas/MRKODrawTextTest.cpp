@@ -21,7 +21,6 @@
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "tests/canvas/CanvasFixture.h"
-#include "tests/support/WaitFor.h"
 #include "tools/KVPopover.h"
 #include "tools/MRKOColorType.h"
 
@@ -317,56 +316,23 @@ TEST_F(MRKODrawTextTest, StylesKeepTheBackgroundColourAndPillMakesABadge)
     EXPECT_EQ(titles, expected) << "no emoji chooser runs here";
 }
 
-TEST_F(MRKODrawTextTest, EmojiAndSymbolsOpensTheInputMethodsChooserWhereOneRuns)
+TEST_F(MRKODrawTextTest, EmojiAndSymbolsIsNotOfferedEvenWhereAnInputMethodRuns)
 {
-    // The input method's tool, as the daemon's presence makes it answer; it notes each chooser it opens.
+    // The input method's tool, answering as with a daemon running.
     const QString bin = home() + QStringLiteral("/bin");
     ASSERT_TRUE(QDir().mkpath(bin));
-    const QString calls = home() + QStringLiteral("/chooser-calls");
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", (bin + QLatin1Char(':')).toLocal8Bit() + path);
-    const struct
-    {
-        const char *name;
-        const char *address;
-        bool opens;
-    } rows[] = {
-        {"NoDaemon", "(null)", false},
-        {"Daemon", "unix:path=/tmp/ibus-test", true},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        QFile tool(bin + QStringLiteral("/ibus"));
-        ASSERT_TRUE(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        tool.write(
-            QStringLiteral("#!/bin/sh\ncase \"$1\" in\naddress) echo '%1' ;;\nemoji) echo emoji >>'%2' ;;\nesac\n")
-                .arg(QString::fromLatin1(row.address), calls)
-                .toLocal8Bit());
-        tool.close();
-        ASSERT_TRUE(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QFile::remove(calls);
-        ASSERT_TRUE(clickText(QPointF(100, 300)));
+    QFile tool(bin + QStringLiteral("/ibus"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tool.write("#!/bin/sh\ncase \"$1\" in\naddress) echo 'unix:path=/tmp/ibus-test' ;;\nesac\n");
+    tool.close();
+    ASSERT_TRUE(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(clickText(QPointF(100, 300)));
 
-        const std::unique_ptr<QMenu> menu = editor()->makeContextMenu();
-        QAction *item = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->text().startsWith(QStringLiteral("Emoji")))
-                item = action;
-        }
-        if (!row.opens) {
-            EXPECT_EQ(item, nullptr) << "the menu offers nothing it cannot open";
-            editor()->emojiAndSymbols(); // its shortcut
-            EXPECT_FALSE(editor()->emojiAndSymbolsOpen()) << "losing the keyboard still ends the edit";
-        } else {
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->iconText(), QStringLiteral("Emoji & Symbols")) << "the & is no mnemonic";
-            item->trigger();
-            EXPECT_TRUE(editor()->emojiAndSymbolsOpen());
-            EXPECT_TRUE(waitFor([&] { return QFile::exists(calls); }, 10000)) << "the chooser was opened";
-        }
-        inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
-        drainMainQueue();
-    }
+    const std::unique_ptr<QMenu> menu = editor()->makeContextMenu();
+    for (QAction *action : menu->actions())
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Emoji"))) << "its chooser would open out of reach";
     qputenv("PATH", path);
 }
 
@@ -697,7 +663,7 @@ TEST_F(MRKODrawTextTest, ClearingExceptKeepsTheChosenKinds)
     }
 }
 
-TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColourPopoverHasIt)
+TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessTheColourPopoverHasIt)
 {
     // The canvas in an overlay window that no window of ours has the keyboard beside (it is not shown).
     MRKOWindow window(QRectF(0, 0, 800, 600), platform::services().screens->screens().first());
@@ -711,7 +677,7 @@ TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColour
         std::function<void()> arrange;
         bool keepsEditing;
     } rows[] = {
-        {"CharacterPalette", [] { inkora::CanvasText::commonTextView()->setEmojiAndSymbolsOpen(true); }, true},
+        {"AfterEmojiAndSymbols", [] { inkora::CanvasText::commonTextView()->emojiAndSymbols(); }, false},
         {"ColourPopoverOpening", [&popover] { popover.setOpening(true); }, true},
         {"PointerInTheColourPopover",
          [&popover, canvas] {
@@ -733,8 +699,6 @@ TEST_F(MRKODrawTextTest, LosingTheKeyboardEndsTheEditUnlessThePaletteOrTheColour
         drainMainQueue();
 
         EXPECT_EQ(inkora::CanvasText::isTextEditing(), row.keepsEditing);
-        if (MRKOTextView *editor = inkora::CanvasText::commonTextView())
-            EXPECT_FALSE(editor->emojiAndSymbolsOpen()) << "the palette counts once";
         popover.setOpening(false);
         popover.close();
         inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
