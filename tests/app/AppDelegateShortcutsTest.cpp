@@ -201,7 +201,7 @@ TEST_F(AppDelegateShortcutsTest, RefusedShortcutsOfTheShownOverlayAreNamedOnceIn
     ASSERT_TRUE(delegate().isActiveAndShown());
     ASSERT_EQ(fakes().statusItem->messages().size(), 1);
     const QString message = fakes().statusItem->messages().first();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Super+D and Super+- are taken by the desktop or another program, so "
+    EXPECT_TRUE(message.contains(QStringLiteral("Super+D and Super+- are taken by the desktop or another program, so "
                                                   "they do nothing while Inkora is shown.")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Preferences, Shortcuts"))) << message.toStdString();

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -393,15 +394,22 @@ TEST_F(DesktopX11Test, APressOnTheTrayItemUnderTheOverlayOpensTheMenu)
     std::optional<QRect> item;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (item = icon()).has_value(); }, 30000)) << "the item shows in the tray";
     show();
-    const auto menuShown = [&] {
+    const auto popups = [&] {
+        QList<std::uint32_t> ids;
         for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
             if (w.overrideRedirect && w.geometry != m_screen && w.geometry.width() > 50 && w.geometry.height() > 50 &&
                 w.geometry.width() != 60) // not the tool panel
-                return true;
+                ids << w.id;
         }
-        return false;
+        return ids;
     };
-    ASSERT_FALSE(menuShown());
+    // What shows before the click (the notice of the shortcuts the window manager holds, say) is no menu.
+    waitUntilIdle(m_inkora.processId());
+    const QList<std::uint32_t> before = popups();
+    const auto menuShown = [&] {
+        const QList<std::uint32_t> now = popups();
+        return std::any_of(now.begin(), now.end(), [&](std::uint32_t id) { return !before.contains(id); });
+    };
 
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(item->center().x()),
              QString::number(item->center().y()), QStringLiteral("click"), QStringLiteral("1")});

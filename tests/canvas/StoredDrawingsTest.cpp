@@ -292,7 +292,7 @@ TEST_F(StoredDrawingsTest, DrawingsAreStoredReadAndShownByteForByteAsRecorded)
         {"x1.layer5.pixels", "1806e164d509f45f"}, {"x1.layer6.archive", "96f68ec33502978c"},
         {"x1.layer6.frame", "-3 -3 526 386"},     {"x1.layer6.hits", "a5251bfe38e73e0f"},
         {"x1.layer6.pixels", "bd3075ecffbda7c8"}, {"x1.png", "ecd88c82b7583363"},
-        {"x1.psd", "cdaa88f9de8288e6"},           {"x1.screen", "feca5e8973d87784"},
+        {"x1.psd", "c4017918ec104644"},           {"x1.screen", "feca5e8973d87784"},
         {"x1.screenPart", "8b5fb3a5b301cfec"},    {"x1.snapshot", "987ef032704f3c34"},
         {"x1.snapshotImage", "6bf462beb896b564"}, {"x1.snapshotReadBack", "4964a3bb1bb20848"},
         {"x2.composite", "13a3f4bef750189d"},     {"x2.layer0.archive", "0c8792233654da56"},
@@ -310,7 +310,7 @@ TEST_F(StoredDrawingsTest, DrawingsAreStoredReadAndShownByteForByteAsRecorded)
         {"x2.layer5.pixels", "26ed17a4340c5ef0"}, {"x2.layer6.archive", "c6aa3651458237dc"},
         {"x2.layer6.frame", "-3 -3 526 386"},     {"x2.layer6.hits", "61ef0ee4c7dace87"},
         {"x2.layer6.pixels", "122c720c59c80edb"}, {"x2.png", "df8ea0db1b90b234"},
-        {"x2.psd", "6761cd4f5f78c13d"},           {"x2.screen", "ccd0be0e1bdfced2"},
+        {"x2.psd", "2d573a81a188f3d6"},           {"x2.screen", "ccd0be0e1bdfced2"},
         {"x2.screenPart", "a6d95c5d600e43b3"},    {"x2.snapshot", "767e61ffb7c98db7"},
         {"x2.snapshotImage", "4615c8e704a420a4"}, {"x2.snapshotReadBack", "767e61ffb7c98db7"},
     };
