@@ -17,14 +17,29 @@ namespace inkora {
 
 namespace {
 
-std::vector<MRKODraw *> canvases()
+struct Canvas
 {
-    std::vector<MRKODraw *> found;
+    MRKODraw *draw;
+    quint32 display;
+};
+
+std::vector<Canvas> canvases()
+{
+    std::vector<Canvas> found;
     for (MRKOWindowController *controller : inkora::overlay().windowControllersArray()) {
         if (MRKODraw *canvas = controller->drawView())
-            found.push_back(canvas);
+            found.push_back({canvas, controller->screenNumber()});
     }
     return found;
+}
+
+// The display's number when the snapshot was taken in this run: the tool bar's display comes first in the list, so
+// while it is away the other displays move up and their positions no longer name them. A file's has only its index.
+bool belongsTo(const MRKOSnapshot &shot, const Canvas &canvas)
+{
+    if (const std::optional<quint32> display = shot.displayNumber())
+        return *display == canvas.display;
+    return shot.screenIndex() == canvas.draw->index();
 }
 
 qint64 activeDissolveMode()
@@ -45,17 +60,19 @@ void CanvasBackup::createSnapshotsBackupIfNeeded()
 {
     if (activeDissolveMode() <= 0)
         return;
-    const std::vector<MRKODraw *> current = canvases();
-    std::set<qint64> indexes;
-    for (const MRKODraw *canvas : current)
-        indexes.insert(canvas->index());
+    const std::vector<Canvas> current = canvases();
     // A kept snapshot that a canvas is about to take back means a restore is pending: it is not overwritten.
-    if (std::any_of(m_snapshots.begin(), m_snapshots.end(),
-                    [&](const auto &shot) { return indexes.count(shot->screenIndex()) > 0; }))
+    if (std::any_of(m_snapshots.begin(), m_snapshots.end(), [&](const auto &shot) {
+            return std::any_of(current.begin(), current.end(),
+                               [&](const Canvas &canvas) { return belongsTo(*shot, canvas); });
+        }))
         return;
     std::vector<std::shared_ptr<MRKOSnapshot>> kept;
-    for (MRKODraw *canvas : current)
-        kept.push_back(canvas->currentSnapshot());
+    for (const Canvas &canvas : current) {
+        std::shared_ptr<MRKOSnapshot> shot = canvas.draw->currentSnapshot();
+        shot->setDisplayNumber(canvas.display);
+        kept.push_back(std::move(shot));
+    }
     kept.insert(kept.end(), m_snapshots.begin(), m_snapshots.end());
     m_snapshots = std::move(kept);
 }
@@ -64,13 +81,13 @@ void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
 {
     if (activeDissolveMode() != 1 || m_snapshots.empty())
         return;
-    const std::vector<MRKODraw *> current = canvases();
+    const std::vector<Canvas> current = canvases();
     std::vector<std::shared_ptr<MRKOSnapshot>> waiting;
     for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
-        const auto canvas = std::find_if(current.begin(), current.end(),
-                                         [&](const MRKODraw *c) { return c->index() == shot->screenIndex(); });
+        const auto canvas =
+            std::find_if(current.begin(), current.end(), [&](const Canvas &c) { return belongsTo(*shot, c); });
         if (canvas != current.end())
-            (*canvas)->snapshots().applySnapshot(shot);
+            canvas->draw->snapshots().applySnapshot(shot);
         else
             waiting.push_back(shot); // its display is gone for now
     }
@@ -97,7 +114,9 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
 {
     if (!inkora::snapshotsShell().wantsToSaveAndLoad())
         return false;
-    const std::vector<MRKODraw *> current = canvases();
+    std::vector<MRKODraw *> current;
+    for (const Canvas &canvas : canvases())
+        current.push_back(canvas.draw);
     std::vector<std::shared_ptr<MRKOSnapshot>> writes;
     std::vector<qint64> removals;
     std::set<qint64> indexes;

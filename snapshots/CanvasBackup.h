@@ -11,9 +11,10 @@ class DispatchQueue;
 namespace inkora {
 
 /// The drawings of every display kept across display changes (in memory) and across launches (one snapshot file
-/// per display in the Documents folder). Each snapshot goes back to the canvas whose index is its display index,
-/// never to another; one without such a canvas is kept for when that display returns. The autosave writes run in
-/// order on one serial queue. Main thread only.
+/// per display in the Documents folder). Each snapshot goes back to the canvas of the display it was taken from (by
+/// the display's number within a run, by its index for one read from a file), never to another; one without such a
+/// canvas is kept for when that display returns. The autosave writes run in order on one serial queue. Main thread
+/// only.
 class CanvasBackup final
 {
 public:

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -54,6 +55,10 @@ public:
     void setDamagedDrawingCount(int count) { m_damagedDrawings = count; }
     [[nodiscard]] qint64 screenIndex() const { return m_screenIndex; }
     void setScreenIndex(qint64 index) { m_screenIndex = index; }
+    /// The display it was taken from, for this run only (never archived): list positions change while displays come
+    /// and go, this number does not. None for one read from a file.
+    [[nodiscard]] std::optional<quint32> displayNumber() const { return m_displayNumber; }
+    void setDisplayNumber(quint32 number) { m_displayNumber = number; }
     /// Read and renamed under the render lock: a rename waits for a rendering or an archive in progress.
     [[nodiscard]] QString name() const;
     void setName(const QString &name);
@@ -159,6 +164,7 @@ private:
     std::vector<platform::LayerPtr> m_layers;
     QImage m_screenBitmap;
     qint64 m_screenIndex = -1;
+    std::optional<quint32> m_displayNumber;
     QString m_name;
     double m_displayScale = 1.0;
     qint64 m_whiteboardColorType = 0;

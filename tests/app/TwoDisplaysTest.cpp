@@ -367,3 +367,71 @@ TEST_F(ToolPanelTwoDisplaysTest, ThePanelOfARemovedDisplayComesBackWhollyOnTheOt
                                       << m_output.constData();
     EXPECT_EQ(after.topLeft() - left.topLeft(), before.topLeft() - right.topLeft()) << "the same place on its display";
 }
+
+// Freeze mode with the tool bar's display first in the list, taken away and given back while the overlay shows: each
+// display shows its own stroke again, and a stroke drawn on the other display meanwhile stays on that one.
+TEST_F(ToolPanelTwoDisplaysTest, ADisplayTakenAwayAndGivenBackShowsItsOwnStrokeAgain)
+{
+    const std::vector<Monitor> screens = monitors();
+    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(screens)[0];
+    const QRect right = framesOf(screens)[1];
+    writeSettings(QStringLiteral("'DissolveModeKey': 1, 'PreferedScreenIndex': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    const Monitor &second =
+        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
+    const auto restore = qScopeGuard([&] {
+        if (monitors().size() < screens.size())
+            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    });
+
+    // Three rows, one stroke each: on the right display in the first, on the left in the second, and later in the
+    // third on the left while the right display is away.
+    const QPoint rows[3] = {QPoint(100, 200), QPoint(100, 400), QPoint(100, 600)};
+    ASSERT_GT(strokeWidth(right.topLeft() + rows[0]), 0);
+    ASSERT_GT(strokeWidth(left.topLeft() + rows[1]), 0);
+    const auto waitForRows = [&](const QRect &display, const std::vector<bool> &drawn) {
+        std::vector<bool> seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QImage shot = screenshot();
+                seen.clear();
+                for (const QPoint &row : rows) {
+                    const QPoint from = display.topLeft() + row;
+                    seen.push_back(redRun(shot, from.x() + 200, from.y()) > 0);
+                }
+                return seen == drawn;
+            },
+            30000);
+        return seen;
+    };
+    // The overlays are rebuilt once the change settles: new windows.
+    const auto waitForNewOverlay = [](const QRect &display, const QString &old) {
+        return QTest::qWaitFor(
+            [&] {
+                const QString now = overlayWindowAt(display);
+                return !now.isEmpty() && now != old;
+            },
+            30000);
+    };
+
+    const QString leftOverlay = overlayWindowAt(left);
+    run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
+    ASSERT_TRUE(waitForNewOverlay(left, leftOverlay)) << m_output.constData();
+    EXPECT_EQ(waitForRows(left, {false, true, false}), (std::vector<bool>{false, true, false}))
+        << "the remaining display shows its own stroke only\n"
+        << m_output.constData();
+    ASSERT_GT(strokeWidth(left.topLeft() + rows[2]), 0);
+
+    const QString remaining = overlayWindowAt(left);
+    run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    ASSERT_TRUE(waitForNewOverlay(left, remaining)) << m_output.constData();
+    EXPECT_EQ(waitForRows(right, {true, false, false}), (std::vector<bool>{true, false, false}))
+        << "the display given back shows its own stroke\n"
+        << m_output.constData();
+    EXPECT_EQ(waitForRows(left, {false, true, true}), (std::vector<bool>{false, true, true}))
+        << "the other display keeps its stroke and the one drawn meanwhile\n"
+        << m_output.constData();
+}

@@ -154,6 +154,59 @@ TEST_F(CanvasBackupTest, ADisplayChangeInFreezeModeBringsEveryDrawingBack)
     EXPECT_EQ(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().front()->screenIndex(), 2);
 }
 
+TEST_F(CanvasBackupTest, ADisplayThatLeavesAndReturnsKeepsItsOwnDrawingsAndWhatWasDrawnMeanwhileStaysPut)
+{
+    // The tool bar's display comes first in the list: while it is away the other display takes its place there.
+    struct PreferredDisplay
+    {
+        PreferredDisplay()
+        {
+            MRKOUtils::userDefaults().setInteger(1, QStringLiteral("PreferedScreenIndex"));
+            MRKOScreensController::updatePreferedScreenIndex();
+        }
+        ~PreferredDisplay()
+        {
+            MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("PreferedScreenIndex"));
+            MRKOScreensController::updatePreferedScreenIndex();
+        }
+    } preferred;
+    const auto left = FakeScreens::makeScreen(1, QRectF(0, 0, 1440, 900));
+    const auto right = FakeScreens::makeScreen(2, QRectF(1440, 0, 1280, 800));
+    fakes().screens->setScreens({left, right});
+    (void)MRKOScreensController::sharedScreensController();
+    show();
+    ASSERT_EQ(m_delegate->windowControllersArray().front()->screenNumber(), 2u);
+    draw(0);
+    draw(1);
+    draw(1);
+    const auto displays = [this] {
+        std::vector<quint32> numbers;
+        for (MRKOWindowController *controller : m_delegate->windowControllersArray())
+            numbers.push_back(controller->screenNumber());
+        return numbers;
+    };
+
+    fakes().screens->setScreens({left});
+    advance(MRKOScreensController::kSettleDelay);
+    ASSERT_TRUE(m_delegate->isActiveAndShown());
+    ASSERT_EQ(displays(), (std::vector<quint32>{1}));
+    EXPECT_EQ(drawingCounts(), (std::vector<size_t>{2})) << "the remaining display shows its own drawings";
+    draw(0);
+
+    for (int round = 0; round < 2; ++round) {
+        fakes().screens->setScreens({left, right});
+        advance(MRKOScreensController::kSettleDelay);
+        ASSERT_EQ(displays(), (std::vector<quint32>{2, 1}));
+        EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 3})) << "round " << round;
+        EXPECT_TRUE(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty());
+
+        fakes().screens->setScreens({left});
+        advance(MRKOScreensController::kSettleDelay);
+        ASSERT_EQ(displays(), (std::vector<quint32>{1}));
+        EXPECT_EQ(drawingCounts(), (std::vector<size_t>{3})) << "round " << round;
+    }
+}
+
 TEST_F(CanvasBackupTest, AutosavesLandInTheOrderTheyWereAskedAndQuitWaitsForThem)
 {
     show();
