@@ -22,6 +22,7 @@
 #include "platform/Dispatch.h"
 #include "platform/HelperLink.h"
 #include "platform/Keys.h"
+#include "platform/Popover.h"
 #include "platform/RawInput.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
@@ -303,7 +304,13 @@ void LaunchSequence::setBecomeActiveAppNotifications()
                              return;
                          // The focus a window of ours asked for as it showed may arrive after it was hidden again: that
                          // is no return of the user.
-                         if (const QWindow *focus = QGuiApplication::focusWindow(); !focus || !focus->isVisible())
+                         const QWindow *focus = QGuiApplication::focusWindow();
+                         if (!focus || !focus->isVisible())
+                             return;
+                         // Nor is the focus a popover takes as it shows while the overlay is hidden (a phone's
+                         // Connect offer): the overlay would cover the screen unasked, and the presenter's shortcut
+                         // at that moment would hide it again.
+                         if (platform::Popover::isPopoverWindow(focus))
                              return;
                          if (m_becomeActiveObserved)
                              inkoraAppBecomeActive();

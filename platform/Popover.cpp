@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 constexpr int kStatusItemLevel = 25; // the level of the panel that holds the status item
+constexpr const char *kPopoverWindowProperty = "inkoraPopoverWindow";
 
 const QColor kBackground(38, 38, 40); // dark in every desktop theme
 const QColor kText(235, 235, 235);
@@ -213,6 +214,10 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
 
     m_window->setTakesFocus(m_takesKeyboardFocus);
     m_window->setGeometry(placed);
+    // Changed flags may have made a new native window: it is marked on every show.
+    m_window->winId();
+    if (QWindow *handle = m_window->windowHandle())
+        handle->setProperty(kPopoverWindowProperty, true);
     if (!wasShown) {
         m_window->winId();
         if (QWindow *handle = m_window->windowHandle(); handle && anchorWindow && anchorWindow->windowHandle())
@@ -266,6 +271,11 @@ QRectF Popover::frame() const
 QWidget *Popover::window() const
 {
     return m_window.get();
+}
+
+bool Popover::isPopoverWindow(const QWindow *window)
+{
+    return window && window->property(kPopoverWindowProperty).toBool();
 }
 
 bool Popover::isInside(const QWidget *widget) const

@@ -9,6 +9,7 @@
 
 class QScreen;
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -62,6 +63,8 @@ public:
     /// The window's frame in global points (y up).
     [[nodiscard]] QRectF frame() const;
     [[nodiscard]] QWidget *window() const;
+    /// Whether `window` is a popover's own window (not one opened from its content).
+    [[nodiscard]] static bool isPopoverWindow(const QWindow *window);
 
 signals:
     void willShow();

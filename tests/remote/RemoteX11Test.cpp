@@ -61,7 +61,7 @@ class RemoteX11Test : public InkoraFixture
 protected:
     /// Advertises the phone and starts the program, which connects to it by itself, in freeze mode with the brush 3
     /// wide and the presenter's Super+Alt+D; false, with a failure, when that fails.
-    bool startProgram()
+    bool startProgram(bool advertised = true)
     {
         // A name of the test's own: the tests of other displays advertise their phones on the same daemon.
         const QString name =
@@ -78,14 +78,8 @@ protected:
         (void)defaults.flush(); // the program reads the file
 
         EXPECT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
-        advertisement.process.setProcessEnvironment(testDaemonEnvironment());
-        advertisement.process.start(
-            QStringLiteral("avahi-publish"),
-            {QStringLiteral("-s"), name, QStringLiteral("_inkora._udp"), QString::number(phone.port())});
-        if (!advertisement.process.waitForStarted(10000)) {
-            ADD_FAILURE() << "avahi-publish does not start";
+        if (advertised && !advertise(advertisement, name, phone))
             return false;
-        }
         before = screenshot();
         program.process.setProcessEnvironment(testDaemonEnvironment());
         program.process.setProcessChannelMode(QProcess::MergedChannels);
@@ -93,6 +87,19 @@ protected:
         program.process.start(QStringLiteral(INKORA_PROGRAM), {});
         if (!program.process.waitForStarted(10000)) {
             ADD_FAILURE() << "the program does not start";
+            return false;
+        }
+        return true;
+    }
+
+    static bool advertise(Process &advertisement, const QString &name, const TestPhone &phone)
+    {
+        advertisement.process.setProcessEnvironment(testDaemonEnvironment());
+        advertisement.process.start(
+            QStringLiteral("avahi-publish"),
+            {QStringLiteral("-s"), name, QStringLiteral("_inkora._udp"), QString::number(phone.port())});
+        if (!advertisement.process.waitForStarted(10000)) {
+            ADD_FAILURE() << "avahi-publish does not start";
             return false;
         }
         return true;
@@ -350,10 +357,9 @@ TEST_F(RemoteX11Test, ThePhonesStrokeEndsWithoutItsDrawEnd)
         {"the overlay hides and shows", 700,
          [&] { return presenterTogglesTheOverlay(false) && presenterTogglesTheOverlay(true); }, std::nullopt},
     };
-    // The phone's pointer shows on the overlay only, which a connection leaves hidden: the presenter shows it. (A
-    // phone of a test on another display, found on the same daemon, may have shown it already with its Connect
-    // popover.)
-    ASSERT_TRUE(overlayVisible() || presenterTogglesTheOverlay(true)) << output.constData();
+    // The phone's pointer shows on the overlay only, which a connection leaves hidden, as does the Connect offer of
+    // another test's phone found on the same daemon: the presenter shows it.
+    ASSERT_TRUE(presenterTogglesTheOverlay(true)) << output.constData();
     talking.start(10);
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -378,6 +384,38 @@ TEST_F(RemoteX11Test, ThePhonesStrokeEndsWithoutItsDrawEnd)
             EXPECT_FALSE(changed((*way.mouseEnd + end) / 2)) << "the mouse's stroke goes on to the phone's pointer";
     }
     talking.stop();
+}
+
+// A colleague's phone found while the overlay is hidden is offered in the Connect popover, which takes the keyboard
+// for its Return key: that is no return of the presenter, and the overlay stays hidden. The presenter's shortcut
+// then shows it once the phone left.
+TEST_F(RemoteX11Test, AnotherPhonesOfferLeavesTheOverlayHidden)
+{
+    ASSERT_TRUE(startProgram(false)); // the saved phone is not about
+    TestPhone colleaguesPhone;
+    Process colleague;
+    ASSERT_TRUE(advertise(colleague, QStringLiteral("A Colleague"), colleaguesPhone));
+    XcbWindowProbe probe;
+    const auto popoverHasTheKeyboard = [&] {
+        std::optional<XcbWindowProbe::Window> popover;
+        for (const XcbWindowProbe::Window &window : probe.mappedWindowsOfProcess(program.process.processId()))
+            if (window.geometry.size() != QSize(1440, 900))
+                popover = window;
+        QByteArray focus;
+        return popover && xdotool({QStringLiteral("getwindowfocus")}, &focus) &&
+               focus.trimmed().toULongLong() == popover->id;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(popoverHasTheKeyboard, 120000)) << output.constData();
+    // The overlay would show a moment after the popover took the keyboard.
+    EXPECT_FALSE(QTest::qWaitFor(overlayVisible, 3000)) << "the offer shows the overlay";
+
+    colleague.process.kill();
+    ASSERT_TRUE(colleague.process.waitForFinished(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("didRemoveService \"A Colleague\""); }, 30000))
+        << output.constData();
+    EXPECT_FALSE(overlayVisible()) << "the offer left the overlay shown";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    EXPECT_TRUE(QTest::qWaitFor(overlayVisible, 20000)) << "the shortcut shows the overlay";
 }
 
 // A phone advertised for one test is not offered in the program another test watches at the same time: its Connect
