@@ -137,10 +137,8 @@ void KeyboardKeeper::keyboardWent()
     case platform::KeyboardHolder::Nobody:
         break;
     case platform::KeyboardHolder::AnotherProgram:
-        // Only when the window manager acted on one of our shortcuts it holds; a program that takes the keyboard by
-        // itself, or one the user chose, keeps it (and a text edit ends as it does).
-        if (!recent || m_lastInput != Input::OurShortcut)
-            return;
+        if (recent && m_lastInput == Input::Choice)
+            return; // the user's choice
         break;
     }
     qCInfo(lcApp) << "KeyboardKeeper: the keyboard went elsewhere unasked; the window that had it takes it back";

@@ -14,9 +14,9 @@ class QWindow;
 namespace inkora {
 
 /// While running, takes the keyboard back for the window of ours that last had it when the window manager hands it
-/// on without the user choosing another program: to no window, or to another program's window just after a press of
-/// one of our shortcuts the desktop holds. Another program that takes the keyboard by itself, or that the user
-/// chooses, keeps it. Only our windows the window manager does not manage
+/// on without the user choosing another program: to no window, or to another program's window after a press of one
+/// of our shortcuts the desktop holds, or after no input at all. A click, or a key combination that is none of ours,
+/// just before counts as the user's choice and is left alone. Only our windows the window manager does not manage
 /// (the tool bar, the overlay) are kept: it hands the keyboard back to its own.
 class KeyboardKeeper final : public QObject
 {

@@ -226,8 +226,7 @@ TEST_F(TextX11Test, AnotherProgramTakingTheKeyboardEndsTheEdit)
     settle();
     shot = screenWhere([&](const QImage &image) { return count(image, text, isRed) == 0; });
     EXPECT_EQ(count(shot, text, isRed), 0) << "the edit ended and took its empty text away";
-    EXPECT_EQ(runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(), otherWindow)
-        << "the keyboard stays with the other program";
+    // The tool bar then takes back a keyboard taken unasked while the overlay shows (WindowManagerKeyboardTest).
 }
 
 namespace {

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -295,15 +294,14 @@ TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeybo
     expectEscapeHidesTheOverlay();
 }
 
-// The keyboard handed to no window while the overlay shows (as some window managers do when a window of theirs
-// goes): the tool bar takes it back.
-TEST_F(WindowManagerKeyboardTest, TheKeyboardHandedToNoWindowComesBackToTheToolBar)
+// Another program's window takes the keyboard by itself, unasked by the user: the tool bar takes it back while the
+// overlay shows.
+TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTheToolBar)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    const QString info = runForOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(info);
-    ASSERT_TRUE(root.hasMatch()) << info.toStdString();
-    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(root.captured(1).toULongLong(nullptr, 16))}));
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
+    ASSERT_TRUE(waitFor([&] { return handedToTheOtherWindow(); })) << "the other program's window gets the keyboard";
     expectEscapeHidesTheOverlay();
 }
 

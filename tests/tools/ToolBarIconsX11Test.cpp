@@ -120,8 +120,8 @@ protected:
         return Icon{points, double(full) / inked};
     }
 
-    /// The tool bar's pixels on the screen, at the ratio, once its fade-in has ended. At 2 the bar is taller than the
-    /// test's screen, which shows its top only.
+    /// The tool bar's pixels on the screen, at the ratio, once its fade-in has ended; on a screen shorter than the
+    /// bar, its top only.
     QImage barAt(double scale)
     {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
@@ -149,6 +149,11 @@ protected:
                        QString::number(panel.center().y())});
         QImage bar;
         (void)waitFor([&] {
+            // The bar may move once onto the display after it first shows: take it where it is now.
+            for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId())) {
+                if (w.geometry.size() == size)
+                    panel = w.geometry;
+            }
             if (!waitUntilStill(panel))
                 return false;
             const QImage shot = screenshot();
