@@ -107,6 +107,20 @@ protected:
             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())}));
         settle();
     }
+    /// A window of another program, away from where the tests write, that can take the keyboard.
+    void startAnotherProgram(QProcess &other, QList<quint64> &windows)
+    {
+        other.start(QStringLiteral("xmessage"),
+                    {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
+                     QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                windows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
+                return !windows.isEmpty();
+            },
+            20000));
+    }
     /// The first screenshot for which `holds` is true, or the last one once 20 seconds passed.
     QImage screenWhere(const std::function<bool(const QImage &)> &holds)
     {
@@ -190,8 +204,7 @@ TEST_F(TextX11Test, TypedTextAndBadgesSurviveTheClearThatKeepsBadgesAndTwoUndosB
         << "the text as it was";
 }
 
-// The editor of an empty text loses the keyboard to another program: the edit ends, so the empty text goes, and the
-// keyboard stays with that program.
+// The editor of an empty text loses the keyboard to another program: the edit ends, so the empty text goes.
 TEST_F(TextX11Test, AnotherProgramTakingTheKeyboardEndsTheEdit)
 {
     QProcess other;
@@ -199,17 +212,8 @@ TEST_F(TextX11Test, AnotherProgramTakingTheKeyboardEndsTheEdit)
         other.kill();
         other.waitForFinished(5000);
     });
-    other.start(QStringLiteral("xmessage"),
-                {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
-                 QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
-    ASSERT_TRUE(other.waitForStarted(10000));
     QList<quint64> otherWindows;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            otherWindows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
-            return !otherWindows.isEmpty();
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(startAnotherProgram(other, otherWindows));
     writeSettings(QStringLiteral("'DissolveModeKey': 1"));
     ASSERT_TRUE(startAndShowOverlay());
     settle();
@@ -350,17 +354,8 @@ TEST_F(TextX11Test, AfterEmojiAndSymbolsAnotherProgramTakingTheKeyboardEndsTheEd
         other.kill();
         other.waitForFinished(5000);
     });
-    other.start(QStringLiteral("xmessage"),
-                {QStringLiteral("-name"), QStringLiteral("anotherprogram"), QStringLiteral("-geometry"),
-                 QStringLiteral("300x100+900+600"), QStringLiteral("another program")});
-    ASSERT_TRUE(other.waitForStarted(10000));
     QList<quint64> otherWindows;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            otherWindows = searchVisibleWindows({QStringLiteral("--classname"), QStringLiteral("^anotherprogram$")});
-            return !otherWindows.isEmpty();
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(startAnotherProgram(other, otherWindows));
     qputenv("QT_IM_MODULE", "ibus");
     qputenv("IBUS_ADDRESS", inputMethod.address().toLocal8Bit());
     writeSettings(QStringLiteral("'DissolveModeKey': 1"));

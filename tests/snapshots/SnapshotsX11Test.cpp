@@ -455,7 +455,7 @@ TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce
         // Read once the program has followed the drag to its end: a rectangle still being drawn has its corner at the
         // middle, which looks like a stroke.
         QImage after;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 after = screenshot();
                 return changed(after, end) && (changed(after, middle) || changed(after, edge));

@@ -149,12 +149,12 @@ protected:
                        QString::number(panel.center().y())});
         QImage bar;
         (void)waitFor([&] {
-            // The bar may move once onto the display after it first shows: take it where it is now.
+            // The bar may move onto the display after it first shows: take it once its top left lies on the screen.
             for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId())) {
                 if (w.geometry.size() == size)
                     panel = w.geometry;
             }
-            if (!waitUntilStill(panel))
+            if (panel.top() < 0 || panel.left() < 0 || !waitUntilStill(panel))
                 return false;
             const QImage shot = screenshot();
             bar = shot.copy(panel & shot.rect());

@@ -104,7 +104,7 @@ struct Row
     QStringList calls;
 };
 
-void PrintTo(const Row &row, std::ostream *out)
+[[maybe_unused]] void PrintTo(const Row &row, std::ostream *out)
 {
     *out << row.name;
 }
