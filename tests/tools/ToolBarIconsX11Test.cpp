@@ -120,8 +120,7 @@ protected:
         return Icon{points, double(full) / inked};
     }
 
-    /// The tool bar's pixels on the screen, at the ratio, once its fade-in has ended; on a screen shorter than the
-    /// bar, its top only.
+    /// The tool bar's pixels on the screen, at the ratio, once its fade-in has ended.
     QImage barAt(double scale)
     {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
@@ -149,15 +148,17 @@ protected:
                        QString::number(panel.center().y())});
         QImage bar;
         (void)waitFor([&] {
-            // The bar may move onto the display after it first shows: take it once its top left lies on the screen.
+            // The bar moves wholly onto the screen after it first shows: take it once it lies there.
             for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId())) {
                 if (w.geometry.size() == size)
                     panel = w.geometry;
             }
-            if (panel.top() < 0 || panel.left() < 0 || !waitUntilStill(panel))
+            if (!waitUntilStill(panel))
                 return false;
             const QImage shot = screenshot();
-            bar = shot.copy(panel & shot.rect());
+            if (!shot.rect().contains(panel))
+                return false;
+            bar = shot.copy(panel);
             return !bar.isNull() && OnOffColor::contrastRatio(QColor(surfaceOf(bar)), Qt::black) < 2.0;
         });
         m_inkora.terminate();
