@@ -62,6 +62,27 @@ protected:
         SnapshotsFixture::TearDown();
     }
 
+    /// Starts the program with the alerts' texts readable, waits until it has launched, and hands `document` to it
+    /// by a second start, which ends at once.
+    void handOverToARunningCopy(const QString &document)
+    {
+        QProcessEnvironment env = m_env;
+        AccessibleTexts::prepareProgramEnvironment(env);
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 120000))
+            << m_output.constData();
+
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(INKORA_PROGRAM), {document});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+    }
     /// Runs a command to its end with the test's bus; its standard output, or null when it failed.
     QByteArray run(const QString &command, const QStringList &arguments)
     {
@@ -163,22 +184,7 @@ TEST_F(SnapshotDocumentsX11Test, APipeHandedOverLeavesTheRunningCopyFree)
     const QString pipe = home() + QStringLiteral("/Pipe.iksnapshot");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    QProcessEnvironment env = m_env;
-    AccessibleTexts::prepareProgramEnvironment(env);
-    m_program.setProcessEnvironment(env);
-    m_program.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
-    m_program.start(QStringLiteral(INKORA_PROGRAM), {});
-    ASSERT_TRUE(m_program.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 120000))
-        << m_output.constData();
-
-    QProcess second;
-    second.setProcessEnvironment(m_env);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(INKORA_PROGRAM), {pipe});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+    ASSERT_NO_FATAL_FAILURE(handOverToARunningCopy(pipe));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return texts.shows(m_program.processId(),
@@ -211,22 +217,7 @@ TEST_F(SnapshotDocumentsX11Test, TheShortcutHidesAndShowsTheOverlayWhileTheAlert
         file.write(QByteArray("bplist00") + QByteArray(200, '\xa5'));
     }
 
-    QProcessEnvironment env = m_env;
-    AccessibleTexts::prepareProgramEnvironment(env);
-    m_program.setProcessEnvironment(env);
-    m_program.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
-    m_program.start(QStringLiteral(INKORA_PROGRAM), {});
-    ASSERT_TRUE(m_program.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 120000))
-        << m_output.constData();
-
-    QProcess second;
-    second.setProcessEnvironment(m_env);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(INKORA_PROGRAM), {document});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+    ASSERT_NO_FATAL_FAILURE(handOverToARunningCopy(document));
     const qint64 pid = m_program.processId();
     const auto alertShows = [&] {
         return texts.shows(pid, QStringLiteral("The document \u201cDamaged.iksnapshot\u201d could not be opened."));
