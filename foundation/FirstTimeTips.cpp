@@ -303,22 +303,43 @@ void FirstTimeTips::statusBarIndicationToolTip()
     const QString key = QStringLiteral("StatusBarIndicationFirstTime");
     if (isShownForKey(key))
         return;
-    platform::DispatchQueue::main().after(
-        kStatusBarTipDelay, [this, key, closed = std::weak_ptr<quint64>(m_closed), closedThen = *m_closed] {
-            const std::shared_ptr<quint64> closedNow = closed.lock();
-            // Gone with these tips, or closed since.
-            if (!closedNow || *closedNow != closedThen || foundationShell().quickTourIsShown())
+    // Gone with these tips, or closed since.
+    const auto dropped = [closed = std::weak_ptr<quint64>(m_closed), closedThen = *m_closed] {
+        const std::shared_ptr<quint64> closedNow = closed.lock();
+        return !closedNow || *closedNow != closedThen;
+    };
+    platform::DispatchQueue::main().after(kStatusBarTipDelay, [this, key, dropped] {
+        if (dropped())
+            return;
+        const auto present = [this, key, dropped] {
+            if (dropped() || foundationShell().quickTourIsShown())
                 return;
             const auto content = [](platform::Popover *) -> std::unique_ptr<QWidget> {
                 return foundationShell().makeStatusBarIconDescription();
             };
             (void)presentTip(key, content, [](platform::Popover &popover) {
                 // At the tray icon when the tray tells where it is, else at the pointer.
-                const platform::StatusItem *item = platform::services().statusItem.get();
+                platform::StatusItem *item = platform::services().statusItem.get();
                 const QRectF icon = item ? item->geometry() : QRectF();
                 popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
+                if (!item)
+                    return;
+                // The item's notices would cover the tip or lie under it: they wait until it has gone.
+                item->setMessagesHeld(true);
+                const auto release = [] {
+                    if (platform::StatusItem *item = platform::services().statusItem.get())
+                        item->setMessagesHeld(false);
+                };
+                QObject::connect(&popover, &platform::Popover::didClose, &popover, release);
+                QObject::connect(&popover, &QObject::destroyed, release);
             });
-        });
+        };
+        // A notice of the item, such as the shortcuts found taken as the overlay showed, is read first.
+        if (platform::StatusItem *item = platform::services().statusItem.get())
+            item->afterMessages(present);
+        else
+            present();
+    });
 }
 
 } // namespace inkora

@@ -56,8 +56,8 @@ public:
     void handToolTipWithView(QWidget *view);
     /// The full tip for a new user (who then never sees the update note), else the update note once.
     void snapshotsToolTipWithView(QWidget *view);
-    /// 0.3 s later, unless the quick tour shows then or the tips close meanwhile: what the status icon's pictures
-    /// mean, at the tray icon.
+    /// 0.3 s later, and once no notice of the status item is up, unless the quick tour shows then or the tips close
+    /// meanwhile: what the status icon's pictures mean, at the tray icon. The item's notices wait while it stands.
     void statusBarIndicationToolTip();
     /// Releases every tip popover not yet released.
     void releaseToolTips();

@@ -15,6 +15,9 @@ namespace platform {
 class StatusItem
 {
 public:
+    /// How long a notice stays up unless the user clicks it away, in seconds.
+    static constexpr double kMessageSeconds = 10;
+
     virtual ~StatusItem() = default;
 
     /// Whether a tray host shows the item.
@@ -28,8 +31,13 @@ public:
     [[nodiscard]] virtual bool isHighlighted() const = 0;
     /// Runs on the main thread when the user presses the item with any button.
     virtual void setPressHandler(std::function<void()> handler) = 0;
-    /// A short notice from the item, shown once by the tray host's notification; kept until a host appears.
+    /// A short notice from the item, shown once by the tray host's notification for kMessageSeconds; kept until a
+    /// host appears, and while notices are held.
     virtual void showMessage(const QString &title, const QString &text) = 0;
+    /// While held (a tip stands at the item), notices wait; they show once released.
+    virtual void setMessagesHeld(bool held) = 0;
+    /// Runs `block` on the main thread once no notice of the item is up: at once when none is.
+    virtual void afterMessages(std::function<void()> block) = 0;
     /// Shows `menu` at the item and returns at once; the menu's aboutToHide reports its closing. The menu is not
     /// owned and must live until it has closed.
     virtual void popUpMenu(QMenu *menu) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/StatusItem.h"
+#include "platform/StatusItemMessages.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -25,10 +26,9 @@ public:
     [[nodiscard]] bool isHighlighted() const override { return m_highlighted; }
     void setPressHandler(std::function<void()> handler) override { m_pressHandler = std::move(handler); }
     void popUpMenu(QMenu *menu) override;
-    void showMessage(const QString &title, const QString &text) override
-    {
-        m_messages.append(title + QLatin1String(": ") + text);
-    }
+    void showMessage(const QString &title, const QString &text) override { m_notices.post(title, text); }
+    void setMessagesHeld(bool held) override { m_notices.setHeld(held); }
+    void afterMessages(std::function<void()> block) override { m_notices.afterMessages(std::move(block)); }
     [[nodiscard]] QRectF geometry() const override { return m_geometry; }
     void setGeometry(const QRectF &geometry) { m_geometry = geometry; }
 
@@ -42,6 +42,10 @@ public:
     [[nodiscard]] int menusPoppedUp() const { return m_menusPoppedUp; }
     /// "title: text" of every message shown.
     [[nodiscard]] const QStringList &messages() const { return m_messages; }
+    /// Whether a message is up: for StatusItem::kMessageSeconds of the clock after it showed, unless dismissed.
+    [[nodiscard]] bool isShowingMessage() const { return m_notices.isShowing(); }
+    /// Stands for the user clicking the message away.
+    void dismissMessage() { m_notices.dismiss(); }
     void press();
     /// Hides the popped-up menu, which reports its closing as a dismissed menu does.
     void closeMenu();
@@ -57,6 +61,8 @@ private:
     QPointer<QMenu> m_menu;
     int m_menusPoppedUp = 0;
     QStringList m_messages;
+    StatusItemMessages m_notices{
+        [this](const QString &title, const QString &text) { m_messages.append(title + QLatin1String(": ") + text); }};
     std::function<void()> m_pressHandler;
 };
 

@@ -22,14 +22,23 @@ namespace {
 
 constexpr auto kNotifierWatcher = "org.kde.StatusNotifierWatcher";
 constexpr auto kNotifierPath = "/StatusNotifierWatcher";
+// The tray's balloon is told to go this much before the item counts its notice gone, so that what waits for the
+// notice never shows over it, however late the event loop runs the two timers.
+constexpr double kBalloonGoesEarlier = 0.5; // seconds
 
 } // namespace
 
 QtStatusItem::QtStatusItem()
+    : m_messages([this](const QString &title, const QString &text) {
+          m_tray->showMessage(title, text, QSystemTrayIcon::Warning,
+                              int((kMessageSeconds - kBalloonGoesEarlier) * 1000));
+      })
 {
+    m_messages.setCanShow(false);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_quitting = true;
         m_tray.reset();
+        updateCanShowMessages();
     });
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         m_xembedHost = XcbSelectionWatcher::create(selectionOfScreen("_NET_SYSTEM_TRAY_S"));
@@ -93,6 +102,8 @@ void QtStatusItem::hostMayHaveAppeared()
 void QtStatusItem::makeTray()
 {
     m_tray = std::make_unique<QSystemTrayIcon>();
+    // A notice clicked away is gone before its time.
+    connect(m_tray.get(), &QSystemTrayIcon::messageClicked, this, [this] { m_messages.dismiss(); });
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // Any press opens the item's menu, as a panel item has only the one action.
         if (reason == QSystemTrayIcon::Unknown || !m_pressHandler)
@@ -101,7 +112,7 @@ void QtStatusItem::makeTray()
     });
     updateIcon();
     m_tray->setVisible(m_visible);
-    showPendingMessages();
+    updateCanShowMessages();
 }
 
 bool QtStatusItem::isAvailable() const
@@ -114,7 +125,7 @@ void QtStatusItem::setVisible(bool visible)
     m_visible = visible;
     if (m_tray) {
         m_tray->setVisible(visible);
-        showPendingMessages();
+        updateCanShowMessages();
     } else if (visible && !m_loggedNoHost) {
         m_loggedNoHost = true;
         qCInfo(lcPlatform) << "StatusItem: no system tray; Inkora stays reachable through its shortcuts";
@@ -157,17 +168,12 @@ void QtStatusItem::popUpMenu(QMenu *menu)
 
 void QtStatusItem::showMessage(const QString &title, const QString &text)
 {
-    m_pendingMessages << title << text;
-    showPendingMessages();
+    m_messages.post(title, text);
 }
 
-void QtStatusItem::showPendingMessages()
+void QtStatusItem::updateCanShowMessages()
 {
-    if (!m_tray || !m_tray->isVisible())
-        return;
-    for (int i = 0; i + 1 < m_pendingMessages.size(); i += 2)
-        m_tray->showMessage(m_pendingMessages.at(i), m_pendingMessages.at(i + 1), QSystemTrayIcon::Warning);
-    m_pendingMessages.clear();
+    m_messages.setCanShow(m_tray && m_tray->isVisible());
 }
 
 void QtStatusItem::updateIcon()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/StatusItem.h"
+#include "platform/StatusItemMessages.h"
 
 #include <QObject>
-#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +34,8 @@ public:
     void setPressHandler(std::function<void()> handler) override { m_pressHandler = std::move(handler); }
     void popUpMenu(QMenu *menu) override;
     void showMessage(const QString &title, const QString &text) override;
+    void setMessagesHeld(bool held) override { m_messages.setHeld(held); }
+    void afterMessages(std::function<void()> block) override { m_messages.afterMessages(std::move(block)); }
     [[nodiscard]] QRectF geometry() const override;
 
 private slots:
@@ -44,7 +46,8 @@ private:
     void watchStatusNotifierHost();
     void makeTray();
     void updateIcon();
-    void showPendingMessages();
+    /// Notices show while the tray shows the item.
+    void updateCanShowMessages();
 
     std::unique_ptr<QSystemTrayIcon> m_tray; // made once a host runs; gone when the application quits
     std::unique_ptr<XcbSelectionWatcher> m_xembedHost;
@@ -56,7 +59,7 @@ private:
     bool m_highlighted = false;
     bool m_loggedNoHost = false;
     bool m_quitting = false;
-    QStringList m_pendingMessages; // title and text, in pairs
+    StatusItemMessages m_messages;
     std::function<void()> m_pressHandler;
 };
 

@@ -202,7 +202,7 @@ TEST_F(AppDelegateShortcutsTest, RefusedShortcutsOfTheShownOverlayAreNamedOnceIn
     ASSERT_EQ(fakes().statusItem->messages().size(), 1);
     const QString message = fakes().statusItem->messages().first();
     EXPECT_TRUE(message.contains(QStringLiteral("Super+D and Super+- are taken by the desktop or another program, so "
-                                                  "they do nothing while Inkora is shown.")))
+                                                "they do nothing while Inkora is shown.")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Preferences, Shortcuts"))) << message.toStdString();
     EXPECT_TRUE(delegate().shortCutForProperty(QStringLiteral("prevThicknessShortCut"))->isFailedToRegister());
@@ -213,6 +213,29 @@ TEST_F(AppDelegateShortcutsTest, RefusedShortcutsOfTheShownOverlayAreNamedOnceIn
     ASSERT_TRUE(fakes().hotKeys->press(kD, kSuperAltMask));
     ASSERT_TRUE(delegate().isActiveAndShown());
     EXPECT_EQ(fakes().statusItem->messages().size(), 1);
+}
+
+// On a fresh home the first showing brings both the notice and the tip on the status icon: one after the other.
+TEST_F(AppDelegateShortcutsTest, TheNoticeOfTakenShortcutsAndTheStatusIconTipNeverStandTogether)
+{
+    log().expectWarning(QStringLiteral("Can't register the shortcut"));
+    fakes().hotKeys->setRefusalRule([](std::uint16_t keyCode, std::uint32_t modifiers) {
+        return modifiers == kSuperMask && keyCode == kD ? 10 : 0;
+    });
+    ASSERT_FALSE(MRKOUtils::isShownForKey(QStringLiteral("StatusBarIndicationFirstTime")));
+    delegate().registerCommonShortCuts();
+    ASSERT_TRUE(fakes().hotKeys->press(kD, kSuperAltMask));
+    ASSERT_TRUE(delegate().isActiveAndShown());
+    ASSERT_EQ(fakes().statusItem->messages().size(), 1);
+
+    // A tenth of a second at a time, and a step beyond the notice's time.
+    for (int tenths = 1; tenths <= int(platform::StatusItem::kMessageSeconds * 10) + 1; ++tenths) {
+        advance(0.1);
+        ASSERT_FALSE(MRKOUtils::currentToolTipPopover() && fakes().statusItem->isShowingMessage())
+            << "the tip stands over the notice " << tenths / 10.0 << " s after it";
+    }
+    EXPECT_FALSE(fakes().statusItem->isShowingMessage());
+    EXPECT_NE(MRKOUtils::currentToolTipPopover(), nullptr) << "the tip comes once the notice has gone";
 }
 
 TEST_F(AppDelegateShortcutsTest, ShortcutOfACommandWithoutHandlerIsNotGrabbed)

@@ -218,6 +218,49 @@ TEST_F(MRKOUtilsToolTipsTest, StatusIconTipComesAfterThreeTenthsOfASecondAtTheTr
     EXPECT_EQ(pictures, 6);
 }
 
+// The tip and the item's notice both stand at the tray icon: one waits for the other, so neither covers the other.
+TEST_F(MRKOUtilsToolTipsTest, StatusIconTipAndTheItemsNoticeTakeTurns)
+{
+    platform::FakeStatusItem &item = *fakes().statusItem;
+    const double wait = platform::StatusItem::kMessageSeconds;
+    for (const bool clickedAway : {false, true}) {
+        SCOPED_TRACE(clickedAway ? "the notice clicked away" : "the notice's time runs out");
+        MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("StatusBarIndicationFirstTime"));
+        item.showMessage(QStringLiteral("Inkora"), QStringLiteral("Super+D is taken"));
+        MRKOUtils::statusBarIndicationToolTip();
+        advance(0.3);
+        EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr) << "the notice is up";
+        advance(2);
+        if (clickedAway) {
+            item.dismissMessage();
+            drainMainQueue();
+        } else {
+            EXPECT_EQ(MRKOUtils::currentToolTipPopover(), nullptr);
+            advance(wait);
+        }
+        ASSERT_FALSE(item.isShowingMessage());
+        platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+        ASSERT_NE(tip, nullptr) << "the tip follows the notice";
+        tip->close();
+        drainMainQueue();
+    }
+
+    // A notice while the tip stands waits until the tip has gone.
+    MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("StatusBarIndicationFirstTime"));
+    MRKOUtils::statusBarIndicationToolTip();
+    advance(0.3);
+    platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+    ASSERT_NE(tip, nullptr);
+    const qsizetype shown = item.messages().size();
+    item.showMessage(QStringLiteral("Inkora"), QStringLiteral("Ctrl+Z is taken"));
+    advance(wait);
+    EXPECT_EQ(item.messages().size(), shown);
+    tip->close();
+    drainMainQueue();
+    ASSERT_EQ(item.messages().size(), shown + 1);
+    EXPECT_EQ(item.messages().last(), QStringLiteral("Inkora: Ctrl+Z is taken"));
+}
+
 TEST_F(MRKOUtilsToolTipsTest, ClosingTheTipsClosesTheOpenOneAndDropsTheStatusTipStillWaiting)
 {
     m_anchor.resize(20, 20);
