@@ -17,13 +17,25 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 const QString kFirstTimeRun = QStringLiteral("FirstTimeRun");
 constexpr QSize kWindowSize(560, 540);   // points
 constexpr QSizeF kPictureSize(500, 300); // points
+// Around the picture: the heading above, the texts and buttons below, the margins at its sides.
+constexpr double kAroundPictureHeight = kWindowSize.height() - kPictureSize.height(); // points
+constexpr double kAroundPictureWidth = kWindowSize.width() - kPictureSize.width();    // points
+// A window manager's frame, unknown until the window has been shown once: a title bar and borders.
+constexpr QSize kFrameAllowance(16, 40); // points
+constexpr double kSmallestPicture = 0.2; // of its size; a display smaller still is not fitted further
+constexpr int kNarrowest = 440;          // points: room for the two buttons side by side
+constexpr int kButtonsGap = 10;          // points between the tour and the Continue button at the narrowest
 
 } // namespace
 
@@ -33,18 +45,15 @@ MRKOOne::MRKOOne(QWidget *parent)
       m_touchBarHost([this] { return makeTouchBar(); })
 {
     setWindowTitle(QStringLiteral("Welcome to Inkora"));
-    setFixedSize(kWindowSize);
 
-    auto *heading = new QLabel(QStringLiteral("Welcome to Inkora"), this); // child
-    QFont big = heading->font();
+    m_heading = new QLabel(QStringLiteral("Welcome to Inkora"), this);
+    QFont big = m_heading->font();
     big.setPixelSize(24);
     big.setBold(true);
-    heading->setFont(big);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setGeometry(0, 14, kWindowSize.width(), 32);
+    m_heading->setFont(big);
+    m_heading->setAlignment(Qt::AlignCenter);
 
     m_imageView = new QLabel(this);
-    m_imageView->setGeometry(30, 54, int(kPictureSize.width()), int(kPictureSize.height()));
     m_imageView->setAlignment(Qt::AlignCenter);
 
     m_topLabel = new QLabel(this);
@@ -53,25 +62,20 @@ MRKOOne::MRKOOne(QWidget *parent)
     title.setBold(true);
     m_topLabel->setFont(title);
     m_topLabel->setAlignment(Qt::AlignCenter);
-    m_topLabel->setGeometry(20, 364, kWindowSize.width() - 40, 26);
 
     m_secondaryLabel = new QLabel(this);
     m_secondaryLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_secondaryLabel->setWordWrap(true);
-    m_secondaryLabel->setGeometry(40, 396, kWindowSize.width() - 80, 44);
 
     m_linkButton = new MRKOBlueLinkButton(this);
     m_linkButton->setText(QStringLiteral("How to connect Inkora Remote"));
-    m_linkButton->setGeometry(0, 444, kWindowSize.width(), 17);
     connect(m_linkButton, &QPushButton::clicked, this, [this] { inkoraiOS(); });
 
     m_tourButton = new QPushButton(this);
-    m_tourButton->setGeometry(30, 484, 320, 32);
     m_tourButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_tourButton, &QPushButton::clicked, this, [this] { takeAQuickTour(); });
 
     m_continueButton = new QPushButton(QStringLiteral("Continue"), this);
-    m_continueButton->setGeometry(kWindowSize.width() - 30 - 140, 484, 140, 32);
     m_continueButton->setDefault(true);
     m_continueButton->setFocusPolicy(Qt::NoFocus); // Space stays with the tour button on the last page
     connect(m_continueButton, &QPushButton::clicked, this, [this] { closeWindow(); });
@@ -79,6 +83,7 @@ MRKOOne::MRKOOne(QWidget *parent)
         auto *shortcut = new QShortcut(key, this); // child
         connect(shortcut, &QShortcut::activated, m_continueButton, &QPushButton::click);
     }
+    layOut(1, kWindowSize.width());
 
     // Page 1.
     m_linkButton->hide();
@@ -95,7 +100,13 @@ MRKOOne::~MRKOOne()
 
 void MRKOOne::showWindow()
 {
+    fitToScreen();
     show();
+    // A window manager may put it on another display than the one it was fitted to.
+    if (QWindow *handle = windowHandle(); handle && !m_followsScreen) {
+        m_followsScreen = true;
+        connect(handle, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+    }
     MRKOAppLevel::keepAbove(*this, 1);
     platform::WindowStack::shared().orderFront(*this);
     raise();
@@ -195,7 +206,64 @@ void MRKOOne::showPage(const QString &title, const QString &text, const QImage &
     m_topLabel->setText(title);
     m_secondaryLabel->setText(text);
     m_secondaryLabel->show();
-    m_imageView->setPixmap(QPixmap::fromImage(image));
+    m_picture = image;
+    showPicture();
+}
+
+void MRKOOne::showPicture()
+{
+    if (m_picture.isNull() || m_pictureScale >= 1) {
+        m_imageView->setPixmap(QPixmap::fromImage(m_picture));
+        return;
+    }
+    const QSize pixels = (QSizeF(m_picture.size()) * m_pictureScale).toSize();
+    QImage smaller = m_picture.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    smaller.setDevicePixelRatio(m_picture.devicePixelRatio());
+    m_imageView->setPixmap(QPixmap::fromImage(smaller));
+}
+
+void MRKOOne::fitToScreen()
+{
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    // The frame is known once the window has been shown; before, a title bar and borders are allowed for.
+    const QWindow *handle = windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    const QSize frame =
+        margins.isNull() ? kFrameAllowance : QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QRect available = display->availableGeometry();
+    const QSize room = available.size() - frame;
+    // The picture gives way, as little as needed, and keeps its proportions; the rest keeps its size.
+    const double scale = std::clamp(std::min((room.height() - kAroundPictureHeight) / kPictureSize.height(),
+                                             (room.width() - kAroundPictureWidth) / kPictureSize.width()),
+                                    kSmallestPicture, 1.0);
+    const bool changed = scale != m_pictureScale;
+    layOut(scale, std::clamp(room.width(), kNarrowest, kWindowSize.width()));
+    if (changed)
+        showPicture();
+    // Qt centres a window that takes less than eight ninths of the display; a larger one would lie at the
+    // display's corner or where the window manager puts it, maybe partly off it.
+    const QSize outer = size() + frame;
+    if (outer.width() * 9 >= available.width() * 8 || outer.height() * 9 >= available.height() * 8) {
+        move(available.x() + std::max(0, (available.width() - outer.width()) / 2),
+             available.y() + std::max(0, (available.height() - outer.height()) / 2));
+    }
+}
+
+void MRKOOne::layOut(double pictureScale, int width)
+{
+    m_pictureScale = pictureScale;
+    const QSize picture = (kPictureSize * pictureScale).toSize();
+    const int shrunk = int(kPictureSize.height()) - picture.height(); // what lies below the picture moves up by
+    setFixedSize(width, kWindowSize.height() - shrunk);
+    m_heading->setGeometry(0, 14, width, 32);
+    m_imageView->setGeometry((width - picture.width()) / 2, 54, picture.width(), picture.height());
+    m_topLabel->setGeometry(20, 364 - shrunk, width - 40, 26);
+    m_secondaryLabel->setGeometry(40, 396 - shrunk, width - 80, 44);
+    m_linkButton->setGeometry(0, 444 - shrunk, width, 17);
+    m_tourButton->setGeometry(30, 484 - shrunk, std::min(320, width - 30 - 140 - kButtonsGap - 30), 32);
+    m_continueButton->setGeometry(width - 30 - 140, 484 - shrunk, 140, 32);
 }
 
 QString MRKOOne::activationHint()

@@ -57,6 +57,12 @@ protected:
 private:
     [[nodiscard]] std::unique_ptr<platform::TouchBar> makeTouchBar();
     void showPage(const QString &title, const QString &text, const QImage &image);
+    /// The page's picture at the scale the display leaves it.
+    void showPicture();
+    /// Makes the whole window, with its frame, fit the display it is on: the picture gives way.
+    void fitToScreen();
+    /// Places the controls in a window `width` points wide around a picture of `pictureScale` times its full size.
+    void layOut(double pictureScale, int width);
     void showSecond();
     void showThird();
     void showFourth();
@@ -74,6 +80,10 @@ private:
     QLabel *m_topLabel = nullptr;               // child
     QLabel *m_secondaryLabel = nullptr;         // child
     QLabel *m_imageView = nullptr;              // child
+    QLabel *m_heading = nullptr;                // child
+    QImage m_picture;                           // the page's, at its full size
+    double m_pictureScale = 1;
+    bool m_followsScreen = false;
     std::weak_ptr<platform::TouchBarItem> m_touchBarButton;
     platform::TouchBarHost m_touchBarHost;
 };

@@ -2,6 +2,7 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XcbMapRecorder.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ class WelcomeX11Test : public InkoraFixture
 protected:
     void TearDown() override
     {
+        qunsetenv("QT_SCALE_FACTOR");
         stop();
         if (m_other.state() != QProcess::NotRunning) {
             m_other.kill();
@@ -150,4 +152,41 @@ TEST_F(WelcomeX11Test, SpaceOnTheLastPageStartsTheTourOverTheFirstDisplay)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return near(screenshotPixel(screenshot(), probe.x(), probe.y()), 0, 0, 255); }, 20000))
         << m_output.data();
+}
+
+// At two pixels a point the window of 560 by 540 points is taller than this display: it fits the display from the
+// moment it first shows, Continue included.
+TEST_F(WelcomeX11Test, TheWholeWindowLiesOnADisplaySmallerThanItAtScaleTwo)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect display(QPoint(0, 0), screen->size() * screen->devicePixelRatio());
+    ASSERT_LT(display.height(), 540 * 2) << "a display less than 1080 pixels high";
+    XcbMapRecorder maps;
+    ASSERT_TRUE(maps.isConnected());
+    qputenv("QT_SCALE_FACTOR", "2");
+    start();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = welcomeWindow()).isEmpty(); }, 20000)) << m_output.data();
+
+    std::optional<QRect> first;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const XcbMapRecorder::FirstMap &map : maps.firstMaps()) {
+                if (map.id == window.toUInt())
+                    first = map.geometry;
+            }
+            return first.has_value();
+        },
+        10000));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(display.contains(*first))
+        << "first shown at " << first->x() << "," << first->y() << " " << first->width() << "x" << first->height();
+    XcbWindowProbe probe;
+    const std::optional<XcbWindowProbe::Window> now = probe.window(window.toUInt());
+    ASSERT_TRUE(now.has_value());
+    EXPECT_TRUE(display.contains(now->geometry));
+    EXPECT_EQ(now->geometry.width(), 560 * 2) << "only the picture gives way";
+
+    // Its pages still turn with Return.
+    ASSERT_NO_FATAL_FAILURE(press(window, QStringLiteral("Return")));
 }
