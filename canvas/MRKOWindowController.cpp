@@ -199,12 +199,16 @@ void MRKOWindowController::makeToolPanelIfNeeded()
     tryLoadToolFrame();
     // The saved frame is relative to the display's origin.
     const QRectF displayFrame = m_window->currentScreenFrame();
-    auto *panel = new MRKOToolPanel(m_toolsFrame.translated(displayFrame.topLeft()), *m_window); // child window
-    auto *tools = new MRKOTools(); // owned by the panel from the next line
+    auto made = std::make_unique<MRKOTools>(); // owned by the panel once it is its content
+    MRKOTools *tools = made.get();
     tools->setDelegate(this);
-    panel->setContentViewController(tools);
+    // The panel shows as it is made: it is made at its content's size, which may differ from the saved one, and
+    // wholly on the display, where the default place of a low display or a saved place may not lie.
+    const QRectF frame = inkora::toolFrameOnDisplay(
+        QRectF(m_toolsFrame.translated(displayFrame.topLeft()).topLeft(), QSizeF(tools->size())), displayFrame);
+    auto *panel = new MRKOToolPanel(frame, *m_window); // child window
+    panel->setContentViewController(made.release());
     m_toolPanel = panel;
-    // The content's size may differ from the saved one.
     keepPanelOnDisplay(panel, displayFrame);
     tools->setDrawView(m_drawView);
     if (m_drawView) {

@@ -1,5 +1,6 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbMapRecorder.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
@@ -79,6 +80,38 @@ TEST_F(ToolPanelPlacementX11Test, ASavedPlaceOffTheDisplayPutsTheWholePanelOnIt)
                                                   << panel->width() << "x" << panel->height();
             if (row.expected)
                 EXPECT_EQ(*panel, *row.expected);
+        }
+        stop();
+    }
+}
+
+// At two pixels a point this display is too low for the panel's default place, 12.5 % of the display's height below
+// its top, and for a place saved on a larger display: the panel is put on the display before it first shows, and
+// does not show first where it was and move after.
+TEST_F(ToolPanelPlacementX11Test, TheToolBarFirstShowsWhollyOnTheDisplayAtScaleTwo)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect display(QPoint(0, 0), screen->size() * screen->devicePixelRatio());
+    constexpr int kScale = 2;
+    ASSERT_LT(display.height() / kScale * 7 / 8, 446) << "a display too low for the default place";
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(kScale));
+    for (const char *saved : {"", "{{0, 1444}, {60, 446}}"}) {
+        SCOPED_TRACE(*saved ? saved : "a fresh home");
+        writeSettings(*saved ? QStringLiteral("'ToolPanelFrameKey': '%1'").arg(QLatin1String(saved)) : QString());
+        XcbMapRecorder maps;
+        ASSERT_TRUE(maps.isConnected());
+        ASSERT_TRUE(startAndShowOverlay());
+        std::optional<QRect> first;
+        EXPECT_TRUE(waitFor([&] {
+            for (const XcbMapRecorder::FirstMap &map : maps.firstMaps()) {
+                if (map.geometry.width() == kPanelWidth * kScale)
+                    first = map.geometry;
+            }
+            return first.has_value();
+        })) << m_output.constData();
+        if (first) {
+            EXPECT_TRUE(display.contains(*first)) << "first shown at " << first->x() << "," << first->y() << " "
+                                                  << first->width() << "x" << first->height();
         }
         stop();
     }
