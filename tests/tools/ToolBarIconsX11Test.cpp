@@ -148,7 +148,7 @@ protected:
                        QString::number(panel.center().y())});
         QImage bar;
         (void)waitFor([&] {
-            // The bar moves wholly onto the screen after it first shows: take it once it lies there.
+            // Taken once it lies still and wholly on the screen, its fade-in ended.
             for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_inkora.processId())) {
                 if (w.geometry.size() == size)
                     panel = w.geometry;
