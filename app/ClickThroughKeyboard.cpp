@@ -15,14 +15,12 @@ constexpr quint64 kWatched = platform::eventMask(platform::EventType::FlagsChang
                              platform::eventMask(platform::EventType::LeftMouseDown) |
                              platform::eventMask(platform::EventType::RightMouseDown);
 
-// Our top-level widget that has the keyboard; null when none of ours has it.
-QWidget *keyboardWindow()
+QWidget *topLevelOf(const QWindow *window)
 {
-    const QWindow *focus = QGuiApplication::focusWindow();
-    if (!focus)
+    if (!window)
         return nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == focus)
+        if (widget->windowHandle() == window)
             return widget;
     }
     return nullptr;
@@ -32,7 +30,11 @@ QWidget *keyboardWindow()
 
 namespace inkora {
 
-ClickThroughKeyboard::ClickThroughKeyboard(std::function<bool()> ghostMode) : m_ghostMode(std::move(ghostMode)) {}
+ClickThroughKeyboard::ClickThroughKeyboard(std::function<bool()> ghostMode) : m_ghostMode(std::move(ghostMode))
+{
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ClickThroughKeyboard::focusWindowChanged);
+}
 
 ClickThroughKeyboard::~ClickThroughKeyboard() = default;
 
@@ -45,7 +47,7 @@ void ClickThroughKeyboard::start()
         return;
     m_functionDown = (raw->heldModifierFlags() & platform::kFunctionFlag) != 0;
     m_clickedThrough = false;
-    m_keyboardWindow = nullptr;
+    m_keyboardWindow = topLevelOf(QGuiApplication::focusWindow());
     m_monitor = raw->addMonitor(kWatched, [this](const platform::Event &event) { received(event); });
 }
 
@@ -54,6 +56,14 @@ void ClickThroughKeyboard::stop()
     m_monitor.reset();
     m_keyboardWindow = nullptr;
     m_clickedThrough = false;
+}
+
+void ClickThroughKeyboard::focusWindowChanged(QWindow *focus)
+{
+    // Remembered as it comes, not asked for as Menu goes down: the raw stream may tell of Menu before Qt tells of
+    // the focus that came just before it.
+    if (QWidget *window = m_monitor ? topLevelOf(focus) : nullptr)
+        m_keyboardWindow = window;
 }
 
 void ClickThroughKeyboard::received(const platform::Event &event)
@@ -82,17 +92,11 @@ void ClickThroughKeyboard::clicked()
 void ClickThroughKeyboard::functionKeyChanged(bool down)
 {
     m_functionDown = down;
-    if (down) {
-        m_keyboardWindow = keyboardWindow();
-        m_clickedThrough = false;
-        return;
-    }
-    const bool takeBack =
-        m_clickedThrough && m_keyboardWindow && m_keyboardWindow->isVisible() && !(m_ghostMode && m_ghostMode());
+    const bool takeBack = !down && m_clickedThrough && m_keyboardWindow && m_keyboardWindow->isVisible() &&
+                          !(m_ghostMode && m_ghostMode());
     m_clickedThrough = false;
     if (takeBack)
         platform::services().windowSystem->takeKeyboard(*m_keyboardWindow);
-    m_keyboardWindow = nullptr;
 }
 
 } // namespace inkora

@@ -200,9 +200,7 @@ protected:
     /// Clicks once inside the other program's window, through the overlay.
     bool clickIntoTheOtherWindow()
     {
-        const QPoint inside = m_other.geometry().center();
-        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(inside.x()),
-                        QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("1")});
+        return movePointer(m_other.geometry().center()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
     /// The tool the program keeps in its settings file.
     [[nodiscard]] qint64 storedToolType() const
@@ -436,9 +434,9 @@ TEST_F(WindowManagerKeyboardTest, WithMenuHeldAClickGivesTheProgramBelowTheKeysT
     ASSERT_TRUE(clickIntoTheOtherWindow());
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
         << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats until another key goes down
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
     EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("hi"); })) << qPrintable(m_other.typed);
-    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats meanwhile
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
 
     EXPECT_EQ(m_other.menuPresses, 0) << "Menu's press or autorepeat reached the program";

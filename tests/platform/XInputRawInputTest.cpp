@@ -172,9 +172,9 @@ TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithI
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     held.start();
     ASSERT_TRUE(waitFor([&] { return seen(true); })) << "Menu is seen held";
+    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats until another key goes down
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
     EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("hi"); })) << qPrintable(window.typed);
-    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats meanwhile
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
     ASSERT_TRUE(waitFor([&] { return seen(false); })) << "Menu is seen let go";
     EXPECT_EQ(window.menuPresses, 0) << "neither the press nor its autorepeat reaches the window";
