@@ -71,6 +71,8 @@ void ModifierMonitors::setUpFlagMonitors()
     // only where there is no raw stream, so that each change is handled once.
     m_flagsChangedGlobalMonitor =
         platform::services().rawInput->addMonitor(platform::eventMask(platform::EventType::FlagsChanged), handler);
+    if (m_flagsChangedGlobalMonitor)
+        m_functionKey = platform::services().rawInput->reserveFunctionKey();
     // The tool bar kept from the last showing still shows the modifiers held as it hid (those of the shortcut that
     // hid it): it shows those held now, which listening has just read from the keyboard.
     if (m_flagsChangedGlobalMonitor)
@@ -87,6 +89,7 @@ void ModifierMonitors::setUpFlagMonitors()
 
 void ModifierMonitors::removeFlagMonitorsIfNeeded()
 {
+    m_functionKey.reset();
     m_flagsChangedGlobalMonitor.reset();
     m_flagsChangedLocalMonitor.reset();
 }

@@ -27,7 +27,9 @@ public:
     ModifierMonitors(const ModifierMonitors &) = delete;
     ModifierMonitors &operator=(const ModifierMonitors &) = delete;
 
-    /// A modifier monitor on every keyboard and one on our windows where the display reports no raw input.
+    /// A modifier monitor on every keyboard and one on our windows where the display reports no raw input. The
+    /// Menu key, which stands for Function, is ours meanwhile: it types nothing into the program that has the
+    /// keyboard.
     void setUpFlagMonitors();
     void removeFlagMonitorsIfNeeded();
     [[nodiscard]] bool hasFlagMonitors() const;
@@ -70,6 +72,7 @@ private:
     double m_shftPressingTime = -1e300; // the distant past
     std::unique_ptr<MRKOEventTap> m_eventTap;
     std::unique_ptr<platform::RawInput::Monitor> m_flagsChangedGlobalMonitor;
+    std::unique_ptr<platform::RawInput::Reservation> m_functionKey; // with the global monitor
     std::unique_ptr<QObject> m_flagsChangedLocalMonitor;
 };
 

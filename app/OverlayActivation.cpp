@@ -1,6 +1,7 @@
 #include "app/OverlayActivation.h"
 
 #include "app/AppDelegate.h"
+#include "app/ClickThroughKeyboard.h"
 #include "app/KeyboardKeeper.h"
 #include "app/MRKOAppLevel.h"
 #include "app/MRKOFrontmostApp.h"
@@ -64,6 +65,8 @@ OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app), m_overlay(s
     setOverlay(m_overlay.get());
     // Ghost mode leaves the keyboard where the user clicks.
     m_keyboardKeeper = std::make_unique<KeyboardKeeper>([this] { return !m_overlay->isPinnedOnTop(); });
+    // A click that goes through the overlay gives the program clicked the keyboard, in ghost mode or with Menu held.
+    m_clickThroughKeyboard = std::make_unique<ClickThroughKeyboard>([this] { return m_overlay->isPinnedOnTop(); });
 }
 
 OverlayActivation::~OverlayActivation()
@@ -166,6 +169,7 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
     }
     m_app.makeScreenActiveAtIndex(m_app.m_lastActiveScreen);
     m_keyboardKeeper->start();
+    m_clickThroughKeyboard->start();
     if (m_app.needToShowNotification()) {
         // The tool is read when the indicator is asked for.
         QPointer<AppDelegate> self(&m_app);
@@ -213,6 +217,7 @@ void OverlayActivation::activateWithGhostMode()
 void OverlayActivation::closeAllDrawableScreens()
 {
     m_keyboardKeeper->stop();
+    m_clickThroughKeyboard->stop();
     inkora::CanvasMove::cancelMultipleMoveIfNeeded();
     inkora::CanvasText::removeTextViewAndUndoActionsIfNeeded();
     MRKOSnapshotManager::hidePanelIfNeeded();

@@ -19,6 +19,7 @@ struct Event;
 
 namespace inkora {
 
+class ClickThroughKeyboard;
 class KeyboardKeeper;
 class Overlay;
 
@@ -108,7 +109,8 @@ private:
     const std::unique_ptr<Overlay> m_overlay; // handed over to every folder while it lives
     std::unique_ptr<QObject> m_ghostModeObserver;
     quint64 m_keyboardOwner = 0; // another program's window that had the keyboard as the overlay showed
-    std::unique_ptr<KeyboardKeeper> m_keyboardKeeper; // while shown
+    std::unique_ptr<KeyboardKeeper> m_keyboardKeeper;             // while shown
+    std::unique_ptr<ClickThroughKeyboard> m_clickThroughKeyboard; // while shown
     bool m_wasShown = false;
 };
 

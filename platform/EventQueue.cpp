@@ -1,7 +1,9 @@
 #include "platform/EventQueue.h"
 
 #include "platform/Clock.h"
+#include "platform/Keys.h"
 #include "platform/PlatformLog.h"
+#include "platform/RawInput.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,13 @@ auto inputMatching(quint64 mask)
     return [mask](const auto &posted) { return !posted.isWork && (mask & eventMask(posted.event.type)) != 0; };
 }
 
+// While the Function key is reserved, its presses reach no window, ours neither: the raw stream tells it is held.
+bool menuKeyHeldAnywhere()
+{
+    const RawInput *raw = services().rawInput.get();
+    return raw && (raw->heldModifierFlags() & kFunctionFlag) != 0;
+}
+
 } // namespace
 
 EventQueue &EventQueue::shared()
@@ -48,7 +57,7 @@ std::optional<Event> EventQueue::eventFromQtEvent(const QEvent &event, const QWi
     EventContext context;
     context.viewHeight = receiver.height();
     context.windowNumber = qint64(window->effectiveWinId());
-    context.menuKeyDown = m_menuKeyDown;
+    context.menuKeyDown = m_menuKeyDown || menuKeyHeldAnywhere();
 
     std::optional<Event> result;
     switch (event.type()) {
@@ -99,7 +108,7 @@ Event EventQueue::eventFromPointerMotion(QPointF positionInWindow, Qt::MouseButt
     EventContext context;
     context.viewHeight = window->height();
     context.windowNumber = qint64(window->effectiveWinId());
-    context.menuKeyDown = m_menuKeyDown;
+    context.menuKeyDown = m_menuKeyDown || menuKeyHeldAnywhere();
     return platform::eventFromPointerMotion(positionInWindow, buttons, modifiers, context);
 }
 

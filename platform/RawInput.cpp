@@ -16,6 +16,7 @@ struct RawInput::Shared
 {
     RawInput *owner = nullptr; // cleared when the stream goes first
     std::vector<std::shared_ptr<Monitor::Entry>> entries;
+    int functionKeyReservations = 0;
 
     void changed() const
     {
@@ -23,6 +24,17 @@ struct RawInput::Shared
             owner->wantedMaskChanged();
     }
 };
+
+RawInput::Reservation::Reservation(std::weak_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+RawInput::Reservation::~Reservation()
+{
+    const auto shared = m_shared.lock();
+    if (!shared)
+        return;
+    if (--shared->functionKeyReservations == 0 && shared->owner)
+        shared->owner->functionKeyReservedChanged();
+}
 
 RawInput::Monitor::Monitor(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) {}
 
@@ -93,6 +105,20 @@ quint64 RawInput::wantedMask() const
 int RawInput::monitorCount() const
 {
     return int(m_shared->entries.size());
+}
+
+std::unique_ptr<RawInput::Reservation> RawInput::reserveFunctionKey()
+{
+    if (!isAvailable())
+        return nullptr;
+    if (m_shared->functionKeyReservations++ == 0)
+        functionKeyReservedChanged();
+    return std::unique_ptr<Reservation>(new Reservation(m_shared));
+}
+
+bool RawInput::isFunctionKeyReserved() const
+{
+    return m_shared->functionKeyReservations > 0;
 }
 
 void RawInput::deliver(const Event &event)

@@ -14,6 +14,8 @@ namespace platform {
 /// at that moment. Motion is coalesced to one event per batch the window system hands over.
 class RawInput
 {
+    struct Shared; // the monitors and reservations, which may outlive the stream
+
 public:
     using Handler = std::function<void(const Event &event)>;
 
@@ -35,6 +37,22 @@ public:
         std::shared_ptr<Entry> m_entry;
     };
 
+    /// While one lives, the Function (Menu) key is the monitors' alone: its presses and their autorepeat reach no
+    /// window, so it only changes the modifier flags. The other keys go where the keyboard is, also while it is held,
+    /// and so does its last release, which types nothing. Gone when destroyed.
+    class Reservation
+    {
+    public:
+        ~Reservation();
+        Reservation(const Reservation &) = delete;
+        Reservation &operator=(const Reservation &) = delete;
+
+    private:
+        friend class RawInput;
+        explicit Reservation(std::weak_ptr<Shared> shared);
+        std::weak_ptr<Shared> m_shared;
+    };
+
     RawInput();
     virtual ~RawInput();
     RawInput(const RawInput &) = delete;
@@ -49,15 +67,19 @@ public:
     [[nodiscard]] quint64 wantedMask() const;
     /// Monitors in place, suspended ones included.
     [[nodiscard]] int monitorCount() const;
+    /// Null where the key cannot be reserved (no raw input).
+    [[nodiscard]] std::unique_ptr<Reservation> reserveFunctionKey();
+    [[nodiscard]] bool isFunctionKeyReserved() const;
 
 protected:
     /// Hands an event to every active monitor that wants its type; main thread.
     void deliver(const Event &event);
     /// Called whenever wantedMask() may have changed.
     virtual void wantedMaskChanged() {}
+    /// Called when the first reservation of the Function key is made and when the last one goes.
+    virtual void functionKeyReservedChanged() {}
 
 private:
-    struct Shared;
     std::shared_ptr<Shared> m_shared;
 };
 

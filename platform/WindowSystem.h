@@ -57,6 +57,11 @@ public:
     }
     /// Where the input focus lies now.
     [[nodiscard]] virtual KeyboardHolder keyboardHolder() { return KeyboardHolder::Ours; }
+    /// Another program's top-level window under the pointer, the one a click there reaches (an X window id, as
+    /// frontmostWindowId names windows); 0 over a window of ours, over none, or when that cannot be told.
+    [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
+    /// Gives the keyboard to our top-level `window` now, whichever window the window manager gave it to last.
+    virtual void takeKeyboard(QWidget &window) { Q_UNUSED(window) }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

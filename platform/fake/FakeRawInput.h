@@ -10,6 +10,9 @@ class FakeRawInput final : public RawInput
 public:
     [[nodiscard]] bool isAvailable() const override { return m_available; }
     void setAvailable(bool available) { m_available = available; }
+    [[nodiscard]] quint64 heldModifierFlags() const override { return m_heldFlags; }
+    /// The flags of the keys held, as the keyboard has them; the events posted leave them as they are.
+    void setHeldModifierFlags(quint64 flags) { m_heldFlags = flags; }
 
     /// Delivers the event to every active monitor that wants its type.
     void post(const Event &event) { deliver(event); }
@@ -20,6 +23,7 @@ public:
 
 private:
     bool m_available = true;
+    quint64 m_heldFlags = 0;
 };
 
 } // namespace platform

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] qint64 frontmostProcessId() override { return m_frontmostPid; }
     [[nodiscard]] quint64 frontmostWindowId() override { return m_frontmostWindow; }
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
+    void returnKeyboard(quint64 window) override { m_keyboardReturns.append(window); }
+    [[nodiscard]] quint64 foreignWindowUnderPointer() override { return m_foreignUnderPointer; }
+    void takeKeyboard(QWidget &window) override { m_keyboardTakers.append(&window); }
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
@@ -51,6 +54,12 @@ public:
     /// The window's visible area as the shape updates left it; nullopt while it has no shape.
     [[nodiscard]] std::optional<QRegion> windowShape(const QWidget *window) const;
     [[nodiscard]] bool isCatchingPointer(const QWidget *window) const { return m_catching.contains(window); }
+    /// Another program's window under the pointer; 0: ours or none.
+    void setForeignWindowUnderPointer(quint64 window) { m_foreignUnderPointer = window; }
+    /// The windows returnKeyboard was asked to give the keyboard to, in order.
+    [[nodiscard]] const QList<quint64> &keyboardReturns() const { return m_keyboardReturns; }
+    /// Our windows that took the keyboard, in order.
+    [[nodiscard]] const QList<QPointer<QWidget>> &keyboardTakers() const { return m_keyboardTakers; }
 
     struct ShapeUpdate
     {
@@ -62,6 +71,9 @@ public:
 private:
     QList<QPointer<QWidget>> m_prepared;
     QList<QPointer<QWidget>> m_activated;
+    QList<quint64> m_keyboardReturns;
+    QList<QPointer<QWidget>> m_keyboardTakers;
+    quint64 m_foreignUnderPointer = 0;
     QString m_frontmostId;
     qint64 m_frontmostPid = 0;
     quint64 m_frontmostWindow = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Keys.h"
+#include "platform/PlatformLog.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 
@@ -11,8 +12,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace platform {
 
@@ -42,13 +45,18 @@ struct XInputRawInput::Private
     quint16 lockState = 0;
     bool leftDown = false;
     bool rightDown = false;
+    bool menuGrabbed = false;
+    bool menuRepeated = false; // its autorepeat was on before the grab
+    bool menuRefusalTold = false;
     quint32 selected = ~0u; // the XInput mask last selected; none yet
 
     ~Private()
     {
         notifier.reset();
-        if (connection)
+        if (connection) {
+            grabMenu(false); // Menu repeats again for everybody
             xcb_disconnect(connection);
+        }
     }
 
     bool connect()
@@ -127,6 +135,52 @@ struct XInputRawInput::Private
             lockState = pointer->mask & XCB_MOD_MASK_LOCK;
     }
 
+    // With any modifiers: Menu stands for a modifier, held along with the others. Its autorepeat is off meanwhile,
+    // else each repeat would take the keyboard again and the keys typed just then would be lost.
+    void grabMenu(bool on)
+    {
+        if (on == menuGrabbed)
+            return;
+        if (!on) {
+            xcb_ungrab_key(connection, kMenuKeycode, root, XCB_MOD_MASK_ANY);
+            if (menuRepeated)
+                setMenuRepeat(true);
+            xcb_flush(connection);
+            menuGrabbed = false;
+            return;
+        }
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 0, root, XCB_MOD_MASK_ANY, kMenuKeycode,
+                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie)); error) {
+            if (!std::exchange(menuRefusalTold, true))
+                qCInfo(lcPlatform) << "reserveFunctionKey: another program holds the Menu key (X error"
+                                   << error->error_code << "); its presses go where the keyboard is";
+            return;
+        }
+        menuGrabbed = true;
+        const Reply<xcb_get_keyboard_control_reply_t> control(
+            xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr));
+        menuRepeated = control && (control->auto_repeats[kMenuKeycode / 8] & (1u << (kMenuKeycode % 8))) != 0;
+        if (menuRepeated)
+            setMenuRepeat(false);
+        xcb_flush(connection);
+    }
+
+    // For every keyboard: the core keyboard's controls go to each device of it.
+    void setMenuRepeat(bool on)
+    {
+        const std::uint32_t values[] = {kMenuKeycode, on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF};
+        xcb_change_keyboard_control(connection, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values);
+    }
+
+    // A press of Menu made the grab take the whole keyboard: it goes back at once, so that the keys typed while
+    // Menu is held reach the window that has the keyboard.
+    void menuPressed(xcb_timestamp_t time)
+    {
+        xcb_ungrab_keyboard(connection, time);
+        xcb_flush(connection);
+    }
+
     quint64 flags() const
     {
         quint16 state = lockState;
@@ -176,11 +230,22 @@ void XInputRawInput::wantedMaskChanged()
     d->select(mask);
 }
 
+void XInputRawInput::functionKeyReservedChanged()
+{
+    d->grabMenu(isFunctionKeyReserved());
+}
+
 void XInputRawInput::readEvents()
 {
     bool motion = false;
     while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
         const Reply<xcb_generic_event_t> event(raw);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
+            if (key->detail == kMenuKeycode)
+                d->menuPressed(key->time);
+            continue; // its raw event tells of it
+        }
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
             continue;
         const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event.get());

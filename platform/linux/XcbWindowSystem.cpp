@@ -188,7 +188,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_connection_t *connection = nullptr; // Qt's; not owned
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
-               pid = 0, cmOwner = 0, wmCheck = 0;
+               pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0;
 
     xcb_atom_t atom(const char *name) { return internAtom(connection, name); }
 
@@ -255,6 +255,35 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     }
     bool keyboardIsOursOrNowhere() { return keyboardHolder() != KeyboardHolder::AnotherProgram; }
 
+    bool hasWmState(xcb_window_t window)
+    {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        return reply && reply->type != XCB_NONE;
+    }
+
+    // The client window in the top-level window `top`: the window manager marks it with WM_STATE, in its frame or as
+    // the top-level window itself; without a window manager nobody marks it, and `top` is the client.
+    xcb_window_t clientIn(xcb_window_t top)
+    {
+        std::vector<xcb_window_t> level{top};
+        for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+            std::vector<xcb_window_t> next;
+            for (const xcb_window_t window : level) {
+                if (hasWmState(window))
+                    return window;
+                const Reply<xcb_query_tree_reply_t> tree(
+                    xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+                if (!tree)
+                    continue;
+                const xcb_window_t *children = xcb_query_tree_children(tree.get());
+                next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+            }
+            level = std::move(next);
+        }
+        return top;
+    }
+
     bool isViewable(xcb_window_t window)
     {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -304,6 +333,7 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->pid = d->atom("_NET_WM_PID");
     d->wmCheck = d->atom("_NET_SUPPORTING_WM_CHECK");
+    d->wmState = d->atom("WM_STATE");
     d->keyboardWatchEnd.setSingleShot(true);
     d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
     QObject::connect(&d->keyboardWatchEnd, &QTimer::timeout, &d->keyboardWatchEnd,
@@ -431,6 +461,27 @@ bool XcbWindowSystem::isOnScreen(QWidget &window)
 KeyboardHolder XcbWindowSystem::keyboardHolder()
 {
     return d->keyboardHolder();
+}
+
+quint64 XcbWindowSystem::foreignWindowUnderPointer()
+{
+    // The child of the root that holds the pointer: the server looks past windows that let the pointer through.
+    const Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(d->connection, xcb_query_pointer(d->connection, d->root), nullptr));
+    if (!pointer || !pointer->same_screen || pointer->child == XCB_NONE || d->isOurs(pointer->child))
+        return 0;
+    const xcb_window_t client = d->clientIn(pointer->child);
+    return d->isOurs(client) ? 0 : client;
+}
+
+void XcbWindowSystem::takeKeyboard(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    // No timestamp: ours may be older than the window manager's last change of the focus, which the server would
+    // then keep.
+    xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(d->connection);
 }
 
 bool XcbWindowSystem::hasCompositingManager()

@@ -23,6 +23,8 @@ public:
     void returnKeyboard(quint64 window) override;
     void takeKeyboardBackAfterDialog(QWidget &window) override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override;
+    [[nodiscard]] quint64 foreignWindowUnderPointer() override;
+    void takeKeyboard(QWidget &window) override;
     [[nodiscard]] bool isOnScreen(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;

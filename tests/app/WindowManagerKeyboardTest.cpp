@@ -1,3 +1,4 @@
+#include "foundation/MRKOToolType.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "tests/support/InkoraFixture.h"
@@ -5,19 +6,23 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -30,10 +35,16 @@ class KeyWindow final : public QWidget
 {
 public:
     QString typed;
+    int menuPresses = 0; // autorepeat included
     int focusIns = 0;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override { typed += event->text(); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Menu)
+            ++menuPresses;
+        typed += event->text();
+    }
     void changeEvent(QEvent *event) override
     {
         if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -185,6 +196,22 @@ protected:
     {
         m_output += m_inkora.readAll();
         return m_output;
+    }
+    /// Clicks once inside the other program's window, through the overlay.
+    bool clickIntoTheOtherWindow()
+    {
+        return movePointer(m_other.geometry().center()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    /// The tool the program keeps in its settings file.
+    [[nodiscard]] qint64 storedToolType() const
+    {
+        const PythonResult result =
+            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
+                            QStringLiteral("import plistlib\n"
+                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
+                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
+                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
     }
 
     KeyWindow m_other;
@@ -389,4 +416,49 @@ TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboar
         << "the window manager gives the other program's window the keyboard";
     EXPECT_TRUE(overlayShown());
     expectEscapeHidesTheOverlay();
+}
+
+// Held Menu lets the clicks through to the program below: the one clicked gets the keyboard, and the keys typed with
+// Menu held, but neither Menu's press nor its autorepeat. Let go, the overlay draws again and its tool bar has the
+// keyboard again.
+TEST_F(WindowManagerKeyboardTest, WithMenuHeldAClickGivesTheProgramBelowTheKeysTypedButNoneOfMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const auto letGo = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
+    QElapsedTimer held;
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    held.start();
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+        << "Menu lets the clicks through";
+
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
+        << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats until another key goes down
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
+    EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("hi"); })) << qPrintable(m_other.typed);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+
+    EXPECT_EQ(m_other.menuPresses, 0) << "Menu's press or autorepeat reached the program";
+    EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
+        << "Menu let go: the focus is on " << focusedWindow() << ", not on the tool bar";
+    EXPECT_EQ(m_other.typed, QLatin1String("hi"));
+}
+
+// In ghost mode a click gives the program clicked the keyboard: the letters typed reach it and choose no tool.
+TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLettersTyped)
+{
+    MRKOUtils::userDefaults().setInteger(MRKOToolTypeBrush, QStringLiteral("ToolTypeKey"));
+    (void)MRKOUtils::userDefaults().flush();
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")}));
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+        << "ghost mode lets the clicks through";
+
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
+        << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("re")})); // the Rectangle's and the Ellipse's keys
+    EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("re"); })) << qPrintable(m_other.typed);
+    EXPECT_EQ(storedToolType(), qint64(MRKOToolTypeBrush));
 }

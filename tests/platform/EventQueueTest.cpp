@@ -1,6 +1,7 @@
 #include "platform/EventQueue.h"
 
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeRawInput.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QCoreApplication>
@@ -310,6 +311,30 @@ TEST_F(EventQueueTest, ConvertsQtInputIntoTheReceiversWindowAndTracksTheMenuKey)
     EXPECT_EQ(plain->modifierFlags & platform::kFunctionFlag, 0u);
     EXPECT_EQ(withMenu->modifierFlags & platform::kFunctionFlag, quint64(platform::kFunctionFlag));
     EXPECT_EQ(afterMenu->modifierFlags & platform::kFunctionFlag, 0u);
+}
+
+// While the Menu key is reserved Qt hears nothing of it; the raw stream still knows it is held.
+TEST_F(EventQueueTest, TheMenuKeyHeldAsTheRawStreamSeesItMarksOurInputWithFunction)
+{
+    QWidget window;
+    window.resize(400, 300);
+    const QPointF local(10, 10);
+    auto press = [&] {
+        QMouseEvent e(QEvent::MouseButtonPress, local, window.mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        return queue().eventFromQtEvent(e, window);
+    };
+
+    fakes().rawInput->setHeldModifierFlags(platform::kFunctionFlag | platform::kShiftFlag);
+    const auto held = press();
+    const Event moved = queue().eventFromPointerMotion(local, Qt::NoButton, Qt::NoModifier, window);
+    fakes().rawInput->setHeldModifierFlags(0);
+    const auto released = press();
+
+    ASSERT_TRUE(held && released);
+    EXPECT_EQ(held->modifierFlags, quint64(platform::kFunctionFlag)) << "Shift comes from Qt's own modifiers";
+    EXPECT_EQ(moved.modifierFlags, quint64(platform::kFunctionFlag));
+    EXPECT_EQ(released->modifierFlags, 0u);
 }
 
 TEST_F(EventQueueTest, AMoveReadPastQtBecomesTheEventQtsOwnMoveBecomes)

@@ -74,4 +74,24 @@ TEST(RawInputTest, NoMonitorWhereRawInputCannotBeHadAndMonitorsOutliveTheirStrea
     monitor.reset(); // nothing left to tell
 }
 
+TEST(RawInputTest, TheFunctionKeyStaysReservedWhileAnyReservationLives)
+{
+    platform::NullRawInput none;
+    EXPECT_FALSE(none.reserveFunctionKey()) << "nothing to reserve it with";
+
+    auto input = std::make_unique<platform::FakeRawInput>();
+    EXPECT_FALSE(input->isFunctionKeyReserved());
+    auto first = input->reserveFunctionKey();
+    auto second = input->reserveFunctionKey();
+    ASSERT_TRUE(first && second);
+    first.reset();
+    EXPECT_TRUE(input->isFunctionKeyReserved());
+    second.reset();
+    EXPECT_FALSE(input->isFunctionKeyReserved());
+
+    auto outliving = input->reserveFunctionKey();
+    input.reset();
+    outliving.reset(); // nothing left to tell
+}
+
 } // namespace

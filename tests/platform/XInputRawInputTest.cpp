@@ -7,8 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTest>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -21,6 +25,22 @@ namespace {
 
 class XInputRawInputTest : public InkoraFixture
 {
+};
+
+/// A window that has the keyboard and keeps what reaches it.
+class TypedInto final : public QWidget
+{
+public:
+    QString typed;
+    int menuPresses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Menu)
+            ++menuPresses;
+        typed += event->text();
+    }
 };
 
 TEST_F(XInputRawInputTest, KeysModifiersWheelNotchesAndButtonsArriveFromTheServer)
@@ -124,6 +144,45 @@ TEST_F(XInputRawInputTest, ModifiersChangedWhileNobodyListenedAreHeldAsTheKeyboa
 
     EXPECT_EQ(keyDownOfA()->modifierFlags & (platform::kControlFlag | platform::kOptionFlag),
               quint64(platform::kOptionFlag));
+}
+
+// The Menu key stands for Function: while it is reserved its press and autorepeat reach no window, the keys typed while
+// it is held still do, and the monitors see it go down and up. Unreserved, it is the window's again, autorepeat too.
+TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithItDo)
+{
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<quint64> flags;
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::FlagsChanged),
+                                     [&](const platform::Event &e) { flags.push_back(e.modifierFlags); });
+    ASSERT_TRUE(monitor);
+    auto reservation = input->reserveFunctionKey();
+    ASSERT_TRUE(reservation);
+    const auto cleanUp = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
+    TypedInto window;
+    window.setGeometry(100, 100, 200, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    const auto seen = [&](bool function) {
+        return !flags.empty() && ((flags.back() & platform::kFunctionFlag) != 0) == function;
+    };
+
+    QElapsedTimer held;
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    held.start();
+    ASSERT_TRUE(waitFor([&] { return seen(true); })) << "Menu is seen held";
+    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats until another key goes down
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
+    EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("hi"); })) << qPrintable(window.typed);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitFor([&] { return seen(false); })) << "Menu is seen let go";
+    EXPECT_EQ(window.menuPresses, 0) << "neither the press nor its autorepeat reaches the window";
+
+    reservation.reset();
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    EXPECT_TRUE(waitFor([&] { return window.menuPresses >= 2; }))
+        << "unreserved, Menu is the window's again, and repeats";
 }
 
 } // namespace

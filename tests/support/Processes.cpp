@@ -4,7 +4,9 @@
 
 #include <QCursor>
 #include <QProcess>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,4 +49,14 @@ bool movePointer(QPoint to)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}) &&
            waitFor([&] { return QCursor::pos() == to; });
+}
+
+int autorepeatTwiceMs()
+{
+    // "auto repeat delay:  660    repeat rate:  25"; the server's defaults where it cannot be read.
+    static const QRegularExpression settings(QStringLiteral("repeat delay:\\s*(\\d+)\\s+repeat rate:\\s*(\\d+)"));
+    const QRegularExpressionMatch match = settings.match(runForOutput(QStringLiteral("xset"), {QStringLiteral("q")}));
+    const int delay = match.hasMatch() ? match.captured(1).toInt() : 660;
+    const int rate = match.hasMatch() ? std::max(1, match.captured(2).toInt()) : 25; // repeats a second
+    return delay + 2 * 1000 / rate;
 }

@@ -19,3 +19,8 @@ bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 /// Moves the pointer there with xdotool and waits until the X server has it there. Not `mousemove --sync`: that waits
 /// for a motion, and none comes when the pointer is there already (as a repeated test leaves it).
 [[nodiscard]] bool movePointer(QPoint to);
+
+/// How long a key held down on the test's display takes to repeat twice, by the display's autorepeat delay and rate
+/// (`xset q`), in milliseconds. A key's autorepeat cannot be waited for otherwise: only the window that has the
+/// keyboard hears of it.
+[[nodiscard]] int autorepeatTwiceMs();
