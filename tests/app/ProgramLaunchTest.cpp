@@ -391,9 +391,18 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
         terminate(program);
 
         EXPECT_EQ(count(row.line), 1) << m_output.constData();
-        const QFileInfo left(row.path);
-        EXPECT_EQ(left.exists() || left.isSymLink(), row.path != settings) << "kept drawings stay where they are";
-        QFile::remove(row.path);
+        if (row.path == settings) {
+            const QFileInfo file(settings);
+            EXPECT_EQ(file.dir()
+                          .entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System)
+                          .size(),
+                      1)
+                << "the FIFO is moved aside";
+        } else {
+            EXPECT_TRUE(QFileInfo(row.path).isSymLink() || QFileInfo(row.path).exists())
+                << "kept drawings stay where they are";
+            QFile::remove(row.path);
+        }
         MRKOUtils::userDefaults().reload();
     }
 }
