@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
 #include <QDir>
@@ -48,11 +49,17 @@ QString keptFilePath()
 
 QVariantList readKeptFile(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
     constexpr qint64 kMostBytes = 1024 * 1024;
-    return platform::PropertyList::fromData(file.read(kMostBytes)).toList().mid(0, kMostKept);
+    const platform::RegularFile file = platform::RegularFile::read(path, kMostBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Missing)
+        return {};
+    if (!file.isRead()) {
+        qCWarning(lcApp).noquote() << QStringLiteral("LaunchNotices: %1 %2; not read").arg(path, file.refusal());
+        return {};
+    }
+    return platform::PropertyList::fromData(file.data).toList().mid(0, kMostKept);
 }
 
 void writeKeptFile(const QString &path, const QVariantList &kept)

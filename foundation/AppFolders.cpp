@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -274,9 +275,12 @@ QString AppFolders::storedCopyWithPathFolderData(const QString &path, const QStr
     (void)freeName(QFileInfo(path).fileName(), folder, [&](const QString &candidate) {
         if (!isTaken(candidate))
             return false;
-        QFile file(candidate);
-        if (found.isEmpty() && file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
-            found = candidate;
+        // Read only when it is a regular file of the same size: a FIFO there would block the open.
+        if (found.isEmpty() && QFileInfo(candidate).size() == data.size()) {
+            const platform::RegularFile file = platform::RegularFile::read(candidate, data.size());
+            if (file.isRead() && file.data == data)
+                found = candidate;
+        }
         return found.isEmpty();
     });
     return found;

@@ -13,8 +13,11 @@
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,9 +51,23 @@ void MRKOUtilsAux::logToDocumentsAndRefresh()
         QFile::rename(log, backup);
         QFile::remove(log);
     }
-    const int file = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (file < 0)
-        return; // standard error stays as it was
+    // Never through a link, and without blocking: a FIFO put in the log's place would wait for a reader for ever.
+    const int file = ::open(QFile::encodeName(log).constData(),
+                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    struct stat status = {};
+    const bool regular = file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        const QString why =
+            file < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("it is no regular file");
+        if (file >= 0)
+            ::close(file);
+        // Standard error stays as it was.
+        qCWarning(lcFoundation).noquote()
+            << QStringLiteral("logToDocumentsAndRefresh: cannot log to %1 (%2); the log stays on standard error")
+                   .arg(log, why);
+        return;
+    }
+    (void)::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
     std::fflush(stderr);
     // Keep the first standard error, so that switching the log off gives it back.
     if (s_savedStandardError < 0)

@@ -3,6 +3,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -208,20 +209,22 @@ struct Defaults::Private
     {
         persistent.clear();
         dirty = false;
-        QFile file(path);
-        if (!file.exists())
+        // Whatever is in the file's place, a FIFO or a device included, neither blocks the start nor is read; a link
+        // to such a thing is not followed by the mode change either.
+        const RegularFile found = RegularFile::probe(path);
+        if (found.outcome == RegularFile::Outcome::Missing)
             return;
         // An older build left it readable by all; the next write would close it, but that may be long ahead.
-        (void)makePrivate(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (found.isRead())
+            (void)makePrivate(path);
+        const PropertyListLimits limits;
+        const RegularFile file = RegularFile::read(path, limits.maxBytes);
+        if (!file.isRead()) {
             // Moved aside as a damaged file is: a later write must not replace what could not be read.
-            moveAside(file.errorString());
+            moveAside(file.refusal());
             return;
         }
-        const PropertyListLimits limits;
-        const QByteArray bytes = file.read(limits.maxBytes + 1);
-        file.close();
-        const PropertyList::Parsed parsed = PropertyList::parse(bytes, limits);
+        const PropertyList::Parsed parsed = PropertyList::parse(file.data, limits);
         QString problem = parsed.error;
         if (problem.isEmpty() && parsed.value.typeId() != QMetaType::QVariantMap)
             problem = QStringLiteral("top level is not a dictionary");

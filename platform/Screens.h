@@ -19,7 +19,7 @@ struct ScreenInfo
 {
     QRectF frame;
     double backingScale = 1.0; // pixels per point
-    quint32 number = 0;        // stays the display's for the whole run
+    quint32 number = 0;        // never 0; stays the display's for the whole run, and on X11 from run to run
     QString name;              // the window system's name of the output
 };
 

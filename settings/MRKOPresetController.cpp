@@ -8,6 +8,7 @@
 #include "platform/Popover.h"
 #include "platform/PropertyList.h"
 #include "platform/PropertyListCheck.h"
+#include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "settings/MRKOPreferencesViewController.h"
@@ -43,20 +44,14 @@ inkora::PresetFolder presetFolder()
 /// A preset file's bytes, up to one more than a preset may hold; none, with one line, when it cannot be read.
 std::optional<QByteArray> presetBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const platform::RegularFile file = platform::RegularFile::read(path, MRKOPresetController::kMaxPresetBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Missing)
         return std::nullopt;
-    if (file.size() > MRKOPresetController::kMaxPresetBytes) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1 is larger than %2 bytes; not read")
-                                               .arg(path)
-                                               .arg(MRKOPresetController::kMaxPresetBytes);
+    if (!file.isRead()) {
+        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1 %2; not read").arg(path, file.refusal());
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("presetWithPath: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    return file.read(MRKOPresetController::kMaxPresetBytes + 1);
+    return file.data;
 }
 
 /// Whether the data parsed into a dictionary, with the lines a preset that did not gets.

@@ -3,6 +3,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/KQShortCut.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,20 +89,14 @@ QVariant shortcutPresetFromData(const QByteArray &data)
 
 QVariant shortcutPresetWithPath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const platform::RegularFile file = platform::RegularFile::read(path, kShortcutPresetMaxBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Missing)
         return {};
-    if (info.size() > kShortcutPresetMaxBytes) {
-        qCWarning(lcShortcuts).noquote()
-            << QStringLiteral("presetWithPath: %1 is larger than 1 MiB; it is not read").arg(path);
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcShortcuts).noquote() << QStringLiteral("%1").arg(file.errorString());
+    if (!file.isRead()) {
+        qCWarning(lcShortcuts).noquote() << QStringLiteral("presetWithPath: %1 %2; not read").arg(path, file.refusal());
         return {};
     }
-    return shortcutPresetFromData(file.read(kShortcutPresetMaxBytes + 1));
+    return shortcutPresetFromData(file.data);
 }
 
 std::optional<QVariantMap> checkedShortcutPreset(const QVariant &preset, QString *refusal)

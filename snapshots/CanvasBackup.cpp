@@ -6,9 +6,13 @@
 #include "canvas/MRKOWindowController.h"
 #include "canvas/Overlay.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
+#include "snapshots/KeptDrawingFiles.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/SnapshotsShell.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <set>
@@ -33,8 +37,9 @@ std::vector<Canvas> canvases()
     return found;
 }
 
-// The display's number when the snapshot was taken in this run: the tool bar's display comes first in the list, so
-// while it is away the other displays move up and their positions no longer name them. A file's has only its index.
+// The display's number, the snapshot's since it was taken or named by its file: the tool bar's display comes first in
+// the list, so while it is away the other displays move up and their positions no longer name them. One of a position
+// file has only its index.
 bool belongsTo(const MRKOSnapshot &shot, const Canvas &canvas)
 {
     if (const std::optional<quint32> display = shot.displayNumber())
@@ -82,14 +87,27 @@ void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
     if (activeDissolveMode() != 1 || m_snapshots.empty())
         return;
     const std::vector<Canvas> current = canvases();
+    // A display's own file wins over a position file of an earlier version; that one is left where it is.
+    std::set<quint32> numbered;
+    for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
+        if (shot->displayNumber())
+            numbered.insert(*shot->displayNumber());
+    }
     std::vector<std::shared_ptr<MRKOSnapshot>> waiting;
     for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
         const auto canvas =
             std::find_if(current.begin(), current.end(), [&](const Canvas &c) { return belongsTo(*shot, c); });
-        if (canvas != current.end())
-            canvas->draw->snapshots().applySnapshot(shot);
-        else
+        if (canvas == current.end()) {
             waiting.push_back(shot); // its display is gone for now
+            continue;
+        }
+        m_unchangedOnDisk.erase(shot);
+        if (!shot->displayNumber()) {
+            if (numbered.count(canvas->display))
+                continue;
+            m_adoptedPositions[canvas->display].push_back(shot->screenIndex());
+        }
+        canvas->draw->snapshots().applySnapshot(shot);
     }
     m_snapshots = std::move(waiting);
 }
@@ -97,58 +115,52 @@ void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
 void CanvasBackup::loadCanvasFromDocumentsIfNeeded()
 {
     const qint64 displays = qint64(MRKOScreensController::screens().size());
-    std::vector<std::shared_ptr<MRKOSnapshot>> found;
-    for (qint64 index = 0; index < displays; ++index) {
-        std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshot::snapshotFromDocumentsAtIndex(index);
-        if (!shot)
-            continue;
-        // The file names the display; what the archive says must agree, or the drawings would land elsewhere.
-        shot->setScreenIndex(index);
-        found.push_back(std::move(shot));
-    }
-    if (!found.empty())
-        m_snapshots = std::move(found);
+    KeptDrawingFiles::Found found = KeptDrawingFiles::read(MRKOUtils::appDocumentsDir(), displays);
+    m_snapshots = std::move(found.snapshots);
+    m_unchangedOnDisk = std::set<std::shared_ptr<MRKOSnapshot>>(m_snapshots.begin(), m_snapshots.end());
+    m_unreadable = std::move(found.unreadable);
+    m_adoptedPositions.clear();
 }
 
 bool CanvasBackup::saveCanvasToDocuments(bool now)
 {
     if (!inkora::snapshotsShell().wantsToSaveAndLoad())
         return false;
-    std::vector<MRKODraw *> current;
-    for (const Canvas &canvas : canvases())
-        current.push_back(canvas.draw);
-    std::vector<std::shared_ptr<MRKOSnapshot>> writes;
-    std::vector<qint64> removals;
-    std::set<qint64> indexes;
-    for (MRKODraw *canvas : current) {
-        indexes.insert(canvas->index());
-        if (!canvas->hasLayers()) {
-            removals.push_back(canvas->index());
-        } else if (now) {
-            writes.push_back(canvas->currentSnapshot());
-        } else {
-            // Copies: the drawings go on changing on this thread while the copy is written.
-            writes.push_back(MRKOSnapshot::snapshotWithLayers(canvas->snapshots().activeLayersCopy(), QImage(),
-                                                              canvas->bounds(), canvas->index()));
+    KeptDrawingFiles::Save save;
+    save.folder = MRKOUtils::appDocumentsDir();
+    std::set<quint32> shown;
+    for (const Canvas &canvas : canvases()) {
+        shown.insert(canvas.display);
+        if (!canvas.draw->hasLayers()) {
+            save.cleared.push_back(canvas.display);
+            continue;
         }
+        // Copies in the background: the drawings go on changing on this thread while the copy is written.
+        std::shared_ptr<MRKOSnapshot> shot =
+            now ? canvas.draw->currentSnapshot()
+                : MRKOSnapshot::snapshotWithLayers(canvas.draw->snapshots().activeLayersCopy(), QImage(),
+                                                   canvas.draw->bounds(), canvas.draw->index());
+        shot->setDisplayNumber(canvas.display);
+        save.writes.push_back(std::move(shot));
     }
-    // Kept drawings of displays without a canvas now are saved too, so that they come back with their display.
+    // Kept drawings of displays away now are saved too, so that they come back with their display; those of a
+    // position file stay in it.
     for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
-        if (!indexes.count(shot->screenIndex()))
-            writes.push_back(shot);
+        if (shot->displayNumber() && !shown.count(*shot->displayNumber()) && !m_unchangedOnDisk.count(shot))
+            save.writes.push_back(shot);
     }
-    const auto save = [writes, removals] {
-        for (const std::shared_ptr<MRKOSnapshot> &shot : writes)
-            shot->saveToDocumentsDirectory();
-        for (const qint64 index : removals)
-            MRKOSnapshot::removeSnapshotsFromDocumentsDirectoryAtIndex(index);
-    };
+    save.adopted = m_adoptedPositions;
+    save.unreadable = m_unreadable;
+    // A file that could not be read is moved aside by the first write for its display, and is not ours to guard after.
+    for (const std::shared_ptr<MRKOSnapshot> &shot : save.writes)
+        m_unreadable.remove(QDir(save.folder).filePath(KeptDrawingFiles::fileNameForDisplay(*shot->displayNumber())));
+    const auto write = [save] { KeptDrawingFiles::save(save); };
     if (now) {
         // An autosave still queued must not land after this one.
         waitForWrites();
-        save();
+        write();
     } else {
-        m_writes->async(save);
+        m_writes->async(write);
     }
     return true;
 }

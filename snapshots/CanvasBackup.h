@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class MRKOSnapshot;
@@ -11,10 +16,10 @@ class DispatchQueue;
 namespace inkora {
 
 /// The drawings of every display kept across display changes (in memory) and across launches (one snapshot file
-/// per display in the Documents folder). Each snapshot goes back to the canvas of the display it was taken from (by
-/// the display's number within a run, by its index for one read from a file), never to another; one without such a
-/// canvas is kept for when that display returns. The autosave writes run in order on one serial queue. Main thread
-/// only.
+/// per display in the Documents folder, KeptDrawingFiles). Each snapshot goes back to the canvas of the display it
+/// was taken from (by the display's number; by its position for one read from a file of an earlier version), never to
+/// another; one without such a canvas is kept, in memory and in its file, for when that display returns. The
+/// autosave writes run in order on one serial queue. Main thread only.
 class CanvasBackup final
 {
 public:
@@ -29,10 +34,11 @@ public:
     void createSnapshotsBackupIfNeeded();
     /// After the overlay was shown in freeze mode: each kept snapshot onto its display's canvas.
     void loadBackedUpSnapshotsToCanvasIfNeeded();
-    /// At launch: the Documents files of the current displays become the kept snapshots.
+    /// At launch: the Documents files, those of displays not there now included, become the kept snapshots.
     void loadCanvasFromDocumentsIfNeeded();
-    /// Writes every display's drawings, and removes the file of a display without any; with `now` before returning,
-    /// else in the background. False when saving and loading is not wanted.
+    /// Writes every display's drawings, those kept for a display that is away included, and removes the file of a
+    /// display without any; with `now` before returning, else in the background. False when saving and loading is
+    /// not wanted.
     bool saveCanvasToDocuments(bool now);
     /// Waits for the background writes queued so far.
     void waitForWrites();
@@ -40,6 +46,12 @@ public:
 private:
     std::vector<std::shared_ptr<MRKOSnapshot>> m_snapshots;
     std::shared_ptr<platform::DispatchQueue> m_writes;
+    // Kept snapshots that lie in their file as they are: read at launch and not yet back on a canvas.
+    std::set<std::shared_ptr<MRKOSnapshot>> m_unchangedOnDisk;
+    // Position files whose drawings went to the canvas of the display of that number.
+    std::map<quint32, std::vector<qint64>> m_adoptedPositions;
+    // Files found at launch that could not be read.
+    QSet<QString> m_unreadable;
 };
 
 } // namespace inkora

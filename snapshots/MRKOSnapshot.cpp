@@ -16,6 +16,7 @@
 #include "platform/KeyedUnarchiver.h"
 #include "platform/LayerRenderer.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOPSDEngine.h"
@@ -449,18 +450,15 @@ std::shared_ptr<MRKOSnapshot> MRKOSnapshot::snapshotWithData(const QByteArray &d
 
 std::shared_ptr<MRKOSnapshot> MRKOSnapshot::snapshotWithContentsOfFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const platform::RegularFile file = platform::RegularFile::read(path, kMaxArchiveBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Missing)
         return nullptr;
-    if (file.size() > kMaxArchiveBytes) {
-        qCWarning(lcSnapshots) << "snapshotWithContentsOfFile: not a snapshot, the file is too large:" << path;
-        return nullptr;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSnapshots) << "snapshotWithContentsOfFile: cannot read" << path << "-" << file.errorString();
+    if (!file.isRead()) {
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("snapshotWithContentsOfFile: %1 %2; not read").arg(path, file.refusal());
         return nullptr;
     }
-    return snapshotWithData(file.readAll());
+    return snapshotWithData(file.data);
 }
 
 bool MRKOSnapshot::writeSnapshotToFile(const QString &path, QString *error) const

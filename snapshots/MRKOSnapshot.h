@@ -55,8 +55,8 @@ public:
     void setDamagedDrawingCount(int count) { m_damagedDrawings = count; }
     [[nodiscard]] qint64 screenIndex() const { return m_screenIndex; }
     void setScreenIndex(qint64 index) { m_screenIndex = index; }
-    /// The display it was taken from, for this run only (never archived): list positions change while displays come
-    /// and go, this number does not. None for one read from a file.
+    /// The display it was taken from (never archived; a file of kept drawings carries it in its name): list positions
+    /// change while displays come and go, this number does not. None for one read from any other file.
     [[nodiscard]] std::optional<quint32> displayNumber() const { return m_displayNumber; }
     void setDisplayNumber(quint32 number) { m_displayNumber = number; }
     /// Read and renamed under the render lock: a rename waits for a rendering or an archive in progress.

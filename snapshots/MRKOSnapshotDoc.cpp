@@ -5,6 +5,7 @@
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Keys.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "settings/MRKOPresetController.h"
 #include "shortcuts/MRKOShortcutPresetController.h"
@@ -13,18 +14,12 @@
 #include "snapshots/SnapshotsShell.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,44 +68,6 @@ void presentDecodeError(const QString &fileName, MRKOSnapshotDoc::Type type, con
         reason.isEmpty() ? QStringLiteral("It is no %1 of Inkora, or it is damaged.").arg(QLatin1String(typeName(type)))
                          : reason;
     (void)alerts->presentError(report);
-}
-
-enum class Refusal { None, Missing, Unreadable, NotAFile, TooLarge };
-
-/// Reads up to one byte more than `limit`. What is no regular file is refused before it is read, and the file is
-/// opened without blocking: opening a FIFO would wait for a writer that may never come.
-Refusal readDocument(const QString &path, qint64 limit, QByteArray *data, QString *problem)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(name.constData(), &status) != 0) {
-        *problem = QString::fromLocal8Bit(std::strerror(errno));
-        return errno == ENOENT ? Refusal::Missing : Refusal::Unreadable;
-    }
-    if (!S_ISREG(status.st_mode))
-        return Refusal::NotAFile;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *problem = QString::fromLocal8Bit(std::strerror(errno));
-        return errno == ENOENT ? Refusal::Missing : Refusal::Unreadable;
-    }
-    // What was opened counts: the name may have been given to something else since.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return Refusal::NotAFile;
-    }
-    if (status.st_size > limit) {
-        ::close(fd);
-        return Refusal::TooLarge;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *problem = file.errorString();
-        ::close(fd);
-        return Refusal::Unreadable;
-    }
-    *data = file.read(limit + 1);
-    return data->size() > limit ? Refusal::TooLarge : Refusal::None;
 }
 
 } // namespace
@@ -165,23 +122,23 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
     }
     const qint64 limit = type == Type::Snapshot ? kMaxSnapshotBytes : kMaxPresetBytes;
     const QString fileName = QFileInfo(path).fileName();
-    QByteArray data;
-    QString problem;
-    switch (readDocument(path, limit, &data, &problem)) {
-    case Refusal::None:
+    const platform::RegularFile file = platform::RegularFile::read(path, limit);
+    switch (file.outcome) {
+    case platform::RegularFile::Outcome::Read:
         break;
-    case Refusal::Missing:
+    case platform::RegularFile::Outcome::Missing:
         qCWarning(lcSnapshots).noquote() << QStringLiteral("MRKOSnapshotDoc: no file at %1").arg(path);
         return false;
-    case Refusal::Unreadable:
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("MRKOSnapshotDoc: %1 can't be read: %2").arg(path, problem);
+    case platform::RegularFile::Outcome::Unreadable:
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("MRKOSnapshotDoc: %1 can't be read: %2").arg(path, file.reason);
         return false;
-    case Refusal::NotAFile:
+    case platform::RegularFile::Outcome::NotAFile:
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 is no regular file; not opened").arg(path);
         presentDecodeError(fileName, type);
         return false;
-    case Refusal::TooLarge:
+    case platform::RegularFile::Outcome::TooLarge:
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("MRKOSnapshotDoc: %1 is larger than %2 bytes; not opened").arg(path).arg(limit);
         presentDecodeError(fileName, type,
@@ -193,7 +150,7 @@ bool MRKOSnapshotDoc::openDocumentAtPath(const QString &path)
     openDocuments().push_back(std::unique_ptr<MRKOSnapshotDoc>(new MRKOSnapshotDoc(path)));
     MRKOSnapshotDoc *document = openDocuments().back().get();
     int error = 0;
-    if (document->readFromData(data, type, &error))
+    if (document->readFromData(file.data, type, &error))
         return true;
     closeDocument(document);
     if (error == kDecodeError)

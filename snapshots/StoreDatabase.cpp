@@ -4,6 +4,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "snapshots/OrphanShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
@@ -265,6 +266,28 @@ void removeOrphanedSuperJournals(const QString &roll, const QString &bin)
     }
 }
 
+/// SQLite opens a store's journal (and, for a file in write-ahead mode, its log and shared memory) by name, for
+/// reading: a FIFO there would block the start for ever. What is no regular file is no journal of ours and is moved
+/// aside; false, with the reason, when it cannot be.
+bool setAsideCompanionsThatAreNoFiles(const QString &path, QString *problem)
+{
+    for (const QLatin1String suffix : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")}) {
+        const QString companion = path + suffix;
+        const platform::RegularFile found = platform::RegularFile::probe(companion);
+        if (found.isRead() ||
+            (found.outcome == platform::RegularFile::Outcome::Missing && !QFileInfo(companion).isSymLink()))
+            continue;
+        const QString aside = StoreDatabase::damagedName(companion);
+        if (!QFile::rename(companion, aside)) {
+            *problem = QStringLiteral("%1 %2 and cannot be moved aside").arg(companion, found.refusal());
+            return false;
+        }
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: %1 %2; moved aside to %3").arg(companion, found.refusal(), aside);
+    }
+    return true;
+}
+
 /// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists.
 FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
 {
@@ -276,10 +299,18 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     }
     const QFileInfo info(path);
     QString problem;
+    if (!setAsideCompanionsThatAreNoFiles(path, &problem)) {
+        check.result = FileCheck::Refused;
+        check.reason = kGenericReason;
+        check.sqliteError = problem;
+        return check;
+    }
+    // Only a regular file is opened: SQLite would read a device for ever.
+    const bool regular = platform::RegularFile::probe(path).isRead();
     Health health = Health::Empty;
     if (info.exists() || info.isSymLink())
-        health = info.isFile() ? checkFile(path, &problem) : Health::Damaged;
-    if (health == Health::Damaged && !info.isFile())
+        health = regular ? checkFile(path, &problem) : Health::Damaged;
+    if (health == Health::Damaged && !regular)
         problem = QStringLiteral("not a file");
     // An empty file where shots were kept lost its records: it is no new store.
     if (health == Health::Empty && info.isFile() && info.size() == 0 && !foldersWithFiles(shotFolders).isEmpty()) {

@@ -57,12 +57,29 @@ void QtScreens::postChange()
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kScreenParametersDidChangeNotification), this);
 }
 
+quint32 QtScreens::numberForName(const QString &name)
+{
+    // 32-bit FNV-1a over the name's UTF-8 bytes.
+    quint32 hash = 2166136261u;
+    for (const char byte : name.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
 quint32 QtScreens::numberFor(const QString &name) const
 {
     auto it = m_numbers.constFind(name);
-    if (it == m_numbers.constEnd())
-        it = m_numbers.insert(name, quint32(m_numbers.size() + 1));
-    return *it;
+    if (it != m_numbers.constEnd())
+        return *it;
+    // Another output's number is not taken, however unlikely the clash; 0 names no display.
+    const QList<quint32> taken = m_numbers.values();
+    quint32 number = numberForName(name);
+    while (number == 0 || taken.contains(number))
+        ++number;
+    m_numbers.insert(name, number);
+    return number;
 }
 
 } // namespace platform

@@ -19,13 +19,16 @@ public:
     ~QtScreens() override;
 
     [[nodiscard]] QList<ScreenInfo> screens() const override;
+    /// The number of the output of that name: the same in every run, so that what is kept per display (the drawings
+    /// kept across quits) finds its display again whichever displays are there and in whatever order they come.
+    [[nodiscard]] static quint32 numberForName(const QString &name);
 
 private:
     void watch(QScreen *screen);
     void postChange();
     [[nodiscard]] quint32 numberFor(const QString &name) const;
 
-    mutable QHash<QString, quint32> m_numbers; // a number per output name, kept for the run
+    mutable QHash<QString, quint32> m_numbers; // a number per output name, from the name
 };
 
 } // namespace platform

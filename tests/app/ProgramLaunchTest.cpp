@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 
 // The program itself, started under the test's X server with the test's settings file.
 class ProgramLaunchTest : public InkoraFixture
@@ -25,6 +27,11 @@ protected:
         MRKOUtils::userDefaults().setBool(true,
                                           QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
         (void)MRKOUtils::userDefaults().flush();                                           // the program reads the file
+        launch(program, env);
+    }
+    /// Starts the program on the settings file as it is.
+    void launch(QProcess &program, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&program, &QProcess::readyRead, [&] { m_output += program.readAll(); });
@@ -318,4 +325,102 @@ TEST_F(ProgramLaunchTest, WithoutADisplayTheProgramSaysSoBeforeQtStarts)
         EXPECT_EQ(program.exitCode(), 1);
         EXPECT_EQ(program.readAllStandardError(), QByteArray(row.line));
     }
+}
+
+namespace {
+
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool linkToDevZero(const QString &path)
+{
+    return QFile::link(QStringLiteral("/dev/zero"), path);
+}
+
+} // namespace
+
+// Files read at the start that are no regular file: a FIFO, which an open for reading would wait on for ever, and a
+// device, which would be read without end. The start goes on with one line for each, a second start is handed to
+// this copy, and SIGTERM ends it.
+TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpNorIsRead)
+{
+    const QString documents = MRKOUtils::appDocumentsDir();
+    const QString settings = MRKOUtils::userDefaults().filePath();
+    const struct
+    {
+        const char *name;
+        QString path;
+        std::function<bool(const QString &)> make;
+        const char *line; // the one line that tells of it
+    } rows[] = {
+        {"FifoAsKeptDrawings", documents + QStringLiteral("/0000.iksnapshot"), makeFifo,
+         "0000.iksnapshot is no regular file (a FIFO); skipped and left where it is"},
+        {"DevZeroAsKeptDrawings", documents + QStringLiteral("/0000.iksnapshot"), linkToDevZero,
+         "0000.iksnapshot is no regular file (a character device); skipped and left where it is"},
+        {"FifoAsSettings", settings, makeFifo, "is damaged (is no regular file (a FIFO)); moved aside"},
+    };
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_output.clear();
+        // Drawings kept across quits are read at the start.
+        MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit"));
+        MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+        MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+        MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
+        ASSERT_TRUE(MRKOUtils::userDefaults().flush());
+        QFile::remove(row.path);
+        ASSERT_TRUE(row.make(row.path));
+        QProcess program;
+        launch(program, env);
+
+        ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+        // The running copy answers on the bus: a second start is handed over and ends at once.
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+        terminate(program);
+
+        EXPECT_EQ(count(row.line), 1) << m_output.constData();
+        if (row.path == settings) {
+            const QFileInfo file(settings);
+            EXPECT_EQ(file.dir()
+                          .entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System)
+                          .size(),
+                      1)
+                << "the FIFO is moved aside";
+        } else {
+            EXPECT_TRUE(QFileInfo(row.path).isSymLink() || QFileInfo(row.path).exists())
+                << "kept drawings stay where they are";
+            QFile::remove(row.path);
+        }
+        MRKOUtils::userDefaults().reload();
+    }
+}
+
+// SIGTERM while the program starts, with a kept file that would have held the start up for ever.
+TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
+{
+    const QString documents = MRKOUtils::appDocumentsDir();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(makeFifo(documents + QStringLiteral("/0000.iksnapshot")));
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit"));
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    QProcess program;
+    start(program);
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(60000)) << m_output.constData();
+    m_output += program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << m_output.constData();
+    EXPECT_EQ(program.exitCode(), 0) << m_output.constData();
 }

@@ -435,3 +435,71 @@ TEST_F(ToolPanelTwoDisplaysTest, ADisplayTakenAwayAndGivenBackShowsItsOwnStrokeA
         << "the other display keeps its stroke and the one drawn meanwhile\n"
         << m_output.constData();
 }
+
+// Drawings kept across quits, with the right display taken away before the quit: a later start without it shows the
+// left display's stroke, and the right display's comes back on it once it is given back.
+TEST_F(ToolPanelTwoDisplaysTest, ADisplayAwayAtTheQuitGetsItsDrawingBackWhenItReturnsAfterAStart)
+{
+    const std::vector<Monitor> screens = monitors();
+    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(screens)[0];
+    const QRect right = framesOf(screens)[1];
+    writeSettings(QStringLiteral("'DissolveModeKey': 1, 'SaveBeforeQuit': 1"));
+    ASSERT_TRUE(startAndShowOverlay());
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    const Monitor &second =
+        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
+    const auto restore = qScopeGuard([&] {
+        if (monitors().size() < screens.size())
+            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    });
+    // A stroke on the right display in the first row and one on the left in the second.
+    const QPoint rows[2] = {QPoint(100, 200), QPoint(100, 400)};
+    ASSERT_GT(strokeWidth(right.topLeft() + rows[0]), 0);
+    ASSERT_GT(strokeWidth(left.topLeft() + rows[1]), 0);
+    const auto waitForRows = [&](const QRect &display, const std::vector<bool> &drawn) {
+        std::vector<bool> seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QImage shot = screenshot();
+                seen.clear();
+                for (const QPoint &row : rows) {
+                    const QPoint from = display.topLeft() + row;
+                    seen.push_back(redRun(shot, from.x() + 200, from.y()) > 0);
+                }
+                return seen == drawn;
+            },
+            30000);
+        return seen;
+    };
+
+    const QString leftOverlay = overlayWindowAt(left);
+    run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString now = overlayWindowAt(left);
+            return !now.isEmpty() && now != leftOverlay;
+        },
+        30000))
+        << m_output.constData();
+    ASSERT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+    // The quit command, while the right display is away.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+            return m_inkora.waitForFinished(1000);
+        },
+        30000))
+        << m_output.constData();
+    EXPECT_EQ(m_inkora.exitCode(), 0) << m_output.constData();
+
+    // Started again, the right display still away: the left display's stroke is back.
+    m_output.clear();
+    ASSERT_TRUE(startAndShowOverlay());
+    EXPECT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+    // The right display given back: its own stroke is on it, and on it only.
+    run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    EXPECT_EQ(waitForRows(right, {true, false}), (std::vector<bool>{true, false})) << m_output.constData();
+    EXPECT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+}

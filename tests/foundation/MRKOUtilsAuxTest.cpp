@@ -105,9 +105,11 @@ TEST_F(MRKOUtilsAuxTest, LogThatCannotBeOpenedLeavesStandardErrorAlone)
     const auto original = standardErrorFile();
     ASSERT_TRUE(QDir(home()).rmdir(QStringLiteral("Documents")));
     qputenv("XDG_DOCUMENTS_DIR", (home() + "/missing/Documents").toLocal8Bit());
+    log().expectWarning(QStringLiteral("logToDocumentsAndRefresh: cannot log to"));
 
     MRKOUtilsAux::logToDocumentsAndRefresh();
 
+    EXPECT_EQ(log().count(QStringLiteral("logToDocumentsAndRefresh: cannot log to")), 1);
     EXPECT_FALSE(MRKOUtilsAux::isLogging());
     EXPECT_EQ(standardErrorFile(), original);
     MRKOUtilsAux::suspendLog(); // nothing redirected: nothing logged

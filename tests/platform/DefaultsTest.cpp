@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,44 @@ TEST_F(DefaultsTest, DamagedFileIsMovedAsideWithOneLogLineAndDefaultsApply)
         QFile aside(QFileInfo(settingsPath()).absolutePath() + QLatin1Char('/') + files.first());
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), row.bytes); // kept for inspection, never overwritten
+
+        defaults.setInteger(5, QStringLiteral("Size"));
+        ASSERT_TRUE(defaults.flush());
+        EXPECT_EQ(Defaults(settingsPath()).integerForKey(QStringLiteral("Size")), 5);
+    }
+}
+
+// What is no regular file neither blocks the start (a FIFO would hold an open for reading for ever) nor is read (a
+// device would never end); it is moved aside as a damaged file is, and the defaults apply.
+TEST_F(DefaultsTest, AFifoADeviceOrAFolderInTheSettingsPlaceIsMovedAsideAndDefaultsApply)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    } rows[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"linkToDevZero", [](const QString &p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString &p) { return QDir().mkpath(p); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = QFileInfo(settingsPath()).absolutePath();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(row.make(settingsPath()));
+        log().clear();
+        log().expectWarning(QStringLiteral("is no regular file"));
+
+        Defaults defaults(settingsPath());
+        defaults.registerDefaults({{QStringLiteral("Size"), 10}});
+
+        EXPECT_EQ(log().count(QStringLiteral("Defaults: settings file")), 1);
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("Size")), 10);
+        const QStringList aside = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside.first().startsWith(QStringLiteral("com.Inkora.Inkora.plist.damaged-")))
+            << qPrintable(aside.first());
 
         defaults.setInteger(5, QStringLiteral("Size"));
         ASSERT_TRUE(defaults.flush());

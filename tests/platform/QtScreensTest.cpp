@@ -52,3 +52,20 @@ TEST_F(QtScreensTest, ListsTheMainDisplayFirstWithItsScaleAndAStableNumber)
     EXPECT_NE(list.first().number, 0u);
     EXPECT_EQ(screens.screens().first().number, list.first().number);
 }
+
+// Drawings kept across quits are filed by the display's number: it comes from the output's name alone, never from
+// the order in which a run met the displays.
+TEST_F(QtScreensTest, AnOutputsNumberComesFromItsNameAlone)
+{
+    const quint32 left = platform::QtScreens::numberForName(QStringLiteral("DP-1"));
+    const quint32 right = platform::QtScreens::numberForName(QStringLiteral("HDMI-1"));
+    EXPECT_NE(left, 0u);
+    EXPECT_NE(right, 0u);
+    EXPECT_NE(left, right);
+    EXPECT_EQ(platform::QtScreens::numberForName(QStringLiteral("HDMI-1")), right) << "asked in another order";
+
+    const platform::QtScreens screens;
+    const QList<platform::ScreenInfo> list = screens.screens();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list.first().number, platform::QtScreens::numberForName(list.first().name));
+}

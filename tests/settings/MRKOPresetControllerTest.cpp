@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using inkora::liveSettings;
 
 namespace {
@@ -233,6 +235,16 @@ TEST_F(MRKOPresetControllerTest, BadFilesLoadNothingWithOneLine)
     EXPECT_EQ(liveSettings().eraserSize, 80);
     EXPECT_EQ(readFile(MRKOUtils::userDefaults().filePath()), settingsBefore);
     EXPECT_FALSE(MRKOPresetController::presetWithPath(file(QStringLiteral("Missing.iksettings"))));
+
+    // Neither a FIFO, which an open for reading would wait on for ever, nor a device is read, by the menu or a load.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file(QStringLiteral("Pipe.iksettings"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("Zero.iksettings"))));
+    (void)menu();
+    for (const QString &name : {QStringLiteral("Pipe"), QStringLiteral("Zero")}) {
+        log().clear();
+        EXPECT_FALSE(MRKOPresetController::presetWithPath(file(name + QStringLiteral(".iksettings"))));
+        EXPECT_EQ(log().count(QStringLiteral("is no regular file")), 1) << name.toStdString();
+    }
 }
 
 TEST_F(MRKOPresetControllerTest, DocumentsTakeTheFirstFreeNameAndAreStoredOnce)

@@ -262,7 +262,7 @@ TEST_F(MRKOShortcutPresetControllerTest, FilesTooLargeOrTooDeepAreNotRead)
     const QString largePath = writePreset(
         QStringLiteral("Large"), QVariantMap{{QStringLiteral("AppVersion"), QString(600 * 1024, QChar(0xE9))}});
     ASSERT_GT(QFileInfo(largePath).size(), 1024 * 1024);
-    log().expectWarning(QStringLiteral("larger than 1 MiB"));
+    log().expectWarning(QStringLiteral("is larger than 1048576 bytes"));
     log().expectWarning(QStringLiteral("depth"));
     log().expectWarning(QStringLiteral("nest"));
     log().expectWarning(QStringLiteral("Preset has no content"));
@@ -271,7 +271,7 @@ TEST_F(MRKOShortcutPresetControllerTest, FilesTooLargeOrTooDeepAreNotRead)
         pane().applyShortcutsFromPreset(MRKOShortcutPresetController::presetWithPath(path), 0);
 
     EXPECT_EQ(log().count(QStringLiteral("Preset has no content")), 2);
-    EXPECT_TRUE(log().contains(QStringLiteral("larger than 1 MiB")));
+    EXPECT_TRUE(log().contains(QStringLiteral("is larger than 1048576 bytes")));
     EXPECT_TRUE(otherOptionsUntouched());
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
+#include "snapshots/KeptDrawingFiles.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using platform::FakeScreens;
 
@@ -77,7 +80,13 @@ protected:
             counts.push_back(controller->drawView()->undo().layers().size());
         return counts;
     }
-    [[nodiscard]] QString backupFile(int index) const
+    /// The file of the display of that number.
+    [[nodiscard]] QString displayFile(quint32 number) const
+    {
+        return QDir(documents()).filePath(inkora::KeptDrawingFiles::fileNameForDisplay(number));
+    }
+    /// The file of that position in the list of displays, as earlier versions named them.
+    [[nodiscard]] QString positionFile(int index) const
     {
         return QDir(documents()).filePath(MRKOSnapshot::fileNameWithIndex(index));
     }
@@ -91,13 +100,15 @@ TEST_F(CanvasBackupTest, QuitWritesTheDrawnDisplaysAndARelaunchRestoresExactlyTh
     draw(0);
     draw(2);
     draw(2);
-    ASSERT_FALSE(writeFile(QStringLiteral("Documents/0001.iksnapshot"), "left from an earlier run").isEmpty());
+    ASSERT_FALSE(
+        writeFile(QStringLiteral("Documents/Display-00000002.iksnapshot"), "left from an earlier run").isEmpty());
 
     m_delegate->applicationWillTerminate();
 
-    EXPECT_TRUE(QFileInfo::exists(backupFile(0)));
-    EXPECT_FALSE(QFileInfo::exists(backupFile(1))) << "an empty display's file goes";
-    EXPECT_TRUE(QFileInfo::exists(backupFile(2)));
+    EXPECT_TRUE(QFileInfo::exists(displayFile(1)));
+    EXPECT_FALSE(QFileInfo::exists(displayFile(2))) << "an empty display's file goes";
+    EXPECT_TRUE(QFileInfo::exists(displayFile(3)));
+    EXPECT_TRUE(QDir(documents()).entryList({QStringLiteral("0*.iksnapshot")}).isEmpty()) << "no position file";
 
     launch();
     ASSERT_EQ(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().size(), 2u);
@@ -106,25 +117,100 @@ TEST_F(CanvasBackupTest, QuitWritesTheDrawnDisplaysAndARelaunchRestoresExactlyTh
     EXPECT_TRUE(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty());
 }
 
-TEST_F(CanvasBackupTest, ADisplaysFileGoesBackToThatDisplayOnly)
+TEST_F(CanvasBackupTest, AnEarlierVersionsPositionFileGoesBackToThatPositionOnlyAndGivesWayToTheDisplaysFile)
 {
-    // Only display 2 had drawings at the last quit; display 0 must not take them.
+    // Only the display at position 2 had drawings at the last quit of an earlier version; position 0 must not take
+    // them.
     auto shot = MRKOSnapshot::snapshotWithLayers({drawing(QRectF(5, 5, 10, 10), 1, QColor(0, 255, 0))}, QImage(),
                                                  QRectF(0, 0, 1024, 768), 2);
     shot->saveToDocumentsDirectory();
+    ASSERT_TRUE(QFileInfo::exists(positionFile(2)));
     launch();
     show();
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{0, 0, 1}));
 
-    // Two displays from now on: the third display's drawings wait, their file stays.
     m_delegate->applicationWillTerminate();
+    EXPECT_TRUE(QFileInfo::exists(displayFile(3)));
+    EXPECT_FALSE(QFileInfo::exists(positionFile(2))) << "its drawings are in the display's own file now";
+
+    // Two displays from now on: the third display's drawings wait, their file stays as it is.
     fakes().screens->setScreens(
         {FakeScreens::makeScreen(1, QRectF(0, 0, 1440, 900)), FakeScreens::makeScreen(2, QRectF(1440, 0, 1280, 800))});
     launch();
     show();
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{0, 0}));
     m_delegate->applicationWillTerminate();
-    EXPECT_TRUE(QFileInfo::exists(backupFile(2)));
+    const auto kept = MRKOSnapshot::snapshotWithContentsOfFile(displayFile(3));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->layers().size(), 1u);
+}
+
+// The display away at the quit gets its drawings back once it returns, at a later start, whatever position it then
+// takes in the list.
+TEST_F(CanvasBackupTest, AQuitWhileADisplayIsAwayKeepsItsDrawingsForWhenItReturns)
+{
+    const auto left = FakeScreens::makeScreen(1, QRectF(0, 0, 1440, 900));
+    const auto right = FakeScreens::makeScreen(2, QRectF(1440, 0, 1280, 800));
+    fakes().screens->setScreens({left, right});
+    launch();
+    (void)MRKOScreensController::sharedScreensController();
+    show();
+    draw(0);
+    draw(1);
+    draw(1);
+
+    fakes().screens->setScreens({left});
+    advance(MRKOScreensController::kSettleDelay);
+    ASSERT_EQ(drawingCounts(), (std::vector<size_t>{1}));
+    m_delegate->applicationWillTerminate();
+    EXPECT_TRUE(QFileInfo::exists(displayFile(1)));
+    EXPECT_TRUE(QFileInfo::exists(displayFile(2))) << "the drawings of the display that is away";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        launch();
+        show();
+        EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1}));
+        m_delegate->applicationWillTerminate();
+        EXPECT_TRUE(QFileInfo::exists(displayFile(2))) << "kept while its display is away";
+    }
+
+    launch();
+    show();
+    fakes().screens->setScreens({left, right});
+    advance(MRKOScreensController::kSettleDelay);
+    EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 2}));
+}
+
+// Whatever lies in a kept file's place neither holds the start up nor is read without end; it is told of with one
+// line and left where it is, and a later write for its display moves it aside first.
+TEST_F(CanvasBackupTest, AKeptFileThatIsNoFileIsSkippedWithALineAndLeftWhereItIs)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(positionFile(0)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), displayFile(2)));
+    ASSERT_FALSE(writeFile(QStringLiteral("Documents/Display-00000003.iksnapshot"), "damaged").isEmpty());
+    log().expectWarning(QStringLiteral("loadCanvasFromDocumentsIfNeeded:"));
+    log().expectWarning(QStringLiteral("not a snapshot"));
+    log().expectWarning(QStringLiteral("moved aside"));
+
+    launch();
+
+    EXPECT_EQ(log().count(QStringLiteral("loadCanvasFromDocumentsIfNeeded:")), 3) << "one line each";
+    EXPECT_EQ(log().count(QStringLiteral("is no regular file")), 2);
+    show();
+    EXPECT_EQ(drawingCounts(), (std::vector<size_t>{0, 0, 0}));
+    draw(1);
+    m_delegate->applicationWillTerminate();
+
+    EXPECT_TRUE(QFileInfo(positionFile(0)).exists()) << "left where it is";
+    const auto written = MRKOSnapshot::snapshotWithContentsOfFile(displayFile(2));
+    ASSERT_TRUE(written) << "the link was moved aside for the display's drawings";
+    EXPECT_EQ(written->layers().size(), 1u);
+    EXPECT_EQ(QDir(documents())
+                  .entryList({QStringLiteral("Display-00000002.iksnapshot.damaged-*")}, QDir::AllEntries | QDir::System)
+                  .size(),
+              1);
+    EXPECT_TRUE(QFileInfo::exists(displayFile(3))) << "a damaged file is never removed";
 }
 
 TEST_F(CanvasBackupTest, ADisplayChangeInFreezeModeBringsEveryDrawingBack)
@@ -221,18 +307,18 @@ TEST_F(CanvasBackupTest, AutosavesLandInTheOrderTheyWereAskedAndQuitWaitsForThem
     m_delegate->autosaveIfNeeded();
     MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
 
-    const auto saved = MRKOSnapshot::snapshotWithContentsOfFile(backupFile(0));
+    const auto saved = MRKOSnapshot::snapshotWithContentsOfFile(displayFile(1));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->layers().size(), 3u) << "the last autosave wrote last";
-    EXPECT_FALSE(QFileInfo::exists(backupFile(2))) << "the removal came after the write that preceded it";
+    EXPECT_FALSE(QFileInfo::exists(displayFile(3))) << "the removal came after the write that preceded it";
 
     draw(0);
     m_delegate->autosaveIfNeeded();
     m_delegate->applicationWillTerminate();
-    const auto atQuit = MRKOSnapshot::snapshotWithContentsOfFile(backupFile(0));
+    const auto atQuit = MRKOSnapshot::snapshotWithContentsOfFile(displayFile(1));
     ASSERT_TRUE(atQuit);
     EXPECT_EQ(atQuit->layers().size(), 4u);
-    EXPECT_FALSE(QFileInfo::exists(backupFile(2)));
+    EXPECT_FALSE(QFileInfo::exists(displayFile(3)));
 }
 
 TEST_F(CanvasBackupTest, AClearTakesAShotFirstOnlyWhenAsked)

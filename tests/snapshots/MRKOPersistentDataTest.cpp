@@ -15,7 +15,9 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class MRKOPersistentDataTest : public SnapshotsFixture
 {
@@ -214,6 +216,51 @@ TEST_F(MRKOPersistentDataTest, AnEmptyBinFileIsToldAndSetAsideWhileShotFilesRema
             EXPECT_TRUE(error->failureReason.contains(QStringLiteral("\u201c%1/Snapshots\u201d").arg(dataFolder())))
                 << error->failureReason.toStdString();
         EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("Trash.db.damaged-*")}).size(), shotFiles ? 1 : 0);
+    }
+}
+
+// SQLite opens a store, and any journal beside it, by name: a FIFO there would hold the start for ever (a FIFO as the
+// journal does) and a device would be read without end. What is no regular file is set aside with a line, and the
+// roll opens; its records stay when only the journal was wrong.
+TEST_F(MRKOPersistentDataTest, AFifoOrADeviceInAStoresPlaceOrItsJournalsIsSetAsideAndTheStoreOpens)
+{
+    const auto fifo = [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto zero = [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); };
+    const struct
+    {
+        const char *name;
+        const char *file;
+        std::function<bool(const QString &)> make;
+        bool recordsKept;
+    } rows[] = {
+        {"FifoAsJournal", "Sequences.db-journal", fifo, true},
+        {"DevZeroAsJournal", "Sequences.db-journal", zero, true},
+        {"FifoAsStore", "Sequences.db", fifo, false},
+        {"DevZeroAsStore", "Sequences.db", zero, false},
+    };
+    log().expectWarning(QStringLiteral("moved aside"));
+    log().expectWarning(QStringLiteral("Unresolved error"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MRKOPersistentData::resetShared(); // as a new start
+        QDir(dataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        makeStore(rollPath(), QStringLiteral("INSERT INTO sequence VALUES (1, 'S', 1, 'F', 'Snapshots', 0, 0, NULL, "
+                                             "NULL, 0);"));
+        const QString thing = QDir(dataFolder()).filePath(QLatin1String(row.file));
+        QFile::remove(thing);
+        ASSERT_TRUE(row.make(thing));
+
+        inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+
+        EXPECT_NE(database.context(inkora::StoreDatabase::Store::Roll), nullptr);
+        EXPECT_EQ(
+            QDir(dataFolder())
+                .entryList({QLatin1String(row.file) + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System)
+                .size(),
+            1);
+        EXPECT_EQ(roll().sequences().size(), row.recordsKept ? 1u : 0u);
+        (void)database.takeSetUpError(inkora::StoreDatabase::Store::Roll);
     }
 }
 
