@@ -150,6 +150,8 @@ TEST_F(XInputRawInputTest, ModifiersChangedWhileNobodyListenedAreHeldAsTheKeyboa
 // it is held still do, and the monitors see it go down and up. Unreserved, it is the window's again, autorepeat too.
 TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithItDo)
 {
+    // A program killed on this display while it held Menu left the key without autorepeat: start from the default.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("135")}), 0);
     auto input = platform::XInputRawInput::create();
     ASSERT_TRUE(input);
     std::vector<quint64> flags;
