@@ -255,6 +255,23 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     }
     bool keyboardIsOursOrNowhere() { return keyboardHolder() != KeyboardHolder::AnotherProgram; }
 
+    // The window that takes the pointer where it lies, down from the root through input shapes, is ours or lies in
+    // one of ours: a click there is for us.
+    bool pointerIsOverOurs()
+    {
+        xcb_window_t window = root;
+        for (int depth = 0; depth < 64; ++depth) {
+            const Reply<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+            if (!pointer || !pointer->same_screen || pointer->child == XCB_NONE)
+                return false;
+            window = pointer->child;
+            if (isOurs(window))
+                return true;
+        }
+        return false;
+    }
+
     bool isViewable(xcb_window_t window)
     {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -419,6 +436,11 @@ void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
         });
     take();
     d->keyboardWatchEnd.start();
+}
+
+bool XcbWindowSystem::pointerIsOverOurWindow()
+{
+    return d->pointerIsOverOurs();
 }
 
 bool XcbWindowSystem::isOnScreen(QWidget &window)

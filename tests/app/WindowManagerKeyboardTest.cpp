@@ -9,11 +9,13 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -39,6 +41,25 @@ protected:
         if (event->type() == QEvent::ActivationChange && isActiveWindow())
             ++focusIns;
         QWidget::changeEvent(event);
+    }
+};
+
+/// A launcher that takes no keyboard, as a panel's button: a click on it starts a program that maps its window
+/// seconds later.
+class LauncherWindow final : public QWidget
+{
+public:
+    KeyWindow started; // the program's window
+
+    LauncherWindow() { setWindowFlag(Qt::WindowDoesNotAcceptFocus); }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        QTimer::singleShot(3000, &started, [this] {
+            started.setGeometry(700, 150, 300, 200);
+            started.show();
+        });
     }
 };
 
@@ -83,6 +104,8 @@ bool litBlue(const QImage &shot, const QRect &box)
 class WindowManagerKeyboardTest : public InkoraFixture
 {
 protected:
+    static constexpr const char *kTakeBack = "the window that had it takes it back";
+
     void SetUp() override
     {
         InkoraFixture::SetUp();
@@ -101,6 +124,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)xdotool({QStringLiteral("keyup"), QStringLiteral("alt"), QStringLiteral("Menu")});
         if (m_inkora.state() != QProcess::NotRunning) {
             m_inkora.terminate();
             m_inkora.waitForFinished(10000);
@@ -178,8 +202,31 @@ protected:
     /// The other program's window has the keyboard, or had it until the program took it back (it logs so).
     bool handedToTheOtherWindow()
     {
-        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() ||
-               output().contains("the window that had it takes it back");
+        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() || output().contains(kTakeBack);
+    }
+    /// `window` has the keyboard and keeps it: the program settles without taking it back, and a key reaches it.
+    void expectKeepsTheKeyboard(KeyWindow &window)
+    {
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.winId(); }))
+            << "the focus is on " << focusedWindow() << ", not " << window.winId();
+        const qsizetype takeBacks = output().count(kTakeBack);
+        waitUntilIdle(m_inkora.processId());
+        EXPECT_EQ(focusedWindow(), window.winId()) << "the tool bar took the keyboard back";
+        EXPECT_EQ(output().count(kTakeBack), takeBacks);
+        window.typed.clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("j")}));
+        EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("j"); }))
+            << "typed into the window: '" << qPrintable(window.typed) << "'";
+    }
+    /// Menu held lets the click through the overlay to the window below.
+    void clickThroughTheOverlay(QPoint at)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+        ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+            << "Menu lets clicks through";
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
     }
     QByteArray output()
     {
@@ -389,4 +436,33 @@ TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboar
         << "the window manager gives the other program's window the keyboard";
     EXPECT_TRUE(overlayShown());
     expectEscapeHidesTheOverlay();
+}
+
+// The window switcher chooses the other program while Alt is held as a person holds it, the switcher showing: the
+// chosen program keeps the keyboard, though the tool bar seems to get it back while the switcher holds the keyboard.
+TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKeyboardHoweverLongAltIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    // Away from the middle of the screen, where xfwm4's switcher shows and would choose the program under the pointer.
+    ASSERT_TRUE(movePointer(m_screen.bottomRight() - QPoint(40, 40)));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("alt")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Tab")}));
+    waitUntilIdle(m_inkora.processId()); // Alt held half a second at least
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
+    expectKeepsTheKeyboard(m_other);
+}
+
+// A click through the overlay on a launcher that takes no keyboard, as a panel's: the program it starts maps its window
+// seconds later, which keeps the keyboard.
+TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheKeyboard)
+{
+    LauncherWindow launcher;
+    launcher.setGeometry(700, 500, 120, 60);
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher, 20000));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(launcher.geometry().center()));
+    expectKeepsTheKeyboard(launcher.started);
 }
