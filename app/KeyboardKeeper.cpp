@@ -1,6 +1,7 @@
 #include "app/KeyboardKeeper.h"
 
 #include "foundation/InkoraLog.h"
+#include "platform/Clock.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
@@ -116,10 +117,18 @@ void KeyboardKeeper::keyboardWent()
     platform::WindowSystem *system = platform::services().windowSystem.get();
     if (!system)
         return;
-    if (m_rule.keyboardWent(system->keyboardHolder()) == KeyboardKeeperRule::Decision::Leave)
+    switch (m_rule.keyboardWent(system->keyboardHolder(), platform::services().clock->now())) {
+    case KeyboardKeeperRule::Decision::Leave:
         return;
+    case KeyboardKeeperRule::Decision::GiveUp:
+        qCInfo(lcApp) << "KeyboardKeeper: the keyboard was taken away again and again; it is left where it went until "
+                         "the user acts with Inkora";
+        return;
+    case KeyboardKeeperRule::Decision::TakeBack:
+        break;
+    }
     qCInfo(lcApp) << "KeyboardKeeper: the keyboard went elsewhere unasked; the window that had it takes it back";
-    system->takeKeyboardBackAfterDialog(*m_keyboardWindow);
+    system->takeKeyboard(*m_keyboardWindow);
 }
 
 } // namespace inkora

@@ -48,6 +48,9 @@ public:
     /// After a dialog of ours went: the window manager hands the keyboard to a window it chooses, never to `window`,
     /// a window of ours it does not manage; `window` takes it back, also once the window manager has chosen.
     virtual void takeKeyboardBackAfterDialog(QWidget &window) { Q_UNUSED(window) }
+    /// Gives the keyboard to `window`, a window of ours the window manager does not manage, once: what the window
+    /// manager or another program does with it afterwards stands.
+    virtual void takeKeyboard(QWidget &window) { Q_UNUSED(window) }
     /// Whether the pointer lies over a window of ours that takes it, not one it passes through.
     [[nodiscard]] virtual bool pointerIsOverOurWindow() { return false; }
     /// Whether the native window of `window` is mapped and on screen: one that someone else unmapped, or that the

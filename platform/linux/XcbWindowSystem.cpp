@@ -438,6 +438,15 @@ void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
     d->keyboardWatchEnd.start();
 }
 
+void XcbWindowSystem::takeKeyboard(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    // No timestamp: ours may be older than the last change of the focus, which the server would then keep.
+    xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(d->connection);
+}
+
 bool XcbWindowSystem::pointerIsOverOurWindow()
 {
     return d->pointerIsOverOurs();

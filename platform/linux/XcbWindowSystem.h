@@ -22,6 +22,7 @@ public:
     void activateWindow(QWidget &window) override;
     void returnKeyboard(quint64 window) override;
     void takeKeyboardBackAfterDialog(QWidget &window) override;
+    void takeKeyboard(QWidget &window) override;
     [[nodiscard]] bool pointerIsOverOurWindow() override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override;
     [[nodiscard]] bool isOnScreen(QWidget &window) override;

@@ -9,6 +9,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -41,6 +42,30 @@ protected:
         if (event->type() == QEvent::ActivationChange && isActiveWindow())
             ++focusIns;
         QWidget::changeEvent(event);
+    }
+};
+
+/// Another program's window that hands the keyboard back to itself whenever it loses it, while it fights.
+class FightingWindow final : public QWidget, public QAbstractNativeEventFilter
+{
+public:
+    bool fighting = false;
+
+    FightingWindow() { qApp->installNativeEventFilter(this); }
+    ~FightingWindow() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (!fighting || type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
+        if (out->event != winId() || out->mode != XCB_NOTIFY_MODE_NORMAL || out->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            return false;
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
     }
 };
 
@@ -105,6 +130,7 @@ class WindowManagerKeyboardTest : public InkoraFixture
 {
 protected:
     static constexpr const char *kTakeBack = "the window that had it takes it back";
+    static constexpr const char *kGiveUp = "the keyboard was taken away again and again";
 
     void SetUp() override
     {
@@ -224,8 +250,8 @@ protected:
         ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
         ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
             << "Menu lets clicks through";
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(movePointer(at));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
     }
     QByteArray output()
@@ -465,4 +491,29 @@ TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheK
 
     ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(launcher.geometry().center()));
     expectKeepsTheKeyboard(launcher.started);
+}
+
+// A program that hands the keyboard back to itself whenever it loses it: the tool bar takes it back a few times only,
+// then leaves it there and says so once. A later click on another program is the user's, and stands.
+TEST_F(WindowManagerKeyboardTest, AProgramThatKeepsTakingTheKeyboardIsLeftWithItAndALaterClickStands)
+{
+    FightingWindow fighter;
+    fighter.setGeometry(700, 150, 300, 200);
+    fighter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fighter, 20000));
+    m_other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    fighter.fighting = true;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kGiveUp); })) << "the tool bar gives up";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_EQ(focusedWindow(), fighter.winId());
+    EXPECT_EQ(output().count(kGiveUp), 1);
+    EXPECT_LE(output().count(kTakeBack), 3);
+
+    fighter.fighting = false;
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
+    expectKeepsTheKeyboard(m_other);
 }
