@@ -493,9 +493,10 @@ TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheK
     expectKeepsTheKeyboard(launcher.started);
 }
 
-// A program that hands the keyboard back to itself whenever it loses it: the tool bar takes it back a few times only,
-// then leaves it there and says so once. A later click on another program is the user's, and stands.
-TEST_F(WindowManagerKeyboardTest, AProgramThatKeepsTakingTheKeyboardIsLeftWithItAndALaterClickStands)
+// The tool bar's take-back arms nothing that undoes the user's next choice: a click on another program right after
+// gives it the keyboard. A window that takes the keyboard back whenever it loses it is fought a few times only, then
+// left with it, which the program says once.
+TEST_F(WindowManagerKeyboardTest, ATakeBackLeavesTheNextClickAloneAndAWindowThatKeepsTakingTheKeyboardIsGivenUp)
 {
     FightingWindow fighter;
     fighter.setGeometry(700, 150, 300, 200);
@@ -505,15 +506,24 @@ TEST_F(WindowManagerKeyboardTest, AProgramThatKeepsTakingTheKeyboardIsLeftWithIt
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
 
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kTakeBack) && toolPanelHasKeyboard(); }))
+        << "the tool bar takes the keyboard back";
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
+    expectKeepsTheKeyboard(m_other);
+
+    // Hidden and shown again: the tool bar has the keyboard.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayShown() && toolPanelHasKeyboard(); })) << "and shows it again";
+    const qsizetype takeBacks = output().count(kTakeBack);
     fighter.fighting = true;
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
     ASSERT_TRUE(waitFor([&] { return output().contains(kGiveUp); })) << "the tool bar gives up";
     waitUntilIdle(m_inkora.processId());
+    fighter.fighting = false;
     EXPECT_EQ(focusedWindow(), fighter.winId());
     EXPECT_EQ(output().count(kGiveUp), 1);
-    EXPECT_LE(output().count(kTakeBack), 3);
-
-    fighter.fighting = false;
-    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
-    expectKeepsTheKeyboard(m_other);
+    EXPECT_LE(output().count(kTakeBack) - takeBacks, 3);
 }
