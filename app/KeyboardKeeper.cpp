@@ -15,18 +15,9 @@
 
 namespace {
 
-// How long before the keyboard went a click or another program's key combination still counts as its cause. The
-// window manager acts on the press; Qt tells of the focus leaving a little later.
-constexpr double kChoiceTime = 2.0; // seconds
-
-constexpr quint64 kInputTypes =
-    platform::eventMask(platform::EventType::KeyDown) | platform::eventMask(platform::EventType::FlagsChanged) |
-    platform::eventMask(platform::EventType::LeftMouseDown) | platform::eventMask(platform::EventType::RightMouseDown);
-
-double now()
-{
-    return platform::services().clock->now();
-}
+constexpr quint64 kInputTypes = platform::eventMask(platform::EventType::KeyDown) |
+                                platform::eventMask(platform::EventType::LeftMouseDown) |
+                                platform::eventMask(platform::EventType::RightMouseDown);
 
 QWidget *topLevelOf(const QWindow *window)
 {
@@ -54,7 +45,7 @@ void KeyboardKeeper::start()
     if (m_running)
         return;
     m_running = true;
-    m_lastInput = Input::None;
+    m_rule.start();
     focusWindowChanged(QGuiApplication::focusWindow());
     if (platform::RawInput *raw = platform::services().rawInput.get())
         m_inputMonitor = raw->addMonitor(kInputTypes, [this](const platform::Event &event) { recordInput(event); });
@@ -72,10 +63,11 @@ void KeyboardKeeper::focusWindowChanged(QWindow *focus)
     if (!m_running)
         return;
     if (focus) {
+        // The user's choice stands: the focus comes back to us for a moment while a window switcher holds the
+        // keyboard.
         QWidget *window = topLevelOf(focus);
         if (window && window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
             m_keyboardWindow = window;
-        m_lastInput = Input::None;
         return;
     }
     // Once the window manager has settled: the focus may leave only to come back.
@@ -90,35 +82,30 @@ void KeyboardKeeper::focusWindowChanged(QWindow *focus)
 
 void KeyboardKeeper::recordInput(const platform::Event &event)
 {
+    using Act = KeyboardKeeperRule::Act;
     switch (event.type) {
     case platform::EventType::LeftMouseDown:
-    case platform::EventType::RightMouseDown:
-        m_lastInput = Input::Choice;
+    case platform::EventType::RightMouseDown: {
+        platform::WindowSystem *system = platform::services().windowSystem.get();
+        m_rule.userActed(system && system->pointerIsOverOurWindow() ? Act::WithUs : Act::Elsewhere);
         break;
+    }
     case platform::EventType::KeyDown: {
         // Caps Lock is no part of a combination.
         const quint64 flags =
             KQShortCutMonitor::deviceIndependentModifierFlags(event.modifierFlags) & ~quint64(platform::kCapsLockFlag);
         const KQShortCutMonitor &monitor = KQShortCutMonitor::defaultMonitor();
-        if (monitor.discardedHasShortCutWithKeyCode(event.keyCode, flags))
-            m_lastInput = Input::OurShortcut;
-        else if (monitor.alreadyHasShortCutWithKeyCode(event.keyCode, flags))
-            m_lastInput = Input::None; // ours, grabbed by us
+        // Ours, whether grabbed by us or held by the window manager, which then moves the keyboard of its own accord.
+        if (monitor.alreadyHasShortCutWithKeyCode(event.keyCode, flags) ||
+            monitor.discardedHasShortCutWithKeyCode(event.keyCode, flags))
+            m_rule.userActed(Act::WithUs);
         else if ((flags & ~quint64(platform::kShiftFlag)) != 0)
-            m_lastInput = Input::Choice; // a combination someone else holds, such as the window switcher's
-        else
-            return; // typing
-        break;
+            m_rule.userActed(Act::Elsewhere); // a combination someone else holds, such as the window switcher's
+        break;                                // typing chooses nothing
     }
-    case platform::EventType::FlagsChanged:
-        // The window switcher chooses as its modifier comes up.
-        if (m_lastInput != Input::Choice)
-            return;
-        break;
     default:
-        return;
+        break;
     }
-    m_lastInputTime = now();
 }
 
 void KeyboardKeeper::keyboardWent()
@@ -130,19 +117,18 @@ void KeyboardKeeper::keyboardWent()
     platform::WindowSystem *system = platform::services().windowSystem.get();
     if (!system)
         return;
-    const bool recent = now() - m_lastInputTime <= kChoiceTime;
-    switch (system->keyboardHolder()) {
-    case platform::KeyboardHolder::Ours:
+    switch (m_rule.keyboardWent(system->keyboardHolder(), platform::services().clock->now())) {
+    case KeyboardKeeperRule::Decision::Leave:
         return;
-    case platform::KeyboardHolder::Nobody:
-        break;
-    case platform::KeyboardHolder::AnotherProgram:
-        if (recent && m_lastInput == Input::Choice)
-            return; // the user's choice
+    case KeyboardKeeperRule::Decision::GiveUp:
+        qCInfo(lcApp) << "KeyboardKeeper: the keyboard was taken away again and again; it is left where it went until "
+                         "the user acts with Inkora";
+        return;
+    case KeyboardKeeperRule::Decision::TakeBack:
         break;
     }
     qCInfo(lcApp) << "KeyboardKeeper: the keyboard went elsewhere unasked; the window that had it takes it back";
-    system->takeKeyboardBackAfterDialog(*m_keyboardWindow);
+    system->takeKeyboard(*m_keyboardWindow);
 }
 
 } // namespace inkora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeyboardKeeperRule.h"
 #include "platform/RawInput.h"
 
 #include <QObject>
@@ -13,11 +14,10 @@ class QWindow;
 
 namespace inkora {
 
-/// While running, takes the keyboard back for the window of ours that last had it when the window manager hands it
-/// on without the user choosing another program: to no window, or to another program's window after a press of one
-/// of our shortcuts the desktop holds, or after no input at all. A click, or a key combination that is none of ours,
-/// just before counts as the user's choice and is left alone. Only our windows the window manager does not manage
-/// (the tool bar, the overlay) are kept: it hands the keyboard back to its own.
+/// While running, takes the keyboard back for the window of ours that last had it when it leaves without the user
+/// choosing: KeyboardKeeperRule decides from the user's clicks and key combinations, whose states it names. Only our
+/// windows the window manager does not manage (the tool bar, the overlay) are kept: it hands the keyboard back to its
+/// own.
 class KeyboardKeeper final : public QObject
 {
 public:
@@ -30,8 +30,6 @@ public:
     [[nodiscard]] bool isRunning() const { return m_running; }
 
 private:
-    enum class Input { None, Choice, OurShortcut };
-
     void focusWindowChanged(QWindow *focus);
     void recordInput(const platform::Event &event);
     void keyboardWent();
@@ -39,8 +37,7 @@ private:
     std::function<bool()> m_wanted;
     std::unique_ptr<platform::RawInput::Monitor> m_inputMonitor;
     QPointer<QWidget> m_keyboardWindow; // ours that had the keyboard last
-    Input m_lastInput = Input::None;
-    double m_lastInputTime = 0; // seconds of the services' clock
+    KeyboardKeeperRule m_rule;
     bool m_running = false;
     bool m_checkPending = false;
 };

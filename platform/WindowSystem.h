@@ -48,6 +48,11 @@ public:
     /// After a dialog of ours went: the window manager hands the keyboard to a window it chooses, never to `window`,
     /// a window of ours it does not manage; `window` takes it back, also once the window manager has chosen.
     virtual void takeKeyboardBackAfterDialog(QWidget &window) { Q_UNUSED(window) }
+    /// Gives the keyboard to `window`, a window of ours the window manager does not manage, once: what the window
+    /// manager or another program does with it afterwards stands.
+    virtual void takeKeyboard(QWidget &window) { Q_UNUSED(window) }
+    /// Whether the pointer lies over a window of ours that takes it, not one it passes through.
+    [[nodiscard]] virtual bool pointerIsOverOurWindow() { return false; }
     /// Whether the native window of `window` is mapped and on screen: one that someone else unmapped, or that the
     /// window manager has not mapped yet, is not, though Qt still calls it visible.
     [[nodiscard]] virtual bool isOnScreen(QWidget &window)
@@ -60,8 +65,6 @@ public:
     /// Another program's top-level window under the pointer, the one a click there reaches (an X window id, as
     /// frontmostWindowId names windows); 0 over a window of ours, over none, or when that cannot be told.
     [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
-    /// Gives the keyboard to our top-level `window` now, whichever window the window manager gave it to last.
-    virtual void takeKeyboard(QWidget &window) { Q_UNUSED(window) }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

@@ -284,6 +284,23 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         return top;
     }
 
+    // The window that takes the pointer where it lies, down from the root through input shapes, is ours or lies in
+    // one of ours: a click there is for us.
+    bool pointerIsOverOurs()
+    {
+        xcb_window_t window = root;
+        for (int depth = 0; depth < 64; ++depth) {
+            const Reply<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+            if (!pointer || !pointer->same_screen || pointer->child == XCB_NONE)
+                return false;
+            window = pointer->child;
+            if (isOurs(window))
+                return true;
+        }
+        return false;
+    }
+
     bool isViewable(xcb_window_t window)
     {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -451,6 +468,20 @@ void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
     d->keyboardWatchEnd.start();
 }
 
+void XcbWindowSystem::takeKeyboard(QWidget &window)
+{
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    // No timestamp: ours may be older than the last change of the focus, which the server would then keep.
+    xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(d->connection);
+}
+
+bool XcbWindowSystem::pointerIsOverOurWindow()
+{
+    return d->pointerIsOverOurs();
+}
+
 bool XcbWindowSystem::isOnScreen(QWidget &window)
 {
     if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
@@ -472,16 +503,6 @@ quint64 XcbWindowSystem::foreignWindowUnderPointer()
         return 0;
     const xcb_window_t client = d->clientIn(pointer->child);
     return d->isOurs(client) ? 0 : client;
-}
-
-void XcbWindowSystem::takeKeyboard(QWidget &window)
-{
-    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
-        return;
-    // No timestamp: ours may be older than the window manager's last change of the focus, which the server would
-    // then keep.
-    xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
-    xcb_flush(d->connection);
 }
 
 bool XcbWindowSystem::hasCompositingManager()

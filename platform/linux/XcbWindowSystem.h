@@ -22,9 +22,10 @@ public:
     void activateWindow(QWidget &window) override;
     void returnKeyboard(quint64 window) override;
     void takeKeyboardBackAfterDialog(QWidget &window) override;
+    void takeKeyboard(QWidget &window) override;
+    [[nodiscard]] bool pointerIsOverOurWindow() override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override;
     [[nodiscard]] quint64 foreignWindowUnderPointer() override;
-    void takeKeyboard(QWidget &window) override;
     [[nodiscard]] bool isOnScreen(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;

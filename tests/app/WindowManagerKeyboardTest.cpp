@@ -12,12 +12,15 @@
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QElapsedTimer>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -50,6 +53,49 @@ protected:
         if (event->type() == QEvent::ActivationChange && isActiveWindow())
             ++focusIns;
         QWidget::changeEvent(event);
+    }
+};
+
+/// Another program's window that hands the keyboard back to itself whenever it loses it, while it fights.
+class FightingWindow final : public QWidget, public QAbstractNativeEventFilter
+{
+public:
+    bool fighting = false;
+
+    FightingWindow() { qApp->installNativeEventFilter(this); }
+    ~FightingWindow() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (!fighting || type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
+        if (out->event != winId() || out->mode != XCB_NOTIFY_MODE_NORMAL || out->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            return false;
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
+    }
+};
+
+/// A launcher that takes no keyboard, as a panel's button: a click on it starts a program that maps its window
+/// seconds later.
+class LauncherWindow final : public QWidget
+{
+public:
+    KeyWindow started; // the program's window
+
+    LauncherWindow() { setWindowFlag(Qt::WindowDoesNotAcceptFocus); }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        QTimer::singleShot(3000, &started, [this] {
+            started.setGeometry(700, 150, 300, 200);
+            started.show();
+        });
     }
 };
 
@@ -94,6 +140,9 @@ bool litBlue(const QImage &shot, const QRect &box)
 class WindowManagerKeyboardTest : public InkoraFixture
 {
 protected:
+    static constexpr const char *kTakeBack = "the window that had it takes it back";
+    static constexpr const char *kGiveUp = "the keyboard was taken away again and again";
+
     void SetUp() override
     {
         InkoraFixture::SetUp();
@@ -112,6 +161,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)xdotool({QStringLiteral("keyup"), QStringLiteral("alt"), QStringLiteral("Menu")});
         if (m_inkora.state() != QProcess::NotRunning) {
             m_inkora.terminate();
             m_inkora.waitForFinished(10000);
@@ -189,8 +239,31 @@ protected:
     /// The other program's window has the keyboard, or had it until the program took it back (it logs so).
     bool handedToTheOtherWindow()
     {
-        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() ||
-               output().contains("the window that had it takes it back");
+        return m_other.focusIns > 0 || focusedWindow() == m_other.winId() || output().contains(kTakeBack);
+    }
+    /// `window` has the keyboard and keeps it: the program settles without taking it back, and a key reaches it.
+    void expectKeepsTheKeyboard(KeyWindow &window)
+    {
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.winId(); }))
+            << "the focus is on " << focusedWindow() << ", not " << window.winId();
+        const qsizetype takeBacks = output().count(kTakeBack);
+        waitUntilIdle(m_inkora.processId());
+        EXPECT_EQ(focusedWindow(), window.winId()) << "the tool bar took the keyboard back";
+        EXPECT_EQ(output().count(kTakeBack), takeBacks);
+        window.typed.clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("j")}));
+        EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("j"); }))
+            << "typed into the window: '" << qPrintable(window.typed) << "'";
+    }
+    /// Menu held lets the click through the overlay to the window below.
+    void clickThroughTheOverlay(QPoint at)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+        ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+            << "Menu lets clicks through";
+        ASSERT_TRUE(movePointer(at));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
     }
     QByteArray output()
     {
@@ -461,4 +534,68 @@ TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLetter
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("re")})); // the Rectangle's and the Ellipse's keys
     EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("re"); })) << qPrintable(m_other.typed);
     EXPECT_EQ(storedToolType(), qint64(MRKOToolTypeBrush));
+}
+
+// The window switcher chooses the other program while Alt is held as a person holds it, the switcher showing: the
+// chosen program keeps the keyboard, though the tool bar seems to get it back while the switcher holds the keyboard.
+TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKeyboardHoweverLongAltIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    // Away from the middle of the screen, where xfwm4's switcher shows and would choose the program under the pointer.
+    ASSERT_TRUE(movePointer(m_screen.bottomRight() - QPoint(40, 40)));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("alt")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Tab")}));
+    waitUntilIdle(m_inkora.processId()); // Alt held half a second at least
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
+    expectKeepsTheKeyboard(m_other);
+}
+
+// A click through the overlay on a launcher that takes no keyboard, as a panel's: the program it starts maps its window
+// seconds later, which keeps the keyboard.
+TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheKeyboard)
+{
+    LauncherWindow launcher;
+    launcher.setGeometry(700, 500, 120, 60);
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher, 20000));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(launcher.geometry().center()));
+    expectKeepsTheKeyboard(launcher.started);
+}
+
+// The tool bar's take-back arms nothing that undoes the user's next choice: a click on another program right after
+// gives it the keyboard. A window that takes the keyboard back whenever it loses it is fought a few times only, then
+// left with it, which the program says once.
+TEST_F(WindowManagerKeyboardTest, ATakeBackLeavesTheNextClickAloneAndAWindowThatKeepsTakingTheKeyboardIsGivenUp)
+{
+    FightingWindow fighter;
+    fighter.setGeometry(700, 150, 300, 200);
+    fighter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fighter, 20000));
+    m_other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kTakeBack) && toolPanelHasKeyboard(); }))
+        << "the tool bar takes the keyboard back";
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
+    expectKeepsTheKeyboard(m_other);
+
+    // Hidden and shown again: the tool bar has the keyboard.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayShown() && toolPanelHasKeyboard(); })) << "and shows it again";
+    const qsizetype takeBacks = output().count(kTakeBack);
+    fighter.fighting = true;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kGiveUp); })) << "the tool bar gives up";
+    waitUntilIdle(m_inkora.processId());
+    fighter.fighting = false;
+    EXPECT_EQ(focusedWindow(), fighter.winId());
+    EXPECT_EQ(output().count(kGiveUp), 1);
+    EXPECT_LE(output().count(kTakeBack) - takeBacks, 3);
 }
