@@ -66,7 +66,7 @@ OverlayActivation::OverlayActivation(AppDelegate &app) : m_app(app), m_overlay(s
     // Ghost mode leaves the keyboard where the user clicks.
     m_keyboardKeeper = std::make_unique<KeyboardKeeper>([this] { return !m_overlay->isPinnedOnTop(); });
     // A click that goes through the overlay gives the program clicked the keyboard, in ghost mode or with Menu held.
-    m_clickThroughKeyboard = std::make_unique<ClickThroughKeyboard>([this] { return m_overlay->isPinnedOnTop(); });
+    m_clickThroughKeyboard = std::make_unique<ClickThroughKeyboard>();
 }
 
 OverlayActivation::~OverlayActivation()

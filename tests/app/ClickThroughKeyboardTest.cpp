@@ -43,9 +43,8 @@ protected:
     }
     void menu(bool down) { fakes().rawInput->postFlagsChanged(down ? platform::kFunctionFlag : 0); }
 
-    bool m_ghostMode = false;
     QWidget m_toolBar;
-    inkora::ClickThroughKeyboard m_keyboard{[this] { return m_ghostMode; }};
+    inkora::ClickThroughKeyboard m_keyboard;
 };
 
 TEST_F(ClickThroughKeyboardTest, AClickThatReachesAnotherProgramGivesItTheKeyboard)
@@ -62,41 +61,12 @@ TEST_F(ClickThroughKeyboardTest, AClickThatReachesAnotherProgramGivesItTheKeyboa
     EXPECT_EQ(fakes().windowSystem->keyboardReturns().size(), 2) << "stopped with the overlay";
 }
 
-// Menu let go outside ghost mode: the overlay draws again, and the keys go to its tool bar again.
-TEST_F(ClickThroughKeyboardTest, AsMenuComesUpOutsideGhostModeOurWindowTakesBackTheKeyboardAClickGaveAway)
+// The click with Menu held was the user's choice: nothing takes the keyboard back from that program as Menu comes up.
+TEST_F(ClickThroughKeyboardTest, TheProgramClickedWithMenuHeldKeepsTheKeyboardAsMenuComesUp)
 {
-    struct Row
-    {
-        const char *name;
-        bool ghostMode;
-        quint64 clicked; // 0: the click stays with the overlay
-        bool takenBack;
-    };
-    const Row rows[] = {
-        {"ClickedIntoAnotherProgram", false, kOtherWindow, true},
-        {"InGhostModeTheKeyboardStaysWhereTheUserClicked", true, kOtherWindow, false},
-        {"NoClickWentThrough", false, 0, false},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        m_ghostMode = row.ghostMode;
-        const qsizetype before = fakes().windowSystem->keyboardTakers().size();
-
-        menu(true);
-        click(row.clicked);
-        menu(false);
-
-        const auto &takers = fakes().windowSystem->keyboardTakers();
-        ASSERT_EQ(takers.size(), before + (row.takenBack ? 1 : 0));
-        if (row.takenBack)
-            EXPECT_EQ(takers.back(), &m_toolBar);
-    }
-}
-
-TEST_F(ClickThroughKeyboardTest, AClickBeforeMenuWentDownTakesNothingBackAsItComesUp)
-{
-    click(kOtherWindow);
     menu(true);
+    click(kOtherWindow);
     menu(false);
+    EXPECT_EQ(fakes().windowSystem->keyboardReturns(), QList<quint64>{kOtherWindow});
     EXPECT_TRUE(fakes().windowSystem->keyboardTakers().isEmpty());
 }

@@ -11,9 +11,9 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
-#include <QElapsedTimer>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
@@ -513,9 +513,8 @@ TEST_F(WindowManagerKeyboardTest, WithMenuHeldAClickGivesTheProgramBelowTheKeysT
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
 
     EXPECT_EQ(m_other.menuPresses, 0) << "Menu's press or autorepeat reached the program";
-    EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
-        << "Menu let go: the focus is on " << focusedWindow() << ", not on the tool bar";
-    EXPECT_EQ(m_other.typed, QLatin1String("hi"));
+    // The click was the user's choice: the program keeps the keyboard after Menu comes up.
+    expectKeepsTheKeyboard(m_other);
 }
 
 // In ghost mode a click gives the program clicked the keyboard: the letters typed reach it and choose no tool.
@@ -536,10 +535,24 @@ TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLetter
     EXPECT_EQ(storedToolType(), qint64(MRKOToolTypeBrush));
 }
 
-// The window switcher chooses the other program while Alt is held as a person holds it, the switcher showing: the
-// chosen program keeps the keyboard, though the tool bar seems to get it back while the switcher holds the keyboard.
+// The window switcher chooses a program while Alt is held as a person holds it, the switcher showing: the chosen
+// program keeps the keyboard, though the tool bar seems to get it back while the switcher holds the keyboard. Two
+// programs, as a presenter has: xfwm4 gives no focus to the one it counts active already.
 TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKeyboardHoweverLongAltIsHeld)
 {
+    KeyWindow second;
+    second.setGeometry(700, 150, 300, 200);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 20000));
+    second.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second.winId(); }));
+    m_other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+    if (!waitFor([&] { return focusedWindow() == second.winId(); }, 3000))
+        GTEST_SKIP() << "this window manager has no window switcher on Alt+Tab here";
+    m_other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     // Away from the middle of the screen, where xfwm4's switcher shows and would choose the program under the pointer.
     ASSERT_TRUE(movePointer(m_screen.bottomRight() - QPoint(40, 40)));
@@ -548,7 +561,10 @@ TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKey
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Tab")}));
     waitUntilIdle(m_inkora.processId()); // Alt held half a second at least
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
-    expectKeepsTheKeyboard(m_other);
+    // Which one the switcher offers first is the window manager's business.
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId() || focusedWindow() == second.winId(); }))
+        << "the focus is on " << focusedWindow();
+    expectKeepsTheKeyboard(focusedWindow() == second.winId() ? second : m_other);
 }
 
 // A click through the overlay on a launcher that takes no keyboard, as a panel's: the program it starts maps its window
