@@ -56,7 +56,7 @@ void runScript(const QString &script, bool keynote)
 void pressKey(quint16 keyCode, qint64 processId)
 {
     if (platform::SyntheticInput *input = platform::services().syntheticInput.get())
-        (void)input->postKeystroke(keyCode, processId);
+        (void)input->postKeystroke(keyCode, processId, 0);
 }
 
 } // namespace
