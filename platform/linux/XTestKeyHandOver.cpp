@@ -159,9 +159,11 @@ bool XTestKeyHandOver::takeKeyboard(quint32 window)
     }
     if (m_asked == Asked::Nothing || m_askedFor != window) {
         m_askedFor = window;
-        // A window manager that names the window active already thinks it has the keyboard and ignores a request for
-        // it (ours took the keyboard without it knowing); asked, it also raises the window.
-        if (windowManager() && activeWindow() != window) {
+        // The window manager is asked where a window it manages has the keyboard: it keeps its own account of who has
+        // it. Where ours that it does not manage has it, or none does, the focus goes there and back directly, past a
+        // window manager that never knew: one that names the window active already would ignore the request.
+        const quint32 active = windowManager() ? activeWindow() : XCB_NONE;
+        if (active != XCB_NONE && active != window && holdsKeyboard(active)) {
             askWindowManagerToActivate(window);
             m_asked = Asked::WindowManager;
             m_deadline.setRemainingTime(kWindowManagerWait);

@@ -12,8 +12,9 @@ namespace platform {
 
 /// Sends keys through XTEST into other programs' windows, one after another in the order posted, without ever waiting
 /// on the main thread. A key goes where the keyboard focus is, so a window that does not hold the keyboard is given
-/// it first (the window manager is asked, then the focus is set directly) and the key waits on a timer until it has
-/// it, for a bounded time; afterwards the keyboard goes back to the window that held it. Main thread only.
+/// it first (through the window manager where a window it manages has the keyboard, else directly, and directly
+/// when the window manager does not) and the key waits on a timer until it has it, for a bounded time; afterwards
+/// the keyboard goes back to the window that held it. Main thread only.
 ///
 /// Phases: idle (the keyboard is where it was); taking (it is with, or being given to, the window of the key in front);
 /// returning (the queue is empty and it goes back). A hand-over runs from the first taking to the end of returning.
