@@ -1,5 +1,3 @@
-#include "foundation/MRKOUtils.h"
-#include "platform/Defaults.h"
 #include "platform/Services.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "remote/MRKOClicker.h"
@@ -19,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cmath>
 #include <csignal>
 #include <functional>
 #include <numbers>
