@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Keys.h"
 #include "platform/Services.h"
+#include "platform/SyntheticInput.h"
 #include "platform/WindowSystem.h"
 #include "shortcuts/KQShortCutMonitor.h"
 
@@ -31,6 +32,12 @@ QWidget *topLevelOf(const QWindow *window)
 } // namespace
 
 namespace inkora {
+
+bool KeyboardKeeper::isOwnHandOver()
+{
+    const platform::SyntheticInput *input = platform::services().syntheticInput.get();
+    return input && input->isHandingOver();
+}
 
 KeyboardKeeper::KeyboardKeeper(std::function<bool()> wanted) : m_wanted(std::move(wanted))
 {
@@ -111,6 +118,8 @@ void KeyboardKeeper::recordInput(const platform::Event &event)
 void KeyboardKeeper::keyboardWent()
 {
     if (!m_running || QGuiApplication::focusWindow() || !m_keyboardWindow || !m_keyboardWindow->isVisible())
+        return;
+    if (isOwnHandOver())
         return;
     if (m_wanted && !m_wanted())
         return;

@@ -33,6 +33,9 @@ private:
     void focusWindowChanged(QWindow *focus);
     void recordInput(const platform::Event &event);
     void keyboardWent();
+    /// Whether the keyboard is away for a key we send another program (a slide turned from the phone, a forwarded
+    /// key): that hand-over gives it back by itself when it ends, and is nobody's choice.
+    [[nodiscard]] static bool isOwnHandOver();
 
     std::function<bool()> m_wanted;
     std::unique_ptr<platform::RawInput::Monitor> m_inputMonitor;

@@ -53,10 +53,18 @@ void runScript(const QString &script, bool keynote)
     });
 }
 
-void pressKey(quint16 keyCode, qint64 processId)
+void pressKey(quint16 keyCode, qint64 processId, quint64 window = 0)
 {
     if (platform::SyntheticInput *input = platform::services().syntheticInput.get())
-        (void)input->postKeystroke(keyCode, processId);
+        (void)input->postKeystroke(keyCode, processId, window);
+}
+
+// The previous program's window as well as its process: a program that does not name its process still has its
+// window.
+void pressKeyToPrevApp(quint16 keyCode)
+{
+    const inkora::FoundationShell &shell = inkora::foundationShell();
+    pressKey(keyCode, shell.prevAppProcessID(), shell.prevAppWindowID());
 }
 
 } // namespace
@@ -233,19 +241,19 @@ QList<QVariantMap> MRKOClicker::apps()
 void MRKOClicker::pressRightArrowToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressRightArrowToPrevAppPID";
-    pressKey(kRightArrow, inkora::foundationShell().prevAppProcessID());
+    pressKeyToPrevApp(kRightArrow);
 }
 
 void MRKOClicker::pressLeftArrowToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressLeftArrowToPrevAppPID";
-    pressKey(kLeftArrow, inkora::foundationShell().prevAppProcessID());
+    pressKeyToPrevApp(kLeftArrow);
 }
 
 void MRKOClicker::pressSpaceToPrevAppPID()
 {
     qCInfo(lcRemote) << "pressSpaceToPrevAppPID";
-    pressKey(kSpace, inkora::foundationShell().prevAppProcessID());
+    pressKeyToPrevApp(kSpace);
 }
 
 void MRKOClicker::pressRightArrow()

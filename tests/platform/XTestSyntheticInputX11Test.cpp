@@ -1,21 +1,16 @@
 #include "platform/Keys.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/KeyPrinter.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
-#include "tests/support/XcbWindowProbe.h"
 
 #include <QKeyEvent>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
-#include <atomic>
-#include <cstdint>
-#include <thread>
-
+// Without a window manager: the focus is set directly.
 namespace {
 
 /// Counts the keys that reach it.
@@ -28,78 +23,49 @@ protected:
     void keyPressEvent(QKeyEvent *) override { ++keys; }
 };
 
-class XTestSyntheticInputX11Test : public InkoraFixture
+/// The window that has the input focus, as the X server tells.
+quint64 focusedWindow()
 {
-protected:
-    void TearDown() override
-    {
-        if (m_xev.state() != QProcess::NotRunning) {
-            m_xev.kill();
-            m_xev.waitForFinished(5000);
-        }
-        InkoraFixture::TearDown();
-    }
+    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
 
-    /// Starts xev and answers its window.
-    quint64 startXev()
-    {
-        // Line-buffered: xev names its window before any event would flush its output.
-        m_xev.start(QStringLiteral("stdbuf"),
-                    {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
-                     QStringLiteral("300x300+50+50"), QStringLiteral("-event"), QStringLiteral("keyboard")});
-        if (!m_xev.waitForStarted(10000))
-            return 0;
-        QObject::connect(&m_xev, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_xev.readAllStandardOutput(); });
-        static const QRegularExpression outer(QStringLiteral("Outer window is 0x([0-9a-f]+)"));
-        QRegularExpressionMatch match;
-        const bool named = waitFor([&] {
-            match = outer.match(QString::fromLatin1(m_output));
-            return match.hasMatch();
-        });
-        return named ? match.captured(1).toULongLong(nullptr, 16) : 0;
-    }
-
-    QProcess m_xev;
-    QByteArray m_output;
-};
+using XTestSyntheticInputX11Test = InkoraFixture;
 
 } // namespace
 
-// A key pressed in one of our windows goes on to the other program's window, and never back to ours.
+// A key pressed in one of our windows goes on to the other program's window, never back to ours, and the keyboard
+// comes back to ours afterwards.
 TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOurs)
 {
     const auto input = platform::XTestSyntheticInput::create();
     ASSERT_TRUE(input);
-    const quint64 xev = startXev();
-    ASSERT_NE(xev, 0u) << m_output.constData();
+    KeyPrinter other;
+    const quint64 xev = other.start();
+    ASSERT_NE(xev, 0u) << other.output().constData();
 
     KeyCounter ours;
     ours.setGeometry(500, 100, 200, 200);
     ours.show();
     ours.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 10000));
-    XcbWindowProbe probe;
-    ASSERT_TRUE(waitFor([&] { return probe.window(std::uint32_t(xev)).value_or(XcbWindowProbe::Window()).mapped; }))
-        << "xev's window maps";
-    m_output.clear();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == ours.winId(); }));
+    other.clear();
 
     EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyRelease event"); }, 10000)) << m_output.constData();
-    EXPECT_EQ(m_output.count("KeyPress event"), 1);
-    EXPECT_TRUE(m_output.contains("(keysym 0x6a, j)")) << m_output.constData();
+    EXPECT_TRUE(waitFor([&] { return other.released() == 1; })) << other.output().constData();
+    EXPECT_EQ(other.pressed(), QStringList{QStringLiteral("j")});
+    EXPECT_TRUE(waitFor([&] { return !input->isHandingOver() && focusedWindow() == ours.winId(); }))
+        << "the keyboard comes back";
 
     // Our own window, or none: nothing is sent, so nothing can come back.
-    ours.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ours.isActiveWindow(); }, 10000));
-    m_output.clear();
+    other.clear();
     log().expectWarning(QStringLiteral("forwardKeystroke: no window of another program"));
     EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, ours.winId()));
     log().expectWarning(QStringLiteral("forwardKeystroke: no window of another program"));
     EXPECT_FALSE(input->forwardKeystroke(platform::kKeyJ, 0, 0));
     QTest::qWait(500); // time for a key that was sent after all to arrive: none must
     EXPECT_EQ(ours.keys, 0);
-    EXPECT_FALSE(m_output.contains("KeyPress event"));
+    EXPECT_TRUE(other.pressed().isEmpty());
 }
 
 // The key being forwarded is still held, as a person holds it for a moment: the X server takes no second press of a
@@ -108,28 +74,24 @@ TEST_F(XTestSyntheticInputX11Test, AKeyStillHeldReachesTheOtherWindowWholeOnceIt
 {
     const auto input = platform::XTestSyntheticInput::create();
     ASSERT_TRUE(input);
-    const quint64 xev = startXev();
-    ASSERT_NE(xev, 0u) << m_output.constData();
+    KeyPrinter other;
+    const quint64 xev = other.start();
+    ASSERT_NE(xev, 0u) << other.output().constData();
     // xev has the keyboard already, so that nothing waits for its window to take it.
     ASSERT_TRUE(waitFor([&] {
         (void)xdotool({QStringLiteral("windowfocus"), QString::number(xev)});
-        return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() ==
-               xev;
+        return focusedWindow() == xev;
     }));
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("j")}));
     auto release = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("j")}); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("KeyPress event"); }, 10000)) << m_output.constData();
-    m_output.clear();
+    ASSERT_TRUE(waitFor([&] { return !other.pressed().isEmpty(); })) << other.output().constData();
+    other.clear();
 
-    // Forwarded on another thread, as the program's main thread would while the key is let go.
-    std::atomic<bool> forwarded = false;
-    std::thread forwarding([&] { forwarded = input->forwardKeystroke(platform::kKeyJ, 0, xev); });
+    // Posted while the key is down; it comes up a moment later.
+    EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
     EXPECT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("j")}));
-    forwarding.join();
     release.dismiss();
 
-    EXPECT_TRUE(forwarded);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.count("KeyRelease event") == 2; }, 10000))
-        << m_output.constData();
-    EXPECT_EQ(m_output.count("KeyPress event"), 1) << m_output.constData();
+    EXPECT_TRUE(waitFor([&] { return other.released() == 2; })) << other.output().constData();
+    EXPECT_EQ(other.pressed(), QStringList{QStringLiteral("j")}) << other.output().constData();
 }

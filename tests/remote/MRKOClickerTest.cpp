@@ -1,5 +1,6 @@
 #include "remote/MRKOClicker.h"
 
+#include "foundation/FoundationShell.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Services.h"
 #include "platform/fake/FakeScriptRunner.h"
@@ -10,9 +11,18 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
+
+/// The program that was in front before ours.
+class PrevAppShell final : public inkora::FoundationShell
+{
+public:
+    [[nodiscard]] qint32 prevAppProcessID() const override { return 4242; }
+    [[nodiscard]] quint64 prevAppWindowID() const override { return 77; }
+};
 
 class MRKOClickerTest : public InkoraFixture
 {
@@ -41,14 +51,18 @@ protected:
     FakeRemoteShell *shell = nullptr;
 };
 
-TEST_F(MRKOClickerTest, ArrowKeysGoToThePreviousApplication)
+// Its window as well as its process: a program that does not name its process still has its window.
+TEST_F(MRKOClickerTest, ArrowKeysGoToThePreviousApplicationsWindow)
 {
+    PrevAppShell prevApp;
+    inkora::setFoundationShell(&prevApp);
+    const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
     shell->arrowKeys = true;
     fakes().scriptRunner->launch(MRKOClicker::kKeynoteIdentifier);
     MRKOClicker::sharedClicker().nextSlide();
     MRKOClicker::sharedClicker().previousSlide();
     drainMainQueue();
-    EXPECT_EQ(fakes().syntheticInput->sent(), (QStringList{"key 124 to 0", "key 123 to 0"}));
+    EXPECT_EQ(fakes().syntheticInput->sent(), (QStringList{"key 124 to 4242 window 77", "key 123 to 4242 window 77"}));
     EXPECT_TRUE(fakes().scriptRunner->scripts().isEmpty());
 }
 

@@ -1,9 +1,8 @@
-#include "foundation/MRKOUtils.h"
-#include "platform/Defaults.h"
 #include "platform/Services.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "remote/MRKOClicker.h"
 #include "tests/remote/FakeRemoteShell.h"
+#include "tests/remote/PhoneProgramFixture.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
@@ -18,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cmath>
 #include <csignal>
 #include <functional>
 #include <numbers>
@@ -26,167 +24,7 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-QByteArray motion(double pitch, double yaw)
-{
-    const qint16 p = qint16(std::lround(pitch * 10000));
-    const qint16 y = qint16(std::lround(yaw * 10000));
-    QByteArray data(4, '\0');
-    data[0] = char(p & 0xFF);
-    data[1] = char((p >> 8) & 0xFF);
-    data[2] = char(y & 0xFF);
-    data[3] = char((y >> 8) & 0xFF);
-    return data;
-}
-
-struct Process
-{
-    QProcess process;
-    ~Process()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
-// The real program and a phone on loopback that the program finds through the test's Avahi daemon.
-class RemoteX11Test : public InkoraFixture
-{
-protected:
-    /// Advertises the phone and starts the program, which connects to it by itself, in freeze mode with the brush 3
-    /// wide and the presenter's Super+Alt+D; false, with a failure, when that fails.
-    bool startProgram(bool advertised = true)
-    {
-        // A name of the test's own: the tests of other displays advertise their phones on the same daemon.
-        const QString name =
-            QStringLiteral("Test Phone %1").arg(testing::UnitTest::GetInstance()->current_test_info()->name());
-        platform::Defaults &defaults = MRKOUtils::userDefaults();
-        defaults.setBool(true, QStringLiteral("FirstTimeRun"));
-        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
-        defaults.setObject(name, QStringLiteral("CurrentServiceName"));
-        defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
-        defaults.setInteger(1, QStringLiteral("WantsMouseTracking"));
-        defaults.setInteger(1, QStringLiteral("DissolveModeKey")); // freeze: the stroke stays
-        defaults.setInteger(3, QStringLiteral("AllToolsThicknessKey"));
-        defaults.setObject(QStringLiteral("cnVuSW5rb3JhOiw3ODY0MzIsMiww"), QStringLiteral("ShortcutActivate"));
-        (void)defaults.flush(); // the program reads the file
-
-        EXPECT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
-        if (advertised && !advertise(advertisement, name, phone))
-            return false;
-        before = screenshot();
-        program.process.setProcessEnvironment(testDaemonEnvironment());
-        program.process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&program.process, &QProcess::readyRead, [this] { output += program.process.readAll(); });
-        program.process.start(QStringLiteral(INKORA_PROGRAM), {});
-        if (!program.process.waitForStarted(10000)) {
-            ADD_FAILURE() << "the program does not start";
-            return false;
-        }
-        return true;
-    }
-
-    static bool advertise(Process &advertisement, const QString &name, const TestPhone &phone)
-    {
-        advertisement.process.setProcessEnvironment(testDaemonEnvironment());
-        advertisement.process.start(
-            QStringLiteral("avahi-publish"),
-            {QStringLiteral("-s"), name, QStringLiteral("_inkora._udp"), QString::number(phone.port())});
-        if (!advertisement.process.waitForStarted(10000)) {
-            ADD_FAILURE() << "avahi-publish does not start";
-            return false;
-        }
-        return true;
-    }
-
-    /// What the program sent from its last connection (A0) on, leaving out requests and what it sent twice in a row: a
-    /// busy machine sends an unanswered request again after 1.5 s, and leaves (A1) and starts over a connection
-    /// unanswered for 2 s.
-    QList<QByteArray> session() const
-    {
-        qsizetype start = -1;
-        for (qsizetype i = 0; i < phone.received.size() && (start < 0 || phone.received.at(i) != hex("FEEDFACEA2"));
-             ++i) {
-            if (phone.received.at(i) == hex("FEEDFACEA0"))
-                start = i;
-        }
-        QList<QByteArray> messages;
-        for (qsizetype i = start; start >= 0 && i < phone.received.size(); ++i) {
-            const QByteArray &datagram = phone.received.at(i);
-            const bool request = datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
-            if (!request && (messages.isEmpty() || messages.last() != datagram))
-                messages << datagram;
-        }
-        return messages;
-    }
-
-    /// Until the program acknowledges the connection (A2) the phone answers its requests and its connection as a
-    /// phone does, again when they come again (each request comes from a socket of its own); true once the session
-    /// holds `count` messages.
-    bool sessionReaches(int count)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                phone.poll();
-                bool requested = false;
-                bool connected = false;
-                for (; m_answered < phone.received.size(); ++m_answered) {
-                    const QByteArray &datagram = phone.received.at(m_answered);
-                    requested |= datagram == hex("FEEDFACEED") || datagram == hex("FEEDFACEEF");
-                    connected |= datagram == hex("FEEDFACEA0");
-                    m_acknowledged |= datagram == hex("FEEDFACEA2");
-                }
-                if (requested && !m_acknowledged)
-                    phone.reply(hex("FEEDFACEED"));
-                if (connected && !m_acknowledged)
-                    phone.reply(hex("FEEDFACEA0"));
-                return session().size() >= count;
-            },
-            30000);
-    }
-
-    /// Starts the program and runs the handshake up to the state record; false, with a failure, when that fails.
-    bool startConnected()
-    {
-        if (!startProgram())
-            return false;
-        // A sanitised program launches slowly on a busy machine; it looks for the phone once launched.
-        if (!QTest::qWaitFor([&] { return output.contains("finishAppLaunching"); }, 120000) || !sessionReaches(3)) {
-            ADD_FAILURE() << "the phone is not connected\n" << output.constData();
-            return false;
-        }
-        return true;
-    }
-
-    /// The pointer follows the phone through a filter that steps on a timer, which falls behind on a busy machine: the
-    /// phone is held at the angles until the screen changes at the point. A lost datagram is made good by sending the
-    /// motion again.
-    bool holdUntilChangedAt(double pitch, double yaw, QPoint at)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                phone.reply(motion(pitch, yaw));
-                return screenshotPixel(screenshot(), at.x(), at.y()) != screenshotPixel(before, at.x(), at.y());
-            },
-            30000);
-    }
-
-    TestPhone phone;
-    Process advertisement;
-    QImage before;     // the screen before the program started
-    QByteArray output; // before the program, whose end delivers its last output into it
-    Process program;
-
-private:
-    qsizetype m_answered = 0;
-    bool m_acknowledged = false;
-};
+using RemoteX11Test = PhoneProgramFixture;
 
 TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
 {

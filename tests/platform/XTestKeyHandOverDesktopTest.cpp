@@ -1,0 +1,72 @@
+#include "platform/Keys.h"
+#include "platform/linux/XTestSyntheticInput.h"
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/KeyPrinter.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+// Keys for another program's window under a window manager (openbox), which keeps its own account of who has the
+// keyboard: it is asked to hand the keyboard over, and to hand it back.
+namespace {
+
+/// Counts the keys that reach it.
+class KeyCounter final : public QWidget
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++keys; }
+};
+
+/// The window that has the input focus, as the X server tells.
+quint64 focusedWindow()
+{
+    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
+
+using XTestKeyHandOverDesktopTest = InkoraFixture;
+
+} // namespace
+
+TEST_F(XTestKeyHandOverDesktopTest, KeysPostedInABurstArriveInOrderOnceEachAndTheKeyboardComesBack)
+{
+    const auto input = platform::XTestSyntheticInput::create();
+    ASSERT_TRUE(input);
+    KeyPrinter other;
+    const quint64 xev = other.start();
+    ASSERT_NE(xev, 0u) << other.output().constData();
+    KeyCounter ours;
+    ours.setGeometry(500, 100, 200, 200);
+    ours.show();
+    ASSERT_TRUE(waitFor([&] {
+        ours.activateWindow();
+        return focusedWindow() == ours.winId();
+    })) << "our window takes the keyboard";
+    other.clear();
+
+    for (const quint16 key : {platform::kKeyRightArrow, platform::kKeyLeftArrow, platform::kKeyJ})
+        EXPECT_TRUE(input->postKeystroke(key, 0, xev));
+    EXPECT_TRUE(input->forwardKeystroke(platform::kKeyRightArrow, 0, xev));
+
+    EXPECT_TRUE(waitFor([&] { return other.pressed().size() >= 4 && !input->isHandingOver(); }))
+        << other.output().constData();
+    EXPECT_EQ(other.pressed(), (QStringList{QStringLiteral("Right"), QStringLiteral("Left"), QStringLiteral("j"),
+                                            QStringLiteral("Right")}));
+    EXPECT_TRUE(waitFor([&] { return focusedWindow() == ours.winId(); }))
+        << "the keyboard is on " << focusedWindow() << ", not back on " << ours.winId();
+    EXPECT_EQ(ours.keys, 0);
+
+    // A window that is not on screen gets no key, and the keyboard stays.
+    QWidget unmapped;
+    const quint64 hidden = unmapped.winId();
+    log().expectWarning(QStringLiteral("is not on screen; key not sent"));
+    EXPECT_TRUE(input->postKeystroke(platform::kKeyJ, 0, hidden));
+    EXPECT_FALSE(input->isHandingOver());
+    EXPECT_EQ(focusedWindow(), ours.winId());
+    EXPECT_EQ(other.pressed().size(), 4);
+}
