@@ -16,9 +16,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <optional>
 
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
@@ -46,23 +43,6 @@ protected:
 quint64 focusedWindow()
 {
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
-/// The top-level window under the pointer, which gets its clicks: input-only ones too.
-quint64 windowUnderPointer()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    quint64 child = 0;
-    if (c && !xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
-            child = reply->child;
-            std::free(reply);
-        }
-    }
-    if (c)
-        xcb_disconnect(c);
-    return child;
 }
 
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
@@ -352,8 +332,8 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     waitUntilIdle(m_inkora.processId());
     const quint64 panel = windowOfSize(roll.size())->id;
     ASSERT_TRUE(movePointer(roll.center()));
-    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
-        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 
     const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
@@ -366,8 +346,8 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     waitUntilIdle(m_inkora.processId());
     ASSERT_TRUE(shows(roll));
     ASSERT_TRUE(movePointer(roll.center()));
-    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
-        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 }
 
 // openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and
