@@ -187,7 +187,7 @@ void WindowStack::restack()
         if (isOverrideRedirect(*window)) {
             if (above && system)
                 system->stackBelow(*window, *above);
-            else
+            else if (!system || !system->raiseUnderHelper(*window))
                 window->raise();
         }
         above = window;

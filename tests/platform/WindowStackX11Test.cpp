@@ -5,10 +5,14 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +31,43 @@ std::unique_ptr<QWidget> floatingWindow(const QRect &frame)
     window->setGeometry(frame);
     return window;
 }
+
+/// A window of another program, made on a connection of its own; its class says whose it is.
+class ForeignWindow final
+{
+public:
+    explicit ForeignWindow(const QByteArray &windowClass)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_id = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_id, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+        const QByteArray instanceAndClass = windowClass.toLower() + '\0' + windowClass + '\0';
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            std::uint32_t(instanceAndClass.size()), instanceAndClass.constData());
+        xcb_map_window(m_connection, m_id);
+        xcb_flush(m_connection);
+    }
+    ~ForeignWindow() { xcb_disconnect(m_connection); }
+    ForeignWindow(const ForeignWindow &) = delete;
+    ForeignWindow &operator=(const ForeignWindow &) = delete;
+
+    [[nodiscard]] std::uint32_t id() const { return m_id; }
+    void raise()
+    {
+        const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, m_id, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_id = 0;
+};
 
 class WindowStackX11Test : public InkoraFixture
 {
@@ -84,4 +125,30 @@ TEST_F(WindowStackX11Test, AWindowRaisedByItselfGoesBackUnderThoseOfHigherLevels
         << "the bar " << m_probe.window(idOf(*bar))->stackIndex << ", the raised overlay "
         << m_probe.window(idOf(*overlay))->stackIndex;
     EXPECT_EQ(stack.stackingOrder(), (QList<QWidget *>{otherOverlay.get(), overlay.get(), bar.get()}));
+}
+
+// Our helper program's indicator stands above our windows: our restacks stay under it, and go over another program's
+// window that was raised. Raised over the indicator, the overlay would hide it until the helper raised it again.
+TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorAndGoOverOtherPrograms)
+{
+    WindowStack &stack = WindowStack::shared();
+    ForeignWindow other("Browser");
+    ForeignWindow indicator(QCoreApplication::applicationName().toUtf8() + "Helper");
+    const auto overlay = floatingWindow(m_screen);
+    const auto bar = floatingWindow(QRect(0, 100, 60, 446));
+    overlay->show();
+    bar->show();
+    stack.setLevel(*overlay, 29);
+    stack.setLevelAbove(*bar, *overlay, 1);
+    ASSERT_TRUE(stackedBottomFirst({other.id(), indicator.id(), idOf(*overlay), idOf(*bar)}));
+    indicator.raise(); // as the helper does whenever another program's window went over it
+    ASSERT_TRUE(stackedBottomFirst({idOf(*overlay), idOf(*bar), indicator.id()}));
+
+    stack.orderFront(*overlay);
+    EXPECT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), idOf(*bar), indicator.id()}))
+        << "the indicator " << m_probe.window(indicator.id())->stackIndex << ", the bar "
+        << m_probe.window(idOf(*bar))->stackIndex;
+
+    other.raise();
+    EXPECT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), idOf(*bar)})) << "ours go back over the other window";
 }
