@@ -172,10 +172,15 @@ void CanvasText::becomeTextViewAsFirstResponder()
         shell.forceBringAppOnFrontWithoutToolbarIfNeeded();
     }
     if (QWidget *window = s_editor->window()) {
-        if (auto *overlay = qobject_cast<MRKOWindow *>(window))
+        auto *overlay = qobject_cast<MRKOWindow *>(window);
+        if (overlay)
             overlay->updateKeyAcceptance();
         window->activateWindow();
-        window->raise();
+        // In front of its own level only: the tool bar and what else stands above the overlay stays above it.
+        if (overlay)
+            overlay->orderFront();
+        else
+            window->raise();
     }
     s_editor->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,6 @@
 #include "platform/WindowStack.h"
 
+#include "platform/RaiseWatch.h"
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,6 +64,8 @@ WindowStack &WindowStack::shared()
     return *stack;
 }
 
+WindowStack::~WindowStack() = default;
+
 void WindowStack::setLevel(QWidget &window, int level)
 {
     place(window, level, {});
@@ -90,6 +94,15 @@ void WindowStack::place(QWidget &window, int level, std::function<int()> follows
         std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.window == &window; });
     if (it == m_entries.end()) {
         m_entries.append(Entry{&window, level, std::move(follows)});
+        // QWidget::raise() takes a window over every other, those of higher levels too: it goes back in front of
+        // its own level only.
+        if (!m_raiseWatch) {
+            m_raiseWatch = std::make_unique<RaiseWatch>([this](QWidget &raised) {
+                if (!m_restacking)
+                    orderFront(raised);
+            });
+        }
+        m_raiseWatch->watch(window);
     } else {
         // The order goes by levels alone: the same level now needs no restack.
         const bool unchanged = it->level == level;
@@ -152,6 +165,7 @@ void WindowStack::restack()
     // A framed window that someone else unmapped (Qt still calls it visible) has no frame any more: raised, it
     // would go over every override-redirect window, and those placed under it with it.
     WindowSystem *system = services().windowSystem.get();
+    const QScopedValueRollback<bool> ours(m_restacking, true);
     const auto placed = [system](QWidget &window) {
         return window.isVisible() && (isOverrideRedirect(window) || !system || system->isOnScreen(window));
     };
@@ -173,7 +187,7 @@ void WindowStack::restack()
         if (isOverrideRedirect(*window)) {
             if (above && system)
                 system->stackBelow(*window, *above);
-            else
+            else if (!system || !system->raiseUnderHelper(*window))
                 window->raise();
         }
         above = window;

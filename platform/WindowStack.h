@@ -12,10 +12,13 @@
 
 namespace platform {
 
+class RaiseWatch;
+
 /// Keeps our own floating windows in level order: a window with a higher level is never below one with a lower
-/// level. Restacks whenever one of them is shown or changes level; equal levels keep the order they had. No window
-/// manager keeps our override-redirect windows on top, so while one is shown another program's window that is
-/// mapped or raised puts them back above it.
+/// level. Restacks whenever one of them is shown, raised or changes level; equal levels keep the order they had, and
+/// one raised by QWidget::raise() goes in front of those of its level only. No window manager keeps our
+/// override-redirect windows on top, so while one is shown another program's window that is mapped or raised puts
+/// them back above it.
 class WindowStack final
 {
 public:
@@ -27,6 +30,7 @@ public:
     static constexpr int kAlertLevel = std::numeric_limits<int>::max();
 
     static WindowStack &shared();
+    ~WindowStack();
 
     void setLevel(QWidget &window, int level);
     /// Keeps `window` at the level that `level` answers, asked again at every restack: for a window whose place is
@@ -64,8 +68,10 @@ private:
 
     QList<Entry> m_entries; // in the order they were last raised
     std::unique_ptr<WindowSystem::Monitor> m_foreignMonitor;
+    std::unique_ptr<RaiseWatch> m_raiseWatch; // made with the first window
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_restackObservers;
     bool m_restackPending = false;
+    bool m_restacking = false; // the raises are our own
 };
 
 } // namespace platform

@@ -117,6 +117,14 @@ public:
         Q_UNUSED(window)
         Q_UNUSED(above)
     }
+    /// Raises our override-redirect `window` over every other program's window but those of our helper program on
+    /// top of the stack: its tool indicator stands above ours, and raised over it, it would show under the overlay
+    /// until the helper raised it again. False where that cannot be done: the caller raises the window itself.
+    [[nodiscard]] virtual bool raiseUnderHelper(QWidget &window)
+    {
+        Q_UNUSED(window)
+        return false;
+    }
     /// While on, an invisible window of the same frame lies just under `window` and hands every pointer event it
     /// gets to `window`: a shaped window still takes the pointer outside its shape. Call again after `window` was
     /// moved or restacked.

@@ -693,6 +693,39 @@ void XcbWindowSystem::stackBelow(QWidget &window, QWidget &above)
     xcb_flush(c);
 }
 
+bool XcbWindowSystem::raiseUnderHelper(QWidget &window)
+{
+    xcb_connection_t *c = d->connection;
+    const auto id = xcb_window_t(window.winId());
+    // The helper's windows that lie on top of all others but `window`, from the top down; the first other shown
+    // window ends them. Its class begins with ours.
+    const QString ours = QCoreApplication::applicationName();
+    xcb_window_t lowestHelper = XCB_NONE;
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, d->root), nullptr));
+    if (tree && !ours.isEmpty()) {
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+            if (children[i] == id || !d->isViewable(children[i]))
+                continue;
+            if (d->isOurs(children[i]) || !d->windowClass(children[i]).startsWith(ours))
+                break;
+            lowestHelper = children[i];
+        }
+    }
+    if (lowestHelper == XCB_NONE) {
+        const std::uint32_t config[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, config);
+    } else {
+        // One that goes meanwhile gives an error that only says so: dropped, the window stays where it was.
+        const std::uint32_t config[] = {lowestHelper, XCB_STACK_MODE_BELOW};
+        const xcb_void_cookie_t cookie =
+            xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, config);
+        xcb_discard_reply(c, cookie.sequence);
+    }
+    xcb_flush(c);
+    return true;
+}
+
 void NullWindowSystem::activateWindow(QWidget &window)
 {
     window.activateWindow();

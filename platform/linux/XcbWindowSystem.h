@@ -37,6 +37,7 @@ public:
     [[nodiscard]] std::unique_ptr<WindowSurface> makeWindowSurface(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
     void stackBelow(QWidget &window, QWidget &above) override;
+    [[nodiscard]] bool raiseUnderHelper(QWidget &window) override;
 
 private:
     struct Private;

@@ -105,23 +105,6 @@ quint64 focusedWindow()
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
-/// The top-level window under the pointer, which gets its clicks: input-only ones too.
-quint64 windowUnderPointer()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    quint64 child = 0;
-    if (c && !xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
-            child = reply->child;
-            std::free(reply);
-        }
-    }
-    if (c)
-        xcb_disconnect(c);
-    return child;
-}
-
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
 bool litBlue(const QImage &shot, const QRect &box)
 {
@@ -452,8 +435,8 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     waitUntilIdle(m_inkora.processId());
     const quint64 panel = windowOfSize(roll.size())->id;
     ASSERT_TRUE(movePointer(roll.center()));
-    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
-        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 
     const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
@@ -466,8 +449,8 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     waitUntilIdle(m_inkora.processId());
     ASSERT_TRUE(shows(roll));
     ASSERT_TRUE(movePointer(roll.center()));
-    EXPECT_TRUE(waitFor([&] { return windowUnderPointer() == panel; }))
-        << "under the pointer: " << windowUnderPointer() << ", not the panel " << panel;
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 }
 
 // openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and

@@ -110,3 +110,17 @@ std::vector<XcbWindowProbe::Window> XcbWindowProbe::mappedWindowsOfProcess(qint6
     }
     return windows;
 }
+
+std::uint32_t XcbWindowProbe::windowUnderPointer()
+{
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    return pointer ? pointer->child : 0;
+}
+
+std::uint32_t XcbWindowProbe::inputFocus()
+{
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return focus ? focus->focus : 0;
+}

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] std::optional<Window> mappedWindowOfProcess(qint64 pid);
     /// Every mapped top-level window of `pid`, bottom first.
     [[nodiscard]] std::vector<Window> mappedWindowsOfProcess(qint64 pid);
+    /// The top-level window under the pointer, which gets its clicks: input-only ones too; 0 for none.
+    [[nodiscard]] std::uint32_t windowUnderPointer();
+    /// The window that has the input focus; 0 for none.
+    [[nodiscard]] std::uint32_t inputFocus();
 
 private:
     [[nodiscard]] std::vector<std::uint32_t> stackingOrder();
