@@ -11,6 +11,7 @@
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
+#include "snapshots/OrphanShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -51,6 +52,7 @@ void MRKOPersistentData::resetShared()
 MRKOPersistentData::MRKOPersistentData()
 {
     loadData();
+    takeBackShotFiles();
 }
 
 MRKOPersistentData::~MRKOPersistentData() = default;
@@ -370,4 +372,19 @@ bool MRKOPersistentData::applicationShouldTerminate()
     if (!m_unwritten.empty() && !inkora::askToQuitAnyway())
         return false;
     return inkora::storeShouldTerminate(managedObjectContext());
+}
+
+void MRKOPersistentData::takeBackShotFiles()
+{
+    inkora::StoreContext *context = managedObjectContext();
+    if (!context)
+        return;
+    const QStringList files = inkora::StoreDatabase::shared().takeOrphanShotFiles();
+    QString reason;
+    // Records that cannot be saved now are saved with the next change, or found again at the next start.
+    if (inkora::OrphanShotFiles::takeBack(files, *this) == 0 || context->save(&reason))
+        return;
+    // Once the roll is made: an alert's own event loop must not find it half made.
+    const platform::ErrorReport told = inkora::saveError(context->name(), reason);
+    platform::DispatchQueue::main().async([told] { (void)platform::services().alerts->presentError(told); });
 }

@@ -110,6 +110,8 @@ private:
     void settleWriteOf(const SnapInfo *info);
     /// Starts the writes of the files that could not be written before.
     void writeUnwrittenFiles();
+    /// At the first use: shot files that no record names come back into the roll.
+    void takeBackShotFiles();
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it

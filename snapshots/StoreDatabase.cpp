@@ -356,6 +356,7 @@ struct StoreDatabase::Private
     std::array<std::unique_ptr<StoreContext>, 2> contexts;
     std::array<std::optional<platform::ErrorReport>, 2> setUpErrors;
     QHash<QString, sqlite3_stmt *> statements; // finalised with the connection
+    QStringList orphanShotFiles;               // until the roll takes them
 
     ~Private()
     {
@@ -404,8 +405,8 @@ struct StoreDatabase::Private
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
-    /// Shot files of both stores' folders that no record of either names, and that were there before this start.
-    void sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
+    /// Shot files of the roll's folders that no record of either store names, and that were there before this start.
+    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
 };
 
 namespace {
@@ -445,6 +446,11 @@ StoreContext *StoreDatabase::context(Store store) const
 std::optional<platform::ErrorReport> StoreDatabase::takeSetUpError(Store store)
 {
     return std::exchange(d->setUpErrors[size_t(store)], std::nullopt);
+}
+
+QStringList StoreDatabase::takeOrphanShotFiles()
+{
+    return std::exchange(d->orphanShotFiles, {});
 }
 
 QString StoreDatabase::damagedName(const QString &path)
@@ -532,11 +538,11 @@ void StoreDatabase::open()
         // Only with every record at hand: a store made anew lost its records, and its shots' files are all that is
         // left of them.
         if (bothExisted)
-            d->sweepOrphanShotFiles(shotFolders[1], startedAt);
+            d->findOrphanShotFiles(shotFolders[0], startedAt);
     }
 }
 
-void StoreDatabase::Private::sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
+void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
 {
     QString error;
     sqlite3_stmt *files = statement(
@@ -562,7 +568,7 @@ void StoreDatabase::Private::sweepOrphanShotFiles(const QStringList &kindFolders
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    (void)OrphanShotFiles::sweep(kindFolders, named, startedAt);
+    orphanShotFiles = OrphanShotFiles::find(kindFolders, named, startedAt);
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)
