@@ -778,11 +778,16 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
     }
     SavePlan plan;
     bool written = exec(d->db.get(), QStringLiteral("BEGIN IMMEDIATE"), error);
+    const qint64 changesBefore = sqlite3_total_changes64(d->db.get());
     for (StoreContext *context : contexts) {
         if (written && context)
             written = d->writeContext(*context, plan, error);
     }
-    if (written)
+    // Changes that wrote no row (a shot whose file is still being written) commit nothing: a commit across both
+    // files writes a super-journal even then, which a full disk refuses.
+    if (written && sqlite3_total_changes64(d->db.get()) == changesBefore)
+        written = exec(d->db.get(), QStringLiteral("ROLLBACK"), error);
+    else if (written)
         written = exec(d->db.get(), QStringLiteral("COMMIT"), error);
     if (!written) {
         if (!sqlite3_get_autocommit(d->db.get()))
