@@ -302,6 +302,7 @@ public:
     // Quit
     [[nodiscard]] TerminateReply applicationShouldTerminate() { return m_launch->applicationShouldTerminate(); }
     void terminate() { m_launch->terminate(); }
+    void terminateWithoutAsking() { m_launch->terminateWithoutAsking(); }
 
     // Showing and hiding
     void runInkora(const platform::Event *sender) { m_overlay->runInkora(sender); }

@@ -409,12 +409,24 @@ LaunchSequence::TerminateReply LaunchSequence::applicationShouldTerminate()
 
 void LaunchSequence::terminate()
 {
-    // Whatever the stores find now is told at the next start: nobody may be there to answer, as at a signal.
-    inkora::QuitSafeAlerts::beginQuitting();
-    if (applicationShouldTerminate() == TerminateReply::Cancel)
+    if (m_askingToQuit || inkora::QuitSafeAlerts::isQuitting())
         return;
+    // The user asked: what the stores cannot save is asked now, and a cancel keeps the program and what it holds.
+    m_askingToQuit = true;
+    const TerminateReply reply = applicationShouldTerminate();
+    m_askingToQuit = false;
+    // A signal that came while a question was open has quit already.
+    if (reply == TerminateReply::Cancel || inkora::QuitSafeAlerts::isQuitting())
+        return;
+    terminateWithoutAsking();
+}
+
+void LaunchSequence::terminateWithoutAsking()
+{
+    // From here on whatever the stores find is told at the next start; the quit sequence saves them.
+    inkora::QuitSafeAlerts::beginQuitting();
     // Not quit(): it first closes every window and gives up when one refuses, as a popover does, which left the
-    // program running with its windows half closed.
+    // program running with its windows half closed. exit() also ends the event loop of a question still open.
     QCoreApplication::exit(0);
 }
 
@@ -456,6 +468,11 @@ void LaunchSequence::applicationWillTerminate()
         MRKOUtils::removeTempDir();
     if (m_app.cleanUpRecentlyDeletedOnQuit())
         MRKOSnapshotManager::sharedSnapshotManager().cleanUpTrashIfNeeded();
+    // Shots whose files could not be written yet are kept where there is room, or the next start tells of them.
+    if (MRKOSnapshotManager::isMade()) {
+        MRKOPersistentData::sharedData().saveAtQuit();
+        MRKOPersistentTrash::sharedTrash().saveAction();
+    }
     // Nothing of the stores' files is left half done.
     if (MRKOSnapshotManager::isMade()) {
         MRKOPersistentTrash::sharedTrash().waitForFileDeletions();

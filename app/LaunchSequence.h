@@ -54,8 +54,13 @@ public:
     void markProxyDocAsEditedIfNeeded();
     void undoManagerDidSomeAction();
     [[nodiscard]] TerminateReply applicationShouldTerminate();
-    /// The framework's terminate: asks, then quits through the event loop's end, where the quit sequence runs.
+    /// The quit the user asked for (the quit command, the status menu, the phone): asks what the stores need asked,
+    /// and unless the user cancels, quits through the event loop's end, where the quit sequence runs. Nothing while a
+    /// question of an earlier one is open or the quit has begun.
     void terminate();
+    /// A quit nobody may be there to answer (a termination signal, a smoke test's timer): asks nothing; what the
+    /// quit sequence finds is kept for the next start.
+    void terminateWithoutAsking();
     /// At quit, once: removes the helper's log-in item unless the user asked to run at start-up.
     void applicationWillTerminate();
 
@@ -71,6 +76,7 @@ private:
     AppDelegate &m_app; // the owner
     bool m_didFinishLaunching = false;
     bool m_didTerminate = false;
+    bool m_askingToQuit = false;                     // a question of the user's quit is open
     std::unique_ptr<QObject> m_initialGlobalMonitor; // while the launch waits for a modifier change
     std::unique_ptr<QObject> m_initialLocalMonitor;
     std::unique_ptr<QObject> m_appStateObserver;

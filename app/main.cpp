@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
             (void)MRKOSnapshotDoc::openDocumentAtPath(path);
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
-    inkora::quitOnTerminationSignals([d = delegate.get()] { d->terminate(); });
+    // Nobody may be there to answer a question at a signal, as when the session ends.
+    inkora::quitOnTerminationSignals([d = delegate.get()] { d->terminateWithoutAsking(); });
     inkora::endCleanlyWhenTheDisplayIsLost([d = delegate.get()] { d->applicationWillTerminate(); });
     // The launch completes once the event loop runs.
     QTimer::singleShot(0, delegate.get(), [d = delegate.get(), documents] {
@@ -81,7 +82,7 @@ int main(int argc, char *argv[])
 
     // Quits cleanly after a given time when asked to, for smoke tests.
     if (const QByteArray ms = qgetenv("INKORA_QUIT_AFTER_MS"); !ms.isEmpty())
-        QTimer::singleShot(ms.toInt(), delegate.get(), &AppDelegate::terminate);
+        QTimer::singleShot(ms.toInt(), delegate.get(), &AppDelegate::terminateWithoutAsking);
     const int status = QApplication::exec();
     // Everything that talks to the bus or the X server goes while both connections still work.
     delegate.reset();

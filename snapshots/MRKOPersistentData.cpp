@@ -11,7 +11,9 @@
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
+#include "snapshots/OrphanShotFiles.h"
 #include "snapshots/Sequence.h"
+#include "snapshots/ShotsKeptAtQuit.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 #include "snapshots/StoreDatabase.h"
@@ -51,6 +53,7 @@ void MRKOPersistentData::resetShared()
 MRKOPersistentData::MRKOPersistentData()
 {
     loadData();
+    takeBackShotFiles();
 }
 
 MRKOPersistentData::~MRKOPersistentData() = default;
@@ -266,9 +269,11 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is kept in "
                           "memory and written again at the next save")
                .arg(info->name(), pending.path, *pending.failure);
-    if (retried)
+    if (retried) {
+        unwritten->failure = *pending.failure;
         return; // the user was told the first time
-    m_unwritten.push_back({info, pending.snapshot, pending.path});
+    }
+    m_unwritten.push_back({info, pending.snapshot, pending.path, *pending.failure});
     const QString cause = pending.failure->isEmpty() ? QString() : *pending.failure + QStringLiteral(". ");
     platform::services().alerts->runModal(
         {QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
@@ -367,7 +372,52 @@ bool MRKOPersistentData::applicationShouldTerminate()
     settlePendingWrites();
     writeUnwrittenFiles();
     settlePendingWrites();
-    if (!m_unwritten.empty() && !inkora::askToQuitAnyway())
+    if (!m_unwritten.empty() &&
+        !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), m_unwritten.back().failure))
         return false;
     return inkora::storeShouldTerminate(managedObjectContext());
+}
+
+void MRKOPersistentData::saveAtQuit()
+{
+    settlePendingWrites();
+    writeUnwrittenFiles();
+    settlePendingWrites();
+    (void)inkora::saveAndReport(managedObjectContext());
+    if (m_unwritten.empty())
+        return;
+    std::vector<inkora::ShotsKeptAtQuit::Shot> shots;
+    for (const UnwrittenShot &shot : m_unwritten)
+        shots.push_back({shot.snapshot, shot.path, shot.info->date()});
+    const QString why = m_unwritten.back().failure;
+    m_unwritten.clear(); // kept or told as lost: nothing is written here any more
+    const inkora::ShotsKeptAtQuit::Kept kept = inkora::ShotsKeptAtQuit::keep(shots);
+    if (kept.lost > 0)
+        platform::services().alerts->presentError(inkora::shotsLostAtQuit(kept.lost, why.isEmpty() ? kept.why : why));
+}
+
+void MRKOPersistentData::takeBackShotFiles()
+{
+    inkora::StoreContext *context = managedObjectContext();
+    if (!context)
+        return; // kept shots stay kept until the roll can take them
+    const inkora::ShotsKeptAtQuit::BroughtBack back = inkora::ShotsKeptAtQuit::bringBack();
+    QStringList files = inkora::StoreDatabase::shared().takeOrphanShotFiles();
+    for (const QString &file : back.files) {
+        if (!files.contains(file))
+            files.append(file);
+    }
+    std::vector<platform::ErrorReport> told;
+    QString reason;
+    // Records that cannot be saved now are saved with the next change, or found again at the next start.
+    if (inkora::OrphanShotFiles::takeBack(files, *this) > 0 && !context->save(&reason))
+        told.push_back(inkora::saveError(context->name(), reason));
+    if (back.left > 0)
+        told.push_back(inkora::shotsStillKept(back.left, back.why, inkora::ShotsKeptAtQuit::folder()));
+    // Once the roll is made: an alert's own event loop must not find it half made.
+    if (!told.empty())
+        platform::DispatchQueue::main().async([told] {
+            for (const platform::ErrorReport &error : told)
+                (void)platform::services().alerts->presentError(error);
+        });
 }

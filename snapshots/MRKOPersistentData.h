@@ -64,9 +64,13 @@ public:
     /// Writes again the files of shots that could not be written, then saves when anything changed; a failure is
     /// shown to the user. False when the changes could not be saved.
     bool saveAction();
-    /// At quit: true to quit now, false to cancel the quit. Shots whose files still cannot be written make the user
-    /// choose between quitting anyway and staying.
+    /// At a quit the user asked for: true to quit now, false to cancel the quit. Shots whose files still cannot be
+    /// written make the user choose, told how many, between quitting anyway and staying.
     [[nodiscard]] bool applicationShouldTerminate();
+    /// As the program ends, whoever asked for it: waits for the files being written, writes again those that could
+    /// not be and saves. Shots whose files still cannot be written are kept elsewhere where there is room; those that
+    /// cannot be are told as lost, with why (the next start tells it when the program is quitting).
+    void saveAtQuit();
 
     /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();
@@ -103,6 +107,7 @@ private:
         std::shared_ptr<SnapInfo> info;
         std::shared_ptr<MRKOSnapshot> snapshot;
         QString path;
+        QString failure; // why its last write failed
     };
     void startWrite(const std::shared_ptr<SnapInfo> &info, const std::shared_ptr<MRKOSnapshot> &snapshot,
                     const QString &path);
@@ -110,6 +115,9 @@ private:
     void settleWriteOf(const SnapInfo *info);
     /// Starts the writes of the files that could not be written before.
     void writeUnwrittenFiles();
+    /// At the first use: shots kept at the last quit go back to their places, and shot files that no record names
+    /// come back into the roll.
+    void takeBackShotFiles();
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it

@@ -1,18 +1,75 @@
 #include "snapshots/OrphanShotFiles.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshot.h"
+#include "snapshots/Sequence.h"
+#include "snapshots/SnapInfo.h"
+#include "snapshots/StoreContext.h"
+#include "snapshots/StoreDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace inkora {
 
-int OrphanShotFiles::sweep(const QStringList &kindFolders, const QSet<QString> &named, const QDateTime &startedAt)
+namespace {
+
+/// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.
+std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername)
 {
-    int trashed = 0;
-    int removed = 0;
-    QStringList stuck;
+    std::vector<std::shared_ptr<Sequence>> *array = roll.arrayForSequenceType(type);
+    StoreContext *context = roll.managedObjectContext();
+    if (!array || !context)
+        return nullptr;
+    const auto found = std::find_if(array->begin(), array->end(), [&](const std::shared_ptr<Sequence> &sequence) {
+        return sequence->foldername() == foldername;
+    });
+    if (found != array->end())
+        return *found;
+    std::shared_ptr<Sequence> sequence = context->insertSequence();
+    sequence->setName(QStringLiteral("%1 Sequence").arg(AppFolders::sequenceNameWithType(type)));
+    sequence->setDate(QDateTime::currentDateTimeUtc());
+    sequence->setFoldername(foldername);
+    sequence->setParentFolder(AppFolders::sequenceNameWithType(type));
+    array->push_back(sequence);
+    return sequence;
+}
+
+/// Where a record of that date stands among the sequence's records, newest first.
+size_t placeByDate(const Sequence &sequence, const QDateTime &date)
+{
+    const std::vector<std::shared_ptr<SnapInfo>> &infos = sequence.snapInfos().objects();
+    const auto older = std::find_if(infos.begin(), infos.end(), [&](const std::shared_ptr<SnapInfo> &info) {
+        return info->date().isValid() && info->date() < date;
+    });
+    return size_t(older - infos.begin());
+}
+
+void setAside(const QString &path)
+{
+    const QString aside = StoreDatabase::damagedName(path);
+    if (QFile::rename(path, aside))
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("OrphanShotFiles: %1, which no record names, does not read as a shot; set aside as %2")
+                   .arg(path, aside);
+    else
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("OrphanShotFiles: %1, which no record names, does not read as a shot and cannot be set "
+                              "aside; it stays where it is")
+                   .arg(path);
+}
+
+} // namespace
+
+QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
+                                  const QDateTime &startedAt)
+{
+    QStringList found;
     for (const QString &kind : kindFolders) {
         if (kind.isEmpty())
             continue;
@@ -21,34 +78,57 @@ int OrphanShotFiles::sweep(const QStringList &kindFolders, const QSet<QString> &
             if (sequence.isSymLink())
                 continue; // not a folder of ours
             const QFileInfoList files =
-                QDir(sequence.filePath()).entryInfoList({QStringLiteral("*.iksnapshot")}, QDir::Files | QDir::Hidden);
+                QDir(sequence.filePath())
+                    .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden);
             for (const QFileInfo &file : files) {
                 const QString path = QDir::cleanPath(file.absoluteFilePath());
                 // A file changed since this start may be one whose record is on its way.
-                if (named.contains(path) || file.isSymLink() || !(file.lastModified() < startedAt))
-                    continue;
-                if (QFile::moveToTrash(path))
-                    ++trashed;
-                else if (QFile::remove(path))
-                    ++removed;
-                else
-                    stuck.append(path);
+                if (!named.contains(path) && !file.isSymLink() && file.lastModified() < startedAt)
+                    found.append(path);
             }
         }
     }
-    if (trashed + removed > 0 || !stuck.isEmpty()) {
+    return found;
+}
+
+int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll)
+{
+    StoreContext *context = roll.managedObjectContext();
+    const QString support = AppFolders::applicationSupportDir();
+    if (!context || support.isEmpty())
+        return 0;
+    int takenBack = 0;
+    for (const QString &path : files) {
+        const QStringList place = QDir(support).relativeFilePath(path).split(QLatin1Char('/'));
+        const qint64 type = place.size() != 3                                    ? -1
+                            : place.at(0) == AppFolders::sequenceNameWithType(0) ? 0
+                            : place.at(0) == AppFolders::sequenceNameWithType(1) ? 1
+                                                                                 : -1;
+        if (type < 0)
+            continue; // no place of the roll's
+        const QFileInfo file(path);
+        const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithContentsOfFile(path);
+        if (!snapshot) {
+            setAside(path);
+            continue;
+        }
+        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, type, place.at(1));
+        if (!sequence)
+            continue;
+        const QDateTime date = file.lastModified().toUTC();
+        std::shared_ptr<SnapInfo> info = context->insertSnapInfo();
+        info->setName(snapshot->name());
+        info->setDate(date);
+        info->setFilename(file.completeBaseName());
+        const size_t index = placeByDate(*sequence, date);
+        sequence->snapInfos().insertObjectAtIndex(info, index);
+        ++takenBack;
         qCInfo(lcSnapshots).noquote()
-            << QStringLiteral("StoreDatabase: %1 shot files that no record names, left by an interrupted save: %2 "
-                              "moved to the trash, %3 removed%4")
-                   .arg(trashed + removed + int(stuck.size()))
-                   .arg(trashed)
-                   .arg(removed)
-                   .arg(stuck.isEmpty() ? QString()
-                                        : QStringLiteral(", %1 left where they are (%2)")
-                                              .arg(stuck.size())
-                                              .arg(stuck.join(QStringLiteral(", "))));
+            << QStringLiteral("OrphanShotFiles: \"%1\" (%2), whose record was lost, is back in the roll at place %3")
+                   .arg(snapshot->name(), path)
+                   .arg(index + 1);
     }
-    return trashed + removed;
+    return takenBack;
 }
 
 } // namespace inkora

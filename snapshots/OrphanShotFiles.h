@@ -5,16 +5,25 @@
 #include <QString>
 #include <QStringList>
 
+class MRKOPersistentData;
+
 namespace inkora {
 
 /// Shot files that no record names, as a process killed between writing a shot's file and saving its record leaves
-/// them. They go to the desktop's trash, or are removed where it cannot take them; what a record names stays.
+/// them, or a quit whose store could not be saved. Such a file holds the whole shot: the roll takes it back at its
+/// place by date. A file that does not read as a shot is set aside under a new name, never deleted; what a record
+/// names stays.
 class OrphanShotFiles final
 {
 public:
-    /// Sweeps the "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
-    /// absolute paths) and were last changed before `startedAt`, with one log line when any went. How many went.
-    static int sweep(const QStringList &kindFolders, const QSet<QString> &named, const QDateTime &startedAt);
+    /// The "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
+    /// absolute paths) and were last changed before `startedAt`.
+    [[nodiscard]] static QStringList find(const QStringList &kindFolders, const QSet<QString> &named,
+                                          const QDateTime &startedAt);
+    /// Takes each file that reads as a shot back into the roll's sequence of its folder (made when the roll has none),
+    /// its record named as the shot and dated as the file, among the others by date; sets aside each that does not
+    /// read. One log line a file; nothing is saved. How many were taken back.
+    static int takeBack(const QStringList &files, MRKOPersistentData &roll);
 };
 
 } // namespace inkora

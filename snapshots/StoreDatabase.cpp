@@ -387,6 +387,7 @@ struct StoreDatabase::Private
     std::array<std::unique_ptr<StoreContext>, 2> contexts;
     std::array<std::optional<platform::ErrorReport>, 2> setUpErrors;
     QHash<QString, sqlite3_stmt *> statements; // finalised with the connection
+    QStringList orphanShotFiles;               // until the roll takes them
 
     ~Private()
     {
@@ -435,8 +436,8 @@ struct StoreDatabase::Private
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
-    /// Shot files of both stores' folders that no record of either names, and that were there before this start.
-    void sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
+    /// Shot files of the roll's folders that no record of either store names, and that were there before this start.
+    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
 };
 
 namespace {
@@ -476,6 +477,11 @@ StoreContext *StoreDatabase::context(Store store) const
 std::optional<platform::ErrorReport> StoreDatabase::takeSetUpError(Store store)
 {
     return std::exchange(d->setUpErrors[size_t(store)], std::nullopt);
+}
+
+QStringList StoreDatabase::takeOrphanShotFiles()
+{
+    return std::exchange(d->orphanShotFiles, {});
 }
 
 QString StoreDatabase::damagedName(const QString &path)
@@ -563,11 +569,11 @@ void StoreDatabase::open()
         // Only with every record at hand: a store made anew lost its records, and its shots' files are all that is
         // left of them.
         if (bothExisted)
-            d->sweepOrphanShotFiles(shotFolders[1], startedAt);
+            d->findOrphanShotFiles(shotFolders[0], startedAt);
     }
 }
 
-void StoreDatabase::Private::sweepOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
+void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
 {
     QString error;
     sqlite3_stmt *files = statement(
@@ -593,7 +599,7 @@ void StoreDatabase::Private::sweepOrphanShotFiles(const QStringList &kindFolders
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    (void)OrphanShotFiles::sweep(kindFolders, named, startedAt);
+    orphanShotFiles = OrphanShotFiles::find(kindFolders, named, startedAt);
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)
@@ -803,11 +809,16 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
     }
     SavePlan plan;
     bool written = exec(d->db.get(), QStringLiteral("BEGIN IMMEDIATE"), error);
+    const qint64 changesBefore = sqlite3_total_changes64(d->db.get());
     for (StoreContext *context : contexts) {
         if (written && context)
             written = d->writeContext(*context, plan, error);
     }
-    if (written)
+    // Changes that wrote no row (a shot whose file is still being written) commit nothing: a commit across both
+    // files writes a super-journal even then, which a full disk refuses.
+    if (written && sqlite3_total_changes64(d->db.get()) == changesBefore)
+        written = exec(d->db.get(), QStringLiteral("ROLLBACK"), error);
+    else if (written)
         written = exec(d->db.get(), QStringLiteral("COMMIT"), error);
     if (!written) {
         if (!sqlite3_get_autocommit(d->db.get()))

@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     /// What the user is to be told about setting up the store (it failed, or a damaged file was replaced); given
     /// once.
     [[nodiscard]] std::optional<platform::ErrorReport> takeSetUpError(Store store);
+    /// The shot files that no record of either store named when both were opened, for the roll to take back; given
+    /// once. None when a store was made anew: its records are lost, and its shots' files are all that is left of them.
+    [[nodiscard]] QStringList takeOrphanShotFiles();
 
     /// Writes the changes of the contexts in one transaction; false with the reason when it was rolled back, the
     /// records then staying as changed as they were.

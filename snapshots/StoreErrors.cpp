@@ -79,4 +79,47 @@ bool askToQuitAnyway()
     return answer != platform::Alerts::kFirstButton + 1;
 }
 
+bool askToQuitWithUnwrittenShots(qsizetype count, const QString &why)
+{
+    const bool one = count == 1;
+    qCInfo(lcSnapshots).noquote()
+        << QStringLiteral("applicationShouldTerminate: %1 shots not saved yet (%2); asking whether to quit anyway")
+               .arg(count)
+               .arg(why);
+    const QString cause = why.isEmpty() ? QString() : sentence(why) + QLatin1Char(' ');
+    const int answer = platform::services().alerts->runModal(
+        {one ? QStringLiteral("1 snapshot is not saved yet. Quit anyway?")
+             : QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(count),
+         cause + (one ? QStringLiteral("Inkora saves it as soon as it can be written. If Inkora quits now, it is kept "
+                                       "only where another folder of Inkora's has room for it; otherwise it is lost.")
+                      : QStringLiteral("Inkora saves them as soon as they can be written. If Inkora quits now, they "
+                                       "are kept only where another folder of Inkora's has room for them; otherwise "
+                                       "they are lost.")),
+         {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
+    return answer != platform::Alerts::kFirstButton + 1;
+}
+
+platform::ErrorReport shotsLostAtQuit(qsizetype count, const QString &why)
+{
+    return {QStringLiteral("Snapshots"), 0,
+            count == 1 ? QStringLiteral("1 snapshot could not be saved before Inkora quit and is lost.")
+                       : QStringLiteral("%1 snapshots could not be saved before Inkora quit and are lost.").arg(count),
+            sentence(why), QString()};
+}
+
+platform::ErrorReport shotsStillKept(qsizetype count, const QString &why, const QString &folder)
+{
+    return {
+        QStringLiteral("Snapshots"), 0,
+        count == 1
+            ? QStringLiteral("1 snapshot saved elsewhere when Inkora last quit is not back among your snapshots yet.")
+            : QStringLiteral("%1 snapshots saved elsewhere when Inkora last quit are not back among your snapshots "
+                             "yet.")
+                  .arg(count),
+        sentence(why),
+        QStringLiteral("%1 kept in \u201c%2\u201d and Inkora brings %3 back at a start when there is room.")
+            .arg(count == 1 ? QStringLiteral("It is") : QStringLiteral("They are"), folder,
+                 count == 1 ? QStringLiteral("it") : QStringLiteral("them"))};
+}
+
 } // namespace inkora

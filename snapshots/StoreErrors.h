@@ -23,6 +23,12 @@ void presentFetchError(const QString &reason);
 bool saveAndReport(StoreContext *context);
 /// Asks whether to quit although changes could not be saved: true to quit now.
 [[nodiscard]] bool askToQuitAnyway();
+/// Asks whether to quit although `count` shots could not be written yet, `why` telling the cause: true to quit now.
+[[nodiscard]] bool askToQuitWithUnwrittenShots(qsizetype count, const QString &why);
+/// What the next start tells of `count` shots that were lost at a quit.
+[[nodiscard]] platform::ErrorReport shotsLostAtQuit(qsizetype count, const QString &why);
+/// What the start tells of `count` shots kept at the last quit in `folder` that cannot go back to their places yet.
+[[nodiscard]] platform::ErrorReport shotsStillKept(qsizetype count, const QString &why, const QString &folder);
 /// Saves the store's changes at quit: true to quit now. When the save fails the error is shown, and unless it was
 /// dealt with the user chooses between quitting anyway and cancelling the quit.
 [[nodiscard]] bool storeShouldTerminate(StoreContext *context);

@@ -1,13 +1,24 @@
 #include "app/LaunchSequence.h"
 
 #include "app/AppDelegate.h"
+#include "app/LaunchNotices.h"
 #include "app/MRKOOne.h"
+#include "app/QuitSafeAlerts.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/fake/FakeAlerts.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshot.h"
+#include "snapshots/MRKOSnapshotManager.h"
+#include "snapshots/Sequence.h"
 #include "tests/app/DelegateHelperFixture.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -77,4 +88,129 @@ TEST_F(LaunchSequenceTest, TheLaunchClosesACacheFolderAnOlderVersionLeftOpen)
     ASSERT_EQ(::stat(QFile::encodeName(cache).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     drainMainQueue();
+}
+
+// Shots the disk cannot take yet (their sequence folder is a file in the way), at the quit, with the program's own
+// alerts over the test's.
+class QuitWithUnwrittenShotsTest : public LaunchSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        LaunchSequenceTest::SetUp();
+        inkora::QuitSafeAlerts::install();
+        (void)MRKOSnapshotManager::sharedSnapshotManager(); // the stores are open
+        roll().addSnapshotForSequenceType(shot(QStringLiteral("first")), 0);
+        settle();
+        const QString folder =
+            dataFolder() + QStringLiteral("/Snapshots/") + roll().currentSnapshotsSequence()->foldername();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        block(folder);
+        for (const char *line : {"cannot write", "Error creating folder", "could not be written", "makePrivateFolder"})
+            log().expectWarning(QString::fromLatin1(line));
+        roll().addSnapshotForSequenceType(shot(QStringLiteral("second")), 0);
+        roll().addSnapshotForSequenceType(shot(QStringLiteral("third")), 0);
+        settle();
+        ASSERT_EQ(roll().unwrittenShots().size(), 2u);
+        fakes().alerts->alerts.clear();
+    }
+
+    static MRKOPersistentData &roll() { return MRKOPersistentData::sharedData(); }
+    static QString dataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.Inkora.Inkora"); }
+    static QString keptFolder()
+    {
+        return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/com.Inkora.Inkora/Kept at quit");
+    }
+    static void block(const QString &path)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("in the way");
+    }
+    static std::shared_ptr<MRKOSnapshot> shot(const QString &name)
+    {
+        QImage screen(160, 100, QImage::Format_RGBA8888_Premultiplied);
+        screen.fill(Qt::darkCyan);
+        auto snapshot = MRKOSnapshot::snapshotWithLayers({}, screen, QRectF(0, 0, 80, 50), 0);
+        snapshot->setName(name);
+        return snapshot;
+    }
+    void settle()
+    {
+        roll().settlePendingWrites();
+        drainMainQueue();
+    }
+    /// Runs the event loop and `quit` in it: 0 when it ended the loop, 7 when the program runs on.
+    static int runQuit(const std::function<void()> &quit)
+    {
+        QTimer first;
+        first.setSingleShot(true);
+        QObject::connect(&first, &QTimer::timeout, [&quit] {
+            quit();
+            // An event loop started once the application's loop was told to end ends at once.
+            QEventLoop probe;
+            QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+            if (probe.exec() == 1)
+                QCoreApplication::exit(7);
+        });
+        first.start(0);
+        return QApplication::exec();
+    }
+    static int keptFiles()
+    {
+        int count = 0;
+        QDirIterator it(keptFolder(), {QStringLiteral("*.iksnapshot")}, QDir::Files, QDirIterator::Subdirectories);
+        for (; it.hasNext(); it.next())
+            ++count;
+        return count;
+    }
+};
+
+// The quit command asks, naming how many shots are not saved; Cancel keeps the program and the shots. Quitting
+// anyway keeps them where there is room.
+TEST_F(QuitWithUnwrittenShotsTest, TheUsersQuitAsksNamingHowManyAndCancelKeepsTheProgramAndTheShots)
+{
+    fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
+
+    EXPECT_EQ(runQuit([&] { launch().terminate(); }), 7) << "the program runs on";
+
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("2 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.first().buttons,
+              (QStringList{QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(inkora::QuitSafeAlerts::isQuitting());
+    EXPECT_EQ(roll().unwrittenShots().size(), 2u);
+
+    fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
+    EXPECT_EQ(runQuit([&] { launch().terminate(); }), 0);
+    launch().applicationWillTerminate(); // as the end of the event loop runs it
+
+    EXPECT_EQ(fakes().alerts->alerts.size(), 2);
+    EXPECT_EQ(keptFiles(), 2) << "kept where there is room";
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// A signal's quit asks nothing; with no room anywhere the shots are lost, and the next start tells how many and why.
+TEST_F(QuitWithUnwrittenShotsTest, AQuitNobodyCanAnswerAsksNothingAndTheNextStartTellsHowManyShotsWereLost)
+{
+    block(keptFolder());
+    log().expectWarning(QStringLiteral("they are lost"));
+    log().expectWarning(QStringLiteral("is shown at the next start"));
+
+    EXPECT_EQ(runQuit([&] { launch().terminateWithoutAsking(); }), 0);
+    launch().applicationWillTerminate();
+
+    EXPECT_TRUE(fakes().alerts->alerts.isEmpty());
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+
+    // The next start
+    inkora::QuitSafeAlerts::forgetQuitting();
+    MRKOUtils::userDefaults().reload();
+    inkora::LaunchNotices::presentAtLaunch();
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().description,
+              QStringLiteral("2 snapshots could not be saved before Inkora quit and are lost."));
+    EXPECT_FALSE(fakes().alerts->errors.first().failureReason.isEmpty());
 }

@@ -485,8 +485,9 @@ TEST_F(MRKOPersistentDataTest, AShotWhoseFileCannotBeWrittenStaysUntilItCanBe)
     fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
     EXPECT_FALSE(roll().applicationShouldTerminate());
     ASSERT_EQ(fakes().alerts->alerts.size(), 2) << "the kept shot's alert is not shown again";
-    EXPECT_EQ(fakes().alerts->alerts.last().message,
-              QStringLiteral("Could not save changes while quitting. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.last().message, QStringLiteral("1 snapshot is not saved yet. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.last().buttons,
+              (QStringList{QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}));
 
     ASSERT_TRUE(QFile::remove(blocker));
     EXPECT_TRUE(roll().applicationShouldTerminate());

@@ -14,6 +14,7 @@ constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
 constexpr int kStateShowing = 25; // bit of the state set
 constexpr int kMaxDepth = 40;
+constexpr uint kRolePushButton = 43; // ATSPI_ROLE_PUSH_BUTTON
 
 struct Reference
 {
@@ -89,16 +90,7 @@ void AccessibleTexts::prepareProgramEnvironment(QProcessEnvironment &environment
 QStringList AccessibleTexts::showingTexts(qint64 pid)
 {
     QStringList texts;
-    if (!m_bus.isConnected() || !m_bus.interface())
-        return texts;
-    const QStringList names = m_bus.interface()->registeredServiceNames().value();
-    for (const QString &service : names) {
-        if (!service.startsWith(QLatin1Char(':')))
-            continue;
-        const QDBusReply<uint> owner = m_bus.interface()->servicePid(service);
-        if (owner.isValid() && qint64(owner.value()) == pid)
-            collect(service, QString::fromLatin1(kRootPath), texts, 0);
-    }
+    walk(pid, texts, {});
     return texts;
 }
 
@@ -112,18 +104,53 @@ bool AccessibleTexts::shows(qint64 pid, const QString &part)
     return false;
 }
 
-void AccessibleTexts::collect(const QString &service, const QString &path, QStringList &texts, int depth)
+bool AccessibleTexts::press(qint64 pid, const QString &title)
+{
+    bool pressed = false;
+    QStringList texts;
+    walk(pid, texts, [&](const QString &service, const QString &path, const QString &name) {
+        if (pressed || name != title)
+            return;
+        const QDBusMessage role = call(service, path, QString::fromLatin1(kAccessible), QStringLiteral("GetRole"));
+        if (role.type() != QDBusMessage::ReplyMessage || role.arguments().value(0).toUInt() != kRolePushButton)
+            return;
+        const QDBusMessage done =
+            call(service, path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+        pressed = done.type() == QDBusMessage::ReplyMessage && done.arguments().value(0).toBool();
+    });
+    return pressed;
+}
+
+void AccessibleTexts::walk(qint64 pid, QStringList &texts, const Visit &visit)
+{
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return;
+    const QStringList names = m_bus.interface()->registeredServiceNames().value();
+    for (const QString &service : names) {
+        if (!service.startsWith(QLatin1Char(':')))
+            continue;
+        const QDBusReply<uint> owner = m_bus.interface()->servicePid(service);
+        if (owner.isValid() && qint64(owner.value()) == pid)
+            collect(service, QString::fromLatin1(kRootPath), texts, visit, 0);
+    }
+}
+
+QDBusMessage AccessibleTexts::call(const QString &service, const QString &path, const QString &interface,
+                                   const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return m_bus.call(message, QDBus::Block, 5000);
+}
+
+void AccessibleTexts::collect(const QString &service, const QString &path, QStringList &texts, const Visit &visit,
+                              int depth)
 {
     if (depth > kMaxDepth)
         return;
-    const auto call = [&](const QString &interface, const QString &method, const QVariantList &arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(arguments);
-        return m_bus.call(message, QDBus::Block, 5000);
-    };
     if (depth > 0) {
         // The application object itself has no state; windows and widgets say whether they show.
-        const QDBusMessage state = call(QString::fromLatin1(kAccessible), QStringLiteral("GetState"));
+        const QDBusMessage state = call(service, path, QString::fromLatin1(kAccessible), QStringLiteral("GetState"));
         if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty())
             return;
         QList<uint> words;
@@ -131,16 +158,23 @@ void AccessibleTexts::collect(const QString &service, const QString &path, QStri
         list >> words;
         if (words.isEmpty() || !(words.first() & (1u << kStateShowing)))
             return;
+        QString name;
         for (const char *property : {"Name", "Description"}) {
-            const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                            {QString::fromLatin1(kAccessible), QString::fromLatin1(property)});
+            const QDBusMessage reply =
+                call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                     {QString::fromLatin1(kAccessible), QString::fromLatin1(property)});
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 continue;
             const QString text = reply.arguments().first().value<QDBusVariant>().variant().toString();
             if (!text.isEmpty())
                 texts << text;
+            if (qstrcmp(property, "Name") == 0)
+                name = text;
         }
+        if (visit)
+            visit(service, path, name);
     }
-    for (const Reference &child : references(call(QString::fromLatin1(kAccessible), QStringLiteral("GetChildren"))))
-        collect(child.service, child.path, texts, depth + 1);
+    const QDBusMessage children = call(service, path, QString::fromLatin1(kAccessible), QStringLiteral("GetChildren"));
+    for (const Reference &child : references(children))
+        collect(child.service, child.path, texts, visit, depth + 1);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 /// What a program shows in its widgets, read as a screen reader reads it: an accessibility bus (at-spi-bus-launcher
 /// and the registry it activates) serves the test's private session bus, and the program, started with
@@ -25,9 +28,18 @@ public:
     [[nodiscard]] QStringList showingTexts(qint64 pid);
     /// Whether one of the showing texts contains `part`.
     [[nodiscard]] bool shows(qint64 pid, const QString &part);
+    /// Presses the showing push button of the process named `title` as a screen reader's user would, whichever window
+    /// has the keyboard; false when there is none.
+    bool press(qint64 pid, const QString &title);
 
 private:
-    void collect(const QString &service, const QString &path, QStringList &texts, int depth);
+    /// Called with the service, the path and the name of each showing object.
+    using Visit = std::function<void(const QString &service, const QString &path, const QString &name)>;
+    /// Collects the texts of every showing object of the process, in tree order, calling `visit` with each.
+    void walk(qint64 pid, QStringList &texts, const Visit &visit);
+    void collect(const QString &service, const QString &path, QStringList &texts, const Visit &visit, int depth);
+    QDBusMessage call(const QString &service, const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments = {});
 
     QProcess m_launcher;
     QString m_name;

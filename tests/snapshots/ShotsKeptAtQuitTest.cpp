@@ -1,0 +1,156 @@
+#include "snapshots/ShotsKeptAtQuit.h"
+
+#include "platform/fake/FakeAlerts.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOSnapshot.h"
+#include "snapshots/Sequence.h"
+#include "snapshots/SnapInfo.h"
+#include "tests/snapshots/FullDisk.h"
+#include "tests/snapshots/SnapshotsFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+// A shot whose sequence folder is a file in the way cannot be written in its place, as on a full disk.
+class ShotsKeptAtQuitTest : public SnapshotsFixture
+{
+protected:
+    static MRKOPersistentData &roll() { return MRKOPersistentData::sharedData(); }
+
+    void SetUp() override
+    {
+        SnapshotsFixture::SetUp();
+        roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0);
+        settleWrites();
+        const QString folder = roll().currentSnapshotsSequence()->foldername();
+        ASSERT_TRUE(QDir(dataFolder() + QStringLiteral("/Snapshots/") + folder).removeRecursively());
+        m_blocker = writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + folder, "in the way");
+        log().expectWarning(QStringLiteral("cannot write"));
+        log().expectWarning(QStringLiteral("Error creating folder"));
+        log().expectWarning(QStringLiteral("could not be written"));
+        log().expectWarning(QStringLiteral("makePrivateFolder"));
+        m_second = roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0);
+        settleWrites();
+        ASSERT_EQ(roll().unwrittenShots().size(), 1u);
+        fakes().alerts->alerts.clear();
+    }
+
+    [[nodiscard]] QString keptFolder() const
+    {
+        return home() + QStringLiteral("/cache/com.Inkora.Inkora/Kept at quit");
+    }
+    [[nodiscard]] QStringList keptFiles() const
+    {
+        QStringList files;
+        QDirIterator it(keptFolder(), {QStringLiteral("*.iksnapshot")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
+    {
+        QStringList out;
+        for (const auto &info : infos)
+            out << info->name();
+        return out;
+    }
+
+    QString m_blocker;
+    std::shared_ptr<SnapInfo> m_second;
+};
+
+// Kept in the cache at quit, dated as its record; back in its place, and in the roll, at the next start with room.
+TEST_F(ShotsKeptAtQuitTest, AShotKeptAtQuitComesBackAtItsPlaceAtTheNextStart)
+{
+    const QString place = QStringLiteral("%1/Snapshots/%2/%3.iksnapshot")
+                              .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
+    const QDateTime date = m_second->date();
+
+    roll().saveAtQuit();
+
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+    EXPECT_TRUE(fakes().alerts->alerts.isEmpty());
+    const QStringList kept = keptFiles();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first(), keptFolder() + place.mid(dataFolder().size()));
+    const std::shared_ptr<MRKOSnapshot> read = MRKOSnapshot::snapshotWithContentsOfFile(kept.first());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name(), QStringLiteral("second"));
+    EXPECT_LE(std::abs(QFileInfo(kept.first()).lastModified().secsTo(date)), 1);
+
+    ASSERT_TRUE(QFile::remove(m_blocker)); // room again
+    MRKOPersistentData::resetShared();     // the next start
+
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_TRUE(MRKOSnapshot::snapshotWithContentsOfFile(place));
+    EXPECT_FALSE(QFileInfo::exists(keptFolder())) << "emptied, it goes";
+    EXPECT_EQ(log().count(QStringLiteral("are in their places again")), 1);
+    drainMainQueue();
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// Where its place still has no room, the kept shot stays kept, and the start says where it is.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotWithNoRoomInItsPlaceStaysKeptAndTheStartSaysWhere)
+{
+    roll().saveAtQuit();
+    ASSERT_EQ(keptFiles().size(), 1);
+    log().expectWarning(QStringLiteral("stays where it is"));
+
+    MRKOPersistentData::resetShared(); // the next start, its place still blocked
+    drainMainQueue();
+
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    EXPECT_EQ(keptFiles().size(), 1);
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    const platform::ErrorReport &told = fakes().alerts->errors.first();
+    EXPECT_EQ(told.description, QStringLiteral("1 snapshot saved elsewhere when Inkora last quit is not back among "
+                                               "your snapshots yet."));
+    EXPECT_TRUE(told.underlyingDescription.contains(keptFolder())) << told.underlyingDescription.toStdString();
+}
+
+// With no room for it anywhere the shot is lost, and said to be, with why.
+TEST_F(ShotsKeptAtQuitTest, AShotThatCannotBeKeptAnywhereIsToldAsLost)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keptFolder()).path()));
+    (void)writeFile(QStringLiteral("cache/com.Inkora.Inkora/Kept at quit"), "in the way");
+    log().expectWarning(QStringLiteral("they are lost"));
+
+    roll().saveAtQuit();
+
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    const platform::ErrorReport &told = fakes().alerts->errors.first();
+    EXPECT_EQ(told.description, QStringLiteral("1 snapshot could not be saved before Inkora quit and is lost."));
+    EXPECT_FALSE(told.failureReason.isEmpty());
+    EXPECT_TRUE(told.failureReason.endsWith(QLatin1Char('.')));
+    EXPECT_TRUE(roll().unwrittenShots().empty());
+}
+
+// On a disk too full even for the stores' journals, the quit writes no record it need not write: what it tells is
+// what became of the shot, not a failed save of nothing.
+TEST_F(ShotsKeptAtQuitTest, OnADiskTooFullForTheStoresTheQuitTellsOnlyOfTheShot)
+{
+    FullDisk disk;
+    MRKOPersistentData::resetShared(); // a connection through the full disk
+    roll().addSnapshotForSequenceType(smallShot(QStringLiteral("third")), 0);
+    settleWrites();
+    disk.setFull(true);
+    log().expectWarning(QStringLiteral("stays where it is"));
+
+    EXPECT_TRUE(roll().saveAction());
+    roll().saveAtQuit();
+
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+    EXPECT_EQ(keptFiles().size(), 1);
+    disk.setFull(false);
+    MRKOPersistentData::resetShared(); // its connection goes before the full disk does
+}
+
+} // namespace
