@@ -222,7 +222,8 @@ TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
     start(program, env);
     ASSERT_TRUE(waitForLine("finishAppLaunching"));
     // Any window of the program names its X client; killing the client closes its connection, as a log-out does.
-    // The overlay, shown by its shortcut, is one, and its canvas has settings to save at the end.
+    // The overlay, shown by its shortcut, is one, and its canvas has settings to save at the end once it is set up,
+    // as its tool bar showing tells.
     XcbWindowProbe probe;
     ASSERT_TRUE(probe.isConnected());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -231,11 +232,13 @@ TEST_F(ProgramLaunchTest, LosingTheDisplayEndsWithOneLineAndStatusOne)
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+alt+d")});
         return QTest::qWaitFor(
             [&] {
+                bool toolBar = false;
                 for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(program.processId())) {
                     if (w.geometry == screen)
                         overlay = w.id;
+                    toolBar = toolBar || w.geometry.width() == 60;
                 }
-                return overlay != 0;
+                return overlay != 0 && toolBar;
             },
             3000);
     };
