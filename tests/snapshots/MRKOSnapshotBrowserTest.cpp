@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 class MRKOSnapshotBrowserTest : public SnapshotPanelFixture
 {
@@ -291,4 +292,24 @@ TEST_F(MRKOSnapshotBrowserTest, DropsReorderOnlyWhatCameFromThisBrowser)
     manager().showCollectionWithViewType(2);
     drainMainQueue();
     EXPECT_FALSE(browser().validateDrop(ours, &collection())) << "the bin takes no drops";
+}
+
+// A drag runs a loop of its own until the drop, and the main queue runs on in it: a clear that takes a shot first puts
+// one in front meanwhile. The drop moves the shots that were dragged, and the files promised are theirs.
+TEST_F(MRKOSnapshotBrowserTest, ADropMovesTheShotsDraggedWhateverCameInFrontMeanwhile)
+{
+    addNamed({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
+    const MRKOSnapshotManager::Records records = manager().snapshots();
+    inkora::SnapshotDragData dragged(browser(), {1, 2}, false, {records.at(1), records.at(2)});
+
+    addNamed({QStringLiteral("new")});
+    ASSERT_EQ(shown(), QString("new a b c").split(' '));
+    const QList<QUrl> files = dragged.urls();
+    EXPECT_TRUE(browser().acceptDrop(dragged, &collection(), 0));
+
+    EXPECT_EQ(shown().join(u' ').toStdString(), "b c new a");
+    QStringList names;
+    for (const QUrl &file : files)
+        names << file.fileName();
+    EXPECT_EQ(names.join(u' ').toStdString(), "b.png c.png");
 }
