@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "platform/Dispatch.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -312,4 +313,28 @@ TEST_F(MRKOSnapshotBrowserTest, ADropMovesTheShotsDraggedWhateverCameInFrontMean
     for (const QUrl &file : files)
         names << file.fileName();
     EXPECT_EQ(names.join(u' ').toStdString(), "b.png c.png");
+}
+
+// Removing found shots while the stores cannot save tells the user, and an alert's loop runs what the main queue
+// holds: the search run again for a shot a clear took a moment before. The shots removed leave the found ones, and no
+// others do.
+TEST_F(MRKOSnapshotBrowserTest, AFoundShotRemovedWhileTheStoresCannotSaveLeavesTheOthersFound)
+{
+    addNamed({QStringLiteral("shot c"), QStringLiteral("shot b"), QStringLiteral("shot a")});
+    settleWrites();
+    manager().startSearch();
+    manager().updateSearchWithString(QStringLiteral("shot"));
+    ASSERT_EQ(shown().join(u','), QStringLiteral("shot a,shot b,shot c"));
+    // The bin refuses every new record, as a full disk would.
+    (void)sqlite(binPath(), QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON snap_info BEGIN SELECT "
+                                           "RAISE(ABORT, 'database or disk is full'); END;"));
+    log().expectWarning(QStringLiteral("could not be saved"));
+    fakes().alerts->whileOpen = [this] { drainMainQueue(); };
+    platform::DispatchQueue::main().async([] { manager().updateSearchWithString(QStringLiteral("shot")); });
+
+    manager().removeSnapshotsAtIndexes({1});
+    drainMainQueue();
+
+    EXPECT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(shown().join(u',').toStdString(), "shot a,shot c");
 }
