@@ -307,9 +307,9 @@ void LaunchSequence::setBecomeActiveAppNotifications()
                          const QWindow *focus = QGuiApplication::focusWindow();
                          if (!focus || !focus->isVisible())
                              return;
-                         // Nor is the focus a popover takes as it shows while the overlay is hidden (a phone's
-                         // Connect offer): the overlay would cover the screen unasked, and the presenter's shortcut
-                         // at that moment would hide it again.
+                         // Nor is the focus a popover takes while the overlay is hidden (a phone's Connect offer
+                         // the user clicked): the overlay would cover the screen unasked, and the presenter's
+                         // shortcut at that moment would hide it again.
                          if (platform::Popover::isPopoverWindow(focus))
                              return;
                          if (m_becomeActiveObserved)

@@ -97,7 +97,8 @@ public:
         setAutoFillBackground(true);
     }
 
-    void setTakesFocus(bool takes)
+    /// `takes`: the window may have the keyboard; `onShow`: it takes it as it shows, not only once clicked.
+    void setTakesFocus(bool takes, bool onShow)
     {
         // Beside the overlay and its panels, which the window manager does not manage: a managed window would stay
         // under them.
@@ -107,7 +108,7 @@ public:
             flags |= Qt::WindowDoesNotAcceptFocus;
         if (windowFlags() != flags)
             setWindowFlags(flags);
-        setAttribute(Qt::WA_ShowWithoutActivating, !takes);
+        setAttribute(Qt::WA_ShowWithoutActivating, !(takes && onShow));
         setAttribute(Qt::WA_X11DoNotAcceptFocus, !takes);
     }
 
@@ -212,7 +213,7 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
     }
     placed = keptOnScreen(placed, screenArea, m_shownEdge);
 
-    m_window->setTakesFocus(m_takesKeyboardFocus);
+    m_window->setTakesFocus(m_takesKeyboardFocus || m_takesKeyboardFocusOnClick, m_takesKeyboardFocus);
     m_window->setGeometry(placed);
     // Changed flags may have made a new native window: it is marked on every show.
     m_window->winId();
@@ -227,24 +228,32 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
             WindowStack::shared().setLevelAbove(*m_window, *anchorWindow, 1);
         else
             WindowStack::shared().setLevel(*m_window, kStatusItemLevel);
-        // No window manager hands the keyboard back to a window it does not manage (the tool bar): we do, on close.
-        QWidget *active = QApplication::activeWindow();
-        m_keyboardBefore = m_takesKeyboardFocus && active && active != m_window.get() &&
-                                   active->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)
-                               ? active
-                               : nullptr;
         m_window->show();
         WindowStack::shared().orderFront(*m_window);
         qApp->installEventFilter(this);
         m_shown = true;
+        m_clickedInto = false;
     }
-    if (m_takesKeyboardFocus) {
-        services().windowSystem->activateWindow(*m_window);
-        if (m_content)
-            m_content->setFocus(Qt::PopupFocusReason);
-    }
+    if (m_takesKeyboardFocus)
+        takeKeyboard();
     if (!wasShown)
         emit didShow();
+}
+
+void Popover::takeKeyboard()
+{
+    // No window manager hands the keyboard back to a window it does not manage (the tool bar): we do, on close.
+    QWidget *active = QApplication::activeWindow();
+    if (active != m_window.get())
+        m_keyboardBefore = active && active->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) ? active : nullptr;
+    services().windowSystem->activateWindow(*m_window);
+    if (m_content)
+        m_content->setFocus(Qt::PopupFocusReason);
+}
+
+bool Popover::acceptsKeys() const
+{
+    return m_shown && (m_takesKeyboardFocus || (m_takesKeyboardFocusOnClick && m_clickedInto));
 }
 
 void Popover::close()
@@ -254,6 +263,7 @@ void Popover::close()
     emit willClose();
     qApp->removeEventFilter(this);
     m_shown = false;
+    m_clickedInto = false;
     const bool hadKeyboard = m_window->isActiveWindow();
     m_window->hide();
     if (QWidget *before = std::exchange(m_keyboardBefore, nullptr); before && hadKeyboard && before->isVisible()) {
@@ -288,8 +298,42 @@ bool Popover::isInside(const QWidget *widget) const
     return false;
 }
 
+bool Popover::isRefusedKey(QObject *watched, const QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        break;
+    default:
+        return false;
+    }
+    if (!m_shown || !m_takesKeyboardFocusOnClick || m_takesKeyboardFocus || m_clickedInto)
+        return false;
+    if (const auto *widget = qobject_cast<const QWidget *>(watched))
+        return isInside(widget);
+    return watched == m_window->windowHandle();
+}
+
 bool Popover::eventFilter(QObject *watched, QEvent *event)
 {
+    if (isRefusedKey(watched, event)) {
+        // Typed for another program (the focus may follow the pointer onto us): it answers nothing here, and an
+        // accepted shortcut request keeps our shortcuts from taking it either.
+        event->accept();
+        return true;
+    }
+    if (m_shown && m_takesKeyboardFocusOnClick && !m_takesKeyboardFocus) {
+        if (event->type() == QEvent::MouseButtonPress && !m_clickedInto) {
+            if (const auto *widget = qobject_cast<QWidget *>(watched); widget && isInside(widget)) {
+                m_clickedInto = true;
+                takeKeyboard();
+            }
+        } else if (event->type() == QEvent::WindowDeactivate && watched == m_window.get()) {
+            m_clickedInto = false; // keys typed from now on are meant for where the keyboard went
+        }
+    }
     if (m_shown && m_behavior != ApplicationDefined &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)) {
         const auto *widget = qobject_cast<QWidget *>(watched);

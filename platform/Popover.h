@@ -43,6 +43,14 @@ public:
     /// Whether showing gives the popover the keyboard focus (a field to type into); off by default.
     [[nodiscard]] bool takesKeyboardFocus() const { return m_takesKeyboardFocus; }
     void setTakesKeyboardFocus(bool takes) { m_takesKeyboardFocus = takes; }
+    /// Whether the popover takes the keyboard only once the user clicks into it: one that shows by itself, while the
+    /// user types into another program, must not take their keys. Until the click, and again once the keyboard went
+    /// elsewhere, every key that reaches it is dropped. Off by default.
+    [[nodiscard]] bool takesKeyboardFocusOnClick() const { return m_takesKeyboardFocusOnClick; }
+    void setTakesKeyboardFocusOnClick(bool takes) { m_takesKeyboardFocusOnClick = takes; }
+    /// Whether keys reach the content now: while shown, always for a popover that takes the keyboard as it shows,
+    /// after a click into it for one that takes it on click, never for one that takes no keyboard.
+    [[nodiscard]] bool acceptsKeys() const;
 
     /// Whether a press on the anchor view itself closes a transient or semi-transient popover (the default); off
     /// where the anchor toggles the popover itself, so that a second click closes it rather than reopening it.
@@ -78,6 +86,10 @@ protected:
 private:
     class Window;
     void showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWindow, RectEdge edge);
+    /// Gives the window the keyboard, remembering our own window that had it.
+    void takeKeyboard();
+    /// Whether the event is a key (or asks for a shortcut) for a widget of the popover that may not have it now.
+    [[nodiscard]] bool isRefusedKey(QObject *watched, const QEvent *event) const;
     void applicationStateChanged(Qt::ApplicationState state);
     [[nodiscard]] bool isInside(const QWidget *widget) const;
 
@@ -89,6 +101,8 @@ private:
     Behavior m_behavior = ApplicationDefined;
     RectEdge m_shownEdge = RectEdge::MaxX;
     bool m_takesKeyboardFocus = false;
+    bool m_takesKeyboardFocusOnClick = false;
+    bool m_clickedInto = false; // since it showed, and the keyboard has not left it since
     bool m_closesOnAnchorPress = true;
     bool m_shown = false;
 };

@@ -23,7 +23,9 @@ MRKOConPopover::MRKOConPopover()
 {
     m_vController->setPopover(this);
     m_popover->setContentWidget(m_vController->view());
-    m_popover->setTakesKeyboardFocus(true);
+    // It shows by itself when a phone is found, whoever's phone and wherever the user types: it takes the keyboard
+    // for its Return key only once the user clicks it.
+    m_popover->setTakesKeyboardFocusOnClick(true);
 }
 
 MRKOConPopover::~MRKOConPopover()

@@ -24,9 +24,10 @@ MRKOPopConnectViewController::MRKOPopConnectViewController()
     layout->addWidget(m_connectButton);
     m_view->resize(260, 44);
     connect(m_connectButton, &QPushButton::clicked, this, &MRKOPopConnectViewController::okButton);
-    // Return is the Connect button's key.
+    // Return is the Connect button's key, once the user gave the popover the keyboard: a Return typed for another
+    // program never connects a phone.
     connect(m_view, &MRKOPopView::returnPressed, this, [this] {
-        if (m_connectButton->isEnabled())
+        if (m_connectButton->isEnabled() && m_popover && m_popover->popover().acceptsKeys())
             okButton();
     });
 }

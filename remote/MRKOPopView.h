@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-/// The Connect popover's content view: it takes the keyboard, so that Return connects.
+/// The Connect popover's content view: once the user clicked the popover it has the keyboard, so that Return connects.
 class MRKOPopView final : public QWidget
 {
     Q_OBJECT

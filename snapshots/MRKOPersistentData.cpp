@@ -357,8 +357,12 @@ void MRKOPersistentData::finalizeMoveToTrashOrPutBack()
         return;
     QString error;
     // One transaction: a record is in the roll or in the bin, never in both or neither.
-    if (!inkora::StoreDatabase::shared().save({roll, bin}, &error))
-        platform::services().alerts->presentError(inkora::saveError(QStringLiteral("Snapshots"), error));
+    if (!inkora::StoreDatabase::shared().save({roll, bin}, &error)) {
+        // Told once the caller is done: an alert's loop runs what the main queue holds, and the caller goes on to
+        // take the shots out of the browser by their rows, which a search or a shot run meanwhile would shift.
+        const platform::ErrorReport report = inkora::saveError(QStringLiteral("Snapshots"), error);
+        platform::DispatchQueue::main().async([report] { platform::services().alerts->presentError(report); });
+    }
 }
 
 bool MRKOPersistentData::saveAction()

@@ -251,11 +251,17 @@ bool MRKOSnapshotsViewController::acceptDrop(const QMimeData &data, const QObjec
         qCWarning(lcSnapshots) << "acceptDrop: the dropped data did not come from this browser; roll unchanged";
         return false;
     }
-    const std::optional<std::vector<qint64>> indexes =
+    std::optional<std::vector<qint64>> indexes =
         inkora::SnapshotDragData::decodeIndexes(data.data(type), qint64(manager().snapshots().size()));
     if (!indexes) {
         qCWarning(lcSnapshots) << "acceptDrop: the dropped indexes are not a list of the roll's items; roll unchanged";
         return false;
+    }
+    // The drag's own shots, where they are now: the roll may have changed while the drag ran (a clear that takes a
+    // shot first puts one in front), and the indexes it started with would move others.
+    if (const auto *dragged = qobject_cast<const inkora::SnapshotDragData *>(&data)) {
+        const inkora::ItemIndexes now = manager().convertSnapshotsToIndexes(dragged->records());
+        indexes = std::vector<qint64>(now.begin(), now.end());
     }
     if (indexes->empty())
         return false;
@@ -270,18 +276,24 @@ QStringList MRKOSnapshotsViewController::namesOfPromisedFilesDroppedAtDestinatio
                                                                                   std::function<void()> done)
 {
     const MRKOSnapshotManager::Records shown = manager().snapshots();
-    const inkora::SnapshotsShell &shell = inkora::snapshotsShell();
-    constexpr qint64 kFallback = MRKOExportMethodPNG; // without the settings
-    qint64 method = !shell.hasApplicationDelegate() ? kFallback
-                    : indexes.size() < 2            ? shell.snapshotExportFormat()
-                                                    : shell.snapshotMultiExportFormat();
-    if (manager().collectionViewType() == 1)
-        method = MRKOExportMethodScreenShotPNG;
     MRKOSnapshotManager::Records records;
     for (const qint64 index : indexes) {
         if (index >= 0 && index < qint64(shown.size()))
             records.push_back(shown[size_t(index)]);
     }
+    return namesOfPromisedFilesOfRecordsDroppedAtDestination(folder, records, std::move(done));
+}
+
+QStringList MRKOSnapshotsViewController::namesOfPromisedFilesOfRecordsDroppedAtDestination(
+    const QString &folder, const MRKOSnapshotManager::Records &records, std::function<void()> done)
+{
+    const inkora::SnapshotsShell &shell = inkora::snapshotsShell();
+    constexpr qint64 kFallback = MRKOExportMethodPNG; // without the settings
+    qint64 method = !shell.hasApplicationDelegate() ? kFallback
+                    : records.size() < 2            ? shell.snapshotExportFormat()
+                                                    : shell.snapshotMultiExportFormat();
+    if (manager().collectionViewType() == 1)
+        method = MRKOExportMethodScreenShotPNG;
     if (method == MRKOExportMethodMultiPagePDF || method == MRKOExportMethodMultiPageDrawingsPDF) {
         const QString name = QStringLiteral("%1 Selected Snapshots.%2")
                                  .arg(qint64(records.size()))

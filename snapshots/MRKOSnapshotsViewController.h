@@ -56,6 +56,10 @@ public:
     /// `done` runs on the main queue once every file is written.
     QStringList namesOfPromisedFilesDroppedAtDestination(const QString &folder, const std::vector<qint64> &indexes,
                                                          std::function<void()> done);
+    /// The same for the records themselves: a drag takes them as it starts, and the roll may change until the drop.
+    QStringList namesOfPromisedFilesOfRecordsDroppedAtDestination(const QString &folder,
+                                                                  const MRKOSnapshotManager::Records &records,
+                                                                  std::function<void()> done);
     [[nodiscard]] static QStringList uniqueFilePathsForSnapInfos(const MRKOSnapshotManager::Records &records,
                                                                  const QString &folder, quint64 method);
     /// A drag out of the panel: the overlay lets the pointer through and the panel slides away, until the drag ends.

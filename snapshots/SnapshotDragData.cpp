@@ -27,7 +27,7 @@ const QString kPng = QStringLiteral("image/png");
 
 SnapshotDragData::SnapshotDragData(MRKOSnapshotsViewController &controller, const std::vector<qint64> &indexes,
                                    bool filtered, const MRKOSnapshotManager::Records &records)
-    : m_controller(&controller), m_indexes(indexes), m_records(records)
+    : m_controller(&controller), m_records(records)
 {
     setData(QLatin1String(filtered ? kFiltredIndexPathType : kIndexPathType), encodeIndexes(indexes));
 }
@@ -117,7 +117,7 @@ QList<QUrl> SnapshotDragData::promisedFiles() const
     auto finished = std::make_shared<bool>(false);
     QEventLoop loop;
     const QStringList names =
-        m_controller->namesOfPromisedFilesDroppedAtDestination(folder.path(), m_indexes, [finished, &loop] {
+        m_controller->namesOfPromisedFilesOfRecordsDroppedAtDestination(folder.path(), m_records, [finished, &loop] {
             *finished = true;
             loop.quit();
         });

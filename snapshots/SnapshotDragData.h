@@ -25,6 +25,8 @@ public:
     SnapshotDragData(MRKOSnapshotsViewController &controller, const std::vector<qint64> &indexes, bool filtered,
                      const MRKOSnapshotManager::Records &records);
 
+    /// The dragged shots, taken as the drag started.
+    [[nodiscard]] const MRKOSnapshotManager::Records &records() const { return m_records; }
     [[nodiscard]] QStringList formats() const override;
     [[nodiscard]] bool hasFormat(const QString &type) const override;
 
@@ -40,8 +42,7 @@ private:
     [[nodiscard]] QList<QUrl> promisedFiles() const;
 
     QPointer<MRKOSnapshotsViewController> m_controller; // not owned
-    std::vector<qint64> m_indexes;
-    MRKOSnapshotManager::Records m_records; // the dragged ones
+    MRKOSnapshotManager::Records m_records;             // the dragged ones
     mutable std::optional<QList<QUrl>> m_files;
 };
 

@@ -99,8 +99,24 @@ void SnapshotExporter::runExport(const QString &message, qint64 count, std::func
     });
 }
 
+SnapshotExporter::Records SnapshotExporter::shownRecords(const std::optional<ItemIndexes> &indexes) const
+{
+    const Records shown = m_manager.snapshots();
+    if (!indexes)
+        return shown;
+    Records records;
+    for (const qint64 index : *indexes) {
+        if (index >= 0 && index < qint64(shown.size()))
+            records.push_back(shown[size_t(index)]);
+    }
+    return records;
+}
+
 void SnapshotExporter::saveSelectedIndexesWithMethod(const ItemIndexes &indexes, quint64 method)
 {
+    // The shots are those selected now: while the folder chooser is open the roll goes on changing (a clear that
+    // takes a shot first puts one in front), and the indexes would then name others.
+    const Records records = shownRecords(indexes);
     foundationShell().beginSaveOperation();
     platform::OpenPanel::Options request;
     request.message = QStringLiteral("Choose a location for selected shots");
@@ -113,13 +129,7 @@ void SnapshotExporter::saveSelectedIndexesWithMethod(const ItemIndexes &indexes,
     if (chosen.isEmpty())
         return;
     const QString folder = chosen.constFirst();
-    const Records shown = m_manager.snapshots();
-    Records records;
-    for (const qint64 index : indexes) {
-        if (index >= 0 && index < qint64(shown.size()))
-            records.push_back(shown[size_t(index)]);
-    }
-    runExport(exportMessage(qint64(indexes.size()), method), qint64(records.size()),
+    runExport(exportMessage(qint64(records.size()), method), qint64(records.size()),
               [records, folder, method](qint64 i) {
                   const Record &record = records[size_t(i)];
                   if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSelectedIndexes"))
@@ -156,28 +166,21 @@ void SnapshotExporter::saveMultiPagesPDFWithPanelFull(bool withScreenShot, const
         name = QStringLiteral("%1 Selected Snapshots").arg(qint64(indexes->size()));
     else if (m_manager.inSearch())
         name = QStringLiteral("%1 Found Snapshots").arg(qint64(m_manager.snapshots().size()));
+    // The pages are the shots shown or selected now, whatever the roll gains or loses while the panel is open.
+    const Records records = shownRecords(indexes);
     foundationShell().beginSaveOperation();
     bool straightOrder = false;
     const QString path = platform::services().savePanel->runModalWithCheckBox(
         name, {QStringLiteral("pdf")}, QStringLiteral("Pages Order from Left to Right"), straightOrder);
     foundationShell().endSaveOperation();
-    if (!path.isEmpty())
-        savePDFWithPath(path, withScreenShot, indexes, straightOrder);
+    if (!path.isEmpty() && !records.empty())
+        saveSnapshotsAsPDFWithPath(records, path, withScreenShot, straightOrder);
 }
 
 void SnapshotExporter::savePDFWithPath(const QString &path, bool withScreenShot,
                                        const std::optional<ItemIndexes> &indexes, bool straightOrder)
 {
-    const Records shown = m_manager.snapshots();
-    Records records;
-    if (indexes) {
-        for (const qint64 index : *indexes) {
-            if (index >= 0 && index < qint64(shown.size()))
-                records.push_back(shown[size_t(index)]);
-        }
-    } else {
-        records = shown;
-    }
+    const Records records = shownRecords(indexes);
     if (!records.empty())
         saveSnapshotsAsPDFWithPath(records, path, withScreenShot, straightOrder);
 }

@@ -51,6 +51,8 @@ public:
     void loadSnapshots();
 
 private:
+    /// The shown shots at the indexes, every shown one without indexes; an index of no shown shot is left out.
+    [[nodiscard]] Records shownRecords(const std::optional<ItemIndexes> &indexes) const;
     /// The export sheet's text, then the loop on the global queue over the count, stopping at a cancel.
     static void runExport(const QString &message, qint64 count, std::function<void(qint64)> item,
                           std::function<void()> done);

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -212,7 +213,12 @@ void KPPickerPix::orderFront()
     if (!services.windowSystem->hasCompositingManager()) {
         // Without a compositing manager the area below our window cannot be had without unmapping ours: sample
         // the screen as it was before the loupe appeared.
+        const QPointer<KPPickerPix> self(this);
         settleOurWindows();
+        // The wait runs what the main queue holds meanwhile (a shortcut, a phone's command), which may have ended the
+        // picking: this loupe is gone, or is no longer the picker's and goes on the next pass.
+        if (!self || !m_pickerView || m_pickerView->pixWindow() != this)
+            return;
         QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();

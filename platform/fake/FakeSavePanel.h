@@ -2,9 +2,12 @@
 
 #include "platform/SavePanel.h"
 
+#include <functional>
+
 namespace platform {
 
-/// Answers with a scripted path (empty: the user cancels) and records what each panel proposed.
+/// Answers with a scripted path (empty: the user cancels) and records what each panel proposed. While it is open it
+/// runs `whileOpen`, as a panel's loop runs what the main queue holds meanwhile.
 class FakeSavePanel final : public SavePanel
 {
 public:
@@ -18,6 +21,8 @@ public:
     [[nodiscard]] QString runModal(const QString &proposedName, const QStringList &allowedTypes) override
     {
         requests.append({proposedName, allowedTypes, {}});
+        if (whileOpen)
+            whileOpen();
         return answer;
     }
 
@@ -25,12 +30,15 @@ public:
                                                const QString &checkBoxTitle, bool &checked) override
     {
         requests.append({proposedName, allowedTypes, checkBoxTitle});
+        if (whileOpen)
+            whileOpen();
         checked = checkBoxAnswer;
         return answer;
     }
 
     QString answer;
     bool checkBoxAnswer = false;
+    std::function<void()> whileOpen;
     QList<Request> requests;
 };
 

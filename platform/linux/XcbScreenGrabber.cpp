@@ -525,11 +525,15 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
         return {};
     // Without a compositing manager nothing keeps the pictures of covered windows: hide our own windows from the
     // target up for the moment. A client slower to repaint than the settling time may show stale pixels.
-    std::vector<xcb_window_t> ours;
-    for (QWindow *w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->isVisible())
-            ours.push_back(topLevelOf(m_connection, m_root, xcb_window_t(w->winId())));
-    }
+    const auto shownOfOurs = [&] {
+        std::vector<xcb_window_t> shown;
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            if (w->handle() && w->isVisible())
+                shown.push_back(topLevelOf(m_connection, m_root, xcb_window_t(w->winId())));
+        }
+        return shown;
+    };
+    const std::vector<xcb_window_t> ours = shownOfOurs();
     // Unmapping the window that has the keyboard hands the focus to the window manager's choice; it comes back.
     const Reply<xcb_get_input_focus_reply_t> focusReply(
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -558,6 +562,10 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
         sync(m_connection);
     }
     QImage image = grabArea(area);
+    // The settling loop runs what the main queue holds meanwhile: a window of ours hidden or destroyed there stays so.
+    const std::vector<xcb_window_t> stillOurs = hidden.empty() ? ours : shownOfOurs();
+    std::erase_if(hidden,
+                  [&](xcb_window_t w) { return std::find(stillOurs.begin(), stillOurs.end(), w) == stillOurs.end(); });
     for (const xcb_window_t w : hidden)
         xcb_map_window(m_connection, w);
     if (focusTop != XCB_NONE && std::find(hidden.begin(), hidden.end(), focusTop) != hidden.end()) {

@@ -5,6 +5,8 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
@@ -16,6 +18,16 @@ using platform::Popover;
 using platform::RectEdge;
 
 namespace {
+
+/// A content that keeps the names of the keys that reach it.
+class KeyRecorder final : public QWidget
+{
+public:
+    QStringList keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << QKeySequence(event->key()).toString(); }
+};
 
 class PopoverTest : public InkoraFixture
 {
@@ -150,6 +162,50 @@ TEST_F(PopoverTest, TakesTheKeyboardOnlyWhenAsked)
     EXPECT_FALSE(m_popover->window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     ASSERT_EQ(fakes().windowSystem->activated().size(), 1);
     EXPECT_EQ(fakes().windowSystem->activated().first(), m_popover->window());
+}
+
+// An offer that shows by itself while the user types elsewhere: the keys that reach it (the focus may follow the
+// pointer) are no answer to it until the user clicks it, nor once the keyboard went elsewhere again.
+TEST_F(PopoverTest, TakesTheKeyboardOnlyOnceClickedWhenAskedSo)
+{
+    auto *content = new KeyRecorder; // owned by the popover
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->resize(120, 40);
+    m_popover->setContentWidget(content);
+    m_popover->setTakesKeyboardFocusOnClick(true);
+    const auto typeReturnAndSpace = [&] {
+        QTest::keyClick(content, Qt::Key_Return);
+        QTest::keyClick(content, Qt::Key_Space);
+    };
+
+    m_popover->showRelativeToRect({0, 0, 10, 10}, m_view.get(), RectEdge::MaxX);
+    EXPECT_TRUE(fakes().windowSystem->activated().isEmpty()) << "showing took the keyboard";
+    EXPECT_TRUE(m_popover->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(m_popover->window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) << "a click cannot give it";
+    EXPECT_FALSE(m_popover->acceptsKeys());
+    typeReturnAndSpace();
+    EXPECT_EQ(content->keys.join(u' ').toStdString(), "");
+
+    QTest::mouseClick(content, Qt::LeftButton);
+    ASSERT_EQ(fakes().windowSystem->activated().size(), 1);
+    EXPECT_EQ(fakes().windowSystem->activated().first(), m_popover->window());
+    EXPECT_TRUE(m_popover->acceptsKeys());
+    typeReturnAndSpace();
+    EXPECT_EQ(content->keys.join(u' ').toStdString(), "Return Space");
+
+    QEvent deactivate(QEvent::WindowDeactivate); // the user clicked into another program
+    QCoreApplication::sendEvent(m_popover->window(), &deactivate);
+    EXPECT_FALSE(m_popover->acceptsKeys());
+    typeReturnAndSpace();
+    EXPECT_EQ(content->keys.size(), 2);
+
+    // Each showing waits for a click of its own.
+    QTest::mouseClick(content, Qt::LeftButton);
+    m_popover->close();
+    m_popover->showRelativeToRect({0, 0, 10, 10}, m_view.get(), RectEdge::MaxX);
+    EXPECT_FALSE(m_popover->acceptsKeys());
+    typeReturnAndSpace();
+    EXPECT_EQ(content->keys.size(), 2);
 }
 
 TEST_F(PopoverTest, RefusesToShowWithoutAView)

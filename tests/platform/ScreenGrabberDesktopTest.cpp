@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "platform/linux/XcbScreenGrabber.h"
 #include "tests/support/InkoraFixture.h"
 
@@ -55,4 +56,41 @@ TEST_F(ScreenGrabberDesktopTest, ACaptureThatHidesOurWindowGivesItTheKeyboardBac
 
     QTest::qWait(500); // the window manager's own focus change would have come by now: none must
     EXPECT_EQ(inputFocus(c), window);
+}
+
+// The capture waits a moment for the uncovered windows to repaint, and what the main queue holds runs in that wait: a
+// window of ours hidden there (a shortcut that ends the picking, a phone's command) is not shown again by the capture.
+TEST_F(ScreenGrabberDesktopTest, AWindowOfOursHiddenWhileTheCaptureWaitsStaysHidden)
+{
+    const std::unique_ptr<platform::XcbScreenGrabber> grabber = platform::XcbScreenGrabber::create();
+    ASSERT_TRUE(grabber);
+    ASSERT_FALSE(grabber->hasCompositingManager()) << "this display has a window manager and no compositing";
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const auto flags = Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
+    QWidget overlay;
+    overlay.setWindowFlags(flags);
+    overlay.setGeometry(0, 0, 800, 600);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    QWidget loupe; // above the overlay, so hidden for the capture
+    loupe.setWindowFlags(flags);
+    loupe.setGeometry(260, 260, 60, 60);
+    loupe.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&loupe));
+    loupe.raise();
+
+    platform::DispatchQueue::main().async([&] { loupe.hide(); });
+    const QImage image = grabber->grabBelowWindow(xcb_window_t(overlay.winId()), false, QRect(250, 250, 100, 100));
+
+    ASSERT_FALSE(image.isNull());
+    ASSERT_FALSE(loupe.isVisible()) << "the block ran in the capture's wait";
+    const auto mapState = [&](const QWidget &widget) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(widget.winId())), nullptr),
+            &std::free);
+        return attributes ? int(attributes->map_state) : -1;
+    };
+    EXPECT_EQ(mapState(loupe), XCB_MAP_STATE_UNMAPPED) << "the capture mapped the hidden window again";
+    EXPECT_EQ(mapState(overlay), XCB_MAP_STATE_VIEWABLE) << "the window it hid for the moment is back";
 }

@@ -1,11 +1,13 @@
 #include "remote/MRKOConPopover.h"
 
 #include "platform/fake/FakeServiceBrowser.h"
+#include "platform/fake/FakeWindowSystem.h"
 #include "remote/MRKOPopConnectViewController.h"
 #include "remote/MRKOPopView.h"
 #include "remote/MRKOUDPController.h"
 #include "tests/remote/UDPControllerFixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,14 +15,22 @@ namespace {
 
 using MRKOConPopoverTest = UDPControllerFixture;
 
-TEST_F(MRKOConPopoverTest, ReturnConnectsAndSevenSecondsCloseItAnyway)
+// The offer shows by itself, whoever's phone it is and wherever the user types: a Return typed before the user
+// clicked it connects nothing, one typed after does.
+TEST_F(MRKOConPopoverTest, ReturnConnectsOnceClickedAndSevenSecondsCloseItAnyway)
 {
     advertise();
     MRKOConPopover &popover = MRKOConPopover::sharedPopover();
     popover.setName(QStringLiteral("Test Phone"));
     popover.showRelativeToScreenRectPreferredEdge(QRectF(1000, 880, 24, 20), platform::RectEdge::MaxY);
     ASSERT_TRUE(popover.isShown());
+    EXPECT_TRUE(fakes().windowSystem->activated().isEmpty()) << "the offer took the keyboard";
 
+    QTest::keyClick(popover.vController()->view(), Qt::Key_Return);
+    QTest::keyClick(popover.vController()->connectButton(), Qt::Key_Space);
+    EXPECT_FALSE(controller().isConnectingProcess()) << "a key typed elsewhere connected the phone";
+
+    QTest::mouseClick(popover.vController()->label(), Qt::LeftButton);
     QTest::keyClick(popover.vController()->view(), Qt::Key_Return);
     EXPECT_TRUE(controller().isConnectingProcess());
     EXPECT_FALSE(popover.vController()->connectButton()->isEnabled());

@@ -224,40 +224,8 @@ TEST_F(RemoteX11Test, ThePhonesStrokeEndsWithoutItsDrawEnd)
     talking.stop();
 }
 
-// A colleague's phone found while the overlay is hidden is offered in the Connect popover, which takes the keyboard
-// for its Return key: that is no return of the presenter, and the overlay stays hidden. The presenter's shortcut
-// then shows it once the phone left.
-TEST_F(RemoteX11Test, AnotherPhonesOfferLeavesTheOverlayHidden)
-{
-    ASSERT_TRUE(startProgram(false)); // the saved phone is not about
-    TestPhone colleaguesPhone;
-    Process colleague;
-    ASSERT_TRUE(advertise(colleague, QStringLiteral("A Colleague"), colleaguesPhone));
-    XcbWindowProbe probe;
-    const auto popoverHasTheKeyboard = [&] {
-        std::optional<XcbWindowProbe::Window> popover;
-        for (const XcbWindowProbe::Window &window : probe.mappedWindowsOfProcess(program.process.processId()))
-            if (window.geometry.size() != QSize(1440, 900))
-                popover = window;
-        QByteArray focus;
-        return popover && xdotool({QStringLiteral("getwindowfocus")}, &focus) &&
-               focus.trimmed().toULongLong() == popover->id;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(popoverHasTheKeyboard, 120000)) << output.constData();
-    // The overlay would show a moment after the popover took the keyboard.
-    EXPECT_FALSE(QTest::qWaitFor(overlayVisible, 3000)) << "the offer shows the overlay";
-
-    colleague.process.kill();
-    ASSERT_TRUE(colleague.process.waitForFinished(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("didRemoveService \"A Colleague\""); }, 30000))
-        << output.constData();
-    EXPECT_FALSE(overlayVisible()) << "the offer left the overlay shown";
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
-    EXPECT_TRUE(QTest::qWaitFor(overlayVisible, 20000)) << "the shortcut shows the overlay";
-}
-
 // A phone advertised for one test is not offered in the program another test watches at the same time: its Connect
-// popover would stand over what that test looks at and take the keyboard.
+// popover would stand over what that test looks at.
 using PhoneOfAnotherTestX11Test = ProgramFixture;
 
 TEST_F(PhoneOfAnotherTestX11Test, IsNotOfferedInTheProgram)

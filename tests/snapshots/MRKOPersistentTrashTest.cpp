@@ -141,6 +141,7 @@ TEST_F(MRKOPersistentTrashTest, AMoveToTheBinIsOneTransactionOnBothStores)
     log().expectWarning(QStringLiteral("could not be saved"));
 
     moveToBin(infos[0]);
+    drainMainQueue(); // the user is told once the move is done
 
     ASSERT_EQ(fakes().alerts->errors.size(), 1);
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("2")})

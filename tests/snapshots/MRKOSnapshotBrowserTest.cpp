@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "platform/Dispatch.h"
 #include "platform/UndoManager.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 class MRKOSnapshotBrowserTest : public SnapshotPanelFixture
 {
@@ -291,4 +293,48 @@ TEST_F(MRKOSnapshotBrowserTest, DropsReorderOnlyWhatCameFromThisBrowser)
     manager().showCollectionWithViewType(2);
     drainMainQueue();
     EXPECT_FALSE(browser().validateDrop(ours, &collection())) << "the bin takes no drops";
+}
+
+// A drag runs a loop of its own until the drop, and the main queue runs on in it: a clear that takes a shot first puts
+// one in front meanwhile. The drop moves the shots that were dragged, and the files promised are theirs.
+TEST_F(MRKOSnapshotBrowserTest, ADropMovesTheShotsDraggedWhateverCameInFrontMeanwhile)
+{
+    addNamed({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
+    const MRKOSnapshotManager::Records records = manager().snapshots();
+    inkora::SnapshotDragData dragged(browser(), {1, 2}, false, {records.at(1), records.at(2)});
+
+    addNamed({QStringLiteral("new")});
+    ASSERT_EQ(shown(), QString("new a b c").split(' '));
+    const QList<QUrl> files = dragged.urls();
+    EXPECT_TRUE(browser().acceptDrop(dragged, &collection(), 0));
+
+    EXPECT_EQ(shown().join(u' ').toStdString(), "b c new a");
+    QStringList names;
+    for (const QUrl &file : files)
+        names << file.fileName();
+    EXPECT_EQ(names.join(u' ').toStdString(), "b.png c.png");
+}
+
+// Removing found shots while the stores cannot save tells the user, and an alert's loop runs what the main queue
+// holds: the search run again for a shot a clear took a moment before. The shots removed leave the found ones, and no
+// others do.
+TEST_F(MRKOSnapshotBrowserTest, AFoundShotRemovedWhileTheStoresCannotSaveLeavesTheOthersFound)
+{
+    addNamed({QStringLiteral("shot c"), QStringLiteral("shot b"), QStringLiteral("shot a")});
+    settleWrites();
+    manager().startSearch();
+    manager().updateSearchWithString(QStringLiteral("shot"));
+    ASSERT_EQ(shown().join(u','), QStringLiteral("shot a,shot b,shot c"));
+    // The bin refuses every new record, as a full disk would.
+    (void)sqlite(binPath(), QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON snap_info BEGIN SELECT "
+                                           "RAISE(ABORT, 'database or disk is full'); END;"));
+    log().expectWarning(QStringLiteral("could not be saved"));
+    fakes().alerts->whileOpen = [this] { drainMainQueue(); };
+    platform::DispatchQueue::main().async([] { manager().updateSearchWithString(QStringLiteral("shot")); });
+
+    manager().removeSnapshotsAtIndexes({1});
+    drainMainQueue();
+
+    EXPECT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(shown().join(u',').toStdString(), "shot a,shot c");
 }

@@ -1,18 +1,22 @@
+#include "platform/Dispatch.h"
 #include "platform/fake/FakeOpenPanel.h"
 #include "platform/fake/FakeSavePanel.h"
 #include "snapshots/MRKOExportMethod.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotInfoProtocol.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotsViewController.h"
 #include "snapshots/SnapInfo.h"
+#include "snapshots/SnapshotItemMenus.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotPanelFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -211,4 +215,68 @@ TEST_F(MRKOSnapshotManagerExportTest, SnapshotFilesCopyOutAndLoadBackSkippingBad
     EXPECT_TRUE(fakes().openPanel->requests.last().allowsMultipleSelection);
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("one")}));
     EXPECT_TRUE(log().contains(QStringLiteral("bad.iksnapshot")));
+}
+
+// The selected shots exported from a shot's menu. The export runs on the main queue, and while its chooser is open
+// the queue runs on: a phone's "clear" with "take a snapshot on clear" puts a new shot in front meanwhile. What is
+// written is still what the user selected.
+TEST_F(MRKOSnapshotManagerExportTest, ShotsAddedWhileTheChooserIsOpenTakeNoSelectedShotsPlace)
+{
+    // Shots told apart by their width; the browser shows the newest first.
+    const auto shotOfWidth = [&](int width) {
+        auto shot = MRKOSnapshot::snapshotWithLayers({drawing(QRectF(5, 5, 20, 20), 1, Qt::red)},
+                                                     screenImage(width, 60), QRectF(0, 0, width, 60), 0);
+        shot->setName(QStringLiteral("w%1").arg(width));
+        return shot;
+    };
+    for (const int width : {100, 150, 200})
+        manager().addSnapshot(shotOfWidth(width));
+    settleWrites();
+    const QString out = folder(QStringLiteral("selected"));
+    const QString pdf = QDir(out).filePath(QStringLiteral("Selected.pdf"));
+    fakes().openPanel->answer = {out};
+    fakes().savePanel->answer = pdf;
+    // The chooser's loop runs what the main queue holds.
+    fakes().openPanel->whileOpen = [this] { drainMainQueue(); };
+    fakes().savePanel->whileOpen = [this] { drainMainQueue(); };
+
+    const struct
+    {
+        const char *name;
+        QString entry; // in the menu's "Export Snapshots"
+        std::function<bool()> written;
+        std::function<QStringList()> result;
+        const char *expected;
+    } rows[] = {
+        {"files of a format", QStringLiteral("PNG with Merged Layers"), [&] { return filesIn(out).size() == 2; },
+         [&] { return filesIn(out); }, "w100.png, w150.png"},
+        {"multi-page PDF", QStringLiteral("Multi-page PDF with Background"), [&] { return QFileInfo::exists(pdf); },
+         [&] { return pageSizes(pdf); }, "100 x 60, 150 x 60"},
+    };
+    int added = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const qint64 first = qint64(shown().indexOf(QStringLiteral("w150")));
+        collection().setSelectionIndexes({first, qint64(shown().indexOf(QStringLiteral("w100")))});
+        inkora::SnapshotItemMenus menus(item(first));
+        const std::unique_ptr<QMenu> menu = menus.menuForEvent();
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->menu() && action->text() == QStringLiteral("Export Snapshots")) {
+                for (QAction *inner : action->menu()->actions())
+                    entry = !entry && inner->text() == row.entry ? inner : entry;
+            }
+        }
+        ASSERT_NE(entry, nullptr);
+
+        entry->trigger();
+        platform::DispatchQueue::main().async([&] {
+            manager().addSnapshot(shotOfWidth(300 + 50 * added++)); // the clear's shot
+        });
+        drainMainQueue();
+        waitFor([&] { return row.written() && !panel().hasExportOverlay(); });
+
+        EXPECT_EQ(row.result().join(QStringLiteral(", ")).toStdString(), row.expected);
+        EXPECT_EQ(shown().first(), QStringLiteral("w%1").arg(300 + 50 * (added - 1))) << "the clear's shot is in front";
+    }
 }

@@ -52,8 +52,8 @@ int main(int argc, char *argv[])
     if (const QByteArray bus = qgetenv("INKORA_TEST_DBUS_ADDRESS"); !bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     // The system bus of the test's Avahi daemon only for the daemon's own tests, and for the processes the phone tests
-    // hand it to: a phone advertised there for one test would offer its Connect popover, which takes the keyboard, in
-    // the program another test is watching. The others meet no daemon, nor the machine's.
+    // hand it to: a phone advertised there for one test would offer its Connect popover in the program another test is
+    // watching. The others meet no daemon, nor the machine's.
     if (label != "avahi")
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/inkora-test-system-bus");
     else if (const QByteArray bus = qgetenv("INKORA_TEST_SYSTEM_BUS_ADDRESS"); !bus.isEmpty())

@@ -1,5 +1,6 @@
 #include "tools/KPPickerPix.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Screens.h"
 #include "platform/WindowStack.h"
 #include "platform/fake/FakeRawInput.h"
@@ -9,9 +10,11 @@
 #include "tests/tools/ToolsFixture.h"
 #include "tools/KPColorPickerView.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -280,4 +283,24 @@ TEST_F(KPPickerPixTest, WithoutCompositingTheScreenBeforeTheLoupeIsSampled)
     fakes().rawInput->post(leftDown());
     drainMainQueue();
     EXPECT_EQ(m_picker->color(), inkora::SrgbColor(10 / 255.0, 20 / 255.0, 30 / 255.0, 1));
+}
+
+// Without compositing the loupe waits a moment for our windows to settle before it samples the screen; what the main
+// queue holds runs in that wait, and a shortcut or a phone's command there may end the picking. The picking stays
+// ended: no loupe, no hidden cursor, no sample.
+TEST_F(KPPickerPixTest, WithoutCompositingAPickingEndedWhileTheScreenSettlesStaysEnded)
+{
+    fakes().windowSystem->setCompositing(false);
+    drainMainQueue();
+    m_picker->pickFromScreenButtonAction();
+    // Comes in during the wait, as a shortcut's press does.
+    QTimer::singleShot(0, [&] { platform::DispatchQueue::main().async([&] { m_picker->killPickerWithCleaning(); }); });
+
+    QCoreApplication::sendPostedEvents(); // as the event loop runs the queue
+    drainMainQueue();
+    advance(0.01);
+
+    EXPECT_FALSE(m_picker->isPickerActive());
+    EXPECT_TRUE(fakes().systemCursor->isVisible());
+    EXPECT_TRUE(fakes().screenGrabber->calls().empty());
 }

@@ -1,0 +1,157 @@
+#include "tests/remote/ConnectOfferFixture.h"
+
+#include "foundation/MRKOUtils.h"
+#include "platform/Defaults.h"
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+/// The window that has the input focus, as the X server tells.
+quint64 focusedWindow()
+{
+    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
+
+} // namespace
+
+void KeyWindow::keyPressEvent(QKeyEvent *event)
+{
+    keys << QKeySequence(event->key()).toString();
+}
+
+void ConnectOfferFixture::SetUp()
+{
+    InkoraFixture::SetUp();
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
+    const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+    defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+    // The user's own phone, which is not about.
+    defaults.setObject(QStringLiteral("Saved Phone %1").arg(test), QStringLiteral("CurrentServiceName"));
+    defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
+    defaults.setObject(QStringLiteral("cnVuSW5rb3JhOiw3ODY0MzIsMiww"), QStringLiteral("ShortcutActivate"));
+    (void)defaults.flush(); // the program reads the file
+
+    // The program the user types into, with the keyboard.
+    m_other.setGeometry(100, 300, 300, 200);
+    m_other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_other, 20000));
+    m_other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+
+    ASSERT_TRUE(m_bus.isRunning());
+    QProcessEnvironment environment = testDaemonEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    m_inkora.setProcessEnvironment(environment);
+    m_inkora.setProcessChannelMode(QProcess::MergedChannels);
+    m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(m_inkora.waitForStarted(10000));
+    // A sanitised program launches slowly on a busy machine; it looks for phones once launched.
+    ASSERT_TRUE(waitFor([&] { return output().contains("finishAppLaunching"); }, 120000)) << output().constData();
+
+    ASSERT_TRUE(advertise());
+}
+
+void ConnectOfferFixture::TearDown()
+{
+    if (m_inkora.state() != QProcess::NotRunning) {
+        m_inkora.terminate();
+        m_inkora.waitForFinished(20000);
+    }
+    if (m_advertisement.state() != QProcess::NotRunning) {
+        m_advertisement.kill();
+        m_advertisement.waitForFinished(10000);
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "the program said: " << output().constData();
+    InkoraFixture::TearDown();
+}
+
+QByteArray ConnectOfferFixture::output()
+{
+    m_output += m_inkora.readAll();
+    return m_output;
+}
+
+bool ConnectOfferFixture::advertise()
+{
+    if (m_advertisement.state() != QProcess::NotRunning) {
+        const qsizetype removed = output().count("didRemoveService");
+        m_advertisement.kill();
+        m_advertisement.waitForFinished(10000);
+        if (!waitFor([&] { return output().count("didRemoveService") > removed; }))
+            return false;
+    }
+    m_advertisement.setProcessEnvironment(testDaemonEnvironment());
+    m_advertisement.start(QStringLiteral("avahi-publish"),
+                          {QStringLiteral("-s"),
+                           QStringLiteral("Stranger's Phone %1").arg(QCoreApplication::applicationPid()),
+                           QStringLiteral("_inkora._udp"), QString::number(m_phone.port())});
+    return m_advertisement.waitForStarted(10000);
+}
+
+std::optional<XcbWindowProbe::Window>
+ConnectOfferFixture::whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0 && !advertise())
+            return std::nullopt;
+        if (!waitFor([&] { return offer().has_value(); }, 60000))
+            return std::nullopt;
+        const std::optional<XcbWindowProbe::Window> shown = offer();
+        if (shown && step(*shown) && offer())
+            return shown;
+    }
+    return std::nullopt;
+}
+
+std::optional<XcbWindowProbe::Window> ConnectOfferFixture::offer()
+{
+    for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+        if (window.geometry.size() == QSize(260, 44))
+            return window;
+    }
+    return std::nullopt;
+}
+
+void ConnectOfferFixture::expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard()
+{
+    // Typed while the offer stands: every key, Return, Space and Enter among them, goes where the user types.
+    const auto typeElsewhere = [&](const XcbWindowProbe::Window &) {
+        m_other.keys.clear();
+        return xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("Return"), QStringLiteral("space"),
+                        QStringLiteral("KP_Enter")}) &&
+               waitFor([&] { return m_other.keys.size() >= 4; }, 10000);
+    };
+    ASSERT_TRUE(whileOffered(typeElsewhere))
+        << "typed into the other program: " << m_other.keys.join(u' ').toStdString();
+    EXPECT_EQ(m_other.keys.join(u' ').toStdString(), "A Return Space Enter");
+    EXPECT_EQ(focusedWindow(), m_other.winId()) << "the offer took the keyboard";
+    EXPECT_EQ(m_phone.poll(), 0) << "the keys connected the phone";
+    EXPECT_FALSE(overlayVisible());
+
+    // The user clicks the offer's name: it has the keyboard, and Return connects.
+    const auto click = [&](const XcbWindowProbe::Window &shown) {
+        return movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) &&
+               xdotool({QStringLiteral("click"), QStringLiteral("1")}) &&
+               waitFor([&] { return focusedWindow() == shown.id; }, 5000) &&
+               xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    };
+    const std::optional<XcbWindowProbe::Window> clicked = whileOffered(click);
+    ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
+    EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
+    EXPECT_EQ(m_other.keys.size(), 4) << "keys typed into the offer reached the other program";
+    // The keyboard the offer took is no return of the presenter: the overlay stays hidden.
+    EXPECT_FALSE(waitFor(overlayVisible, 3000)) << "the click shows the overlay";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    EXPECT_TRUE(waitFor(overlayVisible, 20000)) << "the presenter's shortcut shows the overlay";
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tests/remote/TestPhone.h"
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/XcbWindowProbe.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+/// Another program's window that keeps the names of the keys that reach it.
+class KeyWindow final : public QWidget
+{
+public:
+    QStringList keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+/// The real program, which has no phone of the user's about, while another program's window has the keyboard; a
+/// phone of the test's own on loopback that it finds through the test's Avahi daemon and offers in its Connect
+/// popover. Under the window manager of the test's display, or none.
+class ConnectOfferFixture : public InkoraFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Keys typed while the offer stands go to the other program and connect nothing; a click gives the offer the
+    /// keyboard, which brings no overlay, and Return then connects.
+    void expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard();
+
+private:
+    QByteArray output();
+    /// Advertises the phone (again), under a name of the test's own (the tests of other displays advertise their
+    /// phones on the same daemon), short enough for a service name.
+    bool advertise();
+    /// Waits for the offer and runs `step` while it stands. The offer closes by itself 7 s after it shows, which a
+    /// busy machine may reach first: then the phone is advertised anew, which offers it again.
+    std::optional<XcbWindowProbe::Window> whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step);
+    /// The Connect popover, while it is shown.
+    std::optional<XcbWindowProbe::Window> offer();
+
+    KeyWindow m_other;
+    PrivateBus m_bus; // the program's own, so that its running copy and its helper are the test's alone
+    TestPhone m_phone;
+    QProcess m_advertisement;
+    QProcess m_inkora;
+    QByteArray m_output;
+    XcbWindowProbe m_probe;
+};
