@@ -138,16 +138,6 @@ protected:
         keys(QStringLiteral("Escape"));
         EXPECT_TRUE(waitFor([&] { return !menu(); })) << "Escape closes the menu";
     }
-    [[nodiscard]] qint64 storedToolType() const
-    {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
-    }
     QByteArray output()
     {
         m_output += m_inkora.readAll();
@@ -236,8 +226,8 @@ TEST_F(ToolBarStackingTest, WhateverIsPlacedTheToolBarItsMenuAndTheColourWheelSt
         }
         ASSERT_NO_FATAL_FAILURE(clickAt(button));
         const qint64 chosen = rectangle ? kRectangleTool : kBrushTool;
-        EXPECT_TRUE(waitFor([&] { return storedToolType() == chosen; }, 10000))
-            << "a click on the button chose its tool; the stored tool is " << storedToolType();
+        EXPECT_TRUE(waitFor([&] { return storedInteger("ToolTypeKey") == chosen; }, 10000))
+            << "a click on the button chose its tool; the stored tool is " << storedInteger("ToolTypeKey");
         rectangle = !rectangle;
         if (&row == &rows[0])
             ASSERT_NO_FATAL_FAILURE(expectTheWheelAndTheMenuToTakeThePointer());

@@ -269,16 +269,6 @@ QRect waitForPanel(const std::function<bool(const QRect &)> &where)
 class ToolPanelTwoDisplaysTest : public ProgramFixture
 {
 protected:
-    [[nodiscard]] qint64 storedInteger(const char *key) const
-    {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('%2', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QLatin1String(key)));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
-    }
 };
 
 // Dragged by its background onto the other display, the panel makes that display the preferred one and comes back
