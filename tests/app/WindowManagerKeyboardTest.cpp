@@ -99,12 +99,6 @@ protected:
     }
 };
 
-/// The window that has the input focus, as the X server tells.
-quint64 focusedWindow()
-{
-    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
 bool litBlue(const QImage &shot, const QRect &box)
 {
