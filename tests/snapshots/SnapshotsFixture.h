@@ -3,6 +3,7 @@
 #include "platform/Layer.h"
 #include "tests/support/InkoraFixture.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
