@@ -1,10 +1,9 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
-#include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
-#include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
@@ -20,12 +19,12 @@
 // The real program under the window manager of the test's display (openbox, xfwm4, IceWM, or none with a compositing
 // manager): whatever is placed on the canvas, the tool bar, its menus and the colour wheel stay above the overlay and
 // take the pointer. No window manager stacks those windows; the program's own stack does.
-class ToolBarStackingTest : public InkoraFixture
+class ToolBarStackingTest : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        InkoraFixture::SetUp();
+        ProgramFixture::SetUp();
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
         defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
@@ -34,14 +33,7 @@ protected:
         (void)defaults.flush();                                                 // the program reads the file
         m_screen = QGuiApplication::primaryScreen()->geometry();
         ASSERT_TRUE(m_probe.isConnected());
-        ASSERT_TRUE(m_bus.isRunning());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        m_inkora.setProcessEnvironment(env);
-        m_inkora.setProcessChannelMode(QProcess::MergedChannels);
-        m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
-        ASSERT_TRUE(m_inkora.waitForStarted(10000));
-        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+        ASSERT_TRUE(startAndShowOverlay([this] { return overlayShown(); }));
         ASSERT_TRUE(waitFor([&] { return panel().has_value(); })) << "the tool bar shows";
         m_overlay = windowOfSize(m_screen.size())->id;
         settle();
@@ -49,13 +41,10 @@ protected:
     void TearDown() override
     {
         xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("alt"), QStringLiteral("super")});
-        if (m_inkora.state() != QProcess::NotRunning) {
-            m_inkora.terminate();
-            m_inkora.waitForFinished(20000);
-        }
+        ProgramFixture::TearDown();
+        // Once the program has ended, so that what it said at its end is there too.
         if (HasFailure())
             ADD_FAILURE() << "the program said: " << output().constData();
-        InkoraFixture::TearDown();
     }
 
     void settle() { waitUntilIdle(m_inkora.processId()); }
@@ -138,22 +127,6 @@ protected:
         keys(QStringLiteral("Escape"));
         EXPECT_TRUE(waitFor([&] { return !menu(); })) << "Escape closes the menu";
     }
-    [[nodiscard]] qint64 storedToolType() const
-    {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
-    }
-    QByteArray output()
-    {
-        m_output += m_inkora.readAll();
-        return m_output;
-    }
-
     // Tool types as stored, and the centres of the bar's buttons from its top left.
     static constexpr qint64 kBrushTool = 0;
     static constexpr qint64 kRectangleTool = 2;
@@ -162,9 +135,6 @@ protected:
     static constexpr QPoint kThicknessButton{30, 251};
     static constexpr QPoint kColourButton{30, 346};
 
-    PrivateBus m_bus; // the display's own
-    QProcess m_inkora;
-    QByteArray m_output;
     XcbWindowProbe m_probe;
     QRect m_screen;
     std::uint32_t m_overlay = 0;
@@ -236,8 +206,8 @@ TEST_F(ToolBarStackingTest, WhateverIsPlacedTheToolBarItsMenuAndTheColourWheelSt
         }
         ASSERT_NO_FATAL_FAILURE(clickAt(button));
         const qint64 chosen = rectangle ? kRectangleTool : kBrushTool;
-        EXPECT_TRUE(waitFor([&] { return storedToolType() == chosen; }, 10000))
-            << "a click on the button chose its tool; the stored tool is " << storedToolType();
+        EXPECT_TRUE(waitFor([&] { return storedInteger("ToolTypeKey") == chosen; }, 10000))
+            << "a click on the button chose its tool; the stored tool is " << storedInteger("ToolTypeKey");
         rectangle = !rectangle;
         if (&row == &rows[0])
             ASSERT_NO_FATAL_FAILURE(expectTheWheelAndTheMenuToTakeThePointer());

@@ -59,17 +59,6 @@ protected:
         return pid.isValid() ? qint64(pid.value()) : 0;
     }
 
-    [[nodiscard]] qint64 storedToolType() const
-    {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
-    }
-
     /// Shows the overlay, waits for the helper the program starts, and clicks the panel's Rectangle button until the
     /// tool is stored; `meanwhile` runs as often as the stored tool is looked at.
     void chooseTool(
@@ -104,10 +93,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 meanwhile();
-                return storedToolType() == expected;
+                return storedInteger("ToolTypeKey") == expected;
             },
             30000))
-            << "ToolTypeKey " << storedToolType() << "\n"
+            << "ToolTypeKey " << storedInteger("ToolTypeKey") << "\n"
             << m_output.constData();
         // A call the tool change makes has time to arrive; what shows only for a moment is still looked at.
         const QDeadlineTimer settle(1000);

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -74,6 +73,16 @@ std::vector<QRect> framesOf(const std::vector<Monitor> &list)
     return frames;
 }
 
+/// Gives back every one of `all` that the server no longer shows: the server outlives the test.
+void giveBackMonitors(const std::vector<Monitor> &all)
+{
+    const std::vector<Monitor> now = monitors();
+    for (const Monitor &m : all) {
+        if (std::none_of(now.begin(), now.end(), [&](const Monitor &shown) { return shown.name == m.name; }))
+            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), m.name, m.spec, m.output});
+    }
+}
+
 bool waitForOverlayFrames(const std::vector<QRect> &expected)
 {
     QDeadlineTimer deadline(30000);
@@ -133,10 +142,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("QT_SCREEN_SCALE_FACTORS");
-        // The server outlives the test: a monitor taken away comes back.
-        if (monitors().size() < m_monitors.size() && m_monitors.size() == 2)
-            run(QStringLiteral("xrandr"),
-                {QStringLiteral("--setmonitor"), m_monitors[1].name, m_monitors[1].spec, m_monitors[1].output});
+        giveBackMonitors(m_monitors);
         ProgramFixture::TearDown();
     }
 
@@ -269,29 +275,66 @@ QRect waitForPanel(const std::function<bool(const QRect &)> &where)
 class ToolPanelTwoDisplaysTest : public ProgramFixture
 {
 protected:
-    [[nodiscard]] qint64 storedInteger(const char *key) const
+    void SetUp() override
     {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('%2', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QLatin1String(key)));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
+        ProgramFixture::SetUp();
+        m_screens = monitors();
     }
+    void TearDown() override
+    {
+        giveBackMonitors(m_screens);
+        ProgramFixture::TearDown();
+    }
+
+    /// The monitor whose frame is `frame`.
+    [[nodiscard]] const Monitor &monitorAt(const QRect &frame) const
+    {
+        return *std::find_if(m_screens.begin(), m_screens.end(), [&](const Monitor &m) { return m.frame == frame; });
+    }
+    /// Waits until a stroke shows, or does not, at each of `rows` (from the display's top left) on `display` as
+    /// `drawn` says; which of them show one by then.
+    [[nodiscard]] static std::vector<bool> waitForRows(const QRect &display, const std::vector<QPoint> &rows,
+                                                       const std::vector<bool> &drawn)
+    {
+        std::vector<bool> seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QImage shot = screenshot();
+                seen.clear();
+                for (const QPoint &row : rows) {
+                    const QPoint from = display.topLeft() + row;
+                    seen.push_back(redRun(shot, from.x() + 200, from.y()) > 0);
+                }
+                return seen == drawn;
+            },
+            30000);
+        return seen;
+    }
+    /// Waits until the overlay on `display` is another window than `old`: the overlays are rebuilt once a change of
+    /// the displays settles.
+    [[nodiscard]] static bool waitForNewOverlay(const QRect &display, const QString &old)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QString now = overlayWindowAt(display);
+                return !now.isEmpty() && now != old;
+            },
+            30000);
+    }
+
+    std::vector<Monitor> m_screens; // as the server showed them before the test
 };
 
 // Dragged by its background onto the other display, the panel makes that display the preferred one and comes back
 // there with the rebuilt overlays; Escape pressed while it has the keyboard hides the overlay on both displays.
 TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEscapeHidesBothOverlays)
 {
-    const std::vector<Monitor> screens = monitors();
-    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
-    const QRect left = framesOf(screens)[0];
-    const QRect right = framesOf(screens)[1];
+    ASSERT_EQ(m_screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(m_screens)[0];
+    const QRect right = framesOf(m_screens)[1];
     writeSettings(QStringLiteral("'DissolveModeKey': 1"));
     ASSERT_TRUE(startAndShowOverlay());
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
     const QRect before = waitForPanel([&](const QRect &frame) { return left.contains(frame); });
     ASSERT_TRUE(left.contains(before)) << "the panel on the first display " << before.x() << "," << before.y();
     const QString leftOverlay = overlayWindowAt(left);
@@ -316,7 +359,7 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
     const QRect after = waitForPanel([&](const QRect &frame) { return right.contains(frame); });
     ASSERT_TRUE(right.contains(after)) << "the panel on the second display " << after.x() << "," << after.y() << "\n"
                                        << m_output.constData();
-    EXPECT_TRUE(waitForOverlayFrames(framesOf(screens))) << "both overlays rebuilt";
+    EXPECT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << "both overlays rebuilt";
     // Rebuilt: new overlay windows, and the panel now belongs to the second display's.
     QString newRight;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -343,23 +386,16 @@ TEST_F(ToolPanelTwoDisplaysTest, APanelDroppedOnTheOtherDisplayMovesThereAndEsca
 // remaining display, at the place it had on its own, not where the removed display was.
 TEST_F(ToolPanelTwoDisplaysTest, ThePanelOfARemovedDisplayComesBackWhollyOnTheOther)
 {
-    const std::vector<Monitor> screens = monitors();
-    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
-    const QRect left = framesOf(screens)[0];
-    const QRect right = framesOf(screens)[1];
+    ASSERT_EQ(m_screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(m_screens)[0];
+    const QRect right = framesOf(m_screens)[1];
     writeSettings(QStringLiteral("'PreferedScreenIndex': 1, 'ToolPanelFrameKey': '{{600, 100}, {60, 446}}'"));
     ASSERT_TRUE(startAndShowOverlay());
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
     const QRect before = waitForPanel([&](const QRect &frame) { return right.contains(frame); });
     ASSERT_TRUE(right.contains(before)) << "the panel on the second display " << before.x() << "," << before.y();
 
-    const Monitor &second =
-        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
-    // The server outlives the test: the monitor comes back whatever happens.
-    const auto restore = qScopeGuard([&] {
-        if (monitors().size() < screens.size())
-            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
-    });
+    const Monitor &second = monitorAt(right);
     run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
     ASSERT_TRUE(waitForOverlayFrames({left})) << m_output.constData();
     const QRect after = waitForPanel([&](const QRect &frame) { return left.contains(frame); });
@@ -372,66 +408,36 @@ TEST_F(ToolPanelTwoDisplaysTest, ThePanelOfARemovedDisplayComesBackWhollyOnTheOt
 // display shows its own stroke again, and a stroke drawn on the other display meanwhile stays on that one.
 TEST_F(ToolPanelTwoDisplaysTest, ADisplayTakenAwayAndGivenBackShowsItsOwnStrokeAgain)
 {
-    const std::vector<Monitor> screens = monitors();
-    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
-    const QRect left = framesOf(screens)[0];
-    const QRect right = framesOf(screens)[1];
+    ASSERT_EQ(m_screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(m_screens)[0];
+    const QRect right = framesOf(m_screens)[1];
     writeSettings(QStringLiteral("'DissolveModeKey': 1, 'PreferedScreenIndex': 1"));
     ASSERT_TRUE(startAndShowOverlay());
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
-    const Monitor &second =
-        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
-    const auto restore = qScopeGuard([&] {
-        if (monitors().size() < screens.size())
-            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
-    });
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
+    const Monitor &second = monitorAt(right);
 
     // Three rows, one stroke each: on the right display in the first, on the left in the second, and later in the
     // third on the left while the right display is away.
-    const QPoint rows[3] = {QPoint(100, 200), QPoint(100, 400), QPoint(100, 600)};
+    const std::vector<QPoint> rows = {QPoint(100, 200), QPoint(100, 400), QPoint(100, 600)};
     ASSERT_GT(strokeWidth(right.topLeft() + rows[0]), 0);
     ASSERT_GT(strokeWidth(left.topLeft() + rows[1]), 0);
-    const auto waitForRows = [&](const QRect &display, const std::vector<bool> &drawn) {
-        std::vector<bool> seen;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QImage shot = screenshot();
-                seen.clear();
-                for (const QPoint &row : rows) {
-                    const QPoint from = display.topLeft() + row;
-                    seen.push_back(redRun(shot, from.x() + 200, from.y()) > 0);
-                }
-                return seen == drawn;
-            },
-            30000);
-        return seen;
-    };
-    // The overlays are rebuilt once the change settles: new windows.
-    const auto waitForNewOverlay = [](const QRect &display, const QString &old) {
-        return QTest::qWaitFor(
-            [&] {
-                const QString now = overlayWindowAt(display);
-                return !now.isEmpty() && now != old;
-            },
-            30000);
-    };
 
     const QString leftOverlay = overlayWindowAt(left);
     run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
     ASSERT_TRUE(waitForNewOverlay(left, leftOverlay)) << m_output.constData();
-    EXPECT_EQ(waitForRows(left, {false, true, false}), (std::vector<bool>{false, true, false}))
+    EXPECT_EQ(waitForRows(left, rows, {false, true, false}), (std::vector<bool>{false, true, false}))
         << "the remaining display shows its own stroke only\n"
         << m_output.constData();
     ASSERT_GT(strokeWidth(left.topLeft() + rows[2]), 0);
 
     const QString remaining = overlayWindowAt(left);
     run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
     ASSERT_TRUE(waitForNewOverlay(left, remaining)) << m_output.constData();
-    EXPECT_EQ(waitForRows(right, {true, false, false}), (std::vector<bool>{true, false, false}))
+    EXPECT_EQ(waitForRows(right, rows, {true, false, false}), (std::vector<bool>{true, false, false}))
         << "the display given back shows its own stroke\n"
         << m_output.constData();
-    EXPECT_EQ(waitForRows(left, {false, true, true}), (std::vector<bool>{false, true, true}))
+    EXPECT_EQ(waitForRows(left, rows, {false, true, true}), (std::vector<bool>{false, true, true}))
         << "the other display keeps its stroke and the one drawn meanwhile\n"
         << m_output.constData();
 }
@@ -440,49 +446,22 @@ TEST_F(ToolPanelTwoDisplaysTest, ADisplayTakenAwayAndGivenBackShowsItsOwnStrokeA
 // left display's stroke, and the right display's comes back on it once it is given back.
 TEST_F(ToolPanelTwoDisplaysTest, ADisplayAwayAtTheQuitGetsItsDrawingBackWhenItReturnsAfterAStart)
 {
-    const std::vector<Monitor> screens = monitors();
-    ASSERT_EQ(screens.size(), 2u) << "the server should show two monitors";
-    const QRect left = framesOf(screens)[0];
-    const QRect right = framesOf(screens)[1];
+    ASSERT_EQ(m_screens.size(), 2u) << "the server should show two monitors";
+    const QRect left = framesOf(m_screens)[0];
+    const QRect right = framesOf(m_screens)[1];
     writeSettings(QStringLiteral("'DissolveModeKey': 1, 'SaveBeforeQuit': 1"));
     ASSERT_TRUE(startAndShowOverlay());
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
-    const Monitor &second =
-        *std::find_if(screens.begin(), screens.end(), [&](const Monitor &m) { return m.frame == right; });
-    const auto restore = qScopeGuard([&] {
-        if (monitors().size() < screens.size())
-            run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
-    });
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
+    const Monitor &second = monitorAt(right);
     // A stroke on the right display in the first row and one on the left in the second.
-    const QPoint rows[2] = {QPoint(100, 200), QPoint(100, 400)};
+    const std::vector<QPoint> rows = {QPoint(100, 200), QPoint(100, 400)};
     ASSERT_GT(strokeWidth(right.topLeft() + rows[0]), 0);
     ASSERT_GT(strokeWidth(left.topLeft() + rows[1]), 0);
-    const auto waitForRows = [&](const QRect &display, const std::vector<bool> &drawn) {
-        std::vector<bool> seen;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QImage shot = screenshot();
-                seen.clear();
-                for (const QPoint &row : rows) {
-                    const QPoint from = display.topLeft() + row;
-                    seen.push_back(redRun(shot, from.x() + 200, from.y()) > 0);
-                }
-                return seen == drawn;
-            },
-            30000);
-        return seen;
-    };
 
     const QString leftOverlay = overlayWindowAt(left);
     run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), second.name});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString now = overlayWindowAt(left);
-            return !now.isEmpty() && now != leftOverlay;
-        },
-        30000))
-        << m_output.constData();
-    ASSERT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+    ASSERT_TRUE(waitForNewOverlay(left, leftOverlay)) << m_output.constData();
+    ASSERT_EQ(waitForRows(left, rows, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
     // The quit command, while the right display is away.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -496,10 +475,10 @@ TEST_F(ToolPanelTwoDisplaysTest, ADisplayAwayAtTheQuitGetsItsDrawingBackWhenItRe
     // Started again, the right display still away: the left display's stroke is back.
     m_output.clear();
     ASSERT_TRUE(startAndShowOverlay());
-    EXPECT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+    EXPECT_EQ(waitForRows(left, rows, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
     // The right display given back: its own stroke is on it, and on it only.
     run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), second.name, second.spec, second.output});
-    ASSERT_TRUE(waitForOverlayFrames(framesOf(screens))) << m_output.constData();
-    EXPECT_EQ(waitForRows(right, {true, false}), (std::vector<bool>{true, false})) << m_output.constData();
-    EXPECT_EQ(waitForRows(left, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
+    ASSERT_TRUE(waitForOverlayFrames(framesOf(m_screens))) << m_output.constData();
+    EXPECT_EQ(waitForRows(right, rows, {true, false}), (std::vector<bool>{true, false})) << m_output.constData();
+    EXPECT_EQ(waitForRows(left, rows, {false, true}), (std::vector<bool>{false, true})) << m_output.constData();
 }

@@ -99,12 +99,6 @@ protected:
     }
 };
 
-/// The window that has the input focus, as the X server tells.
-quint64 focusedWindow()
-{
-    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
 bool litBlue(const QImage &shot, const QRect &box)
 {
@@ -257,17 +251,6 @@ protected:
     bool clickIntoTheOtherWindow()
     {
         return movePointer(m_other.geometry().center()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    }
-    /// The tool the program keeps in its settings file.
-    [[nodiscard]] qint64 storedToolType() const
-    {
-        const PythonResult result =
-            runPythonOnData(QByteArray(), home() + QStringLiteral("/read.py"),
-                            QStringLiteral("import plistlib\n"
-                                           "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
-                                           "    print(plistlib.load(f).get('ToolTypeKey', -1))\n")
-                                .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
-        return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
     }
 
     KeyWindow m_other;
@@ -515,7 +498,7 @@ TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLetter
         << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("re")})); // the Rectangle's and the Ellipse's keys
     EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("re"); })) << qPrintable(m_other.typed);
-    EXPECT_EQ(storedToolType(), qint64(MRKOToolTypeBrush));
+    EXPECT_EQ(storedInteger("ToolTypeKey"), qint64(MRKOToolTypeBrush));
 }
 
 // The window switcher chooses a program while Alt is held as a person holds it, the switcher showing: the chosen

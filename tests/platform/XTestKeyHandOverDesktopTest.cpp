@@ -1,33 +1,17 @@
 #include "platform/Keys.h"
 #include "platform/linux/XTestSyntheticInput.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/KeyCounter.h"
 #include "tests/support/KeyPrinter.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
 
-#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
 // Keys for another program's window under a window manager (openbox), which keeps its own account of who has the
 // keyboard: it is asked to hand the keyboard over, and to hand it back.
 namespace {
-
-/// Counts the keys that reach it.
-class KeyCounter final : public QWidget
-{
-public:
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent *) override { ++keys; }
-};
-
-/// The window that has the input focus, as the X server tells.
-quint64 focusedWindow()
-{
-    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
 
 using XTestKeyHandOverDesktopTest = InkoraFixture;
 

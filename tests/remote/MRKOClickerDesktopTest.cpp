@@ -16,12 +16,6 @@
 // program's window, which prints the keys that reach it.
 namespace {
 
-/// The window that has the input focus, as the X server tells.
-quint64 focusedWindow()
-{
-    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
 class MRKOClickerDesktopTest : public PhoneProgramFixture
 {
 protected:

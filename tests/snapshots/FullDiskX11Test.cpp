@@ -97,36 +97,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
             << m_output.constData();
     }
-    /// Shows the overlay by its shortcut and draws one stroke down the diagonal.
-    void showAndDraw()
-    {
-        XcbWindowProbe probe;
-        ASSERT_TRUE(probe.isConnected());
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const auto shown = [&] {
-            for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
-                if (w.geometry == screen)
-                    return true;
-            }
-            return false;
-        };
-        ASSERT_TRUE(showOverlayOnceLaunched([&] { return m_output; }, shown)) << m_output.constData();
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"),
-                             QStringLiteral("200"), QStringLiteral("mousedown"), QStringLiteral("1")}));
-        for (int step = 220; step <= 400; step += 20)
-            ASSERT_TRUE(xdotool(
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(step), QString::number(step)}));
-        ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        waitUntilIdle(m_program.processId()); // the stroke is drawn and ended
-    }
-    [[nodiscard]] int records()
-    {
-        if (!QFileInfo::exists(rollPath()) ||
-            sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'snap_info';"))
-                    .value(0) != QStringLiteral("1"))
-            return 0;
-        return sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0).toInt();
-    }
     void shotIsSaved(int count)
     {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
@@ -150,18 +120,6 @@ protected:
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
     }
-    [[nodiscard]] QString keptFolder() const
-    {
-        return home() + QStringLiteral("/cache/com.Inkora.Inkora/Kept at quit");
-    }
-    [[nodiscard]] QStringList keptFiles() const
-    {
-        QStringList files;
-        QDirIterator it(keptFolder(), {QStringLiteral("*.iksnapshot")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-        return files;
-    }
 
     PrivateBus m_bus;
     QProcessEnvironment m_env;
@@ -178,7 +136,7 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     shotIsSaved(1);
     shotIsSaved(2);
     fill(dataFolder());
@@ -223,7 +181,7 @@ TEST_F(FullDiskX11Test, ASignalWithNoRoomAnywhereHasTheNextStartTellHowManyShots
     ASSERT_TRUE(mountSmallDisk(keptFolder(), 64 * 1024));
     fill(keptFolder());
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     shotIsSaved(1);
     fill(dataFolder());
     shotIsNotSaved(texts);

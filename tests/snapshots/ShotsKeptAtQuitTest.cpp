@@ -41,18 +41,6 @@ protected:
         fakes().alerts->alerts.clear();
     }
 
-    [[nodiscard]] QString keptFolder() const
-    {
-        return home() + QStringLiteral("/cache/com.Inkora.Inkora/Kept at quit");
-    }
-    [[nodiscard]] QStringList keptFiles() const
-    {
-        QStringList files;
-        QDirIterator it(keptFolder(), {QStringLiteral("*.iksnapshot")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-        return files;
-    }
     static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
     {
         QStringList out;

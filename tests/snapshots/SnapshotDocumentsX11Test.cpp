@@ -96,16 +96,6 @@ protected:
         return process.readAllStandardOutput() + " ";
     }
 
-    [[nodiscard]] int records()
-    {
-        if (!QFileInfo::exists(rollPath()))
-            return 0;
-        if (sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'snap_info';"))
-                .value(0) != QStringLiteral("1"))
-            return 0;
-        return sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0).toInt();
-    }
-
     PrivateBus m_bus;
     QProcessEnvironment m_env;
     QProcess m_program;

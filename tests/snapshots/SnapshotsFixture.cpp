@@ -4,12 +4,19 @@
 #include "objects/MRKORectanglePill.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
+#include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 
 QImage SnapshotsFixture::screenImage(int width, int height)
 {
@@ -113,4 +120,51 @@ QString SnapshotsFixture::writeFile(const QString &name, const QByteArray &bytes
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+int SnapshotsFixture::records() const
+{
+    if (!QFileInfo::exists(rollPath()))
+        return 0;
+    // The program may have made the file but not yet its tables.
+    if (sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'snap_info';")).value(0) !=
+        QStringLiteral("1"))
+        return 0;
+    return sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0).toInt();
+}
+
+QString SnapshotsFixture::keptFolder() const
+{
+    return home() + QStringLiteral("/cache/com.Inkora.Inkora/Kept at quit");
+}
+
+QStringList SnapshotsFixture::keptFiles() const
+{
+    QStringList files;
+    QDirIterator it(keptFolder(), {QStringLiteral("*.iksnapshot")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+void SnapshotsFixture::showAndDraw(const QProcess &program, const QByteArray &output)
+{
+    XcbWindowProbe probe;
+    ASSERT_TRUE(probe.isConnected());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto shown = [&] {
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(program.processId())) {
+            if (w.geometry == screen)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(showOverlayOnceLaunched([&] { return output; }, shown)) << output.constData();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"),
+                         QStringLiteral("200"), QStringLiteral("mousedown"), QStringLiteral("1")}));
+    for (int step = 220; step <= 400; step += 20)
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(step), QString::number(step)}));
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    waitUntilIdle(program.processId()); // the stroke is drawn and ended
 }

@@ -3,13 +3,17 @@
 #include "platform/Layer.h"
 #include "tests/support/InkoraFixture.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class MRKOSnapshot;
+class QProcess;
 
 /// Builders for snapshot tests: screen images, drawn layers and snapshots.
 class SnapshotsFixture : public InkoraFixture
@@ -40,4 +44,14 @@ protected:
     static void makeStore(const QString &database, const QString &sql);
     /// Lets every snapshot file being written land and its record be saved.
     void settleWrites();
+    /// How many records the roll's store has, as the sqlite3 shell reads it; 0 until the store has its table.
+    [[nodiscard]] int records() const;
+    /// Where the shots that could not be written in their place are kept at a quit.
+    [[nodiscard]] QString keptFolder() const;
+    /// The files kept there, in its sequence folders.
+    [[nodiscard]] QStringList keptFiles() const;
+
+    /// Shows the overlay of the running `program` by its shortcut and draws one stroke down the diagonal; `output`
+    /// is all the program has written, kept up to date while events are processed.
+    static void showAndDraw(const QProcess &program, const QByteArray &output);
 };

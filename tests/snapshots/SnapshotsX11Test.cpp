@@ -95,28 +95,6 @@ protected:
         ASSERT_TRUE(m_program.waitForStarted(10000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 30000));
     }
-    /// Shows the overlay by its shortcut and draws one stroke down the diagonal.
-    void showAndDraw()
-    {
-        XcbWindowProbe probe;
-        ASSERT_TRUE(probe.isConnected());
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const auto shown = [&] {
-            for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
-                if (w.geometry == screen)
-                    return true;
-            }
-            return false;
-        };
-        ASSERT_TRUE(showOverlayOnceLaunched([&] { return m_output; }, shown)) << m_output.constData();
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"),
-                             QStringLiteral("200"), QStringLiteral("mousedown"), QStringLiteral("1")}));
-        for (int step = 220; step <= 400; step += 20)
-            ASSERT_TRUE(xdotool(
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(step), QString::number(step)}));
-        ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        waitUntilIdle(m_program.processId()); // the stroke is drawn and ended
-    }
     /// The mapped windows of the program with exactly this frame (root coordinates, y down).
     [[nodiscard]] bool shows(const QRect &frame)
     {
@@ -128,16 +106,6 @@ protected:
         return false;
     }
     void snapshotKey() { ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")})); }
-    [[nodiscard]] int records()
-    {
-        if (!QFileInfo::exists(rollPath()))
-            return 0;
-        // The program may have made the file but not yet its tables.
-        if (sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'snap_info';"))
-                .value(0) != QStringLiteral("1"))
-            return 0;
-        return sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0).toInt();
-    }
     void terminate()
     {
         ::kill(pid_t(m_program.processId()), SIGTERM);
@@ -169,7 +137,7 @@ protected:
 TEST_F(SnapshotsX11Test, ShotsTakenByTheirShortcutOutliveTheProgramAndTheNumberingGoesOn)
 {
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     for (int i = 1; i <= 3; ++i) {
         snapshotKey();
         ASSERT_TRUE(QTest::qWaitFor([&] { return records() == i; }, 30000)) << m_output.constData();
@@ -182,7 +150,7 @@ TEST_F(SnapshotsX11Test, ShotsTakenByTheirShortcutOutliveTheProgramAndTheNumberi
     expectEveryRecordHasItsFile();
 
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     snapshotKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 4; }, 30000)) << m_output.constData();
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info WHERE position = 0;")),
@@ -204,7 +172,7 @@ TEST_F(SnapshotsX11Test, AShotTakenRightAfterTypingATextHoldsNoneOfTheProgramsWi
     const QImage desktop = screenshot();
     ASSERT_FALSE(desktop.isNull());
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     ASSERT_TRUE(
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"), QStringLiteral("300")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+t")}));
@@ -257,7 +225,7 @@ TEST_F(SnapshotsX11Test, AShotTakenRightAfterTypingATextHoldsNoneOfTheProgramsWi
 TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnotherProgram)
 {
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
 
     // A small window rises bottom left, 44 points in and 10 up, and goes by itself.
     const auto announced = [this](std::optional<QRect> *frame) {
@@ -330,7 +298,7 @@ TEST_F(SnapshotsX11Test, ANewShotIsAnnouncedAndTheRollOpensAndHandsItsShotToAnot
 TEST_F(SnapshotsX11Test, ADragOutOfThePanelGivesTheOverlayBackHoweverSoonItEnds)
 {
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     snapshotKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 30000)) << m_output.constData();
     const QRect open(0, 700, 1440, 200);
@@ -412,7 +380,7 @@ TEST_F(SnapshotsX11Test, ADragOutOfThePanelGivesTheOverlayBackHoweverSoonItEnds)
 TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce)
 {
     start();
-    showAndDraw();
+    showAndDraw(m_program, m_output);
     const QRect open(0, 700, 1440, 200);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000)) << m_output.constData();

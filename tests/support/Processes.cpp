@@ -45,6 +45,11 @@ bool xdotool(const QStringList &arguments, QByteArray *output)
     return run(QStringLiteral("xdotool"), arguments, output);
 }
 
+quint64 focusedWindow()
+{
+    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
+
 bool movePointer(QPoint to)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}) &&

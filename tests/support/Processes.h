@@ -16,6 +16,9 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *outpu
 /// Runs xdotool (keys, pointer and windows of the test's display) as run() does.
 bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 
+/// The window that has the input focus, as xdotool reads it from the X server; 0 when it cannot tell.
+[[nodiscard]] quint64 focusedWindow();
+
 /// Moves the pointer there with xdotool and waits until the X server has it there. Not `mousemove --sync`: that waits
 /// for a motion, and none comes when the pointer is there already (as a repeated test leaves it).
 [[nodiscard]] bool movePointer(QPoint to);

@@ -34,7 +34,7 @@ void ProgramFixture::writeSettings(const QString &entries)
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
 }
 
-bool ProgramFixture::startAndShowOverlay()
+bool ProgramFixture::startAndShowOverlay(const std::function<bool()> &shown)
 {
     if (!m_bus.isRunning()) {
         ADD_FAILURE() << "no private bus for the program";
@@ -46,7 +46,7 @@ bool ProgramFixture::startAndShowOverlay()
     m_inkora.setProcessChannelMode(QProcess::MergedChannels);
     m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
     EXPECT_TRUE(m_inkora.waitForStarted(10000));
-    if (!showOverlayOnceLaunched([&] { return output(); })) {
+    if (!showOverlayOnceLaunched([&] { return output(); }, shown)) {
         ADD_FAILURE() << "the program did not launch, or Super+Alt+D did not show the overlay:\n"
                       << m_output.constData();
         return false;

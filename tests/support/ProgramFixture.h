@@ -1,12 +1,15 @@
 #pragma once
 
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QProcess>
 #include <QString>
+
+#include <functional>
 
 /// The real program under the test's X server, its settings written by Python's plistlib.
 class ProgramFixture : public InkoraFixture
@@ -16,8 +19,9 @@ protected:
 
     /// Writes the settings file with the custom colour on, the brush, Super+Alt+D and these entries.
     void writeSettings(const QString &entries);
-    /// Starts the program and shows the overlay with Super+Alt+D; false, with a failure, when that fails.
-    [[nodiscard]] bool startAndShowOverlay();
+    /// Starts the program and shows the overlay with Super+Alt+D, until `shown`; false, with a failure, when that
+    /// fails.
+    [[nodiscard]] bool startAndShowOverlay(const std::function<bool()> &shown = overlayVisible);
     /// Drags down the diagonal from `from` to `to`; the colour at `probe`, once it is `expected` or time ran out.
     [[nodiscard]] QColor drawnColour(int from, int to, int probe, const QColor &expected);
 
@@ -25,6 +29,6 @@ protected:
     QProcess m_inkora;
     QByteArray m_output;
 
-private:
+    /// All the program has written so far.
     QByteArray output();
 };

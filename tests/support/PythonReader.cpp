@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 PythonResult runPythonOnData(const QByteArray &data, const QString &path, const QString &script)
 {
@@ -24,4 +25,16 @@ PythonResult runPythonOnData(const QByteArray &data, const QString &path, const 
     result.ok = true;
     result.lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     return result;
+}
+
+qint64 storedInteger(const char *key)
+{
+    const QTemporaryDir scratch;
+    const PythonResult result =
+        runPythonOnData(QByteArray(), scratch.filePath(QStringLiteral("read.py")),
+                        QStringLiteral("import plistlib\n"
+                                       "with open('%1/com.Inkora.Inkora/com.Inkora.Inkora.plist', 'rb') as f:\n"
+                                       "    print(plistlib.load(f).get('%2', -1))\n")
+                            .arg(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QLatin1String(key)));
+    return result.ok && !result.lines.isEmpty() ? result.lines.first().toLongLong() : -2;
 }

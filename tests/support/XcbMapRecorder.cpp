@@ -1,5 +1,7 @@
 #include "tests/support/XcbMapRecorder.h"
 
+#include "tests/support/XcbDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -7,23 +9,18 @@
 
 XcbMapRecorder::XcbMapRecorder()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection))
-        return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.data)
+    std::uint32_t root = 0;
+    m_connection = connectToDisplay(root);
+    if (root == 0)
         return;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_generic_error_t *error = xcb_request_check(
-        m_connection, xcb_change_window_attributes_checked(m_connection, it.data->root, XCB_CW_EVENT_MASK, &mask));
+        m_connection, xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &mask));
     if (error) {
         std::free(error);
         return;
     }
-    m_root = it.data->root;
+    m_root = root;
 }
 
 XcbMapRecorder::~XcbMapRecorder()

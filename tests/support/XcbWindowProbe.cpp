@@ -1,5 +1,7 @@
 #include "tests/support/XcbWindowProbe.h"
 
+#include "tests/support/XcbDisplay.h"
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -17,14 +19,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 XcbWindowProbe::XcbWindowProbe()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection))
-        return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    m_root = it.data ? it.data->root : 0;
+    m_connection = connectToDisplay(m_root);
 }
 
 XcbWindowProbe::~XcbWindowProbe()

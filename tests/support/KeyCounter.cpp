@@ -1,0 +1,6 @@
+#include "tests/support/KeyCounter.h"
+
+void KeyCounter::keyPressEvent(QKeyEvent *)
+{
+    ++keys;
+}

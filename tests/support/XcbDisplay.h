@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+/// A connection of its own to the test's display ($DISPLAY), always to be disconnected, even when it failed; the root
+/// window of its screen in `root`, 0 when the connection failed or has no such screen.
+[[nodiscard]] xcb_connection_t *connectToDisplay(std::uint32_t &root);
