@@ -12,16 +12,6 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-namespace {
-
-/// The window that has the input focus, as the X server tells.
-quint64 focusedWindow()
-{
-    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
-} // namespace
-
 void KeyWindow::keyPressEvent(QKeyEvent *event)
 {
     keys << QKeySequence(event->key()).toString();
