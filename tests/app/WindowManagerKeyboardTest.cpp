@@ -130,11 +130,19 @@ protected:
         (void)defaults.flush();                                                 // the program reads the file
         m_screen = QGuiApplication::primaryScreen()->geometry();
         // The program in front, with the keyboard, as the overlay shows.
-        m_other.setGeometry(300, 150, 300, 200);
-        m_other.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_other, 20000));
-        m_other.activateWindow();
-        ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+        ASSERT_NO_FATAL_FAILURE(showAt(m_other, QRect(300, 150, 300, 200)));
+        ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
+    }
+    static void showAt(QWidget &window, const QRect &frame)
+    {
+        window.setGeometry(frame);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000));
+    }
+    static void giveKeyboardTo(QWidget &window)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.winId(); }));
     }
     void TearDown() override
     {
@@ -507,18 +515,13 @@ TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLetter
 TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKeyboardHoweverLongAltIsHeld)
 {
     KeyWindow second;
-    second.setGeometry(700, 150, 300, 200);
-    second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 20000));
-    second.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second.winId(); }));
-    m_other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_NO_FATAL_FAILURE(showAt(second, QRect(700, 150, 300, 200)));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(second));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
     if (!waitFor([&] { return focusedWindow() == second.winId(); }, 3000))
         GTEST_SKIP() << "this window manager has no window switcher on Alt+Tab here";
-    m_other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     // Away from the middle of the screen, where xfwm4's switcher shows and would choose the program under the pointer.
     ASSERT_TRUE(movePointer(m_screen.bottomRight() - QPoint(40, 40)));
@@ -553,11 +556,8 @@ TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheK
 TEST_F(WindowManagerKeyboardTest, ATakeBackLeavesTheNextClickAloneAndAWindowThatKeepsTakingTheKeyboardIsGivenUp)
 {
     FightingWindow fighter;
-    fighter.setGeometry(700, 150, 300, 200);
-    fighter.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fighter, 20000));
-    m_other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
+    ASSERT_NO_FATAL_FAILURE(showAt(fighter, QRect(700, 150, 300, 200)));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
 
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
