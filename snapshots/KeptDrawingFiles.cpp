@@ -4,7 +4,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "snapshots/MRKOSnapshot.h"
-#include "snapshots/StoreDatabase.h"
+#include "snapshots/SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,20 +46,6 @@ std::shared_ptr<MRKOSnapshot> readOne(const QString &path, QSet<QString> *unread
         unreadable->insert(path);
     }
     return shot;
-}
-
-/// Moves what lies at `path` out of the way of a write, with one line; false when it stays.
-bool setAside(const QString &path, const QString &why)
-{
-    const QString aside = StoreDatabase::damagedName(path);
-    if (!QFile::rename(path, aside)) {
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("saveCanvasToDocuments: %1 %2 and cannot be moved aside; not replaced").arg(path, why);
-        return false;
-    }
-    qCWarning(lcSnapshots).noquote()
-        << QStringLiteral("saveCanvasToDocuments: %1 %2; moved aside to %3").arg(path, why, aside);
-    return true;
 }
 
 /// Whether nothing but a regular file, or nothing at all, lies at `path`.
@@ -130,13 +116,14 @@ void KeptDrawingFiles::save(const Save &save)
         if (!display)
             continue;
         const QString path = dir.filePath(fileNameForDisplay(*display));
-        if (!holdsAFileOrNothing(path)) {
-            if (!setAside(path, platform::RegularFile::probe(path).refusal()))
-                continue;
-        } else if (save.unreadable.contains(path) && QFileInfo::exists(path) &&
-                   !setAside(path, QStringLiteral("could not be read at the start"))) {
+        QString why;
+        if (!holdsAFileOrNothing(path))
+            why = platform::RegularFile::probe(path).refusal();
+        else if (save.unreadable.contains(path) && QFileInfo::exists(path))
+            why = QStringLiteral("could not be read at the start");
+        // What cannot be moved aside is not replaced.
+        if (!why.isEmpty() && setAside(QStringLiteral("saveCanvasToDocuments"), path, why).isEmpty())
             continue;
-        }
         (void)platform::makePrivateFolder(save.folder, false);
         if (shot->writeSnapshotToFile(path))
             retire(*display);

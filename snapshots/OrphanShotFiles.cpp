@@ -5,12 +5,12 @@
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/Sequence.h"
+#include "snapshots/SetAside.h"
+#include "snapshots/ShotPlace.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
-#include "snapshots/StoreDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -50,20 +50,6 @@ size_t placeByDate(const Sequence &sequence, const QDateTime &date)
     return size_t(older - infos.begin());
 }
 
-void setAside(const QString &path)
-{
-    const QString aside = StoreDatabase::damagedName(path);
-    if (QFile::rename(path, aside))
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("OrphanShotFiles: %1, which no record names, does not read as a shot; set aside as %2")
-                   .arg(path, aside);
-    else
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("OrphanShotFiles: %1, which no record names, does not read as a shot and cannot be set "
-                              "aside; it stays where it is")
-                   .arg(path);
-}
-
 } // namespace
 
 QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
@@ -99,20 +85,17 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
         return 0;
     int takenBack = 0;
     for (const QString &path : files) {
-        const QStringList place = QDir(support).relativeFilePath(path).split(QLatin1Char('/'));
-        const qint64 type = place.size() != 3                                    ? -1
-                            : place.at(0) == AppFolders::sequenceNameWithType(0) ? 0
-                            : place.at(0) == AppFolders::sequenceNameWithType(1) ? 1
-                                                                                 : -1;
-        if (type < 0)
+        const std::optional<ShotPlace> place = ShotPlace::of(path);
+        if (!place)
             continue; // no place of the roll's
         const QFileInfo file(path);
         const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithContentsOfFile(path);
         if (!snapshot) {
-            setAside(path);
+            setAside(QStringLiteral("OrphanShotFiles"), path,
+                     QStringLiteral("does not read as a shot and no record names it"));
             continue;
         }
-        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, type, place.at(1));
+        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, place->type, place->sequence);
         if (!sequence)
             continue;
         const QDateTime date = file.lastModified().toUTC();

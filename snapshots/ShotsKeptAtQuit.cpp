@@ -4,6 +4,7 @@
 #include "foundation/InkoraLog.h"
 #include "platform/PrivateFiles.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/ShotPlace.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreRecord.h"
 
@@ -22,23 +23,6 @@ namespace inkora {
 namespace {
 
 constexpr qint64 kMostBytes = 512LL * 1024 * 1024; // no shot's archive is larger
-
-/// The kind folder, the sequence folder and the file name of a shot's place; empty when it is no place of ours.
-QStringList placeOf(const QString &path)
-{
-    const QString support = AppFolders::applicationSupportDir();
-    if (support.isEmpty())
-        return {};
-    const QStringList parts = QDir(support).relativeFilePath(path).split(QLatin1Char('/'));
-    if (parts.size() != 3 || !parts.at(2).endsWith(QLatin1Char('.') + SnapInfo::kExtension) ||
-        (parts.at(0) != AppFolders::sequenceNameWithType(0) && parts.at(0) != AppFolders::sequenceNameWithType(1)))
-        return {};
-    for (const QString &part : parts) {
-        if (!isSafePathComponent(part))
-            return {};
-    }
-    return parts;
-}
 
 void setDate(const QString &path, const QDateTime &date)
 {
@@ -98,10 +82,10 @@ ShotsKeptAtQuit::Kept ShotsKeptAtQuit::keep(const std::vector<Shot> &shots)
 {
     Kept result;
     for (const Shot &shot : shots) {
-        const QStringList place = placeOf(shot.path);
-        const QString kept = QDir(folder()).filePath(place.join(QLatin1Char('/')));
+        const std::optional<ShotPlace> place = ShotPlace::of(shot.path);
+        const QString kept = place ? QDir(folder()).filePath(place->relativePath()) : QString();
         QString why;
-        if (place.isEmpty() || !shot.snapshot)
+        if (!place || !shot.snapshot)
             why = QStringLiteral("it has no place of its own");
         else if (platform::makePrivateFolder(folder(), true, &why) &&
                  platform::makePrivateFolder(QFileInfo(kept).path(), true, &why) &&
@@ -148,7 +132,7 @@ ShotsKeptAtQuit::BroughtBack ShotsKeptAtQuit::bringBack()
                 if (file.isSymLink())
                     continue;
                 const QString place =
-                    QDir(support).filePath(QStringLiteral("%1/%2/%3").arg(kind, sequence.fileName(), file.fileName()));
+                    QDir(support).filePath(ShotPlace{type, sequence.fileName(), file.fileName()}.relativePath());
                 QString why;
                 if (QFileInfo::exists(place) || QFileInfo(place).isSymLink())
                     why = QStringLiteral("another file is in its place");
