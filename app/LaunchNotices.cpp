@@ -147,9 +147,13 @@ void LaunchNotices::presentAtLaunch()
                                  "left where it is.")
                       .arg(defaults.filePath())
                 : QStringLiteral("The old settings file is kept at \u201c%1\u201d.").arg(damage->movedTo);
+        // The problem goes on from the file ("is no regular file (…)"), or tells what did not parse.
+        const QString problem =
+            damage->fileUnreadable
+                ? QStringLiteral("The file %1.").arg(damage->problem)
+                : QStringLiteral("What it holds does not read as settings (%1).").arg(damage->problem);
         present({QStringLiteral("Settings"), 0,
-                 QStringLiteral("Your settings could not be read. Inkora uses its default settings."), kept,
-                 damage->problem});
+                 QStringLiteral("Your settings could not be read. Inkora uses its default settings."), kept, problem});
     }
     QVariantList kept = defaults.arrayForKey(kKeptKey);
     if (!kept.isEmpty()) {

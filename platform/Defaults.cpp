@@ -221,7 +221,7 @@ struct Defaults::Private
         const RegularFile file = RegularFile::read(path, limits.maxBytes);
         if (!file.isRead()) {
             // Moved aside as a damaged file is: a later write must not replace what could not be read.
-            moveAside(file.refusal());
+            moveAside(file.refusal(), true);
             return;
         }
         const PropertyList::Parsed parsed = PropertyList::parse(file.data, limits);
@@ -232,7 +232,7 @@ struct Defaults::Private
             persistent = parsed.value.toMap();
             return;
         }
-        moveAside(problem);
+        moveAside(problem, false);
     }
 
     bool write(bool durable)
@@ -263,7 +263,7 @@ struct Defaults::Private
         return true;
     }
 
-    void moveAside(const QString &problem)
+    void moveAside(const QString &problem, bool fileUnreadable)
     {
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = path + QStringLiteral(".damaged-") + stamp;
@@ -272,7 +272,7 @@ struct Defaults::Private
         const bool moved = QFile::rename(path, aside);
         if (moved)
             makePrivate(aside);
-        loadDamage = LoadDamage{problem, moved ? aside : QString()};
+        loadDamage = LoadDamage{problem, moved ? aside : QString(), fileUnreadable};
         if (moved) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Defaults: settings file %1 is damaged (%2); moved aside to %3, the defaults apply")

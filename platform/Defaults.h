@@ -82,6 +82,7 @@ public:
     {
         QString problem;
         QString movedTo;
+        bool fileUnreadable = false; // the file itself could not be read; else what it holds did not parse
     };
     /// What the last load of the file found, once; none when it read well or there was no file.
     [[nodiscard]] std::optional<LoadDamage> takeLoadDamage();

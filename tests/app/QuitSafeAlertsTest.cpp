@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 using inkora::LaunchNotices;
 using inkora::QuitSafeAlerts;
 
@@ -149,25 +151,50 @@ TEST_F(QuitSafeAlertsTest, UnreadableSettingsAreToldOnceWithWhereTheOldFileIsKep
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     const QString path = defaults.filePath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(xml.toUtf8());
-    file.close();
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        QString problem; // each sentence of the alert has its subject
+    } rows[] = {
+        {"TooDeep",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(xml.toUtf8());
+         },
+         QStringLiteral("What it holds does not read as settings (nested deeper than ")},
+        {"Device", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); },
+         QStringLiteral("The file is no regular file (a character device).")},
+    };
     log().expectWarning(QStringLiteral("is damaged"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes().alerts->errors.clear();
+        QFile::remove(path);
+        row.make();
 
-    defaults.reload();
-    LaunchNotices::presentAtLaunch();
-    LaunchNotices::presentAtLaunch();
+        defaults.reload();
+        LaunchNotices::presentAtLaunch();
+        LaunchNotices::presentAtLaunch();
 
-    ASSERT_EQ(fakes().alerts->errors.size(), 1);
-    const platform::ErrorReport &told = fakes().alerts->errors[0];
-    EXPECT_EQ(told.description, QStringLiteral("Your settings could not be read. Inkora uses its default settings."));
-    EXPECT_TRUE(told.failureReason.startsWith(QStringLiteral("The old settings file is kept at \u201c") + path +
-                                              QStringLiteral(".damaged-")))
-        << told.failureReason.toStdString();
-    const QString kept = told.failureReason.section(QChar(0x201c), 1).section(QChar(0x201d), 0, 0);
-    QFile aside(kept);
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), xml.toUtf8()); // intact
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("EraserSize")), 0);
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        const platform::ErrorReport &told = fakes().alerts->errors[0];
+        EXPECT_EQ(told.description,
+                  QStringLiteral("Your settings could not be read. Inkora uses its default settings."));
+        EXPECT_TRUE(told.failureReason.startsWith(QStringLiteral("The old settings file is kept at \u201c") + path +
+                                                  QStringLiteral(".damaged-")))
+            << told.failureReason.toStdString();
+        EXPECT_TRUE(told.underlyingDescription.startsWith(row.problem)) << told.underlyingDescription.toStdString();
+        EXPECT_TRUE(told.underlyingDescription.endsWith(QLatin1Char('.')));
+        const QString kept = told.failureReason.section(QChar(0x201c), 1).section(QChar(0x201d), 0, 0);
+        if (QFileInfo(kept).isSymLink()) {
+            EXPECT_EQ(QFileInfo(kept).symLinkTarget(), QStringLiteral("/dev/null")) << "moved aside as it is";
+        } else {
+            QFile aside(kept);
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), xml.toUtf8()); // intact
+        }
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("EraserSize")), 0);
+    }
 }
