@@ -418,6 +418,8 @@ void MRKOPersistentData::takeBackShotFiles()
         told.push_back(inkora::saveError(context->name(), reason));
     if (back.left > 0)
         told.push_back(inkora::shotsStillKept(back.left, back.why, inkora::ShotsKeptAtQuit::folder()));
+    if (!back.damaged.isEmpty())
+        told.push_back(inkora::keptShotsDamaged(back.damaged, inkora::ShotsKeptAtQuit::folder()));
     // Once the roll is made: an alert's own event loop must not find it half made.
     if (!told.empty())
         platform::DispatchQueue::main().async([told] {

@@ -2,8 +2,10 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/NSString+Bezier.h"
 #include "platform/PrivateFiles.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/SetAside.h"
 #include "snapshots/ShotPlace.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreRecord.h"
@@ -71,6 +73,26 @@ bool moveWhole(const QString &from, const QString &to, QString *why)
     return true;
 }
 
+/// Whether the two paths are regular files of the same bytes; links are not followed.
+bool sameBytes(const QString &one, const QString &other)
+{
+    const QFileInfo a(one);
+    const QFileInfo b(other);
+    if (a.isSymLink() || b.isSymLink() || !a.isFile() || !b.isFile() || a.size() != b.size())
+        return false;
+    QFile first(one);
+    QFile second(other);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1024 * 1024; // bytes
+    while (!first.atEnd()) {
+        const QByteArray chunk = first.read(kChunk);
+        if (chunk.isEmpty() || chunk != second.read(kChunk))
+            return false;
+    }
+    return second.atEnd();
+}
+
 } // namespace
 
 QString ShotsKeptAtQuit::folder()
@@ -131,13 +153,29 @@ ShotsKeptAtQuit::BroughtBack ShotsKeptAtQuit::bringBack()
             for (const QFileInfo &file : files) {
                 if (file.isSymLink())
                     continue;
-                const QString place =
+                QString place =
                     QDir(support).filePath(ShotPlace{type, sequence.fileName(), file.fileName()}.relativePath());
+                const auto taken = [](const QString &path) {
+                    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+                };
+                if (taken(place) && sameBytes(file.filePath(), place)) {
+                    if (QFile::remove(file.filePath()))
+                        qCInfo(lcSnapshots).noquote()
+                            << QStringLiteral("ShotsKeptAtQuit: %1 is in its place already; the kept copy is removed")
+                                   .arg(place);
+                    continue; // the roll takes the one in its place as it takes any file no record names
+                }
+                if (!MRKOSnapshot::snapshotWithContentsOfFile(file.filePath())) {
+                    const QString aside = setAside(QStringLiteral("ShotsKeptAtQuit"), file.filePath(),
+                                                   QStringLiteral("does not read as a shot"));
+                    result.damaged.append(aside.isEmpty() ? file.filePath() : aside);
+                    continue;
+                }
+                while (taken(place)) // someone else's: the shot comes back beside it
+                    place = QDir(QFileInfo(place).path()).filePath(Bezier::nameWithFileExtention(SnapInfo::kExtension));
                 QString why;
-                if (QFileInfo::exists(place) || QFileInfo(place).isSymLink())
-                    why = QStringLiteral("another file is in its place");
-                else if (platform::makePrivateFolder(QFileInfo(place).path(), true, &why) &&
-                         moveWhole(file.filePath(), place, &why)) {
+                if (platform::makePrivateFolder(QFileInfo(place).path(), true, &why) &&
+                    moveWhole(file.filePath(), place, &why)) {
                     result.files.append(place);
                     continue;
                 }

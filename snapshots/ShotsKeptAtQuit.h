@@ -32,9 +32,10 @@ public:
     };
     struct BroughtBack
     {
-        QStringList files; // in their places now
-        int left = 0;      // still in the folder: no room in their place yet
-        QString why;       // why the last of those could not be moved
+        QStringList files;   // in their places now
+        int left = 0;        // still in the folder: no room in their place yet
+        QString why;         // why the last of those could not be moved
+        QStringList damaged; // where those that do not read as shots were set aside, in the folder
     };
 
     ShotsKeptAtQuit() = delete;
@@ -44,7 +45,9 @@ public:
     /// Writes each shot into the folder, with one log line for those kept and one for those lost.
     [[nodiscard]] static Kept keep(const std::vector<Shot> &shots);
     /// Moves the kept files back into their places below the application data folder, each whole or not at all and
-    /// with its date; a file already in its place, or in no place of ours, stays where it is.
+    /// with its date. Where another file is in its place the shot comes back beside it under a new name, unless that
+    /// file is the shot itself (a start cut short between the copy and the removal): then the kept copy goes. A file
+    /// that does not read as a shot is set aside in the folder; one in no place of ours stays where it is.
     [[nodiscard]] static BroughtBack bringBack();
 };
 

@@ -122,4 +122,16 @@ platform::ErrorReport shotsStillKept(qsizetype count, const QString &why, const 
                  count == 1 ? QStringLiteral("it") : QStringLiteral("them"))};
 }
 
+platform::ErrorReport keptShotsDamaged(const QStringList &places, const QString &folder)
+{
+    const bool one = places.size() == 1;
+    return {QStringLiteral("Snapshots"), 0,
+            one ? QStringLiteral("1 snapshot saved elsewhere when Inkora last quit could not be read.")
+                : QStringLiteral("%1 snapshots saved elsewhere when Inkora last quit could not be read.")
+                      .arg(places.size()),
+            one ? QStringLiteral("It is kept at \u201c%1\u201d.").arg(places.first())
+                : QStringLiteral("They are kept in \u201c%1\u201d.").arg(folder),
+            QString()};
+}
+
 } // namespace inkora

@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace inkora {
 
@@ -29,6 +30,8 @@ bool saveAndReport(StoreContext *context);
 [[nodiscard]] platform::ErrorReport shotsLostAtQuit(qsizetype count, const QString &why);
 /// What the start tells of `count` shots kept at the last quit in `folder` that cannot go back to their places yet.
 [[nodiscard]] platform::ErrorReport shotsStillKept(qsizetype count, const QString &why, const QString &folder);
+/// What the start tells of shots kept at the last quit that do not read as shots, set aside at `places`.
+[[nodiscard]] platform::ErrorReport keptShotsDamaged(const QStringList &places, const QString &folder);
 /// Saves the store's changes at quit: true to quit now. When the save fails the error is shown, and unless it was
 /// dealt with the user chooses between quitting anyway and cancelling the quit.
 [[nodiscard]] bool storeShouldTerminate(StoreContext *context);

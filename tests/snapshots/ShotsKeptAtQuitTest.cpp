@@ -8,6 +8,7 @@
 #include "tests/snapshots/FullDisk.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -49,8 +50,39 @@ protected:
         return out;
     }
 
+    static QByteArray bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    /// Keeps the second shot at quit, frees its place's folder and puts `there` in its place, last changed a day ago;
+    /// or, when empty, the kept file as the copy into its place leaves it. Then the next start. What is in the place.
+    QByteArray startWithThePlaceTaken(QByteArray there)
+    {
+        m_place = QStringLiteral("%1/Snapshots/%2/%3.iksnapshot")
+                      .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
+        roll().saveAtQuit();
+        EXPECT_EQ(keptFiles().size(), 1);
+        EXPECT_TRUE(QFile::remove(m_blocker));
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(m_place).path()));
+        QDateTime date = QDateTime::currentDateTimeUtc().addDays(-1);
+        if (there.isEmpty()) {
+            there = bytes(keptFiles().value(0));
+            date = QFileInfo(keptFiles().value(0)).lastModified();
+        }
+        (void)writeFile(QDir(home()).relativeFilePath(m_place), there);
+        QFile file(m_place);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+        file.close();
+        MRKOPersistentData::resetShared(); // the next start
+        drainMainQueue();
+        return there;
+    }
+
     QString m_blocker;
     std::shared_ptr<SnapInfo> m_second;
+    QString m_place; // the second shot's
 };
 
 // Kept in the cache at quit, dated as its record; back in its place, and in the roll, at the next start with room.
@@ -102,6 +134,65 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotWithNoRoomInItsPlaceStaysKeptAndTheStartSay
     EXPECT_EQ(told.description, QStringLiteral("1 snapshot saved elsewhere when Inkora last quit is not back among "
                                                "your snapshots yet."));
     EXPECT_TRUE(told.underlyingDescription.contains(keptFolder())) << told.underlyingDescription.toStdString();
+}
+
+// A start cut short between the copy of a kept shot into its place and the removal of the kept file leaves the shot
+// twice: the kept copy goes, the one in its place is the shot, and nothing is told.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotAlreadyInItsPlaceComesBackOnceAndItsKeptCopyGoes)
+{
+    const QByteArray there = startWithThePlaceTaken({});
+
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(bytes(m_place), there);
+    EXPECT_FALSE(QFileInfo::exists(keptFolder())) << "nothing stays kept";
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// Another file in a kept shot's place: the shot comes back beside it under a new name, and both are in the roll.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotWhosePlaceAnotherFileTookComesBackBesideIt)
+{
+    const QByteArray there = startWithThePlaceTaken(smallShot(QStringLiteral("other"))->encodedSnapshotData());
+
+    const QStringList expected{QStringLiteral("second"), QStringLiteral("first"), QStringLiteral("other")};
+    EXPECT_EQ(names(roll().items()), expected);
+    EXPECT_EQ(bytes(m_place), there) << "what is in the place stays as it is";
+    EXPECT_EQ(QFileInfo(roll().items().front()->snapshotFileURL()).path(), QFileInfo(m_place).path());
+    EXPECT_FALSE(QFileInfo::exists(keptFolder())) << "nothing stays kept";
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+
+    MRKOPersistentData::resetShared(); // the start after
+    drainMainQueue();
+    EXPECT_EQ(names(roll().items()), expected);
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// A kept shot that does not read is set aside where it was kept, and the start tells where, once.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotThatDoesNotReadIsToldOnceWithWhereItIs)
+{
+    roll().saveAtQuit();
+    ASSERT_EQ(keptFiles().size(), 1);
+    const QString kept = keptFiles().first();
+    const QByteArray garbage = "cut short";
+    (void)writeFile(QDir(home()).relativeFilePath(kept), garbage);
+    ASSERT_TRUE(QFile::remove(m_blocker));
+    log().expectWarning(QStringLiteral("does not read as a shot"));
+    log().expectWarning(QStringLiteral("not a snapshot"));
+
+    MRKOPersistentData::resetShared(); // the next start
+    drainMainQueue();
+
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    const platform::ErrorReport &told = fakes().alerts->errors.first();
+    EXPECT_EQ(told.description, QStringLiteral("1 snapshot saved elsewhere when Inkora last quit could not be read."));
+    const QString aside = told.failureReason.section(QChar(0x201c), 1).section(QChar(0x201d), 0, 0);
+    EXPECT_TRUE(aside.startsWith(kept + QStringLiteral(".damaged-"))) << told.failureReason.toStdString();
+    EXPECT_EQ(bytes(aside), garbage) << "set aside as it was";
+
+    MRKOPersistentData::resetShared(); // the start after
+    drainMainQueue();
+    EXPECT_EQ(fakes().alerts->errors.size(), 1) << "told once";
+    EXPECT_EQ(bytes(aside), garbage);
 }
 
 // With no room for it anywhere the shot is lost, and said to be, with why.
