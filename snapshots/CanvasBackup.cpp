@@ -8,6 +8,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
+#include "platform/Services.h"
 #include "snapshots/KeptDrawingFiles.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/SnapshotsShell.h"
@@ -47,6 +48,13 @@ bool belongsTo(const MRKOSnapshot &shot, const Canvas &canvas)
     return shot.screenIndex() == canvas.draw->index();
 }
 
+bool belongsTo(const KeptDrawingFiles::Kept &kept, const Canvas &canvas)
+{
+    if (kept.display)
+        return *kept.display == canvas.display;
+    return kept.position == canvas.draw->index();
+}
+
 qint64 activeDissolveMode()
 {
     const MRKODraw *active = inkora::overlay().activeDrawView();
@@ -67,10 +75,12 @@ void CanvasBackup::createSnapshotsBackupIfNeeded()
         return;
     const std::vector<Canvas> current = canvases();
     // A kept snapshot that a canvas is about to take back means a restore is pending: it is not overwritten.
-    if (std::any_of(m_snapshots.begin(), m_snapshots.end(), [&](const auto &shot) {
-            return std::any_of(current.begin(), current.end(),
-                               [&](const Canvas &canvas) { return belongsTo(*shot, canvas); });
-        }))
+    const auto pending = [&](const auto &kept) {
+        return std::any_of(current.begin(), current.end(),
+                           [&](const Canvas &canvas) { return belongsTo(*kept, canvas); });
+    };
+    if (std::any_of(m_snapshots.begin(), m_snapshots.end(), pending) ||
+        std::any_of(m_kept.begin(), m_kept.end(), [&](const auto &kept) { return pending(&kept); }))
         return;
     std::vector<std::shared_ptr<MRKOSnapshot>> kept;
     for (const Canvas &canvas : current) {
@@ -84,15 +94,10 @@ void CanvasBackup::createSnapshotsBackupIfNeeded()
 
 void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
 {
-    if (activeDissolveMode() != 1 || m_snapshots.empty())
+    if (activeDissolveMode() != 1 || (m_snapshots.empty() && m_kept.empty()))
         return;
+    readKeptFilesOfDisplaysThere();
     const std::vector<Canvas> current = canvases();
-    // A display's own file wins over a position file of an earlier version; that one is left where it is.
-    std::set<quint32> numbered;
-    for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
-        if (shot->displayNumber())
-            numbered.insert(*shot->displayNumber());
-    }
     std::vector<std::shared_ptr<MRKOSnapshot>> waiting;
     for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
         const auto canvas =
@@ -101,25 +106,64 @@ void CanvasBackup::loadBackedUpSnapshotsToCanvasIfNeeded()
             waiting.push_back(shot); // its display is gone for now
             continue;
         }
-        m_unchangedOnDisk.erase(shot);
-        if (!shot->displayNumber()) {
-            if (numbered.count(canvas->display))
-                continue;
+        if (!shot->displayNumber())
             m_adoptedPositions[canvas->display].push_back(shot->screenIndex());
-        }
         canvas->draw->snapshots().applySnapshot(shot);
     }
     m_snapshots = std::move(waiting);
 }
 
+void CanvasBackup::readKeptFilesOfDisplaysThere()
+{
+    const std::vector<Canvas> current = canvases();
+    KeptDrawingFiles::Unreadable unreadable;
+    std::vector<KeptDrawingFiles::Kept> away;
+    std::vector<std::pair<KeptDrawingFiles::Kept, Canvas>> positions;
+    for (const KeptDrawingFiles::Kept &kept : m_kept) {
+        const auto canvas =
+            std::find_if(current.begin(), current.end(), [&](const Canvas &c) { return belongsTo(kept, c); });
+        if (canvas == current.end())
+            away.push_back(kept);
+        else if (!kept.display)
+            positions.emplace_back(kept, *canvas); // once the displays' own files are read
+        else if (std::shared_ptr<MRKOSnapshot> shot = KeptDrawingFiles::read(kept, &unreadable))
+            m_snapshots.push_back(std::move(shot));
+    }
+    m_kept = std::move(away);
+    for (const auto &position : positions) {
+        const KeptDrawingFiles::Kept &kept = position.first;
+        const Canvas &canvas = position.second;
+        // A display's own drawings win over a position file of an earlier version, which goes once they are saved.
+        const bool own = std::any_of(m_snapshots.begin(), m_snapshots.end(),
+                                     [&](const auto &shot) { return shot->displayNumber() == canvas.display; });
+        if (own)
+            m_adoptedPositions[canvas.display].push_back(kept.position);
+        else if (std::shared_ptr<MRKOSnapshot> shot = KeptDrawingFiles::read(kept, &unreadable))
+            m_snapshots.push_back(std::move(shot));
+    }
+    tell(unreadable);
+}
+
 void CanvasBackup::loadCanvasFromDocumentsIfNeeded()
 {
     const qint64 displays = qint64(MRKOScreensController::screens().size());
-    KeptDrawingFiles::Found found = KeptDrawingFiles::read(MRKOUtils::appDocumentsDir(), displays);
-    m_snapshots = std::move(found.snapshots);
-    m_unchangedOnDisk = std::set<std::shared_ptr<MRKOSnapshot>>(m_snapshots.begin(), m_snapshots.end());
-    m_unreadable = std::move(found.unreadable);
+    KeptDrawingFiles::Found found = KeptDrawingFiles::find(MRKOUtils::appDocumentsDir(), displays);
+    m_snapshots.clear();
+    m_kept = std::move(found.files);
+    m_unreadable.clear();
     m_adoptedPositions.clear();
+    tell(found.unreadable);
+}
+
+void CanvasBackup::tell(const KeptDrawingFiles::Unreadable &unreadable)
+{
+    m_unreadable.unite(unreadable.stayed);
+    if (unreadable.places.isEmpty())
+        return;
+    // Once the launch or the showing at hand is done: an alert's own event loop must not find it half done.
+    platform::DispatchQueue::main().async([report = KeptDrawingFiles::unreadableReport(unreadable.places)] {
+        (void)platform::services().alerts->presentError(report);
+    });
 }
 
 bool CanvasBackup::saveCanvasToDocuments(bool now)
@@ -143,10 +187,10 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
         shot->setDisplayNumber(canvas.display);
         save.writes.push_back(std::move(shot));
     }
-    // Kept drawings of displays away now are saved too, so that they come back with their display; those of a
-    // position file stay in it.
+    // Kept drawings of displays away now are saved too, so that they come back with their display; those still in
+    // their file stay there.
     for (const std::shared_ptr<MRKOSnapshot> &shot : m_snapshots) {
-        if (shot->displayNumber() && !shown.count(*shot->displayNumber()) && !m_unchangedOnDisk.count(shot))
+        if (shot->displayNumber() && !shown.count(*shot->displayNumber()))
             save.writes.push_back(shot);
     }
     save.adopted = m_adoptedPositions;

@@ -23,29 +23,15 @@ const QRegularExpression &numberedName()
     return kName;
 }
 
-/// The snapshot in the file, or null with one line; a file that is there but does not read, or reads only in part,
-/// joins `unreadable`.
-std::shared_ptr<MRKOSnapshot> readOne(const QString &path, QSet<QString> *unreadable)
+constexpr auto kWho = "loadCanvasFromDocumentsIfNeeded";
+
+/// Moves the kept file that could not be read aside, telling `why` in its line.
+void moveAside(const QString &path, const QString &why, KeptDrawingFiles::Unreadable *unreadable)
 {
-    const platform::RegularFile file = platform::RegularFile::read(path, kMaxKeptBytes);
-    if (file.outcome == platform::RegularFile::Outcome::Missing && !QFileInfo(path).isSymLink())
-        return nullptr;
-    if (!file.isRead()) {
-        qCWarning(lcSnapshots).noquote() << QStringLiteral(
-                                                "loadCanvasFromDocumentsIfNeeded: %1 %2; skipped and left where it is")
-                                                .arg(path, file.refusal());
-        unreadable->insert(path);
-        return nullptr;
-    }
-    std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshot::snapshotWithData(file.data);
-    if (!shot || shot->screenBitmapWasDamaged() || shot->damagedDrawingCount() > 0) {
-        qCWarning(lcSnapshots).noquote() << QStringLiteral(
-                                                "loadCanvasFromDocumentsIfNeeded: %1 is damaged; %2 left where it is")
-                                                .arg(path, shot ? QStringLiteral("what reads is shown, the file is")
-                                                                : QStringLiteral("skipped and"));
-        unreadable->insert(path);
-    }
-    return shot;
+    const QString aside = setAside(QLatin1String(kWho), path, why);
+    unreadable->places.append(aside.isEmpty() ? path : aside);
+    if (aside.isEmpty())
+        unreadable->stayed.insert(path);
 }
 
 /// Whether nothing but a regular file, or nothing at all, lies at `path`.
@@ -70,32 +56,65 @@ std::optional<quint32> KeptDrawingFiles::displayOfFileName(const QString &name)
     return match.captured(1).toUInt(nullptr, 16);
 }
 
-KeptDrawingFiles::Found KeptDrawingFiles::read(const QString &folder, qint64 positions)
+KeptDrawingFiles::Found KeptDrawingFiles::find(const QString &folder, qint64 positions)
 {
     Found found;
     const QDir dir(folder);
+    const auto take = [&](const QString &name, std::optional<quint32> display, qint64 position) {
+        const QString path = dir.filePath(name);
+        const platform::RegularFile there = platform::RegularFile::probe(path);
+        if (there.isRead())
+            found.files.push_back({path, display, position});
+        else if (there.outcome != platform::RegularFile::Outcome::Missing || QFileInfo(path).isSymLink())
+            moveAside(path, there.refusal(), &found.unreadable);
+    };
     // Whatever carries such a name, a FIFO or a folder included: it is told of, not passed by in silence.
     const QStringList names =
         dir.entryList({QStringLiteral("Display-*.iksnapshot")},
                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
-        const std::optional<quint32> display = displayOfFileName(name);
-        if (!display)
-            continue;
-        if (std::shared_ptr<MRKOSnapshot> shot = readOne(dir.filePath(name), &found.unreadable)) {
-            shot->setDisplayNumber(*display);
-            found.snapshots.push_back(std::move(shot));
-        }
+        if (const std::optional<quint32> display = displayOfFileName(name))
+            take(name, display, -1);
     }
-    for (qint64 index = 0; index < positions; ++index) {
-        if (std::shared_ptr<MRKOSnapshot> shot =
-                readOne(dir.filePath(MRKOSnapshot::fileNameWithIndex(index)), &found.unreadable)) {
-            // The file names the position; what the archive says must agree, or the drawings would land elsewhere.
-            shot->setScreenIndex(index);
-            found.snapshots.push_back(std::move(shot));
-        }
-    }
+    for (qint64 index = 0; index < positions; ++index)
+        take(MRKOSnapshot::fileNameWithIndex(index), std::nullopt, index);
     return found;
+}
+
+std::shared_ptr<MRKOSnapshot> KeptDrawingFiles::read(const Kept &kept, Unreadable *unreadable)
+{
+    const platform::RegularFile file = platform::RegularFile::read(kept.path, kMaxKeptBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Missing && !QFileInfo(kept.path).isSymLink())
+        return nullptr;
+    if (!file.isRead()) {
+        moveAside(kept.path, file.refusal(), unreadable);
+        return nullptr;
+    }
+    std::shared_ptr<MRKOSnapshot> shot = MRKOSnapshot::snapshotWithData(file.data);
+    if (!shot || shot->screenBitmapWasDamaged() || shot->damagedDrawingCount() > 0)
+        moveAside(kept.path, shot ? QStringLiteral("is damaged; what reads is shown") : QStringLiteral("is damaged"),
+                  unreadable);
+    if (!shot)
+        return nullptr;
+    if (kept.display)
+        shot->setDisplayNumber(*kept.display);
+    else
+        shot->setScreenIndex(kept.position); // the file names the position, whatever the archive says
+    return shot;
+}
+
+platform::ErrorReport KeptDrawingFiles::unreadableReport(const QStringList &places)
+{
+    QStringList quoted;
+    for (const QString &place : places)
+        quoted.append(QStringLiteral("\u201c%1\u201d").arg(place));
+    const bool one = places.size() == 1;
+    return {QStringLiteral("Drawings"), 0,
+            one ? QStringLiteral("The drawings kept for a display could not be read.")
+                : QStringLiteral("The drawings kept for %1 displays could not be read.").arg(places.size()),
+            one ? QStringLiteral("The file is kept at %1.").arg(quoted.first())
+                : QStringLiteral("The files are kept at %1.").arg(quoted.join(QStringLiteral(", "))),
+            QString()};
 }
 
 void KeptDrawingFiles::save(const Save &save)

@@ -345,8 +345,8 @@ bool linkToDevZero(const QString &path)
 } // namespace
 
 // Files read at the start that are no regular file: a FIFO, which an open for reading would wait on for ever, and a
-// device, which would be read without end. The start goes on with one line for each, a second start is handed to
-// this copy, and SIGTERM ends it.
+// device, which would be read without end. The start goes on with one line for each and moves it aside, a second start
+// is handed to this copy, and SIGTERM ends it.
 TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpNorIsRead)
 {
     const QString documents = MRKOUtils::appDocumentsDir();
@@ -359,9 +359,9 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
         const char *line; // the one line that tells of it
     } rows[] = {
         {"FifoAsKeptDrawings", documents + QStringLiteral("/0000.iksnapshot"), makeFifo,
-         "0000.iksnapshot is no regular file (a FIFO); skipped and left where it is"},
+         "0000.iksnapshot is no regular file (a FIFO); moved aside to"},
         {"DevZeroAsKeptDrawings", documents + QStringLiteral("/0000.iksnapshot"), linkToDevZero,
-         "0000.iksnapshot is no regular file (a character device); skipped and left where it is"},
+         "0000.iksnapshot is no regular file (a character device); moved aside to"},
         {"FifoAsSettings", settings, makeFifo, "is damaged (is no regular file (a FIFO)); moved aside"},
     };
     PrivateBus bus;
@@ -394,18 +394,13 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
         terminate(program);
 
         EXPECT_EQ(count(row.line), 1) << m_output.constData();
-        if (row.path == settings) {
-            const QFileInfo file(settings);
-            EXPECT_EQ(file.dir()
-                          .entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System)
-                          .size(),
-                      1)
-                << "the FIFO is moved aside";
-        } else {
-            EXPECT_TRUE(QFileInfo(row.path).isSymLink() || QFileInfo(row.path).exists())
-                << "kept drawings stay where they are";
-            QFile::remove(row.path);
-        }
+        const QFileInfo file(row.path);
+        const QStringList aside =
+            file.dir().entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1) << "moved aside, not removed";
+        EXPECT_FALSE(file.exists() || file.isSymLink());
+        for (const QString &name : aside)
+            QFile::remove(file.dir().filePath(name));
         MRKOUtils::userDefaults().reload();
     }
 }

@@ -6,6 +6,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeScreens.h"
 #include "snapshots/KeptDrawingFiles.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -16,6 +17,7 @@
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -111,7 +113,7 @@ TEST_F(CanvasBackupTest, QuitWritesTheDrawnDisplaysAndARelaunchRestoresExactlyTh
     EXPECT_TRUE(QDir(documents()).entryList({QStringLiteral("0*.iksnapshot")}).isEmpty()) << "no position file";
 
     launch();
-    ASSERT_EQ(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().size(), 2u);
+    EXPECT_TRUE(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty()) << "read once shown";
     show();
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 0, 2}));
     EXPECT_TRUE(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty());
@@ -182,35 +184,90 @@ TEST_F(CanvasBackupTest, AQuitWhileADisplayIsAwayKeepsItsDrawingsForWhenItReturn
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 2}));
 }
 
-// Whatever lies in a kept file's place neither holds the start up nor is read without end; it is told of with one
-// line and left where it is, and a later write for its display moves it aside first.
-TEST_F(CanvasBackupTest, AKeptFileThatIsNoFileIsSkippedWithALineAndLeftWhereItIs)
+// Whatever lies in a kept file's place neither holds the start up nor is read without end. What cannot be read is moved
+// aside with one line, never removed, and the user is told once where it is: what is no file at the start, a damaged
+// file once its display shows.
+TEST_F(CanvasBackupTest, AKeptFileThatCannotBeReadIsMovedAsideAndToldOnce)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(positionFile(0)).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), displayFile(2)));
-    ASSERT_FALSE(writeFile(QStringLiteral("Documents/Display-00000003.iksnapshot"), "damaged").isEmpty());
+    const QByteArray damaged = "damaged";
+    ASSERT_FALSE(writeFile(QStringLiteral("Documents/Display-00000003.iksnapshot"), damaged).isEmpty());
     log().expectWarning(QStringLiteral("loadCanvasFromDocumentsIfNeeded:"));
     log().expectWarning(QStringLiteral("not a snapshot"));
-    log().expectWarning(QStringLiteral("moved aside"));
+    const auto aside = [this](const QString &path) {
+        const QStringList found = QDir(documents())
+                                      .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")},
+                                                 QDir::AllEntries | QDir::System);
+        return found.size() == 1 ? QDir(documents()).filePath(found.first()) : QString();
+    };
 
     launch();
+    drainMainQueue();
 
-    EXPECT_EQ(log().count(QStringLiteral("loadCanvasFromDocumentsIfNeeded:")), 3) << "one line each";
-    EXPECT_EQ(log().count(QStringLiteral("is no regular file")), 2);
+    EXPECT_EQ(log().count(QStringLiteral("is no regular file")), 2) << "one line each";
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().failureReason,
+              QStringLiteral("The files are kept at \u201c%1\u201d, \u201c%2\u201d.")
+                  .arg(aside(displayFile(2)), aside(positionFile(0))));
+    EXPECT_TRUE(QFileInfo(aside(positionFile(0))).exists());
+    EXPECT_EQ(QFileInfo(aside(displayFile(2))).symLinkTarget(), QStringLiteral("/dev/zero"));
     show();
+    drainMainQueue();
+    EXPECT_EQ(log().count(QStringLiteral("loadCanvasFromDocumentsIfNeeded:")), 3);
     EXPECT_EQ(drawingCounts(), (std::vector<size_t>{0, 0, 0}));
+    ASSERT_EQ(fakes().alerts->errors.size(), 2);
+    EXPECT_EQ(fakes().alerts->errors.last().description,
+              QStringLiteral("The drawings kept for a display could not be read."));
+    EXPECT_EQ(fakes().alerts->errors.last().failureReason,
+              QStringLiteral("The file is kept at \u201c%1\u201d.").arg(aside(displayFile(3))));
     draw(1);
     m_delegate->applicationWillTerminate();
 
-    EXPECT_TRUE(QFileInfo(positionFile(0)).exists()) << "left where it is";
     const auto written = MRKOSnapshot::snapshotWithContentsOfFile(displayFile(2));
-    ASSERT_TRUE(written) << "the link was moved aside for the display's drawings";
+    ASSERT_TRUE(written) << "the display's drawings in its own file";
     EXPECT_EQ(written->layers().size(), 1u);
-    EXPECT_EQ(QDir(documents())
-                  .entryList({QStringLiteral("Display-00000002.iksnapshot.damaged-*")}, QDir::AllEntries | QDir::System)
-                  .size(),
-              1);
-    EXPECT_TRUE(QFileInfo::exists(displayFile(3))) << "a damaged file is never removed";
+    QFile kept(aside(displayFile(3)));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "a damaged file is never removed";
+
+    launch();
+    show();
+    drainMainQueue();
+    EXPECT_EQ(fakes().alerts->errors.size(), 2) << "told once";
+}
+
+// A kept file is read once its display is there, and not held after; a display that does not come back costs nothing.
+// A position file of an earlier version gives way, unread, to the display's own file, and goes with the next save.
+TEST_F(CanvasBackupTest, AKeptFileIsReadOnlyWhenItsDisplayIsThereAndAPositionFileGivesWayToItsOwn)
+{
+    const auto keep = [](const QString &path, int drawings, qint64 index) {
+        std::vector<platform::LayerPtr> layers;
+        for (int i = 0; i < drawings; ++i)
+            layers.push_back(drawing(QRectF(10 * i, 10, 8, 8), 1, QColor(0, 0, 255)));
+        ASSERT_TRUE(MRKOSnapshot::snapshotWithLayers(layers, QImage(), QRectF(0, 0, 640, 480), index)
+                        ->writeSnapshotToFile(path));
+    };
+    keep(displayFile(1), 1, 0);
+    keep(positionFile(0), 3, 0); // beside the display's own file
+    keep(displayFile(9), 2, 0);  // a display that never comes back
+    const QByteArray damaged = "damaged";
+    ASSERT_FALSE(writeFile(QStringLiteral("Documents/Display-00000008.iksnapshot"), damaged).isEmpty());
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        launch();
+        show();
+        drainMainQueue();
+
+        EXPECT_EQ(drawingCounts(), (std::vector<size_t>{1, 0, 0})) << "the display's own drawings";
+        EXPECT_TRUE(MRKOSnapshotManager::sharedSnapshotManager().backupSnapshots().empty()) << "nothing held";
+        EXPECT_FALSE(log().contains(QStringLiteral("loadCanvasFromDocumentsIfNeeded:"))) << "nothing else read";
+        EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+        m_delegate->applicationWillTerminate();
+        EXPECT_FALSE(QFileInfo::exists(positionFile(0))) << "the display's own file replaced it";
+        EXPECT_TRUE(MRKOSnapshot::snapshotWithContentsOfFile(displayFile(9))) << "kept for its display";
+    }
 }
 
 TEST_F(CanvasBackupTest, ADisplayChangeInFreezeModeBringsEveryDrawingBack)

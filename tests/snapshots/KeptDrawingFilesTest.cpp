@@ -37,9 +37,9 @@ TEST_F(KeptDrawingFilesTest, FilesAreNamedByTheDisplaysNumberAndOnlySuchNamesAre
     }
 }
 
-// Every display's own file is read, whether its display is there or not; the position files of earlier versions are
-// read for the positions there are now, as those versions read them.
-TEST_F(KeptDrawingFilesTest, ReadsEveryNumberedFileAndThePositionFilesOfThePositionsThereAre)
+// Every display's own file is found, whether its display is there or not, and the position files of earlier versions
+// for the positions there are now, as those versions read them; each reads as its name says.
+TEST_F(KeptDrawingFilesTest, FindsEveryNumberedFileAndThePositionFilesOfThePositionsThereAre)
 {
     keep(QStringLiteral("Display-00000007.iksnapshot"), 1, 0);
     keep(QStringLiteral("Display-ABCDEF01.iksnapshot"), 2, 1);
@@ -48,13 +48,18 @@ TEST_F(KeptDrawingFilesTest, ReadsEveryNumberedFileAndThePositionFilesOfThePosit
     keep(QStringLiteral("0002.iksnapshot"), 5, 2); // no display at position 2 now
     keep(QStringLiteral("Other.iksnapshot"), 6, 0);
 
-    const inkora::KeptDrawingFiles::Found found = inkora::KeptDrawingFiles::read(documents(), 2);
+    const inkora::KeptDrawingFiles::Found found = inkora::KeptDrawingFiles::find(documents(), 2);
 
-    EXPECT_TRUE(found.unreadable.isEmpty());
-    std::vector<std::tuple<std::optional<quint32>, qint64, size_t>> read;
-    for (const auto &shot : found.snapshots)
+    EXPECT_TRUE(found.unreadable.places.isEmpty());
+    using Read = std::tuple<std::optional<quint32>, qint64, size_t>;
+    std::vector<Read> read;
+    inkora::KeptDrawingFiles::Unreadable unreadable;
+    for (const inkora::KeptDrawingFiles::Kept &kept : found.files) {
+        const auto shot = inkora::KeptDrawingFiles::read(kept, &unreadable);
+        ASSERT_TRUE(shot) << kept.path.toStdString();
         read.emplace_back(shot->displayNumber(), shot->displayNumber() ? -1 : shot->screenIndex(),
                           shot->layers().size());
-    using Read = std::tuple<std::optional<quint32>, qint64, size_t>;
+    }
+    EXPECT_TRUE(unreadable.places.isEmpty());
     EXPECT_EQ(read, (std::vector<Read>{{7u, -1, 1}, {0xABCDEF01u, -1, 2}, {std::nullopt, 0, 3}, {std::nullopt, 1, 4}}));
 }
