@@ -398,7 +398,8 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
         const QStringList aside =
             file.dir().entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::System);
         EXPECT_EQ(aside.size(), 1) << "moved aside, not removed";
-        EXPECT_FALSE(file.exists() || file.isSymLink());
+        if (row.path != settings) // the quit writes the settings anew
+            EXPECT_FALSE(file.exists() || file.isSymLink()) << "not read again at the next start";
         for (const QString &name : aside)
             QFile::remove(file.dir().filePath(name));
         MRKOUtils::userDefaults().reload();
