@@ -158,7 +158,7 @@ TEST_F(OrphanShotFilesTest, AStoreMadeAnewTakesNothingBack)
     EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
 }
 
-// A shot removed from the bin for good, or handed to a system trash that refuses it, has no record left; its file,
+// A shot removed from the bin for good, or sent to the system's trash but kept from it, has no record left; its file,
 // still there after a kill or a refusal, never comes back into the roll. The next start finishes the removal.
 TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
 {
@@ -166,16 +166,15 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
     {
         const char *name;
         bool toTrash;       // else removed for good
-        bool trashRefuses;  // the system's trash cannot be made
+        bool nameTaken;     // the name it would go to the trash under is taken: it stays
         bool killedBefore;  // the process dies before the file is gone
         bool goneAtRestart; // the start after removes it
     };
     const Row rows[] = {
         {"RemovedForGoodThenKilled", false, false, true, true},
         {"MovedToTheTrashThenKilled", true, false, true, true},
-        {"MovedToATrashThatRefusesIt", true, true, false, false},
+        {"MovedToTheTrashUnderATakenName", true, true, false, false},
     };
-    const QString userTrash = home() + QStringLiteral("/data/Trash");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const std::shared_ptr<SnapInfo> kept =
@@ -187,10 +186,10 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
         const QByteArray shot = bytes(file);
         ASSERT_TRUE(roll().moveSnapshotToTrash(removed));
         roll().finalizeMoveToTrashOrPutBack();
-        if (row.trashRefuses) {
-            ASSERT_TRUE(QDir(userTrash).removeRecursively());
-            (void)writeFile(QStringLiteral("data/Trash"), "no trash can be made here");
-            log().expectWarning(QStringLiteral("cannot move"));
+        const QString taken = QFileInfo(file).dir().filePath(QStringLiteral("gone %1.iksnapshot").arg(row.name));
+        if (row.nameTaken) {
+            ASSERT_TRUE(QDir().mkdir(taken));
+            log().expectWarning(QStringLiteral("cannot rename"));
         }
         MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
         ASSERT_EQ(bin.sequences().size(), 1u);
@@ -199,7 +198,7 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
         else
             bin.removeSequencesAtIndexes({0});
         bin.waitForFileDeletions();
-        QString left = QFileInfo(file).dir().filePath(QStringLiteral("gone %1.iksnapshot").arg(row.name));
+        QString left = row.nameTaken ? file : taken;
         if (row.killedBefore) {
             // As if the process had died after the records went and before the file did.
             ASSERT_FALSE(QFileInfo::exists(file));
@@ -215,11 +214,12 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
         EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
         EXPECT_EQ(QFileInfo::exists(left), !row.goneAtRestart);
         EXPECT_EQ(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)),
-                  row.toTrash && !row.trashRefuses);
-        if (row.trashRefuses) {
-            // Once the trash takes files again, the start after hands it over.
-            ASSERT_TRUE(QFile::remove(userTrash));
+                  row.toTrash && !row.nameTaken);
+        if (row.nameTaken) {
+            // Once the name is free again, the start after hands it over.
+            ASSERT_TRUE(QDir().rmdir(taken));
             MRKOPersistentData::resetShared();
+            ASSERT_NE(roll().managedObjectContext(), nullptr);
             EXPECT_FALSE(QFileInfo::exists(left));
             EXPECT_TRUE(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)));
             EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
@@ -281,6 +281,8 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
     (void)writeFile(QDir(home()).relativeFilePath(linked),
                     smallShot(QStringLiteral("linked"), true)->encodedSnapshotData());
     setAge(linked, 60);
+    MRKOPersistentData::resetShared();
+    ASSERT_TRUE(QDir(dataFolder() + QStringLiteral("/DazadUdizs")).removeRecursively()); // an empty sequence's
     ASSERT_TRUE(QFile::link(elsewhere, dataFolder() + QStringLiteral("/DazadUdizs")));
     const int othersFolderMode = modeOf(QFileInfo(inOthersFolder).path());
     const QString snapshots = dataFolder() + QStringLiteral("/Snapshots");
@@ -293,9 +295,12 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
 
     ASSERT_NE(roll().managedObjectContext(), nullptr);
 
-    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("own")});
-    for (const std::shared_ptr<Sequence> &sequence : *roll().arrayForSequenceType(1))
-        EXPECT_EQ(sequence->snapInfos().objects().size(), 0u) << "nothing is taken in through a link";
+    QStringList taken;
+    for (const qint64 type : {0, 1}) {
+        for (const std::shared_ptr<Sequence> &sequence : *roll().arrayForSequenceType(type))
+            taken += names(sequence->snapInfos().objects());
+    }
+    EXPECT_EQ(taken, QStringList{QStringLiteral("own")});
     for (const QString &path : {planted, inOthersFolder, linked}) {
         SCOPED_TRACE(qPrintable(path));
         EXPECT_TRUE(QFileInfo::exists(path)) << "left where it is";
