@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOPersistentData.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -13,7 +14,6 @@
 #include "snapshots/StoreErrors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -272,8 +272,11 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
     for (const std::shared_ptr<Sequence> &sequence : doomed)
         leaving.insert(sequence.get());
     CleanUpURLs urls;
+    std::vector<inkora::RemovedShotFiles::Removal> removals;
     // Only folders that no sequence kept by either store names any more.
     for (const std::shared_ptr<Sequence> &sequence : doomed) {
+        for (const std::shared_ptr<SnapInfo> &info : sequence->snapInfos().objects())
+            removals.push_back({info->snapshotFileURL(), {}});
         CleanUpURLs one = cleanUpURLsForSequence(*sequence, true, leaving);
         urls.files.insert(urls.files.end(), one.files.begin(), one.files.end());
         for (const QString &folder : std::as_const(one.folders)) {
@@ -281,6 +284,8 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
                 urls.folders.append(folder);
         }
     }
+    // Listed before the records go: a kill before the files do must not bring them back.
+    (void)inkora::RemovedShotFiles::note(removals);
     if (!urls.files.empty() || !urls.folders.isEmpty()) {
         if (async) {
             m_deletions->async([urls] { deleteFiles(urls); });
@@ -324,32 +329,25 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
     for (const std::shared_ptr<Sequence> &sequence : doomed)
         leaving.insert(sequence.get());
     CleanUpURLs caches;
-    std::vector<std::pair<QString, QString>> files;
+    std::vector<inkora::RemovedShotFiles::Removal> files;
     for (const std::shared_ptr<Sequence> &sequence : doomed) {
         CleanUpURLs one = cleanUpURLsForSequence(*sequence, false, leaving);
         caches.files.insert(caches.files.end(), one.files.begin(), one.files.end());
         caches.folders.append(one.folders);
-        const auto named = snapshotFilesURLsForSequence(*sequence);
-        files.insert(files.end(), named.begin(), named.end());
+        for (const auto &[name, path] : snapshotFilesURLsForSequence(*sequence)) {
+            if (!path.isEmpty())
+                files.push_back({path, name});
+        }
     }
+    // Listed before the records go: a file the trash refuses, or a kill, must not bring the shot back.
+    (void)inkora::RemovedShotFiles::note(files);
     m_deletions->async([caches, files] {
         for (const QStringList &group : caches.files) {
             for (const QString &path : group)
                 MRKOUtils::removeContentAtURLIfNeeded(path);
         }
-        for (const auto &[name, path] : files) {
-            if (path.isEmpty() || !QFileInfo::exists(path))
-                continue;
-            const QString renamed = QFileInfo(path).dir().filePath(name);
-            if (renamed != path && (QFileInfo::exists(renamed) || !QFile::rename(path, renamed))) {
-                qCWarning(lcSnapshots).noquote()
-                    << QStringLiteral("moveSequencesToBin: cannot rename %1 to \"%2\"; the file stays").arg(path, name);
-                continue;
-            }
-            if (!QFile::moveToTrash(renamed))
-                qCWarning(lcSnapshots).noquote()
-                    << QStringLiteral("moveSequencesToBin: cannot move %1 to the trash; the file stays").arg(renamed);
-        }
+        for (const inkora::RemovedShotFiles::Removal &file : files)
+            inkora::RemovedShotFiles::carryOut(file);
         // A file that could not go keeps its folder.
         for (const QString &folder : caches.folders)
             removeFolderIfEmpty(folder);

@@ -2,6 +2,7 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
+#include "platform/OwnEntries.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/Sequence.h"
@@ -56,20 +57,24 @@ QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QSt
                                   const QDateTime &startedAt)
 {
     QStringList found;
+    // Only what is the user's own is taken in: another user could have put anything into a folder open to them.
+    const auto own = [](const QString &path, bool folder) {
+        return platform::isOwnElseTold(path, folder, "OrphanShotFiles");
+    };
     for (const QString &kind : kindFolders) {
-        if (kind.isEmpty())
+        if (kind.isEmpty() || !own(kind, true))
             continue;
         const QFileInfoList sequences = QDir(kind).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo &sequence : sequences) {
-            if (sequence.isSymLink())
-                continue; // not a folder of ours
+            if (!own(sequence.filePath(), true))
+                continue;
             const QFileInfoList files =
                 QDir(sequence.filePath())
                     .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden);
             for (const QFileInfo &file : files) {
                 const QString path = QDir::cleanPath(file.absoluteFilePath());
                 // A file changed since this start may be one whose record is on its way.
-                if (!named.contains(path) && !file.isSymLink() && file.lastModified() < startedAt)
+                if (!named.contains(path) && own(path, false) && file.lastModified() < startedAt)
                     found.append(path);
             }
         }

@@ -17,7 +17,8 @@ class OrphanShotFiles final
 {
 public:
     /// The "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
-    /// absolute paths) and were last changed before `startedAt`.
+    /// absolute paths) and were last changed before `startedAt`: regular files of the user's in folders of the user's,
+    /// no links; anything else stays where it is, with a log line.
     [[nodiscard]] static QStringList find(const QStringList &kindFolders, const QSet<QString> &named,
                                           const QDateTime &startedAt);
     /// Takes each file that reads as a shot back into the roll's sequence of its folder (made when the roll has none),

@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/NSString+Bezier.h"
+#include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/SetAside.h"
@@ -138,20 +139,26 @@ ShotsKeptAtQuit::BroughtBack ShotsKeptAtQuit::bringBack()
     BroughtBack result;
     const QString root = folder();
     const QString support = AppFolders::applicationSupportDir();
-    if (support.isEmpty() || !QFileInfo(root).isDir() || QFileInfo(root).isSymLink())
+    // Only what is the user's own comes back: a link may lead into any folder, and another user's file is theirs.
+    const auto own = [](const QString &path, bool folder) {
+        return platform::isOwnElseTold(path, folder, "ShotsKeptAtQuit");
+    };
+    if (support.isEmpty() || !own(root, true))
         return result;
     for (const qint64 type : {0, 1}) {
         const QString kind = AppFolders::sequenceNameWithType(type);
         const QDir kindFolder(QDir(root).filePath(kind));
+        if (!own(kindFolder.path(), true))
+            continue;
         const QFileInfoList sequences = kindFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo &sequence : sequences) {
-            if (sequence.isSymLink() || !isSafePathComponent(sequence.fileName()))
+            if (!isSafePathComponent(sequence.fileName()) || !own(sequence.filePath(), true))
                 continue; // not a folder of ours
             const QFileInfoList files =
                 QDir(sequence.filePath())
                     .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden);
             for (const QFileInfo &file : files) {
-                if (file.isSymLink())
+                if (!own(file.filePath(), false))
                     continue;
                 QString place =
                     QDir(support).filePath(ShotPlace{type, sequence.fileName(), file.fileName()}.relativePath());

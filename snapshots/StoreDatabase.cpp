@@ -3,9 +3,11 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "snapshots/OrphanShotFiles.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -191,7 +193,8 @@ Health checkFile(const QString &path, QString *problem)
     return Health::Good;
 }
 
-bool createSchema(const QString &path, QString *error)
+/// A store `madeAnew` where shot files were kept already notes when, for the take-back of files no record names.
+bool createSchema(const QString &path, bool madeAnew, QString *error)
 {
     sqlite3 *raw = nullptr;
     const int rc =
@@ -207,7 +210,13 @@ bool createSchema(const QString &path, QString *error)
         return false;
     }
     if (!exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"), error) ||
-        !exec(db.get(), QStringLiteral("BEGIN IMMEDIATE;") + sql + QStringLiteral("COMMIT;"), error)) {
+        !exec(db.get(),
+              QStringLiteral("BEGIN IMMEDIATE;") + sql +
+                  (madeAnew ? QStringLiteral("INSERT INTO made_anew (date) VALUES ((julianday('now') - 2440587.5) * "
+                                             "86400.0);")
+                            : QString()) +
+                  QStringLiteral("COMMIT;"),
+              error)) {
         exec(db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
@@ -351,7 +360,7 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
         break;
     }
     QString error;
-    if (!createSchema(path, &error)) {
+    if (!createSchema(path, !foldersWithFiles(shotFolders).isEmpty(), &error)) {
         check.result = FileCheck::Refused;
         check.reason = kGenericReason;
         check.sqliteError = error;
@@ -438,6 +447,8 @@ struct StoreDatabase::Private
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
     /// Shot files of the roll's folders that no record of either store names, and that were there before this start.
     void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
+    /// When the later of the two stores was last made anew where shot files were kept; invalid when neither was.
+    QDateTime lastMadeAnew();
 };
 
 namespace {
@@ -519,6 +530,9 @@ void StoreDatabase::open()
     const std::array<QStringList, 2> shotFolders = {
         QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL()},
         QStringList{MRKOUtils::snapshotsURL(), MRKOUtils::dazadUdizsURL(), MRKOUtils::trashURL()}};
+    // Closed to others as the data folder is, before anything in them is taken in.
+    for (const QString &folder : shotFolders[1])
+        platform::makeOwnFoldersPrivate(folder, 1);
     std::array<bool, 2> usable{};
     bool bothExisted = true;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -599,7 +613,45 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    orphanShotFiles = OrphanShotFiles::find(kindFolders, named, startedAt);
+    QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt));
+    // A store made anew lost its records: what it held cannot be told from the roll's own files.
+    const QDateTime madeAnew = lastMadeAnew();
+    const qsizetype before = found.size();
+    if (madeAnew.isValid())
+        found.removeIf([&](const QString &path) { return QFileInfo(path).lastModified() <= madeAnew; });
+    if (found.size() < before)
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: %1 shot files that no record names are older than the store made anew "
+                              "at %2: they may have been its shots, in the bin as well, and stay where they are")
+                   .arg(before - found.size())
+                   .arg(madeAnew.toString(Qt::ISODateWithMs));
+    orphanShotFiles = found;
+}
+
+QDateTime StoreDatabase::Private::lastMadeAnew()
+{
+    QDateTime last;
+    QString error;
+    for (const QString &schema : {QStringLiteral("main"), QStringLiteral("trash")}) {
+        // Stores made before the table was in the schema have none.
+        sqlite3_stmt *table = statement(
+            QStringLiteral("SELECT count(*) FROM %1.sqlite_schema WHERE type = 'table' AND name = 'made_anew'")
+                .arg(schema),
+            &error);
+        const bool hasTable = table && sqlite3_step(table) == SQLITE_ROW && sqlite3_column_int(table, 0) > 0;
+        if (table)
+            sqlite3_reset(table);
+        sqlite3_stmt *dates =
+            hasTable ? statement(QStringLiteral("SELECT max(date) FROM %1.made_anew").arg(schema), &error) : nullptr;
+        if (dates && sqlite3_step(dates) == SQLITE_ROW) {
+            const QDateTime date = dateFromColumn(dates, 0);
+            if (date.isValid() && (!last.isValid() || date > last))
+                last = date;
+        }
+        if (dates)
+            sqlite3_reset(dates);
+    }
+    return last;
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)

@@ -1,6 +1,7 @@
 #include "snapshots/OrphanShotFiles.h"
 
 #include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
@@ -10,6 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,16 @@ protected:
         return out;
     }
     QStringList trashed() const { return QDir(home() + QStringLiteral("/data/Trash/files")).entryList(QDir::Files); }
+    static int modeOf(const QString &path)
+    {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    }
+    /// Hands the file or folder to the user nobody, as another user's; false when only root could.
+    static bool giveAway(const QString &path)
+    {
+        return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    }
 };
 
 // A process killed between a shot's file and its record, or a quit whose store could not be saved, leaves the whole
@@ -139,6 +156,161 @@ TEST_F(OrphanShotFilesTest, AStoreMadeAnewTakesNothingBack)
         EXPECT_TRUE(QFileInfo::exists(stray));
     }
     EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
+}
+
+// A shot removed from the bin for good, or sent to the system's trash but kept from it, has no record left; its file,
+// still there after a kill or a refusal, never comes back into the roll. The next start finishes the removal.
+TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
+{
+    struct Row
+    {
+        const char *name;
+        bool toTrash;       // else removed for good
+        bool nameTaken;     // the name it would go to the trash under is taken: it stays
+        bool killedBefore;  // the process dies before the file is gone
+        bool goneAtRestart; // the start after removes it
+    };
+    const Row rows[] = {
+        {"RemovedForGoodThenKilled", false, false, true, true},
+        {"MovedToTheTrashThenKilled", true, false, true, true},
+        {"MovedToTheTrashUnderATakenName", true, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::shared_ptr<SnapInfo> kept =
+            roll().addSnapshotForSequenceType(smallShot(QStringLiteral("kept %1").arg(row.name)), 0);
+        const std::shared_ptr<SnapInfo> removed =
+            roll().addSnapshotForSequenceType(smallShot(QStringLiteral("gone %1").arg(row.name)), 0);
+        settleWrites();
+        const QString file = removed->snapshotFileURL();
+        const QByteArray shot = bytes(file);
+        ASSERT_TRUE(roll().moveSnapshotToTrash(removed));
+        roll().finalizeMoveToTrashOrPutBack();
+        const QString taken = QFileInfo(file).dir().filePath(QStringLiteral("gone %1.iksnapshot").arg(row.name));
+        if (row.nameTaken) {
+            ASSERT_TRUE(QDir().mkdir(taken));
+            log().expectWarning(QStringLiteral("cannot rename"));
+        }
+        MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
+        ASSERT_EQ(bin.sequences().size(), 1u);
+        if (row.toTrash)
+            bin.moveSequencesAtIndexesToBin({0});
+        else
+            bin.removeSequencesAtIndexes({0});
+        bin.waitForFileDeletions();
+        QString left = row.nameTaken ? file : taken;
+        if (row.killedBefore) {
+            // As if the process had died after the records went and before the file did.
+            ASSERT_FALSE(QFileInfo::exists(file));
+            left = file;
+            (void)writeFile(QDir(home()).relativeFilePath(file), shot);
+        }
+        ASSERT_TRUE(QFileInfo::exists(left));
+        setAge(left, 60);
+
+        MRKOPersistentData::resetShared(); // the next start
+
+        EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("kept %1").arg(row.name)});
+        EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
+        EXPECT_EQ(QFileInfo::exists(left), !row.goneAtRestart);
+        EXPECT_EQ(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)),
+                  row.toTrash && !row.nameTaken);
+        if (row.nameTaken) {
+            // Once the name is free again, the start after hands it over.
+            ASSERT_TRUE(QDir().rmdir(taken));
+            MRKOPersistentData::resetShared();
+            ASSERT_NE(roll().managedObjectContext(), nullptr);
+            EXPECT_FALSE(QFileInfo::exists(left));
+            EXPECT_TRUE(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)));
+            EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
+        }
+        // Each row begins with an empty roll.
+        for (const std::shared_ptr<SnapInfo> &info : roll().items())
+            ASSERT_TRUE(roll().moveSnapshotToTrash(info));
+        roll().finalizeMoveToTrashOrPutBack();
+        MRKOPersistentTrash::sharedTrash().removeAllSequencesAsync(false);
+    }
+}
+
+// The bin's store made anew lost its records; its shots' files still lie in the roll's folders. No later start takes
+// them into the roll, while a file left by a kill after the store was made anew still comes back.
+TEST_F(OrphanShotFilesTest, ShotsOfABinMadeAnewNeverLandInTheRoll)
+{
+    for (const char *name : {"Snapshot 1", "Snapshot 2", "Snapshot 3"})
+        roll().addSnapshotForSequenceType(smallShot(QLatin1String(name)), 0);
+    settleWrites();
+    const std::shared_ptr<SnapInfo> third = roll().items().front();
+    const QString binned = third->snapshotFileURL();
+    ASSERT_TRUE(roll().moveSnapshotToTrash(third));
+    roll().finalizeMoveToTrashOrPutBack();
+    MRKOPersistentData::resetShared();
+    (void)writeFile(QDir(home()).relativeFilePath(binPath()), QByteArray(4096, 'x')); // damaged
+    log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
+    ASSERT_NE(roll().managedObjectContext(), nullptr); // the start that makes the bin anew
+    const QString folder = roll().currentSnapshotsSequence()->foldername();
+    MRKOPersistentData::resetShared();
+    const QString stray =
+        strayShot(QStringLiteral("Snapshots/%1/A1B2.iksnapshot").arg(folder), QStringLiteral("after"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() > QFileInfo(stray).lastModified(); }));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+        EXPECT_EQ(names(roll().items()),
+                  (QStringList{QStringLiteral("after"), QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")}));
+        EXPECT_TRUE(QFileInfo::exists(binned)) << "left where it is";
+        EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), 1);
+        EXPECT_EQ(log().count(QStringLiteral("older than the store made anew")), start + 1);
+        MRKOPersistentData::resetShared();
+    }
+}
+
+// Another user's file, or one reached through a link, is not the user's shot: only the user's own files, in folders of
+// the user's own, come back. The shot folders are closed to others at start, as the data folder is.
+TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
+{
+    const QString own = strayShot(QStringLiteral("Snapshots/F1/A1B2.iksnapshot"), QStringLiteral("own"), 60);
+    const QString planted = strayShot(QStringLiteral("Snapshots/F1/C3D4.iksnapshot"), QStringLiteral("planted"), 60);
+    const QString inOthersFolder =
+        strayShot(QStringLiteral("Snapshots/F2/E5F6.iksnapshot"), QStringLiteral("in another's folder"), 60);
+    // The kind folder of DazadUdizs leads into a folder elsewhere.
+    const QString elsewhere = home() + QStringLiteral("/elsewhere");
+    const QString linked = elsewhere + QStringLiteral("/F3/A7B8.iksnapshot");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    (void)writeFile(QDir(home()).relativeFilePath(linked),
+                    smallShot(QStringLiteral("linked"), true)->encodedSnapshotData());
+    setAge(linked, 60);
+    MRKOPersistentData::resetShared();
+    ASSERT_TRUE(QDir(dataFolder() + QStringLiteral("/DazadUdizs")).removeRecursively()); // an empty sequence's
+    ASSERT_TRUE(QFile::link(elsewhere, dataFolder() + QStringLiteral("/DazadUdizs")));
+    const int othersFolderMode = modeOf(QFileInfo(inOthersFolder).path());
+    const QString snapshots = dataFolder() + QStringLiteral("/Snapshots");
+    for (const QString &folder : {snapshots, snapshots + QStringLiteral("/F1")})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    if (!giveAway(planted) || !giveAway(QFileInfo(inOthersFolder).path()))
+        GTEST_SKIP() << "another user's file needs root: " << std::strerror(errno);
+    log().expectWarning(QStringLiteral("belongs to another user"));
+    log().expectWarning(QStringLiteral("is a symbolic link"));
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+    QStringList taken;
+    for (const qint64 type : {0, 1}) {
+        for (const std::shared_ptr<Sequence> &sequence : *roll().arrayForSequenceType(type))
+            taken += names(sequence->snapInfos().objects());
+    }
+    EXPECT_EQ(taken, QStringList{QStringLiteral("own")});
+    for (const QString &path : {planted, inOthersFolder, linked}) {
+        SCOPED_TRACE(qPrintable(path));
+        EXPECT_TRUE(QFileInfo::exists(path)) << "left where it is";
+    }
+    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 2);
+    EXPECT_EQ(log().count(QStringLiteral("is a symbolic link")), 1);
+    EXPECT_EQ(modeOf(snapshots), 0700);
+    EXPECT_EQ(modeOf(snapshots + QStringLiteral("/F1")), 0700);
+    EXPECT_EQ(modeOf(QFileInfo(inOthersFolder).path()), othersFolderMode) << "another user's folder is left as it is";
+    EXPECT_EQ(QFileInfo(own).ownerId(), ::getuid());
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +233,45 @@ TEST_F(ShotsKeptAtQuitTest, OnADiskTooFullForTheStoresTheQuitTellsOnlyOfTheShot)
     EXPECT_EQ(keptFiles().size(), 1);
     disk.setFull(false);
     MRKOPersistentData::resetShared(); // its connection goes before the full disk does
+}
+
+// A kept file reached through a link, or another user's, is not the user's kept shot: it stays where it is, and only
+// the user's own file in the user's own folders comes back.
+TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
+{
+    roll().saveAtQuit();
+    ASSERT_EQ(keptFiles().size(), 1);
+    const QString kept = keptFiles().first();
+    ASSERT_TRUE(QFile::remove(m_blocker)); // room again
+    const QString kind = keptFolder() + QStringLiteral("/Snapshots");
+    const QString elsewhere = home() + QStringLiteral("/elsewhere");
+    const QString other = elsewhere + kept.mid(kind.size());
+    log().expectWarning(QStringLiteral("is a symbolic link"));
+    log().expectWarning(QStringLiteral("belongs to another user"));
+
+    // The kind folder leads into a folder elsewhere.
+    ASSERT_TRUE(QDir().rename(kind, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, kind));
+    MRKOPersistentData::resetShared(); // the next start
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    EXPECT_TRUE(QFileInfo::exists(other)) << "not moved out of the other folder";
+    EXPECT_EQ(log().count(QStringLiteral("is a symbolic link")), 1);
+
+    // Another user's file.
+    ASSERT_TRUE(QFile::remove(kind));
+    ASSERT_TRUE(QDir().rename(elsewhere, kind));
+    if (::chown(QFile::encodeName(kept).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's file needs root: " << std::strerror(errno);
+    MRKOPersistentData::resetShared();
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 1);
+
+    // The user's own comes back.
+    ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), ::getuid(), ::getgid()), 0);
+    MRKOPersistentData::resetShared();
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_FALSE(QFileInfo::exists(kept));
 }
 
 } // namespace

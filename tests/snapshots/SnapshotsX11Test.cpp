@@ -1,6 +1,8 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "platform/Defaults.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/SnapInfo.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/OverlayProbe.h"
@@ -11,6 +13,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -106,6 +109,16 @@ protected:
         return false;
     }
     void snapshotKey() { ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")})); }
+    /// Starts the program and takes `count` shots by their shortcut, each one saved before the next.
+    void startAndTakeShots(int count)
+    {
+        start();
+        showAndDraw(m_program, m_output);
+        for (int i = 1; i <= count; ++i) {
+            snapshotKey();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return records() == i; }, 30000)) << m_output.constData();
+        }
+    }
     void terminate()
     {
         ::kill(pid_t(m_program.processId()), SIGTERM);
@@ -136,12 +149,7 @@ protected:
 
 TEST_F(SnapshotsX11Test, ShotsTakenByTheirShortcutOutliveTheProgramAndTheNumberingGoesOn)
 {
-    start();
-    showAndDraw(m_program, m_output);
-    for (int i = 1; i <= 3; ++i) {
-        snapshotKey();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return records() == i; }, 30000)) << m_output.constData();
-    }
+    startAndTakeShots(3);
     terminate();
 
     EXPECT_EQ(
@@ -448,4 +456,40 @@ TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce
                                                                                          << m_output.constData();
     terminate();
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("Board")});
+}
+
+// Three shots, the third moved to the bin, and then the bin's store damaged: the start that makes the bin anew takes
+// nothing back, and no start after it takes the binned shot into the roll; its file stays where it is.
+TEST_F(SnapshotsX11Test, AShotInABinMadeAnewNeverLandsInTheRoll)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+    (void)MRKOUtils::userDefaults().flush();
+    startAndTakeShots(3);
+    terminate();
+    // To the bin, as the panel's Backspace does it.
+    MRKOPersistentData &roll = MRKOPersistentData::sharedData();
+    ASSERT_EQ(roll.items().size(), 3u);
+    const std::shared_ptr<SnapInfo> third = roll.items().front();
+    ASSERT_EQ(third->name(), QStringLiteral("Snapshot 3"));
+    const QString binned = third->snapshotFileURL();
+    ASSERT_TRUE(roll.moveSnapshotToTrash(third));
+    roll.finalizeMoveToTrashOrPutBack();
+    MRKOPersistentData::resetShared();
+    ASSERT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("1")});
+    (void)writeFile(QDir(home()).relativeFilePath(binPath()), QByteArray(4096, 'x')); // damaged
+
+    start(); // makes the bin anew
+    terminate();
+    EXPECT_TRUE(m_output.contains("is damaged and was moved to")) << m_output.constData();
+    for (int later = 0; later < 2; ++later) {
+        SCOPED_TRACE(later);
+        start();
+        terminate();
+
+        EXPECT_FALSE(m_output.contains("is back in the roll")) << m_output.constData();
+        EXPECT_TRUE(m_output.contains("older than the store made anew")) << m_output.constData();
+        EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+                  (QStringList{QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")}));
+        EXPECT_TRUE(QFileInfo::exists(binned));
+    }
 }
