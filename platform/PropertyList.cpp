@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/BinaryPropertyListWriter.h"
 #include "platform/PlainTextPropertyList.h"
 #include "platform/PlatformLog.h"
 #include "platform/PropertyListCheck.h"
@@ -26,10 +27,6 @@ struct PlistFree
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-struct BinaryFree
-{
-    void operator()(char *bytes) const { plist_to_bin_free(bytes); }
-};
 struct XmlFree
 {
     void operator()(char *bytes) const { plist_to_xml_free(bytes); }
@@ -323,10 +320,17 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QVariant item = fromNode(plist_array_get_item(node, i), depth + 1, limits, error);
+        list.reserve(plist_array_get_size(node));
+        // Items are taken in turn: asking for one by index walks the array from its start each time.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        const std::unique_ptr<void, MallocFree> iterOwner(iter);
+        while (true) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iter, &child);
+            if (!child)
+                break;
+            QVariant item = fromNode(child, depth + 1, limits, error);
             if (!item.isValid())
                 return {};
             list.append(std::move(item));
@@ -451,15 +455,7 @@ std::optional<QByteArray> PropertyList::toBinary(const QVariant &value)
         qCWarning(lcPlatform).noquote() << QStringLiteral("PropertyList::toBinary: %1; nothing written").arg(error);
         return std::nullopt;
     }
-    char *raw = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &raw, &length);
-    const std::unique_ptr<char, BinaryFree> bytes(raw);
-    if (!bytes) {
-        qCWarning(lcPlatform) << "PropertyList::toBinary: the writer failed; nothing written";
-        return std::nullopt;
-    }
-    return QByteArray(bytes.get(), qsizetype(length));
+    return writeBinaryPropertyList(root.get());
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
