@@ -1,22 +1,17 @@
 #include "platform/BinaryPropertyListWriter.h"
 
+#include "platform/PlistNodes.h"
+
 #include <QHash>
 #include <QString>
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-struct MallocFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
 
 void appendBigEndian(QByteArray &out, quint64 value, int bytes)
 {
@@ -62,18 +57,18 @@ void appendDouble(QByteArray &out, double value)
 }
 
 /// A string as ASCII when it is, otherwise as UTF-16 big-endian.
-QByteArray encodedString(const char *utf8, qsizetype length)
+QByteArray encodedString(const QByteArray &utf8)
 {
     QByteArray out;
     bool ascii = true;
-    for (qsizetype i = 0; i < length && ascii; ++i)
+    for (qsizetype i = 0; i < utf8.size() && ascii; ++i)
         ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
     if (ascii) {
-        appendMarker(out, 0x5, quint64(length));
-        out.append(utf8, length);
+        appendMarker(out, 0x5, quint64(utf8.size()));
+        out.append(utf8);
         return out;
     }
-    const QString text = QString::fromUtf8(utf8, length);
+    const QString text = QString::fromUtf8(utf8);
     appendMarker(out, 0x6, quint64(text.size()));
     for (const QChar unit : text)
         appendBigEndian(out, unit.unicode(), 2);
@@ -139,29 +134,16 @@ public:
             return leaf(out);
         }
         case PLIST_KEY:
-        case PLIST_STRING: {
-            uint64_t length = 0;
-            if (const char *text = plist_get_string_ptr(node, &length))
-                return string(text, qsizetype(length));
-            char *copy = nullptr;
-            plist_get_key_val(node, &copy);
-            const std::unique_ptr<char, MallocFree> owner(copy);
-            return string(copy ? copy : "", copy ? qsizetype(std::strlen(copy)) : 0);
-        }
+        case PLIST_STRING:
+            return string(plistnodes::stringBytes(node));
         case PLIST_ARRAY: {
             const quint64 index = reserve();
             std::vector<quint64> children;
             children.reserve(plist_array_get_size(node));
-            plist_array_iter iter = nullptr;
-            plist_array_new_iter(node, &iter);
-            const std::unique_ptr<void, MallocFree> iterOwner(iter);
-            while (true) {
-                plist_t child = nullptr;
-                plist_array_next_item(node, iter, &child);
-                if (!child)
-                    break;
+            plistnodes::forEachArrayItem(node, [&](plist_t child) {
                 children.push_back(add(child));
-            }
+                return true;
+            });
             appendMarker(m_objects[index].head, 0xA, children.size());
             m_objects[index].children = std::move(children);
             return index;
@@ -170,19 +152,11 @@ public:
             const quint64 index = reserve();
             std::vector<quint64> keys;
             std::vector<quint64> values;
-            plist_dict_iter iter = nullptr;
-            plist_dict_new_iter(node, &iter);
-            const std::unique_ptr<void, MallocFree> iterOwner(iter);
-            while (true) {
-                char *rawKey = nullptr;
-                plist_t item = nullptr;
-                plist_dict_next_item(node, iter, &rawKey, &item);
-                const std::unique_ptr<char, MallocFree> key(rawKey);
-                if (!item)
-                    break;
-                keys.push_back(string(rawKey ? rawKey : "", rawKey ? qsizetype(std::strlen(rawKey)) : 0));
+            plistnodes::forEachDictionaryEntry(node, [&](const QByteArray &key, plist_t item) {
+                keys.push_back(string(key));
                 values.push_back(add(item));
-            }
+                return true;
+            });
             appendMarker(m_objects[index].head, 0xD, keys.size());
             keys.insert(keys.end(), values.begin(), values.end());
             m_objects[index].children = std::move(keys);
@@ -234,14 +208,13 @@ private:
         return m_objects.size() - 1;
     }
 
-    quint64 string(const char *utf8, qsizetype length)
+    quint64 string(const QByteArray &utf8)
     {
-        const QByteArray key(utf8, length);
-        const auto it = m_strings.constFind(key);
+        const auto it = m_strings.constFind(utf8);
         if (it != m_strings.cend())
             return *it;
-        const quint64 index = leaf(encodedString(utf8, length));
-        m_strings.insert(key, index);
+        const quint64 index = leaf(encodedString(utf8));
+        m_strings.insert(utf8, index);
         return index;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/BinaryPropertyListWriter.h"
 #include "platform/PlainTextPropertyList.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlistNodes.h"
 #include "platform/PropertyListCheck.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -31,11 +31,6 @@ struct XmlFree
 {
     void operator()(char *bytes) const { plist_to_xml_free(bytes); }
 };
-struct MallocFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-
 constexpr qint64 kEpoch2001 = 978307200; // seconds from 1970-01-01 to 2001-01-01, the property-list epoch
 constexpr int kWriteDepth = 512;         // nesting of values we write; deeper is a programming error
 
@@ -289,18 +284,8 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
         return QVariant(d);
     }
     case PLIST_KEY:
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        if (text == nullptr) {
-            // Keys carry no buffer pointer in this libplist; copy them out instead.
-            char *copy = nullptr;
-            plist_get_key_val(node, &copy);
-            const std::unique_ptr<char, MallocFree> owner(copy);
-            return QString::fromUtf8(copy ? copy : "");
-        }
-        return QString::fromUtf8(text, qsizetype(length));
-    }
+    case PLIST_STRING:
+        return QString::fromUtf8(plistnodes::stringBytes(node));
     case PLIST_DATA: {
         uint64_t length = 0;
         const char *bytes = plist_get_data_ptr(node, &length);
@@ -321,21 +306,14 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
     case PLIST_ARRAY: {
         QVariantList list;
         list.reserve(plist_array_get_size(node));
-        // Items are taken in turn: asking for one by index walks the array from its start each time.
-        plist_array_iter iter = nullptr;
-        plist_array_new_iter(node, &iter);
-        const std::unique_ptr<void, MallocFree> iterOwner(iter);
-        while (true) {
-            plist_t child = nullptr;
-            plist_array_next_item(node, iter, &child);
-            if (!child)
-                break;
+        const bool whole = plistnodes::forEachArrayItem(node, [&](plist_t child) {
             QVariant item = fromNode(child, depth + 1, limits, error);
             if (!item.isValid())
-                return {};
+                return false;
             list.append(std::move(item));
-        }
-        return list;
+            return true;
+        });
+        return whole ? QVariant(list) : QVariant();
     }
     case PLIST_DICT: {
         if (isXmlUid(node)) {
@@ -344,22 +322,14 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
             return QVariant::fromValue(PropertyListUid{uid});
         }
         QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        const std::unique_ptr<void, MallocFree> iterOwner(iter);
-        while (true) {
-            char *rawKey = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &rawKey, &item);
-            const std::unique_ptr<char, MallocFree> key(rawKey);
-            if (!item)
-                break;
+        const bool whole = plistnodes::forEachDictionaryEntry(node, [&](const QByteArray &key, plist_t item) {
             QVariant value = fromNode(item, depth + 1, limits, error);
             if (!value.isValid())
-                return {};
-            map.insert(QString::fromUtf8(rawKey ? rawKey : ""), std::move(value));
-        }
-        return map;
+                return false;
+            map.insert(QString::fromUtf8(key), std::move(value));
+            return true;
+        });
+        return whole ? QVariant(map) : QVariant();
     }
     case PLIST_NONE:
     default:

@@ -64,11 +64,8 @@ void reportSize(benchmark::State &state, const QByteArray &bytes)
     state.counters["file bytes"] = double(bytes.size());
 }
 
-void parseArray(benchmark::State &state)
+void parseEach(benchmark::State &state, const QByteArray &bytes)
 {
-    const auto format = Format(state.range(0));
-    const QByteArray bytes =
-        format == PlainText ? plainTextWithArray(state.range(1)) : encoded(settingsWithArray(state.range(1)), format);
     for (auto _ : state) {
         const PropertyList::Parsed parsed = PropertyList::parse(bytes);
         if (!parsed.value.isValid())
@@ -78,16 +75,18 @@ void parseArray(benchmark::State &state)
     reportSize(state, bytes);
 }
 
+void parseArray(benchmark::State &state)
+{
+    const auto format = Format(state.range(0));
+    const QByteArray bytes =
+        format == PlainText ? plainTextWithArray(state.range(1)) : encoded(settingsWithArray(state.range(1)), format);
+    parseEach(state, bytes);
+}
+
 void parseDictionary(benchmark::State &state)
 {
     const QByteArray bytes = encoded(settingsWithDictionary(state.range(1)), Format(state.range(0)));
-    for (auto _ : state) {
-        const PropertyList::Parsed parsed = PropertyList::parse(bytes);
-        if (!parsed.value.isValid())
-            state.SkipWithError(qPrintable(parsed.error));
-        benchmark::DoNotOptimize(parsed.value);
-    }
-    reportSize(state, bytes);
+    parseEach(state, bytes);
 }
 
 /// The settings store loading its file, as the program's start does.

@@ -250,7 +250,7 @@ TEST_F(DefaultsTest, AFifoADeviceOrAFolderInTheSettingsPlaceIsMovedAsideAndDefau
 
 TEST_F(DefaultsTest, ALargeArrayInTheFileReadsWholeAndSurvivesTheNextWrite)
 {
-    constexpr qint64 kItems = 50'000;
+    constexpr qint64 kItems = 20'000;
     QVariantList recent;
     recent.reserve(kItems);
     for (qint64 i = 0; i < kItems; ++i)

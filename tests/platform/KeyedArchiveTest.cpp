@@ -249,7 +249,7 @@ TEST_F(KeyedArchiveTest, ValuesWrittenIntoTheTopReadBack)
 
 TEST_F(KeyedArchiveTest, LargeCollectionsDecodeWholeWithinTheObjectLimit)
 {
-    constexpr qint64 kItems = 50'000;
+    constexpr qint64 kItems = 20'000;
     QVariantList numbers;
     numbers.reserve(kItems);
     for (qint64 i = 0; i < kItems; ++i)

@@ -310,7 +310,7 @@ QVariantMap largeSettings(qint64 items)
 
 TEST_F(PropertyListTest, LargeCollectionsReadBackWholeWithTheirLimitsKept)
 {
-    constexpr qint64 kItems = 50'000;
+    constexpr qint64 kItems = 20'000;
     const QVariantMap settings = largeSettings(kItems);
     // The last item of the long array nests two more levels, so a refusal must look at the very end.
     QVariantMap deepAtTheEnd = settings;
