@@ -1,7 +1,9 @@
 #include "platform/PropertyList.h"
 
+#include "platform/BinaryPropertyListWriter.h"
 #include "platform/PlainTextPropertyList.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlistNodes.h"
 #include "platform/PropertyListCheck.h"
 
 #include <QDateTime>
@@ -12,7 +14,6 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -26,19 +27,10 @@ struct PlistFree
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-struct BinaryFree
-{
-    void operator()(char *bytes) const { plist_to_bin_free(bytes); }
-};
 struct XmlFree
 {
     void operator()(char *bytes) const { plist_to_xml_free(bytes); }
 };
-struct MallocFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-
 constexpr qint64 kEpoch2001 = 978307200; // seconds from 1970-01-01 to 2001-01-01, the property-list epoch
 constexpr int kWriteDepth = 512;         // nesting of values we write; deeper is a programming error
 
@@ -292,18 +284,8 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
         return QVariant(d);
     }
     case PLIST_KEY:
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        if (text == nullptr) {
-            // Keys carry no buffer pointer in this libplist; copy them out instead.
-            char *copy = nullptr;
-            plist_get_key_val(node, &copy);
-            const std::unique_ptr<char, MallocFree> owner(copy);
-            return QString::fromUtf8(copy ? copy : "");
-        }
-        return QString::fromUtf8(text, qsizetype(length));
-    }
+    case PLIST_STRING:
+        return QString::fromUtf8(plistnodes::stringBytes(node));
     case PLIST_DATA: {
         uint64_t length = 0;
         const char *bytes = plist_get_data_ptr(node, &length);
@@ -323,15 +305,15 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QVariant item = fromNode(plist_array_get_item(node, i), depth + 1, limits, error);
+        list.reserve(plist_array_get_size(node));
+        const bool whole = plistnodes::forEachArrayItem(node, [&](plist_t child) {
+            QVariant item = fromNode(child, depth + 1, limits, error);
             if (!item.isValid())
-                return {};
+                return false;
             list.append(std::move(item));
-        }
-        return list;
+            return true;
+        });
+        return whole ? QVariant(list) : QVariant();
     }
     case PLIST_DICT: {
         if (isXmlUid(node)) {
@@ -340,22 +322,14 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
             return QVariant::fromValue(PropertyListUid{uid});
         }
         QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        const std::unique_ptr<void, MallocFree> iterOwner(iter);
-        while (true) {
-            char *rawKey = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &rawKey, &item);
-            const std::unique_ptr<char, MallocFree> key(rawKey);
-            if (!item)
-                break;
+        const bool whole = plistnodes::forEachDictionaryEntry(node, [&](const QByteArray &key, plist_t item) {
             QVariant value = fromNode(item, depth + 1, limits, error);
             if (!value.isValid())
-                return {};
-            map.insert(QString::fromUtf8(rawKey ? rawKey : ""), std::move(value));
-        }
-        return map;
+                return false;
+            map.insert(QString::fromUtf8(key), std::move(value));
+            return true;
+        });
+        return whole ? QVariant(map) : QVariant();
     }
     case PLIST_NONE:
     default:
@@ -451,15 +425,7 @@ std::optional<QByteArray> PropertyList::toBinary(const QVariant &value)
         qCWarning(lcPlatform).noquote() << QStringLiteral("PropertyList::toBinary: %1; nothing written").arg(error);
         return std::nullopt;
     }
-    char *raw = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &raw, &length);
-    const std::unique_ptr<char, BinaryFree> bytes(raw);
-    if (!bytes) {
-        qCWarning(lcPlatform) << "PropertyList::toBinary: the writer failed; nothing written";
-        return std::nullopt;
-    }
-    return QByteArray(bytes.get(), qsizetype(length));
+    return writeBinaryPropertyList(root.get());
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value)

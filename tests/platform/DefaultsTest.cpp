@@ -248,6 +248,26 @@ TEST_F(DefaultsTest, AFifoADeviceOrAFolderInTheSettingsPlaceIsMovedAsideAndDefau
     }
 }
 
+TEST_F(DefaultsTest, ALargeArrayInTheFileReadsWholeAndSurvivesTheNextWrite)
+{
+    constexpr qint64 kItems = 20'000;
+    QVariantList recent;
+    recent.reserve(kItems);
+    for (qint64 i = 0; i < kItems; ++i)
+        recent.append(QVariant(i * 7919 - 1'000'000));
+    writeFile(*platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("Recent"), recent}}));
+
+    Defaults defaults(settingsPath());
+    EXPECT_FALSE(defaults.takeLoadDamage().has_value());
+    EXPECT_EQ(defaults.arrayForKey(QStringLiteral("Recent")), recent);
+    defaults.setInteger(5, QStringLiteral("Size"));
+    ASSERT_TRUE(defaults.flush());
+
+    const Defaults again(settingsPath());
+    EXPECT_EQ(again.arrayForKey(QStringLiteral("Recent")), recent);
+    EXPECT_EQ(again.integerForKey(QStringLiteral("Size")), 5);
+}
+
 TEST_F(DefaultsTest, ReloadDropsUnsavedChanges)
 {
     Defaults defaults(settingsPath());

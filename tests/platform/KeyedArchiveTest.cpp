@@ -247,6 +247,30 @@ TEST_F(KeyedArchiveTest, ValuesWrittenIntoTheTopReadBack)
     EXPECT_FALSE(called);
 }
 
+TEST_F(KeyedArchiveTest, LargeCollectionsDecodeWholeWithinTheObjectLimit)
+{
+    constexpr qint64 kItems = 20'000;
+    QVariantList numbers;
+    numbers.reserve(kItems);
+    for (qint64 i = 0; i < kItems; ++i)
+        numbers.append(QVariant(i - 7));
+    QVariantMap names;
+    for (qint64 i = 0; i < kItems / 10; ++i)
+        names.insert(QStringLiteral("name %1").arg(i), QVariant(i % 3 == 0));
+    const QVariantMap root{{QStringLiteral("numbers"), numbers}, {QStringLiteral("names"), names}};
+    const std::optional<QByteArray> data = KeyedArchiver::archivedData(QVariant(root));
+    ASSERT_TRUE(data.has_value());
+
+    const QVariant decoded = KeyedUnarchiver::unarchivedObjectOfClasses(KeyedUnarchiver::propertyListClasses(), *data);
+    EXPECT_TRUE(decoded == QVariant(root));
+
+    platform::KeyedArchiveLimits fewObjects;
+    fewObjects.maxObjects = kItems;
+    log().expectWarning(QStringLiteral("KeyedUnarchiver: more than"));
+    EXPECT_FALSE(
+        KeyedUnarchiver::unarchivedObjectOfClasses(KeyedUnarchiver::propertyListClasses(), *data, fewObjects).isValid());
+}
+
 TEST_F(KeyedArchiveTest, PythonReadsStandardLayout)
 {
     auto shape = makeShape(QStringLiteral("s"));

@@ -293,6 +293,75 @@ TEST_F(PropertyListTest, LimitsAllowWhatTheyBound)
         PropertyList::fromData(QByteArray("(").repeated(200) + QByteArray(")").repeated(200), limits).isValid());
 }
 
+/// One array of integers of every width and one dictionary of small lists, large as a settings file may hold them.
+QVariantMap largeSettings(qint64 items)
+{
+    QVariantList numbers;
+    numbers.reserve(items);
+    for (qint64 i = 0; i < items; ++i)
+        numbers.append(QVariant((i % 2 == 0 ? 1 : -1) * (i << (i % 4) * 8)));
+    QVariantMap entries;
+    for (qint64 i = 0; i < items / 10; ++i)
+        entries.insert(QStringLiteral("entry %1").arg(i), QVariantList{i, QStringLiteral("v%1").arg(i % 7)});
+    return {{QStringLiteral("ColorTypeKey"), qint64(1)},
+            {QStringLiteral("Recent"), numbers},
+            {QStringLiteral("Entries"), entries}};
+}
+
+TEST_F(PropertyListTest, LargeCollectionsReadBackWholeWithTheirLimitsKept)
+{
+    constexpr qint64 kItems = 20'000;
+    const QVariantMap settings = largeSettings(kItems);
+    // The last item of the long array nests two more levels, so a refusal must look at the very end.
+    QVariantMap deepAtTheEnd = settings;
+    QVariantList recent = settings.value(QStringLiteral("Recent")).toList();
+    recent.last() = nestedLists(2);
+    deepAtTheEnd.insert(QStringLiteral("Recent"), recent);
+    QByteArray plainText("{ Recent = (");
+    for (qint64 i = 0; i < kItems; ++i)
+        plainText += (i == 0 ? " " : ", ") + QByteArray::number(i);
+    plainText += " ); }";
+
+    struct Row
+    {
+        const char *name;
+        QByteArray data;
+        QByteArray deep;
+    };
+    const Row rows[] = {
+        {"binary", *PropertyList::toBinary(settings), *PropertyList::toBinary(deepAtTheEnd)},
+        {"xml", *PropertyList::toXml(settings), *PropertyList::toXml(deepAtTheEnd)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const PropertyList::Parsed parsed = PropertyList::parse(row.data);
+        ASSERT_TRUE(parsed.error.isEmpty()) << qPrintable(parsed.error);
+        const QVariantList numbers = parsed.value.toMap().value(QStringLiteral("Recent")).toList();
+        ASSERT_EQ(numbers.size(), kItems);
+        EXPECT_EQ(numbers.first().typeId(), QMetaType::LongLong);
+        EXPECT_EQ(numbers.last().typeId(), QMetaType::LongLong);
+        EXPECT_TRUE(parsed.value == QVariant(settings));
+
+        PropertyListLimits fewValues;
+        fewValues.maxValues = kItems;
+        EXPECT_TRUE(PropertyList::parse(row.data, fewValues).error.startsWith(QStringLiteral("more than")));
+        PropertyListLimits shallow;
+        shallow.maxDepth = 3; // the top, "Entries" and its lists
+        EXPECT_TRUE(PropertyList::parse(row.data, shallow).error.isEmpty());
+        EXPECT_TRUE(PropertyList::parse(row.deep, shallow).error.startsWith(QStringLiteral("nested deeper")));
+        EXPECT_TRUE(PropertyList::parse(row.deep).error.isEmpty());
+    }
+
+    const PropertyList::Parsed text = PropertyList::parse(plainText);
+    ASSERT_TRUE(text.error.isEmpty()) << qPrintable(text.error);
+    const QVariantList items = text.value.toMap().value(QStringLiteral("Recent")).toList();
+    ASSERT_EQ(items.size(), kItems);
+    EXPECT_EQ(items.at(kItems - 1), QVariant(QString::number(kItems - 1)));
+    PropertyListLimits fewValues;
+    fewValues.maxValues = kItems;
+    EXPECT_TRUE(PropertyList::parse(plainText, fewValues).error.startsWith(QStringLiteral("more than")));
+}
+
 TEST_F(PropertyListTest, PythonReadsBinaryOutput)
 {
     const PythonResult python = runPythonOnData(
