@@ -399,12 +399,10 @@ bool MRKOPersistentData::applicationShouldTerminate()
     writeUnwrittenFiles();
     m_writtenAgainForQuit = true;
     settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
-    const bool quits = (m_unwritten.empty() || inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()),
-                                                                                   m_unwritten.back().failure)) &&
-                       inkora::storeShouldTerminate(managedObjectContext());
-    if (!quits)
-        m_writtenAgainForQuit = false;
-    return quits;
+    if (!m_unwritten.empty() &&
+        !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), m_unwritten.back().failure))
+        return false;
+    return inkora::storeShouldTerminate(managedObjectContext());
 }
 
 void MRKOPersistentData::saveAtQuit()
