@@ -102,6 +102,15 @@ protected:
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return records() == count; }, 60000)) << m_output.constData();
     }
+    /// Starts the program, has two shots saved, and fills the data folder.
+    void startWithTwoShotsSavedAndTheDiskFull()
+    {
+        start();
+        showAndDraw(m_program, m_output);
+        shotIsSaved(1);
+        shotIsSaved(2);
+        fill(dataFolder());
+    }
     /// Takes a shot that cannot be written and closes the alert that tells so.
     void shotIsNotSaved(AccessibleTexts &texts)
     {
@@ -136,11 +145,7 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
 {
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
-    shotIsSaved(1);
-    shotIsSaved(2);
-    fill(dataFolder());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
     shotIsNotSaved(texts);
     shotIsNotSaved(texts);
     EXPECT_EQ(records(), 2);
@@ -202,21 +207,21 @@ TEST_F(FullDiskX11Test, ASignalWithNoRoomAnywhereHasTheNextStartTellHowManyShots
 }
 
 // A log-out's signal half a second into the user's quit, with many shots that the full disk keeps in memory: the
-// quit is not cut short, whatever it has to write, and the next start has every shot.
+// quit is not cut short, however long it writes, and the next start has every shot.
 TEST_F(FullDiskX11Test, ASignalDuringTheUsersQuitKeepsEveryUnwrittenShotForTheNextStart)
 {
     constexpr int unwritten = 30;
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
-    shotIsSaved(1);
-    shotIsSaved(2);
-    fill(dataFolder());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
     for (int shot = 0; shot < unwritten; ++shot)
         ASSERT_NO_FATAL_FAILURE(shotIsNotSaved(texts));
 
+    const qint64 pid = m_program.processId();
+    const QString question = QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(unwritten);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
     QTest::qWait(500); // the session ends meanwhile
     terminate();
     EXPECT_EQ(records(), 2);
