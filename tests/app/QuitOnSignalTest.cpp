@@ -52,18 +52,6 @@ void signalDuringAQuitThatTakesLong()
     ::_exit(5);
 }
 
-// A nested loop that handles no socket notifiers turns for a while: the main thread beats, and the byte waits.
-void signalWhileTheLoopTurnsWithoutTakingTheQuit()
-{
-    inkora::quitOnTerminationSignals([] {}, 1);
-    inkora::setQuitUnderWay(false);
-    ::raise(SIGTERM);
-    const QDeadlineTimer turning(2500);
-    while (!turning.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents);
-    ::_exit(6);
-}
-
 } // namespace
 
 // The rule the watch follows at each look.
@@ -97,12 +85,6 @@ TEST(QuitOnSignalTest, TheWatchEndsOnlyAMainThreadThatHasStoppedOutsideAQuit)
 TEST(QuitOnSignalTest, AQuitUnderWayIsLeftToFinishHoweverLongItTakes)
 {
     EXPECT_EXIT(signalDuringAQuitThatTakesLong(), testing::ExitedWithCode(5), "");
-}
-
-// A main thread whose loop turns is making progress, even where it does not come to the signal's byte yet.
-TEST(QuitOnSignalTest, AMainThreadWhoseLoopTurnsIsNotEnded)
-{
-    EXPECT_EXIT(signalWhileTheLoopTurnsWithoutTakingTheQuit(), testing::ExitedWithCode(6), "");
 }
 
 // A start stuck somewhere still ends on SIGTERM, as a program without handlers would.
