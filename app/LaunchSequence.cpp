@@ -6,6 +6,7 @@
 #include "app/MRKOOne.h"
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOXPCController.h"
+#include "app/QuitOnSignal.h"
 #include "app/QuitSafeAlerts.h"
 #include "canvas/CanvasMove.h"
 #include "canvas/MRKODraw.h"
@@ -413,17 +414,23 @@ void LaunchSequence::terminate()
         return;
     // The user asked: what the stores cannot save is asked now, and a cancel keeps the program and what it holds.
     m_askingToQuit = true;
+    inkora::setQuitUnderWay(true);
     const TerminateReply reply = applicationShouldTerminate();
     m_askingToQuit = false;
     // A signal that came while a question was open has quit already.
-    if (reply == TerminateReply::Cancel || inkora::QuitSafeAlerts::isQuitting())
+    if (inkora::QuitSafeAlerts::isQuitting())
         return;
+    if (reply == TerminateReply::Cancel) {
+        inkora::setQuitUnderWay(false);
+        return;
+    }
     terminateWithoutAsking();
 }
 
 void LaunchSequence::terminateWithoutAsking()
 {
     // From here on whatever the stores find is told at the next start; the quit sequence saves them.
+    inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();
     // Not quit(): it first closes every window and gives up when one refuses, as a popover does, which left the
     // program running with its windows half closed. exit() also ends the event loop of a question still open.
@@ -436,6 +443,7 @@ void LaunchSequence::applicationWillTerminate()
         return;
     m_didTerminate = true;
     // A log-out or a lost display quits without the quit command.
+    inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();
     qCInfo(lcApp) << "applicationWillTerminate:";
     // A drawing in the middle of a move goes back in place before the canvases are saved.

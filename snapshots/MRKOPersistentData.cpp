@@ -298,8 +298,29 @@ void MRKOPersistentData::settlePendingWrites()
         settleWriteOf(m_pendingWrites.front().info.get());
 }
 
+void MRKOPersistentData::settlePendingWritesBefore(std::chrono::steady_clock::time_point deadline)
+{
+    while (!m_pendingWrites.empty()) {
+        // The writes run side by side: whichever has ended is recorded first.
+        const auto ended =
+            std::find_if(m_pendingWrites.begin(), m_pendingWrites.end(), [](const PendingWrite &pending) {
+                return pending.written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+        if (ended != m_pendingWrites.end()) {
+            const std::shared_ptr<SnapInfo> info = ended->info;
+            finishWrite(info);
+            if (info->isFileWritePending())
+                return; // still no room: the others would only fail the same way, later
+            continue;
+        }
+        if (m_pendingWrites.front().written.wait_until(deadline) != std::future_status::ready)
+            return;
+    }
+}
+
 void MRKOPersistentData::writeUnwrittenFiles()
 {
+    m_writtenAgainForQuit = false; // a try since the quit's: there may be room now
     for (const UnwrittenShot &shot : m_unwritten) {
         const bool writing = std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
                                          [&](const PendingWrite &pending) { return pending.info == shot.info; });
@@ -373,9 +394,11 @@ bool MRKOPersistentData::saveAction()
 
 bool MRKOPersistentData::applicationShouldTerminate()
 {
-    settlePendingWrites();
+    // The user is asked at once: writing many shots again takes seconds, and the interface would stand still. What
+    // lands meanwhile is not asked about; what is still being written when the user answers, the quit waits for.
     writeUnwrittenFiles();
-    settlePendingWrites();
+    m_writtenAgainForQuit = true;
+    settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
     if (!m_unwritten.empty() &&
         !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), m_unwritten.back().failure))
         return false;
@@ -385,8 +408,11 @@ bool MRKOPersistentData::applicationShouldTerminate()
 void MRKOPersistentData::saveAtQuit()
 {
     settlePendingWrites();
-    writeUnwrittenFiles();
-    settlePendingWrites();
+    // Once more unless the user's quit has just tried: on a full disk each try of each shot takes its encoding again.
+    if (!m_writtenAgainForQuit) {
+        writeUnwrittenFiles();
+        settlePendingWrites();
+    }
     (void)inkora::saveAndReport(managedObjectContext());
     if (m_unwritten.empty())
         return;

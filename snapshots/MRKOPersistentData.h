@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <vector>
@@ -64,13 +65,17 @@ public:
     /// Writes again the files of shots that could not be written, then saves when anything changed; a failure is
     /// shown to the user. False when the changes could not be saved.
     bool saveAction();
-    /// At a quit the user asked for: true to quit now, false to cancel the quit. Shots whose files still cannot be
-    /// written make the user choose, told how many, between quitting anyway and staying.
+    /// At a quit the user asked for: true to quit now, false to cancel the quit. The files that could not be written
+    /// are written again in the background; unless all of them are written within `kAskWithin`, the user chooses,
+    /// told how many are not, between quitting anyway and staying. Nothing waits for the writes longer than that.
     [[nodiscard]] bool applicationShouldTerminate();
     /// As the program ends, whoever asked for it: waits for the files being written, writes again those that could
-    /// not be and saves. Shots whose files still cannot be written are kept elsewhere where there is room; those that
-    /// cannot be are told as lost, with why (the next start tells it when the program is quitting).
+    /// not be (unless the user's quit just did) and saves. Shots whose files still cannot be written are kept
+    /// elsewhere where there is room; those that cannot be are told as lost, with why (the next start tells it when
+    /// the program is quitting).
     void saveAtQuit();
+    /// How long the user's quit waits for files written again before it asks.
+    static constexpr std::chrono::milliseconds kAskWithin{1000};
 
     /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();
@@ -113,6 +118,8 @@ private:
                     const QString &path);
     void finishWrite(const std::shared_ptr<SnapInfo> &info);
     void settleWriteOf(const SnapInfo *info);
+    /// Records the writes that end before `deadline`, until one fails; those still running go on in the background.
+    void settlePendingWritesBefore(std::chrono::steady_clock::time_point deadline);
     /// Starts the writes of the files that could not be written before.
     void writeUnwrittenFiles();
     /// At the first use: shots kept at the last quit go back to their places, and shot files that no record names
@@ -127,4 +134,5 @@ private:
     qint64 m_dazadUdizsSequenceIndex = 0;
     std::vector<PendingWrite> m_pendingWrites;
     std::vector<UnwrittenShot> m_unwritten; // told once; written again at each save
+    bool m_writtenAgainForQuit = false;     // by the user's quit, and not since
 };

@@ -3,9 +3,11 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchNotices.h"
 #include "app/MRKOOne.h"
+#include "app/QuitOnSignal.h"
 #include "app/QuitSafeAlerts.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -18,9 +20,17 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 // The helper works on a delegate of its own; the asynchronous steps it starts go through that delegate, so these
 // tests stay with what the helper does at once.
@@ -89,6 +99,73 @@ TEST_F(LaunchSequenceTest, TheLaunchClosesACacheFolderAnOlderVersionLeftOpen)
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     drainMainQueue();
 }
+
+namespace {
+
+/// Every thread of the global queue held by a block of its own until released, at the latest after `atMost`, so that
+/// what is queued behind them waits.
+class HeldGlobalQueue final
+{
+public:
+    explicit HeldGlobalQueue(std::chrono::seconds atMost) : m_releaser([this, atMost] { waitAndRelease(atMost); })
+    {
+        const int threads = std::max(2, QThread::idealThreadCount()); // as many as the queue runs at once
+        for (int i = 0; i < threads; ++i)
+            platform::DispatchQueue::global().async([this] {
+                ++m_holding;
+                waitForRelease();
+                --m_holding;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_holding == threads; }, 10000));
+    }
+    ~HeldGlobalQueue()
+    {
+        release();
+        m_releaser.join();
+        while (m_holding > 0)
+            std::this_thread::yield();
+    }
+    HeldGlobalQueue(const HeldGlobalQueue &) = delete;
+    HeldGlobalQueue &operator=(const HeldGlobalQueue &) = delete;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_change.notify_all();
+    }
+    [[nodiscard]] bool released()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_released;
+    }
+
+private:
+    void waitForRelease()
+    {
+        std::unique_lock lock(m_mutex);
+        m_change.wait(lock, [this] { return m_released; });
+    }
+    void waitAndRelease(std::chrono::seconds atMost)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_change.wait_for(lock, atMost, [this] { return m_released; }))
+                return;
+        }
+        release();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    bool m_released = false;
+    std::atomic<int> m_holding = 0;
+    std::thread m_releaser;
+};
+
+} // namespace
 
 // Shots the disk cannot take yet (their sequence folder is a file in the way), at the quit, with the program's own
 // alerts over the test's.
@@ -180,15 +257,38 @@ TEST_F(QuitWithUnwrittenShotsTest, TheUsersQuitAsksNamingHowManyAndCancelKeepsTh
     EXPECT_EQ(fakes().alerts->alerts.first().buttons,
               (QStringList{QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(inkora::QuitSafeAlerts::isQuitting());
+    EXPECT_FALSE(inkora::isQuitUnderWay()) << "a signal now ends a stuck program again";
     EXPECT_EQ(roll().unwrittenShots().size(), 2u);
 
     fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
     EXPECT_EQ(runQuit([&] { launch().terminate(); }), 0);
+    EXPECT_TRUE(inkora::isQuitUnderWay()) << "no signal cuts it short";
     launch().applicationWillTerminate(); // as the end of the event loop runs it
 
     EXPECT_EQ(fakes().alerts->alerts.size(), 2);
     EXPECT_EQ(keptFiles(), 2) << "kept where there is room";
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// The quit asks at once: the shots are written again in the background, and the question does not wait for them.
+TEST_F(QuitWithUnwrittenShotsTest, TheUsersQuitAsksWithoutWaitingForTheShotsBeingWrittenAgain)
+{
+    HeldGlobalQueue held(std::chrono::seconds(10));
+    bool askedWhileHeld = false;
+    fakes().alerts->whileOpen = [&] {
+        askedWhileHeld = !held.released();
+        held.release();
+    };
+    fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
+
+    EXPECT_EQ(runQuit([&] { launch().terminate(); }), 7);
+
+    EXPECT_TRUE(askedWhileHeld) << "the question waited for the writes";
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("2 snapshots are not saved yet. Quit anyway?"));
+    settle();
+    EXPECT_EQ(roll().unwrittenShots().size(), 2u) << "written again, and kept while the disk cannot take them";
+    EXPECT_EQ(fakes().alerts->alerts.size(), 1);
 }
 
 // A signal's quit asks nothing; with no room anywhere the shots are lost, and the next start tells how many and why.

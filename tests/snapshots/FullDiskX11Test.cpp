@@ -102,6 +102,15 @@ protected:
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return records() == count; }, 60000)) << m_output.constData();
     }
+    /// Starts the program, has two shots saved, and fills the data folder.
+    void startWithTwoShotsSavedAndTheDiskFull()
+    {
+        start();
+        showAndDraw(m_program, m_output);
+        shotIsSaved(1);
+        shotIsSaved(2);
+        fill(dataFolder());
+    }
     /// Takes a shot that cannot be written and closes the alert that tells so.
     void shotIsNotSaved(AccessibleTexts &texts)
     {
@@ -116,8 +125,9 @@ protected:
     {
         ::kill(pid_t(m_program.processId()), SIGTERM);
         // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
-        ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+        ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
         m_output += m_program.readAll();
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
     }
 
@@ -135,11 +145,7 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
 {
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
-    shotIsSaved(1);
-    shotIsSaved(2);
-    fill(dataFolder());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
     shotIsNotSaved(texts);
     shotIsNotSaved(texts);
     EXPECT_EQ(records(), 2);
@@ -198,4 +204,31 @@ TEST_F(FullDiskX11Test, ASignalWithNoRoomAnywhereHasTheNextStartTellHowManyShots
     terminate();
     EXPECT_EQ(m_output.count("presentAtLaunch: " + told.toUtf8()), 1) << m_output.constData();
     EXPECT_EQ(m_output.count("presentAtLaunch: "), 1) << "nothing else to tell";
+}
+
+// A log-out's signal half a second into the user's quit, with many shots that the full disk keeps in memory: the
+// quit is not cut short, however long it writes, and the next start has every shot.
+TEST_F(FullDiskX11Test, ASignalDuringTheUsersQuitKeepsEveryUnwrittenShotForTheNextStart)
+{
+    constexpr int unwritten = 30;
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
+    for (int shot = 0; shot < unwritten; ++shot)
+        ASSERT_NO_FATAL_FAILURE(shotIsNotSaved(texts));
+
+    const qint64 pid = m_program.processId();
+    const QString question = QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(unwritten);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+    QTest::qWait(500); // the session ends meanwhile
+    terminate();
+    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(keptFiles().size(), unwritten) << m_output.constData();
+
+    makeRoom();
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == unwritten + 2; }, 60000)) << m_output.constData();
+    terminate();
 }

@@ -4,6 +4,7 @@
 #include "app/MRKOPrevApp.h"
 #include "app/MRKOQuickTour.h"
 #include "app/MRKOXPCController.h"
+#include "app/QuitOnSignal.h"
 #include "app/QuitSafeAlerts.h"
 #include "canvas/ActionCursor.h"
 #include "canvas/MRKOLowpassFilter.h"
@@ -88,6 +89,7 @@ void InkoraFixture::resetProcessState()
     AppDelegate::forgetLaunchCompletion();
     inkora::resetSharedUndoManager();
     inkora::QuitSafeAlerts::forgetQuitting();
+    inkora::setQuitUnderWay(false);
     MRKOUDPController::resetShared();
     MRKOPositionController::resetShared();
     MRKOClicker::resetShared();
