@@ -29,22 +29,28 @@ MRKOPrevApp::MRKOPrevApp()
     // activation changes are the moments it can have happened.
     m_activeWindowMonitor = platform::services().windowSystem->addActiveWindowMonitor([this] { updatePrevApp(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { updatePrevApp(); });
-    // Its connection to the display goes while the display is still there.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_activeWindowMonitor.reset(); });
+    // Their connections to the display go while the display is still there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_activeWindowMonitor.reset();
+        m_windowGone.watch(0);
+    });
     updatePrevApp();
 }
 
 void MRKOPrevApp::updatePrevApp()
 {
-    platform::WindowSystem &system = *platform::services().windowSystem;
-    const QString id = system.frontmostApplicationId();
-    const quint64 window = system.frontmostWindowId();
-    // A program that names itself neither by class nor by process still has its window.
-    if ((id.isEmpty() && !window) || id == QLatin1String("com.Inkora.Inkora"))
+    // One reading: the active window changes at any time, also between two questions.
+    const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
+    // A program that names itself neither by class nor by process still has its window; ours is never the one.
+    if (!front.window || front.applicationId == QLatin1String("com.Inkora.Inkora") || front.window == m_window)
         return;
-    m_appID = id;
-    m_process = qint32(system.frontmostProcessId());
-    m_window = window;
+    // The window manager picks the next window itself when the one the user worked in goes: nobody chose it.
+    if (m_windowGone.wentJustNow())
+        return;
+    m_appID = front.applicationId;
+    m_process = qint32(front.processId);
+    m_window = front.window;
+    m_windowGone.watch(m_window);
 }
 
 bool MRKOPrevApp::isKeynote() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowGoneWatch.h"
 #include "platform/WindowSystem.h"
 
 #include <QObject>
@@ -26,6 +27,7 @@ public:
 private:
     MRKOPrevApp();
     std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
+    inkora::WindowGoneWatch m_windowGone; // of m_window
     QString m_appID;
     qint32 m_process = 0;
     quint64 m_window = 0;

@@ -140,7 +140,8 @@ void OverlayActivation::activateInkoraNoToolbar(bool noToolbar)
     MRKOPrevApp::sharedPrevApp().updatePrevApp();
     // The window that has the keyboard now gets it back once the overlay hides; none when it is ours.
     platform::WindowSystem &windows = *platform::services().windowSystem;
-    m_keyboardOwner = windows.frontmostApplicationId() == QLatin1String(kMainId) ? 0 : windows.frontmostWindowId();
+    const platform::FrontmostWindow front = windows.frontmostWindow();
+    m_keyboardOwner = front.applicationId == QLatin1String(kMainId) ? 0 : front.window;
     m_app.m_currentNoToolbar = noToolbar;
     m_app.m_currentActivateTools = MRKOUtils::userDefaults().boolForKey(QStringLiteral("activateToolsKey"));
     setIsShownToYES();

@@ -17,6 +17,14 @@ namespace platform {
 /// another program's window.
 enum class KeyboardHolder : int { Ours, Nobody, AnotherProgram };
 
+/// The active window and the program it belongs to.
+struct FrontmostWindow
+{
+    QString applicationId; // "com.Inkora.Inkora" for our own windows; empty when unknown
+    qint64 processId = 0;  // 0 when unknown
+    quint64 window = 0;    // the top-level window (an X window id); 0 when unknown
+};
+
 /// What floating windows need of the window system beyond Qt: desktop-wide hints, the frontmost application,
 /// whether transparency works, and the stacking of other programs' windows.
 class WindowSystem
@@ -33,12 +41,11 @@ public:
     /// Sticky on every desktop, kept above other applications' windows, out of the task bar and the pager. Call on
     /// a window whose native window exists; safe to call again.
     virtual void prepareFloatingWindow(QWidget &window) = 0;
-    /// The application id of the active window ("com.Inkora.Inkora" for our own windows); empty when unknown.
-    [[nodiscard]] virtual QString frontmostApplicationId() = 0;
-    /// The process owning the active window; 0 when unknown.
-    [[nodiscard]] virtual qint64 frontmostProcessId() = 0;
-    /// The active top-level window (an X window id); 0 when unknown.
-    [[nodiscard]] virtual quint64 frontmostWindowId() = 0;
+    /// The active window and its program, all read from the one window: the active window changes at any time.
+    [[nodiscard]] virtual FrontmostWindow frontmostWindow() = 0;
+    [[nodiscard]] QString frontmostApplicationId() { return frontmostWindow().applicationId; }
+    [[nodiscard]] qint64 frontmostProcessId() { return frontmostWindow().processId; }
+    [[nodiscard]] quint64 frontmostWindowId() { return frontmostWindow().window; }
     /// Makes one of our windows the active one, for the keyboard.
     virtual void activateWindow(QWidget &window) = 0;
     /// Gives the keyboard back to another program's top-level `window` (as frontmostWindowId named it) when it lies in
@@ -81,6 +88,16 @@ public:
         Q_UNUSED(handler)
         return nullptr;
     }
+    /// Calls the handler on the main thread once another program's top-level `window` (as frontmostWindowId names it)
+    /// is unmapped or destroyed: closed, minimised, or left on another desktop; null when that cannot be watched.
+    [[nodiscard]] virtual std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window, std::function<void()> handler)
+    {
+        Q_UNUSED(window)
+        Q_UNUSED(handler)
+        return nullptr;
+    }
+    /// Whether another program's top-level `window` (as frontmostWindowId names it) is mapped and on screen.
+    [[nodiscard]] virtual bool isWindowOnScreen(quint64 window) { return window != 0; }
     /// Calls the handler on the main thread with the new answer of hasCompositingManager whenever a compositing
     /// manager starts or stops; null when that cannot be watched.
     [[nodiscard]] virtual std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler)

@@ -64,7 +64,13 @@ void pressKey(quint16 keyCode, qint64 processId, quint64 window = 0)
 void pressKeyToPrevApp(quint16 keyCode)
 {
     const inkora::FoundationShell &shell = inkora::foundationShell();
-    pressKey(keyCode, shell.prevAppProcessID(), shell.prevAppWindowID());
+    const quint64 window = shell.prevAppWindowID();
+    const qint64 process = shell.prevAppProcessID();
+    if (!window && !process) {
+        qCWarning(lcRemote) << "No other program was in front yet; key code" << keyCode << "not sent";
+        return;
+    }
+    pressKey(keyCode, process, window);
 }
 
 } // namespace

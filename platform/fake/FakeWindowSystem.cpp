@@ -33,6 +33,26 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addActiveWindowMonitor(
     return std::make_unique<HandlerMonitor<std::function<void()>>>(std::move(shared));
 }
 
+std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(quint64 window,
+                                                                              std::function<void()> handler)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    m_goneHandlers.append({window, shared});
+    return std::make_unique<HandlerMonitor<std::function<void()>>>(std::move(shared));
+}
+
+void FakeWindowSystem::windowGoes(quint64 window, bool told)
+{
+    m_gone.insert(window);
+    if (!told)
+        return;
+    const auto handlers = m_goneHandlers;
+    for (const auto &[watched, weak] : handlers) {
+        if (const auto handler = weak.lock(); handler && watched == window)
+            (*handler)();
+    }
+}
+
 void FakeWindowSystem::changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window)
 {
     setFrontmost(applicationId, pid, window);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -25,9 +26,7 @@ public:
     ~FakeWindowSystem() override;
 
     void prepareFloatingWindow(QWidget &window) override { m_prepared.append(&window); }
-    [[nodiscard]] QString frontmostApplicationId() override { return m_frontmostId; }
-    [[nodiscard]] qint64 frontmostProcessId() override { return m_frontmostPid; }
-    [[nodiscard]] quint64 frontmostWindowId() override { return m_frontmostWindow; }
+    [[nodiscard]] FrontmostWindow frontmostWindow() override { return m_frontmost; }
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
     void returnKeyboard(quint64 window) override { m_keyboardReturns.append(window); }
     [[nodiscard]] quint64 foreignWindowUnderPointer() override { return m_foreignUnderPointer; }
@@ -35,18 +34,20 @@ public:
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
+    [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window, std::function<void()> handler) override;
+    [[nodiscard]] bool isWindowOnScreen(quint64 window) override { return window != 0 && !m_gone.contains(window); }
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
 
     void setFrontmost(const QString &applicationId, qint64 pid, quint64 window = 0)
     {
-        m_frontmostId = applicationId;
-        m_frontmostPid = pid;
-        m_frontmostWindow = window;
+        m_frontmost = {applicationId, pid, window};
     }
     /// The window manager makes another window active: it becomes the frontmost, and the monitors hear of it.
     void changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window);
+    /// Another program's window goes from the screen; its monitors hear of it only when `told`, as they may later.
+    void windowGoes(quint64 window, bool told = true);
     /// A compositing manager starts or stops: the monitors hear of a change.
     void setCompositing(bool on);
     [[nodiscard]] bool isPrepared(const QWidget *window) const { return m_prepared.contains(window); }
@@ -74,12 +75,13 @@ private:
     QList<quint64> m_keyboardReturns;
     QList<QPointer<QWidget>> m_keyboardTakers;
     quint64 m_foreignUnderPointer = 0;
-    QString m_frontmostId;
-    qint64 m_frontmostPid = 0;
-    quint64 m_frontmostWindow = 0;
+    FrontmostWindow m_frontmost;
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
     QList<std::weak_ptr<std::function<void()>>> m_activeWindowHandlers;    // owned by the monitors
+    // By the window watched; owned by the monitors.
+    QList<std::pair<quint64, std::weak_ptr<std::function<void()>>>> m_goneHandlers;
+    QSet<quint64> m_gone;
     QHash<const QWidget *, QRegion> m_shapes;
     QList<ShapeUpdate> m_shapeUpdates;
     QSet<const QWidget *> m_catching;

@@ -1,6 +1,7 @@
 #include "platform/linux/XTestKeyHandOver.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/XcbCalls.h"
 
 #include <QScopeGuard>
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 namespace platform {
+
+using namespace xcbcalls;
 
 namespace {
 
@@ -30,30 +33,6 @@ constexpr milliseconds kDirectWait{300};
 constexpr milliseconds kReturnWait{300};
 // A phone sends a command per tap; more waiting than this is a flood.
 constexpr std::size_t kMaxQueued = 32;
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
-{
-    if (property == XCB_ATOM_NONE)
-        return XCB_NONE;
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return XCB_NONE;
-    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-}
 
 bool fake(xcb_connection_t *c, quint8 type, quint8 detail)
 {
@@ -247,25 +226,13 @@ bool XTestKeyHandOver::sendKey(quint32 x11Key)
 
 quint32 XTestKeyHandOver::focusWindow()
 {
-    const Reply<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    return focus ? focus->focus : quint32(XCB_NONE);
+    return xcbcalls::focusWindow(m_connection);
 }
 
 bool XTestKeyHandOver::holdsKeyboard(quint32 window)
 {
-    xcb_window_t current = focusWindow();
-    // Up from the focused window: it may be a child of the program's top-level window.
-    for (int depth = 0; depth < 32 && current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
-        if (current == window)
-            return true;
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
-        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
-            return false;
-        current = tree->parent;
-    }
-    return false;
+    // The focus may be on a child of the program's top-level window.
+    return focusLiesIn(m_connection, window);
 }
 
 bool XTestKeyHandOver::isKeyDown(quint32 x11Key)
@@ -277,35 +244,22 @@ bool XTestKeyHandOver::isKeyDown(quint32 x11Key)
 
 bool XTestKeyHandOver::isViewable(quint32 window)
 {
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    return xcbcalls::isViewable(m_connection, window);
 }
 
 quint32 XTestKeyHandOver::windowManager()
 {
-    return windowProperty(m_connection, m_root, m_wmCheckAtom);
+    return propertyValue(m_connection, m_root, m_wmCheckAtom, XCB_ATOM_WINDOW);
 }
 
 quint32 XTestKeyHandOver::activeWindow()
 {
-    return windowProperty(m_connection, m_root, m_activeAtom);
+    return propertyValue(m_connection, m_root, m_activeAtom, XCB_ATOM_WINDOW);
 }
 
 void XTestKeyHandOver::askWindowManagerToActivate(quint32 window)
 {
-    // Asked as a pager asks, which every window manager grants, and with no timestamp, which stands for the server's
-    // time.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = m_activeAtom;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(m_connection);
+    askToActivate(m_connection, m_root, m_activeAtom, window);
 }
 
 void XTestKeyHandOver::setFocus(quint32 window)

@@ -3,6 +3,7 @@
 #include "platform/Keys.h"
 #include "platform/PlatformLog.h"
 #include "platform/linux/XTestKeyHandOver.h"
+#include "platform/linux/XcbCalls.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,41 +18,17 @@
 
 namespace platform {
 
+using namespace xcbcalls;
+
 namespace {
 
 constexpr quint8 kLeftButton = 1;
 
-xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-std::vector<quint32> cardinalsOf(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    std::vector<quint32> values;
-    if (property == XCB_ATOM_NONE)
-        return values;
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
 bool fake(xcb_connection_t *c, quint8 type, quint8 detail, xcb_window_t root, qint16 x, qint16 y)
 {
-    xcb_generic_error_t *error =
-        xcb_request_check(c, xcb_test_fake_input_checked(c, type, detail, XCB_CURRENT_TIME, root, x, y, 0));
-    const bool ok = error == nullptr;
-    std::free(error);
-    return ok;
+    const Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_test_fake_input_checked(c, type, detail, XCB_CURRENT_TIME, root, x, y, 0)));
+    return !error;
 }
 
 } // namespace
@@ -62,10 +39,9 @@ std::unique_ptr<XTestSyntheticInput> XTestSyntheticInput::create()
     if (!x11 || !x11->connection())
         return nullptr;
     xcb_connection_t *c = x11->connection();
-    xcb_test_get_version_reply_t *version = xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr);
-    const bool present = version != nullptr;
-    std::free(version);
-    if (!present) {
+    const Reply<xcb_test_get_version_reply_t> version(
+        xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
+    if (!version) {
         qCInfo(lcPlatform) << "XTestSyntheticInput: the X server has no XTEST; synthetic input is off";
         return nullptr;
     }
@@ -76,6 +52,7 @@ XTestSyntheticInput::XTestSyntheticInput(xcb_connection_t *connection)
     : m_connection(connection), m_keys(std::make_unique<XTestKeyHandOver>(connection))
 {
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_pidAtom = atomOf(connection, "_NET_WM_PID");
 }
 
 XTestSyntheticInput::~XTestSyntheticInput() = default;
@@ -112,6 +89,11 @@ bool XTestSyntheticInput::postKeystroke(quint16 keyCode, qint64 processId, quint
             qCWarning(lcPlatform) << "postKeystroke: no window of process" << processId
                                   << "; the key goes to the focused window";
     }
+    if (window && isOwnWindow(window)) {
+        qCWarning(lcPlatform) << "postKeystroke: window" << QStringLiteral("0x%1").arg(window, 0, 16)
+                              << "is ours, not another program's; key code" << keyCode << "not sent";
+        return false;
+    }
     return m_keys->post({x11Key, window, false});
 }
 
@@ -142,11 +124,8 @@ bool XTestSyntheticInput::isHandingOver() const
 quint32 XTestSyntheticInput::windowOfProcess(qint64 processId)
 {
     xcb_connection_t *c = m_connection;
-    const xcb_atom_t clientList = atomOf(c, "_NET_CLIENT_LIST");
-    const xcb_atom_t wmPid = atomOf(c, "_NET_WM_PID");
-    for (const quint32 window : cardinalsOf(c, m_root, clientList, XCB_ATOM_WINDOW)) {
-        const std::vector<quint32> pid = cardinalsOf(c, window, wmPid, XCB_ATOM_CARDINAL);
-        if (!pid.empty() && qint64(pid.front()) == processId)
+    for (const quint32 window : propertyValues(c, m_root, atomOf(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+        if (qint64(propertyValue(c, window, m_pidAtom, XCB_ATOM_CARDINAL)) == processId)
             return window;
     }
     return 0;
@@ -154,9 +133,8 @@ quint32 XTestSyntheticInput::windowOfProcess(qint64 processId)
 
 bool XTestSyntheticInput::isOwnWindow(quint32 window)
 {
-    const std::vector<quint32> pid =
-        cardinalsOf(m_connection, window, atomOf(m_connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    return !pid.empty() && qint64(pid.front()) == QCoreApplication::applicationPid();
+    return qint64(propertyValue(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL)) ==
+           QCoreApplication::applicationPid();
 }
 
 bool NullSyntheticInput::unavailable()

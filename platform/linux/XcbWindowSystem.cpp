@@ -1,6 +1,7 @@
 #include "platform/linux/XcbWindowSystem.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/XcbCalls.h"
 #include "platform/linux/XcbSelectionWatcher.h"
 #include "platform/linux/XcbWindowSurface.h"
 
@@ -28,13 +29,9 @@
 
 namespace platform {
 
-namespace {
+using namespace xcbcalls;
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+namespace {
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 // How long the window manager's choices after a dialog of ours went are undone at most.
@@ -42,22 +39,6 @@ constexpr std::chrono::milliseconds kDialogKeyboardWatch{3000};
 
 // The input-only windows under our shaped windows: ours, though Qt does not know them.
 std::set<std::uint32_t> s_catcherIds;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-std::uint32_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return 0;
-    return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-}
 
 int screenNumberOfDisplay()
 {
@@ -69,8 +50,8 @@ int screenNumberOfDisplay()
 
 } // namespace
 
-// Watches events of the root window on a connection of its own and calls its handler once for every batch of events
-// that holds a relevant one.
+// Watches events of the root window, or of another, on a connection of its own and calls its handler once for every
+// batch of events that holds a relevant one.
 class RootWatcher final
 {
 public:
@@ -83,15 +64,16 @@ public:
             xcb_disconnect(m_connection);
     }
 
-    [[nodiscard]] static std::unique_ptr<RootWatcher> create(std::uint32_t eventMask, Relevant relevant,
-                                                             std::function<void()> handler)
+    [[nodiscard]] static std::unique_ptr<RootWatcher>
+    create(std::uint32_t eventMask, Relevant relevant, std::function<void()> handler, xcb_window_t watched = XCB_NONE)
     {
         auto watcher = std::unique_ptr<RootWatcher>(new RootWatcher);
         watcher->m_connection = xcb_connect(nullptr, nullptr);
         if (!watcher->m_connection || xcb_connection_has_error(watcher->m_connection))
             return nullptr;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
-        xcb_change_window_attributes(watcher->m_connection, root, XCB_CW_EVENT_MASK, &eventMask);
+        if (watched == XCB_NONE)
+            watched = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
+        xcb_change_window_attributes(watcher->m_connection, watched, XCB_CW_EVENT_MASK, &eventMask);
         // A round trip: the server watches for us before the caller goes on.
         std::free(
             xcb_get_input_focus_reply(watcher->m_connection, xcb_get_input_focus(watcher->m_connection), nullptr));
@@ -103,6 +85,9 @@ public:
                          [w = watcher.get()] { w->readEvents(); });
         return watcher;
     }
+
+    /// Lives as long as the watcher: what it starts ends with it.
+    [[nodiscard]] QObject *context() const { return m_notifier.get(); }
 
 private:
     RootWatcher() = default;
@@ -190,7 +175,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
                pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0;
 
-    xcb_atom_t atom(const char *name) { return internAtom(connection, name); }
+    xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
 
     // The client window at or above `window`: the first one carrying a process id or a class; else `window` itself,
     // for a program that names itself by neither (xev).
@@ -198,7 +183,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     {
         const xcb_window_t start = window == root ? 0 : window;
         for (int depth = 0; window && window != root && depth < 64; ++depth) {
-            if (windowProperty(connection, window, pid, XCB_ATOM_CARDINAL) || !windowClass(window).isEmpty())
+            if (propertyValue(connection, window, pid, XCB_ATOM_CARDINAL) || !windowClass(window).isEmpty())
                 return window;
             const Reply<xcb_query_tree_reply_t> tree(
                 xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
@@ -211,14 +196,14 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
 
     xcb_window_t activeClient()
     {
-        if (const xcb_window_t active = windowProperty(connection, root, activeWindow, XCB_ATOM_WINDOW))
+        if (const xcb_window_t active = propertyValue(connection, root, activeWindow, XCB_ATOM_WINDOW))
             return clientOf(active);
-        // Without a window manager the input focus tells which window is active.
-        const Reply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        // Without a window manager, or while it names none, the input focus tells which window is active: none
+        // where it lies in the window manager's own window.
+        const std::vector<xcb_window_t> focus = focusAndAncestors(connection);
+        if (focus.empty() || focus.front() == propertyValue(connection, root, wmCheck, XCB_ATOM_WINDOW))
             return 0;
-        return clientOf(focus->focus);
+        return clientOf(focus.front());
     }
 
     // Our windows carry our process id, all but the input-only ones under our shaped windows.
@@ -226,30 +211,22 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     {
         if (s_catcherIds.count(window))
             return true;
-        return qint64(windowProperty(connection, window, pid, XCB_ATOM_CARDINAL)) == qint64(getpid());
+        return qint64(propertyValue(connection, window, pid, XCB_ATOM_CARDINAL)) == qint64(getpid());
     }
 
     // Where the input focus lies: no window is the root window, nothing, or the window manager's own window, where
     // xfwm4 keeps it for no window.
     KeyboardHolder keyboardHolder()
     {
-        const Reply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        if (!focus)
-            return KeyboardHolder::AnotherProgram;
-        const xcb_window_t manager = windowProperty(connection, root, wmCheck, XCB_ATOM_WINDOW);
-        xcb_window_t window = focus->focus;
-        for (int depth = 0; depth < 64; ++depth) {
-            if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root ||
-                (manager && window == manager))
+        const std::vector<xcb_window_t> focus = focusAndAncestors(connection);
+        if (focus.empty())
+            return KeyboardHolder::Nobody;
+        const xcb_window_t manager = propertyValue(connection, root, wmCheck, XCB_ATOM_WINDOW);
+        for (const xcb_window_t window : focus) {
+            if (manager && window == manager)
                 return KeyboardHolder::Nobody;
             if (isOurs(window))
                 return KeyboardHolder::Ours;
-            const Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-            if (!tree || tree->parent == root)
-                return KeyboardHolder::AnotherProgram;
-            window = tree->parent;
         }
         return KeyboardHolder::AnotherProgram;
     }
@@ -301,12 +278,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         return false;
     }
 
-    bool isViewable(xcb_window_t window)
-    {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
+    bool isViewable(xcb_window_t window) { return xcbcalls::isViewable(connection, window); }
 
     // Whether a window manager names the active window, as a property of the root window.
     bool namesActiveWindow()
@@ -372,28 +344,16 @@ void XcbWindowSystem::prepareFloatingWindow(QWidget &window)
     xcb_flush(c);
 }
 
-QString XcbWindowSystem::frontmostApplicationId()
+FrontmostWindow XcbWindowSystem::frontmostWindow()
 {
     const xcb_window_t client = d->activeClient();
     if (!client)
         return {};
-    if (qint64(windowProperty(d->connection, client, d->pid, XCB_ATOM_CARDINAL)) == qint64(getpid()))
-        return QStringLiteral("com.Inkora.Inkora");
+    const auto pid = qint64(propertyValue(d->connection, client, d->pid, XCB_ATOM_CARDINAL));
+    if (pid == qint64(getpid()))
+        return {QStringLiteral("com.Inkora.Inkora"), pid, client};
     const QString cls = d->windowClass(client);
-    if (cls == QLatin1String("InkoraHelper"))
-        return QStringLiteral("com.Inkora.InkoraHelper");
-    return cls;
-}
-
-qint64 XcbWindowSystem::frontmostProcessId()
-{
-    const xcb_window_t client = d->activeClient();
-    return client ? qint64(windowProperty(d->connection, client, d->pid, XCB_ATOM_CARDINAL)) : 0;
-}
-
-quint64 XcbWindowSystem::frontmostWindowId()
-{
-    return d->activeClient();
+    return {cls == QLatin1String("InkoraHelper") ? QStringLiteral("com.Inkora.InkoraHelper") : cls, pid, client};
 }
 
 void XcbWindowSystem::activateWindow(QWidget &window)
@@ -411,23 +371,12 @@ void XcbWindowSystem::returnKeyboard(quint64 window)
         return; // closed or hidden meanwhile: the window manager chooses
     // A window manager that still names the window active thinks it has the keyboard already and ignores a request
     // for it (IceWM): the focus is set as the window manager has it. Without a window manager nobody else sets it.
-    if (!d->namesActiveWindow() || windowProperty(c, d->root, d->activeWindow, XCB_ATOM_WINDOW) == target) {
+    if (!d->namesActiveWindow() || propertyValue(c, d->root, d->activeWindow, XCB_ATOM_WINDOW) == target) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
         xcb_flush(c);
         return;
     }
-    // Asked as a pager asks, which every window manager grants, and with no timestamp, which stands for the server's
-    // time: one of ours, older than the last change of the focus, would have the server refuse the window manager.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = target;
-    message.type = d->activeWindow;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
+    askToActivate(c, d->root, d->activeWindow, target);
 }
 
 void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
@@ -458,7 +407,7 @@ void XcbWindowSystem::takeKeyboardBackAfterDialog(QWidget &window)
         XCB_EVENT_MASK_PROPERTY_CHANGE, changed, [this, target = QPointer<QWidget>(&window), take, chosen] {
             if (*chosen || !target || !target->isVisible())
                 return;
-            const xcb_window_t named = windowProperty(d->connection, d->root, d->activeWindow, XCB_ATOM_WINDOW);
+            const xcb_window_t named = propertyValue(d->connection, d->root, d->activeWindow, XCB_ATOM_WINDOW);
             if (named && d->isOurs(named))
                 return; // the dialog itself, until the window manager hears of its going
             take();
@@ -558,6 +507,34 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addActiveWindowMonitor(s
     if (!watcher)
         return nullptr;
     return std::make_unique<HolderMonitor<RootWatcher>>(std::move(watcher));
+}
+
+std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addWindowGoneMonitor(quint64 window,
+                                                                             std::function<void()> handler)
+{
+    const auto id = xcb_window_t(window);
+    const auto gone = [id](const xcb_generic_event_t &event) {
+        switch (event.response_type & 0x7f) {
+        case XCB_UNMAP_NOTIFY:
+            return reinterpret_cast<const xcb_unmap_notify_event_t &>(event).window == id;
+        case XCB_DESTROY_NOTIFY:
+            return reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window == id;
+        default:
+            return false;
+        }
+    };
+    auto watcher = RootWatcher::create(XCB_EVENT_MASK_STRUCTURE_NOTIFY, gone, handler, id);
+    if (!watcher)
+        return nullptr;
+    // Gone before it was watched: no event tells.
+    if (!d->isViewable(id))
+        QTimer::singleShot(0, watcher->context(), std::move(handler));
+    return std::make_unique<HolderMonitor<RootWatcher>>(std::move(watcher));
+}
+
+bool XcbWindowSystem::isWindowOnScreen(quint64 window)
+{
+    return window != 0 && d->isViewable(xcb_window_t(window));
 }
 
 std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addCompositingMonitor(std::function<void(bool)> handler)

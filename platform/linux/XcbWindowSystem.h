@@ -16,9 +16,7 @@ public:
     ~XcbWindowSystem() override;
 
     void prepareFloatingWindow(QWidget &window) override;
-    [[nodiscard]] QString frontmostApplicationId() override;
-    [[nodiscard]] qint64 frontmostProcessId() override;
-    [[nodiscard]] quint64 frontmostWindowId() override;
+    [[nodiscard]] FrontmostWindow frontmostWindow() override;
     void activateWindow(QWidget &window) override;
     void returnKeyboard(quint64 window) override;
     void takeKeyboardBackAfterDialog(QWidget &window) override;
@@ -30,6 +28,8 @@ public:
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
+    [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window, std::function<void()> handler) override;
+    [[nodiscard]] bool isWindowOnScreen(quint64 window) override;
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
@@ -50,9 +50,7 @@ class NullWindowSystem final : public WindowSystem
 {
 public:
     void prepareFloatingWindow(QWidget &) override {}
-    [[nodiscard]] QString frontmostApplicationId() override { return {}; }
-    [[nodiscard]] qint64 frontmostProcessId() override { return 0; }
-    [[nodiscard]] quint64 frontmostWindowId() override { return 0; }
+    [[nodiscard]] FrontmostWindow frontmostWindow() override { return {}; }
     void activateWindow(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override { return true; }
 };

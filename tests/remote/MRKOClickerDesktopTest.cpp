@@ -77,9 +77,104 @@ protected:
         EXPECT_EQ(presentedKeys(), rights);
     }
 
+    /// The phone's slide commands, one a letter ('n' next, 'p' previous), `apart` ms from one to the next as a
+    /// presenter taps them; the keys they turn into are added to `keys`.
+    void slideCommands(const char *commands, int apart, QStringList &keys)
+    {
+        for (const char *command = commands; *command; ++command) {
+            if (command != commands)
+                QTest::qWait(apart); // the presenter's pace
+            const bool next = *command == 'n';
+            phone.reply(hex(next ? "FEEDFACEE1" : "FEEDFACEE0"));
+            keys << (next ? QStringLiteral("Right") : QStringLiteral("Left"));
+        }
+    }
+
+    /// The presentation got `keys` and nothing else, once the keyboard is back with `holder`.
+    void expectKeys(const QStringList &keys, quint64 holder)
+    {
+        const std::string expected = keys.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(waitFor([&] { return presentedKeys().size() >= expected.size() && focusedWindow() == holder; }))
+            << "keys: " << presentedKeys() << "; the keyboard is on " << focusedWindow() << ", not on " << holder;
+        EXPECT_EQ(presentedKeys(), expected);
+    }
+
     KeyPrinter m_presentation;
     XcbWindowProbe m_probe;
 };
+
+// Commands in a row at a person's pace and quicker, in each state of the overlay: each reaches the presentation once
+// and in order, and the keyboard comes back each time.
+TEST_F(MRKOClickerDesktopTest, EveryCommandInARowReachesThePresentationOnceAndInOrderWhateverTheOverlayShows)
+{
+    constexpr const char *kCommands = "nnpnpn";
+    const quint64 presentation = startPresentation();
+    ASSERT_NE(presentation, 0u);
+    ASSERT_TRUE(startConnected());
+    QStringList keys;
+    const auto commandsInARow = [&](const char *state, quint64 holder) {
+        SCOPED_TRACE(state);
+        slideCommands(kCommands, 1000, keys);
+        expectKeys(keys, holder);
+        slideCommands(kCommands, 300, keys);
+        expectKeys(keys, holder);
+    };
+
+    commandsInARow("hidden", presentation);
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    const quint64 toolBar = focusedWindow();
+    commandsInARow("shown", toolBar);
+
+    // A stroke held down over the slide while the commands come.
+    const QPoint from(600, 500);
+    const QPoint to(900, 500);
+    ASSERT_TRUE(movePointer(from));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                         QStringLiteral("--sync"), QString::number(to.x()), QString::number(to.y())}));
+    commandsInARow("during a stroke", toolBar);
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const QPoint middle = (from + to) / 2;
+    EXPECT_TRUE(waitFor([&] {
+        return screenshotPixel(screenshot(), middle.x(), middle.y()) != screenshotPixel(before, middle.x(), middle.y());
+    })) << "the stroke shows";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")}));
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(program.process.processId()) == 0 && programHasKeyboard(); }))
+        << "ghost mode";
+    commandsInARow("in ghost mode", focusedWindow());
+    EXPECT_TRUE(overlayVisible());
+}
+
+// The presentation quits while the overlay shows; the window manager may then hand the keyboard to the program below,
+// a shell, which must never get the slide keys.
+TEST_F(MRKOClickerDesktopTest, WithThePresentationsWindowGoneASlideKeyGoesNowhereWithOneLogLine)
+{
+    KeyPrinter below;
+    ASSERT_NE(below.start(QStringLiteral("400x400+40+40")), 0u) << below.output().constData();
+    const quint64 presentation = startPresentation();
+    ASSERT_NE(presentation, 0u);
+    ASSERT_TRUE(startConnected());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    QStringList keys;
+    slideCommands("n", 0, keys);
+    expectKeys(keys, focusedWindow());
+    below.clear();
+
+    m_presentation.quit();
+    ASSERT_TRUE(waitFor(
+        [&] { return !m_probe.window(std::uint32_t(presentation)).value_or(XcbWindowProbe::Window()).mapped; }));
+    const qsizetype linesBefore = output.count("not sent");
+    QStringList lost;
+    slideCommands("npn", 300, lost);
+    EXPECT_TRUE(waitFor([&] { return output.count("not sent") - linesBefore >= lost.size(); }))
+        << "each key that goes nowhere says so";
+    EXPECT_EQ(output.count("not sent") - linesBefore, lost.size()) << "one line a key";
+    EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(overlayVisible());
+}
 
 TEST_F(MRKOClickerDesktopTest, TurnsTheSlideWithTheOverlayHiddenShownAndInGhostMode)
 {

@@ -66,12 +66,21 @@ TEST_F(MRKOClickerTest, ArrowKeysGoToThePreviousApplicationsWindow)
     EXPECT_TRUE(fakes().scriptRunner->scripts().isEmpty());
 }
 
+// Before any other program was in front the key goes nowhere: whatever has the keyboard then is ours.
 TEST_F(MRKOClickerTest, WithoutAScriptRunnerTheArrowKeyTurnsTheSlide)
 {
     fakes().scriptRunner->setAvailable(false);
+    log().expectWarning(QStringLiteral("No other program was in front yet; key code 124 not sent"));
     MRKOClicker::sharedClicker().nextSlide();
     drainMainQueue();
-    EXPECT_EQ(fakes().syntheticInput->sent(), QStringList{"key 124 to 0"});
+    EXPECT_TRUE(fakes().syntheticInput->sent().isEmpty());
+
+    PrevAppShell prevApp;
+    inkora::setFoundationShell(&prevApp);
+    const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
+    MRKOClicker::sharedClicker().nextSlide();
+    drainMainQueue();
+    EXPECT_EQ(fakes().syntheticInput->sent(), QStringList{"key 124 to 4242 window 77"});
 }
 
 TEST_F(MRKOClickerTest, EveryRunningApplicationGetsTheScript)

@@ -7,6 +7,11 @@
 
 KeyPrinter::~KeyPrinter()
 {
+    quit();
+}
+
+void KeyPrinter::quit()
+{
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(5000);

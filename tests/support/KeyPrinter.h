@@ -16,6 +16,8 @@ public:
     /// Starts it with its window at `geometry` ("300x300+50+50") and waits until the window is mapped; its window, or
     /// 0 when that fails.
     [[nodiscard]] quint64 start(const QString &geometry = QStringLiteral("300x300+50+50"));
+    /// Ends it, and its window with it.
+    void quit();
     /// The keys pressed in its window so far, in order, by their names ("Right", "j").
     [[nodiscard]] QStringList pressed();
     /// How many key releases reached it.
