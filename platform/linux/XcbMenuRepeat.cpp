@@ -97,7 +97,8 @@ void XcbMenuRepeat::restore()
     setRepeat(true);
     xcb_delete_property(m_connection, m_root, m_atom);
     xcb_delete_property(m_connection, m_holder, m_atom);
-    xcb_flush(m_connection);
+    // Done before this returns: a start right after this run ends must not find it still noted.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     m_off = false;
 }
 

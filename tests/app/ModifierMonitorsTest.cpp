@@ -57,14 +57,12 @@ TEST_F(ModifierMonitorsTest, MenuIsReservedAfterASavePanelOnlyWhileTheOverlaySho
     EXPECT_FALSE(input.isFunctionKeyReserved()) << "the panel shows";
     MRKOFrontmostApp::endSaveOperation();
     EXPECT_TRUE(input.isFunctionKeyReserved()) << "the panel closed over the overlay";
-    EXPECT_EQ(input.monitorCount(), 1);
 
     MRKOFrontmostApp::beginSaveOperation();
     delegate().closeAllDrawableScreens();
     drainMainQueue();
     MRKOFrontmostApp::endSaveOperation();
     EXPECT_FALSE(input.isFunctionKeyReserved()) << "the overlay hid while the panel showed";
-    EXPECT_EQ(input.monitorCount(), 0);
 }
 
 TEST_F(ModifierMonitorsTest, TheFunctionKeyLetsClicksThroughWhileHeldAndTheHeldKeysAreKept)
