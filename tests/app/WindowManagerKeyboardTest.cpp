@@ -396,6 +396,275 @@ TEST_F(WindowManagerKeyboardTest, AWindowTakingTheKeyboardUnaskedGivesItBackToTh
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(m_other.winId())}));
+    ASSERT_TRUE(waitFor([&] { return handedToTheOtherWindow(); })) << "the other program's window gets the keyboard";
+    expectEscapeHidesTheOverlay();
+}
+
+// The shortcut that hides the overlay holds Super, which lights the Scissors button; a later start brings the overlay
+// back with nothing held, and the tool bar kept from the last showing shows it so.
+TEST_F(WindowManagerKeyboardTest, ALaterStartShowsTheOverlayWithTheScissorsUnlit)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    waitUntilIdle(m_inkora.processId());
+
+    QProcess later;
+    later.setProcessEnvironment(environment());
+    later.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitCode(), 0) << later.readAll().constData();
+    ASSERT_TRUE(waitFor([&] { return overlayShown(); })) << "the later start brings the overlay forward";
+    std::optional<XcbWindowProbe::Window> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowOfSize(QSize(60, 446))).has_value(); }));
+    waitUntilIdle(m_inkora.processId());
+    // The button's box, (20, 23, 20, 20) from the bar's lower left corner.
+    const QRect scissors(panel->geometry.left() + 20, panel->geometry.bottom() + 1 - 23 - 20, 20, 20);
+    ASSERT_TRUE(waitUntilStill(panel->geometry));
+    EXPECT_FALSE(litBlue(screenshot(), scissors));
+}
+
+// The welcome window unmapped by another program is still shown as Qt sees it; the snapshot panel, opened above the
+// overlay, keeps the pointer all the same, and again after the colour wheel was closed by its button.
+TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcomeWindowWasUnmappedFromOutside)
+{
+    platform::Defaults &defaults = MRKOUtils::userDefaults();
+    defaults.setBool(false, QStringLiteral("FirstTimeRun")); // the welcome window shows
+    (void)defaults.flush();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto welcome = [] {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Welcome to Inkora$")});
+    };
+    ASSERT_TRUE(waitFor([&] { return !welcome().isEmpty(); })) << "the welcome window shows";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowunmap"), QString::number(welcome().constFirst())}));
+    ASSERT_TRUE(waitFor([&] { return welcome().isEmpty(); }));
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+    waitUntilIdle(m_inkora.processId());
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(waitFor([&] { return shows(roll()); })) << "the snapshot panel opens";
+    waitUntilIdle(m_inkora.processId());
+    const quint64 panel = windowOfSize(roll().size())->id;
+    ASSERT_TRUE(movePointer(roll().center()));
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
+
+    const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+    ASSERT_TRUE(waitFor([&] { return wheel().has_value(); })) << "the wheel opens";
+    waitUntilIdle(m_inkora.processId());
+    const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
+                         QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_TRUE(shows(roll()));
+    ASSERT_TRUE(movePointer(roll().center()));
+    EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
+        << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
+}
+
+// openbox holds Super+D (our previous thickness): the first press shows the desktop, the second hides it again and
+// hands the keyboard to the window it had. The overlay still shows, so the tool bar takes the keyboard back.
+TEST_F(WindowManagerKeyboardTest, AShortcutTheWindowManagerHoldsLeavesTheKeyboardWithTheToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    if (!output().contains("Can't register the shortcut Super+D"))
+        GTEST_SKIP() << "this window manager leaves Super+D to the program";
+    const auto showingDesktop = [] {
+        return runForOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
+            .contains(QLatin1String("= 1"));
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor(showingDesktop)) << "the window manager shows the desktop";
+    m_other.focusIns = 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+d")}));
+    ASSERT_TRUE(waitFor([&] { return !showingDesktop() && handedToTheOtherWindow(); }))
+        << "the window manager gives the other program's window the keyboard";
+    EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
+}
+
+// Held Menu lets the clicks through to the program below: the one clicked gets the keyboard, and the keys typed with
+// Menu held, but neither Menu's press nor its autorepeat. Let go, the overlay draws again and its tool bar has the
+// keyboard again.
+TEST_F(WindowManagerKeyboardTest, WithMenuHeldAClickGivesTheProgramBelowTheKeysTypedButNoneOfMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const auto letGo = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
+    QElapsedTimer held;
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
+    held.start();
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+        << "Menu lets the clicks through";
+
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
+        << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    QTest::qWait(std::max(0, autorepeatTwiceMs() - int(held.elapsed()))); // Menu repeats until another key goes down
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
+    EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("hi"); })) << qPrintable(m_other.typed);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+
+    EXPECT_EQ(m_other.menuPresses, 0) << "Menu's press or autorepeat reached the program";
+    // The click was the user's choice: the program keeps the keyboard after Menu comes up.
+    expectKeepsTheKeyboard(m_other);
+}
+
+// In ghost mode a click gives the program clicked the keyboard: the letters typed reach it and choose no tool.
+TEST_F(WindowManagerKeyboardTest, InGhostModeAClickGivesTheProgramBelowTheLettersTyped)
+{
+    MRKOUtils::userDefaults().setInteger(MRKOToolTypeBrush, QStringLiteral("ToolTypeKey"));
+    (void)MRKOUtils::userDefaults().flush();
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F1")}));
+    ASSERT_TRUE(waitFor([&] { return overlayInputRects(m_inkora.processId()) == 0; }))
+        << "ghost mode lets the clicks through";
+
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
+        << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("re")})); // the Rectangle's and the Ellipse's keys
+    EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("re"); })) << qPrintable(m_other.typed);
+    EXPECT_EQ(storedInteger("ToolTypeKey"), qint64(MRKOToolTypeBrush));
+}
+
+// The window switcher chooses a program while Alt is held as a person holds it, the switcher showing: the chosen
+// program keeps the keyboard, though the tool bar seems to get it back while the switcher holds the keyboard. Two
+// programs, as a presenter has: xfwm4 gives no focus to the one it counts active already.
+TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKeyboardHoweverLongAltIsHeld)
+{
+    KeyWindow second;
+    ASSERT_NO_FATAL_FAILURE(showAt(second, QRect(700, 150, 300, 200)));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(second));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+    if (!waitFor([&] { return focusedWindow() == second.winId(); }, 3000))
+        GTEST_SKIP() << "this window manager has no window switcher on Alt+Tab here";
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    // Away from the middle of the screen, where xfwm4's switcher shows and would choose the program under the pointer.
+    ASSERT_TRUE(movePointer(m_screen.bottomRight() - QPoint(40, 40)));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("alt")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Tab")}));
+    waitUntilIdle(m_inkora.processId()); // Alt held half a second at least
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
+    // Which one the switcher offers first is the window manager's business.
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId() || focusedWindow() == second.winId(); }))
+        << "the focus is on " << focusedWindow();
+    expectKeepsTheKeyboard(focusedWindow() == second.winId() ? second : m_other);
+}
+
+// A click through the overlay on a launcher that takes no keyboard, as a panel's: the program it starts maps its window
+// seconds later, which keeps the keyboard.
+TEST_F(WindowManagerKeyboardTest, AWindowThatMapsLateAfterTheUsersClickKeepsTheKeyboard)
+{
+    LauncherWindow launcher;
+    launcher.setGeometry(700, 500, 120, 60);
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher, 20000));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(launcher.geometry().center()));
+    expectKeepsTheKeyboard(launcher.started);
+}
+
+// The tool bar's take-back arms nothing that undoes the user's next choice: a click on another program right after
+// gives it the keyboard. A window that takes the keyboard back whenever it loses it is fought a few times only, then
+// left with it, which the program says once.
+TEST_F(WindowManagerKeyboardTest, ATakeBackLeavesTheNextClickAloneAndAWindowThatKeepsTakingTheKeyboardIsGivenUp)
+{
+    FightingWindow fighter;
+    ASSERT_NO_FATAL_FAILURE(showAt(fighter, QRect(700, 150, 300, 200)));
+    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kTakeBack) && toolPanelHasKeyboard(); }))
+        << "the tool bar takes the keyboard back";
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
+    expectKeepsTheKeyboard(m_other);
+
+    // Hidden and shown again: the tool bar has the keyboard.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayShown() && toolPanelHasKeyboard(); })) << "and shows it again";
+    const qsizetype takeBacks = output().count(kTakeBack);
+    fighter.fighting = true;
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(fighter.winId())}));
+    ASSERT_TRUE(waitFor([&] { return output().contains(kGiveUp); })) << "the tool bar gives up";
+    waitUntilIdle(m_inkora.processId());
+    fighter.fighting = false;
+    EXPECT_EQ(focusedWindow(), fighter.winId());
+    EXPECT_EQ(output().count(kGiveUp), 1);
+    EXPECT_LE(output().count(kTakeBack) - takeBacks, 3);
+}
+
+// Menu repeats for no program while the overlay shows. A run that ends without giving it back (killed, or its display
+// connection cut) leaves it so; the next start gives the user back their own setting, whether Menu repeated or not.
+TEST_F(WindowManagerKeyboardTest, AStartAfterAnUncleanEndGivesMenuTheUsersOwnAutorepeatBack)
+{
+    struct Row
+    {
+        const char *name;
+        bool own; // whether the user had Menu repeat
+        bool cutConnection;
+    };
+    const auto restoreDefault = qScopeGuard([] { (void)setMenuKeyRepeats(true); });
+    for (const Row &row :
+         {Row{"killed while Menu repeated", true, false}, Row{"killed while Menu did not repeat", false, false},
+          Row{"display connection cut while Menu repeated", true, true}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(setMenuKeyRepeats(row.own));
+        ASSERT_NO_FATAL_FAILURE(startAndShow());
+        ASSERT_TRUE(waitFor([] { return !menuKeyRepeats(); })) << "Menu repeats for nobody while the overlay shows";
+        if (row.cutConnection) {
+            ASSERT_TRUE(xdotool({QStringLiteral("windowkill"), QString::number(focusedWindow())}));
+            if (!m_inkora.waitForFinished(20000))
+                m_inkora.kill(); // lives on without its windows: the test is about the next start
+        } else {
+            m_inkora.kill();
+        }
+        ASSERT_TRUE(m_inkora.state() == QProcess::NotRunning || m_inkora.waitForFinished(20000));
+        (void)output();
+        m_output.clear();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(waitFor([&] { return output().contains("finishAppLaunching"); }, 120000));
+        EXPECT_TRUE(waitFor([&] { return menuKeyRepeats() == row.own; })) << "the start gives it back";
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+        ASSERT_TRUE(waitFor([] { return !menuKeyRepeats(); }));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+        ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+        waitUntilIdle(m_inkora.processId());
+        EXPECT_EQ(menuKeyRepeats(), row.own) << "hidden, the overlay gives the user's own setting back";
+
+        m_inkora.terminate();
+        ASSERT_TRUE(m_inkora.waitForFinished(20000));
+        EXPECT_EQ(menuKeyRepeats(), row.own) << "after a clean end";
+        (void)output();
+        m_output.clear();
+    }
+}
+
+// A save dialog takes Menu from the overlay while it shows. The overlay hidden meanwhile, Menu is every program's
+// again once the dialog closes: nobody holds it, and it repeats.
+TEST_F(WindowManagerKeyboardTest, MenuReachesTheProgramsAfterASaveDialogThatOutlivedTheOverlay)
+{
+    ASSERT_TRUE(setMenuKeyRepeats(true));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    if (const QList<quint64> dialogs = saveDialogs(); !dialogs.isEmpty()) {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(dialogs.constFirst()),
+                             QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+    ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape closes the dialog";
+    waitUntilIdle(m_inkora.processId());
     EXPECT_FALSE(menuKeyTaken()) << "a program holds Menu";
     EXPECT_TRUE(menuKeyRepeats());
 }
