@@ -62,6 +62,9 @@ ModifierMonitors::~ModifierMonitors() = default;
 void ModifierMonitors::setUpFlagMonitors()
 {
     removeFlagMonitorsIfNeeded();
+    // A save panel that closes after the overlay hid would otherwise keep Menu from every program.
+    if (!m_app.isActiveAndShown())
+        return;
     QPointer<AppDelegate> self(&m_app);
     const auto handler = [self](const platform::Event &event) {
         if (self)

@@ -27,9 +27,9 @@ public:
     ModifierMonitors(const ModifierMonitors &) = delete;
     ModifierMonitors &operator=(const ModifierMonitors &) = delete;
 
-    /// A modifier monitor on every keyboard and one on our windows where the display reports no raw input. The
-    /// Menu key, which stands for Function, is ours meanwhile: it types nothing into the program that has the
-    /// keyboard.
+    /// While the overlay shows: a modifier monitor on every keyboard and one on our windows where the display
+    /// reports no raw input. The Menu key, which stands for Function, is ours meanwhile: it types nothing into the
+    /// program that has the keyboard.
     void setUpFlagMonitors();
     void removeFlagMonitorsIfNeeded();
     [[nodiscard]] bool hasFlagMonitors() const;

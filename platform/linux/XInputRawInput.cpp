@@ -5,6 +5,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "platform/linux/XcbMenuRepeat.h"
 
 #include <QCursor>
 #include <QSocketNotifier>
@@ -12,7 +13,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -26,8 +26,6 @@ struct FreeDeleter
     void operator()(void *p) const { std::free(p); }
 };
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-constexpr quint8 kMenuKeycode = 135; // evdev Menu + 8: stands in for the Function key
 
 constexpr quint64 kMotionTypes =
     eventMask(EventType::MouseMoved) | eventMask(EventType::LeftMouseDragged) | eventMask(EventType::RightMouseDragged);
@@ -46,7 +44,7 @@ struct XInputRawInput::Private
     bool leftDown = false;
     bool rightDown = false;
     bool menuGrabbed = false;
-    bool menuRepeated = false; // its autorepeat was on before the grab
+    std::unique_ptr<XcbMenuRepeat> menuRepeat;
     bool menuRefusalTold = false;
     quint32 selected = ~0u; // the XInput mask last selected; none yet
 
@@ -73,6 +71,8 @@ struct XInputRawInput::Private
         if (!version || version->major_version < 2)
             return false;
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        menuRepeat = std::make_unique<XcbMenuRepeat>(connection, root);
+        menuRepeat->restoreLeftOff();
         readModifierMap();
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
@@ -136,21 +136,21 @@ struct XInputRawInput::Private
     }
 
     // With any modifiers: Menu stands for a modifier, held along with the others. Its autorepeat is off meanwhile,
-    // else each repeat would take the keyboard again and the keys typed just then would be lost.
+    // else each repeat would take the keyboard again. The keyboard freezes as the grab takes it, so that the keys
+    // typed before the grab is let go wait for it, rather than coming to us.
     void grabMenu(bool on)
     {
         if (on == menuGrabbed)
             return;
         if (!on) {
             xcb_ungrab_key(connection, kMenuKeycode, root, XCB_MOD_MASK_ANY);
-            if (menuRepeated)
-                setMenuRepeat(true);
+            menuRepeat->restore();
             xcb_flush(connection);
             menuGrabbed = false;
             return;
         }
         const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 0, root, XCB_MOD_MASK_ANY, kMenuKeycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie)); error) {
             if (!std::exchange(menuRefusalTold, true))
                 qCInfo(lcPlatform) << "reserveFunctionKey: another program holds the Menu key (X error"
@@ -158,23 +158,11 @@ struct XInputRawInput::Private
             return;
         }
         menuGrabbed = true;
-        const Reply<xcb_get_keyboard_control_reply_t> control(
-            xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr));
-        menuRepeated = control && (control->auto_repeats[kMenuKeycode / 8] & (1u << (kMenuKeycode % 8))) != 0;
-        if (menuRepeated)
-            setMenuRepeat(false);
-        xcb_flush(connection);
+        menuRepeat->turnOff();
     }
 
-    // For every keyboard: the core keyboard's controls go to each device of it.
-    void setMenuRepeat(bool on)
-    {
-        const std::uint32_t values[] = {kMenuKeycode, on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF};
-        xcb_change_keyboard_control(connection, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values);
-    }
-
-    // A press of Menu made the grab take the whole keyboard: it goes back at once, so that the keys typed while
-    // Menu is held reach the window that has the keyboard.
+    // A press of Menu made the grab take the whole keyboard: it goes back at once, and the keys typed since, which
+    // the frozen keyboard kept, go on to the window that has the keyboard, as do those typed while Menu is held.
     void menuPressed(xcb_timestamp_t time)
     {
         xcb_ungrab_keyboard(connection, time);
@@ -228,11 +216,22 @@ void XInputRawInput::wantedMaskChanged()
     if (wanted & kMotionTypes)
         mask |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     d->select(mask);
+    readEventsSoon();
 }
 
 void XInputRawInput::functionKeyReservedChanged()
 {
     d->grabMenu(isFunctionKeyReserved());
+    readEventsSoon();
+}
+
+// The replies waited for may have brought events off the socket, which then tells of nothing more: a press of Menu
+// left there would keep the keyboard frozen.
+void XInputRawInput::readEventsSoon()
+{
+    if (d->notifier)
+        QMetaObject::invokeMethod(
+            d->notifier.get(), [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 void XInputRawInput::readEvents()

@@ -9,7 +9,7 @@ namespace platform {
 /// Raw input through XInput2 raw events selected on the root window, over an X connection of its own, so that
 /// events reach it whichever window has the pointer or a grab. The Function key is reserved by a passive grab of
 /// Menu on the root window, let go again as its press comes (the keys typed meanwhile go where the keyboard is), with
-/// Menu's autorepeat off while reserved.
+/// Menu's autorepeat off while reserved (XcbMenuRepeat).
 class XInputRawInput final : public RawInput
 {
 public:
@@ -28,6 +28,7 @@ private:
     struct Private;
     XInputRawInput();
     void readEvents();
+    void readEventsSoon();
     void keyChanged(quint8 keycode, bool press);
     void buttonChanged(quint32 button, bool press);
     void moved();

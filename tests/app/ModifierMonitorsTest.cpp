@@ -1,12 +1,14 @@
 #include "app/ModifierMonitors.h"
 
 #include "app/AppDelegate.h"
+#include "app/MRKOFrontmostApp.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/Keys.h"
+#include "platform/fake/FakeRawInput.h"
 #include "tests/app/DelegateHelperFixture.h"
 
 // The helper works on the windows of a delegate whose overlay is shown.
@@ -42,6 +44,25 @@ TEST_F(ModifierMonitorsTest, TheMonitorsComeAndGoAsAPair)
     EXPECT_TRUE(monitors().hasFlagMonitors());
     monitors().removeFlagMonitorsIfNeeded();
     EXPECT_FALSE(monitors().hasFlagMonitors());
+}
+
+// A save panel takes the Menu key's reservation away while it shows, and gives it back only to an overlay that still
+// shows as the panel closes: hidden meanwhile, Menu is every program's again.
+TEST_F(ModifierMonitorsTest, MenuIsReservedAfterASavePanelOnlyWhileTheOverlayShows)
+{
+    const platform::FakeRawInput &input = *fakes().rawInput;
+    ASSERT_TRUE(input.isFunctionKeyReserved()) << "the overlay shows";
+
+    MRKOFrontmostApp::beginSaveOperation();
+    EXPECT_FALSE(input.isFunctionKeyReserved()) << "the panel shows";
+    MRKOFrontmostApp::endSaveOperation();
+    EXPECT_TRUE(input.isFunctionKeyReserved()) << "the panel closed over the overlay";
+
+    MRKOFrontmostApp::beginSaveOperation();
+    delegate().closeAllDrawableScreens();
+    drainMainQueue();
+    MRKOFrontmostApp::endSaveOperation();
+    EXPECT_FALSE(input.isFunctionKeyReserved()) << "the overlay hid while the panel showed";
 }
 
 TEST_F(ModifierMonitorsTest, TheFunctionKeyLetsClicksThroughWhileHeldAndTheHeldKeysAreKept)

@@ -9,6 +9,7 @@
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbDisplay.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QAbstractNativeEventFilter>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <signal.h>
 
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
 // hands the keyboard on in its own way when a window goes, and none of which knows the tool bar's window.
@@ -98,6 +100,19 @@ protected:
         });
     }
 };
+
+/// Whether a program holds the Menu key (keycode 135) by a grab on the root window, so that it reaches no other.
+bool menuKeyTaken()
+{
+    std::uint32_t root = 0;
+    xcb_connection_t *c = connectToDisplay(root);
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, 135, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool taken = error != nullptr;
+    std::free(error);
+    xcb_disconnect(c); // lets go of ours
+    return taken;
+}
 
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
 bool litBlue(const QImage &shot, const QRect &box)
@@ -260,6 +275,47 @@ protected:
     {
         return movePointer(m_other.geometry().center()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
+    /// The snapshot roll's frame.
+    QRect roll() const { return QRect(0, m_screen.height() - 200, m_screen.width(), 200); }
+    static QList<quint64> saveDialogs()
+    {
+        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Save As$")});
+    }
+    /// Draws a stroke, takes a shot of it, and opens the shot's Save dialog from the roll's menu; the dialog has the
+    /// keyboard.
+    void openTheSaveDialogOfAShot()
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
+                             QStringLiteral("300"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                             QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("800"),
+                             QStringLiteral("400"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+        waitUntilIdle(m_inkora.processId());
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+        waitUntilIdle(m_inkora.processId());
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(waitFor([&] { return shows(roll()); })) << "the roll opens";
+        waitUntilIdle(m_inkora.processId()); // the slide ends, the thumbnail is in place
+
+        // The menu opens above the thumbnail, the pointer just under it; its fourth entry is "Save Snapshot".
+        const auto menuShown = [&] {
+            for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+                if (w.overrideRedirect && w.geometry != m_screen && w.geometry != roll() && w.geometry.width() > 100 &&
+                    w.geometry.height() > 100)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("125"),
+                             QString::number(roll().top() + 103), QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(waitFor(menuShown)) << "the thumbnail's menu opens";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                             QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        ASSERT_TRUE(waitFor([&] { return !saveDialogs().isEmpty(); })) << "the Save dialog opens";
+        ASSERT_TRUE(waitFor([&] {
+            const QList<quint64> dialogs = saveDialogs();
+            return !dialogs.isEmpty() && focusedWindow() == dialogs.constFirst();
+        })) << "and takes the keyboard";
+    }
 
     KeyWindow m_other;
     PrivateBus m_bus; // the display's own
@@ -302,48 +358,14 @@ TEST_F(WindowManagerKeyboardTest, AtTwiceTheScaleWithoutACompositingManagerTheOv
 TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    // A stroke, and a shot of it for the roll.
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
-                         QStringLiteral("300"), QStringLiteral("mousedown"), QStringLiteral("1"),
-                         QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("800"),
-                         QStringLiteral("400"), QStringLiteral("mouseup"), QStringLiteral("1")}));
-    waitUntilIdle(m_inkora.processId());
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    waitUntilIdle(m_inkora.processId());
-    const QRect roll(0, m_screen.height() - 200, m_screen.width(), 200);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-    ASSERT_TRUE(waitFor([&] { return shows(roll); })) << "the roll opens";
-    waitUntilIdle(m_inkora.processId()); // the slide ends, the thumbnail is in place
-
-    // The menu opens above the thumbnail, the pointer just under it; its fourth entry is "Save Snapshot".
-    const auto menuShown = [&] {
-        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
-            if (w.overrideRedirect && w.geometry != m_screen && w.geometry != roll && w.geometry.width() > 100 &&
-                w.geometry.height() > 100)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("125"),
-                         QString::number(roll.top() + 103), QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(waitFor(menuShown)) << "the thumbnail's menu opens";
-    const auto saveDialogs = [] {
-        return searchVisibleWindows({QStringLiteral("--name"), QStringLiteral("^Save As$")});
-    };
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                         QStringLiteral("Down"), QStringLiteral("Return")}));
-    ASSERT_TRUE(waitFor([&] { return !saveDialogs().isEmpty(); })) << "the Save dialog opens";
-    ASSERT_TRUE(waitFor([&] {
-        const QList<quint64> dialogs = saveDialogs();
-        return !dialogs.isEmpty() && focusedWindow() == dialogs.constFirst();
-    })) << "and takes the keyboard";
+    ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape closes the dialog";
     EXPECT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); }))
         << "the focus is on " << focusedWindow() << "; the other program's window is " << m_other.winId();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(waitFor([&] { return !shows(roll); })) << "Escape reaches the tool bar and closes the roll";
+    EXPECT_TRUE(waitFor([&] { return !shows(roll()); })) << "Escape reaches the tool bar and closes the roll";
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(m_other.typed, QString());
 }
@@ -420,12 +442,11 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
     waitUntilIdle(m_inkora.processId());
 
-    const QRect roll(0, m_screen.height() - 200, m_screen.width(), 200);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-    ASSERT_TRUE(waitFor([&] { return shows(roll); })) << "the snapshot panel opens";
+    ASSERT_TRUE(waitFor([&] { return shows(roll()); })) << "the snapshot panel opens";
     waitUntilIdle(m_inkora.processId());
-    const quint64 panel = windowOfSize(roll.size())->id;
-    ASSERT_TRUE(movePointer(roll.center()));
+    const quint64 panel = windowOfSize(roll().size())->id;
+    ASSERT_TRUE(movePointer(roll().center()));
     EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
         << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 
@@ -438,8 +459,8 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
                          QString::number(closeButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
     waitUntilIdle(m_inkora.processId());
-    ASSERT_TRUE(shows(roll));
-    ASSERT_TRUE(movePointer(roll.center()));
+    ASSERT_TRUE(shows(roll()));
+    ASSERT_TRUE(movePointer(roll().center()));
     EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
         << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 }
@@ -580,4 +601,99 @@ TEST_F(WindowManagerKeyboardTest, ATakeBackLeavesTheNextClickAloneAndAWindowThat
     EXPECT_EQ(focusedWindow(), fighter.winId());
     EXPECT_EQ(output().count(kGiveUp), 1);
     EXPECT_LE(output().count(kTakeBack) - takeBacks, 3);
+}
+
+// Menu repeats for no program while the overlay shows. A run that ends without giving it back (killed, or its display
+// connection cut) leaves it so; the next start gives the user back their own setting, whether Menu repeated or not.
+TEST_F(WindowManagerKeyboardTest, AStartAfterAnUncleanEndGivesMenuTheUsersOwnAutorepeatBack)
+{
+    struct Row
+    {
+        const char *name;
+        bool own; // whether the user had Menu repeat
+        bool cutConnection;
+    };
+    const auto restoreDefault = qScopeGuard([] { (void)setMenuKeyRepeats(true); });
+    for (const Row &row :
+         {Row{"killed while Menu repeated", true, false}, Row{"killed while Menu did not repeat", false, false},
+          Row{"display connection cut while Menu repeated", true, true}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(setMenuKeyRepeats(row.own));
+        ASSERT_NO_FATAL_FAILURE(startAndShow());
+        ASSERT_TRUE(waitFor([] { return !menuKeyRepeats(); })) << "Menu repeats for nobody while the overlay shows";
+        if (row.cutConnection) {
+            ASSERT_TRUE(xdotool({QStringLiteral("windowkill"), QString::number(focusedWindow())}));
+            if (!m_inkora.waitForFinished(20000))
+                m_inkora.kill(); // lives on without its windows: the test is about the next start
+        } else {
+            m_inkora.kill();
+        }
+        ASSERT_TRUE(m_inkora.state() == QProcess::NotRunning || m_inkora.waitForFinished(20000));
+        (void)output();
+        m_output.clear();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(waitFor([&] { return output().contains("finishAppLaunching"); }, 120000));
+        EXPECT_TRUE(waitFor([&] { return menuKeyRepeats() == row.own; })) << "the start gives it back";
+        ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }, [this] { return overlayShown(); }));
+        ASSERT_TRUE(waitFor([] { return !menuKeyRepeats(); }));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+        ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+        waitUntilIdle(m_inkora.processId());
+        EXPECT_EQ(menuKeyRepeats(), row.own) << "hidden, the overlay gives the user's own setting back";
+
+        m_inkora.terminate();
+        ASSERT_TRUE(m_inkora.waitForFinished(20000));
+        EXPECT_EQ(menuKeyRepeats(), row.own) << "after a clean end";
+        (void)output();
+        m_output.clear();
+    }
+}
+
+// A save dialog takes Menu from the overlay while it shows. The overlay hidden meanwhile, Menu is every program's
+// again once the dialog closes: nobody holds it, and it repeats.
+TEST_F(WindowManagerKeyboardTest, MenuReachesTheProgramsAfterASaveDialogThatOutlivedTheOverlay)
+{
+    ASSERT_TRUE(setMenuKeyRepeats(true));
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    if (const QList<quint64> dialogs = saveDialogs(); !dialogs.isEmpty()) {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(dialogs.constFirst()),
+                             QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+    ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape closes the dialog";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_FALSE(menuKeyTaken()) << "a program holds Menu";
+    EXPECT_TRUE(menuKeyRepeats());
+}
+
+// While the overlay shows, the keys typed just after Menu goes down, before the program lets the keyboard go again
+// (here it is stopped, as a busy program is late), reach the program that has the keyboard, and Menu does not.
+TEST_F(WindowManagerKeyboardTest, KeysTypedBeforeTheProgramLetsMenuGoReachTheProgramWithTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(clickThroughTheOverlay(m_other.geometry().center()));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }))
+        << "the focus is on " << focusedWindow() << ", not " << m_other.winId();
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_EQ(focusedWindow(), m_other.winId());
+    ASSERT_TRUE(overlayShown());
+    m_other.typed.clear();
+    m_other.menuPresses = 0;
+
+    const auto pid = pid_t(m_inkora.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    const auto letGo = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("keydown"), QStringLiteral("Menu"), QStringLiteral("type"), QStringLiteral("hi")}));
+    ::kill(pid, SIGCONT);
+    resume.dismiss();
+    EXPECT_TRUE(waitFor([&] { return m_other.typed == QLatin1String("hi"); }))
+        << "typed into the window: '" << qPrintable(m_other.typed) << "'";
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_EQ(m_other.menuPresses, 0) << "Menu's press reached the program";
 }

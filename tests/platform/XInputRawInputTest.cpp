@@ -4,6 +4,7 @@
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -185,6 +186,54 @@ TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithI
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     EXPECT_TRUE(waitFor([&] { return window.menuPresses >= 2; }))
         << "unreserved, Menu is the window's again, and repeats";
+}
+
+// The keys typed after Menu's press and before the program lets the grab go, as when it is busy, wait for it and reach
+// the window that has the keyboard.
+TEST_F(XInputRawInputTest, KeysTypedBeforeTheGrabOfMenuIsLetGoReachTheWindow)
+{
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::FlagsChanged), [](const auto &) {});
+    auto reservation = input->reserveFunctionKey();
+    ASSERT_TRUE(reservation);
+    const auto cleanUp = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
+    TypedInto window;
+    window.setGeometry(100, 100, 200, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+
+    // No event is read in between: the grab that Menu's press started is still on as the keys come.
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("keydown"), QStringLiteral("Menu"), QStringLiteral("type"), QStringLiteral("hi")}));
+    EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("hi"); })) << qPrintable(window.typed);
+    EXPECT_EQ(window.menuPresses, 0);
+}
+
+// Menu repeats for nobody while one program reserves it. Another start on the display meanwhile leaves it so, and the
+// first gives the user's own setting back as it lets Menu go, whether Menu repeated or not.
+TEST_F(XInputRawInputTest, MenuRepeatsAsTheUserHadItOnceLetGoAndAStartMeanwhileLeavesItOff)
+{
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "Menu repeated" : "Menu did not repeat");
+        ASSERT_TRUE(setMenuKeyRepeats(own));
+        auto first = platform::XInputRawInput::create();
+        ASSERT_TRUE(first);
+        auto reservation = first->reserveFunctionKey();
+        ASSERT_TRUE(reservation);
+        EXPECT_FALSE(menuKeyRepeats()) << "reserved";
+
+        auto second = platform::XInputRawInput::create();
+        ASSERT_TRUE(second);
+        EXPECT_FALSE(menuKeyRepeats()) << "the first still holds Menu";
+        second.reset();
+        EXPECT_FALSE(menuKeyRepeats());
+
+        reservation.reset();
+        EXPECT_EQ(menuKeyRepeats(), own) << "let go";
+    }
+    ASSERT_TRUE(setMenuKeyRepeats(true));
 }
 
 } // namespace

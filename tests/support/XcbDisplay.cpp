@@ -2,6 +2,14 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uint32_t kMenuKeycode = 135;
+
+} // namespace
+
 xcb_connection_t *connectToDisplay(std::uint32_t &root)
 {
     root = 0;
@@ -15,4 +23,31 @@ xcb_connection_t *connectToDisplay(std::uint32_t &root)
     if (it.data)
         root = it.data->root;
     return connection;
+}
+
+bool menuKeyRepeats()
+{
+    std::uint32_t root = 0;
+    xcb_connection_t *connection = connectToDisplay(root);
+    xcb_get_keyboard_control_reply_t *control =
+        root ? xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr) : nullptr;
+    const bool on = control && (control->auto_repeats[kMenuKeycode / 8] & (1u << (kMenuKeycode % 8))) != 0;
+    std::free(control);
+    xcb_disconnect(connection);
+    return on;
+}
+
+bool setMenuKeyRepeats(bool on)
+{
+    std::uint32_t root = 0;
+    xcb_connection_t *connection = connectToDisplay(root);
+    const std::uint32_t values[] = {kMenuKeycode, on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF};
+    xcb_generic_error_t *error =
+        root ? xcb_request_check(connection, xcb_change_keyboard_control_checked(
+                                                 connection, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values))
+             : nullptr;
+    const bool done = root && !error;
+    std::free(error);
+    xcb_disconnect(connection);
+    return done;
 }
