@@ -207,14 +207,17 @@ void RemoteLink::didFindDevice(const QVariantMap &userInfo)
         return;
     MRKOConPopover &popover = MRKOConPopover::sharedPopover();
     popover.setName(userInfo.value(QStringLiteral("device")).toString());
-    // The popover stands beside the tray icon, on its upper edge; over the overlay while it is shown.
+    // The popover stands beside the tray icon, on its upper edge; over the overlay while it is shown, where a click
+    // on it must reach it: without a tray, at the overlay's top right corner, where it stands beside no icon.
     platform::StatusItem *item = platform::services().statusItem.get();
     const QRectF anchor = item ? item->geometry() : QRectF();
-    MRKODraw *canvas = m_app.isActiveAndShown() ? m_app.activeDrawView() : nullptr;
-    if (canvas && !anchor.isEmpty()) {
-        const QRect qt = platform::qtFromFrame(anchor);
-        const QPoint topLeft = canvas->mapFromGlobal(qt.topLeft());
-        const QRectF inCanvas(topLeft.x(), canvas->height() - topLeft.y() - qt.height(), qt.width(), qt.height());
+    if (MRKODraw *canvas = m_app.isActiveAndShown() ? m_app.activeDrawView() : nullptr) {
+        QRectF inCanvas(canvas->width() - 1, canvas->height() - 1, 1, 1);
+        if (!anchor.isEmpty()) {
+            const QRect qt = platform::qtFromFrame(anchor);
+            const QPoint topLeft = canvas->mapFromGlobal(qt.topLeft());
+            inCanvas = QRectF(topLeft.x(), canvas->height() - topLeft.y() - qt.height(), qt.width(), qt.height());
+        }
         popover.showRelativeToRectOfViewPreferredEdge(inCanvas, canvas, platform::RectEdge::MaxY);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -123,6 +124,16 @@ protected:
         // Closed by the window manager: the owner runs its own close path.
         event->ignore();
         m_owner.close();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Escape that none of the content took cancels the popover, as it cancels the other panels; the keyboard
+        // goes back to our window that had it, where a second Escape reaches.
+        if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) && m_owner.acceptsKeys()) {
+            m_owner.close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -217,6 +217,16 @@ protected:
         return false;
     }
     bool overlayShown() { return shows(m_screen); }
+    /// The colour wheel's window, while it is mapped.
+    std::optional<XcbWindowProbe::Window> wheel() { return windowOfSize(QSize(246, 294) * m_scale); }
+    /// Opens the colour wheel by its shortcut and waits until it has the keyboard.
+    void openColourWheel()
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
+        ASSERT_TRUE(waitFor([&] { return wheel() && focusedWindow() == wheel()->id; }))
+            << "the wheel opens with the keyboard";
+        waitUntilIdle(m_inkora.processId());
+    }
     /// The tool panel, 60 points wide, has the input focus.
     bool toolPanelHasKeyboard()
     {
@@ -375,11 +385,7 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
 TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeyboardWithTheToolBar)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    const auto wheel = [&] { return windowOfSize(QSize(246, 294) * m_scale); };
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
-    ASSERT_TRUE(waitFor([&] { return wheel() && focusedWindow() == wheel()->id; }))
-        << "the wheel opens with the keyboard";
-    waitUntilIdle(m_inkora.processId());
+    ASSERT_NO_FATAL_FAILURE(openColourWheel());
 
     const QPoint closeButton = wheel()->geometry.topLeft() + QPoint(13, 14) * m_scale;
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(closeButton.x()),
@@ -387,6 +393,20 @@ TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeybo
     ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "the close button closes the wheel";
     waitUntilIdle(m_inkora.processId());
     EXPECT_TRUE(overlayShown());
+    expectEscapeHidesTheOverlay();
+}
+
+// Escape closes the colour wheel as it closes the other panels, and leaves the keyboard with the tool bar: a second
+// Escape hides the overlay.
+TEST_F(WindowManagerKeyboardTest, EscapeClosesTheColourWheelAndASecondOneHidesTheOverlay)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(openColourWheel());
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !wheel(); })) << "Escape closes the wheel";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_TRUE(overlayShown()) << "the first Escape is the wheel's alone";
     expectEscapeHidesTheOverlay();
 }
 
@@ -450,7 +470,6 @@ TEST_F(WindowManagerKeyboardTest, TheSnapshotPanelTakesThePointerAfterTheWelcome
     EXPECT_TRUE(waitFor([&] { return m_probe.windowUnderPointer() == panel; }))
         << "under the pointer: " << m_probe.windowUnderPointer() << ", not the panel " << panel;
 
-    const auto wheel = [&] { return windowOfSize(QSize(246, 294)); };
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+c")}));
     ASSERT_TRUE(waitFor([&] { return wheel().has_value(); })) << "the wheel opens";
     waitUntilIdle(m_inkora.processId());

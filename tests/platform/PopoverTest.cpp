@@ -208,6 +208,49 @@ TEST_F(PopoverTest, TakesTheKeyboardOnlyOnceClickedWhenAskedSo)
     EXPECT_EQ(content->keys.size(), 2);
 }
 
+// Escape cancels a popover that has the keyboard, unless its content takes the key; one that has no keyboard (or an
+// offer not clicked yet) is not the user's to cancel with a key typed for another program.
+TEST_F(PopoverTest, EscapeNoneOfTheContentTakesClosesAPopoverThatHasTheKeyboard)
+{
+    struct Case {
+        const char *name;
+        bool takesKeyboard;
+        bool takesOnClick;
+        bool clicked;
+        bool contentTakesEscape;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"with the keyboard", true, false, false, false, Qt::NoModifier, true},
+        {"an offer once clicked", false, true, true, false, Qt::NoModifier, true},
+        {"an offer not clicked", false, true, false, false, Qt::NoModifier, false},
+        {"without the keyboard", false, false, false, false, Qt::NoModifier, false},
+        {"the content takes Escape", true, false, false, true, Qt::NoModifier, false},
+        {"Shift+Escape", true, false, false, false, Qt::ShiftModifier, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Popover popover;
+        auto *content = new QWidget; // owned by the popover
+        content->resize(120, 40);
+        auto *field = c.contentTakesEscape ? new KeyRecorder : new QWidget; // child of the content
+        field->setParent(content);
+        field->resize(120, 40);
+        popover.setContentWidget(content);
+        popover.setTakesKeyboardFocus(c.takesKeyboard);
+        popover.setTakesKeyboardFocusOnClick(c.takesOnClick);
+        popover.showRelativeToRect({0, 0, 10, 10}, m_view.get(), RectEdge::MaxX);
+        if (c.clicked)
+            QTest::mouseClick(field, Qt::LeftButton);
+
+        QTest::keyClick(field, Qt::Key_Escape, c.modifiers);
+
+        EXPECT_EQ(!popover.isShown(), c.closes);
+        EXPECT_EQ(!popover.window()->isVisible(), c.closes);
+    }
+}
+
 TEST_F(PopoverTest, RefusesToShowWithoutAView)
 {
     log().expectWarning(QStringLiteral("showRelativeToRect: no view to anchor to"));

@@ -11,4 +11,9 @@ TEST_F(ConnectOfferDesktopTest, KeysTypedElsewhereNeverAnswerItAndAClickGivesItT
     expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard();
 }
 
+TEST_F(ConnectOfferDesktopTest, WithTheOverlayShownAClickAndReturnConnect)
+{
+    expectAClickAndReturnConnectWhileTheOverlayShows();
+}
+
 } // namespace

@@ -47,8 +47,6 @@ void ConnectOfferFixture::SetUp()
     ASSERT_TRUE(m_inkora.waitForStarted(10000));
     // A sanitised program launches slowly on a busy machine; it looks for phones once launched.
     ASSERT_TRUE(waitFor([&] { return output().contains("finishAppLaunching"); }, 120000)) << output().constData();
-
-    ASSERT_TRUE(advertise());
 }
 
 void ConnectOfferFixture::TearDown()
@@ -93,7 +91,7 @@ std::optional<XcbWindowProbe::Window>
 ConnectOfferFixture::whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0 && !advertise())
+        if ((attempt > 0 || m_advertisement.state() == QProcess::NotRunning) && !advertise())
             return std::nullopt;
         if (!waitFor([&] { return offer().has_value(); }, 60000))
             return std::nullopt;
@@ -113,6 +111,14 @@ std::optional<XcbWindowProbe::Window> ConnectOfferFixture::offer()
     return std::nullopt;
 }
 
+bool ConnectOfferFixture::clickAndReturn(const XcbWindowProbe::Window &shown)
+{
+    return movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) &&
+           xdotool({QStringLiteral("click"), QStringLiteral("1")}) &&
+           waitFor([&] { return focusedWindow() == shown.id; }, 5000) &&
+           xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
 void ConnectOfferFixture::expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard()
 {
     // Typed while the offer stands: every key, Return, Space and Enter among them, goes where the user types.
@@ -130,13 +136,8 @@ void ConnectOfferFixture::expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItT
     EXPECT_FALSE(overlayVisible());
 
     // The user clicks the offer's name: it has the keyboard, and Return connects.
-    const auto click = [&](const XcbWindowProbe::Window &shown) {
-        return movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) &&
-               xdotool({QStringLiteral("click"), QStringLiteral("1")}) &&
-               waitFor([&] { return focusedWindow() == shown.id; }, 5000) &&
-               xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    };
-    const std::optional<XcbWindowProbe::Window> clicked = whileOffered(click);
+    const std::optional<XcbWindowProbe::Window> clicked =
+        whileOffered([&](const XcbWindowProbe::Window &shown) { return clickAndReturn(shown); });
     ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
     EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
     EXPECT_EQ(m_other.keys.size(), 4) << "keys typed into the offer reached the other program";
@@ -144,4 +145,14 @@ void ConnectOfferFixture::expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItT
     EXPECT_FALSE(waitFor(overlayVisible, 3000)) << "the click shows the overlay";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     EXPECT_TRUE(waitFor(overlayVisible, 20000)) << "the presenter's shortcut shows the overlay";
+}
+
+void ConnectOfferFixture::expectAClickAndReturnConnectWhileTheOverlayShows()
+{
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
+    const std::optional<XcbWindowProbe::Window> clicked =
+        whileOffered([&](const XcbWindowProbe::Window &shown) { return clickAndReturn(shown); });
+    ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
+    EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
+    EXPECT_TRUE(overlayVisible()) << "the click on the offer hid the overlay";
 }

@@ -27,7 +27,7 @@ protected:
 
 /// The real program, which has no phone of the user's about, while another program's window has the keyboard; a
 /// phone of the test's own on loopback that it finds through the test's Avahi daemon and offers in its Connect
-/// popover. Under the window manager of the test's display, or none.
+/// popover once the test advertises it. Under the window manager of the test's display, or none.
 class ConnectOfferFixture : public InkoraFixture
 {
 protected:
@@ -37,15 +37,19 @@ protected:
     /// Keys typed while the offer stands go to the other program and connect nothing; a click gives the offer the
     /// keyboard, which brings no overlay, and Return then connects.
     void expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard();
+    /// With the overlay shown, the offer stands over it: a click on it gives it the keyboard, and Return connects.
+    void expectAClickAndReturnConnectWhileTheOverlayShows();
 
 private:
     QByteArray output();
     /// Advertises the phone (again), under a name of the test's own (the tests of other displays advertise their
     /// phones on the same daemon), short enough for a service name.
     bool advertise();
-    /// Waits for the offer and runs `step` while it stands. The offer closes by itself 7 s after it shows, which a
+    /// Advertises the phone unless it is advertised, waits for the offer and runs `step` while it stands. The offer closes by itself 7 s after it shows, which a
     /// busy machine may reach first: then the phone is advertised anew, which offers it again.
     std::optional<XcbWindowProbe::Window> whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step);
+    /// Clicks the offer's name, waits until it has the keyboard and types Return.
+    bool clickAndReturn(const XcbWindowProbe::Window &shown);
     /// The Connect popover, while it is shown.
     std::optional<XcbWindowProbe::Window> offer();
 

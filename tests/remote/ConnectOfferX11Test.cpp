@@ -11,4 +11,9 @@ TEST_F(ConnectOfferX11Test, KeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKe
     expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard();
 }
 
+TEST_F(ConnectOfferX11Test, WithTheOverlayShownAClickAndReturnConnect)
+{
+    expectAClickAndReturnConnectWhileTheOverlayShows();
+}
+
 } // namespace
