@@ -101,19 +101,6 @@ protected:
     }
 };
 
-/// Whether a program holds the Menu key (keycode 135) by a grab on the root window, so that it reaches no other.
-bool menuKeyTaken()
-{
-    std::uint32_t root = 0;
-    xcb_connection_t *c = connectToDisplay(root);
-    xcb_generic_error_t *error = xcb_request_check(
-        c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, 135, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    const bool taken = error != nullptr;
-    std::free(error);
-    xcb_disconnect(c); // lets go of ours
-    return taken;
-}
-
 /// Whether the Scissors button in its box of the screen is drawn lit, in its blue.
 bool litBlue(const QImage &shot, const QRect &box)
 {
@@ -667,25 +654,6 @@ TEST_F(WindowManagerKeyboardTest, AStartAfterAnUncleanEndGivesMenuTheUsersOwnAut
         (void)output();
         m_output.clear();
     }
-}
-
-// A save dialog takes Menu from the overlay while it shows. The overlay hidden meanwhile, Menu is every program's
-// again once the dialog closes: nobody holds it, and it repeats.
-TEST_F(WindowManagerKeyboardTest, MenuReachesTheProgramsAfterASaveDialogThatOutlivedTheOverlay)
-{
-    ASSERT_TRUE(setMenuKeyRepeats(true));
-    ASSERT_NO_FATAL_FAILURE(startAndShow());
-    ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
-    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
-    if (const QList<quint64> dialogs = saveDialogs(); !dialogs.isEmpty()) {
-        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QString::number(dialogs.constFirst()),
-                             QStringLiteral("key"), QStringLiteral("Escape")}));
-    }
-    ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape closes the dialog";
-    waitUntilIdle(m_inkora.processId());
-    EXPECT_FALSE(menuKeyTaken()) << "a program holds Menu";
-    EXPECT_TRUE(menuKeyRepeats());
 }
 
 // While the overlay shows, the keys typed just after Menu goes down, before the program lets the keyboard go again

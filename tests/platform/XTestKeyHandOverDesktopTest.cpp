@@ -5,9 +5,14 @@
 #include "tests/support/KeyPrinter.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbDisplay.h"
 
+#include <QScopeGuard>
 #include <QTest>
-#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 // Keys for another program's window under a window manager (openbox), which keeps its own account of who has the
 // keyboard: it is asked to hand the keyboard over, and to hand it back.
@@ -45,9 +50,15 @@ TEST_F(XTestKeyHandOverDesktopTest, KeysPostedInABurstArriveInOrderOnceEachAndTh
         << "the keyboard is on " << focusedWindow() << ", not back on " << ours.winId();
     EXPECT_EQ(ours.keys, 0);
 
-    // A window that is not on screen gets no key, and the keyboard stays.
-    QWidget unmapped;
-    const quint64 hidden = unmapped.winId();
+    // Another program's window that is not on screen gets no key, and the keyboard stays.
+    std::uint32_t root = 0;
+    xcb_connection_t *const elsewhere = connectToDisplay(root);
+    const auto disconnect = qScopeGuard([elsewhere] { xcb_disconnect(elsewhere); });
+    ASSERT_NE(root, 0u);
+    const std::uint32_t hidden = xcb_generate_id(elsewhere);
+    xcb_create_window(elsewhere, XCB_COPY_FROM_PARENT, hidden, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    std::free(xcb_get_input_focus_reply(elsewhere, xcb_get_input_focus(elsewhere), nullptr)); // made by now
     log().expectWarning(QStringLiteral("is not on screen; key not sent"));
     EXPECT_TRUE(input->postKeystroke(platform::kKeyJ, 0, hidden));
     EXPECT_FALSE(input->isHandingOver());

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeSystemProfile.h"
 #include "platform/linux/NullScriptRunner.h"
 #include "tests/remote/FakeRemoteShell.h"
+#include "tests/remote/PrevAppShell.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QDeadlineTimer>
@@ -15,14 +16,6 @@
 #include <QThread>
 
 namespace {
-
-/// The program that was in front before ours.
-class PrevAppShell final : public inkora::FoundationShell
-{
-public:
-    [[nodiscard]] qint32 prevAppProcessID() const override { return 4242; }
-    [[nodiscard]] quint64 prevAppWindowID() const override { return 77; }
-};
 
 class MRKOClickerTest : public InkoraFixture
 {
@@ -54,7 +47,7 @@ protected:
 // Its window as well as its process: a program that does not name its process still has its window.
 TEST_F(MRKOClickerTest, ArrowKeysGoToThePreviousApplicationsWindow)
 {
-    PrevAppShell prevApp;
+    PrevAppShell prevApp(4242, 77);
     inkora::setFoundationShell(&prevApp);
     const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
     shell->arrowKeys = true;
@@ -75,7 +68,7 @@ TEST_F(MRKOClickerTest, WithoutAScriptRunnerTheArrowKeyTurnsTheSlide)
     drainMainQueue();
     EXPECT_TRUE(fakes().syntheticInput->sent().isEmpty());
 
-    PrevAppShell prevApp;
+    PrevAppShell prevApp(4242, 77);
     inkora::setFoundationShell(&prevApp);
     const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
     MRKOClicker::sharedClicker().nextSlide();

@@ -3,6 +3,7 @@
 #include "remote/MRKOClicker.h"
 #include "tests/remote/FakeRemoteShell.h"
 #include "tests/remote/PhoneProgramFixture.h"
+#include "tests/remote/PrevAppShell.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/OverlayProbe.h"
@@ -14,6 +15,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -53,11 +55,15 @@ TEST_F(RemoteX11Test, ArrowKeysTurnTheSlideInTheWindowBelowThePointer)
                probe.window(named.captured(1).toUInt(nullptr, 16)).value_or(XcbWindowProbe::Window()).mapped;
     })) << "xev's window maps\n"
         << output.constData();
-    // Without a window manager the keyboard follows the pointer: it is there once the move is.
+    // Without a window manager the keyboard follows the pointer: it is there once the move is, and the program
+    // records xev's window as the one in front.
     ASSERT_TRUE(movePointer({200, 200}));
+    PrevAppShell prevApp(qint32(xev.process.processId()),
+                         outer.match(QString::fromLatin1(output)).captured(1).toULongLong(nullptr, 16));
+    inkora::setFoundationShell(&prevApp);
+    const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
     output.clear();
 
-    log().expectWarning(QStringLiteral("postKeystroke: no window of process"));
     MRKOClicker::sharedClicker().nextSlide();
     drainMainQueue();
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.count("KeyRelease event") >= 1; }, 10000)) << output.constData();
