@@ -35,6 +35,14 @@ public:
     QString typed;
     int menuPresses = 0;
 
+    void showWithTheKeyboard()
+    {
+        setGeometry(100, 100, 200, 200);
+        show();
+        activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this, 10000));
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -163,10 +171,7 @@ TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithI
     ASSERT_TRUE(reservation);
     const auto cleanUp = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
     TypedInto window;
-    window.setGeometry(100, 100, 200, 200);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    ASSERT_NO_FATAL_FAILURE(window.showWithTheKeyboard());
     const auto seen = [&](bool function) {
         return !flags.empty() && ((flags.back() & platform::kFunctionFlag) != 0) == function;
     };
@@ -199,10 +204,7 @@ TEST_F(XInputRawInputTest, KeysTypedBeforeTheGrabOfMenuIsLetGoReachTheWindow)
     ASSERT_TRUE(reservation);
     const auto cleanUp = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}); });
     TypedInto window;
-    window.setGeometry(100, 100, 200, 200);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    ASSERT_NO_FATAL_FAILURE(window.showWithTheKeyboard());
 
     // No event is read in between: the grab that Menu's press started is still on as the keys come.
     ASSERT_TRUE(
