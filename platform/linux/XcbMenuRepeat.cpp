@@ -1,21 +1,16 @@
 #include "platform/linux/XcbMenuRepeat.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/XcbCalls.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace platform {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using xcbcalls::Reply;
 
 constexpr char kPropertyName[] = "_INKORA_MENU_REPEAT";
 
@@ -23,9 +18,7 @@ constexpr char kPropertyName[] = "_INKORA_MENU_REPEAT";
 
 XcbMenuRepeat::XcbMenuRepeat(xcb_connection_t *connection, xcb_window_t root) : m_connection(connection), m_root(root)
 {
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(kPropertyName)), kPropertyName), nullptr));
-    m_atom = atom ? atom->atom : XCB_ATOM_NONE;
+    m_atom = xcbcalls::atomOf(connection, kPropertyName);
 }
 
 // The window a property of `window` names; 0 when it names none or `window` is gone.
