@@ -109,11 +109,8 @@ public:
             return leaf(out);
         }
         case PLIST_DATE: {
-            int32_t seconds = 0;
-            int32_t micros = 0;
-            plist_get_date_val(node, &seconds, &micros);
             QByteArray out(1, '\x33');
-            appendDouble(out, double(seconds) + double(micros) / 1e6);
+            appendDouble(out, plistnodes::dateSeconds(node));
             return leaf(out);
         }
         case PLIST_DATA: {

@@ -1,38 +1,138 @@
 #include "platform/OwnEntries.h"
 
 #include "platform/PlatformLog.h"
-#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
+/// Closes the descriptor when it goes.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Why what `status` describes is not the user's own entry of that kind; empty when it is.
+QString refusal(const struct stat &status, mode_t kind, const char *notKind)
+{
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if ((status.st_mode & S_IFMT) != kind)
+        return QLatin1String(notKind);
+    if (status.st_uid != ::getuid())
+        return QStringLiteral("belongs to another user");
+    // A second name may be a file anywhere else of the user's: taking it in would take in that file.
+    if (kind == S_IFREG && status.st_nlink > 1)
+        return QStringLiteral("is a hard link (%1 links)").arg(quint64(status.st_nlink));
+    return {};
+}
+
 bool isOwn(const QString &path, mode_t kind, const char *notKind, QString *why)
 {
     struct stat status = {};
-    QString what;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        what = QString::fromLocal8Bit(std::strerror(errno));
-    else if (S_ISLNK(status.st_mode))
-        what = QStringLiteral("is a symbolic link");
-    else if ((status.st_mode & S_IFMT) != kind)
-        what = QLatin1String(notKind);
-    else if (status.st_uid != ::getuid())
-        what = QStringLiteral("belongs to another user");
-    else
+    const QString what = ::lstat(QFile::encodeName(path).constData(), &status) != 0 ? systemReason(errno)
+                                                                                    : refusal(status, kind, notKind);
+    if (what.isEmpty())
         return true;
     if (why)
         *why = what;
     return false;
+}
+
+QDateTime modifiedOf(const struct stat &status)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                                          Qt::UTC);
+}
+
+/// Reads the open file to its end, at most `limit` bytes; false, with the reason, on a failed read or a longer file.
+bool readAll(int fd, qint64 size, qint64 limit, QByteArray *data, QString *why)
+{
+    // One byte more than allowed tells a file that grew past the limit since.
+    data->resize(qsizetype(std::min<qint64>(size, limit) + 1));
+    qint64 filled = 0;
+    while (filled <= limit) {
+        if (filled == data->size())
+            data->resize(qsizetype(std::min<qint64>(qint64(data->size()) * 2, limit + 1)));
+        const ssize_t n = ::read(fd, data->data() + filled, size_t(data->size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = systemReason(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > limit) {
+        *why = QStringLiteral("is larger than %1 bytes").arg(limit);
+        return false;
+    }
+    data->resize(qsizetype(filled));
+    return true;
+}
+
+/// Sets the open folder to 0700 when it is the user's own, then each folder in it, down to `levels` more, opened
+/// from it without following a link.
+void makePrivateThrough(int fd, const QString &path, int levels)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !refusal(status, S_IFDIR, "is no folder").isEmpty())
+        return;
+    if ((status.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        qCWarning(lcPlatform).noquote() << QStringLiteral("makeOwnFoldersPrivate: cannot restrict %1 to its owner: %2")
+                                               .arg(path, systemReason(errno));
+        return;
+    }
+    if (levels <= 0)
+        return;
+    // The listing reads through a descriptor of its own; the folders below are opened from `fd`.
+    DIR *listing = ::fdopendir(::dup(fd));
+    if (!listing)
+        return;
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    for (const QByteArray &name : names) {
+        const Descriptor child(::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.isOpen())
+            makePrivateThrough(child.get(), path + QLatin1Char('/') + QFile::decodeName(name), levels - 1);
+    }
 }
 
 } // namespace
@@ -59,13 +159,57 @@ bool isOwnElseTold(const QString &path, bool folder, const char *who)
     return false;
 }
 
+std::optional<OwnFile> readOwnFile(const QString &path, qint64 limit, QString *why)
+{
+    QString what;
+    const auto refused = [&](const QString &reason) -> std::optional<OwnFile> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a device can act on it.
+    struct stat named = {};
+    if (::lstat(name.constData(), &named) != 0)
+        return refused(systemReason(errno));
+    if (what = refusal(named, S_IFREG, "is no regular file"); !what.isEmpty())
+        return refused(what);
+    // Without following a link or waiting on a FIFO, either of which may have taken the name since.
+    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return refused(errno == ELOOP ? QStringLiteral("is a symbolic link") : systemReason(errno));
+    // What was opened counts, not what the name showed before.
+    struct stat status = {};
+    if (::fstat(fd.get(), &status) != 0)
+        return refused(systemReason(errno));
+    if (what = refusal(status, S_IFREG, "is no regular file"); !what.isEmpty())
+        return refused(what);
+    if (status.st_size > limit)
+        return refused(QStringLiteral("is larger than %1 bytes").arg(limit));
+    OwnFile file;
+    if (!readAll(fd.get(), status.st_size, limit, &file.data, &what))
+        return refused(what);
+    file.modified = modifiedOf(status);
+    return file;
+}
+
+std::optional<OwnFile> readOwnFileElseTold(const QString &path, qint64 limit, const char *who)
+{
+    QString why;
+    std::optional<OwnFile> file = readOwnFile(path, limit, &why);
+    const QFileInfo info(path);
+    if (!file && (info.exists() || info.isSymLink()))
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("%1: %2 %3; it is not taken in and stays where it is").arg(QLatin1String(who), path, why);
+    return file;
+}
+
 void makeOwnFoldersPrivate(const QString &path, int levels)
 {
-    if (!isOwnFolder(path) || !makePrivate(path) || levels <= 0)
-        return;
-    const QDir folder(path);
-    for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
-        makeOwnFoldersPrivate(folder.filePath(name), levels - 1);
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.isOpen())
+        makePrivateThrough(fd.get(), path, levels);
 }
 
 } // namespace platform

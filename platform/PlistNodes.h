@@ -4,6 +4,7 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,31 @@ inline QByteArray stringBytes(plist_t node)
     plist_get_key_val(node, &copy);
     const std::unique_ptr<char, MallocFree> owner(copy);
     return QByteArray(copy ? copy : "");
+}
+
+/// Seconds since 2001-01-01 that a date node holds, exactly. The library's own getter splits them toward zero into
+/// whole seconds and the fraction's size: a date before 2001 with a fraction comes out up to a second late, within
+/// the second before 2001 its sign is lost, and the fraction can lose a microsecond. The library's binary writer
+/// keeps the value whole, so it is read from there.
+inline double dateSeconds(plist_t node)
+{
+    char *raw = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &raw, &length);
+    const std::unique_ptr<char, void (*)(char *)> bytes(raw, [](char *b) { plist_to_bin_free(b); });
+    // "bplist00", then the one object: the date's marker and a big-endian double.
+    if (bytes && length >= 17 && static_cast<unsigned char>(raw[8]) == 0x33) {
+        quint64 bits = 0;
+        for (int i = 9; i < 17; ++i)
+            bits = (bits << 8) | static_cast<unsigned char>(raw[i]);
+        double seconds = 0;
+        std::memcpy(&seconds, &bits, sizeof seconds);
+        return seconds;
+    }
+    int32_t seconds = 0;
+    int32_t micros = 0;
+    plist_get_date_val(node, &seconds, &micros);
+    return std::copysign(std::abs(double(seconds)) + double(micros) / 1e6, double(seconds));
 }
 
 } // namespace platform::plistnodes

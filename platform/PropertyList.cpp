@@ -14,6 +14,8 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -292,10 +294,13 @@ QVariant fromNode(plist_t node, int depth, const PropertyListLimits &limits, QSt
         return QByteArray(bytes ? bytes : "", bytes ? qsizetype(length) : 0);
     }
     case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t micros = 0;
-        plist_get_date_val(node, &seconds, &micros);
-        const qint64 msecs = (kEpoch2001 + seconds) * 1000 + micros / 1000;
+        // To the nearest millisecond, the finest a QDateTime keeps; beyond what the writer can write (and for a
+        // value that is no number) the nearest date it can, so that what is read can be written back.
+        const double seconds = plistnodes::dateSeconds(node);
+        const double writable = std::isnan(seconds) ? double(std::numeric_limits<qint32>::min())
+                                                    : std::clamp(seconds, double(std::numeric_limits<qint32>::min()),
+                                                                 double(std::numeric_limits<qint32>::max()));
+        const qint64 msecs = kEpoch2001 * 1000 + std::llround(writable * 1000.0);
         return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
     }
     case PLIST_UID: {

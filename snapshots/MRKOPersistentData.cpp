@@ -432,15 +432,24 @@ void MRKOPersistentData::takeBackShotFiles()
     if (!context)
         return; // kept shots stay kept until the roll can take them
     const inkora::ShotsKeptAtQuit::BroughtBack back = inkora::ShotsKeptAtQuit::bringBack();
-    QStringList files = inkora::StoreDatabase::shared().takeOrphanShotFiles();
+    inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+    QStringList files = database.takeOrphanShotFiles();
+    QStringList binFiles = database.takeBinOrphanShotFiles();
+    // A shot kept at quit was the roll's.
     for (const QString &file : back.files) {
+        binFiles.removeAll(file);
         if (!files.contains(file))
             files.append(file);
     }
+    int taken = inkora::OrphanShotFiles::takeBack(files, *this);
+    // The bin's records, not the bin itself: it may not be made while the roll is being made.
+    inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
+    if (bin && !binFiles.isEmpty())
+        taken += inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin);
     std::vector<platform::ErrorReport> told;
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if (inkora::OrphanShotFiles::takeBack(files, *this) > 0 && !context->save(&reason))
+    if (taken > 0 && !database.save({context, bin}, &reason))
         told.push_back(inkora::saveError(context->name(), reason));
     if (back.left > 0)
         told.push_back(inkora::shotsStillKept(back.left, back.why, inkora::ShotsKeptAtQuit::folder()));

@@ -52,7 +52,7 @@ constexpr double kMaxBoundsSize = 32768;       // points, width and height
 constexpr double kMaxDisplayScale = 16;        // pixels per point
 constexpr qint64 kMaxBitmapPixels = 1LL << 26; // 8192 x 8192
 constexpr qsizetype kMaxLayers = 10000;
-constexpr qsizetype kMaxArchiveBytes = 512LL * 1024 * 1024;
+constexpr qsizetype kMaxArchiveBytes = MRKOSnapshot::kMaxFileBytes;
 constexpr qint64 kMaxRenderPixels = 1LL << 28; // pixels of one rendered picture
 
 std::atomic<double> s_displayScaleReadOnMain = 0;

@@ -101,6 +101,8 @@ public:
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithData(const QByteArray &data);
     /// Null when there is no file at the path or it holds no snapshot.
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithContentsOfFile(const QString &path);
+    /// The largest snapshot file that is read, in bytes.
+    static constexpr qsizetype kMaxFileBytes = 512LL * 1024 * 1024;
     /// Writes the archive whole or not at all; on failure `error` tells why.
     [[nodiscard]] bool writeSnapshotToFile(const QString &path, QString *error = nullptr) const;
 

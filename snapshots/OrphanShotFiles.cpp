@@ -15,10 +15,23 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace inkora {
 
 namespace {
+
+/// The roll's sequence of the kind that lives in the folder; null when there is none.
+std::shared_ptr<Sequence> existingSequence(MRKOPersistentData &roll, qint64 type, const QString &foldername)
+{
+    const std::vector<std::shared_ptr<Sequence>> *array = roll.arrayForSequenceType(type);
+    if (!array)
+        return nullptr;
+    const auto found = std::find_if(array->begin(), array->end(), [&](const std::shared_ptr<Sequence> &sequence) {
+        return sequence->foldername() == foldername;
+    });
+    return found != array->end() ? *found : nullptr;
+}
 
 /// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.
 std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername)
@@ -27,11 +40,8 @@ std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, cons
     StoreContext *context = roll.managedObjectContext();
     if (!array || !context)
         return nullptr;
-    const auto found = std::find_if(array->begin(), array->end(), [&](const std::shared_ptr<Sequence> &sequence) {
-        return sequence->foldername() == foldername;
-    });
-    if (found != array->end())
-        return *found;
+    if (std::shared_ptr<Sequence> found = existingSequence(roll, type, foldername))
+        return found;
     std::shared_ptr<Sequence> sequence = context->insertSequence();
     sequence->setName(QStringLiteral("%1 Sequence").arg(AppFolders::sequenceNameWithType(type)));
     sequence->setDate(QDateTime::currentDateTimeUtc());
@@ -39,6 +49,35 @@ std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, cons
     sequence->setParentFolder(AppFolders::sequenceNameWithType(type));
     array->push_back(sequence);
     return sequence;
+}
+
+/// A file's shot with its place and date.
+struct ReadShot
+{
+    std::shared_ptr<MRKOSnapshot> snapshot;
+    ShotPlace place;
+    QDateTime date; // UTC
+};
+
+/// The shot in the file, read and dated through the one descriptor its checks were made on: a file swapped in since
+/// it was found is not taken. None when it lies in no place of ours or is none of the user's own (it stays, with a log
+/// line), or does not read as a shot (it is set aside).
+std::optional<ReadShot> readShot(const QString &path)
+{
+    const std::optional<ShotPlace> place = ShotPlace::of(path);
+    if (!place)
+        return std::nullopt;
+    const std::optional<platform::OwnFile> file =
+        platform::readOwnFileElseTold(path, MRKOSnapshot::kMaxFileBytes, "OrphanShotFiles");
+    if (!file)
+        return std::nullopt;
+    std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(file->data);
+    if (!snapshot) {
+        setAside(QStringLiteral("OrphanShotFiles"), path,
+                 QStringLiteral("does not read as a shot and no record names it"));
+        return std::nullopt;
+    }
+    return ReadShot{std::move(snapshot), *place, file->modified};
 }
 
 /// Where a record of that date stands among the sequence's records, newest first.
@@ -90,33 +129,72 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
         return 0;
     int takenBack = 0;
     for (const QString &path : files) {
-        const std::optional<ShotPlace> place = ShotPlace::of(path);
-        if (!place)
-            continue; // no place of the roll's
-        const QFileInfo file(path);
-        const std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithContentsOfFile(path);
-        if (!snapshot) {
-            setAside(QStringLiteral("OrphanShotFiles"), path,
-                     QStringLiteral("does not read as a shot and no record names it"));
+        const std::optional<ReadShot> shot = readShot(path);
+        if (!shot)
             continue;
-        }
-        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, place->type, place->sequence);
+        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, shot->place.type, shot->place.sequence);
         if (!sequence)
             continue;
-        const QDateTime date = file.lastModified().toUTC();
         std::shared_ptr<SnapInfo> info = context->insertSnapInfo();
-        info->setName(snapshot->name());
-        info->setDate(date);
-        info->setFilename(file.completeBaseName());
-        const size_t index = placeByDate(*sequence, date);
+        info->setName(shot->snapshot->name());
+        info->setDate(shot->date);
+        info->setFilename(QFileInfo(path).completeBaseName());
+        const size_t index = placeByDate(*sequence, shot->date);
         sequence->snapInfos().insertObjectAtIndex(info, index);
         ++takenBack;
         qCInfo(lcSnapshots).noquote()
             << QStringLiteral("OrphanShotFiles: \"%1\" (%2), whose record was lost, is back in the roll at place %3")
-                   .arg(snapshot->name(), path)
+                   .arg(shot->snapshot->name(), path)
                    .arg(index + 1);
     }
     return takenBack;
+}
+
+int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin)
+{
+    // The bin's rows are read before anything is added: read after a save, they would come in twice.
+    std::vector<std::shared_ptr<Sequence>> sequences;
+    QString error;
+    if (!bin.fetchSequences(&sequences, &error)) {
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral(
+                   "OrphanShotFiles: the bin cannot be read (%1); %2 shot files that may have been its shots "
+                   "stay where they are until it can")
+                   .arg(error)
+                   .arg(files.size());
+        return 0;
+    }
+    int taken = 0;
+    for (const QString &path : files) {
+        const std::optional<ReadShot> shot = readShot(path);
+        if (!shot)
+            continue;
+        // As a shot deleted alone sits in the bin: a sequence of its own that copies its live one, which a put-back
+        // finds by folder.
+        const QString kind = AppFolders::sequenceNameWithType(shot->place.type);
+        const std::shared_ptr<Sequence> original = existingSequence(roll, shot->place.type, shot->place.sequence);
+        std::shared_ptr<Sequence> sequence = bin.insertSequence();
+        sequence->setName(original ? original->name() : QStringLiteral("%1 Sequence").arg(kind));
+        sequence->setFoldername(shot->place.sequence);
+        sequence->setParentFolder(kind);
+        if (original) {
+            sequence->setColorTag(original->colorTag());
+            sequence->setRate(original->rate());
+        }
+        // When it was deleted is lost with the bin's records; the file's date keeps such shots in their order.
+        sequence->setDate(shot->date);
+        sequence->setInTrash(true);
+        std::shared_ptr<SnapInfo> info = bin.insertSnapInfo();
+        info->setName(shot->snapshot->name());
+        info->setDate(shot->date);
+        info->setFilename(QFileInfo(path).completeBaseName());
+        sequence->snapInfos().addObject(info);
+        ++taken;
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("OrphanShotFiles: \"%1\" (%2), whose record was lost, is back in Recently Deleted")
+                   .arg(shot->snapshot->name(), path);
+    }
+    return taken;
 }
 
 } // namespace inkora

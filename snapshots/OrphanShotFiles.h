@@ -9,22 +9,31 @@ class MRKOPersistentData;
 
 namespace inkora {
 
+class StoreContext;
+
 /// Shot files that no record names, as a process killed between writing a shot's file and saving its record leaves
-/// them, or a quit whose store could not be saved. Such a file holds the whole shot: the roll takes it back at its
-/// place by date. A file that does not read as a shot is set aside under a new name, never deleted; what a record
-/// names stays.
+/// them, a quit whose store could not be saved, or a store made anew. Such a file holds the whole shot: the roll takes
+/// it back at its place by date, or the bin when it may have been one of the bin's. A file that does not read as a
+/// shot is set aside under a new name, never deleted; what a record names stays. Each file is read, and dated, through
+/// the one descriptor its checks were made on.
 class OrphanShotFiles final
 {
 public:
     /// The "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
-    /// absolute paths) and were last changed before `startedAt`: regular files of the user's in folders of the user's,
-    /// no links; anything else stays where it is, with a log line.
+    /// absolute paths) and were last changed before `startedAt`: regular files of the user's with one link, in folders
+    /// of the user's, no symbolic links; anything else stays where it is, with a log line.
     [[nodiscard]] static QStringList find(const QStringList &kindFolders, const QSet<QString> &named,
                                           const QDateTime &startedAt);
     /// Takes each file that reads as a shot back into the roll's sequence of its folder (made when the roll has none),
     /// its record named as the shot and dated as the file, among the others by date; sets aside each that does not
     /// read. One log line a file; nothing is saved. How many were taken back.
     static int takeBack(const QStringList &files, MRKOPersistentData &roll);
+    /// Takes each file that reads as a shot into the bin's records, in a bin sequence of its own that copies the
+    /// roll's sequence of its folder (or is named as a new one), its record named as the shot and the sequence dated
+    /// as the file; sets aside each that does not read. One log line a file; nothing is saved. How many were taken.
+    /// The bin (MRKOPersistentTrash) shows them once it reads its records; made before, it shows them from the next
+    /// start.
+    static int takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin);
 };
 
 } // namespace inkora

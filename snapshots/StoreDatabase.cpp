@@ -12,6 +12,7 @@
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 #include "snapshots/StoreErrors.h"
+#include "snapshots/StoreMadeAnew.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -129,10 +130,9 @@ QString quoted(const QString &path)
 struct FileCheck
 {
     enum Result { Ready, Replaced, Refused } result = Ready;
-    QString reason;       // why it was refused, or what was wrong with the replaced file
-    QString movedTo;      // where a damaged file now lies
-    QString sqliteError;  // the underlying error, when there was one
-    bool existed = false; // a sound store file was there and opened as it was
+    QString reason;      // why it was refused, or what was wrong with the replaced file
+    QString movedTo;     // where a damaged file now lies
+    QString sqliteError; // the underlying error, when there was one
 };
 
 /// Checks an existing store file on a connection of its own; a file that is no database or fails the quick check
@@ -211,10 +211,7 @@ bool createSchema(const QString &path, bool madeAnew, QString *error)
     }
     if (!exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"), error) ||
         !exec(db.get(),
-              QStringLiteral("BEGIN IMMEDIATE;") + sql +
-                  (madeAnew ? QStringLiteral("INSERT INTO made_anew (date) VALUES ((julianday('now') - 2440587.5) * "
-                                             "86400.0);")
-                            : QString()) +
+              QStringLiteral("BEGIN IMMEDIATE;") + sql + (madeAnew ? StoreMadeAnew::noteNowSql() : QString()) +
                   QStringLiteral("COMMIT;"),
               error)) {
         exec(db.get(), QStringLiteral("ROLLBACK"), nullptr);
@@ -329,7 +326,6 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     switch (health) {
     case Health::Good:
         platform::makePrivate(path); // its journals take its mode
-        check.existed = true;
         return check;
     case Health::Newer:
         check.result = FileCheck::Refused;
@@ -397,6 +393,7 @@ struct StoreDatabase::Private
     std::array<std::optional<platform::ErrorReport>, 2> setUpErrors;
     QHash<QString, sqlite3_stmt *> statements; // finalised with the connection
     QStringList orphanShotFiles;               // until the roll takes them
+    QStringList binOrphanShotFiles;            // until the bin takes them
 
     ~Private()
     {
@@ -445,10 +442,9 @@ struct StoreDatabase::Private
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
-    /// Shot files of the roll's folders that no record of either store names, and that were there before this start.
+    /// Shot files of the roll's folders that no record of either store names, and that were there before this start,
+    /// for the roll or, where they may have been shots of a bin made anew, for the bin.
     void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
-    /// When the later of the two stores was last made anew where shot files were kept; invalid when neither was.
-    QDateTime lastMadeAnew();
 };
 
 namespace {
@@ -495,6 +491,11 @@ QStringList StoreDatabase::takeOrphanShotFiles()
     return std::exchange(d->orphanShotFiles, {});
 }
 
+QStringList StoreDatabase::takeBinOrphanShotFiles()
+{
+    return std::exchange(d->binOrphanShotFiles, {});
+}
+
 QString StoreDatabase::damagedName(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -534,11 +535,9 @@ void StoreDatabase::open()
     for (const QString &folder : shotFolders[1])
         platform::makeOwnFoldersPrivate(folder, 1);
     std::array<bool, 2> usable{};
-    bool bothExisted = true;
     for (size_t i = 0; i < paths.size(); ++i) {
         const FileCheck check = prepareFile(paths[i], shotFolders[i]);
         usable[i] = check.result != FileCheck::Refused;
-        bothExisted = bothExisted && check.existed;
         if (check.result != FileCheck::Ready)
             d->fail(static_cast<Store>(i), check.reason, check.sqliteError);
     }
@@ -580,10 +579,8 @@ void StoreDatabase::open()
             return;
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
-        // Only with every record at hand: a store made anew lost its records, and its shots' files are all that is
-        // left of them.
-        if (bothExisted)
-            d->findOrphanShotFiles(shotFolders[0], startedAt);
+        // Only with both stores at hand: a file one of them names is no orphan.
+        d->findOrphanShotFiles(shotFolders[0], startedAt);
     }
 }
 
@@ -613,45 +610,26 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt));
-    // A store made anew lost its records: what it held cannot be told from the roll's own files.
-    const QDateTime madeAnew = lastMadeAnew();
-    const qsizetype before = found.size();
-    if (madeAnew.isValid())
-        found.removeIf([&](const QString &path) { return QFileInfo(path).lastModified() <= madeAnew; });
-    if (found.size() < before)
-        qCInfo(lcSnapshots).noquote()
-            << QStringLiteral("StoreDatabase: %1 shot files that no record names are older than the store made anew "
-                              "at %2: they may have been its shots, in the bin as well, and stay where they are")
-                   .arg(before - found.size())
-                   .arg(madeAnew.toString(Qt::ISODateWithMs));
-    orphanShotFiles = found;
-}
-
-QDateTime StoreDatabase::Private::lastMadeAnew()
-{
-    QDateTime last;
-    QString error;
-    for (const QString &schema : {QStringLiteral("main"), QStringLiteral("trash")}) {
-        // Stores made before the table was in the schema have none.
-        sqlite3_stmt *table = statement(
-            QStringLiteral("SELECT count(*) FROM %1.sqlite_schema WHERE type = 'table' AND name = 'made_anew'")
-                .arg(schema),
-            &error);
-        const bool hasTable = table && sqlite3_step(table) == SQLITE_ROW && sqlite3_column_int(table, 0) > 0;
-        if (table)
-            sqlite3_reset(table);
-        sqlite3_stmt *dates =
-            hasTable ? statement(QStringLiteral("SELECT max(date) FROM %1.made_anew").arg(schema), &error) : nullptr;
-        if (dates && sqlite3_step(dates) == SQLITE_ROW) {
-            const QDateTime date = dateFromColumn(dates, 0);
-            if (date.isValid() && (!last.isValid() || date > last))
-                last = date;
-        }
-        if (dates)
-            sqlite3_reset(dates);
+    const QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt));
+    if (found.isEmpty())
+        return;
+    // With the bin's records whole, a file neither store names is one of the roll's, whose record was lost (the
+    // roll's own store may have been made anew). A bin made anew lost its records: a file older than that may have
+    // been its shot, and goes back into the bin, where the user can restore it, never into the roll.
+    const QDateTime binMadeAnew =
+        StoreMadeAnew::lastDate(db.get(), QStringLiteral("trash"), QDateTime::currentDateTimeUtc());
+    for (const QString &path : found) {
+        if (binMadeAnew.isValid() && QFileInfo(path).lastModified() <= binMadeAnew)
+            binOrphanShotFiles.append(path);
+        else
+            orphanShotFiles.append(path);
     }
-    return last;
+    if (!binOrphanShotFiles.isEmpty())
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: %1 shot files that no record names are older than the bin made anew at "
+                              "%2: they may have been shots in it and go to Recently Deleted")
+                   .arg(binOrphanShotFiles.size())
+                   .arg(binMadeAnew.toString(Qt::ISODateWithMs));
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)

@@ -38,8 +38,11 @@ public:
     /// once.
     [[nodiscard]] std::optional<platform::ErrorReport> takeSetUpError(Store store);
     /// The shot files that no record of either store named when both were opened, for the roll to take back; given
-    /// once. None when a store was made anew: its records are lost, and its shots' files are all that is left of them.
+    /// once. Those that may have been shots of a bin made anew are not among them.
     [[nodiscard]] QStringList takeOrphanShotFiles();
+    /// The shot files that no record named when both stores were opened and that are older than the bin's store made
+    /// anew: they may have been its shots, and the bin takes them back; given once.
+    [[nodiscard]] QStringList takeBinOrphanShotFiles();
 
     /// Writes the changes of the contexts in one transaction; false with the reason when it was rolled back, the
     /// records then staying as changed as they were.

@@ -2,8 +2,10 @@
 
 #include "tests/support/InkoraFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -43,11 +45,22 @@ TEST_F(OwnEntriesTest, OnlyTheUsersOwnFoldersAndRegularFilesPass)
         bool file;
         const char *why; // for the file check
     };
+    // A file with a second name, which may lie anywhere else.
+    ASSERT_TRUE(QFile::copy(file.fileName(), home.filePath(QStringLiteral("linked file"))));
+    ASSERT_EQ(::link(QFile::encodeName(home.filePath(QStringLiteral("linked file"))).constData(),
+                     QFile::encodeName(home.filePath(QStringLiteral("second name"))).constData()),
+              0);
     const Row rows[] = {
-        {"folder", true, false, "is no regular file"},         {"file", false, true, ""},
-        {"others folder", false, false, "is no regular file"}, {"others file", false, false, "belongs to another user"},
-        {"folder link", false, false, "is a symbolic link"},   {"file link", false, false, "is a symbolic link"},
-        {"fifo", false, false, "is no regular file"},          {"missing", false, false, "No such file or directory"},
+        {"folder", true, false, "is no regular file"},
+        {"file", false, true, ""},
+        {"linked file", false, false, "is a hard link (2 links)"},
+        {"second name", false, false, "is a hard link (2 links)"},
+        {"others folder", false, false, "is no regular file"},
+        {"others file", false, false, "belongs to another user"},
+        {"folder link", false, false, "is a symbolic link"},
+        {"file link", false, false, "is a symbolic link"},
+        {"fifo", false, false, "is no regular file"},
+        {"missing", false, false, "No such file or directory"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -60,6 +73,106 @@ TEST_F(OwnEntriesTest, OnlyTheUsersOwnFoldersAndRegularFilesPass)
     QString why;
     EXPECT_FALSE(platform::isOwnFolder(home.filePath(QStringLiteral("others folder")), &why));
     EXPECT_EQ(why, QStringLiteral("belongs to another user"));
+}
+
+// A file is read, and dated, through the descriptor its checks were made on, opened without following a link or
+// waiting on a FIFO: only the user's own regular file with one name is read, whole, up to the limit.
+TEST_F(OwnEntriesTest, ReadsOnlyTheUsersOwnFileWithOneNameThroughOneDescriptor)
+{
+    const QDir home(InkoraFixture::home());
+    const QByteArray bytes = "a shot's bytes";
+    const auto make = [&](const char *name) {
+        QFile file(home.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        EXPECT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+        return file.fileName();
+    };
+    const QString own = make("own");
+    const QString linked = make("linked");
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(home.filePath(QStringLiteral("second name"))).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(own, home.filePath(QStringLiteral("symbolic link"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(home.mkdir(QStringLiteral("folder")));
+    const bool others = ::chown(QFile::encodeName(make("others")).constData(), kNobody, kNobody) == 0;
+
+    struct Row
+    {
+        const char *name;
+        qint64 limit;
+        const char *why; // empty: read
+    };
+    const Row rows[] = {
+        {"own", 100, ""},
+        {"own", qint64(bytes.size()), ""},
+        {"own", qint64(bytes.size()) - 1, "is larger than 13 bytes"},
+        {"linked", 100, "is a hard link (2 links)"},
+        {"second name", 100, "is a hard link (2 links)"},
+        {"symbolic link", 100, "is a symbolic link"},
+        {"fifo", 100, "is no regular file"},
+        {"folder", 100, "is no regular file"},
+        {"missing", 100, "No such file or directory"},
+        {"others", 100, "belongs to another user"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (QLatin1String(row.name) == QLatin1String("others") && !others)
+            continue; // another user's file needs root
+        QString why;
+        const std::optional<platform::OwnFile> file =
+            platform::readOwnFile(home.filePath(QLatin1String(row.name)), row.limit, &why);
+        EXPECT_EQ(why, QLatin1String(row.why));
+        ASSERT_EQ(file.has_value(), why.isEmpty());
+        if (file) {
+            EXPECT_EQ(file->data, bytes);
+            EXPECT_EQ(file->modified, QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC));
+        }
+    }
+
+    // Only what is there is told, once, and left where it is.
+    log().expectWarning(QStringLiteral("is a symbolic link"));
+    EXPECT_FALSE(platform::readOwnFileElseTold(home.filePath(QStringLiteral("symbolic link")), 100, "Reader"));
+    EXPECT_FALSE(platform::readOwnFileElseTold(home.filePath(QStringLiteral("missing")), 100, "Reader"));
+    EXPECT_EQ(log().count(QStringLiteral("Reader: ")), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("symbolic link is a symbolic link; it is not taken in and stays where it "
+                                              "is")));
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("symbolic link"))).isSymLink());
+}
+
+// The folder and those below it, to the depth asked for, are closed to others, each through its own descriptor; a
+// link among them is not followed, and what lies deeper, or is another user's, keeps its mode.
+TEST_F(OwnEntriesTest, MakesOwnFoldersPrivateToTheirDepthWithoutFollowingLinks)
+{
+    const QDir home(InkoraFixture::home());
+    for (const char *folder : {"top/one/two", "top/.hidden", "outside"})
+        ASSERT_TRUE(home.mkpath(QLatin1String(folder)));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("outside")), home.filePath(QStringLiteral("top/link"))));
+    const QStringList open = {"top", "top/one", "top/one/two", "top/.hidden", "outside"};
+    for (const QString &folder : open)
+        ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(folder)).constData(), 0755), 0);
+    const bool others =
+        ::chown(QFile::encodeName(home.filePath(QStringLiteral("top/.hidden"))).constData(), kNobody, kNobody) == 0;
+
+    platform::makeOwnFoldersPrivate(home.filePath(QStringLiteral("top")), 1);
+
+    const auto mode = [&](const char *path) {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(home.filePath(QLatin1String(path))).constData(), &status) == 0
+                   ? int(status.st_mode & 07777)
+                   : -1;
+    };
+    EXPECT_EQ(mode("top"), 0700);
+    EXPECT_EQ(mode("top/one"), 0700);
+    EXPECT_EQ(mode("top/one/two"), 0755) << "deeper than asked";
+    EXPECT_EQ(mode("top/.hidden"), others ? 0755 : 0700) << "another user's keeps its mode";
+    EXPECT_EQ(mode("outside"), 0755) << "a link is not followed";
+
+    platform::makeOwnFoldersPrivate(home.filePath(QStringLiteral("top/link")), 1);
+    EXPECT_EQ(mode("outside"), 0755) << "nor is the folder asked for, when it is a link";
 }
 
 } // namespace

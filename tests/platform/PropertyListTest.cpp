@@ -375,4 +375,58 @@ TEST_F(PropertyListTest, PythonReadsBinaryOutput)
                              "300 [2.5, False]"));
 }
 
+// Dates keep their milliseconds through our writer and reader and through Python's plistlib both ways, before 2001
+// (where the value is negative) as after it, within the second before 2001 as near the ends of the writable range.
+struct DateRow
+{
+    const char *name;
+    const char *iso; // UTC, to the millisecond
+};
+
+const std::vector<DateRow> kDateRows = {
+    {"UnixEpochWithFraction", "1970-01-01T00:00:00.123"},
+    {"LastMillisecondBefore2001", "2000-12-31T23:59:59.999"},
+    {"HalfASecondBefore2001", "2000-12-31T23:59:59.500"},
+    {"FirstMillisecondOfTheLastSecondBefore2001", "2000-12-31T23:59:59.001"},
+    {"Before2001", "1999-06-15T12:30:45.678"},
+    {"NearTheEarliestWritable", "1932-12-14T00:00:00.250"},
+    {"The2001Epoch", "2001-01-01T00:00:00.000"},
+    {"FirstMillisecondOf2001", "2001-01-01T00:00:00.001"},
+    {"After2001", "2023-11-14T22:13:20.877"},
+    {"NearTheLatestWritable", "2069-01-18T23:59:59.999"},
+};
+
+class PropertyListDateTest : public InkoraFixture, public testing::WithParamInterface<DateRow>
+{
+};
+
+TEST_P(PropertyListDateTest, DatesWithFractionsRoundTripExactly)
+{
+    const QDateTime date = QDateTime::fromString(QLatin1String(GetParam().iso) + QLatin1Char('Z'), Qt::ISODateWithMs);
+    ASSERT_TRUE(date.isValid());
+    const std::optional<QByteArray> ours = PropertyList::toBinary(QVariantList{date});
+    ASSERT_TRUE(ours.has_value());
+    const PropertyList::Parsed back = PropertyList::parse(*ours);
+    ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+    EXPECT_EQ(back.value.toList().value(0).toDateTime(), date)
+        << qPrintable(back.value.toList().value(0).toDateTime().toString(Qt::ISODateWithMs));
+
+    // plistlib reads what we wrote, and writes the date for our reader.
+    const PythonResult python = runPythonOnData(
+        *ours, home() + QStringLiteral("/date.plist"),
+        QStringLiteral("import datetime,plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'))[0]; "
+                       "print(d.isoformat(timespec='microseconds')); "
+                       "print(plistlib.dumps([datetime.datetime.fromisoformat('%1')], fmt=plistlib.FMT_BINARY).hex())")
+            .arg(QLatin1String(GetParam().iso)));
+    ASSERT_TRUE(python.ok) << qPrintable(python.error);
+    ASSERT_EQ(python.lines.size(), 2);
+    EXPECT_EQ(python.lines.at(0), QLatin1String(GetParam().iso) + QStringLiteral("000")) << "to the microsecond";
+    const PropertyList::Parsed theirs = PropertyList::parse(QByteArray::fromHex(python.lines.at(1).toLatin1()));
+    ASSERT_TRUE(theirs.error.isEmpty()) << qPrintable(theirs.error);
+    EXPECT_EQ(theirs.value.toList().value(0).toDateTime(), date)
+        << qPrintable(theirs.value.toList().value(0).toDateTime().toString(Qt::ISODateWithMs));
+}
+INSTANTIATE_TEST_SUITE_P(All, PropertyListDateTest, testing::ValuesIn(kDateRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

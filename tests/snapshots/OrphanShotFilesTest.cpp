@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using inkora::OrphanShotFiles;
 
 namespace {
 
@@ -56,6 +59,56 @@ protected:
         for (const auto &info : infos)
             out << info->name();
         return out;
+    }
+    /// The names of the roll's records of Snapshots, newest sequence first.
+    static QStringList rollNames()
+    {
+        QStringList out;
+        const std::vector<std::shared_ptr<Sequence>> &sequences = *roll().arrayForSequenceType(0);
+        for (auto sequence = sequences.rbegin(); sequence != sequences.rend(); ++sequence)
+            out += names((*sequence)->snapInfos().objects());
+        return out;
+    }
+    /// The names of the bin's records, newest sequence first.
+    static QStringList binNames()
+    {
+        QStringList out;
+        for (const std::shared_ptr<Sequence> &sequence : MRKOPersistentTrash::sharedTrash().sequences())
+            out += names(sequence->snapInfos().objects());
+        return out;
+    }
+    /// The names of a store's records as the sqlite3 shell reads them, by sequence date (newest first) and place.
+    static QStringList storedNames(const QString &store)
+    {
+        return sqlite(store, QStringLiteral("SELECT i.name FROM snap_info i JOIN sequence s ON s.id = i.sequence_id "
+                                            "ORDER BY s.date DESC, i.position;"));
+    }
+    /// Takes "Snapshot 1" to "Snapshot <count>" into the roll, their files 1 to `count` hours old (the last the
+    /// newest), and moves the last `binned` of them to the bin. The files, oldest first.
+    QStringList shotsWithSomeInTheBin(int count, int binned)
+    {
+        std::vector<std::shared_ptr<SnapInfo>> infos;
+        for (int i = 1; i <= count; ++i)
+            infos.push_back(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("Snapshot %1").arg(i)), 0));
+        settleWrites();
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            files << infos[size_t(i)]->snapshotFileURL();
+            setAge(files.last(), (count - i) * 3600);
+        }
+        for (int i = count - binned; i < count; ++i)
+            EXPECT_TRUE(roll().moveSnapshotToTrash(infos[size_t(i)]));
+        roll().finalizeMoveToTrashOrPutBack();
+        return files;
+    }
+    /// A shot file no record names, as a kill leaves it, in the folder of `file`, changed just before now.
+    QString strayBeside(const QString &file, const QString &name)
+    {
+        const QString stray = strayShot(
+            QDir(dataFolder()).relativeFilePath(QFileInfo(file).dir().filePath(QStringLiteral("A1B2.iksnapshot"))),
+            name, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() > QFileInfo(stray).lastModified(); }));
+        return stray;
     }
     QStringList trashed() const { return QDir(home() + QStringLiteral("/data/Trash/files")).entryList(QDir::Files); }
     static int modeOf(const QString &path)
@@ -138,26 +191,6 @@ TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesComeBackByDateAndDamage
     EXPECT_EQ(log().count(QStringLiteral("does not read as a shot")), 1);
 }
 
-// Without the records of a store, the shots' files are all that is left of them: nothing is taken back or moved.
-TEST_F(OrphanShotFilesTest, AStoreMadeAnewTakesNothingBack)
-{
-    const std::shared_ptr<SnapInfo> kept = roll().addSnapshotForSequenceType(smallShot(QStringLiteral("kept")), 0);
-    settleWrites();
-    const QString keptFile = kept->snapshotFileURL();
-    const QString stray = strayShot(QStringLiteral("Snapshots/F9/A1B2.iksnapshot"), QStringLiteral("stray"), 3600);
-    for (const bool roll : {true, false}) {
-        SCOPED_TRACE(roll ? "roll" : "bin");
-        MRKOPersistentData::resetShared();
-        ASSERT_TRUE(QFile::remove(roll ? rollPath() : binPath()));
-
-        ASSERT_NE(MRKOPersistentData::sharedData().managedObjectContext(), nullptr);
-
-        EXPECT_TRUE(QFileInfo::exists(keptFile));
-        EXPECT_TRUE(QFileInfo::exists(stray));
-    }
-    EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
-}
-
 // A shot removed from the bin for good, or sent to the system's trash but kept from it, has no record left; its file,
 // still there after a kill or a refusal, never comes back into the roll. The next start finishes the removal.
 TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
@@ -232,40 +265,6 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
     }
 }
 
-// The bin's store made anew lost its records; its shots' files still lie in the roll's folders. No later start takes
-// them into the roll, while a file left by a kill after the store was made anew still comes back.
-TEST_F(OrphanShotFilesTest, ShotsOfABinMadeAnewNeverLandInTheRoll)
-{
-    for (const char *name : {"Snapshot 1", "Snapshot 2", "Snapshot 3"})
-        roll().addSnapshotForSequenceType(smallShot(QLatin1String(name)), 0);
-    settleWrites();
-    const std::shared_ptr<SnapInfo> third = roll().items().front();
-    const QString binned = third->snapshotFileURL();
-    ASSERT_TRUE(roll().moveSnapshotToTrash(third));
-    roll().finalizeMoveToTrashOrPutBack();
-    MRKOPersistentData::resetShared();
-    (void)writeFile(QDir(home()).relativeFilePath(binPath()), QByteArray(4096, 'x')); // damaged
-    log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
-    ASSERT_NE(roll().managedObjectContext(), nullptr); // the start that makes the bin anew
-    const QString folder = roll().currentSnapshotsSequence()->foldername();
-    MRKOPersistentData::resetShared();
-    const QString stray =
-        strayShot(QStringLiteral("Snapshots/%1/A1B2.iksnapshot").arg(folder), QStringLiteral("after"), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() > QFileInfo(stray).lastModified(); }));
-
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE(start);
-        ASSERT_NE(roll().managedObjectContext(), nullptr);
-
-        EXPECT_EQ(names(roll().items()),
-                  (QStringList{QStringLiteral("after"), QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")}));
-        EXPECT_TRUE(QFileInfo::exists(binned)) << "left where it is";
-        EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), 1);
-        EXPECT_EQ(log().count(QStringLiteral("older than the store made anew")), start + 1);
-        MRKOPersistentData::resetShared();
-    }
-}
-
 // Another user's file, or one reached through a link, is not the user's shot: only the user's own files, in folders of
 // the user's own, come back. The shot folders are closed to others at start, as the data folder is.
 TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
@@ -312,5 +311,179 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
     EXPECT_EQ(modeOf(QFileInfo(inOthersFolder).path()), othersFolderMode) << "another user's folder is left as it is";
     EXPECT_EQ(QFileInfo(own).ownerId(), ::getuid());
 }
+
+// A shot file that has a second name may be a file anywhere else of the user's: it is not taken in, and says why once
+// a start. Nor is a file swapped for a link or a second name once it was found: what is read is what was checked.
+TEST_F(OrphanShotFilesTest, AShotFileWithASecondLinkOrSwappedForOneAfterItWasFoundIsNotTakenIn)
+{
+    const QString elsewhere = home() + QStringLiteral("/elsewhere.iksnapshot");
+    (void)writeFile(QStringLiteral("elsewhere.iksnapshot"),
+                    smallShot(QStringLiteral("elsewhere"))->encodedSnapshotData());
+    const QString linked = dataFolder() + QStringLiteral("/Snapshots/F1/A1B2.iksnapshot");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(linked).constData()), 0)
+        << std::strerror(errno);
+    setAge(linked, 60);
+    MRKOPersistentData::resetShared(); // the next start
+    log().expectWarning(QStringLiteral("is a hard link (2 links)"));
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+    EXPECT_TRUE(roll().arrayForSequenceType(0)->empty()) << "nothing taken in";
+    EXPECT_EQ(log().count(QStringLiteral("is a hard link (2 links); it is not taken in")), 1);
+    EXPECT_EQ(bytes(linked), bytes(elsewhere)) << "left as it is";
+    ASSERT_TRUE(QFile::remove(linked));
+
+    // Found as the user's own file, then swapped before it is read.
+    struct Row
+    {
+        const char *name;
+        int (*swap)(const char *target, const char *path);
+        const char *why;
+    };
+    const Row rows[] = {
+        {"ForASymbolicLink", &::symlink, "is a symbolic link"},
+        {"ForASecondName", &::link, "is a hard link (2 links)"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = strayShot(QStringLiteral("Snapshots/F2/%1.iksnapshot").arg(QLatin1String(row.name)),
+                                       QStringLiteral("found"), 60);
+        const QStringList found =
+            OrphanShotFiles::find({dataFolder() + QStringLiteral("/Snapshots")}, {}, QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(found.contains(path));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(row.swap(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
+        log().expectWarning(QLatin1String(row.why));
+
+        EXPECT_EQ(OrphanShotFiles::takeBack({path}, roll()), 0);
+
+        EXPECT_EQ(log().count(QStringLiteral("%1 %2; it is not taken in").arg(path, QLatin1String(row.why))), 1);
+        ASSERT_TRUE(QFile::remove(path)); // the next row finds no second name of `elsewhere` here
+    }
+    EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
+}
+
+/// Which store is damaged, and where the shots are after each start that follows.
+struct MadeAnewRow
+{
+    const char *name;
+    bool roll;
+    bool bin;
+    QStringList inRoll; // newest first
+    QStringList inBin;  // newest first
+    int backInRoll;     // files taken into the roll over the starts, one made after the first start among them
+    int backInBin;
+};
+
+class OrphanShotFilesMadeAnewTest : public OrphanShotFilesTest, public testing::WithParamInterface<MadeAnewRow>
+{
+};
+
+// A store made anew lost its records: the shots' files are all that is left of them. With the bin whole, every file
+// that neither store names is the roll's, and the roll takes it back from the start that makes it anew on. A bin made
+// anew takes back every such file older than itself, where the user can put it back: nothing of the bin lands in the
+// roll and nothing is hidden. A file left by a kill after the store was made anew goes to the roll.
+TEST_P(OrphanShotFilesMadeAnewTest, TheShotFilesNoRecordNamesComeBackWhereTheyMayHaveBeen)
+{
+    const MadeAnewRow &row = GetParam();
+    const QStringList files = shotsWithSomeInTheBin(4, 1);
+    MRKOPersistentData::resetShared();
+    QRandomGenerator random(80);
+    QByteArray noise(4096, '\0');
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    if (row.roll) {
+        (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
+        log().expectWarning(QStringLiteral("Unresolved error of the Snapshots store"));
+    }
+    if (row.bin) {
+        (void)writeFile(QDir(home()).relativeFilePath(binPath()), noise);
+        log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
+    }
+
+    QStringList inRoll = row.inRoll;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+        EXPECT_EQ(rollNames(), inRoll);
+        EXPECT_EQ(binNames(), row.inBin);
+        EXPECT_EQ(storedNames(rollPath()), inRoll);
+        EXPECT_EQ(storedNames(binPath()), row.inBin);
+        for (const QString &file : files)
+            EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+        EXPECT_FALSE(log().contains(QStringLiteral("older than the store made anew")));
+        MRKOPersistentData::resetShared();
+        if (start == 0) {
+            (void)strayBeside(files.first(), QStringLiteral("after"));
+            inRoll.prepend(QStringLiteral("after"));
+        }
+    }
+    EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), row.backInRoll) << "each once";
+    EXPECT_EQ(log().count(QStringLiteral("is back in Recently Deleted")), row.backInBin) << "each once";
+}
+
+const QStringList kThree = {QStringLiteral("Snapshot 3"), QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")};
+const std::vector<MadeAnewRow> kMadeAnewRows = {
+    {"Roll", true, false, kThree, {QStringLiteral("Snapshot 4")}, 4, 0},
+    {"Bin", false, true, kThree, {QStringLiteral("Snapshot 4")}, 1, 1},
+    {"Both", true, true, {}, QStringList{QStringLiteral("Snapshot 4")} + kThree, 1, 4},
+};
+INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesMadeAnewTest, testing::ValuesIn(kMadeAnewRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+/// A store's note of when it was made anew, as a wrong clock or damage leaves it.
+struct NoteRow
+{
+    const char *name;
+    bool bin;          // else the roll's
+    const char *value; // an SQL literal
+};
+
+class OrphanShotFilesUntrustedNoteTest : public OrphanShotFilesTest, public testing::WithParamInterface<NoteRow>
+{
+};
+
+// A note of the bin made anew that lies in the future or holds no date cannot tell which files it lost: every file no
+// record names may have been its shot and goes to Recently Deleted, none to the roll and none hidden. That is said
+// once, as the note then reads as made anew at that start, and a file left by a kill after it goes to the roll. The
+// roll's own note does not matter while the bin is whole.
+TEST_P(OrphanShotFilesUntrustedNoteTest, NothingOfTheBinLandsInTheRollAndNothingIsHidden)
+{
+    const NoteRow &row = GetParam();
+    const QStringList files = shotsWithSomeInTheBin(3, 1);
+    MRKOPersistentData::resetShared();
+    // The store made anew: its records gone, the note in their place.
+    (void)sqlite(row.bin ? binPath() : rollPath(),
+                 QStringLiteral("DELETE FROM snap_info; DELETE FROM sequence; INSERT INTO made_anew (date) VALUES "
+                                "(%1);")
+                     .arg(QLatin1String(row.value)));
+    if (row.bin)
+        log().expectWarning(QStringLiteral("is not trusted"));
+
+    const QStringList rollShots = {QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+        EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 3")});
+        EXPECT_EQ(rollNames(), start == 0 ? rollShots : QStringList{QStringLiteral("after")} + rollShots);
+        for (const QString &file : files)
+            EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+        MRKOPersistentData::resetShared();
+        if (start == 0)
+            (void)strayBeside(files.first(), QStringLiteral("after"));
+    }
+    EXPECT_EQ(log().count(QStringLiteral("is not trusted")), row.bin ? 1 : 0) << "said once";
+}
+
+const std::vector<NoteRow> kNoteRows = {
+    {"BinInTheYear2100", true, "4102444800.0"},
+    {"BinAsText", true, "'yesterday'"},
+    {"BinAsData", true, "X'0102'"},
+    {"RollInTheYear2100", false, "4102444800.0"},
+};
+INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesUntrustedNoteTest, testing::ValuesIn(kNoteRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

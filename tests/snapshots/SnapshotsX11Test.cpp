@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -458,38 +459,131 @@ TEST_F(SnapshotsX11Test, AfterASearchOrARenameTheSingleKeysReachTheToolBarAtOnce
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info;")), QStringList{QStringLiteral("Board")});
 }
 
-// Three shots, the third moved to the bin, and then the bin's store damaged: the start that makes the bin anew takes
-// nothing back, and no start after it takes the binned shot into the roll; its file stays where it is.
-TEST_F(SnapshotsX11Test, AShotInABinMadeAnewNeverLandsInTheRoll)
-{
-    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
-    (void)MRKOUtils::userDefaults().flush();
-    startAndTakeShots(3);
-    terminate();
-    // To the bin, as the panel's Backspace does it.
-    MRKOPersistentData &roll = MRKOPersistentData::sharedData();
-    ASSERT_EQ(roll.items().size(), 3u);
-    const std::shared_ptr<SnapInfo> third = roll.items().front();
-    ASSERT_EQ(third->name(), QStringLiteral("Snapshot 3"));
-    const QString binned = third->snapshotFileURL();
-    ASSERT_TRUE(roll.moveSnapshotToTrash(third));
-    roll.finalizeMoveToTrashOrPutBack();
-    MRKOPersistentData::resetShared();
-    ASSERT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("1")});
-    (void)writeFile(QDir(home()).relativeFilePath(binPath()), QByteArray(4096, 'x')); // damaged
+namespace {
 
-    start(); // makes the bin anew
-    terminate();
-    EXPECT_TRUE(m_output.contains("is damaged and was moved to")) << m_output.constData();
-    for (int later = 0; later < 2; ++later) {
-        SCOPED_TRACE(later);
+const QStringList kRollShots = {QStringLiteral("Snapshot 3"), QStringLiteral("Snapshot 2"),
+                                QStringLiteral("Snapshot 1")};
+
+} // namespace
+
+// The program with shots in its roll and one in the bin, whose stores are then damaged or changed between its starts.
+class SnapshotsStoresX11Test : public SnapshotsX11Test
+{
+protected:
+    /// Takes `count` shots with the program, then moves the newest to the bin as the panel's Backspace does it.
+    void shotsAndTheNewestInTheBin(int count)
+    {
+        MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+        (void)MRKOUtils::userDefaults().flush();
+        startAndTakeShots(count);
+        terminate();
+        MRKOPersistentData &roll = MRKOPersistentData::sharedData();
+        ASSERT_EQ(roll.items().size(), size_t(count));
+        const std::shared_ptr<SnapInfo> newest = roll.items().front();
+        ASSERT_EQ(newest->name(), QStringLiteral("Snapshot %1").arg(count));
+        ASSERT_TRUE(roll.moveSnapshotToTrash(newest));
+        roll.finalizeMoveToTrashOrPutBack();
+        MRKOPersistentData::resetShared();
+        ASSERT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot %1").arg(count)});
+        for (const QString &row : sqlite(rollPath(), QStringLiteral("SELECT s.parent_folder || '/' || s.foldername || "
+                                                                    "'/' || i.filename FROM snap_info i JOIN sequence "
+                                                                    "s ON s.id = i.sequence_id;")) +
+                                      sqlite(binPath(), QStringLiteral("SELECT s.parent_folder || '/' || "
+                                                                       "s.foldername || '/' || i.filename FROM "
+                                                                       "snap_info i JOIN sequence s ON s.id = "
+                                                                       "i.sequence_id;")))
+            m_files.append(dataFolder() + QLatin1Char('/') + row + QStringLiteral(".iksnapshot"));
+        ASSERT_EQ(m_files.size(), count);
+    }
+    /// The names of a store's records, newest sequence first, as the sqlite3 shell reads them.
+    static QStringList storedNames(const QString &store)
+    {
+        return sqlite(store, QStringLiteral("SELECT i.name FROM snap_info i JOIN sequence s ON s.id = i.sequence_id "
+                                            "ORDER BY s.date DESC, i.position;"));
+    }
+    /// Every shot's file is where it was.
+    void expectEveryFileKept()
+    {
+        for (const QString &file : std::as_const(m_files))
+            EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+    }
+
+    QStringList m_files;
+};
+
+/// Which store's file is replaced by random bytes.
+struct DamagedStoreRow
+{
+    const char *name;
+    bool roll; // else the bin's
+};
+
+class SnapshotsDamagedStoreX11Test : public SnapshotsStoresX11Test, public testing::WithParamInterface<DamagedStoreRow>
+{
+};
+
+// Three shots in the roll, one in the bin, and one store's file then random bytes. The start that finds it moves it
+// aside and keeps every shot's file, and from then on every start shows the three shots in the roll and the fourth in
+// Recently Deleted: with the bin whole, what no record names is the roll's; a bin made anew takes back what it lost.
+TEST_P(SnapshotsDamagedStoreX11Test, EveryShotComesBackWhereItWasAndStays)
+{
+    const DamagedStoreRow &row = GetParam();
+    shotsAndTheNewestInTheBin(4);
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(80).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    (void)writeFile(QDir(home()).relativeFilePath(row.roll ? rollPath() : binPath()), noise);
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
         start();
         terminate();
 
-        EXPECT_FALSE(m_output.contains("is back in the roll")) << m_output.constData();
-        EXPECT_TRUE(m_output.contains("older than the store made anew")) << m_output.constData();
-        EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
-                  (QStringList{QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")}));
-        EXPECT_TRUE(QFileInfo::exists(binned));
+        EXPECT_EQ(m_output.contains("is damaged and was moved to"), run == 0) << m_output.constData();
+        EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+        EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
+        // Taken back once, by the start that made the store anew.
+        EXPECT_EQ(m_output.count("is back in the roll"), run == 0 && row.roll ? 3 : 0) << m_output.constData();
+        EXPECT_EQ(m_output.count("is back in Recently Deleted"), run == 0 && !row.roll ? 1 : 0) << m_output.constData();
+        expectEveryFileKept();
     }
 }
+INSTANTIATE_TEST_SUITE_P(All, SnapshotsDamagedStoreX11Test,
+                         testing::ValuesIn(std::vector<DamagedStoreRow>{{"Sequences", true}, {"Trash", false}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+/// A note of when the bin was made anew, as a wrong clock or damage leaves it: an SQL literal.
+struct UntrustedNoteRow
+{
+    const char *name;
+    const char *value;
+};
+
+class SnapshotsUntrustedNoteX11Test : public SnapshotsStoresX11Test,
+                                      public testing::WithParamInterface<UntrustedNoteRow>
+{
+};
+
+// The bin made anew with a note dated in the future, or holding no date, cannot tell what it lost: the shot it lost
+// comes back to Recently Deleted, never to the roll and never hidden, and the note is said to be untrusted once.
+TEST_P(SnapshotsUntrustedNoteX11Test, TheBinsLostShotComesBackToRecentlyDeleted)
+{
+    shotsAndTheNewestInTheBin(4);
+    (void)sqlite(binPath(), QStringLiteral("DELETE FROM snap_info; DELETE FROM sequence; INSERT INTO made_anew (date) "
+                                           "VALUES (%1);")
+                                .arg(QLatin1String(GetParam().value)));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        terminate();
+
+        EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+        EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
+        EXPECT_EQ(m_output.count("is not trusted"), run == 0 ? 1 : 0) << m_output.constData();
+        expectEveryFileKept();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(All, SnapshotsUntrustedNoteX11Test,
+                         testing::ValuesIn(std::vector<UntrustedNoteRow>{{"InTheYear2100", "4102444800.0"},
+                                                                         {"OfText", "'yesterday'"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
