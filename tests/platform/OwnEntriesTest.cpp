@@ -85,9 +85,10 @@ TEST_F(OwnEntriesTest, ReadsOnlyTheUsersOwnFileWithOneNameThroughOneDescriptor)
         QFile file(home.filePath(QLatin1String(name)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_EQ(file.write(bytes), bytes.size());
-        file.close();
+        EXPECT_TRUE(file.flush()); // before the date, which a later write would change
         EXPECT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC),
                                      QFileDevice::FileModificationTime));
+        file.close();
         return file.fileName();
     };
     const QString own = make("own");

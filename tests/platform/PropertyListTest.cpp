@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 using platform::PropertyList;
@@ -382,6 +383,11 @@ struct DateRow
     const char *name;
     const char *iso; // UTC, to the millisecond
 };
+
+void PrintTo(const DateRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 const std::vector<DateRow> kDateRows = {
     {"UnixEpochWithFraction", "1970-01-01T00:00:00.123"},

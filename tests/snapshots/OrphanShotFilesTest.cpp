@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -329,7 +330,7 @@ TEST_F(OrphanShotFilesTest, AShotFileWithASecondLinkOrSwappedForOneAfterItWasFou
 
     ASSERT_NE(roll().managedObjectContext(), nullptr);
 
-    EXPECT_TRUE(roll().arrayForSequenceType(0)->empty()) << "nothing taken in";
+    EXPECT_TRUE(rollNames().isEmpty()) << "nothing taken in";
     EXPECT_EQ(log().count(QStringLiteral("is a hard link (2 links); it is not taken in")), 1);
     EXPECT_EQ(bytes(linked), bytes(elsewhere)) << "left as it is";
     ASSERT_TRUE(QFile::remove(linked));
@@ -375,6 +376,11 @@ struct MadeAnewRow
     int backInRoll;     // files taken into the roll over the starts, one made after the first start among them
     int backInBin;
 };
+
+void PrintTo(const MadeAnewRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class OrphanShotFilesMadeAnewTest : public OrphanShotFilesTest, public testing::WithParamInterface<MadeAnewRow>
 {
@@ -439,6 +445,11 @@ struct NoteRow
     bool bin;          // else the roll's
     const char *value; // an SQL literal
 };
+
+void PrintTo(const NoteRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class OrphanShotFilesUntrustedNoteTest : public OrphanShotFilesTest, public testing::WithParamInterface<NoteRow>
 {

@@ -5,7 +5,9 @@
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotsFixture.h"
+#include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
 #include "tests/support/PythonReader.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <ostream>
 
 namespace {
 
@@ -97,7 +101,8 @@ protected:
         QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
         m_program.start(QStringLiteral(INKORA_PROGRAM), {});
         ASSERT_TRUE(m_program.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 30000))
+            << m_output.constData();
     }
     /// The mapped windows of the program with exactly this frame (root coordinates, y down).
     [[nodiscard]] bool shows(const QRect &frame)
@@ -470,6 +475,37 @@ const QStringList kRollShots = {QStringLiteral("Snapshot 3"), QStringLiteral("Sn
 class SnapshotsStoresX11Test : public SnapshotsX11Test
 {
 protected:
+    void SetUp() override
+    {
+        SnapshotsX11Test::SetUp();
+        // On a bus of its own, where the test reads what the program shows.
+        ASSERT_TRUE(m_bus.isRunning());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        AccessibleTexts::prepareProgramEnvironment(environment);
+        m_program.setProcessEnvironment(environment);
+    }
+    /// Starts the program; where it is to tell at once that a store was damaged, waits until it shows `told` and
+    /// answers OK, as its user would, before its launch goes on.
+    void startAnswering(const QString &told)
+    {
+        if (told.isEmpty()) {
+            start();
+            return;
+        }
+        m_output.clear();
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
+        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        AccessibleTexts texts(m_bus.address());
+        const qint64 pid = m_program.processId();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
+        ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
+            << m_output.constData();
+    }
     /// Takes `count` shots with the program, then moves the newest to the bin as the panel's Backspace does it.
     void shotsAndTheNewestInTheBin(int count)
     {
@@ -508,6 +544,7 @@ protected:
             EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
     }
 
+    PrivateBus m_bus;
     QStringList m_files;
 };
 
@@ -517,6 +554,11 @@ struct DamagedStoreRow
     const char *name;
     bool roll; // else the bin's
 };
+
+void PrintTo(const DamagedStoreRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class SnapshotsDamagedStoreX11Test : public SnapshotsStoresX11Test, public testing::WithParamInterface<DamagedStoreRow>
 {
@@ -535,10 +577,11 @@ TEST_P(SnapshotsDamagedStoreX11Test, EveryShotComesBackWhereItWasAndStays)
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        start();
+        // A damaged roll is told as the program starts; the bin's once it is first used.
+        startAnswering(run == 0 && row.roll ? QStringLiteral("is damaged and was moved to") : QString());
         terminate();
 
-        EXPECT_EQ(m_output.contains("is damaged and was moved to"), run == 0) << m_output.constData();
+        EXPECT_EQ(m_output.contains("Unresolved error of the"), run == 0) << m_output.constData();
         EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
         EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
         // Taken back once, by the start that made the store anew.
@@ -557,6 +600,11 @@ struct UntrustedNoteRow
     const char *name;
     const char *value;
 };
+
+void PrintTo(const UntrustedNoteRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class SnapshotsUntrustedNoteX11Test : public SnapshotsStoresX11Test,
                                       public testing::WithParamInterface<UntrustedNoteRow>

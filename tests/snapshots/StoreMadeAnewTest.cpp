@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using inkora::StoreMadeAnew;
@@ -20,6 +21,11 @@ struct Row
     const char *rows;  // SQL literals of the notes, comma-separated; null: a store without the table
     qint64 expectedMs; // since 1970; 0: never made anew, -1: made anew now
 };
+
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
