@@ -91,7 +91,7 @@ QDateTime StoreMadeAnew::lastDate(sqlite3 *db, const QString &schema, const QDat
                                               : QStringLiteral("holds \"%1\" where a date belongs")
                                                     .arg(QString::fromUtf8(held.left(40)).toHtmlEscaped());
         } else if (number && date > now && untrusted.isEmpty()) {
-            untrusted = QStringLiteral("is dated %1, after now").arg(date.toString(Qt::ISODateWithMs));
+            untrusted = QStringLiteral("is dated %1, which is after now").arg(date.toString(Qt::ISODateWithMs));
         }
         if (number && (!last.isValid() || date > last))
             last = date;
@@ -103,12 +103,11 @@ QDateTime StoreMadeAnew::lastDate(sqlite3 *db, const QString &schema, const QDat
         return last;
     const bool replaced = replaceWithNow(db, schema, now);
     qCWarning(lcSnapshots).noquote()
-        << QStringLiteral(
-               "StoreMadeAnew: the %1 store's note of when it was made anew %2 and is not trusted; it counts "
-               "as made anew now (%3)%4")
+        << QStringLiteral("StoreMadeAnew: the %1 store's note of when it was made anew %2, so it is not trusted: the "
+                          "store counts as made anew now (%3)%4")
                .arg(storeName(schema), untrusted, now.toString(Qt::ISODateWithMs),
-                    replaced ? QStringLiteral(", and the note says so from now on")
-                             : QStringLiteral(" at this start, as the note cannot be written"));
+                    replaced ? QStringLiteral(", and its note says so from now on")
+                             : QStringLiteral(" at this start, as its note cannot be written"));
     return now;
 }
 

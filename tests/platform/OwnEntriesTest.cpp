@@ -126,7 +126,7 @@ TEST_F(OwnEntriesTest, ReadsOnlyTheUsersOwnFileWithOneNameThroughOneDescriptor)
         QString why;
         const std::optional<platform::OwnFile> file =
             platform::readOwnFile(home.filePath(QLatin1String(row.name)), row.limit, &why);
-        EXPECT_EQ(why, QLatin1String(row.why));
+        EXPECT_EQ(why.toStdString(), row.why);
         ASSERT_EQ(file.has_value(), why.isEmpty());
         if (file) {
             EXPECT_EQ(file->data, bytes);
