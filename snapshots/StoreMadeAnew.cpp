@@ -31,6 +31,17 @@ QString storeName(const QString &schema)
     return schema == QLatin1String("main") ? QStringLiteral("Snapshots") : QStringLiteral("Trash");
 }
 
+/// The start of a text that is no date, on one line.
+QString shown(const QByteArray &text)
+{
+    QString line = QString::fromUtf8(text.left(40));
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return line;
+}
+
 /// The rows replaced by one of `now`; false when they could not be.
 bool replaceWithNow(sqlite3 *db, const QString &schema, const QDateTime &now)
 {
@@ -88,8 +99,7 @@ QDateTime StoreMadeAnew::lastDate(sqlite3 *db, const QString &schema, const QDat
             untrusted = type == SQLITE_BLOB
                             ? QStringLiteral("holds %1 bytes of data where a date belongs").arg(held.size())
                         : type == SQLITE_NULL ? QStringLiteral("holds nothing where a date belongs")
-                                              : QStringLiteral("holds \"%1\" where a date belongs")
-                                                    .arg(QString::fromUtf8(held.left(40)).toHtmlEscaped());
+                                              : QStringLiteral("holds \"%1\" where a date belongs").arg(shown(held));
         } else if (number && date > now && untrusted.isEmpty()) {
             untrusted = QStringLiteral("is dated %1, which is after now").arg(date.toString(Qt::ISODateWithMs));
         }
