@@ -293,9 +293,15 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
     (void)inkora::RemovedShotFiles::note(removals);
     inkora::BinFileWork &work = inkora::BinFileWork::shared();
     if (async) {
-        work.async([files = caches.files](const auto &) { deleteFiles(files); });
+        work.async([files = caches.files](const auto &givenUp) {
+            if (!givenUp())
+                deleteFiles(files);
+        });
         work.carryOut(removals);
-        work.async([folders = caches.folders](const auto &) { removeFoldersIfEmpty(folders); });
+        work.async([folders = caches.folders](const auto &givenUp) {
+            if (!givenUp())
+                removeFoldersIfEmpty(folders);
+        });
     } else {
         work.waitForThread();
         deleteFiles(caches.files);
@@ -354,10 +360,16 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
     // its shot back into the bin.
     (void)inkora::RemovedShotFiles::note(files);
     inkora::BinFileWork &work = inkora::BinFileWork::shared();
-    work.async([files = caches.files](const auto &) { deleteFiles(files); });
+    work.async([files = caches.files](const auto &givenUp) {
+        if (!givenUp())
+            deleteFiles(files);
+    });
     work.carryOut(files, doomed);
     // A file that could not go keeps its folder.
-    work.async([folders = caches.folders](const auto &) { removeFoldersIfEmpty(folders); });
+    work.async([folders = caches.folders](const auto &givenUp) {
+        if (!givenUp())
+            removeFoldersIfEmpty(folders);
+    });
     forget(doomed);
 }
 

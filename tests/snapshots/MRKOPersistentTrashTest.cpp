@@ -253,10 +253,10 @@ TEST_F(MRKOPersistentTrashTest, ShotsTheTrashRefusesStayInRecentlyDeletedAndTheU
 {
     const auto infos = addShots(3);
     infos[0]->setName(QStringLiteral("Board"));
-    moveToBin(infos[0]);
-    moveToBin(infos[1]);
     const QString board = infos[0]->snapshotFileURL();
     const QString second = infos[1]->snapshotFileURL();
+    moveToBin(infos[0]);
+    moveToBin(infos[1]);
     const auto shown = [this] {
         QStringList names;
         for (const std::shared_ptr<Sequence> &sequence : bin().sequences())

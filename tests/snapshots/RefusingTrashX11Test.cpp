@@ -161,13 +161,14 @@ TEST_F(RefusingTrashX11Test, AMoveToTheBinThatTheTrashRefusesKeepsTheShotAndTheQ
         [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
         << m_output.constData();
     ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QLatin1String(kTold)); }, 30000)) << "the user is told\n"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QLatin1String(kTold)); }, 30000)) << "the user is told\n"
                                                                                                 << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("is no folder"))) << "and why";
     EXPECT_EQ(binCount(), QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo::exists(file));
 
     const qint64 took = terminate();
+    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
     std::printf("the quit with a refusing trash took %lld ms\n", static_cast<long long>(took));
     EXPECT_TRUE(m_output.contains("applicationWillTerminate: settings saved")) << m_output.constData();
     EXPECT_EQ(binCount(), QStringLiteral("1"));

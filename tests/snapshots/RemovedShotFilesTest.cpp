@@ -3,6 +3,7 @@
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
+#include "snapshots/MRKOSnapshot.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -142,7 +143,8 @@ TEST_F(RemovedShotFilesTest, AShotFileTakenBackOutOfTheTrashIsNotTrashedAgain)
 
     EXPECT_TRUE(QFileInfo::exists(place));
     EXPECT_TRUE(QDir(trash() + QStringLiteral("/files")).isEmpty());
-    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("restored"), QStringLiteral("kept")}));
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("kept"), QStringLiteral("restored")}))
+        << "back at its place by date";
 }
 
 // A kill after the records of shots sent to the trash went, before their files did, leaves the files listed. The next
