@@ -112,8 +112,10 @@ protected:
         }
         return false;
     }
+    /// Shows the overlay, and the panel over it.
     void openPanel()
     {
+        showAndDraw(m_program, m_output);
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panelShows(); }, 30000)) << "the panel opens\n"
                                                                           << m_output.constData();
