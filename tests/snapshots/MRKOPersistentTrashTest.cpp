@@ -257,7 +257,7 @@ TEST_F(MRKOPersistentTrashTest, ShotsTheTrashRefusesStayInRecentlyDeletedAndTheU
     const QString second = infos[1]->snapshotFileURL();
     moveToBin(infos[0]);
     moveToBin(infos[1]);
-    const auto shown = [this] {
+    const auto shown = [] {
         QStringList names;
         for (const std::shared_ptr<Sequence> &sequence : bin().sequences())
             names << sequence->firstInfoName();
