@@ -32,6 +32,7 @@
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "shortcuts/KQShortCutMonitor.h"
+#include "snapshots/BinFileWork.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshotManager.h"
@@ -44,10 +45,15 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include <chrono>
+
 namespace {
 
 // The launch completes once per process, whichever path gets there first.
 bool s_launchCompleted = false;
+
+// How long the quit waits for our own background work.
+constexpr std::chrono::seconds kBackgroundWorkAtQuit{3};
 
 // Turns the program's own modifier key presses into flags-changed events, passing every event on.
 class LocalFlagsMonitor final : public QObject
@@ -481,15 +487,18 @@ void LaunchSequence::applicationWillTerminate()
         MRKOPersistentData::sharedData().saveAtQuit();
         MRKOPersistentTrash::sharedTrash().saveAction();
     }
-    // Nothing of the stores' files is left half done.
-    if (MRKOSnapshotManager::isMade()) {
-        MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
-        MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWrites();
-    }
+    // Our own background work gets a few seconds; the removals not done by then are listed and finished at the next
+    // start, and the drawings still being written are written as the process ends.
+    const auto deadline = std::chrono::steady_clock::now() + kBackgroundWorkAtQuit;
+    inkora::BinFileWork::finishAtQuit(deadline);
+    if (MRKOSnapshotManager::isMade() &&
+        !MRKOSnapshotManager::sharedSnapshotManager().waitForBackupWritesUntil(deadline))
+        qCWarning(lcApp) << "applicationWillTerminate: the drawings are still being written; the quit goes on";
     // Settings changes wait a moment before they are written; none may be lost by quitting.
     if (inkora::LaunchNotices::saveSettingsAtQuit())
         qCInfo(lcApp) << "applicationWillTerminate: settings saved";
     qCInfo(lcApp) << "applicationWillTerminate: done";
+    inkora::setQuitWorkDone();
 }
 
 } // namespace inkora

@@ -311,6 +311,15 @@ void DispatchQueue::after(double seconds, Block block)
     RunLoop::main().schedule(seconds, [this, block = std::move(block)]() mutable { async(std::move(block)); });
 }
 
+bool waitForQueueUntil(DispatchQueue &queue, std::chrono::steady_clock::time_point deadline)
+{
+    // Shared with the block: it may run after this wait has given up.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    queue.async([reached] { reached->set_value(); });
+    return done.wait_until(deadline) == std::future_status::ready;
+}
+
 void drainMainQueue()
 {
     mainQueue().drain();

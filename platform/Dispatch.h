@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     void after(double seconds, Block block);
 };
 
+/// Waits until the blocks queued on `queue` so far have run, or until `deadline`; false when time ran out, and they
+/// go on running. Never from the queue's own thread, nor for the main queue.
+[[nodiscard]] bool waitForQueueUntil(DispatchQueue &queue, std::chrono::steady_clock::time_point deadline);
 /// Runs every block queued on the main queue, including blocks queued while draining. Main thread only.
 void drainMainQueue();
 /// Waits until the global queue has run every block, running the main queue meanwhile (a block may wait for it), so

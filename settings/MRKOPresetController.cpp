@@ -11,6 +11,7 @@
 #include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
+#include "platform/TrashMove.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSavePresetPopover.h"
 #include "settings/SettingsPresetCheck.h"
@@ -328,9 +329,11 @@ void MRKOPresetController::importPresets(QAction *)
 void MRKOPresetController::removePreset(QAction *item)
 {
     const QString path = fileOfParentItem(item);
-    if (path.isEmpty() || !QFile::moveToTrash(path))
-        qCWarning(lcSettings).noquote() << QStringLiteral("removePreset: \"%1\" couldn't be moved to the %2")
-                                               .arg(QFileInfo(path).fileName(), MRKOUtils::moveToBinName().mid(8));
+    const platform::TrashMove move = platform::TrashMove::move(path);
+    if (!move.isMoved())
+        qCWarning(lcSettings).noquote() << QStringLiteral("removePreset: \"%1\" couldn't be moved to the %2: %3")
+                                               .arg(QFileInfo(path).fileName(), MRKOUtils::moveToBinName().mid(8),
+                                                    move.failure);
     updatePresetsMenu();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Popover.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
+#include "platform/TrashMove.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 
@@ -321,9 +322,9 @@ void MRKOShortcutPresetController::removePreset(QAction *item)
 {
     const QString file = presetFileOfItem(item);
     if (!file.isEmpty()) {
-        QFile preset(QDir(MRKOUtils::shortcutPresetsDir()).filePath(file));
-        if (!preset.moveToTrash())
-            logError(preset.errorString());
+        const QString path = QDir(MRKOUtils::shortcutPresetsDir()).filePath(file);
+        if (const platform::TrashMove move = platform::TrashMove::move(path); !move.isMoved())
+            logError(QStringLiteral("removePreset: \"%1\" couldn't be moved to the trash: %2").arg(file, move.failure));
     }
     updatePresetsMenu();
 }

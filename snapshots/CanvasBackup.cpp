@@ -170,6 +170,12 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
 {
     if (!inkora::snapshotsShell().wantsToSaveAndLoad())
         return false;
+    // An autosave still queued must not land after this write: it waits for them, and goes behind them when they
+    // hold the disk for longer.
+    const bool here = now && waitForWritesUntil(std::chrono::steady_clock::now() + kWaitForEarlierWrites);
+    if (now && !here)
+        qCWarning(lcSnapshots) << "saveCanvasToDocuments: earlier writes of the drawings take long; this one is "
+                                  "written after them, in the background";
     KeptDrawingFiles::Save save;
     save.folder = MRKOUtils::appDocumentsDir();
     std::set<quint32> shown;
@@ -181,9 +187,9 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
         }
         // Copies in the background: the drawings go on changing on this thread while the copy is written.
         std::shared_ptr<MRKOSnapshot> shot =
-            now ? canvas.draw->currentSnapshot()
-                : MRKOSnapshot::snapshotWithLayers(canvas.draw->snapshots().activeLayersCopy(), QImage(),
-                                                   canvas.draw->bounds(), canvas.draw->index());
+            here ? canvas.draw->currentSnapshot()
+                 : MRKOSnapshot::snapshotWithLayers(canvas.draw->snapshots().activeLayersCopy(), QImage(),
+                                                    canvas.draw->bounds(), canvas.draw->index());
         shot->setDisplayNumber(canvas.display);
         save.writes.push_back(std::move(shot));
     }
@@ -199,19 +205,21 @@ bool CanvasBackup::saveCanvasToDocuments(bool now)
     for (const std::shared_ptr<MRKOSnapshot> &shot : save.writes)
         m_unreadable.remove(QDir(save.folder).filePath(KeptDrawingFiles::fileNameForDisplay(*shot->displayNumber())));
     const auto write = [save] { KeptDrawingFiles::save(save); };
-    if (now) {
-        // An autosave still queued must not land after this one.
-        waitForWrites();
+    if (here)
         write();
-    } else {
+    else
         m_writes->async(write);
-    }
     return true;
 }
 
 void CanvasBackup::waitForWrites()
 {
     m_writes->sync([] {});
+}
+
+bool CanvasBackup::waitForWritesUntil(std::chrono::steady_clock::time_point deadline)
+{
+    return platform::waitForQueueUntil(*m_writes, deadline);
 }
 
 } // namespace inkora

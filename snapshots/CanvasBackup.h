@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +26,9 @@ namespace inkora {
 class CanvasBackup final
 {
 public:
+    /// How long a write of `saveCanvasToDocuments` waits for the autosaves before it; 3 s.
+    static constexpr std::chrono::seconds kWaitForEarlierWrites{3};
+
     CanvasBackup();
     ~CanvasBackup();
     CanvasBackup(const CanvasBackup &) = delete;
@@ -39,11 +43,13 @@ public:
     /// At launch: the Documents files, those of displays not there now included, are noted, not read.
     void loadCanvasFromDocumentsIfNeeded();
     /// Writes every display's drawings, those kept for a display that is away included, and removes the file of a
-    /// display without any; with `now` before returning, else in the background. False when saving and loading is
-    /// not wanted.
+    /// display without any; with `now` before returning, unless the writes before it take longer than
+    /// `kWaitForEarlierWrites`, else in the background. False when saving and loading is not wanted.
     bool saveCanvasToDocuments(bool now);
     /// Waits for the background writes queued so far.
     void waitForWrites();
+    /// Waits for them until `deadline` at most; false when time ran out, and they go on.
+    [[nodiscard]] bool waitForWritesUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
     /// Reads the kept files of the displays there now into the kept snapshots; a position file gives way, unread, to

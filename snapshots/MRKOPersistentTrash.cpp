@@ -3,8 +3,8 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Alerts.h"
-#include "platform/Dispatch.h"
 #include "platform/Services.h"
+#include "snapshots/BinFileWork.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
@@ -29,13 +29,17 @@ void removeFolderIfEmpty(const QString &path)
         qCInfo(lcSnapshots) << "removeSequences: the folder keeps files that are not the bin's:" << path;
 }
 
-void deleteFiles(const MRKOPersistentTrash::CleanUpURLs &urls)
+void deleteFiles(const std::vector<QStringList> &files)
 {
-    for (const QStringList &group : urls.files) {
+    for (const QStringList &group : files) {
         for (const QString &path : group)
             MRKOUtils::removeContentAtURLIfNeeded(path);
     }
-    for (const QString &folder : urls.folders)
+}
+
+void removeFoldersIfEmpty(const QStringList &folders)
+{
+    for (const QString &folder : folders)
         removeFolderIfEmpty(folder);
 }
 
@@ -58,12 +62,12 @@ void MRKOPersistentTrash::resetShared()
 {
     if (!s_sharedSlot || !*s_sharedSlot)
         return;
-    (*s_sharedSlot)->m_deletions->sync([] {});
+    // Shots the trash refused come back at the next turn, into the bin of that moment.
+    inkora::BinFileWork::shared().waitForThread();
     s_sharedSlot->reset();
 }
 
 MRKOPersistentTrash::MRKOPersistentTrash()
-    : m_deletions(platform::DispatchQueue::createSerial(QStringLiteral("com.Inkora.Inkora.trash-files")))
 {
     loadData();
 }
@@ -210,8 +214,9 @@ void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSe
 {
     if (!binSequence || std::find(m_sequences.begin(), m_sequences.end(), binSequence) == m_sequences.end())
         return;
-    // A deletion still queued must not take files from under the shot coming back.
-    waitForFileDeletions();
+    // A deletion still queued must not take files from under the shot coming back. Shots the trash refused come back
+    // at the next turn: the browser is in the middle of its put-back.
+    inkora::BinFileWork::shared().waitForThread();
     std::shared_ptr<Sequence> live = existingSequenceForTrashSequence(*binSequence);
     const bool adding = !live;
     if (!live)
@@ -271,28 +276,40 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
     std::set<const Sequence *> leaving;
     for (const std::shared_ptr<Sequence> &sequence : doomed)
         leaving.insert(sequence.get());
-    CleanUpURLs urls;
+    CleanUpURLs caches;
     std::vector<inkora::RemovedShotFiles::Removal> removals;
     // Only folders that no sequence kept by either store names any more.
     for (const std::shared_ptr<Sequence> &sequence : doomed) {
         for (const std::shared_ptr<SnapInfo> &info : sequence->snapInfos().objects())
             removals.push_back({info->snapshotFileURL(), {}});
-        CleanUpURLs one = cleanUpURLsForSequence(*sequence, true, leaving);
-        urls.files.insert(urls.files.end(), one.files.begin(), one.files.end());
+        CleanUpURLs one = cleanUpURLsForSequence(*sequence, false, leaving);
+        caches.files.insert(caches.files.end(), one.files.begin(), one.files.end());
         for (const QString &folder : std::as_const(one.folders)) {
-            if (!urls.folders.contains(folder))
-                urls.folders.append(folder);
+            if (!caches.folders.contains(folder))
+                caches.folders.append(folder);
         }
     }
     // Listed before the records go: a kill before the files do must not bring them back.
     (void)inkora::RemovedShotFiles::note(removals);
-    if (!urls.files.empty() || !urls.folders.isEmpty()) {
-        if (async) {
-            m_deletions->async([urls] { deleteFiles(urls); });
-        } else {
-            waitForFileDeletions();
-            deleteFiles(urls);
+    inkora::BinFileWork &work = inkora::BinFileWork::shared();
+    if (async) {
+        work.async([files = caches.files](const auto &givenUp) {
+            if (!givenUp())
+                deleteFiles(files);
+        });
+        work.carryOut(removals);
+        work.async([folders = caches.folders](const auto &givenUp) {
+            if (!givenUp())
+                removeFoldersIfEmpty(folders);
+        });
+    } else {
+        work.waitForThread();
+        deleteFiles(caches.files);
+        for (const inkora::RemovedShotFiles::Removal &removal : removals) {
+            if (inkora::RemovedShotFiles::carryOut(removal).kind == inkora::RemovedShotFiles::Outcome::Kind::Done)
+                inkora::RemovedShotFiles::drop(removal.path);
         }
+        removeFoldersIfEmpty(caches.folders);
     }
     forget(doomed);
 }
@@ -339,18 +356,19 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
                 files.push_back({path, name});
         }
     }
-    // Listed before the records go: a file the trash refuses, or a kill, must not bring the shot back.
+    // Listed before the records go: a kill must not bring the shot back into the roll. A file the trash refuses brings
+    // its shot back into the bin.
     (void)inkora::RemovedShotFiles::note(files);
-    m_deletions->async([caches, files] {
-        for (const QStringList &group : caches.files) {
-            for (const QString &path : group)
-                MRKOUtils::removeContentAtURLIfNeeded(path);
-        }
-        for (const inkora::RemovedShotFiles::Removal &file : files)
-            inkora::RemovedShotFiles::carryOut(file);
-        // A file that could not go keeps its folder.
-        for (const QString &folder : caches.folders)
-            removeFolderIfEmpty(folder);
+    inkora::BinFileWork &work = inkora::BinFileWork::shared();
+    work.async([files = caches.files](const auto &givenUp) {
+        if (!givenUp())
+            deleteFiles(files);
+    });
+    work.carryOut(files, doomed);
+    // A file that could not go keeps its folder.
+    work.async([folders = caches.folders](const auto &givenUp) {
+        if (!givenUp())
+            removeFoldersIfEmpty(folders);
     });
     forget(doomed);
 }
@@ -367,5 +385,5 @@ bool MRKOPersistentTrash::applicationShouldTerminate()
 
 void MRKOPersistentTrash::waitForFileDeletions()
 {
-    m_deletions->sync([] {});
+    inkora::BinFileWork::shared().wait();
 }

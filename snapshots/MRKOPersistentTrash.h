@@ -13,14 +13,12 @@ class SnapInfo;
 namespace inkora {
 class StoreContext;
 }
-namespace platform {
-class DispatchQueue;
-}
 
 /// The bin (Recently Deleted): "Trash.db", attached to the roll's connection. Each deleted shot sits in a bin
 /// sequence of its own that copies its live sequence, pointing at the same files, which stay where they are until the
-/// shot is removed for good or moved to the system's trash. File deletions run in order on one serial queue that is
-/// drained before a put-back and at quit. One instance; main thread only.
+/// shot is removed for good or moved to the system's trash. File deletions run in order on the bin's file work
+/// (BinFileWork), which is waited for before a put-back and, for a few seconds, at quit. One instance; main thread
+/// only.
 class MRKOPersistentTrash final
 {
 public:
@@ -63,7 +61,8 @@ public:
     void removeSequence(const std::shared_ptr<Sequence> &binSequence);
     /// With `async` NO the files are deleted before it returns.
     void removeAllSequencesAsync(bool async);
-    /// The shots' files go to the system's trash under their names; the records are removed and saved.
+    /// The shots' files go to the system's trash under their names; the records are removed and saved. A shot whose
+    /// file the trash refuses comes back into the bin, and the user is told.
     void moveSequencesAtIndexesToBin(const std::set<size_t> &indexes);
 
     /// Drops the records' snapshots from the cache. Folders are listed only when no live sequence and no bin
@@ -81,7 +80,7 @@ public:
 
     bool saveAction();
     [[nodiscard]] bool applicationShouldTerminate();
-    /// Waits until every file deletion asked for so far has run.
+    /// Waits until every file deletion asked for so far has run, and the shots the trash refused are back.
     void waitForFileDeletions();
 
 private:
@@ -92,5 +91,4 @@ private:
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
     std::vector<std::shared_ptr<Sequence>> m_sequences;
-    std::shared_ptr<platform::DispatchQueue> m_deletions;
 };

@@ -817,8 +817,9 @@ void MRKOSnapshotManager::removeItemsFromFilteredIfNeeded(const inkora::ItemInde
 void MRKOSnapshotManager::cleanUpTrashIfNeeded()
 {
     MRKOPersistentTrash &trash = MRKOPersistentTrash::sharedTrash();
+    // In the background: the quit waits for it a few seconds, and the next start finishes what is left.
     if (trash.hasObjects())
-        trash.removeAllSequencesAsync(false);
+        trash.removeAllSequencesAsync(true);
 }
 
 void MRKOSnapshotManager::cleanUpUndoForItemAtIndex(qint64 index)
@@ -947,6 +948,11 @@ void MRKOSnapshotManager::loadCanvasFromDocumentsIfNeeded()
 void MRKOSnapshotManager::waitForBackupWrites()
 {
     m_backup->waitForWrites();
+}
+
+bool MRKOSnapshotManager::waitForBackupWritesUntil(std::chrono::steady_clock::time_point deadline)
+{
+    return m_backup->waitForWritesUntil(deadline);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -225,6 +226,8 @@ public:
     void loadCanvasFromDocumentsIfNeeded();
     /// Waits for the backup writes still queued.
     void waitForBackupWrites();
+    /// Waits for them until `deadline` at most; false when time ran out, and they go on.
+    [[nodiscard]] bool waitForBackupWritesUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
     MRKOSnapshotManager();

@@ -2,8 +2,11 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
+#include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
+#include "platform/TrashMove.h"
+#include "snapshots/BinFileWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <mutex>
+
 namespace inkora {
 
 namespace {
@@ -23,6 +28,8 @@ constexpr qint64 kMostBytes = 64LL * 1024 * 1024; // far more than any bin's wor
 const QString kRemoved = QStringLiteral("removed");
 const QString kPath = QStringLiteral("path");
 const QString kTrashName = QStringLiteral("trashName");
+
+std::mutex s_listMutex; // the list is read and written again by the main thread and the bin's
 
 bool isThere(const QString &path)
 {
@@ -39,6 +46,22 @@ QString renamed(const RemovedShotFiles::Removal &removal)
 bool isLeft(const RemovedShotFiles::Removal &removal)
 {
     return isThere(removal.path) || (!removal.trashName.isEmpty() && isThere(renamed(removal)));
+}
+
+/// Whether the list may be read and written: the user's own regular file, or none yet. Anything else stays as it is,
+/// told when `tell`.
+bool isTrusted(bool tell)
+{
+    const QString path = RemovedShotFiles::listPath();
+    QString why;
+    if (!isThere(path) || platform::isOwnFile(path, &why))
+        return true;
+    if (tell)
+        qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                                "RemovedShotFiles: %1 %2; it is left as it is, and nothing is "
+                                                "listed in it nor removed because of it")
+                                                .arg(path, why);
+    return false;
 }
 
 /// The listed removals, the paths made absolute; none, with a log line, when the list does not read.
@@ -111,6 +134,9 @@ bool RemovedShotFiles::note(const std::vector<Removal> &removals)
     const QString support = AppFolders::applicationSupportDir();
     if (support.isEmpty() || removals.empty())
         return false;
+    const std::lock_guard lock(s_listMutex);
+    if (!isTrusted(true))
+        return false;
     std::vector<Removal> list;
     for (const Removal &removal : readList(support)) {
         if (isLeft(removal))
@@ -123,53 +149,84 @@ bool RemovedShotFiles::note(const std::vector<Removal> &removals)
     return writeList(support, list);
 }
 
-void RemovedShotFiles::carryOut(const Removal &removal)
+RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal)
 {
+    Outcome outcome;
     if (removal.trashName.isEmpty()) {
         QFile file(removal.path);
-        if (isThere(removal.path) && !file.remove())
-            qCWarning(lcSnapshots).noquote()
-                << QStringLiteral("RemovedShotFiles: cannot delete %1 (%2); the file stays")
-                       .arg(removal.path, file.errorString());
-        return;
-    }
-    const QString name = renamed(removal);
-    if (isThere(removal.path) && name != removal.path && (isThere(name) || !QFile::rename(removal.path, name))) {
-        qCWarning(lcSnapshots).noquote() << QStringLiteral(
-                                                "RemovedShotFiles: cannot rename %1 to \"%2\"; the file stays")
-                                                .arg(removal.path, removal.trashName);
-        return;
-    }
-    if (isThere(name) && !QFile::moveToTrash(name))
+        if (!isThere(removal.path) || file.remove())
+            return outcome;
+        outcome.kind = Outcome::Kind::Failed;
+        outcome.file = removal.path;
+        outcome.why = file.errorString();
         qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("RemovedShotFiles: cannot move %1 to the trash; the file stays").arg(name);
+            << QStringLiteral("RemovedShotFiles: cannot delete %1 (%2); the file stays").arg(removal.path, outcome.why);
+        return outcome;
+    }
+    // A list of an earlier run may have it renamed after the shot already, beside itself.
+    const QString renamedOne = renamed(removal);
+    const QString source = isThere(removal.path) ? removal.path : isThere(renamedOne) ? renamedOne : QString();
+    if (source.isEmpty())
+        return outcome;
+    const platform::TrashMove move = platform::TrashMove::move(source, removal.trashName);
+    if (move.outcome != platform::TrashMove::Outcome::Refused)
+        return outcome;
+    outcome.kind = Outcome::Kind::Refused;
+    outcome.why = move.failure;
+    outcome.file = source;
+    if (source != removal.path && QFile::rename(source, removal.path))
+        outcome.file = removal.path;
+    qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                            "RemovedShotFiles: cannot move %1 to the trash (%2); the file stays")
+                                            .arg(source, move.failure);
+    return outcome;
+}
+
+void RemovedShotFiles::drop(const QString &path)
+{
+    const QString support = AppFolders::applicationSupportDir();
+    if (support.isEmpty())
+        return;
+    const std::lock_guard lock(s_listMutex);
+    if (!isThere(listPath()) || !isTrusted(false))
+        return;
+    std::vector<Removal> list = readList(support);
+    const QString clean = QDir::cleanPath(path);
+    if (std::erase_if(list, [&](const Removal &removal) { return removal.path == clean; }) > 0)
+        (void)writeList(support, list);
 }
 
 QStringList RemovedShotFiles::settle(const QStringList &unnamed)
 {
     const QString support = AppFolders::applicationSupportDir();
-    if (support.isEmpty() || !isThere(listPath()))
-        return unnamed;
-    const std::vector<Removal> list = readList(support);
+    std::vector<Removal> handed;
     QSet<QString> listed;
-    std::vector<Removal> left;
-    const QSet<QString> orphans(unnamed.begin(), unnamed.end());
-    for (const Removal &removal : list) {
-        const QString name = renamed(removal);
-        // Gone, or named by a record again (a kill before the removal was saved): nothing to finish.
-        if (!orphans.contains(removal.path) && (name.isEmpty() || !orphans.contains(name)))
-            continue;
-        listed.insert(removal.path);
-        listed.insert(name);
-        carryOut(removal);
-        if (isLeft(removal))
-            left.push_back(removal);
-        else
-            qCInfo(lcSnapshots).noquote()
-                << QStringLiteral("RemovedShotFiles: %1, which the user removed, was still there; its removal is done")
-                       .arg(removal.path);
+    {
+        const std::lock_guard lock(s_listMutex);
+        if (support.isEmpty() || !isThere(listPath()) || !isTrusted(true))
+            return unnamed;
+        const QSet<QString> orphans(unnamed.begin(), unnamed.end());
+        for (const Removal &removal : readList(support)) {
+            const QString name = renamed(removal);
+            // Gone, or named by a record again (a kill before the removal was saved): nothing to finish.
+            if (!orphans.contains(removal.path) && (name.isEmpty() || !orphans.contains(name)))
+                continue;
+            listed.insert(removal.path);
+            listed.insert(name);
+            handed.push_back(removal);
+        }
+        (void)writeList(support, handed);
     }
-    (void)writeList(support, left);
+    if (!handed.empty()) {
+        qCInfo(lcSnapshots).noquote()
+            << (handed.size() == 1
+                    ? QStringLiteral("RemovedShotFiles: 1 shot file the user removed is still there; its removal is "
+                                     "finished in the background")
+                    : QStringLiteral("RemovedShotFiles: %1 shot files the user removed are still there; their removal "
+                                     "is finished in the background")
+                          .arg(handed.size()));
+        BinFileWork::shared().carryOut(std::move(handed));
+    }
     QStringList others;
     for (const QString &path : unnamed) {
         if (!listed.contains(path))

@@ -8,15 +8,28 @@
 namespace inkora {
 
 /// Shot files the user removed from the bin, for good or to the system's trash, listed in the data folder before their
-/// records go: a process killed before the files are gone, or a trash that refuses one, never brings them back into the
-/// roll as files that no record names; the next start finishes what is left. Main thread only, but `carryOut`.
+/// records go: a process killed before the files are gone never brings them back into the roll as files that no record
+/// names; the next start finishes what is left. Each removal leaves the list as soon as it is done. The list counts
+/// only when it is the user's own regular file; anything else in its place is left alone. Any thread.
 class RemovedShotFiles final
 {
 public:
     struct Removal
     {
         QString path;      // the shot's file
-        QString trashName; // the name it goes to the system's trash under, beside itself; empty: deleted for good
+        QString trashName; // the name it goes to the system's trash under; empty: deleted for good
+    };
+    /// What became of a removal.
+    struct Outcome
+    {
+        enum class Kind : int {
+            Done = 0,    // deleted, in the trash, or not there any more
+            Failed = 1,  // the file could not be deleted; it stays listed
+            Refused = 2, // the trash refused it
+        };
+        Kind kind = Kind::Done;
+        QString file; // where the file lies when it stays
+        QString why;  // why it stays, as a clause
     };
 
     RemovedShotFiles() = delete;
@@ -26,11 +39,13 @@ public:
     /// Adds the removals to the list, on disk before it returns, and drops the listed files that are gone; false,
     /// with a log line, when the list cannot be written.
     static bool note(const std::vector<Removal> &removals);
-    /// Deletes the file, or renames it to its trash name and hands it to the system's trash; a file that cannot go
-    /// stays, with a log line. Any thread.
-    static void carryOut(const Removal &removal);
-    /// At a start, given the shot files that no record names: carries out again the removals of those listed, and
-    /// returns the others. The list keeps only the files that are still there and that no record names.
+    /// Deletes the file, or moves it to the system's trash under its trash name. A file that cannot go stays, with a
+    /// log line: one the trash refuses stays under its own name.
+    [[nodiscard]] static Outcome carryOut(const Removal &removal);
+    /// Drops the removal of that file from the list: it is done, or its shot is in a store again.
+    static void drop(const QString &path);
+    /// At a start, given the shot files that no record names: the removals of those listed go to the bin's file work,
+    /// off this thread, and the others are returned. The list keeps only the removals handed over.
     [[nodiscard]] static QStringList settle(const QStringList &unnamed);
 };
 

@@ -35,8 +35,11 @@ void signalAndTakeTheQuit()
         1);
     ::raise(SIGTERM);
     QCoreApplication::exec();
-    // The watch is called off once the quit is taken.
-    ::_exit(quitRan && ::alarm(0) == 0 ? 7 : 8);
+    // The watch stands down once the quit is taken, past several of its looks.
+    const QDeadlineTimer ending(2500);
+    while (!ending.hasExpired())
+        ::usleep(10000);
+    ::_exit(quitRan ? 7 : 8);
 }
 
 // The quit sequence writing on a slow or full disk: the main thread works, past several looks of the watch, without
@@ -52,30 +55,58 @@ void signalDuringAQuitThatTakesLong()
     ::_exit(5);
 }
 
+// A quit whose work is done and whose end then waits for ever, as on a thread that never ends: a signal that came
+// during the quit ends the process a few looks later.
+void signalDuringAQuitWhoseEndNeverComes()
+{
+    inkora::quitOnTerminationSignals([] {}, 1);
+    inkora::setQuitUnderWay(true);
+    ::raise(SIGTERM);
+    const QDeadlineTimer writing(1500);
+    while (!writing.hasExpired())
+        ::usleep(10000);
+    inkora::setQuitWorkDone();
+    int never[2] = {-1, -1};
+    if (::pipe(never) == 0) {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+    }
+    ::_exit(3);
+}
+
 } // namespace
 
 // The rule the watch follows at each look.
-TEST(QuitOnSignalTest, TheWatchEndsOnlyAMainThreadThatHasStoppedOutsideAQuit)
+TEST(QuitOnSignalTest, TheWatchEndsAStoppedMainThreadOutsideAQuitAndAQuitThatOutlivesItsWork)
 {
+    using inkora::QuitStage;
     using inkora::SignalWatch;
+    constexpr int kLast = inkora::kLooksAfterQuitWork;
     struct Row
     {
         const char *name;
-        bool quitTaken;
-        bool quitUnderWay;
+        bool allTaken;
+        QuitStage stage;
+        int looksSinceQuitWork;
         bool mainThreadBeat;
         SignalWatch watch;
     };
     for (const Row &row : {
-             Row{"the signal's quit taken", true, false, false, SignalWatch::StandDown},
-             Row{"the signal's quit taken while another runs", true, true, true, SignalWatch::StandDown},
-             Row{"a quit under way, the main thread busy writing", false, true, false, SignalWatch::LookAgain},
-             Row{"a quit under way, the main thread beating", false, true, true, SignalWatch::LookAgain},
-             Row{"no quit, the loop turning", false, false, true, SignalWatch::LookAgain},
-             Row{"no quit, the main thread stopped", false, false, false, SignalWatch::EndProcess},
+             Row{"the signal's quit taken", true, QuitStage::UnderWay, 0, false, SignalWatch::StandDown},
+             Row{"the signal's quit taken, its work done", true, QuitStage::WorkDone, kLast, false,
+                 SignalWatch::StandDown},
+             Row{"a quit under way, the main thread busy writing", false, QuitStage::UnderWay, 0, false,
+                 SignalWatch::LookAgain},
+             Row{"a quit under way, the main thread beating", false, QuitStage::UnderWay, 0, true,
+                 SignalWatch::LookAgain},
+             Row{"the quit's work just done", false, QuitStage::WorkDone, kLast - 1, false, SignalWatch::LookAgain},
+             Row{"the quit's work done looks ago", false, QuitStage::WorkDone, kLast, false, SignalWatch::EndProcess},
+             Row{"no quit, the loop turning", false, QuitStage::None, 0, true, SignalWatch::LookAgain},
+             Row{"no quit, the main thread stopped", false, QuitStage::None, 0, false, SignalWatch::EndProcess},
          }) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(inkora::watchAfterSignal(row.quitTaken, row.quitUnderWay, row.mainThreadBeat), row.watch);
+        EXPECT_EQ(inkora::watchAfterSignal(row.allTaken, row.stage, row.looksSinceQuitWork, row.mainThreadBeat),
+                  row.watch);
     }
 }
 
@@ -97,4 +128,10 @@ TEST(QuitOnSignalTest, ASignalEndsAProcessWhoseMainThreadNeverTakesTheQuit)
 TEST(QuitOnSignalTest, AMainThreadThatTakesTheQuitRunsItAndIsLeftToFinish)
 {
     EXPECT_EXIT(signalAndTakeTheQuit(), testing::ExitedWithCode(7), "");
+}
+
+// A signal during a quit ends it once the quit's work is done, however its end hangs.
+TEST(QuitOnSignalTest, ASignalDuringAQuitEndsItOnceItsWorkIsDone)
+{
+    EXPECT_EXIT(signalDuringAQuitWhoseEndNeverComes(), testing::KilledBySignal(SIGTERM), "");
 }

@@ -233,6 +233,20 @@ TEST_F(DispatchTest, SerialQueueReleasedFromItsOwnBlockFinishesSoundly)
     released.get_future().wait();
 }
 
+// A wait with a deadline ends by it when the queue is held up, and the block it queued runs later without harm.
+TEST_F(DispatchTest, WaitForAQueueEndsAtItsDeadline)
+{
+    auto queue = DispatchQueue::createSerial(QStringLiteral("held up"));
+    std::promise<void> letGo;
+    std::shared_future<void> held = letGo.get_future().share();
+    queue->async([held] { held.wait(); });
+
+    EXPECT_FALSE(platform::waitForQueueUntil(*queue, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+
+    letGo.set_value();
+    EXPECT_TRUE(platform::waitForQueueUntil(*queue, std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+}
+
 TEST(DispatchExitTest, BackgroundWorkHandingBackToMainWhileTheProcessExitsIsSound)
 {
     // A fresh process, where a background block is the first to use the main queue.

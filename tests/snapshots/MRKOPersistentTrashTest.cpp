@@ -193,44 +193,116 @@ TEST_F(MRKOPersistentTrashTest, RemovingTheLastEntryOfAGoneSequenceRemovesItsEmp
     EXPECT_FALSE(QFileInfo::exists(live->folderCachePath()));
 }
 
-TEST_F(MRKOPersistentTrashTest, MovingToTheSystemTrashRenamesTheFileAfterTheShot)
+TEST_F(MRKOPersistentTrashTest, MovingToTheSystemTrashNamesTheFileAfterTheShot)
 {
     struct Row
     {
         const char *name;
         QString shot;
-        QString trashed; // empty: the file stays
+        QString trashed;
+        QString takenBeside;  // a file of that name lies beside the shot's, and stays
+        QString takenInTrash; // the trash holds a file of that name already
     };
     const std::vector<Row> rows = {
-        {"Plain", QStringLiteral("Snapshot 4"), QStringLiteral("Snapshot 4.iksnapshot")},
-        {"PathLike", QStringLiteral("../../x"), QStringLiteral("-..-x.iksnapshot")},
-        {"NameTaken", QStringLiteral("Taken"), QString()},
+        {"Plain", QStringLiteral("Snapshot 4"), QStringLiteral("Snapshot 4.iksnapshot"), {}, {}},
+        {"PathLike", QStringLiteral("../../x"), QStringLiteral("-..-x.iksnapshot"), {}, {}},
+        {"NameTakenBesideIt",
+         QStringLiteral("Taken"),
+         QStringLiteral("Taken.iksnapshot"),
+         QStringLiteral("Taken.iksnapshot"),
+         {}},
+        {"NameTakenInTheTrash",
+         QStringLiteral("Dup"),
+         QStringLiteral("Dup.2.iksnapshot"),
+         {},
+         QStringLiteral("Dup.iksnapshot")},
     };
     const QString trashFiles = home() + QStringLiteral("/data/Trash/files/");
-    log().expectWarning(QStringLiteral("cannot rename"));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const auto infos = addShots(1, row.shot);
         const std::shared_ptr<SnapInfo> info = infos.front();
         info->setName(row.shot);
         const QString file = info->snapshotFileURL();
-        if (row.trashed.isEmpty())
-            writeFile(QDir(home()).relativeFilePath(QFileInfo(file).dir().filePath(QStringLiteral("Taken.iksnapshot"))),
-                      "someone else's");
+        const QString beside = QFileInfo(file).dir().filePath(row.takenBeside);
+        if (!row.takenBeside.isEmpty())
+            writeFile(QDir(home()).relativeFilePath(beside), "someone else's");
+        if (!row.takenInTrash.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(trashFiles));
+            writeFile(QStringLiteral("data/Trash/files/") + row.takenInTrash, "thrown away before");
+        }
         moveToBin(info);
 
         bin().moveSequencesAtIndexesToBin({0});
         bin().waitForFileDeletions();
 
-        if (row.trashed.isEmpty()) {
-            EXPECT_TRUE(QFileInfo::exists(file)) << "a taken name leaves the file where it was";
-            EXPECT_TRUE(log().contains(QStringLiteral("cannot rename")));
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(file));
-            EXPECT_TRUE(QFileInfo::exists(trashFiles + row.trashed));
-            EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/info/") + row.trashed +
-                                          QStringLiteral(".trashinfo")));
-        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(QFileInfo::exists(trashFiles + row.trashed));
+        EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/info/") + row.trashed +
+                                      QStringLiteral(".trashinfo")));
+        if (!row.takenBeside.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(beside)) << "what lies beside stays";
         EXPECT_FALSE(bin().hasObjects());
     }
+}
+
+// A trash that cannot take the files (here a file where its info folder should be) refuses at once: each shot comes
+// back into Recently Deleted as it was there, the user is told once for the whole move, and nothing is left to finish.
+// Once the trash takes files again, the same move goes through.
+TEST_F(MRKOPersistentTrashTest, ShotsTheTrashRefusesStayInRecentlyDeletedAndTheUserIsToldOnce)
+{
+    const auto infos = addShots(3);
+    infos[0]->setName(QStringLiteral("Board"));
+    const QString board = infos[0]->snapshotFileURL();
+    const QString second = infos[1]->snapshotFileURL();
+    moveToBin(infos[0]);
+    moveToBin(infos[1]);
+    const auto shown = [] {
+        QStringList names;
+        for (const std::shared_ptr<Sequence> &sequence : bin().sequences())
+            names << sequence->firstInfoName();
+        return names;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before, (QStringList{QStringLiteral("n2"), QStringLiteral("Board")}));
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/Trash")));
+    writeFile(QStringLiteral("data/Trash/info"), "not a folder");
+    log().expectWarning(QStringLiteral("cannot move"));
+
+    bin().moveSequencesAtIndexesToBin({1});
+    bin().waitForFileDeletions();
+
+    EXPECT_EQ(shown(), before) << "back in its place";
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.front().description,
+              QStringLiteral("\u201cBoard\u201d could not be moved to the Bin and stays in Recently Deleted."));
+    EXPECT_TRUE(
+        fakes().alerts->errors.front().failureReason.contains(QStringLiteral("/data/Trash/info\u201d is no folder.")))
+        << qPrintable(fakes().alerts->errors.front().failureReason);
+
+    bin().moveSequencesAtIndexesToBin({0, 1});
+    bin().waitForFileDeletions();
+
+    EXPECT_EQ(shown(), before);
+    ASSERT_EQ(fakes().alerts->errors.size(), 2);
+    EXPECT_EQ(fakes().alerts->errors.back().description,
+              QStringLiteral("2 snapshots could not be moved to the Bin and stay in Recently Deleted."));
+    EXPECT_TRUE(QFileInfo::exists(board));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Removed shot files.json"))) << "nothing to finish";
+
+    // As the next start finds them: where they were, and nothing is told again.
+    MRKOPersistentData::resetShared();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY name;")),
+              (QStringList{QStringLiteral("Board"), QStringLiteral("n2")}));
+    bin().waitForFileDeletions();
+    EXPECT_EQ(fakes().alerts->errors.size(), 2);
+
+    ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/data/Trash/info")));
+    bin().moveSequencesAtIndexesToBin({0, 1});
+    bin().waitForFileDeletions();
+    EXPECT_FALSE(bin().hasObjects());
+    EXPECT_FALSE(QFileInfo::exists(board));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Board.iksnapshot")));
 }

@@ -3,6 +3,7 @@
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/SnapshotsFixture.h"
@@ -192,22 +193,18 @@ TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesComeBackByDateAndDamage
     EXPECT_EQ(log().count(QStringLiteral("does not read as a shot")), 1);
 }
 
-// A shot removed from the bin for good, or sent to the system's trash but kept from it, has no record left; its file,
-// still there after a kill or a refusal, never comes back into the roll. The next start finishes the removal.
+// A shot removed from the bin for good, or sent to the system's trash, has no record left; its file, still there after
+// a kill, never comes back into the roll. The next start finishes the removal, off the main thread.
 TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
 {
     struct Row
     {
         const char *name;
-        bool toTrash;       // else removed for good
-        bool nameTaken;     // the name it would go to the trash under is taken: it stays
-        bool killedBefore;  // the process dies before the file is gone
-        bool goneAtRestart; // the start after removes it
+        bool toTrash; // else removed for good
     };
     const Row rows[] = {
-        {"RemovedForGoodThenKilled", false, false, true, true},
-        {"MovedToTheTrashThenKilled", true, false, true, true},
-        {"MovedToTheTrashUnderATakenName", true, true, false, false},
+        {"RemovedForGoodThenKilled", false},
+        {"MovedToTheTrashThenKilled", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -218,13 +215,9 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
         settleWrites();
         const QString file = removed->snapshotFileURL();
         const QByteArray shot = bytes(file);
+        const QString trashName = QStringLiteral("gone %1.iksnapshot").arg(row.name);
         ASSERT_TRUE(roll().moveSnapshotToTrash(removed));
         roll().finalizeMoveToTrashOrPutBack();
-        const QString taken = QFileInfo(file).dir().filePath(QStringLiteral("gone %1.iksnapshot").arg(row.name));
-        if (row.nameTaken) {
-            ASSERT_TRUE(QDir().mkdir(taken));
-            log().expectWarning(QStringLiteral("cannot rename"));
-        }
         MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
         ASSERT_EQ(bin.sequences().size(), 1u);
         if (row.toTrash)
@@ -232,32 +225,21 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
         else
             bin.removeSequencesAtIndexes({0});
         bin.waitForFileDeletions();
-        QString left = row.nameTaken ? file : taken;
-        if (row.killedBefore) {
-            // As if the process had died after the records went and before the file did.
-            ASSERT_FALSE(QFileInfo::exists(file));
-            left = file;
-            (void)writeFile(QDir(home()).relativeFilePath(file), shot);
-        }
-        ASSERT_TRUE(QFileInfo::exists(left));
-        setAge(left, 60);
+        // As if the process had died after the records went and before the file did: still there, and listed.
+        ASSERT_FALSE(QFileInfo::exists(file));
+        (void)writeFile(QDir(home()).relativeFilePath(file), shot);
+        ASSERT_TRUE(inkora::RemovedShotFiles::note({{file, row.toTrash ? trashName : QString()}}));
+        setAge(file, 60);
 
         MRKOPersistentData::resetShared(); // the next start
 
         EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("kept %1").arg(row.name)});
+        MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
         EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
-        EXPECT_EQ(QFileInfo::exists(left), !row.goneAtRestart);
-        EXPECT_EQ(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)),
-                  row.toTrash && !row.nameTaken);
-        if (row.nameTaken) {
-            // Once the name is free again, the start after hands it over.
-            ASSERT_TRUE(QDir().rmdir(taken));
-            MRKOPersistentData::resetShared();
-            ASSERT_NE(roll().managedObjectContext(), nullptr);
-            EXPECT_FALSE(QFileInfo::exists(left));
-            EXPECT_TRUE(trashed().contains(QStringLiteral("gone %1.iksnapshot").arg(row.name)));
-            EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
-        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(trashed().filter(QStringLiteral("gone %1").arg(row.name)).size(), row.toTrash ? 2 : 0)
+            << qPrintable(trashed().join(QLatin1Char('|')));
+        EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
         // Each row begins with an empty roll.
         for (const std::shared_ptr<SnapInfo> &info : roll().items())
             ASSERT_TRUE(roll().moveSnapshotToTrash(info));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+/// A move of a file or folder into the desktop's trash, as the freedesktop trash lays it out: the home trash
+/// ($XDG_DATA_HOME/Trash, "files" beside "info/<name>.trashinfo") for what lies on its file system, else the trash at
+/// the top of the file's own file system. It ends in bounded time: a bounded number of names is tried, and a trash
+/// that cannot be written ends the move at once with why. Any thread.
+struct TrashMove
+{
+    enum class Outcome : int { Moved = 0, Missing = 1, Refused = 2 };
+    /// Names tried before the move gives up: the name, then the name with 2, 3 ... before its extension.
+    static constexpr int kMostNames = 1000;
+
+    /// Moves `path` into the trash under `name`, a file name (its own name when empty), a number added while that
+    /// is taken there. The trash records `path` as the place to restore it to.
+    [[nodiscard]] static TrashMove move(const QString &path, const QString &name = {});
+
+    [[nodiscard]] bool isMoved() const { return outcome == Outcome::Moved; }
+
+    Outcome outcome = Outcome::Refused;
+    QString trashedPath; // where it lies in the trash once moved
+    /// Why it was not moved, as a clause: "the trash folder “/h/Trash/info” cannot be written (Read-only file system)".
+    QString failure;
+};
+
+} // namespace platform

@@ -1,0 +1,218 @@
+#include "foundation/MRKOUtils.h"
+#include "foundation/NSString+Bezier.h"
+#include "platform/Defaults.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/MRKOPersistentTrash.h"
+#include "snapshots/RemovedShotFiles.h"
+#include "snapshots/Sequence.h"
+#include "snapshots/SnapInfo.h"
+#include "snapshots/StoreContext.h"
+#include "tests/snapshots/SnapshotsFixture.h"
+#include "tests/support/AccessibleTexts.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/XcbWindowProbe.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+// The real program with a system trash that refuses every file: a file lies where the trash keeps its records, as a
+// trash folder left to another user or a read-only disk refuses them.
+class RefusingTrashX11Test : public SnapshotsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SnapshotsFixture::SetUp();
+        platform::Defaults &defaults = MRKOUtils::userDefaults();
+        defaults.setBool(true, QStringLiteral("FirstTimeRun"));
+        defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+        defaults.setInteger(1, QStringLiteral("DissolveModeKey"));              // drawings stay until they are shot
+        defaults.setObject(Bezier::base64EncodedString(QStringLiteral("runInkora:,786432,2,0")),
+                           QStringLiteral("ShortcutActivate"));
+        (void)defaults.flush(); // the program reads the file
+        ASSERT_TRUE(m_bus.isRunning());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        AccessibleTexts::prepareProgramEnvironment(m_env);
+    }
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+        SnapshotsFixture::TearDown();
+    }
+
+    void start()
+    {
+        m_output.clear();
+        m_program.setProcessEnvironment(m_env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
+        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
+            << m_output.constData();
+    }
+    /// SIGTERM, and the program ends by itself within `ms`; how long it took, in milliseconds.
+    qint64 terminate(int ms = 60000)
+    {
+        QElapsedTimer took;
+        took.start();
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        EXPECT_TRUE(m_program.waitForFinished(ms)) << "the quit never ended\n" << m_output.constData();
+        m_output += m_program.readAll();
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
+        EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+        return took.elapsed();
+    }
+    /// Starts the program, takes two shots and quits.
+    void twoShots()
+    {
+        start();
+        showAndDraw(m_program, m_output);
+        for (int count = 1; count <= 2; ++count) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return records() == count; }, 60000)) << m_output.constData();
+        }
+        (void)terminate();
+    }
+    /// The newest shot of the roll goes to Recently Deleted, as the panel's Backspace sends it there; its file.
+    static QString newestToRecentlyDeleted()
+    {
+        MRKOPersistentData &roll = MRKOPersistentData::sharedData();
+        const std::shared_ptr<SnapInfo> newest = roll.items().front();
+        const QString file = newest->snapshotFileURL();
+        EXPECT_TRUE(roll.moveSnapshotToTrash(newest));
+        roll.finalizeMoveToTrashOrPutBack();
+        return file;
+    }
+    void refuseTrash()
+    {
+        ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/Trash")));
+        (void)writeFile(QStringLiteral("data/Trash/info"), "not a folder");
+    }
+    [[nodiscard]] bool panelShows() const
+    {
+        XcbWindowProbe probe;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
+            if (w.geometry == kPanel)
+                return true;
+        }
+        return false;
+    }
+    /// Shows the overlay, and the panel over it.
+    void openPanel()
+    {
+        showAndDraw(m_program, m_output);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panelShows(); }, 30000)) << "the panel opens\n"
+                                                                          << m_output.constData();
+        ASSERT_TRUE(waitUntilStill(kPanel));
+    }
+    [[nodiscard]] QString binCount() const
+    {
+        return sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0);
+    }
+
+    static constexpr QRect kPanel{0, 700, 1440, 200};   // the whole width of the display, at its bottom
+    static constexpr QPoint kRecentlyDeleted{870, 716}; // the third segment of the panel's top bar
+    static constexpr QPoint kFirstShot{125, 785};
+    static constexpr const char *kTold = "could not be moved to the Bin and stays in Recently Deleted.";
+
+    PrivateBus m_bus;
+    QProcessEnvironment m_env;
+    QProcess m_program;
+    QByteArray m_output;
+};
+
+// Recently Deleted, the shot, Backspace, "Move to Bin": the trash refuses, the shot stays in Recently Deleted and the
+// user is told once. SIGTERM then ends the program at once with its settings saved, and the next start, with the
+// trash refusing still, opens the panel with the shot in it and tells nothing again.
+TEST_F(RefusingTrashX11Test, AMoveToTheBinThatTheTrashRefusesKeepsTheShotAndTheQuitEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(twoShots());
+    const QString file = newestToRecentlyDeleted();
+    MRKOPersistentData::resetShared();
+    ASSERT_EQ(binCount(), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(refuseTrash());
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const qint64 pid = m_program.processId();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
+                         QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntilStill(kPanel));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kFirstShot.x()),
+                         QString::number(kFirstShot.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
+        << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QLatin1String(kTold)); }, 30000)) << "the user is told\n"
+                                                                                                << m_output.constData();
+    EXPECT_TRUE(texts.shows(pid, QStringLiteral("is no folder"))) << "and why";
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    const qint64 took = terminate();
+    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
+    std::printf("the quit with a refusing trash took %lld ms\n", static_cast<long long>(took));
+    EXPECT_TRUE(m_output.contains("applicationWillTerminate: settings saved")) << m_output.constData();
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
+                         QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntilStill(kPanel));
+    EXPECT_FALSE(texts.shows(m_program.processId(), QLatin1String(kTold))) << "told once";
+    EXPECT_FALSE(m_output.contains("back in Recently Deleted")) << m_output.constData();
+    (void)terminate();
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+}
+
+// A kill after the shot's record went and before its file did, the trash refusing: the next start finishes the
+// listed move in the background, the panel opens, and the shot the trash refused is back in Recently Deleted.
+TEST_F(RefusingTrashX11Test, AStartAfterAKillFinishesTheListedMoveAndOpensThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(twoShots());
+    const QString file = newestToRecentlyDeleted();
+    // What the kill leaves: the move listed, the bin's record gone, the file where it was.
+    MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
+    ASSERT_EQ(bin.sequences().size(), 1u);
+    ASSERT_TRUE(inkora::RemovedShotFiles::note({{file, QStringLiteral("Snapshot 2.iksnapshot")}}));
+    bin.managedObjectContext()->deleteObject(bin.sequences().front());
+    bin.setSequences({});
+    ASSERT_TRUE(bin.saveAction());
+    MRKOPersistentData::resetShared();
+    ASSERT_EQ(binCount(), QStringLiteral("0"));
+    ASSERT_NO_FATAL_FAILURE(refuseTrash());
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(m_program.processId(), QLatin1String(kTold)); }, 30000))
+        << m_output.constData();
+    EXPECT_TRUE(texts.shows(m_program.processId(), QStringLiteral("\u201cSnapshot 2\u201d")));
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    (void)terminate();
+    EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
+}
