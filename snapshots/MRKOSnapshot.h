@@ -103,6 +103,9 @@ public:
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> snapshotWithContentsOfFile(const QString &path);
     /// Writes the archive whole or not at all; on failure `error` tells why.
     [[nodiscard]] bool writeSnapshotToFile(const QString &path, QString *error = nullptr) const;
+    /// Writes an archive made before (`encodedSnapshotData`) as `writeSnapshotToFile` writes its own; any thread.
+    [[nodiscard]] static bool writeArchiveToFile(const QByteArray &archive, const QString &path,
+                                                 QString *error = nullptr);
 
     // The canvas backup per display in the Documents folder
     /// "%04lX.iksnapshot": display 26 gives "001A.iksnapshot".
