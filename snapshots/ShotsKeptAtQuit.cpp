@@ -72,7 +72,7 @@ bool sameBytes(const QString &one, const QString &other)
 }
 
 /// A file beside `place` with the kept file's bytes: the shot, brought back beside its taken place by an earlier start
-/// whose kept file could not be removed. Empty when there is none.
+/// that did not get to remove the kept file. Empty when there is none.
 QString alreadyBeside(const QString &kept, const QString &place)
 {
     const qint64 size = QFileInfo(kept).size();
@@ -195,6 +195,11 @@ ShotsKeptAtQuit::Ready ShotsKeptAtQuit::prepare(const QString &kept)
     ready.place = QDir(support).filePath(place->relativePath());
     ready.date = QFileInfo(kept).lastModified().toUTC();
     const platform::RegularFile file = platform::RegularFile::read(kept, kMostBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Unreadable ||
+        file.outcome == platform::RegularFile::Outcome::Missing) {
+        ready.why = file.refusal(); // perhaps for a moment only: it stays kept for the next start
+        return ready;
+    }
     const std::shared_ptr<MRKOSnapshot> shot = file.isRead() ? MRKOSnapshot::snapshotWithData(file.data) : nullptr;
     if (!shot) {
         ready.kind = Ready::Kind::Damaged;
@@ -207,12 +212,11 @@ ShotsKeptAtQuit::Ready ShotsKeptAtQuit::prepare(const QString &kept)
         ready.kind = Ready::Kind::InPlace;
         return ready;
     }
-    if (taken(ready.place)) {
-        if (const QString beside = alreadyBeside(kept, ready.place); !beside.isEmpty()) {
-            ready.place = beside;
-            ready.kind = Ready::Kind::InPlace;
-            return ready;
-        }
+    // Also where its place is free again: a start cut short after the copy beside it, whose taken place went since.
+    if (const QString beside = alreadyBeside(kept, ready.place); !beside.isEmpty()) {
+        ready.place = beside;
+        ready.kind = Ready::Kind::InPlace;
+        return ready;
     }
     ready.place = freePlace(ready.place); // someone else's is in its place: the shot comes back beside it
     if (!platform::makePrivateFolder(QFileInfo(ready.place).path(), true, &ready.why))

@@ -26,7 +26,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -181,13 +180,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
         ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
     }
-    /// Ends the program as the system ends one that does not quit in time.
+    /// Ends the program as the system ends one that does not quit in time, unless it has ended already.
     void kill()
     {
         // Only while it runs: the number of one that has ended may be another's by now.
-        if (m_program.state() == QProcess::Running && m_program.processId() > 0)
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
             ::kill(pid_t(m_program.processId()), SIGKILL);
-        ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+            ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+        }
         m_output += m_program.readAll();
     }
     void terminate()
@@ -200,24 +200,19 @@ protected:
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
     }
 
-    /// A shot as the program keeps it: the size of the screen, some drawing on it.
-    static MRKOSnapshot &keptShot()
+    /// The archive of a small shot as the program keeps it, named "Kept <number>".
+    static QByteArray keptShot(int number)
     {
-        static const std::shared_ptr<MRKOSnapshot> shot = [] {
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            QImage image(screen.size(), QImage::Format_RGBA8888_Premultiplied);
-            image.fill(QColor(40, 60, 90));
-            QPainter painter(&image);
-            for (int i = 0; i < 20; ++i)
-                painter.fillRect(i * 60, i * 40, 300, 160, QColor::fromHsv(i * 17, 120, 230));
-            painter.end();
-            auto made = std::make_shared<MRKOSnapshot>();
-            made->setScreenBitmap(image);
-            made->setBounds(QRectF(QPointF(0, 0), QSizeF(screen.size())));
-            made->setName(QStringLiteral("Kept"));
-            return made;
-        }();
-        return *shot;
+        QImage image(360, 225, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(QColor(40, 60, 90));
+        QPainter painter(&image);
+        painter.fillRect(number * 10, 20, 60, 40, QColor::fromHsv(number * 11, 120, 230));
+        painter.end();
+        MRKOSnapshot shot;
+        shot.setScreenBitmap(image);
+        shot.setBounds(QRectF(0, 0, 360, 225));
+        shot.setName(QStringLiteral("Kept %1").arg(number));
+        return shot.encodedSnapshotData();
     }
     /// The program has a mapped window with exactly this frame (root coordinates, y down).
     [[nodiscard]] bool showsWindow(const QRect &frame) const
@@ -366,25 +361,35 @@ TEST_F(FullDiskX11Test, AKillTwoSecondsIntoTheUsersQuitKeepsEveryUnwrittenShot)
 }
 
 // The shots kept at the last run come back while the program answers: the overlay shows and the panel opens while the
-// take-back waits on the last kept file, whose read the test holds up as a slow disk would, and what came back is
-// saved as it comes. A signal then quits, and the one that had not come back comes back at the next start.
+// take-back waits on the last kept shot, whose place holds a file of its size that the test holds up as a slow disk
+// would, and what came back is saved as it comes. A signal then quits, and the one that had not come back comes back
+// at the next start.
 TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringTheTakeBackLosesNothing)
 {
     constexpr int kept = 30;
-    const QString sequence = keptFolder() + QStringLiteral("/Snapshots/6B3A0F2E");
-    ASSERT_TRUE(QDir().mkpath(sequence));
-    const QByteArray archive = keptShot().encodedSnapshotData();
-    ASSERT_FALSE(archive.isEmpty());
-    QString last;
+    const QString relative = QStringLiteral("/Snapshots/6B3A0F2E/S%1.iksnapshot");
+    QByteArray archive;
     for (int i = 0; i < kept; ++i) {
-        last = sequence + QStringLiteral("/S%1.iksnapshot").arg(i, 2, 10, QLatin1Char('0'));
-        QFile file(last);
+        archive = keptShot(i + 1);
+        ASSERT_FALSE(archive.isEmpty());
+        const QString path = keptFolder() + relative.arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(archive), archive.size());
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60 * (i - kept)),
                                      QFileDevice::FileModificationTime));
     }
-    HeldFile held(last); // the take-back goes through the files by name: this one comes last
+    // The take-back goes through the kept files by name: the last one finds a file of its size in its place, which it
+    // reads to tell whether that is the shot itself.
+    const QString last = dataFolder() + relative.arg(kept - 1, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(last).path()));
+    {
+        QFile file(last);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(archive.size(), '\0')), archive.size());
+    }
+    HeldFile held(last);
     ASSERT_TRUE(held.isHeld());
 
     start();

@@ -1,5 +1,6 @@
 #include "snapshots/ShotsKeptAtQuit.h"
 
+#include "platform/Dispatch.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -133,6 +134,11 @@ TEST_F(ShotsKeptAtQuitTest, TheQuitWritesAShotThatCannotBeWrittenOnlyOnce)
                               .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
     const qsizetype before = log().count(QStringLiteral("cannot write ") + place);
     fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
+    // While the question is open the DazadUdiz lands, and what the main queue holds runs.
+    fakes().alerts->whileOpen = [this] {
+        platform::waitForGlobalQueue();
+        drainMainQueue();
+    };
 
     ASSERT_TRUE(roll().applicationShouldTerminate());
     roll().saveAtQuit();
