@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -249,19 +250,22 @@ void KeptShotsTakeBack::finish(bool stopped)
 
 bool KeptShotsTakeBack::isNamedByARecord(const QString &place)
 {
-    const QString path = QDir::cleanPath(place);
-    const auto names = [&](const std::vector<std::shared_ptr<Sequence>> &sequences) {
-        return std::any_of(sequences.begin(), sequences.end(), [&](const std::shared_ptr<Sequence> &sequence) {
-            const std::vector<std::shared_ptr<SnapInfo>> &infos = sequence->snapInfos().objects();
-            const QDir folder(sequence->folderPath());
-            return std::any_of(infos.begin(), infos.end(), [&](const std::shared_ptr<SnapInfo> &info) {
-                return QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension)) ==
-                       path;
-            });
-        });
-    };
-    return names(*m_roll.arrayForSequenceType(0)) || names(*m_roll.arrayForSequenceType(1)) ||
-           names(MRKOPersistentTrash::sharedTrash().sequences());
+    // Gathered once: a record made since is one of the take-back's, or names a new shot's new file.
+    if (!m_named) {
+        m_named = std::make_unique<QSet<QString>>();
+        const auto gather = [this](const std::vector<std::shared_ptr<Sequence>> &sequences) {
+            for (const std::shared_ptr<Sequence> &sequence : sequences) {
+                const QDir folder(sequence->folderPath());
+                for (const std::shared_ptr<SnapInfo> &info : sequence->snapInfos().objects())
+                    m_named->insert(
+                        QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension)));
+            }
+        };
+        gather(*m_roll.arrayForSequenceType(0));
+        gather(*m_roll.arrayForSequenceType(1));
+        gather(MRKOPersistentTrash::sharedTrash().sequences());
+    }
+    return m_named->contains(QDir::cleanPath(place));
 }
 
 bool KeptShotsTakeBack::record(const Ready &ready, std::array<int, 2> *toCurrent)
@@ -281,6 +285,7 @@ bool KeptShotsTakeBack::record(const Ready &ready, std::array<int, 2> *toCurrent
     info->setFilename(QFileInfo(ready.place).completeBaseName());
     const size_t index = placeByDate(*sequence, ready.date);
     sequence->snapInfos().insertObjectAtIndex(info, index);
+    m_named->insert(QDir::cleanPath(ready.place));
     ++m_takenBack;
     if (sequence == frontSequence(m_roll, place->type))
         ++(*toCurrent)[size_t(place->type)];

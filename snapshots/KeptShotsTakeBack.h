@@ -2,6 +2,7 @@
 
 #include "snapshots/ShotsKeptAtQuit.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -57,7 +58,8 @@ private:
     int m_left = 0;
     QString m_why; // why the last of those left could not go to its place
     QStringList m_damaged;
-    QString m_saveFailure; // why the last save of what was taken in failed; empty once one succeeded
+    QString m_saveFailure;                  // why the last save of what was taken in failed; empty once one succeeded
+    std::unique_ptr<QSet<QString>> m_named; // the shot files that records of either store name, once gathered
 };
 
 } // namespace inkora

@@ -71,16 +71,18 @@ bool sameBytes(const QString &one, const QString &other)
     return second.atEnd();
 }
 
-/// A file beside `place` with the kept file's bytes: the shot, brought back beside its taken place by an earlier start
-/// that did not get to remove the kept file. Empty when there is none.
+/// A file beside `place` with the kept file's bytes and date: the shot, brought back beside its taken place by an
+/// earlier start that did not get to remove the kept file. Empty when there is none. The date tells it from another
+/// shot of the same bytes (an unchanged screen taken twice under one name).
 QString alreadyBeside(const QString &kept, const QString &place)
 {
-    const qint64 size = QFileInfo(kept).size();
+    const QFileInfo keptInfo(kept);
     const QFileInfoList files =
         QDir(QFileInfo(place).path())
             .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
-        if (file.size() == size && file.filePath() != place && sameBytes(kept, file.filePath()))
+        if (file.size() == keptInfo.size() && file.lastModified() == keptInfo.lastModified() &&
+            file.filePath() != place && sameBytes(kept, file.filePath()))
             return file.filePath();
     }
     return {};

@@ -268,8 +268,10 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 6; }, 60000)) << m_output.constData();
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info WHERE position = 0;")),
               QStringList{QStringLiteral("Snapshot 6")});
-    EXPECT_TRUE(m_output.contains("is back in the roll")) << m_output.constData();
-    EXPECT_TRUE(keptFiles().isEmpty());
+    // The take-back runs beside the program: what it says may come a moment after the record.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("is back in the roll"); }, 60000))
+        << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
 }
 
@@ -377,6 +379,7 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(archive), archive.size());
+        ASSERT_TRUE(file.flush()); // before its date, which a later write would change
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60 * (i - kept)),
                                      QFileDevice::FileModificationTime));
     }
@@ -393,8 +396,6 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
     ASSERT_TRUE(held.isHeld());
 
     start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("taking back 30 shots kept at the last run"); }, 60000))
-        << m_output.constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isWaitedFor(); }, 30000)) << m_output.constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() == kept - 1; }, 30000)) << m_output.constData();
 

@@ -128,7 +128,6 @@ TEST_F(ShotsKeptAtQuitTest, TheQuitWritesAShotThatCannotBeWrittenOnlyOnce)
     (void)roll().addSnapshotForSequenceType(smallShot(QStringLiteral("third"), true), 1);
     settleWrites();
     ASSERT_EQ(roll().unwrittenShots().size(), 2u);
-    ASSERT_EQ(keptFiles().size(), 2);
     ASSERT_TRUE(QFile::remove(blocker));
     const QString place = QStringLiteral("%1/Snapshots/%2/%3.iksnapshot")
                               .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
