@@ -97,8 +97,16 @@ const QString &keptHome()
     return path;
 }
 
+/// The mean over the iterations, as the time is.
+benchmark::Counter mean(double sum)
+{
+    return benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+}
+
 void BM_QuitWith30UnwrittenShots(benchmark::State &state)
 {
+    double afterAnswer = 0;
+    double kept = 0;
     for (auto _ : state) {
         QTemporaryDir run;
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home(0) + QStringLiteral("/."), run.path()});
@@ -110,13 +118,17 @@ void BM_QuitWith30UnwrittenShots(benchmark::State &state)
                               return quit(&figures[0]);
                           },
                           extra));
-        state.counters["after_quit_anyway_s"] = extra[0];
-        state.counters["kept"] = keptFiles(run.path());
+        afterAnswer += extra[0];
+        kept += keptFiles(run.path());
     }
+    state.counters["after_quit_anyway_s"] = mean(afterAnswer);
+    state.counters["kept"] = mean(kept);
 }
 
 void BM_KillTwoSecondsIntoTheQuit(benchmark::State &state)
 {
+    double kept = 0;
+    double inRoll = 0;
     for (auto _ : state) {
         QTemporaryDir run;
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home(0) + QStringLiteral("/."), run.path()});
@@ -131,7 +143,7 @@ void BM_KillTwoSecondsIntoTheQuit(benchmark::State &state)
                 return 0.0;
             },
             nullptr, 2.0);
-        state.counters["kept"] = keptFiles(run.path());
+        kept += keptFiles(run.path());
         // The next start, with room again: how many shots its roll has once its take-back is over.
         double extra[4] = {};
         const double seconds = inChildAt(
@@ -149,13 +161,17 @@ void BM_KillTwoSecondsIntoTheQuit(benchmark::State &state)
             },
             extra);
         report(state, seconds);
-        state.counters["in_roll_at_next_start"] = extra[0];
+        inRoll += extra[0];
     }
+    state.counters["kept"] = mean(kept);
+    state.counters["in_roll_at_next_start"] = mean(inRoll);
 }
 
 void BM_TakeBackOf30KeptShots(benchmark::State &state)
 {
     const QString kept = keptHome();
+    double longest = 0;
+    double inRoll = 0;
     for (auto _ : state) {
         double extra[4] = {};
         report(state, inChild(
@@ -182,9 +198,11 @@ void BM_TakeBackOf30KeptShots(benchmark::State &state)
                               return seconds;
                           },
                           extra));
-        state.counters["longest_main_thread_hold_s"] = extra[0];
-        state.counters["in_roll"] = extra[1];
+        longest += extra[0];
+        inRoll += extra[1];
     }
+    state.counters["longest_main_thread_hold_s"] = mean(longest);
+    state.counters["in_roll"] = mean(inRoll);
 }
 
 } // namespace
