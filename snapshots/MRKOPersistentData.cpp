@@ -7,7 +7,9 @@
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
+#include "snapshots/KeptShotsTakeBack.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
@@ -44,6 +46,8 @@ void MRKOPersistentData::resetShared()
 {
     if (s_sharedDataSlot && *s_sharedDataSlot) {
         (*s_sharedDataSlot)->settlePendingWrites();
+        if ((*s_sharedDataSlot)->m_takeBack)
+            (*s_sharedDataSlot)->m_takeBack->stop(std::chrono::minutes(10)); // a test's next start finds it all
         s_sharedDataSlot->reset();
     }
     MRKOPersistentTrash::resetShared();
@@ -225,19 +229,43 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
     info->setUnwrittenSnapshot(snapshot);
     sequence->snapInfos().insertObjectAtIndex(info, 0);
     (void)info->snapshotImage();
-    startWrite(info, snapshot, path);
+    startWrite(info, snapshot, path, false);
     return info;
 }
 
 void MRKOPersistentData::startWrite(const std::shared_ptr<SnapInfo> &info,
-                                    const std::shared_ptr<MRKOSnapshot> &snapshot, const QString &path)
+                                    const std::shared_ptr<MRKOSnapshot> &snapshot, const QString &path, bool kept)
 {
     auto written = std::make_shared<std::promise<bool>>();
-    auto failure = std::make_shared<QString>();
-    m_pendingWrites.push_back({info, snapshot, path, written->get_future().share(), failure});
-    platform::DispatchQueue::global().async([snapshot, path, written, failure, info] {
-        written->set_value(snapshot->writeSnapshotToFile(path, failure.get()));
-        platform::DispatchQueue::main().async([info] { MRKOPersistentData::sharedData().finishWrite(info); });
+    auto outcome = std::make_shared<WriteOutcome>();
+    m_pendingWrites.push_back({info, snapshot, path, written->get_future().share(), outcome, kept});
+    const QDateTime date = info->date();
+    const QString keptPath = kept ? inkora::ShotsKeptAtQuit::keptPathOf(path) : QString();
+    platform::DispatchQueue::global().async([snapshot, path, date, keptPath, written, outcome, info] {
+        // A kept shot's archive is there already: written again, it costs no encoding.
+        constexpr qint64 kMostBytes = 512LL * 1024 * 1024;
+        QByteArray archive;
+        if (!keptPath.isEmpty()) {
+            platform::RegularFile file = platform::RegularFile::read(keptPath, kMostBytes);
+            archive = std::move(file.data);
+        }
+        outcome->kept = !archive.isEmpty();
+        if (archive.isEmpty())
+            archive = snapshot->encodedSnapshotData(); // under the shot's render lock, as a rendering reads it
+        bool done = false;
+        if (archive.isEmpty())
+            outcome->failure = QStringLiteral("The snapshot could not be archived.");
+        else
+            done = MRKOSnapshot::writeArchiveToFile(archive, path, &outcome->failure);
+        // Kept at once where there is room: a crash, a kill or a power loss then loses nothing.
+        if (!done && !outcome->kept && !archive.isEmpty())
+            outcome->kept = inkora::ShotsKeptAtQuit::keep(path, archive, date, &outcome->keptWhy);
+        written->set_value(done);
+        // Not to a roll made anew since (a test's next start): that one never started this write.
+        platform::DispatchQueue::main().async([info] {
+            if (s_sharedDataSlot && *s_sharedDataSlot)
+                (*s_sharedDataSlot)->finishWrite(info);
+        });
     });
 }
 
@@ -252,6 +280,7 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
     const auto unwritten = std::find_if(m_unwritten.begin(), m_unwritten.end(),
                                         [&](const UnwrittenShot &shot) { return shot.info == info; });
     const bool retried = unwritten != m_unwritten.end();
+    const WriteOutcome &outcome = *pending.outcome;
     if (pending.written.get()) {
         if (retried)
             m_unwritten.erase(unwritten);
@@ -260,24 +289,33 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         if (retried)
             qCInfo(lcSnapshots).noquote()
                 << QStringLiteral("addSnapshot: the file of \"%1\" is written now").arg(info->name());
+        if (outcome.kept)
+            releaseKeptCopyOnceSaved(inkora::ShotsKeptAtQuit::keptPathOf(pending.path));
         if (inkora::StoreContext *context = info->context())
             context->noteChange(); // the record waited for its file; it is written now
         saveAction();
         return;
     }
+    const QString where = outcome.kept ? QStringLiteral("kept in %1").arg(inkora::ShotsKeptAtQuit::folder())
+                                       : QStringLiteral("kept in memory (%1)").arg(outcome.keptWhy);
     qCWarning(lcSnapshots).noquote()
-        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is kept in "
-                          "memory and written again at the next save")
-               .arg(info->name(), pending.path, *pending.failure);
+        << QStringLiteral("addSnapshot: the file of \"%1\" could not be written to %2 (%3); the shot is %4 and written "
+                          "again at the next save")
+               .arg(info->name(), pending.path, outcome.failure, where);
     if (retried) {
-        unwritten->failure = *pending.failure;
+        unwritten->failure = outcome.failure;
+        unwritten->kept = unwritten->kept || outcome.kept;
         return; // the user was told the first time
     }
-    m_unwritten.push_back({info, pending.snapshot, pending.path, *pending.failure});
-    const QString cause = pending.failure->isEmpty() ? QString() : *pending.failure + QStringLiteral(". ");
+    m_unwritten.push_back({info, pending.snapshot, pending.path, outcome.failure, outcome.kept});
+    const QString cause = outcome.failure.isEmpty() ? QString() : outcome.failure + QStringLiteral(". ");
     platform::services().alerts->runModal(
         {QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
-         cause + QStringLiteral("It is kept while Inkora runs and saved as soon as it can be written."),
+         cause + (outcome.kept
+                      ? QStringLiteral("It is kept in “%1” and saved as soon as it can be written, by this "
+                                       "run of Inkora or the next.")
+                            .arg(inkora::ShotsKeptAtQuit::folder())
+                      : QStringLiteral("It is kept while Inkora runs and saved as soon as it can be written.")),
          {QStringLiteral("OK")}});
 }
 
@@ -320,8 +358,16 @@ void MRKOPersistentData::settlePendingWritesBefore(std::chrono::steady_clock::ti
 
 void MRKOPersistentData::writeUnwrittenFiles()
 {
-    m_writtenAgainForQuit = false; // a try since the quit's: there may be room now
+    if (m_writtenAgainForQuit)
+        return; // the user's quit has just tried each; a try that lands meanwhile starts no others
+    startTries(true);
+}
+
+void MRKOPersistentData::startTries(bool keptToo)
+{
     for (const UnwrittenShot &shot : m_unwritten) {
+        if (shot.kept && !keptToo)
+            continue;
         const bool writing = std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
                                          [&](const PendingWrite &pending) { return pending.info == shot.info; });
         if (writing)
@@ -330,7 +376,7 @@ void MRKOPersistentData::writeUnwrittenFiles()
         const QString folder = QFileInfo(shot.path).path();
         if (!QFileInfo(folder).isDir())
             (void)platform::makePrivateFolder(folder); // a failure is logged, and the write tells its own
-        startWrite(shot.info, shot.snapshot, shot.path);
+        startWrite(shot.info, shot.snapshot, shot.path, shot.kept);
     }
 }
 
@@ -340,6 +386,16 @@ std::vector<std::shared_ptr<SnapInfo>> MRKOPersistentData::unwrittenShots() cons
     for (const UnwrittenShot &shot : m_unwritten)
         shots.push_back(shot.info);
     return shots;
+}
+
+bool MRKOPersistentData::isTakingBackKeptShots() const
+{
+    return m_takeBack && m_takeBack->isRunning();
+}
+
+void MRKOPersistentData::setShotsTakenBackHandler(std::function<void(const std::array<int, 2> &)> handler)
+{
+    m_takenBackHandler = std::move(handler);
 }
 
 bool MRKOPersistentData::moveSnapshotToTrash(const std::shared_ptr<SnapInfo> &info)
@@ -389,41 +445,126 @@ void MRKOPersistentData::finalizeMoveToTrashOrPutBack()
 bool MRKOPersistentData::saveAction()
 {
     writeUnwrittenFiles();
-    return inkora::saveAndReport(managedObjectContext());
+    if (!inkora::saveAndReport(managedObjectContext()))
+        return false;
+    releaseSavedKeptCopies();
+    return true;
+}
+
+bool MRKOPersistentData::saveRecords(QString *failure)
+{
+    inkora::StoreContext *context = managedObjectContext();
+    if (context && context->hasChanges() && !context->save(failure))
+        return false;
+    releaseSavedKeptCopies();
+    return true;
+}
+
+void MRKOPersistentData::releaseSavedKeptCopies()
+{
+    for (const QString &kept : std::exchange(m_keptToRelease, {}))
+        inkora::ShotsKeptAtQuit::release(kept);
+}
+
+void MRKOPersistentData::releaseKeptCopyOnceSaved(const QString &kept)
+{
+    if (!kept.isEmpty() && !m_keptToRelease.contains(kept))
+        m_keptToRelease.append(kept);
 }
 
 bool MRKOPersistentData::applicationShouldTerminate()
 {
     // The user is asked at once: writing many shots again takes seconds, and the interface would stand still. What
-    // lands meanwhile is not asked about; what is still being written when the user answers, the quit waits for.
+    // lands meanwhile is not asked about; what is still being written when the user answers, the quit waits for only
+    // where it is a shot's only copy.
+    m_writtenAgainForQuit = false;
     writeUnwrittenFiles();
     m_writtenAgainForQuit = true;
     settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
+    const qsizetype kept = checkKeptCopies();
     if (!m_unwritten.empty() &&
-        !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), m_unwritten.back().failure))
+        !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), kept, m_unwritten.back().failure,
+                                             inkora::ShotsKeptAtQuit::folder())) {
+        m_writtenAgainForQuit = false;
         return false;
-    return inkora::storeShouldTerminate(managedObjectContext());
+    }
+    if (!inkora::storeShouldTerminate(managedObjectContext())) {
+        m_writtenAgainForQuit = false;
+        return false;
+    }
+    return true;
+}
+
+qsizetype MRKOPersistentData::checkKeptCopies()
+{
+    qsizetype kept = 0;
+    for (UnwrittenShot &shot : m_unwritten) {
+        // The cache is the user's to empty.
+        shot.kept = shot.kept && QFileInfo::exists(inkora::ShotsKeptAtQuit::keptPathOf(shot.path));
+        kept += shot.kept ? 1 : 0;
+    }
+    return kept;
+}
+
+void MRKOPersistentData::settleWritesForQuit()
+{
+    for (size_t i = 0; i < m_pendingWrites.size();) {
+        const PendingWrite &pending = m_pendingWrites[i];
+        const bool ended = pending.written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ended && pending.fromKept && QFileInfo::exists(inkora::ShotsKeptAtQuit::keptPathOf(pending.path))) {
+            ++i; // its shot waits in the cache; should it land meanwhile, the next start finds it twice, once
+            continue;
+        }
+        settleWriteOf(pending.info.get());
+        i = 0; // recording it may have changed the list
+    }
 }
 
 void MRKOPersistentData::saveAtQuit()
 {
-    settlePendingWrites();
-    // Once more unless the user's quit has just tried: on a full disk each try of each shot takes its encoding again.
-    if (!m_writtenAgainForQuit) {
-        writeUnwrittenFiles();
-        settlePendingWrites();
+    if (m_takeBack)
+        m_takeBack->stop(kTakeBackEndsWithin);
+    const bool tried = std::exchange(m_writtenAgainForQuit, true); // from here on no save starts a try
+    (void)checkKeptCopies();
+    settleWritesForQuit();
+    // A shot in memory alone is tried once more, unless the user's quit has just tried: its archive is made again.
+    if (!tried) {
+        startTries(false);
+        settleWritesForQuit();
     }
-    (void)inkora::saveAndReport(managedObjectContext());
+    if (inkora::saveAndReport(managedObjectContext()))
+        releaseSavedKeptCopies();
     if (m_unwritten.empty())
         return;
-    std::vector<inkora::ShotsKeptAtQuit::Shot> shots;
-    for (const UnwrittenShot &shot : m_unwritten)
-        shots.push_back({shot.snapshot, shot.path, shot.info->date()});
-    const QString why = m_unwritten.back().failure;
+    qsizetype kept = 0;
+    QString why;
+    for (const UnwrittenShot &shot : m_unwritten) {
+        kept += shot.kept ? 1 : 0;
+        if (!shot.kept)
+            why = shot.failure;
+    }
+    const qsizetype lost = qsizetype(m_unwritten.size()) - kept;
     m_unwritten.clear(); // kept or told as lost: nothing is written here any more
-    const inkora::ShotsKeptAtQuit::Kept kept = inkora::ShotsKeptAtQuit::keep(shots);
-    if (kept.lost > 0)
-        platform::services().alerts->presentError(inkora::shotsLostAtQuit(kept.lost, why.isEmpty() ? kept.why : why));
+    const QString folder = inkora::ShotsKeptAtQuit::folder();
+    if (kept == 1)
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("saveAtQuit: 1 shot whose file could not be written is kept in %1 until the next start")
+                   .arg(folder);
+    else if (kept > 1)
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("saveAtQuit: %1 shots whose files could not be written are kept in %2 until the next "
+                              "start")
+                   .arg(QString::number(kept), folder);
+    if (lost == 0)
+        return;
+    qCWarning(lcSnapshots).noquote()
+        << (lost == 1 ? QStringLiteral("saveAtQuit: 1 shot whose file could not be written cannot be kept in %1 "
+                                       "either (%2); it is lost")
+                            .arg(folder, why)
+                      : QStringLiteral("saveAtQuit: %1 shots whose files could not be written cannot be kept in %2 "
+                                       "either (%3); they are lost")
+                            .arg(QString::number(lost), folder, why));
+    platform::services().alerts->presentError(inkora::shotsLostAtQuit(lost, why));
 }
 
 void MRKOPersistentData::takeBackShotFiles()
@@ -431,34 +572,32 @@ void MRKOPersistentData::takeBackShotFiles()
     inkora::StoreContext *context = managedObjectContext();
     if (!context)
         return; // kept shots stay kept until the roll can take them
-    const inkora::ShotsKeptAtQuit::BroughtBack back = inkora::ShotsKeptAtQuit::bringBack();
     inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
-    QStringList files = database.takeOrphanShotFiles();
-    QStringList binFiles = database.takeBinOrphanShotFiles();
-    // A shot kept at quit was the roll's.
-    for (const QString &file : back.files) {
-        binFiles.removeAll(file);
-        if (!files.contains(file))
-            files.append(file);
-    }
+    const QStringList files = database.takeOrphanShotFiles();
+    const QStringList binFiles = database.takeBinOrphanShotFiles();
     int taken = inkora::OrphanShotFiles::takeBack(files, *this);
     // The bin's records, not the bin itself: it may not be made while the roll is being made.
     inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
     if (bin && !binFiles.isEmpty())
         taken += inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin);
-    std::vector<platform::ErrorReport> told;
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if (taken > 0 && !database.save({context, bin}, &reason))
-        told.push_back(inkora::saveError(context->name(), reason));
-    if (back.left > 0)
-        told.push_back(inkora::shotsStillKept(back.left, back.why, inkora::ShotsKeptAtQuit::folder()));
-    if (!back.damaged.isEmpty())
-        told.push_back(inkora::keptShotsDamaged(back.damaged, inkora::ShotsKeptAtQuit::folder()));
-    // Once the roll is made: an alert's own event loop must not find it half made.
-    if (!told.empty())
-        platform::DispatchQueue::main().async([told] {
-            for (const platform::ErrorReport &error : told)
-                (void)platform::services().alerts->presentError(error);
+    if (taken > 0 && !database.save({context, bin}, &reason)) {
+        // Once the roll is made: an alert's own event loop must not find it half made.
+        const platform::ErrorReport told = inkora::saveError(context->name(), reason);
+        platform::DispatchQueue::main().async([told] { (void)platform::services().alerts->presentError(told); });
+    }
+    // Each kept shot is read again whole; on the main thread thirty of them would freeze the program for seconds.
+    m_takeBack = std::make_unique<inkora::KeptShotsTakeBack>(
+        *this,
+        [this](const std::array<int, 2> &toCurrent) {
+            if (m_takenBackHandler)
+                m_takenBackHandler(toCurrent);
+        },
+        [this](const QString &kept) {
+            return std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const UnwrittenShot &shot) {
+                return shot.kept && inkora::ShotsKeptAtQuit::keptPathOf(shot.path) == kept;
+            });
         });
+    m_takeBack->start();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -11,8 +14,9 @@ class MRKOSnapshot;
 class Sequence;
 class SnapInfo;
 namespace inkora {
+class KeptShotsTakeBack;
 class StoreContext;
-}
+} // namespace inkora
 
 /// The roll: the persistent sequences of Snapshots and DazadUdizs in "Sequences.db", each record naming a snapshot
 /// file in the sequence's folder. It makes a sequence when a kind has none, adds shots (the record is saved once its
@@ -53,9 +57,10 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<SnapInfo>> dazadUdizsItems();
 
     /// Records the shot at the front of the kind's current sequence and writes its file in the background; the
-    /// record is saved once the file is written. A file that cannot be written (a full disk) is told once; the shot
-    /// stays in memory and its file is written again at each save until it lands. Null, with a log line, without a
-    /// shot or a sequence.
+    /// record is saved once the file is written. A file that cannot be written (a full disk) is told once, and the
+    /// shot is kept at once in the cache (ShotsKeptAtQuit), from where a later start takes it back should this run
+    /// end before its file lands; only when the cache refuses too does it wait in memory alone. Either way its file
+    /// is written again at each save until it lands. Null, with a log line, without a shot or a sequence.
     std::shared_ptr<SnapInfo> addSnapshotForSequenceType(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
     /// Copies the record into the bin and deletes it here; nothing is saved. False, with the record left, when the
     /// bin cannot take it or the shot's file cannot be written yet.
@@ -65,22 +70,34 @@ public:
     /// Writes again the files of shots that could not be written, then saves when anything changed; a failure is
     /// shown to the user. False when the changes could not be saved.
     bool saveAction();
+    /// Saves the roll's changes without telling a failure; false with why. Kept copies whose records are saved go.
+    [[nodiscard]] bool saveRecords(QString *failure);
+    /// The kept file goes once the roll is saved: its shot's file lies in its place, and a record is on its way.
+    void releaseKeptCopyOnceSaved(const QString &kept);
     /// At a quit the user asked for: true to quit now, false to cancel the quit. The files that could not be written
     /// are written again in the background; unless all of them are written within `kAskWithin`, the user chooses,
-    /// told how many are not, between quitting anyway and staying. Nothing waits for the writes longer than that.
+    /// told how many are not, between quitting anyway and staying. Nothing waits for the writes longer than that, and
+    /// no file is written again until the quit is over or cancelled.
     [[nodiscard]] bool applicationShouldTerminate();
-    /// As the program ends, whoever asked for it: waits for the files being written, writes again those that could
-    /// not be (unless the user's quit just did) and saves. Shots whose files still cannot be written are kept
-    /// elsewhere where there is room; those that cannot be are told as lost, with why (the next start tells it when
-    /// the program is quitting).
+    /// As the program ends, whoever asked for it: ends the take-back of kept shots, waits only for the files that are
+    /// a shot's only copy (those kept in the cache wait there for the next start), and saves. A shot that is in the
+    /// cache neither is tried once more unless the user's quit just did, and is told as lost, with why, when it still
+    /// cannot be written anywhere (the next start tells it when the program is quitting).
     void saveAtQuit();
     /// How long the user's quit waits for files written again before it asks.
     static constexpr std::chrono::milliseconds kAskWithin{1000};
+    /// How long the quit waits for the take-back's file at hand.
+    static constexpr std::chrono::milliseconds kTakeBackEndsWithin{2000};
 
     /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();
     /// The shots whose file could not be written yet, newest last.
     [[nodiscard]] std::vector<std::shared_ptr<SnapInfo>> unwrittenShots() const;
+    /// Whether the shots kept at the last run are being taken back into the roll.
+    [[nodiscard]] bool isTakingBackKeptShots() const;
+    /// Runs on the main thread after each batch of kept shots taken back, with how many went to the front sequence of
+    /// each kind (Snapshots, DazadUdizs).
+    void setShotsTakenBackHandler(std::function<void(const std::array<int, 2> &toCurrent)> handler);
 
     [[nodiscard]] const std::vector<std::shared_ptr<Sequence>> &sequences() const { return m_sequences; }
     void setSequences(const std::vector<std::shared_ptr<Sequence>> &sequences) { m_sequences = sequences; }
@@ -99,31 +116,50 @@ public:
 
 private:
     MRKOPersistentData();
+    /// What a write in the background found; set before its future is.
+    struct WriteOutcome
+    {
+        QString failure;   // why the file was not written
+        bool kept = false; // the shot's archive is in the cache's kept folder
+        QString keptWhy;   // why it could not be kept there
+    };
     struct PendingWrite
     {
         std::shared_ptr<SnapInfo> info;
         std::shared_ptr<MRKOSnapshot> snapshot;
         QString path;
         std::shared_future<bool> written;
-        std::shared_ptr<QString> failure; // why it was not written; set before `written`
+        std::shared_ptr<WriteOutcome> outcome;
+        bool fromKept = false; // written again from its kept copy: not the shot's only copy
     };
     struct UnwrittenShot
     {
         std::shared_ptr<SnapInfo> info;
         std::shared_ptr<MRKOSnapshot> snapshot;
         QString path;
-        QString failure; // why its last write failed
+        QString failure;   // why its last write failed
+        bool kept = false; // in the cache's kept folder
     };
+    /// Writes the shot's file in the background, from its kept copy when `kept`; a first failure keeps it.
     void startWrite(const std::shared_ptr<SnapInfo> &info, const std::shared_ptr<MRKOSnapshot> &snapshot,
-                    const QString &path);
+                    const QString &path, bool kept);
     void finishWrite(const std::shared_ptr<SnapInfo> &info);
     void settleWriteOf(const SnapInfo *info);
     /// Records the writes that end before `deadline`, until one fails; those still running go on in the background.
     void settlePendingWritesBefore(std::chrono::steady_clock::time_point deadline);
-    /// Starts the writes of the files that could not be written before.
+    /// Starts the writes of the files that could not be written before; nothing while the user's quit is under way,
+    /// its try being the last.
     void writeUnwrittenFiles();
-    /// At the first use: shots kept at the last quit go back to their places, and shot files that no record names
-    /// come back into the roll.
+    /// Starts the writes of the files that could not be written before; `keptToo` false leaves those kept in the
+    /// cache.
+    void startTries(bool keptToo);
+    void releaseSavedKeptCopies();
+    /// At quit: waits for the writes that hold a shot's only copy; a kept shot's write is recorded only if it ended.
+    void settleWritesForQuit();
+    /// Notes which unwritten shots still have their kept copies; how many do.
+    qsizetype checkKeptCopies();
+    /// At the first use: shot files that no record names come back into the roll, and the shots kept at the last
+    /// run start coming back in the background.
     void takeBackShotFiles();
 
     bool m_stackMade = false;
@@ -134,5 +170,8 @@ private:
     qint64 m_dazadUdizsSequenceIndex = 0;
     std::vector<PendingWrite> m_pendingWrites;
     std::vector<UnwrittenShot> m_unwritten; // told once; written again at each save
-    bool m_writtenAgainForQuit = false;     // by the user's quit, and not since
+    bool m_writtenAgainForQuit = false;     // by the user's quit, which has not been cancelled
+    QStringList m_keptToRelease;            // kept copies that go once the roll is saved
+    std::unique_ptr<inkora::KeptShotsTakeBack> m_takeBack;
+    std::function<void(const std::array<int, 2> &)> m_takenBackHandler;
 };

@@ -472,6 +472,11 @@ bool MRKOSnapshot::writeSnapshotToFile(const QString &path, QString *error) cons
     return writeAtomically(path, data, "writeSnapshotToFile", FileFor::Inkora, error);
 }
 
+bool MRKOSnapshot::writeArchiveToFile(const QByteArray &archive, const QString &path, QString *error)
+{
+    return writeAtomically(path, archive, "writeSnapshotToFile", FileFor::Inkora, error);
+}
+
 QString MRKOSnapshot::fileNameWithIndex(qint64 index)
 {
     return QStringLiteral("%1.%2").arg(QString::number(quint64(index), 16).toUpper().rightJustified(4, u'0'),

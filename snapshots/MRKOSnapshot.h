@@ -105,6 +105,9 @@ public:
     static constexpr qsizetype kMaxFileBytes = 512LL * 1024 * 1024;
     /// Writes the archive whole or not at all; on failure `error` tells why.
     [[nodiscard]] bool writeSnapshotToFile(const QString &path, QString *error = nullptr) const;
+    /// Writes an archive made before (`encodedSnapshotData`) as `writeSnapshotToFile` writes its own; any thread.
+    [[nodiscard]] static bool writeArchiveToFile(const QByteArray &archive, const QString &path,
+                                                 QString *error = nullptr);
 
     // The canvas backup per display in the Documents folder
     /// "%04lX.iksnapshot": display 26 gives "001A.iksnapshot".

@@ -95,6 +95,10 @@ MRKOSnapshotManager::MRKOSnapshotManager() : m_backup(std::make_unique<inkora::C
     MRKOPersistentData &roll = MRKOPersistentData::sharedData();
     m_snapshotsCount = quint64(roll.items().size());
     m_dazadUdizsCount = quint64(roll.dazadUdizsItems().size());
+    roll.setShotsTakenBackHandler([this, alive = std::weak_ptr<int>(m_alive)](const std::array<int, 2> &toCurrent) {
+        if (alive.lock())
+            shotsTakenBack(toCurrent);
+    });
     s_made = true;
 }
 
@@ -571,6 +575,24 @@ std::shared_ptr<SnapInfo> MRKOSnapshotManager::addShot(const std::shared_ptr<MRK
     else
         ++m_snapshotsCount;
     return info;
+}
+
+void MRKOSnapshotManager::shotsTakenBack(const std::array<int, 2> &toCurrent)
+{
+    m_snapshotsCount += quint64(toCurrent[0]);
+    m_dazadUdizsCount += quint64(toCurrent[1]);
+    if (!m_snapshotsViewController)
+        return;
+    if (m_inSearch) {
+        updateSearchWithString(m_currentSearch);
+    } else if (m_shotsViewType < 2 && toCurrent[size_t(m_shotsViewType)] > 0) {
+        // They stand by date among the others: the selection follows its shots.
+        const Records selected = selectedSnapshots();
+        m_snapshotsViewController->reloadData();
+        setSelectionIndexes(convertSnapshotsToIndexes(selected));
+    }
+    if (m_snapshotsViewController->snapshotToolbar())
+        m_snapshotsViewController->snapshotToolbar()->validateButtons();
 }
 
 void MRKOSnapshotManager::showAddedSnapshotInWindowIfNeeded(const std::shared_ptr<SnapInfo> &info)

@@ -232,6 +232,8 @@ public:
 private:
     MRKOSnapshotManager();
     std::shared_ptr<SnapInfo> addShot(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
+    /// Shots kept at the last run came back while the browser may show the roll: counted and shown.
+    void shotsTakenBack(const std::array<int, 2> &toCurrent);
     [[nodiscard]] bool panelShown() const;
     [[nodiscard]] MRKOSnapshotCollectionView *collection() const;
     [[nodiscard]] inkora::ItemIndexes selectionIndexes() const;
@@ -254,4 +256,5 @@ private:
     friend class inkora::SnapshotExporter;
     std::unique_ptr<inkora::SnapshotExporter> m_exporter = std::make_unique<inkora::SnapshotExporter>(*this);
     QPointer<MRKOSnapshotsViewController> m_snapshotsViewController; // not owned; lives with the panel
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);         // the roll's handlers check it before a call
 };

@@ -5,6 +5,7 @@
 #include "foundation/NSString+Bezier.h"
 #include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/SetAside.h"
 #include "snapshots/ShotPlace.h"
@@ -14,12 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace inkora {
 
@@ -36,42 +38,17 @@ void setDate(const QString &path, const QDateTime &date)
             << QStringLiteral("ShotsKeptAtQuit: %1 keeps the date of its writing (%2)").arg(path, file.errorString());
 }
 
-/// Renames the file, or across file systems copies it whole to its new place with its date and then removes it.
-bool moveWhole(const QString &from, const QString &to, QString *why)
+bool taken(const QString &path)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno != EXDEV) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    QFile in(from);
-    if (in.size() > kMostBytes) {
-        *why = QStringLiteral("the file is too large to be a shot");
-        return false;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = in.errorString();
-        return false;
-    }
-    const QByteArray data = in.readAll();
-    const QDateTime date = QFileInfo(from).lastModified();
-    QSaveFile out(to);
-    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && platform::makePrivate(out);
-    for (qint64 done = 0; written && done < data.size();) {
-        const qint64 n = out.write(data.constData() + done, data.size() - done);
-        written = n > 0;
-        done += std::max<qint64>(n, 0);
-    }
-    if (!written || !out.commit()) {
-        *why = out.errorString();
-        return false;
-    }
-    setDate(to, date);
-    if (!QFile::remove(from))
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("ShotsKeptAtQuit: %1 is in its place and also stays at %2").arg(to, from);
-    return true;
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+/// A free name beside `place` while `place` is taken.
+QString freePlace(QString place)
+{
+    while (taken(place))
+        place = QDir(QFileInfo(place).path()).filePath(Bezier::nameWithFileExtention(SnapInfo::kExtension));
+    return place;
 }
 
 /// Whether the two paths are regular files of the same bytes; links are not followed.
@@ -94,6 +71,39 @@ bool sameBytes(const QString &one, const QString &other)
     return second.atEnd();
 }
 
+/// A file beside `place` with the kept file's bytes and date: the shot, brought back beside its taken place by an
+/// earlier start that did not get to remove the kept file. Empty when there is none. The date tells it from another
+/// shot of the same bytes (an unchanged screen taken twice under one name).
+QString alreadyBeside(const QString &kept, const QString &place)
+{
+    const QFileInfo keptInfo(kept);
+    const QFileInfoList files =
+        QDir(QFileInfo(place).path())
+            .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        if (file.size() == keptInfo.size() && file.lastModified() == keptInfo.lastModified() &&
+            file.filePath() != place && sameBytes(kept, file.filePath()))
+            return file.filePath();
+    }
+    return {};
+}
+
+/// Whether the two paths lie on one file system, so that a rename moves the one to the other.
+bool sameFileSystem(const QString &file, const QString &folder)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::lstat(QFile::encodeName(file).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(folder).constData(), &b) == 0 && a.st_dev == b.st_dev;
+}
+
+/// Removes the folder and its parents up to `root`, each only once it is empty.
+void removeEmptyFolders(QString folder, const QString &root)
+{
+    while (folder.startsWith(root) && QDir().rmdir(folder) && folder != root)
+        folder = QFileInfo(folder).path();
+}
+
 } // namespace
 
 QString ShotsKeptAtQuit::folder()
@@ -101,106 +111,154 @@ QString ShotsKeptAtQuit::folder()
     return QDir(AppFolders::cachesDir()).filePath(QStringLiteral("Kept at quit"));
 }
 
-ShotsKeptAtQuit::Kept ShotsKeptAtQuit::keep(const std::vector<Shot> &shots)
+QString ShotsKeptAtQuit::keptPathOf(const QString &place)
 {
-    Kept result;
-    for (const Shot &shot : shots) {
-        const std::optional<ShotPlace> place = ShotPlace::of(shot.path);
-        const QString kept = place ? QDir(folder()).filePath(place->relativePath()) : QString();
-        QString why;
-        if (!place || !shot.snapshot)
-            why = QStringLiteral("it has no place of its own");
-        else if (platform::makePrivateFolder(folder(), true, &why) &&
-                 platform::makePrivateFolder(QFileInfo(kept).path(), true, &why) &&
-                 shot.snapshot->writeSnapshotToFile(kept, &why)) {
-            setDate(kept, shot.date);
-            ++result.kept;
-            continue;
-        }
-        ++result.lost;
-        result.why = why;
-    }
-    if (result.kept > 0)
-        qCInfo(lcSnapshots).noquote() << QStringLiteral("ShotsKeptAtQuit: %1 shots whose files could not be written "
-                                                        "are kept in %2 until the next start")
-                                             .arg(result.kept)
-                                             .arg(folder());
-    if (result.lost > 0)
-        qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("ShotsKeptAtQuit: %1 shots whose files could not be written cannot be kept in %2 either "
-                              "(%3); they are lost")
-                   .arg(result.lost)
-                   .arg(folder(), result.why);
-    return result;
+    const std::optional<ShotPlace> shot = ShotPlace::of(place);
+    return shot ? QDir(folder()).filePath(shot->relativePath()) : QString();
 }
 
-ShotsKeptAtQuit::BroughtBack ShotsKeptAtQuit::bringBack()
+bool ShotsKeptAtQuit::keep(const QString &place, const QByteArray &archive, const QDateTime &date, QString *why)
 {
-    BroughtBack result;
+    const QString kept = keptPathOf(place);
+    if (kept.isEmpty()) {
+        *why = QStringLiteral("it has no place of its own");
+        return false;
+    }
+    // Twice: a take-back that emptied the folder may remove it between its making and the write.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!platform::makePrivateFolder(folder(), true, why) ||
+            !platform::makePrivateFolder(QFileInfo(kept).path(), true, why))
+            return false;
+        if (MRKOSnapshot::writeArchiveToFile(archive, kept, why)) {
+            setDate(kept, date);
+            return true;
+        }
+        if (QFileInfo(QFileInfo(kept).path()).isDir())
+            break;
+    }
+    return false;
+}
+
+void ShotsKeptAtQuit::release(const QString &kept)
+{
+    QFile file(kept);
+    if (taken(kept) && !file.remove()) {
+        qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                                "ShotsKeptAtQuit: %1 is in its place and also stays kept (%2)")
+                                                .arg(kept, file.errorString());
+        return;
+    }
+    removeEmptyFolders(QFileInfo(kept).path(), folder());
+}
+
+QStringList ShotsKeptAtQuit::list()
+{
+    QStringList found;
     const QString root = folder();
-    const QString support = AppFolders::applicationSupportDir();
     // Only what is the user's own comes back: a link may lead into any folder, and another user's file is theirs.
     const auto own = [](const QString &path, bool folder) {
         return platform::isOwnElseTold(path, folder, "ShotsKeptAtQuit");
     };
-    if (support.isEmpty() || !own(root, true))
-        return result;
+    if (AppFolders::applicationSupportDir().isEmpty() || !taken(root) || !own(root, true))
+        return found;
     for (const qint64 type : {0, 1}) {
-        const QString kind = AppFolders::sequenceNameWithType(type);
-        const QDir kindFolder(QDir(root).filePath(kind));
-        if (!own(kindFolder.path(), true))
+        const QDir kindFolder(QDir(root).filePath(AppFolders::sequenceNameWithType(type)));
+        if (!taken(kindFolder.path()) || !own(kindFolder.path(), true))
             continue;
-        const QFileInfoList sequences = kindFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QFileInfoList sequences =
+            kindFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QFileInfo &sequence : sequences) {
             if (!isSafePathComponent(sequence.fileName()) || !own(sequence.filePath(), true))
                 continue; // not a folder of ours
-            const QFileInfoList files =
-                QDir(sequence.filePath())
-                    .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden);
+            const QFileInfoList files = QDir(sequence.filePath())
+                                            .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension},
+                                                           QDir::Files | QDir::Hidden, QDir::Name);
             for (const QFileInfo &file : files) {
-                if (!own(file.filePath(), false))
-                    continue;
-                QString place =
-                    QDir(support).filePath(ShotPlace{type, sequence.fileName(), file.fileName()}.relativePath());
-                const auto taken = [](const QString &path) {
-                    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-                };
-                if (taken(place) && sameBytes(file.filePath(), place)) {
-                    if (QFile::remove(file.filePath()))
-                        qCInfo(lcSnapshots).noquote()
-                            << QStringLiteral("ShotsKeptAtQuit: %1 is in its place already; the kept copy is removed")
-                                   .arg(place);
-                    continue; // the roll takes the one in its place as it takes any file no record names
-                }
-                if (!MRKOSnapshot::snapshotWithContentsOfFile(file.filePath())) {
-                    const QString aside = setAside(QStringLiteral("ShotsKeptAtQuit"), file.filePath(),
-                                                   QStringLiteral("does not read as a shot"));
-                    result.damaged.append(aside.isEmpty() ? file.filePath() : aside);
-                    continue;
-                }
-                while (taken(place)) // someone else's: the shot comes back beside it
-                    place = QDir(QFileInfo(place).path()).filePath(Bezier::nameWithFileExtention(SnapInfo::kExtension));
-                QString why;
-                if (platform::makePrivateFolder(QFileInfo(place).path(), true, &why) &&
-                    moveWhole(file.filePath(), place, &why)) {
-                    result.files.append(place);
-                    continue;
-                }
-                qCWarning(lcSnapshots).noquote()
-                    << QStringLiteral("ShotsKeptAtQuit: %1 stays where it is (%2)").arg(file.filePath(), why);
-                ++result.left;
-                result.why = why;
+                if (own(file.filePath(), false))
+                    found.append(file.filePath());
             }
             (void)kindFolder.rmdir(sequence.fileName()); // only once it is empty
         }
-        (void)QDir(root).rmdir(kind);
     }
-    (void)QDir(AppFolders::cachesDir()).rmdir(QFileInfo(root).fileName());
-    if (!result.files.isEmpty())
-        qCInfo(lcSnapshots).noquote() << QStringLiteral("ShotsKeptAtQuit: %1 shots kept at the last quit are in "
-                                                        "their places again")
-                                             .arg(result.files.size());
-    return result;
+    return found;
+}
+
+ShotsKeptAtQuit::Ready ShotsKeptAtQuit::prepare(const QString &kept)
+{
+    Ready ready;
+    ready.kept = kept;
+    const QString support = AppFolders::applicationSupportDir();
+    const QString relative = QDir(folder()).relativeFilePath(kept);
+    const std::optional<ShotPlace> place = ShotPlace::of(QDir(support).filePath(relative));
+    if (support.isEmpty() || !place) {
+        ready.why = QStringLiteral("it has no place of ours");
+        return ready;
+    }
+    ready.place = QDir(support).filePath(place->relativePath());
+    ready.date = QFileInfo(kept).lastModified().toUTC();
+    const platform::RegularFile file = platform::RegularFile::read(kept, kMostBytes);
+    if (file.outcome == platform::RegularFile::Outcome::Unreadable ||
+        file.outcome == platform::RegularFile::Outcome::Missing) {
+        ready.why = file.refusal(); // perhaps for a moment only: it stays kept for the next start
+        return ready;
+    }
+    const std::shared_ptr<MRKOSnapshot> shot = file.isRead() ? MRKOSnapshot::snapshotWithData(file.data) : nullptr;
+    if (!shot) {
+        ready.kind = Ready::Kind::Damaged;
+        ready.why = setAside(QStringLiteral("ShotsKeptAtQuit"), kept,
+                             file.isRead() ? QStringLiteral("does not read as a shot") : file.refusal());
+        return ready;
+    }
+    ready.name = shot->name();
+    if (taken(ready.place) && sameBytes(kept, ready.place)) {
+        ready.kind = Ready::Kind::InPlace;
+        return ready;
+    }
+    // Also where its place is free again: a start cut short after the copy beside it, whose taken place went since.
+    if (const QString beside = alreadyBeside(kept, ready.place); !beside.isEmpty()) {
+        ready.place = beside;
+        ready.kind = Ready::Kind::InPlace;
+        return ready;
+    }
+    ready.place = freePlace(ready.place); // someone else's is in its place: the shot comes back beside it
+    if (!platform::makePrivateFolder(QFileInfo(ready.place).path(), true, &ready.why))
+        return ready;
+    // A kept file that cannot go (a read-only cache) is copied: renamed it would stay kept.
+    if (sameFileSystem(kept, QFileInfo(ready.place).path()) &&
+        ::access(QFile::encodeName(QFileInfo(kept).path()).constData(), W_OK) == 0) {
+        ready.kind = Ready::Kind::ToMove; // a rename, on the main thread with its record
+        return ready;
+    }
+    // Copied whole, with its date; the kept file goes only once the record is saved, so that a start cut short
+    // finds it twice and takes it in once.
+    if (!MRKOSnapshot::writeArchiveToFile(file.data, ready.place, &ready.why))
+        return ready;
+    setDate(ready.place, ready.date);
+    ready.kind = Ready::Kind::InPlace;
+    return ready;
+}
+
+bool ShotsKeptAtQuit::moveIn(Ready &ready, QString *why)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        const QByteArray from = QFile::encodeName(ready.kept);
+        const QByteArray to = QFile::encodeName(ready.place);
+        // Never over a file that came meanwhile; a file system that cannot refuse that is looked at first.
+        int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) {
+            errno = EEXIST;
+            rc = taken(ready.place) ? -1 : std::rename(from.constData(), to.constData());
+        }
+        if (rc == 0) {
+            removeEmptyFolders(QFileInfo(ready.kept).path(), folder());
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+        ready.place = freePlace(ready.place);
+    }
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace inkora

@@ -79,22 +79,35 @@ bool askToQuitAnyway()
     return answer != platform::Alerts::kFirstButton + 1;
 }
 
-bool askToQuitWithUnwrittenShots(qsizetype count, const QString &why)
+bool askToQuitWithUnwrittenShots(qsizetype count, qsizetype kept, const QString &why, const QString &folder)
 {
     const bool one = count == 1;
     qCInfo(lcSnapshots).noquote()
-        << QStringLiteral("applicationShouldTerminate: %1 shots not saved yet (%2); asking whether to quit anyway")
-               .arg(count)
-               .arg(why);
+        << (one ? QStringLiteral("applicationShouldTerminate: 1 shot not saved yet (%1), %2 kept; asking whether to "
+                                 "quit anyway")
+                      .arg(why, QString::number(kept))
+                : QStringLiteral("applicationShouldTerminate: %1 shots not saved yet (%2), %3 kept; asking whether "
+                                 "to quit anyway")
+                      .arg(QString::number(count), why, QString::number(kept)));
     const QString cause = why.isEmpty() ? QString() : sentence(why) + QLatin1Char(' ');
+    QString what;
+    if (kept == count)
+        what = one ? QStringLiteral("Inkora saves it as soon as it can be written. It is kept in \u201c%1\u201d, and "
+                                    "if Inkora quits now, the next start brings it back.")
+                         .arg(folder)
+                   : QStringLiteral("Inkora saves them as soon as they can be written. They are kept in "
+                                    "\u201c%1\u201d, and if Inkora quits now, the next start brings them back.")
+                         .arg(folder);
+    else
+        what = one ? QStringLiteral("Inkora saves it as soon as it can be written. If Inkora quits now, it is kept "
+                                    "only where another folder of Inkora's has room for it; otherwise it is lost.")
+                   : QStringLiteral("Inkora saves them as soon as they can be written. If Inkora quits now, they are "
+                                    "kept only where another folder of Inkora's has room for them; otherwise they are "
+                                    "lost.");
     const int answer = platform::services().alerts->runModal(
         {one ? QStringLiteral("1 snapshot is not saved yet. Quit anyway?")
              : QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(count),
-         cause + (one ? QStringLiteral("Inkora saves it as soon as it can be written. If Inkora quits now, it is kept "
-                                       "only where another folder of Inkora's has room for it; otherwise it is lost.")
-                      : QStringLiteral("Inkora saves them as soon as they can be written. If Inkora quits now, they "
-                                       "are kept only where another folder of Inkora's has room for them; otherwise "
-                                       "they are lost.")),
+         cause + what,
          {QStringLiteral("Quit anyway"), QStringLiteral("Cancel")}});
     return answer != platform::Alerts::kFirstButton + 1;
 }

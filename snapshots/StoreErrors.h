@@ -24,8 +24,10 @@ void presentFetchError(const QString &reason);
 bool saveAndReport(StoreContext *context);
 /// Asks whether to quit although changes could not be saved: true to quit now.
 [[nodiscard]] bool askToQuitAnyway();
-/// Asks whether to quit although `count` shots could not be written yet, `why` telling the cause: true to quit now.
-[[nodiscard]] bool askToQuitWithUnwrittenShots(qsizetype count, const QString &why);
+/// Asks whether to quit although `count` shots could not be written yet, `why` telling the cause, `kept` of them in
+/// `folder` until a later start: true to quit now.
+[[nodiscard]] bool askToQuitWithUnwrittenShots(qsizetype count, qsizetype kept, const QString &why,
+                                               const QString &folder);
 /// What the next start tells of `count` shots that were lost at a quit.
 [[nodiscard]] platform::ErrorReport shotsLostAtQuit(qsizetype count, const QString &why);
 /// What the start tells of `count` shots kept at the last quit in `folder` that cannot go back to their places yet.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,13 +81,35 @@ double inChild(const QString &home, const std::function<double(double *extra)> &
 {
     QTemporaryDir run;
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home + QStringLiteral("/."), run.path()});
+    return inChildAt(run.path(), measure, extra);
+}
+
+namespace {
+int s_killClockFd = -1; // in a child: where it tells its parent that the kill's clock starts
+} // namespace
+
+void markKillClockStart()
+{
+    const char start = 's';
+    if (s_killClockFd >= 0) [[maybe_unused]]
+        const auto n = write(s_killClockFd, &start, 1);
+}
+
+double inChildAt(const QString &run, const std::function<double(double *extra)> &measure, double *extra,
+                 double killAfter)
+{
     int fds[2];
+    int clock[2];
     if (pipe(fds) != 0)
+        return -1;
+    if (pipe(clock) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const QString h = run.path();
+        close(clock[0]);
+        s_killClockFd = clock[1];
+        const QString h = run;
         qputenv("HOME", h.toLocal8Bit());
         qputenv("XDG_DATA_HOME", (h + QStringLiteral("/data")).toLocal8Bit());
         qputenv("XDG_CACHE_HOME", (h + QStringLiteral("/cache")).toLocal8Bit());
@@ -105,6 +128,15 @@ double inChild(const QString &home, const std::function<double(double *extra)> &
         _exit(0);
     }
     close(fds[1]);
+    close(clock[1]);
+    if (killAfter >= 0) {
+        char start = 0;
+        if (read(clock[0], &start, 1) == 1) {
+            usleep(useconds_t(killAfter * 1e6));
+            kill(pid, SIGKILL);
+        }
+    }
+    close(clock[0]);
     double figures[1 + kExtraFigures] = {-1};
     if (read(fds[0], figures, sizeof figures) != sizeof figures)
         figures[0] = -1;

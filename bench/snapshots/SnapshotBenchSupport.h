@@ -25,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 /// Runs `measure` in a child with its own widget application and fake services, the stores in a copy of `home`;
 /// the seconds it reports, or -1. `extra` receives up to four further figures the child reports.
 double inChild(const QString &home, const std::function<double(double *extra)> &measure, double *extra = nullptr);
+/// As `inChild`, in `run` itself, which the child's work is left in. With `killAfter` >= 0 the child is killed
+/// (SIGKILL) that many seconds after it calls `markKillClockStart()`, and -1 is returned.
+double inChildAt(const QString &run, const std::function<double(double *extra)> &measure, double *extra = nullptr,
+                 double killAfter = -1);
+/// In a child of `inChildAt`: the kill's clock starts now.
+void markKillClockStart();
 
 /// A 1440 x 900 point shot at scale 2 with a drawn layer.
 [[nodiscard]] std::shared_ptr<MRKOSnapshot> bigShot();

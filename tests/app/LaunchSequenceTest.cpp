@@ -291,9 +291,11 @@ TEST_F(QuitWithUnwrittenShotsTest, TheUsersQuitAsksWithoutWaitingForTheShotsBein
     EXPECT_EQ(fakes().alerts->alerts.size(), 1);
 }
 
-// A signal's quit asks nothing; with no room anywhere the shots are lost, and the next start tells how many and why.
+// A signal's quit asks nothing; with no room anywhere (the cache emptied and then refusing) the shots are lost, and
+// the next start tells how many and why.
 TEST_F(QuitWithUnwrittenShotsTest, AQuitNobodyCanAnswerAsksNothingAndTheNextStartTellsHowManyShotsWereLost)
 {
+    ASSERT_TRUE(QDir(keptFolder()).removeRecursively());
     block(keptFolder());
     log().expectWarning(QStringLiteral("they are lost"));
     log().expectWarning(QStringLiteral("is shown at the next start"));

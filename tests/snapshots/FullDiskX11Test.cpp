@@ -1,6 +1,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "platform/Defaults.h"
+#include "snapshots/MRKOSnapshot.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
@@ -9,10 +10,13 @@
 #include "tests/support/Processes.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -21,8 +25,51 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+/// A file whose opening by anyone else waits until the test lets it go (a lease; the kernel itself lets it go after
+/// its lease-break-time), as a read from a slow disk would.
+class HeldFile final
+{
+public:
+    explicit HeldFile(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+          m_signal(std::signal(SIGIO, SIG_IGN)) // the kernel's word that someone waits needs no handler
+    {
+        m_held = m_fd >= 0 && ::fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~HeldFile()
+    {
+        release();
+        std::signal(SIGIO, m_signal);
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    [[nodiscard]] bool isHeld() const { return m_held; }
+    /// Whether another process waits to open it.
+    [[nodiscard]] bool isWaitedFor() const { return m_fd >= 0 && ::fcntl(m_fd, F_GETLEASE) == F_RDLCK; }
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        (void)::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
 
 // The real program with its data folder on a small file system of its own that fills up: a tmpfs in a mount namespace
 // of this test's, which the programs it starts share.
@@ -121,6 +168,28 @@ protected:
         ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, QStringLiteral("could not be saved.")); }, 60000));
     }
+    /// Has `unwritten` shots that the full disk cannot take, quits with Ctrl+Q and answers "Quit anyway".
+    void quitAnywayWithUnwrittenShots(AccessibleTexts &texts, int unwritten)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
+        for (int shot = 0; shot < unwritten; ++shot)
+            ASSERT_NO_FATAL_FAILURE(shotIsNotSaved(texts));
+        const qint64 pid = m_program.processId();
+        const QString question = QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(unwritten);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
+        ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+    }
+    /// Ends the program as the system ends one that does not quit in time, unless it has ended already.
+    void kill()
+    {
+        // Only while it runs: the number of one that has ended may be another's by now.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
+            ::kill(pid_t(m_program.processId()), SIGKILL);
+            ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+        }
+        m_output += m_program.readAll();
+    }
     void terminate()
     {
         ::kill(pid_t(m_program.processId()), SIGTERM);
@@ -129,6 +198,31 @@ protected:
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+    }
+
+    /// The archive of a small shot as the program keeps it, named "Kept <number>".
+    static QByteArray keptShot(int number)
+    {
+        QImage image(360, 225, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(QColor(40, 60, 90));
+        QPainter painter(&image);
+        painter.fillRect(number * 10, 20, 60, 40, QColor::fromHsv(number * 11, 120, 230));
+        painter.end();
+        MRKOSnapshot shot;
+        shot.setScreenBitmap(image);
+        shot.setBounds(QRectF(0, 0, 360, 225));
+        shot.setName(QStringLiteral("Kept %1").arg(number));
+        return shot.encodedSnapshotData();
+    }
+    /// The program has a mapped window with exactly this frame (root coordinates, y down).
+    [[nodiscard]] bool showsWindow(const QRect &frame) const
+    {
+        XcbWindowProbe probe;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
+            if (w.geometry == frame)
+                return true;
+        }
+        return false;
     }
 
     PrivateBus m_bus;
@@ -174,8 +268,10 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 6; }, 60000)) << m_output.constData();
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info WHERE position = 0;")),
               QStringList{QStringLiteral("Snapshot 6")});
-    EXPECT_TRUE(m_output.contains("is back in the roll")) << m_output.constData();
-    EXPECT_TRUE(keptFiles().isEmpty());
+    // The take-back runs beside the program: what it says may come a moment after the record.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("is back in the roll"); }, 60000))
+        << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
 }
 
@@ -213,15 +309,7 @@ TEST_F(FullDiskX11Test, ASignalDuringTheUsersQuitKeepsEveryUnwrittenShotForTheNe
     constexpr int unwritten = 30;
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
-    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
-    for (int shot = 0; shot < unwritten; ++shot)
-        ASSERT_NO_FATAL_FAILURE(shotIsNotSaved(texts));
-
-    const qint64 pid = m_program.processId();
-    const QString question = QStringLiteral("%1 snapshots are not saved yet. Quit anyway?").arg(unwritten);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
-    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+    ASSERT_NO_FATAL_FAILURE(quitAnywayWithUnwrittenShots(texts, unwritten));
     QTest::qWait(500); // the session ends meanwhile
     terminate();
     EXPECT_EQ(records(), 2);
@@ -230,5 +318,106 @@ TEST_F(FullDiskX11Test, ASignalDuringTheUsersQuitKeepsEveryUnwrittenShotForTheNe
     makeRoom();
     start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == unwritten + 2; }, 60000)) << m_output.constData();
+    terminate();
+}
+
+// A shot the full disk refuses is kept in the cache as soon as its write fails, before any quit: a kill then loses
+// nothing, and the next start with room has it back among the others.
+TEST_F(FullDiskX11Test, AShotWhoseFileCannotBeWrittenIsKeptAtOnceAndAKillLosesNothing)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
+    shotIsNotSaved(texts);
+    EXPECT_EQ(keptFiles().size(), 1) << "kept before any quit\n" << m_output.constData();
+
+    kill();
+    EXPECT_EQ(records(), 2);
+
+    makeRoom();
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 3; }, 60000)) << m_output.constData();
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info WHERE position = 0;")),
+              QStringList{QStringLiteral("Snapshot 3")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
+
+// A log-out that kills the program 2 s into the user's quit with many shots the full disk refuses: each was kept as
+// its write failed, so the quit has nothing to write, and the next start has every shot.
+TEST_F(FullDiskX11Test, AKillTwoSecondsIntoTheUsersQuitKeepsEveryUnwrittenShot)
+{
+    constexpr int unwritten = 30;
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    ASSERT_NO_FATAL_FAILURE(quitAnywayWithUnwrittenShots(texts, unwritten));
+    QTest::qWait(2000); // the log-out's patience
+    kill();
+    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(keptFiles().size(), unwritten) << m_output.constData();
+
+    makeRoom();
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == unwritten + 2; }, 60000)) << m_output.constData();
+    terminate();
+}
+
+// The shots kept at the last run come back while the program answers: the overlay shows and the panel opens while the
+// take-back waits on the last kept shot, whose place holds a file of its size that the test holds up as a slow disk
+// would, and what came back is saved as it comes. A signal then quits, and the one that had not come back comes back
+// at the next start.
+TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringTheTakeBackLosesNothing)
+{
+    constexpr int kept = 30;
+    const QString relative = QStringLiteral("/Snapshots/6B3A0F2E/S%1.iksnapshot");
+    QByteArray archive;
+    for (int i = 0; i < kept; ++i) {
+        archive = keptShot(i + 1);
+        ASSERT_FALSE(archive.isEmpty());
+        const QString path = keptFolder() + relative.arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(archive), archive.size());
+        ASSERT_TRUE(file.flush()); // before its date, which a later write would change
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60 * (i - kept)),
+                                     QFileDevice::FileModificationTime));
+    }
+    // The take-back goes through the kept files by name: the last one finds a file of its size in its place, which it
+    // reads to tell whether that is the shot itself.
+    const QString last = dataFolder() + relative.arg(kept - 1, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(last).path()));
+    {
+        QFile file(last);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(archive.size(), '\0')), archive.size());
+    }
+    HeldFile held(last);
+    ASSERT_TRUE(held.isHeld());
+
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.isWaitedFor(); }, 30000)) << m_output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == kept - 1; }, 30000)) << m_output.constData();
+
+    showAndDraw(m_program, m_output); // the overlay answers
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect panel(0, screen.height() - 200, screen.width(), 200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsWindow(panel); }, 30000)) << "the panel opens\n"
+                                                                            << m_output.constData();
+    EXPECT_TRUE(held.isWaitedFor()) << "all of it while the take-back runs";
+
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("applicationWillTerminate: done"); }, 60000))
+        << m_output.constData();
+    held.release();
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_EQ(records(), kept - 1);
+
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == kept; }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
 }

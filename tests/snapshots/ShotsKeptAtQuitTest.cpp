@@ -1,5 +1,6 @@
 #include "snapshots/ShotsKeptAtQuit.h"
 
+#include "platform/Dispatch.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -13,10 +14,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -59,8 +64,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     /// Keeps the second shot at quit, frees its place's folder and puts `there` in its place, last changed a day ago;
-    /// or, when empty, the kept file as the copy into its place leaves it. Then the next start. What is in the place.
-    QByteArray startWithThePlaceTaken(QByteArray there)
+    /// or, when empty, the kept file as the copy into its place leaves it. Then `beforeTheStart` and the next start.
+    /// What is in the place.
+    QByteArray startWithThePlaceTaken(QByteArray there, const std::function<void()> &beforeTheStart = {})
     {
         m_place = QStringLiteral("%1/Snapshots/%2/%3.iksnapshot")
                       .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
@@ -78,8 +84,10 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         EXPECT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
         file.close();
+        if (beforeTheStart)
+            beforeTheStart();
         MRKOPersistentData::resetShared(); // the next start
-        drainMainQueue();
+        settleWrites();
         return there;
     }
 
@@ -87,6 +95,57 @@ protected:
     std::shared_ptr<SnapInfo> m_second;
     QString m_place; // the second shot's
 };
+
+// Kept in the cache as soon as its write fails, dated as its record: a kill before any quit loses nothing, and the next
+// start with room has it back in its place and in the roll.
+TEST_F(ShotsKeptAtQuitTest, AShotIsKeptAsSoonAsItsWriteFailsAndAKillThenLosesNothing)
+{
+    const QStringList kept = keptFiles();
+    ASSERT_EQ(kept.size(), 1) << "kept before any quit";
+    const std::shared_ptr<MRKOSnapshot> read = MRKOSnapshot::snapshotWithContentsOfFile(kept.first());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name(), QStringLiteral("second"));
+    EXPECT_LE(std::abs(QFileInfo(kept.first()).lastModified().secsTo(m_second->date())), 1);
+    ASSERT_EQ(fakes().alerts->alerts.size(), 0);
+
+    ASSERT_TRUE(QFile::remove(m_blocker)); // room again, after a kill: no quit ran
+    MRKOPersistentData::resetShared();
+    settleWrites();
+
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(records(), 2);
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
+// The quit tries each shot that could not be written once: a shot that lands during its wait starts no other try, and
+// the quit itself tries none again.
+TEST_F(ShotsKeptAtQuitTest, TheQuitWritesAShotThatCannotBeWrittenOnlyOnce)
+{
+    // A DazadUdiz in a folder of its own, blocked too, whose room comes back just before the quit.
+    const QString dazadUdizs = roll().currentDazadUdizsFolderURL();
+    ASSERT_TRUE(QDir(dazadUdizs).removeRecursively());
+    const QString blocker = writeFile(QDir(home()).relativeFilePath(dazadUdizs), "in the way");
+    (void)roll().addSnapshotForSequenceType(smallShot(QStringLiteral("third"), true), 1);
+    settleWrites();
+    ASSERT_EQ(roll().unwrittenShots().size(), 2u);
+    ASSERT_TRUE(QFile::remove(blocker));
+    const QString place = QStringLiteral("%1/Snapshots/%2/%3.iksnapshot")
+                              .arg(dataFolder(), roll().currentSnapshotsSequence()->foldername(), m_second->filename());
+    const qsizetype before = log().count(QStringLiteral("cannot write ") + place);
+    fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
+    // While the question is open the DazadUdiz lands, and what the main queue holds runs.
+    fakes().alerts->whileOpen = [this] {
+        platform::waitForGlobalQueue();
+        drainMainQueue();
+    };
+
+    ASSERT_TRUE(roll().applicationShouldTerminate());
+    roll().saveAtQuit();
+
+    EXPECT_EQ(log().count(QStringLiteral("cannot write ") + place) - before, 1);
+    EXPECT_EQ(names(roll().dazadUdizsItems()), QStringList{QStringLiteral("third")});
+    EXPECT_EQ(keptFiles().size(), 1) << "the DazadUdiz's kept copy goes once its record is saved";
+}
 
 // Kept in the cache at quit, dated as its record; back in its place, and in the roll, at the next start with room.
 TEST_F(ShotsKeptAtQuitTest, AShotKeptAtQuitComesBackAtItsPlaceAtTheNextStart)
@@ -109,14 +168,14 @@ TEST_F(ShotsKeptAtQuitTest, AShotKeptAtQuitComesBackAtItsPlaceAtTheNextStart)
 
     ASSERT_TRUE(QFile::remove(m_blocker)); // room again
     MRKOPersistentData::resetShared();     // the next start
+    settleWrites();
 
     EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
               (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     EXPECT_TRUE(MRKOSnapshot::snapshotWithContentsOfFile(place));
     EXPECT_FALSE(QFileInfo::exists(keptFolder())) << "emptied, it goes";
-    EXPECT_EQ(log().count(QStringLiteral("are in their places again")), 1);
-    drainMainQueue();
+    EXPECT_EQ(log().count(QStringLiteral("1 shot kept at the last run is back in the roll")), 1);
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
 }
 
@@ -128,7 +187,7 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotWithNoRoomInItsPlaceStaysKeptAndTheStartSay
     log().expectWarning(QStringLiteral("stays where it is"));
 
     MRKOPersistentData::resetShared(); // the next start, its place still blocked
-    drainMainQueue();
+    settleWrites();
 
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
     EXPECT_EQ(keptFiles().size(), 1);
@@ -151,6 +210,26 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotAlreadyInItsPlaceComesBackOnceAndItsKeptCop
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
 }
 
+// A start cut short after a kept shot was copied into its place comes back to it however the roll's store was made
+// since: the shot is taken in from its place directly, once, and its kept copy goes.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotAlreadyInItsPlaceComesBackToTheRollWhereverTheStoreWasMadeAnew)
+{
+    const QByteArray there = startWithThePlaceTaken({}, [&] {
+        (void)sqlite(rollPath(), QStringLiteral("INSERT INTO made_anew (date) VALUES ((julianday('now') - "
+                                                "2440587.5) * 86400.0);"));
+    });
+
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT name FROM snap_info ORDER BY position;")),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(bytes(m_place), there);
+    EXPECT_FALSE(QFileInfo::exists(keptFolder()));
+
+    MRKOPersistentData::resetShared(); // the start after: once is once
+    settleWrites();
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+}
+
 // Another file in a kept shot's place: the shot comes back beside it under a new name, and both are in the roll.
 TEST_F(ShotsKeptAtQuitTest, AKeptShotWhosePlaceAnotherFileTookComesBackBesideIt)
 {
@@ -164,9 +243,52 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotWhosePlaceAnotherFileTookComesBackBesideIt)
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
 
     MRKOPersistentData::resetShared(); // the start after
-    drainMainQueue();
+    settleWrites();
     EXPECT_EQ(names(roll().items()), expected);
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+}
+
+// A kept shot whose place another file took, kept in a cache that does not let it go (a read-only file system of its
+// own): it comes back beside that file once, said once and in good grammar, and no later start brings it back again.
+TEST_F(ShotsKeptAtQuitTest, AKeptShotThatCannotLeaveTheCacheComesBackBesideItsTakenPlaceOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file system of its own needs root";
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    const QByteArray folder = QFile::encodeName(keptFolder());
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(folder.constData(), MNT_DETACH);
+    });
+    log().expectWarning(QStringLiteral("also stays"));
+
+    (void)startWithThePlaceTaken(smallShot(QStringLiteral("other"))->encodedSnapshotData(), [&] {
+        const QString kept = keptFiles().value(0);
+        const QByteArray keptBytes = bytes(kept);
+        const QDateTime date = QFileInfo(kept).lastModified();
+        ASSERT_TRUE(QDir(keptFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(keptFolder()));
+        ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", 0, "mode=0700,size=4m"), 0) << std::strerror(errno);
+        mounted = true;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).path()));
+        (void)writeFile(QDir(home()).relativeFilePath(kept), keptBytes);
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "mode=0700,size=4m"), 0)
+            << std::strerror(errno);
+    });
+    MRKOPersistentData::resetShared(); // the start after
+    settleWrites();
+
+    const QStringList expected{QStringLiteral("second"), QStringLiteral("first"), QStringLiteral("other")};
+    EXPECT_EQ(names(roll().items()), expected);
+    EXPECT_EQ(records(), 3);
+    EXPECT_EQ(log().count(QStringLiteral("1 shot kept at the last run is back in the roll")), 1);
+    EXPECT_FALSE(log().contains(QStringLiteral("1 shots")));
 }
 
 // A kept shot that does not read is set aside where it was kept, and the start tells where, once.
@@ -182,7 +304,7 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotThatDoesNotReadIsToldOnceWithWhereItIs)
     log().expectWarning(QStringLiteral("not a snapshot"));
 
     MRKOPersistentData::resetShared(); // the next start
-    drainMainQueue();
+    settleWrites();
 
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
     ASSERT_EQ(fakes().alerts->errors.size(), 1);
@@ -193,17 +315,18 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotThatDoesNotReadIsToldOnceWithWhereItIs)
     EXPECT_EQ(bytes(aside), garbage) << "set aside as it was";
 
     MRKOPersistentData::resetShared(); // the start after
-    drainMainQueue();
+    settleWrites();
     EXPECT_EQ(fakes().alerts->errors.size(), 1) << "told once";
     EXPECT_EQ(bytes(aside), garbage);
 }
 
-// With no room for it anywhere the shot is lost, and said to be, with why.
+// With no room for it anywhere (its kept copy gone with the cache, which the cache then refuses) the shot is lost,
+// and said to be, with why.
 TEST_F(ShotsKeptAtQuitTest, AShotThatCannotBeKeptAnywhereIsToldAsLost)
 {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(keptFolder()).path()));
+    ASSERT_TRUE(QDir(keptFolder()).removeRecursively());
     (void)writeFile(QStringLiteral("cache/com.Inkora.Inkora/Kept at quit"), "in the way");
-    log().expectWarning(QStringLiteral("they are lost"));
+    log().expectWarning(QStringLiteral("it is lost"));
 
     roll().saveAtQuit();
 
@@ -220,17 +343,19 @@ TEST_F(ShotsKeptAtQuitTest, AShotThatCannotBeKeptAnywhereIsToldAsLost)
 TEST_F(ShotsKeptAtQuitTest, OnADiskTooFullForTheStoresTheQuitTellsOnlyOfTheShot)
 {
     FullDisk disk;
-    MRKOPersistentData::resetShared(); // a connection through the full disk
+    log().expectWarning(QStringLiteral("stays where it is"));
+    MRKOPersistentData::resetShared(); // a connection through the full disk, the kept shot's place still blocked
     roll().addSnapshotForSequenceType(smallShot(QStringLiteral("third")), 0);
     settleWrites();
+    ASSERT_EQ(fakes().alerts->errors.size(), 1) << "the start says the kept shot is not back yet";
+    fakes().alerts->errors.clear();
     disk.setFull(true);
-    log().expectWarning(QStringLiteral("stays where it is"));
 
     EXPECT_TRUE(roll().saveAction());
     roll().saveAtQuit();
 
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
-    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_EQ(keptFiles().size(), 2) << "both kept as their writes failed";
     disk.setFull(false);
     MRKOPersistentData::resetShared(); // its connection goes before the full disk does
 }
@@ -253,6 +378,7 @@ TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
     ASSERT_TRUE(QDir().rename(kind, elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, kind));
     MRKOPersistentData::resetShared(); // the next start
+    settleWrites();
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
     EXPECT_TRUE(QFileInfo::exists(other)) << "not moved out of the other folder";
     EXPECT_EQ(log().count(QStringLiteral("is a symbolic link")), 1);
@@ -263,6 +389,7 @@ TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
     if (::chown(QFile::encodeName(kept).constData(), 65534, 65534) != 0)
         GTEST_SKIP() << "another user's file needs root: " << std::strerror(errno);
     MRKOPersistentData::resetShared();
+    settleWrites();
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 1);
@@ -270,6 +397,7 @@ TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
     // The user's own comes back.
     ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), ::getuid(), ::getgid()), 0);
     MRKOPersistentData::resetShared();
+    settleWrites();
     EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     EXPECT_FALSE(QFileInfo::exists(kept));
 }

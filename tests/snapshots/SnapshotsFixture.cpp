@@ -2,6 +2,7 @@
 
 #include "objects/CALayer+OpaqueContent.h"
 #include "objects/MRKORectanglePill.h"
+#include "platform/Dispatch.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/support/OverlayProbe.h"
@@ -105,6 +106,7 @@ void SnapshotsFixture::makeStore(const QString &database, const QString &sql)
 void SnapshotsFixture::settleWrites()
 {
     MRKOPersistentData::sharedData().settlePendingWrites();
+    platform::waitForGlobalQueue(); // the take-back of kept shots too, whose batches the main queue takes in
     drainMainQueue();
 }
 

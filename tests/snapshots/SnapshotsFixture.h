@@ -42,7 +42,8 @@ protected:
     [[nodiscard]] static QStringList sqlite(const QString &database, const QString &sql);
     /// Makes a store file with the program's schema and the given statements, before the program opens it.
     static void makeStore(const QString &database, const QString &sql);
-    /// Lets every snapshot file being written land and its record be saved.
+    /// Lets every snapshot file being written land and its record be saved, and the shots kept at the last run come
+    /// back.
     void settleWrites();
     /// How many records the roll's store has, as the sqlite3 shell reads it; 0 until the store has its table.
     [[nodiscard]] int records() const;
