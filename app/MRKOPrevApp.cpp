@@ -23,7 +23,7 @@ void MRKOPrevApp::resetShared()
     delete std::exchange(s_shared, nullptr);
 }
 
-MRKOPrevApp::MRKOPrevApp()
+MRKOPrevApp::MRKOPrevApp() : m_takeOver([this] { updatePrevApp(); })
 {
     // The window manager tells when another program takes the front. Without one nobody does, and our own
     // activation changes are the moments it can have happened.
@@ -32,7 +32,7 @@ MRKOPrevApp::MRKOPrevApp()
     // Their connections to the display go while the display is still there.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_activeWindowMonitor.reset();
-        m_windowGone.watch(0);
+        m_takeOver.stop();
     });
     updatePrevApp();
 }
@@ -42,15 +42,18 @@ void MRKOPrevApp::updatePrevApp()
     // One reading: the active window changes at any time, also between two questions.
     const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
     // A program that names itself neither by class nor by process still has its window; ours is never the one.
-    if (!front.window || front.applicationId == QLatin1String("com.Inkora.Inkora") || front.window == m_window)
+    if (!front.window || front.applicationId == QLatin1String("com.Inkora.Inkora"))
         return;
-    // The window manager picks the next window itself when the one the user worked in goes: nobody chose it.
-    if (m_windowGone.wentJustNow())
+    // In front again after it went, the window recorded (or another that the window system named alike meanwhile) is
+    // weighed as any other.
+    if (front.window == m_window && !m_takeOver.recordedWent())
+        return;
+    if (!m_takeOver.mayTakeOver(front))
         return;
     m_appID = front.applicationId;
     m_process = qint32(front.processId);
     m_window = front.window;
-    m_windowGone.watch(m_window);
+    m_takeOver.record(front);
 }
 
 bool MRKOPrevApp::isKeynote() const

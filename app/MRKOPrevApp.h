@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowGoneWatch.h"
+#include "app/TakeOverRule.h"
 #include "platform/WindowSystem.h"
 
 #include <QObject>
@@ -8,7 +8,8 @@
 
 #include <memory>
 
-/// The last application other than this program that was frontmost: the one the presentation clicker drives.
+/// The last application other than this program that was frontmost: the one the presentation clicker drives. A window
+/// newly active takes over as TakeOverRule allows.
 class MRKOPrevApp final : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
 private:
     MRKOPrevApp();
     std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
-    inkora::WindowGoneWatch m_windowGone; // of m_window
+    inkora::TakeOverRule m_takeOver; // from m_window
     QString m_appID;
     qint32 m_process = 0;
     quint64 m_window = 0;
