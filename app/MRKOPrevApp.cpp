@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -41,19 +42,27 @@ void MRKOPrevApp::updatePrevApp()
 {
     // One reading: the active window changes at any time, also between two questions.
     const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
-    // A program that names itself neither by class nor by process still has its window; ours is never the one.
-    if (!front.window || front.applicationId == QLatin1String("com.Inkora.Inkora"))
-        return;
-    // In front again after it went, the window recorded (or another that the window system named alike meanwhile) is
+    // A program that names itself neither by class nor by process still has its window; ours is never the one. In
+    // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
     // weighed as any other.
-    if (front.window == m_window && !m_takeOver.recordedWent())
+    const bool another = front.window && front.applicationId != QLatin1String("com.Inkora.Inkora") &&
+                         (front.window != m_window || m_takeOver.recordedWent());
+    if (another && m_takeOver.mayTakeOver(front)) {
+        record(front);
         return;
-    if (!m_takeOver.mayTakeOver(front))
-        return;
-    m_appID = front.applicationId;
-    m_process = qint32(front.processId);
-    m_window = front.window;
-    m_takeOver.record(front);
+    }
+    // Nobody chose another window since the one recorded went: the main window of a dialog that closed takes the keys
+    // back, whatever the window manager made active meanwhile.
+    if (const std::optional<platform::FrontmostWindow> back = m_takeOver.takeBack())
+        record(*back);
+}
+
+void MRKOPrevApp::record(const platform::FrontmostWindow &window)
+{
+    m_appID = window.applicationId;
+    m_process = qint32(window.processId);
+    m_window = window.window;
+    m_takeOver.record(window);
 }
 
 bool MRKOPrevApp::isKeynote() const

@@ -27,6 +27,7 @@ public:
 
 private:
     MRKOPrevApp();
+    void record(const platform::FrontmostWindow &window);
     std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
     inkora::TakeOverRule m_takeOver; // from m_window
     QString m_appID;

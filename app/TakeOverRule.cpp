@@ -13,6 +13,9 @@ constexpr quint64 kPresses = platform::eventMask(platform::EventType::KeyDown) |
                              platform::eventMask(platform::EventType::LeftMouseDown) |
                              platform::eventMask(platform::EventType::RightMouseDown);
 
+// Windows of one program the recorded one took over from: a dialog opened from a dialog goes back two steps.
+constexpr std::size_t kMaxTakenOverFrom = 8;
+
 // The window system's times wrap after 49 days: whether `a` comes after `b`, which lies close to it.
 bool isLater(quint32 a, quint32 b)
 {
@@ -27,10 +30,23 @@ TakeOverRule::~TakeOverRule() = default;
 
 void TakeOverRule::record(const platform::FrontmostWindow &window)
 {
+    const bool sameProgram = m_recorded.window && ofOneProgram(window, m_recorded);
+    if (!sameProgram) {
+        m_takenOverFrom.clear();
+    } else if (window.window != m_recorded.window && !m_recordedWent) {
+        // One that went cannot take the keys back.
+        m_takenOverFrom.push_back(m_recorded);
+        if (m_takenOverFrom.size() > kMaxTakenOverFrom)
+            m_takenOverFrom.erase(m_takenOverFrom.begin());
+    }
+    // Until the user acts, a window of the program of the one gone, taken over or back, leaves the rule held.
+    if (!sameProgram || m_actedSince) {
+        m_heldSince.reset();
+        m_actedSince = false;
+    }
     m_goneMonitor.reset();
     m_recorded = window;
-    m_pressesBefore.reset();
-    m_actedAfterGoing = false;
+    m_recordedWent = false;
     if (!window.window || m_stopped)
         return;
     const platform::Services &services = platform::services();
@@ -47,13 +63,26 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
     if (!m_recorded.window || ofOneProgram(front, m_recorded))
         return true;
     // Its going may be on its way still: heard, it orders the user's presses.
-    if (!m_pressesBefore && m_goneMonitor)
+    if (!m_recordedWent && m_goneMonitor)
         m_goneMonitor->catchUp();
-    if (!m_pressesBefore) {
-        // Gone but not heard of, where the watch tells later or cannot: nothing tells whose choice this is.
-        return platform::services().windowSystem->isWindowOnScreen(m_recorded.window);
+    if (m_heldSince)
+        return m_actedSince;
+    // Gone but not heard of, where the watch tells later or cannot: nothing tells whose choice this is.
+    return platform::services().windowSystem->isWindowOnScreen(m_recorded.window);
+}
+
+std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
+{
+    if (!m_recordedWent || m_actedSince)
+        return std::nullopt;
+    platform::WindowSystem &windows = *platform::services().windowSystem;
+    while (!m_takenOverFrom.empty()) {
+        const platform::FrontmostWindow window = m_takenOverFrom.back();
+        m_takenOverFrom.pop_back();
+        if (windows.isWindowOnScreen(window.window))
+            return window;
     }
-    return m_actedAfterGoing;
+    return std::nullopt;
 }
 
 void TakeOverRule::stop()
@@ -73,8 +102,9 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 
 void TakeOverRule::went(quint32 pressesBefore)
 {
-    m_pressesBefore = pressesBefore;
-    m_actedAfterGoing = m_lastPress && cameAfterGoing(*m_lastPress);
+    m_recordedWent = true;
+    m_heldSince = pressesBefore;
+    m_actedSince = m_lastPress && isLater(*m_lastPress, pressesBefore);
     reconsiderSoon();
 }
 
@@ -84,18 +114,13 @@ void TakeOverRule::pressed(const platform::Event &event)
         return;
     if (event.windowServerTime)
         m_lastPress = event.windowServerTime;
-    if (!m_pressesBefore || m_actedAfterGoing)
+    if (!m_heldSince || m_actedSince)
         return;
-    // Without the window system's time, a press read after the going was heard came after it.
-    if (!event.windowServerTime || cameAfterGoing(event.windowServerTime)) {
-        m_actedAfterGoing = true;
+    // Without the window system's time, a press read while held came after the going.
+    if (!event.windowServerTime || isLater(event.windowServerTime, *m_heldSince)) {
+        m_actedSince = true;
         reconsiderSoon();
     }
-}
-
-bool TakeOverRule::cameAfterGoing(quint32 time) const
-{
-    return m_pressesBefore && isLater(time, *m_pressesBefore);
 }
 
 void TakeOverRule::reconsiderSoon()

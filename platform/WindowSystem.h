@@ -37,8 +37,8 @@ public:
     {
     public:
         virtual ~Monitor() = default;
-        /// Calls the handler now for what the window system has told so far and the monitor has not read yet; a
-        /// monitor that cannot looks at nothing.
+        /// Calls the handler now for what the window system has told and the monitor has not read yet; does nothing
+        /// where that cannot be done.
         virtual void catchUp() {}
     };
 

@@ -152,6 +152,43 @@ TEST_F(MRKOPrevAppTest, TheMainWindowTakesOverFromItsProgramsDialogThatWent)
     }
 }
 
+// The dialog closes and nobody chooses another window: the window manager makes another program's window active, or
+// none, or the keyboard stays with our overlay. The main window takes the keys back all the same, and keeps them when
+// the other program's window comes up again unasked (as the keyboard comes back to it after each key), until the user
+// clicks there.
+TEST_F(MRKOPrevAppTest, TheMainWindowTakesTheKeysBackWhenItsDialogClosesAndNobodyChoosesAnother)
+{
+    constexpr quint64 kDialog = 0x2a00042;
+    const FrontmostWindow ours{QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001};
+    struct Row
+    {
+        const char *what;
+        FrontmostWindow active; // after the dialog went
+    };
+    const Row rows[] = {{"another program's", kShellWindow}, {"none", {}}, {"ours", ours}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kDialog); // a row's before
+        const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        windows().changeActiveWindow({kSlidesId, 4242, kDialog, 0, kSlides});
+        ASSERT_EQ(prev.windowID(), kDialog);
+
+        windows().windowGoes(kDialog, true, kWent);
+        windows().changeActiveWindow(row.active);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides);
+        windows().changeActiveWindow(kShellWindow);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides) << "unasked";
+
+        input().postPress(EventType::LeftMouseDown, kWent + 2000);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kShell) << "the user's click";
+    }
+}
+
 // The user closes the presentation and clicks another one: the click, made after the going, chooses it, in whatever
 // order its raw event, the window manager's change and the window's going are heard.
 TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
