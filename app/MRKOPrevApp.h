@@ -23,6 +23,8 @@ public:
     [[nodiscard]] qint32 processID() const { return m_process; }
     /// Its active window as the window system names it; 0 when unknown.
     [[nodiscard]] quint64 windowID() const { return m_window; }
+    /// Whether that window went and no other took over since.
+    [[nodiscard]] bool windowWent() const { return m_takeOver.recordedWent(); }
     [[nodiscard]] bool isKeynote() const;
 
 private:

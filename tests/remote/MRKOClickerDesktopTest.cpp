@@ -182,8 +182,8 @@ TEST_F(MRKOClickerDesktopTest, WithThePresentationsWindowGoneASlideKeyGoesNowher
 
 // The presentation's program ends, with the overlay hidden and shown, and the keyboard goes to the program below, a
 // shell: by the window manager's own pick, or as a busy window manager makes it the active window more than a second
-// later. The commands that come at a presenter's pace afterwards reach nothing; each says so in one line. Nobody
-// chose the shell.
+// later; another program starts meanwhile. The commands that come at a presenter's pace afterwards reach nothing; each
+// says so in one line. Nobody chose the shell.
 TEST_F(MRKOClickerDesktopTest, WithThePresentationsProgramEndedTheSlideKeysReachNoOtherProgram)
 {
     KeyPrinter below;
@@ -210,6 +210,9 @@ TEST_F(MRKOClickerDesktopTest, WithThePresentationsProgramEndedTheSlideKeysReach
         presentation.quit();
         ASSERT_TRUE(
             waitFor([&] { return !m_probe.window(std::uint32_t(window)).value_or(XcbWindowProbe::Window()).mapped; }));
+        // A program that starts meanwhile: the window system tends to give its window the id the presentation's had.
+        KeyPrinter newcomer;
+        ASSERT_NE(newcomer.start(QStringLiteral("200x200+900+500")), 0u) << newcomer.output().constData();
         QTest::qWait(1200); // the window manager's pace on a busy machine
         ASSERT_TRUE(waitFor([&] {
             // As a pager asks for it, with no input.
@@ -224,6 +227,7 @@ TEST_F(MRKOClickerDesktopTest, WithThePresentationsProgramEndedTheSlideKeysReach
             << "each key that goes nowhere says so";
         EXPECT_EQ(output.count("not sent") - linesBefore, lost.size()) << "one line a key";
         EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(newcomer.pressed().isEmpty()) << newcomer.pressed().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(overlayVisible(), shown);
         if (shown) {
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
