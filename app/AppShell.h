@@ -32,6 +32,7 @@ public:
     [[nodiscard]] bool quickTourIsShown() const override;
     [[nodiscard]] qint32 prevAppProcessID() const override;
     [[nodiscard]] quint64 prevAppWindowID() const override;
+    [[nodiscard]] bool prevAppWindowWent() const override;
     [[nodiscard]] bool prevAppIsKeynote() const override;
     [[nodiscard]] std::unique_ptr<QWidget> makeStatusBarIconDescription() override;
 

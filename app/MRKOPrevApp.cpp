@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -23,7 +24,7 @@ void MRKOPrevApp::resetShared()
     delete std::exchange(s_shared, nullptr);
 }
 
-MRKOPrevApp::MRKOPrevApp()
+MRKOPrevApp::MRKOPrevApp() : m_takeOver([this] { updatePrevApp(); })
 {
     // The window manager tells when another program takes the front. Without one nobody does, and our own
     // activation changes are the moments it can have happened.
@@ -32,7 +33,7 @@ MRKOPrevApp::MRKOPrevApp()
     // Their connections to the display go while the display is still there.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_activeWindowMonitor.reset();
-        m_windowGone.watch(0);
+        m_takeOver.stop();
     });
     updatePrevApp();
 }
@@ -41,16 +42,27 @@ void MRKOPrevApp::updatePrevApp()
 {
     // One reading: the active window changes at any time, also between two questions.
     const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
-    // A program that names itself neither by class nor by process still has its window; ours is never the one.
-    if (!front.window || front.applicationId == QLatin1String("com.Inkora.Inkora") || front.window == m_window)
+    // A program that names itself neither by class nor by process still has its window; ours is never the one. In
+    // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
+    // weighed as any other.
+    const bool another = front.window && front.applicationId != QLatin1String("com.Inkora.Inkora") &&
+                         (front.window != m_window || m_takeOver.recordedWent());
+    if (another && m_takeOver.mayTakeOver(front)) {
+        record(front);
         return;
-    // The window manager picks the next window itself when the one the user worked in goes: nobody chose it.
-    if (m_windowGone.wentJustNow())
-        return;
-    m_appID = front.applicationId;
-    m_process = qint32(front.processId);
-    m_window = front.window;
-    m_windowGone.watch(m_window);
+    }
+    // Nobody chose another window since the one recorded went: the main window of a dialog that closed takes the keys
+    // back, whatever the window manager made active meanwhile.
+    if (const std::optional<platform::FrontmostWindow> back = m_takeOver.takeBack())
+        record(*back);
+}
+
+void MRKOPrevApp::record(const platform::FrontmostWindow &window)
+{
+    m_appID = window.applicationId;
+    m_process = qint32(window.processId);
+    m_window = window.window;
+    m_takeOver.record(window);
 }
 
 bool MRKOPrevApp::isKeynote() const

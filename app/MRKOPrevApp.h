@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowGoneWatch.h"
+#include "app/TakeOverRule.h"
 #include "platform/WindowSystem.h"
 
 #include <QObject>
@@ -8,7 +8,8 @@
 
 #include <memory>
 
-/// The last application other than this program that was frontmost: the one the presentation clicker drives.
+/// The last application other than this program that was frontmost: the one the presentation clicker drives. A window
+/// newly active takes over as TakeOverRule allows.
 class MRKOPrevApp final : public QObject
 {
     Q_OBJECT
@@ -22,12 +23,15 @@ public:
     [[nodiscard]] qint32 processID() const { return m_process; }
     /// Its active window as the window system names it; 0 when unknown.
     [[nodiscard]] quint64 windowID() const { return m_window; }
+    /// Whether that window went and no other took over since.
+    [[nodiscard]] bool windowWent() const { return m_takeOver.recordedWent(); }
     [[nodiscard]] bool isKeynote() const;
 
 private:
     MRKOPrevApp();
+    void record(const platform::FrontmostWindow &window);
     std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
-    inkora::WindowGoneWatch m_windowGone; // of m_window
+    inkora::TakeOverRule m_takeOver; // from m_window
     QString m_appID;
     qint32 m_process = 0;
     quint64 m_window = 0;

@@ -32,6 +32,9 @@ public:
     /// The process and window of the last other program that was frontmost, where forwarded keys go.
     [[nodiscard]] virtual qint32 prevAppProcessID() const { return 0; }
     [[nodiscard]] virtual quint64 prevAppWindowID() const { return 0; }
+    /// Whether that window went (closed, unmapped, its program ended) and nobody chose another since: its id may name
+    /// another program's window by now.
+    [[nodiscard]] virtual bool prevAppWindowWent() const { return false; }
     [[nodiscard]] virtual bool prevAppIsKeynote() const { return false; }
     /// The window level of the overlay windows; panels that float over the canvases stand above it.
     [[nodiscard]] virtual int appLevel() const { return 0; }

@@ -67,6 +67,10 @@ struct Event
     qint64 windowNumber = 0;
     quint64 modifierFlags = 0; // ModifierFlag bits
     double timestamp = 0;      // media clock, seconds
+    // Raw input: the window system's time of the input (X server milliseconds, wrapping), by which it is ordered
+    // against other things the window system tells; 0 when unknown.
+    quint32 windowServerTime = 0;
+    bool sentByUs = false; // raw input: synthetic input this process sent, not the user's
 
     // Mouse and tablet
     int clickCount = 0;

@@ -1,8 +1,23 @@
 #include "platform/RawInput.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace platform {
+
+namespace {
+
+// A press we sent that never came back (the server dropped it) must not mark the user's later ones for ever; a key
+// hand-over queues no more than this.
+constexpr std::size_t kMaxSentPresses = 32;
+
+struct SentPress
+{
+    EventType type = EventType::KeyDown;
+    quint16 keyCode = 0;
+};
+
+} // namespace
 
 struct RawInput::Monitor::Entry
 {
@@ -17,6 +32,7 @@ struct RawInput::Shared
     RawInput *owner = nullptr; // cleared when the stream goes first
     std::vector<std::shared_ptr<Monitor::Entry>> entries;
     int functionKeyReservations = 0;
+    std::deque<SentPress> sentPresses; // oldest first
 
     void changed() const
     {
@@ -121,8 +137,32 @@ bool RawInput::isFunctionKeyReserved() const
     return m_shared->functionKeyReservations > 0;
 }
 
-void RawInput::deliver(const Event &event)
+void RawInput::expectSentPress(EventType type, quint16 keyCode)
 {
+    if (type != EventType::KeyDown && type != EventType::LeftMouseDown)
+        return;
+    if (!(wantedMask() & eventMask(type)))
+        return;
+    auto &sent = m_shared->sentPresses;
+    if (sent.size() >= kMaxSentPresses)
+        sent.pop_front();
+    sent.push_back({type, type == EventType::KeyDown ? keyCode : quint16(0)});
+}
+
+void RawInput::deliver(const Event &given)
+{
+    Event event = given;
+    if (event.type == EventType::KeyDown || event.type == EventType::LeftMouseDown) {
+        auto &sent = m_shared->sentPresses;
+        const quint16 keyCode = event.type == EventType::KeyDown ? event.keyCode : quint16(0);
+        const auto ours = std::find_if(sent.begin(), sent.end(), [&](const SentPress &press) {
+            return press.type == event.type && press.keyCode == keyCode;
+        });
+        if (ours != sent.end()) {
+            event.sentByUs = true;
+            sent.erase(ours);
+        }
+    }
     const quint64 bit = eventMask(event.type);
     // A handler may add or remove monitors, this one included.
     const auto entries = m_shared->entries;

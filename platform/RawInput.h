@@ -70,9 +70,14 @@ public:
     /// Null where the key cannot be reserved (no raw input).
     [[nodiscard]] std::unique_ptr<Reservation> reserveFunctionKey();
     [[nodiscard]] bool isFunctionKeyReserved() const;
+    /// This process has just sent a press through synthetic input (a KeyDown of `keyCode`, or a LeftMouseDown), which
+    /// comes back as raw input like the user's: the next such event is delivered marked sentByUs. Kept only while a
+    /// monitor wants the type, as only then does the press come back.
+    void expectSentPress(EventType type, quint16 keyCode = 0);
 
 protected:
-    /// Hands an event to every active monitor that wants its type; main thread.
+    /// Hands an event to every active monitor that wants its type, marked sentByUs when it is a press this process
+    /// sent; main thread.
     void deliver(const Event &event);
     /// Called whenever wantedMask() may have changed.
     virtual void wantedMaskChanged() {}

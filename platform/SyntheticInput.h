@@ -6,8 +6,8 @@
 namespace platform {
 
 /// Pointer and key input sent through the window system as if it came from the devices, so that other programs
-/// receive it. Global points count from the top left of the whole screen space, y down, as the window system
-/// does.
+/// receive it; the presses come back as raw input marked as ours (RawInput::expectSentPress). Global points count from
+/// the top left of the whole screen space, y down, as the window system does.
 class SyntheticInput
 {
 public:

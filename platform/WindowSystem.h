@@ -20,9 +20,11 @@ enum class KeyboardHolder : int { Ours, Nobody, AnotherProgram };
 /// The active window and the program it belongs to.
 struct FrontmostWindow
 {
-    QString applicationId; // "com.Inkora.Inkora" for our own windows; empty when unknown
-    qint64 processId = 0;  // 0 when unknown
-    quint64 window = 0;    // the top-level window (an X window id); 0 when unknown
+    QString applicationId;    // "com.Inkora.Inkora" for our own windows; empty when unknown
+    qint64 processId = 0;     // 0 when unknown
+    quint64 window = 0;       // the top-level window (an X window id); 0 when unknown
+    quint64 clientLeader = 0; // the window that stands for its program's connection (WM_CLIENT_LEADER); 0 when unset
+    quint64 transientFor = 0; // the window it is a dialog of (WM_TRANSIENT_FOR); 0 when none
 };
 
 /// What floating windows need of the window system beyond Qt: desktop-wide hints, the frontmost application,
@@ -35,6 +37,9 @@ public:
     {
     public:
         virtual ~Monitor() = default;
+        /// Calls the handler now for what the window system has told and the monitor has not read yet; does nothing
+        /// where that cannot be done.
+        virtual void catchUp() {}
     };
 
     virtual ~WindowSystem() = default;
@@ -44,11 +49,9 @@ public:
     /// The active window and its program, all read from the one window: the active window changes at any time.
     [[nodiscard]] virtual FrontmostWindow frontmostWindow() = 0;
     [[nodiscard]] QString frontmostApplicationId() { return frontmostWindow().applicationId; }
-    [[nodiscard]] qint64 frontmostProcessId() { return frontmostWindow().processId; }
-    [[nodiscard]] quint64 frontmostWindowId() { return frontmostWindow().window; }
     /// Makes one of our windows the active one, for the keyboard.
     virtual void activateWindow(QWidget &window) = 0;
-    /// Gives the keyboard back to another program's top-level `window` (as frontmostWindowId named it) when it lies in
+    /// Gives the keyboard back to another program's top-level `window` (as frontmostWindow named it) when it lies in
     /// a window of ours or in none, as after the window of ours that had it went; where another program has it, it
     /// stays.
     virtual void returnKeyboard(quint64 window) { Q_UNUSED(window) }
@@ -70,7 +73,7 @@ public:
     /// Where the input focus lies now.
     [[nodiscard]] virtual KeyboardHolder keyboardHolder() { return KeyboardHolder::Ours; }
     /// Another program's top-level window under the pointer, the one a click there reaches (an X window id, as
-    /// frontmostWindowId names windows); 0 over a window of ours, over none, or when that cannot be told.
+    /// frontmostWindow names windows); 0 over a window of ours, over none, or when that cannot be told.
     [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
@@ -88,15 +91,18 @@ public:
         Q_UNUSED(handler)
         return nullptr;
     }
-    /// Calls the handler on the main thread once another program's top-level `window` (as frontmostWindowId names it)
-    /// is unmapped or destroyed: closed, minimised, or left on another desktop; null when that cannot be watched.
-    [[nodiscard]] virtual std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window, std::function<void()> handler)
+    /// Calls the handler on the main thread once another program's top-level `window` (as frontmostWindow names it)
+    /// is unmapped or destroyed: closed, minimised, or left on another desktop. It gets the window system's time up to
+    /// which key and button presses came before the window went (as Event::windowServerTime gives them): a press of a
+    /// later time came after. Null when that cannot be watched.
+    [[nodiscard]] virtual std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
+                                                                        std::function<void(quint32)> handler)
     {
         Q_UNUSED(window)
         Q_UNUSED(handler)
         return nullptr;
     }
-    /// Whether another program's top-level `window` (as frontmostWindowId names it) is mapped and on screen.
+    /// Whether another program's top-level `window` (as frontmostWindow names it) is mapped and on screen.
     [[nodiscard]] virtual bool isWindowOnScreen(quint64 window) { return window != 0; }
     /// Calls the handler on the main thread with the new answer of hasCompositingManager whenever a compositing
     /// manager starts or stops; null when that cannot be watched.

@@ -70,6 +70,11 @@ void pressKeyToPrevApp(quint16 keyCode)
         qCWarning(lcRemote) << "No other program was in front yet; key code" << keyCode << "not sent";
         return;
     }
+    // The window system may have given its id to another program's new window meanwhile.
+    if (shell.prevAppWindowWent()) {
+        qCWarning(lcRemote) << "The window last in front is gone; key code" << keyCode << "not sent";
+        return;
+    }
     pressKey(keyCode, process, window);
 }
 

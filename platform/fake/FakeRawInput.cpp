@@ -10,6 +10,15 @@ void FakeRawInput::postFlagsChanged(quint64 flags)
     deliver(event);
 }
 
+void FakeRawInput::postPress(EventType type, quint32 time, quint16 keyCode)
+{
+    Event event;
+    event.type = type;
+    event.keyCode = keyCode;
+    event.windowServerTime = time;
+    deliver(event);
+}
+
 void FakeRawInput::postScroll(double deltaX, double deltaY, QPointF location)
 {
     Event event;

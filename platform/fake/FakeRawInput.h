@@ -18,6 +18,8 @@ public:
     void post(const Event &event) { deliver(event); }
     /// A flags-changed event with the flags.
     void postFlagsChanged(quint64 flags);
+    /// A key press (KeyDown with `keyCode`) or a button press made at the window system's `time`.
+    void postPress(EventType type, quint32 time, quint16 keyCode = 0);
     /// One wheel notch (lines: up and left positive) at a global point (y up).
     void postScroll(double deltaX, double deltaY, QPointF location = {});
 

@@ -33,29 +33,62 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addActiveWindowMonitor(
     return std::make_unique<HandlerMonitor<std::function<void()>>>(std::move(shared));
 }
 
-std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(quint64 window,
-                                                                              std::function<void()> handler)
+class FakeWindowSystem::GoneMonitor final : public WindowSystem::Monitor
 {
-    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
-    m_goneHandlers.append({window, shared});
-    return std::make_unique<HandlerMonitor<std::function<void()>>>(std::move(shared));
+public:
+    GoneMonitor(FakeWindowSystem &fake, std::shared_ptr<GoneWatch> watch) : m_fake(fake), m_watch(std::move(watch)) {}
+    void catchUp() override
+    {
+        if (m_fake.m_gone.contains(m_watch->window))
+            m_fake.tell(m_watch);
+    }
+
+private:
+    FakeWindowSystem &m_fake;           // outlives its monitors
+    std::shared_ptr<GoneWatch> m_watch; // the fake holds it weakly: gone with the monitor
+};
+
+std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(quint64 window,
+                                                                              std::function<void(quint32)> handler)
+{
+    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler)});
+    m_goneWatches.append(watch);
+    return std::make_unique<GoneMonitor>(*this, std::move(watch));
 }
 
-void FakeWindowSystem::windowGoes(quint64 window, bool told)
+void FakeWindowSystem::windowGoes(quint64 window, bool told, quint32 pressesBefore)
 {
-    m_gone.insert(window);
-    if (!told)
-        return;
-    const auto handlers = m_goneHandlers;
-    for (const auto &[watched, weak] : handlers) {
-        if (const auto handler = weak.lock(); handler && watched == window)
-            (*handler)();
+    m_gone.insert(window, pressesBefore);
+    if (told)
+        tellWindowGone(window);
+}
+
+void FakeWindowSystem::tellWindowGone(quint64 window)
+{
+    const auto watches = m_goneWatches;
+    for (const auto &weak : watches) {
+        if (const auto watch = weak.lock(); watch && watch->window == window && m_gone.contains(window))
+            tell(watch);
     }
+}
+
+void FakeWindowSystem::tell(const std::shared_ptr<GoneWatch> &watch)
+{
+    if (watch->told)
+        return;
+    watch->told = true;
+    const auto handler = watch->handler; // the handler may end the watch
+    handler(m_gone.value(watch->window));
 }
 
 void FakeWindowSystem::changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window)
 {
-    setFrontmost(applicationId, pid, window);
+    changeActiveWindow(FrontmostWindow{applicationId, pid, window});
+}
+
+void FakeWindowSystem::changeActiveWindow(const FrontmostWindow &window)
+{
+    m_frontmost = window;
     const auto handlers = m_activeWindowHandlers;
     for (const auto &weak : handlers) {
         if (const auto handler = weak.lock())

@@ -34,7 +34,8 @@ public:
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
-    [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window, std::function<void()> handler) override;
+    [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
+                                                                std::function<void(quint32)> handler) override;
     [[nodiscard]] bool isWindowOnScreen(quint64 window) override { return window != 0 && !m_gone.contains(window); }
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
@@ -46,8 +47,14 @@ public:
     }
     /// The window manager makes another window active: it becomes the frontmost, and the monitors hear of it.
     void changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window);
-    /// Another program's window goes from the screen; its monitors hear of it only when `told`, as they may later.
-    void windowGoes(quint64 window, bool told = true);
+    void changeActiveWindow(const FrontmostWindow &window);
+    /// Another program's window goes from the screen, after the key and button presses up to the window system's time
+    /// `pressesBefore`; its monitors hear of it only when `told`, as they may later: when caught up, or told.
+    void windowGoes(quint64 window, bool told = true, quint32 pressesBefore = 0);
+    /// The monitors of a window gone hear of it now, those that have not yet.
+    void tellWindowGone(quint64 window);
+    /// A window gone is on screen again (restored).
+    void windowComesBack(quint64 window) { m_gone.remove(window); }
     /// A compositing manager starts or stops: the monitors hear of a change.
     void setCompositing(bool on);
     [[nodiscard]] bool isPrepared(const QWidget *window) const { return m_prepared.contains(window); }
@@ -79,9 +86,16 @@ private:
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
     QList<std::weak_ptr<std::function<void()>>> m_activeWindowHandlers;    // owned by the monitors
-    // By the window watched; owned by the monitors.
-    QList<std::pair<quint64, std::weak_ptr<std::function<void()>>>> m_goneHandlers;
-    QSet<quint64> m_gone;
+    struct GoneWatch
+    {
+        quint64 window = 0;
+        std::function<void(quint32)> handler;
+        bool told = false;
+    };
+    class GoneMonitor;
+    void tell(const std::shared_ptr<GoneWatch> &watch);
+    QList<std::weak_ptr<GoneWatch>> m_goneWatches; // owned by the monitors
+    QHash<quint64, quint32> m_gone;                // the windows gone, with the presses before they went
     QHash<const QWidget *, QRegion> m_shapes;
     QList<ShapeUpdate> m_shapeUpdates;
     QSet<const QWidget *> m_catching;

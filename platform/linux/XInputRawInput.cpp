@@ -14,6 +14,7 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -46,7 +47,8 @@ struct XInputRawInput::Private
     bool menuGrabbed = false;
     std::unique_ptr<XcbMenuRepeat> menuRepeat;
     bool menuRefusalTold = false;
-    quint32 selected = ~0u; // the XInput mask last selected; none yet
+    quint32 selected = ~0u;        // the XInput mask last selected; none yet
+    xcb_timestamp_t eventTime = 0; // the server's time of the raw event being delivered
 
     ~Private()
     {
@@ -236,7 +238,14 @@ void XInputRawInput::readEventsSoon()
 
 void XInputRawInput::readEvents()
 {
-    bool motion = false;
+    std::optional<xcb_timestamp_t> motion; // of the last motion not yet delivered
+    const auto deliverMotion = [&] {
+        if (!motion)
+            return;
+        d->eventTime = *motion;
+        motion.reset();
+        moved();
+    };
     while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
         const Reply<xcb_generic_event_t> event(raw);
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
@@ -253,29 +262,28 @@ void XInputRawInput::readEvents()
         switch (ge->event_type) {
         case XCB_INPUT_RAW_KEY_PRESS:
         case XCB_INPUT_RAW_KEY_RELEASE: {
-            if (motion)
-                moved(), motion = false;
+            deliverMotion();
             const auto *key = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event.get());
+            d->eventTime = key->time;
             keyChanged(quint8(key->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
             break;
         }
         case XCB_INPUT_RAW_BUTTON_PRESS:
         case XCB_INPUT_RAW_BUTTON_RELEASE: {
-            if (motion)
-                moved(), motion = false;
+            deliverMotion();
             const auto *button = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event.get());
+            d->eventTime = button->time;
             buttonChanged(button->detail, ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS);
             break;
         }
         case XCB_INPUT_RAW_MOTION:
-            motion = true;
+            motion = reinterpret_cast<const xcb_input_raw_motion_event_t *>(event.get())->time;
             break;
         default:
             break;
         }
     }
-    if (motion)
-        moved();
+    deliverMotion();
 }
 
 Event XInputRawInput::makeEvent(EventType type) const
@@ -285,6 +293,7 @@ Event XInputRawInput::makeEvent(EventType type) const
     event.locationInWindow = pointFromQt(QPointF(QCursor::pos()));
     event.modifierFlags = d->flags();
     event.timestamp = services().clock->now();
+    event.windowServerTime = d->eventTime;
     return event;
 }
 

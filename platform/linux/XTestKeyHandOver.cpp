@@ -1,6 +1,9 @@
 #include "platform/linux/XTestKeyHandOver.h"
 
+#include "platform/Keys.h"
 #include "platform/PlatformLog.h"
+#include "platform/RawInput.h"
+#include "platform/Services.h"
 #include "platform/linux/XcbCalls.h"
 
 #include <QScopeGuard>
@@ -221,7 +224,12 @@ bool XTestKeyHandOver::sendIfHeldBy(quint32 x11Key, quint32 window)
 
 bool XTestKeyHandOver::sendKey(quint32 x11Key)
 {
-    return fake(m_connection, XCB_KEY_PRESS, quint8(x11Key)) && fake(m_connection, XCB_KEY_RELEASE, quint8(x11Key));
+    if (!fake(m_connection, XCB_KEY_PRESS, quint8(x11Key)))
+        return false;
+    // The press comes back as raw input, and is no act of the user's.
+    if (RawInput *raw = services().rawInput.get())
+        raw->expectSentPress(EventType::KeyDown, keyCodeFromX11(quint8(x11Key)));
+    return fake(m_connection, XCB_KEY_RELEASE, quint8(x11Key));
 }
 
 quint32 XTestKeyHandOver::focusWindow()

@@ -2,6 +2,8 @@
 
 #include "platform/Keys.h"
 #include "platform/PlatformLog.h"
+#include "platform/RawInput.h"
+#include "platform/Services.h"
 #include "platform/linux/XTestKeyHandOver.h"
 #include "platform/linux/XcbCalls.h"
 
@@ -69,8 +71,13 @@ bool XTestSyntheticInput::clickAt(QPointF p)
 {
     if (!movePointerTo(p))
         return false;
-    const bool ok = fake(m_connection, XCB_BUTTON_PRESS, kLeftButton, XCB_NONE, 0, 0) &&
-                    fake(m_connection, XCB_BUTTON_RELEASE, kLeftButton, XCB_NONE, 0, 0);
+    const bool pressed = fake(m_connection, XCB_BUTTON_PRESS, kLeftButton, XCB_NONE, 0, 0);
+    // The press comes back as raw input, and is no act of the user's.
+    if (pressed) {
+        if (RawInput *raw = services().rawInput.get())
+            raw->expectSentPress(EventType::LeftMouseDown);
+    }
+    const bool ok = pressed && fake(m_connection, XCB_BUTTON_RELEASE, kLeftButton, XCB_NONE, 0, 0);
     xcb_flush(m_connection);
     return ok;
 }

@@ -41,8 +41,11 @@ quint32 propertyValue(xcb_connection_t *c, xcb_window_t window, xcb_atom_t prope
 
 bool isViewable(xcb_connection_t *c, xcb_window_t window)
 {
+    // A window that is gone, the common case here, answers BadWindow: an ordinary "no", taken and freed with the reply.
+    xcb_generic_error_t *error = nullptr;
     const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
+    const Reply<xcb_generic_error_t> taken(error);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 

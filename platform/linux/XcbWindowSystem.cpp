@@ -3,6 +3,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/linux/XcbCalls.h"
 #include "platform/linux/XcbSelectionWatcher.h"
+#include "platform/linux/XcbWindowGoneWatch.h"
 #include "platform/linux/XcbWindowSurface.h"
 
 #include <QAbstractNativeEventFilter>
@@ -50,8 +51,8 @@ int screenNumberOfDisplay()
 
 } // namespace
 
-// Watches events of the root window, or of another, on a connection of its own and calls its handler once for every
-// batch of events that holds a relevant one.
+// Watches events of the root window on a connection of its own and calls its handler once for every batch of events
+// that holds a relevant one.
 class RootWatcher final
 {
 public:
@@ -64,16 +65,15 @@ public:
             xcb_disconnect(m_connection);
     }
 
-    [[nodiscard]] static std::unique_ptr<RootWatcher>
-    create(std::uint32_t eventMask, Relevant relevant, std::function<void()> handler, xcb_window_t watched = XCB_NONE)
+    [[nodiscard]] static std::unique_ptr<RootWatcher> create(std::uint32_t eventMask, Relevant relevant,
+                                                             std::function<void()> handler)
     {
         auto watcher = std::unique_ptr<RootWatcher>(new RootWatcher);
         watcher->m_connection = xcb_connect(nullptr, nullptr);
         if (!watcher->m_connection || xcb_connection_has_error(watcher->m_connection))
             return nullptr;
-        if (watched == XCB_NONE)
-            watched = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
-        xcb_change_window_attributes(watcher->m_connection, watched, XCB_CW_EVENT_MASK, &eventMask);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection)).data->root;
+        xcb_change_window_attributes(watcher->m_connection, root, XCB_CW_EVENT_MASK, &eventMask);
         // A round trip: the server watches for us before the caller goes on.
         std::free(
             xcb_get_input_focus_reply(watcher->m_connection, xcb_get_input_focus(watcher->m_connection), nullptr));
@@ -85,9 +85,6 @@ public:
                          [w = watcher.get()] { w->readEvents(); });
         return watcher;
     }
-
-    /// Lives as long as the watcher: what it starts ends with it.
-    [[nodiscard]] QObject *context() const { return m_notifier.get(); }
 
 private:
     RootWatcher() = default;
@@ -173,7 +170,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_connection_t *connection = nullptr; // Qt's; not owned
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
-               pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0;
+               pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0, clientLeader = 0;
 
     xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
 
@@ -323,6 +320,7 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->pid = d->atom("_NET_WM_PID");
     d->wmCheck = d->atom("_NET_SUPPORTING_WM_CHECK");
     d->wmState = d->atom("WM_STATE");
+    d->clientLeader = d->atom("WM_CLIENT_LEADER");
     d->keyboardWatchEnd.setSingleShot(true);
     d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
     QObject::connect(&d->keyboardWatchEnd, &QTimer::timeout, &d->keyboardWatchEnd,
@@ -353,7 +351,9 @@ FrontmostWindow XcbWindowSystem::frontmostWindow()
     if (pid == qint64(getpid()))
         return {QStringLiteral("com.Inkora.Inkora"), pid, client};
     const QString cls = d->windowClass(client);
-    return {cls == QLatin1String("InkoraHelper") ? QStringLiteral("com.Inkora.InkoraHelper") : cls, pid, client};
+    return {cls == QLatin1String("InkoraHelper") ? QStringLiteral("com.Inkora.InkoraHelper") : cls, pid, client,
+            propertyValue(d->connection, client, d->clientLeader, XCB_ATOM_WINDOW),
+            propertyValue(d->connection, client, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW)};
 }
 
 void XcbWindowSystem::activateWindow(QWidget &window)
@@ -510,26 +510,9 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addActiveWindowMonitor(s
 }
 
 std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addWindowGoneMonitor(quint64 window,
-                                                                             std::function<void()> handler)
+                                                                             std::function<void(quint32)> handler)
 {
-    const auto id = xcb_window_t(window);
-    const auto gone = [id](const xcb_generic_event_t &event) {
-        switch (event.response_type & 0x7f) {
-        case XCB_UNMAP_NOTIFY:
-            return reinterpret_cast<const xcb_unmap_notify_event_t &>(event).window == id;
-        case XCB_DESTROY_NOTIFY:
-            return reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window == id;
-        default:
-            return false;
-        }
-    };
-    auto watcher = RootWatcher::create(XCB_EVENT_MASK_STRUCTURE_NOTIFY, gone, handler, id);
-    if (!watcher)
-        return nullptr;
-    // Gone before it was watched: no event tells.
-    if (!d->isViewable(id))
-        QTimer::singleShot(0, watcher->context(), std::move(handler));
-    return std::make_unique<HolderMonitor<RootWatcher>>(std::move(watcher));
+    return XcbWindowGoneWatch::create(xcb_window_t(window), std::move(handler));
 }
 
 bool XcbWindowSystem::isWindowOnScreen(quint64 window)

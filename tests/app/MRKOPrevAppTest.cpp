@@ -1,65 +1,230 @@
 #include "app/MRKOPrevApp.h"
 
+#include "platform/Keys.h"
+#include "platform/Services.h"
+#include "platform/SyntheticInput.h"
+#include "platform/fake/FakeRawInput.h"
+#include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QCoreApplication>
 
 // The program the phone's slide keys go to: the last other one in front, never ours, and never the window that the
-// window manager picks by itself when the one the user worked in goes.
+// window manager picks by itself when the one the user worked in goes; a window of the same program takes over at once.
 namespace {
 
-constexpr quint64 kShell = 0x2c00009; // other programs' windows, as the window system names them
+using platform::EventType;
+using platform::FrontmostWindow;
+
+constexpr quint64 kSlides = 0x2a00007; // other programs' windows, as the window system names them
+constexpr quint64 kShell = 0x2c00009;
 constexpr quint64 kNotes = 0x2e0000b;
 const QString kSlidesId = QStringLiteral("org.example.Slides");
+const FrontmostWindow kShellWindow{QStringLiteral("org.example.Shell"), 77, kShell};
+const FrontmostWindow kNotesWindow{QStringLiteral("org.example.Notes"), 88, kNotes};
 
-using MRKOPrevAppTest = InkoraFixture;
+class MRKOPrevAppTest : public InkoraFixture
+{
+protected:
+    platform::FakeWindowSystem &windows() { return *fakes().windowSystem; }
+    platform::FakeRawInput &input() { return *fakes().rawInput; }
+
+    /// The presentation in front and recorded; then its window goes after the presses up to the window system's time
+    /// `kWent`, and the window manager, however late, makes the shell the active window.
+    const MRKOPrevApp &presentationGoesAndTheShellComesUp(double late)
+    {
+        const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().windowComesBack(kSlides); // a row's before
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        EXPECT_EQ(prev.windowID(), kSlides);
+        input().postPress(EventType::LeftMouseDown, kWent - 300); // the user's click that put it in front
+        windows().windowGoes(kSlides, true, kWent);
+        advance(late);
+        windows().changeActiveWindow(kShellWindow);
+        drainMainQueue();
+        return prev;
+    }
+
+    static constexpr quint32 kWent = 50000; // the window system's time (ms) as the presentation went
+};
 
 TEST_F(MRKOPrevAppTest, FollowsAnotherProgramInFrontButNeverOursNorNone)
 {
-    platform::FakeWindowSystem &windows = *fakes().windowSystem;
     const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
-    windows.changeActiveWindow(kSlidesId, 4242, 0x2a00007);
-    windows.changeActiveWindow(QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001);
-    windows.changeActiveWindow(QString(), 0, 0);
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    windows().changeActiveWindow(QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001);
+    windows().changeActiveWindow(QString(), 0, 0);
 
-    EXPECT_EQ(prev.windowID(), 0x2a00007u);
+    EXPECT_EQ(prev.windowID(), kSlides);
     EXPECT_EQ(prev.processID(), 4242);
     EXPECT_EQ(prev.appIdentifier(), kSlidesId);
+
+    // While the presentation is on screen, whatever the user puts in front next is followed.
+    windows().changeActiveWindow(kNotesWindow);
+    EXPECT_EQ(prev.windowID(), kNotes);
 }
 
-TEST_F(MRKOPrevAppTest, TheWindowTheWindowManagerPicksAsTheOneInFrontGoesIsNobodysChoice)
+// However long the window manager takes, its pick of the next window is nobody's choice: the keys go nowhere (to the
+// window gone) until the user presses a key or a button, and then to the window in front.
+TEST_F(MRKOPrevAppTest, AnotherProgramTakesOverAfterTheWindowWentOnlyOnceTheUserPresses)
 {
     struct Row
     {
         const char *what;
-        bool told;     // the watch of the window that went has told
-        double picked; // seconds after it went, the window manager or the user makes the shell the active window
-        quint64 expected;
+        EventType type;
+        quint32 time; // the window system's, of the press
+        bool userActed;
     };
     const Row rows[] = {
-        {"the window manager's pick, once the watch told", true, 0.2, 0},
-        {"the window manager's pick, before the watch tells", false, 0.0, 0},
-        {"the user's pick a while later", true, 4.0, kShell},
+        {"a key made after the going", EventType::KeyDown, kWent + 700, true},
+        {"a right click made after the going", EventType::RightMouseDown, kWent + 700, true},
+        {"a key made before the going, read late", EventType::KeyDown, kWent - 20, false},
+        {"a key made as the window went, in the same millisecond", EventType::KeyDown, kWent, false},
     };
-    platform::FakeWindowSystem &windows = *fakes().windowSystem;
-    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
-    quint64 slides = 0x2a00007;
+    for (const double late : {0.0, 0.4, 3.0}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << ", the window manager " << late << " s late");
+            MRKOPrevApp::resetShared();
+            const MRKOPrevApp &prev = presentationGoesAndTheShellComesUp(late);
+            EXPECT_EQ(prev.windowID(), kSlides) << "the window manager's pick";
+
+            input().postPress(row.type, row.time, platform::kKeyA);
+            drainMainQueue();
+            EXPECT_EQ(prev.windowID(), row.userActed ? kShell : kSlides);
+            EXPECT_EQ(prev.processID(), row.userActed ? 77 : 4242);
+        }
+    }
+}
+
+TEST_F(MRKOPrevAppTest, TheSlideKeysInkoraTypesAreNoActOfTheUsers)
+{
+    const MRKOPrevApp &prev = presentationGoesAndTheShellComesUp(1.5);
+    // "next" from the phone: its key goes to the presentation's window, and comes back as raw input.
+    ASSERT_TRUE(platform::services().syntheticInput->postKeystroke(platform::kKeyRightArrow, prev.processID(),
+                                                                   prev.windowID()));
+    input().postPress(EventType::KeyDown, kWent + 100, platform::kKeyRightArrow);
+    advance(2.0);
+    windows().changeActiveWindow(kShellWindow); // the keyboard back to where it was
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides);
+
+    // The user's own Right arrow, a moment later, is.
+    input().postPress(EventType::KeyDown, kWent + 900, platform::kKeyRightArrow);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kShell);
+}
+
+// A dialog of the presentation's program ("Open...", "Save changes?") took the keyboard and closes: the window manager
+// gives the keyboard back to the main window, which takes the keys over at once, also without a press of the user's.
+TEST_F(MRKOPrevAppTest, TheMainWindowTakesOverFromItsProgramsDialogThatWent)
+{
+    constexpr quint64 kDialog = 0x2a00042;
+    constexpr quint64 kLeader = 0x2a00001; // a window of the program that is never shown
+    struct Row
+    {
+        const char *what;
+        FrontmostWindow main;
+        FrontmostWindow dialog;
+    };
+    const Row rows[] = {
+        {"one process", {kSlidesId, 4242, kSlides}, {kSlidesId, 4242, kDialog}},
+        {"one client leader", {kSlidesId, 0, kSlides, kLeader}, {kSlidesId, 0, kDialog, kLeader}},
+        {"a dialog of the main window", {QString(), 0, kSlides}, {QString(), 0, kDialog, 0, kSlides}},
+        {"the main window leads the dialog", {QString(), 0, kSlides}, {QString(), 0, kDialog, kSlides}},
+    };
+    for (const double late : {0.2, 3.0}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << ", the window manager " << late << " s late");
+            MRKOPrevApp::resetShared();
+            const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+            windows().changeActiveWindow(row.main);
+            windows().changeActiveWindow(row.dialog);
+            ASSERT_EQ(prev.windowID(), kDialog);
+
+            windows().windowGoes(kDialog, true, kWent);
+            advance(late);
+            windows().changeActiveWindow(row.main);
+            drainMainQueue();
+            EXPECT_EQ(prev.windowID(), kSlides);
+            windows().windowComesBack(kDialog); // the next row's
+        }
+    }
+}
+
+// The dialog closes and nobody chooses another window: the window manager makes another program's window active, or
+// none, or the keyboard stays with our overlay. The main window takes the keys back all the same, and keeps them when
+// the other program's window comes up again unasked (as the keyboard comes back to it after each key), until the user
+// clicks there.
+TEST_F(MRKOPrevAppTest, TheMainWindowTakesTheKeysBackWhenItsDialogClosesAndNobodyChoosesAnother)
+{
+    constexpr quint64 kDialog = 0x2a00042;
+    const FrontmostWindow ours{QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001};
+    struct Row
+    {
+        const char *what;
+        FrontmostWindow active; // after the dialog went
+    };
+    const Row rows[] = {{"another program's", kShellWindow}, {"none", {}}, {"ours", ours}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        ++slides;
-        windows.changeActiveWindow(kSlidesId, 4242, slides);
-        ASSERT_EQ(prev.windowID(), slides);
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kDialog); // a row's before
+        const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        windows().changeActiveWindow({kSlidesId, 4242, kDialog, 0, kSlides});
+        ASSERT_EQ(prev.windowID(), kDialog);
 
-        windows.windowGoes(slides, row.told);
-        advance(row.picked);
-        windows.changeActiveWindow(QStringLiteral("org.example.Shell"), 77, kShell);
-        EXPECT_EQ(prev.windowID(), row.expected ? row.expected : slides) << "the keys go nowhere";
+        windows().windowGoes(kDialog, true, kWent);
+        windows().changeActiveWindow(row.active);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides);
+        windows().changeActiveWindow(kShellWindow);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides) << "unasked";
 
-        // What the user puts in front afterwards is followed.
-        advance(2.0);
-        windows.changeActiveWindow(QStringLiteral("org.example.Notes"), 88, kNotes);
-        EXPECT_EQ(prev.windowID(), kNotes);
+        input().postPress(EventType::LeftMouseDown, kWent + 2000);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kShell) << "the user's click";
+    }
+}
+
+// The user closes the presentation and clicks another one: the click, made after the going, chooses it, in whatever
+// order its raw event, the window manager's change and the window's going are heard.
+TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
+{
+    constexpr quint64 kNew = 0x3400005;
+    const FrontmostWindow newPresentation{QStringLiteral("org.example.Viewer"), 99, kNew};
+    struct Row
+    {
+        const char *what;
+        const char *order; // g: the going is heard; c: the click; a: the window manager activates the new one
+    };
+    const Row rows[] = {
+        {"as made", "gca"},
+        {"the click first", "cga"},
+        {"the window manager's change first", "acg"},
+        {"the going last", "cag"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().windowComesBack(kSlides); // a row's before
+        windows().changeActiveWindow(kShellWindow);
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        windows().windowGoes(kSlides, false, kWent);
+        for (const char *step = row.order; *step; ++step) {
+            if (*step == 'g')
+                windows().tellWindowGone(kSlides);
+            else if (*step == 'c')
+                input().postPress(EventType::LeftMouseDown, kWent + 40);
+            else
+                windows().changeActiveWindow(newPresentation);
+            drainMainQueue();
+        }
+        EXPECT_EQ(prev.windowID(), kNew);
+        EXPECT_EQ(prev.appIdentifier(), QStringLiteral("org.example.Viewer"));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/Keys.h"
 #include "platform/fake/FakeRawInput.h"
 
 #include <gtest/gtest.h>
@@ -95,3 +96,39 @@ TEST(RawInputTest, TheFunctionKeyStaysReservedWhileAnyReservationLives)
 }
 
 } // namespace
+
+// The keys and clicks this process sends other programs come back as raw input: each is marked ours once, in what
+// order they come, and a press that was never watched leaves nothing behind to mark the user's next one.
+TEST(RawInputTest, PressesThisProcessSentComeBackMarkedAsOursOnce)
+{
+    platform::FakeRawInput input;
+    std::vector<std::pair<quint16, bool>> keys; // key code, ours
+    int ourClicks = 0, clicks = 0;
+    input.expectSentPress(EventType::KeyDown, platform::kKeyRightArrow); // nobody watches: it is not kept
+    auto monitor = input.addMonitor(eventMask(EventType::KeyDown) | eventMask(EventType::LeftMouseDown),
+                                    [&](const platform::Event &e) {
+                                        if (e.type == EventType::KeyDown)
+                                            keys.emplace_back(e.keyCode, e.sentByUs);
+                                        else
+                                            ++(e.sentByUs ? ourClicks : clicks);
+                                    });
+    input.postPress(EventType::KeyDown, 10, platform::kKeyRightArrow);
+    input.expectSentPress(EventType::KeyDown, platform::kKeyRightArrow);
+    input.expectSentPress(EventType::KeyDown, platform::kKeyLeftArrow);
+    input.expectSentPress(EventType::LeftMouseDown);
+    input.postPress(EventType::KeyDown, 20, platform::kKeyA);          // the user's, typed meanwhile
+    input.postPress(EventType::KeyDown, 21, platform::kKeyLeftArrow);  // ours, out of order
+    input.postPress(EventType::KeyDown, 22, platform::kKeyRightArrow); // ours
+    input.postPress(EventType::KeyDown, 23, platform::kKeyRightArrow); // the user's
+    input.postPress(EventType::LeftMouseDown, 24);
+    input.postPress(EventType::LeftMouseDown, 25);
+
+    const std::vector<std::pair<quint16, bool>> expected{{platform::kKeyRightArrow, false},
+                                                         {platform::kKeyA, false},
+                                                         {platform::kKeyLeftArrow, true},
+                                                         {platform::kKeyRightArrow, true},
+                                                         {platform::kKeyRightArrow, false}};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(ourClicks, 1);
+    EXPECT_EQ(clicks, 1);
+}

@@ -1,4 +1,5 @@
 #include "tests/remote/PhoneProgramFixture.h"
+#include "tests/remote/Presentation.h"
 #include "tests/support/KeyPrinter.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
@@ -61,11 +62,14 @@ protected:
 
     /// The keys that reached the presentation but for the modifiers, which our shortcuts leave with the window that has
     /// the keyboard, separated by spaces.
-    std::string presentedKeys()
+    std::string presentedKeys() { return keysButModifiers(m_presentation).join(QLatin1Char(' ')).toStdString(); }
+
+    /// The keys that reached a window that prints them, but for the modifiers.
+    static QStringList keysButModifiers(KeyPrinter &printer)
     {
-        QStringList keys = m_presentation.pressed();
+        QStringList keys = printer.pressed();
         keys.removeIf([](const QString &key) { return key.endsWith(QLatin1String("_L")); });
-        return keys.join(QLatin1Char(' ')).toStdString();
+        return keys;
     }
 
     /// The presentation got `count` Right keys and nothing else, once the keyboard is back where it was.
@@ -174,6 +178,137 @@ TEST_F(MRKOClickerDesktopTest, WithThePresentationsWindowGoneASlideKeyGoesNowher
     EXPECT_EQ(output.count("not sent") - linesBefore, lost.size()) << "one line a key";
     EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(overlayVisible());
+}
+
+// The presentation's program ends, with the overlay hidden and shown, and the keyboard goes to the program below, a
+// shell: by the window manager's own pick, or as a busy window manager makes it the active window more than a second
+// later; another program starts meanwhile. The commands that come at a presenter's pace afterwards reach nothing; each
+// says so in one line. Nobody chose the shell.
+TEST_F(MRKOClickerDesktopTest, WithThePresentationsProgramEndedTheSlideKeysReachNoOtherProgram)
+{
+    KeyPrinter below;
+    const quint64 shell = below.start(QStringLiteral("400x400+40+40"));
+    ASSERT_NE(shell, 0u) << below.output().constData();
+    ASSERT_TRUE(startConnected());
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        KeyPrinter presentation;
+        const quint64 window = presentation.start(QStringLiteral("300x300+50+50"));
+        ASSERT_NE(window, 0u) << presentation.output().constData();
+        // The user clicks it, which puts it in front.
+        ASSERT_TRUE(movePointer(QPoint(200, 200)));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == window; })) << "the click gives it the keyboard";
+        if (shown) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+            ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+        }
+        phone.reply(hex("FEEDFACEE1"));
+        ASSERT_TRUE(waitFor([&] { return keysButModifiers(presentation) == QStringList{QStringLiteral("Right")}; }));
+        below.clear();
+
+        presentation.quit();
+        ASSERT_TRUE(
+            waitFor([&] { return !m_probe.window(std::uint32_t(window)).value_or(XcbWindowProbe::Window()).mapped; }));
+        // A program that starts meanwhile: the window system tends to give its window the id the presentation's had.
+        KeyPrinter newcomer;
+        ASSERT_NE(newcomer.start(QStringLiteral("200x200+900+500")), 0u) << newcomer.output().constData();
+        QTest::qWait(1200); // the window manager's pace on a busy machine
+        ASSERT_TRUE(waitFor([&] {
+            // As a pager asks for it, with no input.
+            (void)xdotool({QStringLiteral("windowactivate"), QString::number(shell)});
+            QByteArray active;
+            return xdotool({QStringLiteral("getactivewindow")}, &active) && active.trimmed().toULongLong() == shell;
+        })) << "the window manager makes the shell the active window";
+        const qsizetype linesBefore = output.count("not sent");
+        QStringList lost;
+        slideCommands("npn", 700, lost);
+        EXPECT_TRUE(waitFor([&] { return output.count("not sent") - linesBefore >= lost.size(); }))
+            << "each key that goes nowhere says so";
+        EXPECT_EQ(output.count("not sent") - linesBefore, lost.size()) << "one line a key";
+        EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(newcomer.pressed().isEmpty()) << newcomer.pressed().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(overlayVisible(), shown);
+        if (shown) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+            ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides";
+        }
+    }
+}
+
+// The presentation's program shows a dialog of its own that takes the keyboard ("Open...", "Save changes?") and closes
+// it; the window manager gives the keyboard back to the main window. The next commands turn its slides, with the
+// overlay hidden and shown.
+TEST_F(MRKOClickerDesktopTest, AfterADialogOfThePresentationClosedTheKeysReachItsMainWindow)
+{
+    Presentation slides;
+    const quint64 main = slides.start();
+    ASSERT_NE(main, 0u) << slides.output().constData();
+    ASSERT_TRUE(waitFor([&] {
+        (void)xdotool({QStringLiteral("windowactivate"), QString::number(main)});
+        return focusedWindow() == main;
+    })) << "the presentation takes the keyboard";
+    ASSERT_TRUE(startConnected());
+    QStringList keys;
+    const auto dialogComesAndGoes = [&](bool shown) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        const quint64 dialog = slides.openDialog();
+        ASSERT_NE(dialog, 0u) << slides.output().constData();
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == dialog; })) << "the dialog takes the keyboard";
+        ASSERT_TRUE(slides.closeDialog()) << slides.output().constData();
+        // The window manager hands the keyboard to the main window; with the overlay shown our tool bar takes it back,
+        // now or later.
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == main || (shown && programHasKeyboard()); }));
+        const quint64 holder = focusedWindow();
+        const auto keyboardBack = [&] { return focusedWindow() == holder || (shown && programHasKeyboard()); };
+        slideCommands("nnpn", 700, keys);
+        const std::string expected = keys.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(waitFor([&] {
+            return slides.pressed(QStringLiteral("main")).join(QLatin1Char(' ')).size() >= qsizetype(expected.size()) &&
+                   keyboardBack();
+        })) << "the keyboard is on "
+            << focusedWindow() << ", not on " << holder;
+        EXPECT_EQ(slides.pressed(QStringLiteral("main")).join(QLatin1Char(' ')).toStdString(), expected);
+        EXPECT_TRUE(slides.pressed(QStringLiteral("dialog")).isEmpty());
+    };
+
+    dialogComesAndGoes(false);
+    EXPECT_FALSE(overlayVisible());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    dialogComesAndGoes(true);
+    EXPECT_TRUE(overlayVisible());
+    EXPECT_EQ(output.count("not sent"), 0);
+}
+
+// The user closes the presentation and at once clicks another one: the next command turns its slide, and nothing
+// reaches the program the window manager may have handed the keyboard to meanwhile.
+TEST_F(MRKOClickerDesktopTest, ANewPresentationClickedRightAfterTheOldOneClosedGetsTheNextKey)
+{
+    KeyPrinter below;
+    ASSERT_NE(below.start(QStringLiteral("400x400+40+40")), 0u) << below.output().constData();
+    KeyPrinter next;
+    const quint64 nextWindow = next.start(QStringLiteral("300x300+700+100"));
+    ASSERT_NE(nextWindow, 0u) << next.output().constData();
+    const quint64 presentation = startPresentation();
+    ASSERT_NE(presentation, 0u);
+    ASSERT_TRUE(startConnected());
+    QStringList keys;
+    slideCommands("n", 0, keys);
+    expectKeys(keys, presentation);
+    below.clear();
+
+    m_presentation.quit();
+    ASSERT_TRUE(waitFor(
+        [&] { return !m_probe.window(std::uint32_t(presentation)).value_or(XcbWindowProbe::Window()).mapped; }));
+    ASSERT_TRUE(movePointer(QPoint(850, 250)));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == nextWindow; })) << "the click gives it the keyboard";
+    phone.reply(hex("FEEDFACEE1"));
+    EXPECT_TRUE(waitFor([&] { return next.pressed() == QStringList{QStringLiteral("Right")}; }))
+        << "keys: " << next.pressed().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(output.count("not sent"), 0);
 }
 
 TEST_F(MRKOClickerDesktopTest, TurnsTheSlideWithTheOverlayHiddenShownAndInGhostMode)

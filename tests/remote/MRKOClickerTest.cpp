@@ -76,6 +76,22 @@ TEST_F(MRKOClickerTest, WithoutAScriptRunnerTheArrowKeyTurnsTheSlide)
     EXPECT_EQ(fakes().syntheticInput->sent(), QStringList{"key 124 to 4242 window 77"});
 }
 
+// The window in front last went and nobody chose another: its id may name a new window of another program by now, which
+// must not get the key. One line a key says so.
+TEST_F(MRKOClickerTest, AKeyForTheWindowThatWentGoesNowhere)
+{
+    PrevAppShell prevApp(4242, 77, true);
+    inkora::setFoundationShell(&prevApp);
+    const auto unset = qScopeGuard([] { inkora::setFoundationShell(nullptr); });
+    shell->arrowKeys = true;
+    log().expectWarning(QStringLiteral("The window last in front is gone; key code"));
+    MRKOClicker::sharedClicker().nextSlide();
+    MRKOClicker::sharedClicker().previousSlide();
+    drainMainQueue();
+    EXPECT_TRUE(fakes().syntheticInput->sent().isEmpty());
+    EXPECT_EQ(log().count(QStringLiteral("The window last in front is gone")), 2);
+}
+
 TEST_F(MRKOClickerTest, EveryRunningApplicationGetsTheScript)
 {
     fakes().scriptRunner->launch(MRKOClicker::kKeynoteIdentifier);

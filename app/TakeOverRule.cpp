@@ -1,0 +1,134 @@
+#include "app/TakeOverRule.h"
+
+#include "platform/Dispatch.h"
+#include "platform/Services.h"
+
+#include <QPointer>
+
+namespace inkora {
+
+namespace {
+
+constexpr quint64 kPresses = platform::eventMask(platform::EventType::KeyDown) |
+                             platform::eventMask(platform::EventType::LeftMouseDown) |
+                             platform::eventMask(platform::EventType::RightMouseDown);
+
+// Windows of one program the recorded one took over from: a dialog opened from a dialog goes back two steps.
+constexpr std::size_t kMaxTakenOverFrom = 8;
+
+// The window system's times wrap after 49 days: whether `a` comes after `b`, which lies close to it.
+bool isLater(quint32 a, quint32 b)
+{
+    return qint32(a - b) > 0;
+}
+
+} // namespace
+
+TakeOverRule::TakeOverRule(std::function<void()> reconsider) : m_reconsider(std::move(reconsider)) {}
+
+TakeOverRule::~TakeOverRule() = default;
+
+void TakeOverRule::record(const platform::FrontmostWindow &window)
+{
+    const bool sameProgram = m_recorded.window && ofOneProgram(window, m_recorded);
+    if (!sameProgram) {
+        m_takenOverFrom.clear();
+    } else if (window.window != m_recorded.window && !m_recordedWent) {
+        // One that went cannot take the keys back.
+        m_takenOverFrom.push_back(m_recorded);
+        if (m_takenOverFrom.size() > kMaxTakenOverFrom)
+            m_takenOverFrom.erase(m_takenOverFrom.begin());
+    }
+    // Until the user acts, a window of the program of the one gone, taken over or back, leaves the rule held.
+    if (!sameProgram || m_actedSince) {
+        m_heldSince.reset();
+        m_actedSince = false;
+    }
+    m_goneMonitor.reset();
+    m_recorded = window;
+    m_recordedWent = false;
+    if (!window.window || m_stopped)
+        return;
+    const platform::Services &services = platform::services();
+    // Presses made before the watch begins come before the window goes, whenever they are read.
+    if (!m_pressMonitor && services.rawInput)
+        m_pressMonitor =
+            services.rawInput->addMonitor(kPresses, [this](const platform::Event &event) { pressed(event); });
+    m_goneMonitor = services.windowSystem->addWindowGoneMonitor(window.window,
+                                                                [this](quint32 pressesBefore) { went(pressesBefore); });
+}
+
+bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
+{
+    if (!m_recorded.window || ofOneProgram(front, m_recorded))
+        return true;
+    // Its going may be on its way still: heard, it orders the user's presses.
+    if (!m_recordedWent && m_goneMonitor)
+        m_goneMonitor->catchUp();
+    if (m_heldSince)
+        return m_actedSince;
+    // Gone but not heard of, where the watch tells later or cannot: nothing tells whose choice this is.
+    return platform::services().windowSystem->isWindowOnScreen(m_recorded.window);
+}
+
+std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
+{
+    if (!m_recordedWent || m_actedSince)
+        return std::nullopt;
+    platform::WindowSystem &windows = *platform::services().windowSystem;
+    while (!m_takenOverFrom.empty()) {
+        const platform::FrontmostWindow window = m_takenOverFrom.back();
+        m_takenOverFrom.pop_back();
+        if (windows.isWindowOnScreen(window.window))
+            return window;
+    }
+    return std::nullopt;
+}
+
+void TakeOverRule::stop()
+{
+    m_stopped = true;
+    m_goneMonitor.reset();
+    m_pressMonitor.reset();
+}
+
+bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platform::FrontmostWindow &b)
+{
+    const auto same = [](quint64 x, quint64 y) { return x != 0 && x == y; };
+    return same(quint64(a.processId), quint64(b.processId)) || same(a.clientLeader, b.clientLeader) ||
+           same(a.clientLeader, b.window) || same(b.clientLeader, a.window) || same(a.transientFor, b.window) ||
+           same(b.transientFor, a.window);
+}
+
+void TakeOverRule::went(quint32 pressesBefore)
+{
+    m_recordedWent = true;
+    m_heldSince = pressesBefore;
+    m_actedSince = m_lastPress && isLater(*m_lastPress, pressesBefore);
+    reconsiderSoon();
+}
+
+void TakeOverRule::pressed(const platform::Event &event)
+{
+    if (event.sentByUs)
+        return;
+    if (event.windowServerTime)
+        m_lastPress = event.windowServerTime;
+    if (!m_heldSince || m_actedSince)
+        return;
+    // Without the window system's time, a press read while held came after the going.
+    if (!event.windowServerTime || isLater(event.windowServerTime, *m_heldSince)) {
+        m_actedSince = true;
+        reconsiderSoon();
+    }
+}
+
+void TakeOverRule::reconsiderSoon()
+{
+    platform::DispatchQueue::main().async([self = QPointer<TakeOverRule>(this)] {
+        if (self && self->m_reconsider)
+            self->m_reconsider();
+    });
+}
+
+} // namespace inkora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/RawInput.h"
+#include "platform/WindowSystem.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace inkora {
+
+/// Whether a window newly active takes the slide keys over from the window recorded, on evidence and never on time.
+/// States: Free (the user chose the recorded window, or acted since a window went: any window newly active takes
+/// over, the user put it in front) and Held (a recorded window went and the user has not acted since: a window of its
+/// program takes over at once, as a dialog that closes gives the keys back to its main window; another program's only
+/// after a key or button press of the user's made after the going, for the window manager's pick of the next window
+/// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
+/// takes the keys back whatever is active. Presses this process sent (the slide keys themselves) are not the user's.
+/// Main thread only.
+class TakeOverRule final : public QObject
+{
+public:
+    /// `reconsider` is called, from the main queue, when new evidence may turn a refusal: the recorded window is heard
+    /// to have gone, or the user acts for the first time after it went.
+    explicit TakeOverRule(std::function<void()> reconsider);
+    ~TakeOverRule() override;
+    Q_DISABLE_COPY_MOVE(TakeOverRule)
+
+    /// Records another program's `window` and watches it from now on; a null window watches none.
+    void record(const platform::FrontmostWindow &window);
+    [[nodiscard]] bool mayTakeOver(const platform::FrontmostWindow &front);
+    /// Once the recorded window went: the latest window of its program that it took over from (directly or through
+    /// others of the program) and that is still on screen; returned once, to be recorded.
+    [[nodiscard]] std::optional<platform::FrontmostWindow> takeBack();
+    /// Whether the recorded window went, as heard so far.
+    [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
+    /// Ends the watches for good, whose connections to the display go while it is still there.
+    void stop();
+
+    /// Whether two windows belong to one program: the same process, the same client leader, or one is the other's
+    /// dialog.
+    [[nodiscard]] static bool ofOneProgram(const platform::FrontmostWindow &a, const platform::FrontmostWindow &b);
+
+private:
+    void went(quint32 pressesBefore);
+    void pressed(const platform::Event &event);
+    void reconsiderSoon();
+
+    std::function<void()> m_reconsider;
+    platform::FrontmostWindow m_recorded;
+    std::vector<platform::FrontmostWindow> m_takenOverFrom;         // of the recorded window's program, oldest first
+    std::unique_ptr<platform::WindowSystem::Monitor> m_goneMonitor; // of m_recorded
+    std::unique_ptr<platform::RawInput::Monitor> m_pressMonitor;    // the user's presses
+    bool m_recordedWent = false;
+    std::optional<quint32> m_heldSince; // Held: presses up to this window system time came before the going
+    std::optional<quint32> m_lastPress; // the user's latest, by the window system's time
+    bool m_actedSince = false;          // Held: the user pressed after the going
+    bool m_stopped = false;
+};
+
+} // namespace inkora

@@ -1,0 +1,123 @@
+#include "platform/linux/XInputRawInput.h"
+#include "platform/linux/XcbWindowGoneWatch.h"
+#include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+// Another program's window going, ordered among the key presses of the real X server by its time.
+namespace {
+
+class XcbWindowGoneWatchTest : public InkoraFixture
+{
+protected:
+    void SetUp() override
+    {
+        InkoraFixture::SetUp();
+        m_connection = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(m_connection));
+        m_input = platform::XInputRawInput::create();
+        ASSERT_TRUE(m_input);
+        m_monitor =
+            m_input->addMonitor(platform::eventMask(platform::EventType::KeyDown),
+                                [this](const platform::Event &e) { m_pressTimes.push_back(e.windowServerTime); });
+    }
+
+    void TearDown() override
+    {
+        m_monitor.reset();
+        m_input.reset();
+        xcb_disconnect(m_connection);
+        InkoraFixture::TearDown();
+    }
+
+    /// A mapped top-level window of "another program": a connection of the test's own.
+    xcb_window_t mappedWindow()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const quint32 overrideRedirect = 1; // mapped at once, whatever window manager runs
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        xcb_map_window(m_connection, window);
+        roundTrip();
+        return window;
+    }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        roundTrip(); // gone, as the server has it, before the test goes on
+    }
+
+    /// Presses a key through xdotool and waits until its raw event is read; its time, or 0.
+    quint32 pressKey(const char *key)
+    {
+        const std::size_t before = m_pressTimes.size();
+        if (!xdotool({QStringLiteral("key"), QString::fromLatin1(key)}) ||
+            !waitFor([&] { return m_pressTimes.size() > before; }))
+            return 0;
+        return m_pressTimes.back();
+    }
+
+    void roundTrip() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    static bool isLater(quint32 a, quint32 b) { return qint32(a - b) > 0; }
+
+    xcb_connection_t *m_connection = nullptr;
+    std::unique_ptr<platform::XInputRawInput> m_input;
+    std::unique_ptr<platform::RawInput::Monitor> m_monitor;
+    std::vector<quint32> m_pressTimes;
+};
+
+TEST_F(XcbWindowGoneWatchTest, TellsThePressesMadeBeforeTheWindowWentFromThoseMadeAfter)
+{
+    const xcb_window_t window = mappedWindow();
+    const quint32 beforeWatch = pressKey("a");
+    std::optional<quint32> pressesBefore;
+    auto watch = platform::XcbWindowGoneWatch::create(window, [&](quint32 time) { pressesBefore = time; });
+    ASSERT_TRUE(watch);
+    const quint32 whileWatched = pressKey("b");
+    destroy(window);
+    const quint32 after = pressKey("c");
+    ASSERT_TRUE(beforeWatch && whileWatched && after) << "the keys arrive as raw input";
+
+    ASSERT_TRUE(waitFor([&] { return pressesBefore.has_value(); })) << "the going is told";
+    EXPECT_FALSE(isLater(beforeWatch, *pressesBefore));
+    EXPECT_FALSE(isLater(whileWatched, *pressesBefore));
+    EXPECT_TRUE(isLater(after, *pressesBefore));
+}
+
+// Heard of on request before its connection is read, and told even when the window went before the watch began.
+TEST_F(XcbWindowGoneWatchTest, ACatchUpHearsTheGoingAtOnceAndAWindowGoneAlreadyIsToldToo)
+{
+    const xcb_window_t window = mappedWindow();
+    int told = 0;
+    auto watch = platform::XcbWindowGoneWatch::create(window, [&](quint32) { ++told; });
+    ASSERT_TRUE(watch);
+    destroy(window);
+    watch->catchUp();
+    EXPECT_EQ(told, 1) << "heard within the call";
+    QCoreApplication::processEvents();
+    watch->catchUp();
+    EXPECT_EQ(told, 1) << "once";
+
+    const quint32 earlier = pressKey("d");
+    ASSERT_NE(earlier, 0u);
+    std::optional<quint32> pressesBefore;
+    auto late = platform::XcbWindowGoneWatch::create(window, [&](quint32 time) { pressesBefore = time; });
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(pressesBefore) << "never from within create()";
+    ASSERT_TRUE(waitFor([&] { return pressesBefore.has_value(); }));
+    EXPECT_FALSE(isLater(earlier, *pressesBefore)) << "a press from before the watch came before the going";
+}
+
+} // namespace
