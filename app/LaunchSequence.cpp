@@ -313,6 +313,10 @@ void LaunchSequence::setBecomeActiveAppNotifications()
                          // shortcut at that moment would hide it again.
                          if (platform::Popover::isPopoverWindow(focus))
                              return;
+                         // Nor the click into a save panel or an alert left open as the overlay hid: the user
+                         // answers it, and the overlay would come back under the click.
+                         if (QApplication::activeModalWidget())
+                             return;
                          if (m_becomeActiveObserved)
                              inkoraAppBecomeActive();
                          if (m_unhideObserved)
