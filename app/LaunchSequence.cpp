@@ -101,6 +101,13 @@ private:
     std::unique_ptr<platform::RawInput::Monitor> m_monitor;
 };
 
+// Whatever began the quit (the quit command, a signal, a log-out, a lost display): Menu's grab holds every program's
+// keyboard until our main thread reads the press, which it no longer does once the quit's writes run.
+void letMenuGoForTheQuit(AppDelegate &app)
+{
+    app.removeFlagMonitorsIfNeeded();
+}
+
 } // namespace
 
 namespace inkora {
@@ -433,6 +440,7 @@ void LaunchSequence::terminate()
 
 void LaunchSequence::terminateWithoutAsking()
 {
+    letMenuGoForTheQuit(m_app);
     // From here on whatever the stores find is told at the next start; the quit sequence saves them.
     inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();
@@ -446,6 +454,7 @@ void LaunchSequence::applicationWillTerminate()
     if (m_didTerminate)
         return;
     m_didTerminate = true;
+    letMenuGoForTheQuit(m_app);
     // A log-out or a lost display quits without the quit command.
     inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();
