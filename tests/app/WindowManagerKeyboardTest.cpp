@@ -372,14 +372,18 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
 // and draws no dot where the click was, and the other program's window has the keyboard again.
 TEST_F(WindowManagerKeyboardTest, ASaveDialogCancelledAfterTheOverlayHidLeavesItHiddenAndTheKeyboardElsewhere)
 {
+    m_other.setGeometry(QRect(940, 80, 300, 200)); // clear of the dialog
+    ASSERT_TRUE(waitFor([&] { return m_other.geometry().left() > 900; }));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
     const quint64 dialog = saveDialogs().constFirst();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
     ASSERT_EQ(saveDialogs(), QList<quint64>{dialog}) << "the dialog stays";
-    // Some window managers leave the keyboard with the dialog: the user gives it to the other program.
-    ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
+    // The user clicks into the other program, which takes the keyboard where the hiding did not give it back; xfwm4
+    // keeps it with the dialog, which is modal.
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    (void)waitFor([&] { return focusedWindow() == m_other.winId(); }, 5000);
 
     // A spot of the dialog's margin, clear of its buttons and its list.
     const std::optional<XcbWindowProbe::Window> frame = m_probe.window(std::uint32_t(dialog));
