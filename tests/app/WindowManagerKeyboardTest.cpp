@@ -372,11 +372,11 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
 // and draws no dot where the click was, and the other program's window has the keyboard again.
 TEST_F(WindowManagerKeyboardTest, ASaveDialogCancelledAfterTheOverlayHidLeavesItHiddenAndTheKeyboardElsewhere)
 {
-    m_other.setGeometry(QRect(940, 80, 300, 200)); // clear of the dialog
-    ASSERT_TRUE(waitFor([&] { return m_other.geometry().left() > 900; }));
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
     const quint64 dialog = saveDialogs().constFirst();
+    m_other.setGeometry(QRect(940, 80, 300, 200)); // clear of the dialog
+    ASSERT_TRUE(waitFor([&] { return m_other.geometry().left() > 900; }));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
     ASSERT_EQ(saveDialogs(), QList<quint64>{dialog}) << "the dialog stays";
