@@ -80,6 +80,7 @@ public:
     /// Whether the overlay is shown.
     [[nodiscard]] virtual bool isActiveAndShown() const;
     virtual void closeAllDrawableScreens() { m_overlay->closeAllDrawableScreens(); }
+    void returnKeyboardAfterHiding() { m_overlay->returnKeyboardAfterHiding(); }
     /// Whether a text view of the key overlay window has the keyboard.
     [[nodiscard]] virtual bool isFirstResponderTextInput() const;
 

@@ -107,6 +107,13 @@ private:
     std::unique_ptr<platform::RawInput::Monitor> m_monitor;
 };
 
+// Whatever began the quit (the quit command, a signal, a log-out, a lost display): Menu's grab holds every program's
+// keyboard until our main thread reads the press, which it no longer does once the quit's writes run.
+void letMenuGoForTheQuit(AppDelegate &app)
+{
+    app.removeFlagMonitorsIfNeeded();
+}
+
 } // namespace
 
 namespace inkora {
@@ -319,6 +326,10 @@ void LaunchSequence::setBecomeActiveAppNotifications()
                          // shortcut at that moment would hide it again.
                          if (platform::Popover::isPopoverWindow(focus))
                              return;
+                         // Nor the click into a save panel or an alert left open as the overlay hid: the user
+                         // answers it, and the overlay would come back under the click.
+                         if (QApplication::activeModalWidget())
+                             return;
                          if (m_becomeActiveObserved)
                              inkoraAppBecomeActive();
                          if (m_unhideObserved)
@@ -435,6 +446,7 @@ void LaunchSequence::terminate()
 
 void LaunchSequence::terminateWithoutAsking()
 {
+    letMenuGoForTheQuit(m_app);
     // From here on whatever the stores find is told at the next start; the quit sequence saves them.
     inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();
@@ -448,6 +460,7 @@ void LaunchSequence::applicationWillTerminate()
     if (m_didTerminate)
         return;
     m_didTerminate = true;
+    letMenuGoForTheQuit(m_app);
     // A log-out or a lost display quits without the quit command.
     inkora::setQuitUnderWay(true);
     inkora::QuitSafeAlerts::beginQuitting();

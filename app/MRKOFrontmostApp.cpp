@@ -11,9 +11,12 @@
 #include "platform/Transaction.h"
 #include "platform/WindowSystem.h"
 
+#include <utility>
+
 namespace {
 
-QString s_frontmost; // main thread only
+QString s_frontmost;               // main thread only
+bool s_shownAsPanelOpened = false; // main thread only
 
 const QString kMainId = QStringLiteral("com.Inkora.Inkora");
 const QString kHelperId = QStringLiteral("com.Inkora.InkoraHelper");
@@ -68,6 +71,7 @@ void MRKOFrontmostApp::beginSaveOperation()
     delegate->removeFlagMonitorsIfNeeded();
     delegate->registerQuitShortCut();
     sendWindowsToFloatLevel();
+    s_shownAsPanelOpened = delegate->isActiveAndShown();
 }
 
 void MRKOFrontmostApp::endSaveOperation()
@@ -79,6 +83,10 @@ void MRKOFrontmostApp::endSaveOperation()
     delegate->registerApplicationShortCuts();
     delegate->setUpFlagMonitors();
     sendWindowsToWorkingLevel();
+    // Hidden while the panel was up: the keyboard goes back where the hiding put it, which a window manager that
+    // leaves it nowhere when the panel goes would not do.
+    if (std::exchange(s_shownAsPanelOpened, false) && !delegate->isActiveAndShown())
+        delegate->returnKeyboardAfterHiding();
 }
 
 void MRKOFrontmostApp::sendWindowsToFloatLevel()
@@ -86,7 +94,8 @@ void MRKOFrontmostApp::sendWindowsToFloatLevel()
     AppDelegate *delegate = AppDelegate::shared();
     if (MRKOWindowController *active = delegate ? delegate->activeWindowController() : nullptr) {
         active->window()->setLevel(kFloatLevel);
-        active->bringToolPanelOnFrontIfNeeded();
+        if (delegate->isActiveAndShown())
+            active->bringToolPanelOnFrontIfNeeded();
     }
 }
 
@@ -94,8 +103,11 @@ void MRKOFrontmostApp::sendWindowsToWorkingLevel()
 {
     AppDelegate *delegate = AppDelegate::shared();
     if (MRKOWindowController *active = delegate ? delegate->activeWindowController() : nullptr) {
+        // A hidden overlay shows at this level next time; until then its tool bar neither comes forward nor takes
+        // the keyboard from where the user put it.
         active->window()->setLevel(MRKOAppLevel::appLevel().level());
-        active->bringToolPanelOnFrontIfNeeded();
+        if (delegate->isActiveAndShown())
+            active->bringToolPanelOnFrontIfNeeded();
     }
 }
 
@@ -108,4 +120,5 @@ void MRKOFrontmostApp::levelOfFrontmostApp()
 void MRKOFrontmostApp::reset()
 {
     s_frontmost.clear();
+    s_shownAsPanelOpened = false;
 }

@@ -6,6 +6,7 @@
 #include "app/MRKOFrontmostApp.h"
 #include "app/MRKOPlaySound.h"
 #include "app/MRKOQuickTour.h"
+#include "app/QuitSafeAlerts.h"
 #include "canvas/CanvasSelection.h"
 #include "canvas/CanvasTracking.h"
 #include "canvas/Flashlight.h"
@@ -62,8 +63,9 @@ ModifierMonitors::~ModifierMonitors() = default;
 void ModifierMonitors::setUpFlagMonitors()
 {
     removeFlagMonitorsIfNeeded();
-    // A save panel that closes after the overlay hid would otherwise keep Menu from every program.
-    if (!m_app.isActiveAndShown())
+    // A save panel that closes after the overlay hid would otherwise keep Menu from every program, and so would one
+    // that the quit closed: the quit's writes keep the main thread from reading Menu's presses.
+    if (!m_app.isActiveAndShown() || QuitSafeAlerts::isQuitting())
         return;
     QPointer<AppDelegate> self(&m_app);
     const auto handler = [self](const platform::Event &event) {

@@ -263,6 +263,7 @@ void OverlayActivation::closeAllDrawableScreens()
     setIsShownToNO();
     // Our window that had the keyboard went with the overlay, and not every window manager hands it on: the window
     // that had it before gets it back, unless the overlay showed again at once (new displays).
+    m_keyboardAfterHiding = m_keyboardOwner;
     if (const quint64 owner = std::exchange(m_keyboardOwner, 0)) {
         QPointer<AppDelegate> self(&m_app);
         platform::DispatchQueue::main().async([self, owner] {
@@ -273,6 +274,12 @@ void OverlayActivation::closeAllDrawableScreens()
     platform::DispatchQueue::main().after(0.2, [] { MRKOFrontmostApp::updateFrontmostApp(); });
     m_app.sendOverlayStateToRemoteIfConnected(false);
     m_app.updateStatusBarPhase();
+}
+
+void OverlayActivation::returnKeyboardAfterHiding()
+{
+    if (!m_app.isActiveAndShown() && m_keyboardAfterHiding)
+        platform::services().windowSystem->returnKeyboard(m_keyboardAfterHiding);
 }
 
 void OverlayActivation::forceRemoveAllWindowControllers()

@@ -44,6 +44,9 @@ public:
     void activateWithGhostMode();
     /// Hides the overlay.
     void closeAllDrawableScreens();
+    /// While hidden: the keyboard goes back to the other program's window that the last hiding gave it to, if it lies
+    /// in a window of ours or in none (after a panel that was open across the hiding).
+    void returnKeyboardAfterHiding();
     void forceRemoveAllWindowControllers();
     void setIsShownToYES();
     void setIsShownToNO();
@@ -108,7 +111,8 @@ private:
     AppDelegate &m_app;                       // the owner
     const std::unique_ptr<Overlay> m_overlay; // handed over to every folder while it lives
     std::unique_ptr<QObject> m_ghostModeObserver;
-    quint64 m_keyboardOwner = 0; // another program's window that had the keyboard as the overlay showed
+    quint64 m_keyboardOwner = 0;       // another program's window that had the keyboard as the overlay showed
+    quint64 m_keyboardAfterHiding = 0; // the window the last hiding gave the keyboard back to
     std::unique_ptr<KeyboardKeeper> m_keyboardKeeper;             // while shown
     std::unique_ptr<ClickThroughKeyboard> m_clickThroughKeyboard; // while shown
     bool m_wasShown = false;

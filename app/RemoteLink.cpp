@@ -10,6 +10,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/StatusItem.h"
@@ -63,6 +64,17 @@ RemoteLink::RemoteLink(AppDelegate &app) : m_app(app)
         if (ToolBarRemote &remote = toolBarRemote(); remote.isConnected())
             remote.sendDissolve(quint64(mode));
     });
+    // An offer that stands as the overlay shows must not end up under it, where a click would draw. The overlay says
+    // it shows before its windows are made and shown.
+    QObject::connect(&overlay, &Overlay::shownChanged, &m_app,
+                     [this, self = QPointer<AppDelegate>(&m_app)](bool shown) {
+                         if (!shown || !m_offerMade)
+                             return;
+                         platform::DispatchQueue::main().async([this, self] {
+                             if (self)
+                                 raiseOfferOverOverlay();
+                         });
+                     });
 }
 
 RemoteLink::~RemoteLink() = default;
@@ -206,22 +218,39 @@ void RemoteLink::didFindDevice(const QVariantMap &userInfo)
     if (!userInfo.value(QStringLiteral("needPopover")).toBool())
         return;
     MRKOConPopover &popover = MRKOConPopover::sharedPopover();
+    m_offerMade = true;
     popover.setName(userInfo.value(QStringLiteral("device")).toString());
     // The popover stands beside the tray icon, on its upper edge; over the overlay while it is shown, where a click
-    // on it must reach it: without a tray, at the overlay's top right corner, where it stands beside no icon.
-    platform::StatusItem *item = platform::services().statusItem.get();
-    const QRectF anchor = item ? item->geometry() : QRectF();
+    // on it must reach it.
     if (MRKODraw *canvas = m_app.isActiveAndShown() ? m_app.activeDrawView() : nullptr) {
-        QRectF inCanvas(canvas->width() - 1, canvas->height() - 1, 1, 1);
-        if (!anchor.isEmpty()) {
-            const QRect qt = platform::qtFromFrame(anchor);
-            const QPoint topLeft = canvas->mapFromGlobal(qt.topLeft());
-            inCanvas = QRectF(topLeft.x(), canvas->height() - topLeft.y() - qt.height(), qt.width(), qt.height());
-        }
-        popover.showRelativeToRectOfViewPreferredEdge(inCanvas, canvas, platform::RectEdge::MaxY);
+        popover.showRelativeToRectOfViewPreferredEdge(offerAnchorInCanvas(*canvas), canvas, platform::RectEdge::MaxY);
         return;
     }
-    popover.showRelativeToScreenRectPreferredEdge(anchor, platform::RectEdge::MaxY);
+    platform::StatusItem *item = platform::services().statusItem.get();
+    popover.showRelativeToScreenRectPreferredEdge(item ? item->geometry() : QRectF(), platform::RectEdge::MaxY);
+}
+
+QRectF RemoteLink::offerAnchorInCanvas(const MRKODraw &canvas)
+{
+    // The tray icon in the canvas's points (y up); without a tray, the overlay's top right corner, where the offer
+    // stands beside no icon.
+    platform::StatusItem *item = platform::services().statusItem.get();
+    const QRectF anchor = item ? item->geometry() : QRectF();
+    if (anchor.isEmpty())
+        return QRectF(canvas.width() - 1, canvas.height() - 1, 1, 1);
+    const QRect qt = platform::qtFromFrame(anchor);
+    const QPoint topLeft = canvas.mapFromGlobal(qt.topLeft());
+    return QRectF(topLeft.x(), canvas.height() - topLeft.y() - qt.height(), qt.width(), qt.height());
+}
+
+void RemoteLink::raiseOfferOverOverlay()
+{
+    MRKOConPopover &popover = MRKOConPopover::sharedPopover();
+    MRKODraw *canvas = m_app.isActiveAndShown() ? m_app.activeDrawView() : nullptr;
+    if (!popover.isShown() || !canvas)
+        return;
+    // Where a new offer would stand, and for as long: the presenter's eyes were elsewhere until now.
+    popover.showRelativeToRectOfViewPreferredEdge(offerAnchorInCanvas(*canvas), canvas, platform::RectEdge::MaxY);
 }
 
 void RemoteLink::didConnectWithDevice()

@@ -3,6 +3,7 @@
 #include "foundation/MRKOInkoraState.h"
 #include "platform/NotificationCenter.h"
 
+#include <QRectF>
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class AppDelegate;
+class MRKODraw;
 class QMenu;
 
 namespace inkora {
@@ -51,11 +53,16 @@ public:
 
 private:
     void didFindDevice(const QVariantMap &userInfo);
+    /// Where the Connect offer stands over the overlay: beside the tray icon, else at its top right corner.
+    [[nodiscard]] static QRectF offerAnchorInCanvas(const MRKODraw &canvas);
+    /// An offer that stood before the overlay showed goes over it.
+    void raiseOfferOverOverlay();
     void didConnectWithDevice();
     void didDisconnectWithDevice();
 
     AppDelegate &m_app; // the owner
     bool m_connectedWithDevice = false;
+    bool m_offerMade = false; // a phone was offered once: the offer's popover exists
     std::vector<platform::ObserverToken> m_remoteObservers;
 };
 

@@ -230,21 +230,22 @@ void Popover::showBeside(const QRect &anchor, QScreen *screen, QWidget *anchorWi
     m_window->winId();
     if (QWindow *handle = m_window->windowHandle())
         handle->setProperty(kPopoverWindowProperty, true);
+    // Above the window it stands beside, also when shown again beside another one: one that stood beside the status
+    // item goes over the overlay that showed since.
+    if (QWindow *handle = m_window->windowHandle())
+        handle->setTransientParent(anchorWindow ? anchorWindow->windowHandle() : nullptr);
+    if (anchorWindow)
+        WindowStack::shared().setLevelAbove(*m_window, *anchorWindow, 1);
+    else
+        WindowStack::shared().setLevel(*m_window, kStatusItemLevel);
     if (!wasShown) {
-        m_window->winId();
-        if (QWindow *handle = m_window->windowHandle(); handle && anchorWindow && anchorWindow->windowHandle())
-            handle->setTransientParent(anchorWindow->windowHandle());
         services().windowSystem->prepareFloatingWindow(*m_window);
-        if (anchorWindow)
-            WindowStack::shared().setLevelAbove(*m_window, *anchorWindow, 1);
-        else
-            WindowStack::shared().setLevel(*m_window, kStatusItemLevel);
         m_window->show();
-        WindowStack::shared().orderFront(*m_window);
         qApp->installEventFilter(this);
         m_shown = true;
         m_clickedInto = false;
     }
+    WindowStack::shared().orderFront(*m_window);
     if (m_takesKeyboardFocus)
         takeKeyboard();
     if (!wasShown)

@@ -106,9 +106,11 @@ void QtStatusItem::makeTray()
     connect(m_tray.get(), &QSystemTrayIcon::messageClicked, this, [this] { m_messages.dismiss(); });
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // Any press opens the item's menu, as a panel item has only the one action.
-        if (reason == QSystemTrayIcon::Unknown || !m_pressHandler)
+        if (reason == QSystemTrayIcon::Unknown)
             return;
-        m_pressHandler();
+        m_place.pressed(pointFromQt(QCursor::pos()));
+        if (m_pressHandler)
+            m_pressHandler();
     });
     updateIcon();
     m_tray->setVisible(m_visible);
@@ -206,9 +208,10 @@ void QtStatusItem::updateIcon()
 
 QRectF QtStatusItem::geometry() const
 {
-    // An XEmbed icon has a window to measure; a StatusNotifierItem host keeps its place to itself.
+    // An XEmbed icon has a window to measure; a StatusNotifierItem host keeps its place to itself, which the item's
+    // last press tells.
     const QRect rect = m_tray ? m_tray->geometry() : QRect();
-    return rect.isValid() ? frameFromQt(rect) : QRectF();
+    return m_place.frame(rect.isValid() ? frameFromQt(rect) : QRectF());
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/StatusItem.h"
 #include "platform/StatusItemMessages.h"
+#include "platform/StatusItemPlace.h"
 
 #include <QObject>
 
@@ -60,6 +61,7 @@ private:
     bool m_loggedNoHost = false;
     bool m_quitting = false;
     StatusItemMessages m_messages;
+    StatusItemPlace m_place;
     std::function<void()> m_pressHandler;
 };
 

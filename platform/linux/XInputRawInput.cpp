@@ -146,6 +146,8 @@ struct XInputRawInput::Private
             return;
         if (!on) {
             xcb_ungrab_key(connection, kMenuKeycode, root, XCB_MOD_MASK_ANY);
+            // A press the main thread has not read yet holds the frozen keyboard: nobody would read it now.
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             menuRepeat->restore();
             xcb_flush(connection);
             menuGrabbed = false;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MRKOAppLevel.h"
+#include "app/MRKOFrontmostApp.h"
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOScreensController.h"
 #include "canvas/MRKOWindow.h"
@@ -18,8 +19,10 @@
 #include "remote/MRKOClicker.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "tests/support/InkoraFixture.h"
+#include "tools/MRKOToolPanel.h"
 #include "tools/MRKOTools.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -192,6 +195,89 @@ TEST_P(ActivationFocusTest, TheKeyboardComingToAWindowOfOursShowsTheHiddenOverla
 INSTANTIATE_TEST_SUITE_P(Focus, ActivationFocusTest, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
     return std::string(info.param ? "WindowHiddenSince" : "VisibleWindow");
 });
+
+// A save panel left open as the overlay hid is answered by the user, who does not come back to the overlay by clicking
+// it: the overlay stays hidden when the panel takes the keyboard and when it closes, and the keyboard goes back to the
+// window the hiding gave it to. In a process of its own, as above.
+TEST_F(ActivationTest, ClickingASavePanelLeftOpenAsTheOverlayHidLeavesTheOverlayHidden)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr quint64 kTerminal = 0x2a00007;
+            platform::FakeWindowSystem &windows = *fakes().windowSystem;
+            windows.setFrontmost(QStringLiteral("org.example.Terminal"), 42, kTerminal);
+            launch();
+            delegate().runInkora(nullptr);
+            MRKOFrontmostApp::beginSaveOperation();
+            delegate().runInkora(nullptr); // hidden: the keyboard goes back to the terminal
+            drainMainQueue();
+            const bool elsewhere = QGuiApplication::applicationState() != Qt::ApplicationActive;
+            const qsizetype returns = windows.keyboardReturns().size();
+
+            QDialog panel;
+            panel.setWindowModality(Qt::ApplicationModal);
+            panel.show(); // the user clicks into it, which gives it the keyboard
+            QCoreApplication::processEvents();
+            const bool panelHasKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            drainMainQueue();
+            const bool shownByTheClick = delegate().isActiveAndShown();
+            panel.hide(); // Cancel
+            MRKOFrontmostApp::endSaveOperation();
+            drainMainQueue();
+            const bool shownAfter = delegate().isActiveAndShown();
+            const bool keyboardBack = windows.keyboardReturns().mid(returns) == QList<quint64>{kTerminal};
+            std::fprintf(stderr,
+                         "elsewhere %d, panel has keyboard %d, shown by the click %d, shown after %d, back %d\n",
+                         elsewhere, panelHasKeyboard, shownByTheClick, shownAfter, keyboardBack);
+            std::_Exit(elsewhere && panelHasKeyboard && !shownByTheClick && !shownAfter && keyboardBack ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "shown by the click 0, shown after 0, back 1");
+}
+
+// A panel that closes over a shown overlay brings its tool bar forward with the keyboard. One that closes after the
+// overlay hid (in freeze mode, which keeps the windows and the tool bar) leaves the tool bar behind and Menu free, and
+// gives the keyboard back to the window the hiding gave it to.
+TEST_F(ActivationTest, APanelThatClosesAfterTheOverlayHidTakesNeitherTheKeyboardNorMenu)
+{
+    defaults().setInteger(1, QStringLiteral("DissolveModeKey"));
+    constexpr quint64 kTerminal = 0x2a00007;
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setFrontmost(QStringLiteral("org.example.Terminal"), 42, kTerminal);
+    launch();
+    delegate().runInkora(nullptr);
+    drainMainQueue();
+    const QWidget *toolBar = delegate().activeWindowController()->toolPanel();
+    const auto toolBarTookKeyboardSince = [&](qsizetype since) {
+        return windows.activated().mid(since).contains(toolBar);
+    };
+
+    qsizetype activations = windows.activated().size();
+    MRKOFrontmostApp::beginSaveOperation();
+    MRKOFrontmostApp::endSaveOperation();
+    EXPECT_TRUE(toolBarTookKeyboardSince(activations)) << "over the shown overlay";
+    EXPECT_TRUE(windows.keyboardReturns().isEmpty());
+    EXPECT_EQ(window(0)->level(), MRKOAppLevel::kDefaultLevel);
+
+    MRKOFrontmostApp::beginSaveOperation();
+    delegate().runInkora(nullptr);
+    drainMainQueue();
+    const qsizetype returns = windows.keyboardReturns().size();
+    activations = windows.activated().size();
+    MRKOFrontmostApp::endSaveOperation();
+    drainMainQueue();
+    EXPECT_FALSE(delegate().isActiveAndShown());
+    EXPECT_FALSE(window(0)->isVisible());
+    EXPECT_EQ(window(0)->level(), MRKOAppLevel::kDefaultLevel) << "it shows at its working level next time";
+    EXPECT_FALSE(toolBarTookKeyboardSince(activations));
+    EXPECT_EQ(windows.keyboardReturns().mid(returns), QList<quint64>{kTerminal});
+    EXPECT_FALSE(fakes().rawInput->isFunctionKeyReserved());
+
+    // A panel opened and closed while the overlay was hidden all along leaves the keyboard where it is.
+    MRKOFrontmostApp::beginSaveOperation();
+    MRKOFrontmostApp::endSaveOperation();
+    EXPECT_EQ(windows.keyboardReturns().size(), returns + 1);
+}
 
 TEST_F(ActivationTest, GhostModeLetsClicksThroughWithoutRemakingTheWindow)
 {

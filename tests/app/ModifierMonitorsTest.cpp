@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/MRKOFrontmostApp.h"
+#include "app/QuitOnSignal.h"
+#include "app/QuitSafeAlerts.h"
 #include "canvas/MRKOWindow.h"
 #include "canvas/MRKOWindowController.h"
 #include "foundation/MRKOUtils.h"
@@ -10,6 +12,12 @@
 #include "platform/Keys.h"
 #include "platform/fake/FakeRawInput.h"
 #include "tests/app/DelegateHelperFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 // The helper works on the windows of a delegate whose overlay is shown.
 class ModifierMonitorsTest : public DelegateHelperFixture<inkora::ModifierMonitors>
@@ -88,3 +96,66 @@ TEST_F(ModifierMonitorsTest, NoTapIsMadeWhileNeitherClickHighlightsNorClickSound
     EXPECT_EQ(monitors().eventTap(), nullptr);
     EXPECT_FALSE(monitors().eventTapActive());
 }
+
+namespace {
+
+struct QuitRow
+{
+    const char *name;
+    std::function<void(AppDelegate &)> begin;
+};
+
+// Each runs inside the event loop, as the program runs it: the quit ends the loop.
+const std::vector<QuitRow> kQuits = {
+    {"TheQuitCommandOrTheStatusMenu", [](AppDelegate &d) { d.terminate(); }},
+    {"ASignalOrTheSmokeTestsTimer", [](AppDelegate &d) { d.terminateWithoutAsking(); }},
+    {"ALogOutOrALostDisplay", [](AppDelegate &d) { d.applicationWillTerminate(); }},
+};
+
+} // namespace
+
+class MenuAtQuitTest : public ModifierMonitorsTest, public testing::WithParamInterface<QuitRow>
+{
+protected:
+    void TearDown() override
+    {
+        inkora::QuitSafeAlerts::forgetQuitting();
+        inkora::setQuitUnderWay(false);
+        ModifierMonitorsTest::TearDown();
+    }
+    /// Runs `step` in the application's event loop until the loop ends, or for a moment when it does not.
+    static void inEventLoop(const std::function<void()> &step)
+    {
+        QTimer first;
+        QTimer last; // gone with the loop, should the step have ended it already
+        first.setSingleShot(true);
+        last.setSingleShot(true);
+        QObject::connect(&last, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        QObject::connect(&first, &QTimer::timeout, [&] {
+            step();
+            last.start(0);
+        });
+        first.start(0);
+        (void)QApplication::exec();
+    }
+};
+
+// Menu's grab holds every program's keyboard until the main thread reads the press, which it does not while the quit
+// writes: whatever begins the quit lets Menu go, and a save panel the quit closes does not take it again.
+TEST_P(MenuAtQuitTest, MenuIsEveryProgramsAgainAsTheQuitBegins)
+{
+    const platform::FakeRawInput &input = *fakes().rawInput;
+    ASSERT_TRUE(input.isFunctionKeyReserved()) << "the overlay shows";
+
+    bool reservedAsTheQuitRan = true;
+    inEventLoop([&] {
+        GetParam().begin(delegate());
+        reservedAsTheQuitRan = input.isFunctionKeyReserved();
+    });
+    EXPECT_FALSE(reservedAsTheQuitRan);
+
+    MRKOFrontmostApp::endSaveOperation();
+    EXPECT_FALSE(input.isFunctionKeyReserved()) << "a save panel the quit closed took Menu again";
+}
+INSTANTIATE_TEST_SUITE_P(All, MenuAtQuitTest, testing::ValuesIn(kQuits),
+                         [](const auto &info) { return std::string(info.param.name); });

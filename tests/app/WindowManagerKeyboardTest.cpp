@@ -367,6 +367,50 @@ TEST_F(WindowManagerKeyboardTest, AfterASaveDialogTheToolBarHasTheKeyboardAgain)
     EXPECT_EQ(m_other.typed, QString());
 }
 
+// A shot's Save dialog, left open as the presenter hides the overlay, which gives the keyboard back to the other
+// program's window. A click into the dialog, then Escape, cancels it and does nothing more: the overlay stays hidden
+// and draws no dot where the click was, and the other program's window has the keyboard again.
+TEST_F(WindowManagerKeyboardTest, ASaveDialogCancelledAfterTheOverlayHidLeavesItHiddenAndTheKeyboardElsewhere)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(openTheSaveDialogOfAShot());
+    const quint64 dialog = saveDialogs().constFirst();
+    m_other.setGeometry(QRect(940, 80, 300, 200)); // clear of the dialog
+    ASSERT_TRUE(waitFor([&] { return m_other.geometry().left() > 900; }));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << "the shortcut hides the overlay";
+    ASSERT_EQ(saveDialogs(), QList<quint64>{dialog}) << "the dialog stays";
+    // The user clicks into the other program, which takes the keyboard where the hiding did not give it back; xfwm4
+    // keeps it with the dialog, which is modal.
+    ASSERT_TRUE(clickIntoTheOtherWindow());
+    (void)waitFor([&] { return focusedWindow() == m_other.winId(); }, 5000);
+
+    // A spot of the dialog's margin, clear of its buttons and its list.
+    const std::optional<XcbWindowProbe::Window> frame = m_probe.window(std::uint32_t(dialog));
+    ASSERT_TRUE(frame);
+    const QPoint spot = frame->geometry.topLeft() + QPoint(3, 3) * m_scale;
+    ASSERT_TRUE(movePointer(spot));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == dialog; })) << "the click gives the dialog the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return saveDialogs().isEmpty(); })) << "Escape cancels the dialog";
+    waitUntilIdle(m_inkora.processId());
+    EXPECT_FALSE(overlayShown()) << "the click into the dialog showed the overlay";
+    ASSERT_NO_FATAL_FAILURE(expectKeepsTheKeyboard(m_other));
+
+    // Shown again, the overlay has nothing where the click was: what is below shows there as before. The pointer
+    // stands away, where the overlay marks it.
+    ASSERT_TRUE(movePointer(QPoint(1000, 650)));
+    const QRect around(spot - QPoint(6, 6), QSize(13, 13));
+    ASSERT_TRUE(waitUntilStill(around));
+    const QImage before = screenshot().copy(around);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayShown(); })) << "the shortcut shows the overlay";
+    waitUntilIdle(m_inkora.processId());
+    ASSERT_TRUE(waitUntilStill(around));
+    EXPECT_EQ(screenshot().copy(around), before) << "a dot was drawn where the dialog was clicked";
+}
+
 // The colour wheel takes the keyboard as it opens; its close button hides it, and no window manager hands the
 // keyboard back to the tool bar, which it does not manage.
 TEST_F(WindowManagerKeyboardTest, ClosingTheColourWheelByItsButtonLeavesTheKeyboardWithTheToolBar)

@@ -5,6 +5,7 @@
 #include "foundation/NSColor+OnOffColor.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
+#include "platform/Screens.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "tests/support/InkoraFixture.h"
@@ -194,6 +195,11 @@ TEST_F(MRKOUtilsToolTipsTest, StatusIconTipComesAfterThreeTenthsOfASecondAtTheTr
     ASSERT_NE(tip, nullptr);
     EXPECT_NE(qobject_cast<MRKOStatusBarIconDescription *>(tip->contentWidget()), nullptr);
     EXPECT_EQ(tip->shownEdge(), platform::RectEdge::MinY);
+    // Right under the icon, and across it: it tells of the icon.
+    const QRect icon = platform::qtFromFrame(QRectF(300, 500, 22, 22));
+    const QRect shown = tip->window()->geometry();
+    EXPECT_EQ(shown.top(), icon.bottom() + 1);
+    EXPECT_TRUE(shown.left() <= icon.left() && shown.right() >= icon.right()) << shown.left() << " " << shown.right();
     EXPECT_EQ(MRKOStatusBarIconDescription::imageNames().size(), 6);
     EXPECT_TRUE(MRKOUtils::isShownForKey(QStringLiteral("StatusBarIndicationFirstTime")));
 

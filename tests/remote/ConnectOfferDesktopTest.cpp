@@ -16,4 +16,9 @@ TEST_F(ConnectOfferDesktopTest, WithTheOverlayShownAClickAndReturnConnect)
     expectAClickAndReturnConnectWhileTheOverlayShows();
 }
 
+TEST_F(ConnectOfferDesktopTest, AnOfferStandingAsTheOverlayShowsGoesOverItAndAClickAndReturnConnect)
+{
+    expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects();
+}
+
 } // namespace

@@ -7,9 +7,11 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTest>
 
 void KeyWindow::keyPressEvent(QKeyEvent *event)
@@ -111,6 +113,20 @@ std::optional<XcbWindowProbe::Window> ConnectOfferFixture::offer()
     return std::nullopt;
 }
 
+bool ConnectOfferFixture::offerOverOverlay()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    int overlay = -1;
+    int shown = -1;
+    for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+        if (window.geometry == screen)
+            overlay = window.stackIndex;
+        else if (window.geometry.size() == QSize(260, 44))
+            shown = window.stackIndex;
+    }
+    return overlay >= 0 && shown > overlay;
+}
+
 bool ConnectOfferFixture::clickAndReturn(const XcbWindowProbe::Window &shown)
 {
     return movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) &&
@@ -152,6 +168,36 @@ void ConnectOfferFixture::expectAClickAndReturnConnectWhileTheOverlayShows()
     ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
     const std::optional<XcbWindowProbe::Window> clicked =
         whileOffered([&](const XcbWindowProbe::Window &shown) { return clickAndReturn(shown); });
+    ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
+    EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
+    EXPECT_TRUE(overlayVisible()) << "the click on the offer hid the overlay";
+}
+
+void ConnectOfferFixture::expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects()
+{
+    // The offer shows while the overlay is hidden, and the presenter shows the overlay within the offer's 7 s. A busy
+    // machine may take longer: then the overlay is hidden again and the phone offered anew.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        if (overlayVisible()) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+            ASSERT_TRUE(waitFor([] { return !overlayVisible(); }, 20000));
+        }
+        if (attempt > 0 || m_advertisement.state() == QProcess::NotRunning)
+            ASSERT_TRUE(advertise());
+        ASSERT_TRUE(waitFor([&] { return offer().has_value(); }, 60000)) << "the phone is offered";
+        if (attempt == 0)
+            ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
+        else
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}) &&
+                        waitFor(overlayVisible, 20000));
+        const bool over = waitFor([&] { return offerOverOverlay() || !offer(); }, 5000) && offer();
+        if (!offer())
+            continue; // its time ran out
+        ASSERT_TRUE(over) << "the offer stands under the overlay";
+        const std::optional<XcbWindowProbe::Window> shown = offer();
+        clicked = shown && clickAndReturn(*shown) && offer();
+    }
     ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
     EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
     EXPECT_TRUE(overlayVisible()) << "the click on the offer hid the overlay";

@@ -39,19 +39,25 @@ protected:
     void expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard();
     /// With the overlay shown, the offer stands over it: a click on it gives it the keyboard, and Return connects.
     void expectAClickAndReturnConnectWhileTheOverlayShows();
+    /// An offer that stands as the presenter shows the overlay goes over it: a click on it gives it the keyboard, and
+    /// Return connects.
+    void expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects();
 
 private:
     QByteArray output();
     /// Advertises the phone (again), under a name of the test's own (the tests of other displays advertise their
     /// phones on the same daemon), short enough for a service name.
     bool advertise();
-    /// Advertises the phone unless it is advertised, waits for the offer and runs `step` while it stands. The offer closes by itself 7 s after it shows, which a
-    /// busy machine may reach first: then the phone is advertised anew, which offers it again.
+    /// Advertises the phone unless it is advertised, waits for the offer and runs `step` while it stands. The offer
+    /// closes by itself 7 s after it shows, which a busy machine may reach first: then the phone is advertised anew,
+    /// which offers it again.
     std::optional<XcbWindowProbe::Window> whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step);
     /// Clicks the offer's name, waits until it has the keyboard and types Return.
     bool clickAndReturn(const XcbWindowProbe::Window &shown);
     /// The Connect popover, while it is shown.
     std::optional<XcbWindowProbe::Window> offer();
+    /// Whether the offer and the overlay are both mapped, and the offer stands over the overlay.
+    bool offerOverOverlay();
 
     KeyWindow m_other;
     PrivateBus m_bus; // the program's own, so that its running copy and its helper are the test's alone

@@ -16,4 +16,9 @@ TEST_F(ConnectOfferX11Test, WithTheOverlayShownAClickAndReturnConnect)
     expectAClickAndReturnConnectWhileTheOverlayShows();
 }
 
+TEST_F(ConnectOfferX11Test, AnOfferStandingAsTheOverlayShowsGoesOverItAndAClickAndReturnConnect)
+{
+    expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects();
+}
+
 } // namespace
