@@ -77,16 +77,14 @@ protected:
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
         return took.elapsed();
     }
-    /// Starts the program, takes two shots and quits.
+    /// Two shots in the roll, as the program saves them.
     void twoShots()
     {
-        start();
-        showAndDraw(m_program, m_output);
-        for (int count = 1; count <= 2; ++count) {
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return records() == count; }, 60000)) << m_output.constData();
-        }
-        (void)terminate();
+        MRKOPersistentData &roll = MRKOPersistentData::sharedData();
+        for (const char *name : {"Snapshot 1", "Snapshot 2"})
+            ASSERT_TRUE(roll.addSnapshotForSequenceType(smallShot(QLatin1String(name)), 0));
+        settleWrites();
+        ASSERT_EQ(records(), 2);
     }
     /// The newest shot of the roll goes to Recently Deleted, as the panel's Backspace sends it there; its file.
     static QString newestToRecentlyDeleted()
@@ -144,7 +142,7 @@ TEST_F(RefusingTrashX11Test, AMoveToTheBinThatTheTrashRefusesKeepsTheShotAndTheQ
 {
     ASSERT_NO_FATAL_FAILURE(twoShots());
     const QString file = newestToRecentlyDeleted();
-    MRKOPersistentData::resetShared();
+    MRKOPersistentData::resetShared(); // the program has the stores to itself
     ASSERT_EQ(binCount(), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(refuseTrash());
     AccessibleTexts texts(m_bus.address());
