@@ -145,9 +145,10 @@ KeptShotsTakeBack::~KeptShotsTakeBack()
 
 void KeptShotsTakeBack::start()
 {
-    if (m_running)
+    Q_ASSERT(m_phase == Phase::Idle);
+    if (m_phase != Phase::Idle)
         return;
-    m_running = true;
+    m_phase = Phase::Running;
     m_state->takeIn = [this] { takeInReady(); };
     // Even listing the folders may wait on a slow disk.
     platform::DispatchQueue::global().async([state = m_state] { work(state); });
@@ -155,12 +156,12 @@ void KeptShotsTakeBack::start()
 
 bool KeptShotsTakeBack::isRunning() const
 {
-    return m_running;
+    return m_phase == Phase::Running;
 }
 
 void KeptShotsTakeBack::stop(std::chrono::milliseconds within)
 {
-    if (!m_running)
+    if (m_phase != Phase::Running)
         return;
     m_state->stop = true;
     {
@@ -168,7 +169,7 @@ void KeptShotsTakeBack::stop(std::chrono::milliseconds within)
         m_state->ended.wait_for(lock, within, [this] { return m_state->finished; });
     }
     takeInReady();
-    if (m_running)
+    if (m_phase == Phase::Running)
         finish(true);
 }
 
@@ -215,13 +216,14 @@ void KeptShotsTakeBack::takeInReady()
         m_saveFailure = m_roll.saveRecords(&failure) ? QString() : failure;
     if (toCurrent != std::array<int, 2>{} && m_takenIn)
         m_takenIn(toCurrent);
-    if (finished && m_running)
+    if (finished && m_phase == Phase::Running)
         finish(false);
 }
 
 void KeptShotsTakeBack::finish(bool stopped)
 {
-    m_running = false;
+    Q_ASSERT(m_phase == Phase::Running);
+    m_phase = Phase::Done;
     m_state->takeIn = nullptr;
     (void)QDir(AppFolders::cachesDir()).rmdir(QFileInfo(ShotsKeptAtQuit::folder()).fileName()); // only once empty
     if (m_takenBack > 0)

@@ -17,7 +17,7 @@ namespace inkora {
 /// Takes the shots kept at the last run back into the roll without holding up the main thread: a worker reads each
 /// kept file and gets it ready at its place, and the main thread moves in, records and saves what is ready, a few at
 /// a time, while the program answers. Stopped at quit, it keeps what it did not take in for the next start.
-/// States: idle, running (the worker goes through the list), done; a stop ends running at once. Main thread only.
+/// States: idle, running (the worker goes through the list), done (through, or stopped). Main thread only.
 class KeptShotsTakeBack final
 {
 public:
@@ -53,7 +53,8 @@ private:
     TakenIn m_takenIn;
     KeptByThisRun m_keptByThisRun;
     std::shared_ptr<State> m_state;
-    bool m_running = false;
+    enum class Phase : int { Idle = 0, Running = 1, Done = 2 };
+    Phase m_phase = Phase::Idle;
     int m_takenBack = 0;
     int m_left = 0;
     QString m_why; // why the last of those left could not go to its place

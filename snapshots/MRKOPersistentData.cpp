@@ -594,10 +594,16 @@ void MRKOPersistentData::takeBackShotFiles()
             if (m_takenBackHandler)
                 m_takenBackHandler(toCurrent);
         },
-        [this](const QString &kept) {
-            return std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const UnwrittenShot &shot) {
-                return shot.kept && inkora::ShotsKeptAtQuit::keptPathOf(shot.path) == kept;
-            });
-        });
+        [this](const QString &kept) { return isKeptByThisRun(kept); });
     m_takeBack->start();
+}
+
+bool MRKOPersistentData::isKeptByThisRun(const QString &kept) const
+{
+    // Also a shot whose first write has just failed: it is kept before it is noted as unwritten.
+    const auto ours = [&](const QString &path) { return inkora::ShotsKeptAtQuit::keptPathOf(path) == kept; };
+    return std::any_of(m_unwritten.begin(), m_unwritten.end(),
+                       [&](const UnwrittenShot &shot) { return ours(shot.path); }) ||
+           std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
+                       [&](const PendingWrite &pending) { return ours(pending.path); });
 }

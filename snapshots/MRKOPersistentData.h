@@ -95,6 +95,9 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<SnapInfo>> unwrittenShots() const;
     /// Whether the shots kept at the last run are being taken back into the roll.
     [[nodiscard]] bool isTakingBackKeptShots() const;
+    /// Whether the kept file is a shot of this run's, kept as its write failed: its record is in memory, and its file
+    /// is written again at each save. So too while that write's end has not reached the main thread yet.
+    [[nodiscard]] bool isKeptByThisRun(const QString &kept) const;
     /// Runs on the main thread after each batch of kept shots taken back, with how many went to the front sequence of
     /// each kind (Snapshots, DazadUdizs).
     void setShotsTakenBackHandler(std::function<void(const std::array<int, 2> &toCurrent)> handler);

@@ -1,10 +1,10 @@
 #include "snapshots/KeptShotsTakeBack.h"
 
+#include "platform/Dispatch.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/Sequence.h"
-#include "platform/Dispatch.h"
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,8 +87,8 @@ TEST_F(KeptShotsTakeBackTest, ShotsComeBackToTheirSequencesSavedAndCountedForThe
     const std::array<int, 2> told = takeBack();
 
     EXPECT_EQ(told, (std::array<int, 2>{2, 1}));
-    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("first"), QStringLiteral("newer"),
-                                                  QStringLiteral("older")}));
+    EXPECT_EQ(names(roll().items()),
+              (QStringList{QStringLiteral("first"), QStringLiteral("newer"), QStringLiteral("older")}));
     EXPECT_EQ(names(roll().dazadUdizsItems()), QStringList{QStringLiteral("kept DazadUdiz")});
     EXPECT_EQ(records(), 5) << "saved as they came";
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT count(*) FROM sequence WHERE foldername = '0A1B2C3D';")),
@@ -132,6 +133,39 @@ TEST_F(KeptShotsTakeBackTest, AShotThisRunKeptIsLeftToThisRun)
 
     EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("first"), QStringLiteral("last run's")}));
     EXPECT_EQ(keptFiles(), QStringList{ours});
+}
+
+// A shot whose write has just failed is kept before the main thread hears of it: a take-back coming upon its kept file
+// in that moment leaves it to this run, whose record holds it, rather than record it a second time.
+TEST_F(KeptShotsTakeBackTest, AShotKeptThisMomentIsThisRunsBeforeItsFailureIsNoted)
+{
+    const QString front = roll().currentSnapshotsSequence()->foldername();
+    ASSERT_TRUE(QDir(dataFolder() + QStringLiteral("/Snapshots/") + front).removeRecursively());
+    const QString blocker = writeFile(QStringLiteral("data/com.Inkora.Inkora/Snapshots/") + front, "in the way");
+    log().expectWarning(QStringLiteral("cannot write"));
+    log().expectWarning(QStringLiteral("Error creating folder"));
+    log().expectWarning(QStringLiteral("could not be written"));
+    log().expectWarning(QStringLiteral("makePrivateFolder"));
+
+    (void)roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0);
+    // The main queue is not run here: the write's end waits on it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (keptFiles().isEmpty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(keptFiles().size(), 1);
+    ASSERT_TRUE(roll().unwrittenShots().empty()) << "not noted yet";
+    EXPECT_TRUE(roll().isKeptByThisRun(keptFiles().first()));
+
+    settleWrites();
+    ASSERT_EQ(roll().unwrittenShots().size(), 1u);
+    EXPECT_TRUE(roll().isKeptByThisRun(keptFiles().value(0)));
+    ASSERT_TRUE(QFile::remove(blocker)); // room again: the shot is written at the next save, once
+    (void)takeBack([](const QString &kept) { return roll().isKeptByThisRun(kept); });
+    EXPECT_TRUE(roll().saveAction());
+    settleWrites();
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(records(), 2);
+    EXPECT_TRUE(keptFiles().isEmpty());
 }
 
 // Shots that come back once the browser's manager counted the roll count too: the next shot's name follows them.
