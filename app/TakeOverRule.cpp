@@ -41,7 +41,7 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
     }
     // Until the user acts, a window of the program of the one gone, taken over or back, leaves the rule held.
     if (!sameProgram || m_actedSince) {
-        m_heldSince.reset();
+        m_heldSince.reset(); // Free
         m_actedSince = false;
     }
     m_goneMonitor.reset();
@@ -102,8 +102,9 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 
 void TakeOverRule::went(quint32 pressesBefore)
 {
+    Q_ASSERT(!m_recordedWent); // a watch tells once
     m_recordedWent = true;
-    m_heldSince = pressesBefore;
+    m_heldSince = pressesBefore; // Held
     m_actedSince = m_lastPress && isLater(*m_lastPress, pressesBefore);
     reconsiderSoon();
 }

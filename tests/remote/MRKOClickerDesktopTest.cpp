@@ -303,7 +303,13 @@ TEST_F(MRKOClickerDesktopTest, ANewPresentationClickedRightAfterTheOldOneClosedG
         [&] { return !m_probe.window(std::uint32_t(presentation)).value_or(XcbWindowProbe::Window()).mapped; }));
     ASSERT_TRUE(movePointer(QPoint(850, 250)));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == nextWindow; })) << "the click gives it the keyboard";
+    // The window manager names the active window after it moved the keyboard, IceWM a while later under load; a
+    // presenter's next press on the phone comes after both.
+    ASSERT_TRUE(waitFor([&] {
+        QByteArray active;
+        return focusedWindow() == nextWindow && xdotool({QStringLiteral("getactivewindow")}, &active) &&
+               active.trimmed().toULongLong() == nextWindow;
+    })) << "the click gives it the keyboard";
     phone.reply(hex("FEEDFACEE1"));
     EXPECT_TRUE(waitFor([&] { return next.pressed() == QStringList{QStringLiteral("Right")}; }))
         << "keys: " << next.pressed().join(QLatin1Char(' ')).toStdString();
