@@ -267,8 +267,8 @@ TEST_F(KeyedArchiveTest, LargeCollectionsDecodeWholeWithinTheObjectLimit)
     platform::KeyedArchiveLimits fewObjects;
     fewObjects.maxObjects = kItems;
     log().expectWarning(QStringLiteral("KeyedUnarchiver: more than"));
-    EXPECT_FALSE(
-        KeyedUnarchiver::unarchivedObjectOfClasses(KeyedUnarchiver::propertyListClasses(), *data, fewObjects).isValid());
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObjectOfClasses(KeyedUnarchiver::propertyListClasses(), *data, fewObjects)
+                     .isValid());
 }
 
 TEST_F(KeyedArchiveTest, PythonReadsStandardLayout)

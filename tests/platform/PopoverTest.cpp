@@ -212,7 +212,8 @@ TEST_F(PopoverTest, TakesTheKeyboardOnlyOnceClickedWhenAskedSo)
 // offer not clicked yet) is not the user's to cancel with a key typed for another program.
 TEST_F(PopoverTest, EscapeNoneOfTheContentTakesClosesAPopoverThatHasTheKeyboard)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool takesKeyboard;
         bool takesOnClick;
