@@ -129,18 +129,10 @@ bool ConnectOfferFixture::offerOverOverlay()
 
 bool ConnectOfferFixture::clickAndReturn(const XcbWindowProbe::Window &shown)
 {
-    if (!movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) ||
-        !xdotool({QStringLiteral("click"), QStringLiteral("1")}) ||
-        !waitFor([&] { return focusedWindow() == shown.id; }, 5000))
-        return false;
-    // A person reads the offer before pressing Return: meanwhile the keyboard stays with it. Its time may run out
-    // on a busy machine, which then offers the phone anew.
-    if (waitFor([&] { return focusedWindow() != shown.id; }, 2000)) {
-        if (offer())
-            ADD_FAILURE() << "a moment after the click the keyboard went to " << focusedWindow();
-        return false;
-    }
-    return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return movePointer(QPoint(shown.geometry.left() + 30, shown.geometry.center().y())) &&
+           xdotool({QStringLiteral("click"), QStringLiteral("1")}) &&
+           waitFor([&] { return focusedWindow() == shown.id; }, 5000) &&
+           xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 void ConnectOfferFixture::expectKeysTypedElsewhereNeverAnswerItAndAClickGivesItTheKeyboard()

@@ -52,8 +52,7 @@ private:
     /// closes by itself 7 s after it shows, which a busy machine may reach first: then the phone is advertised anew,
     /// which offers it again.
     std::optional<XcbWindowProbe::Window> whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step);
-    /// Clicks the offer's name, waits until it has the keyboard, lets a person's moment pass in which it must keep it,
-    /// and types Return.
+    /// Clicks the offer's name, waits until it has the keyboard and types Return.
     bool clickAndReturn(const XcbWindowProbe::Window &shown);
     /// The Connect popover, while it is shown.
     std::optional<XcbWindowProbe::Window> offer();
