@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <optional>
 #include <signal.h>
+#include <string>
 
 // The program's keyboard under the window manager of the test's display (openbox, xfwm4 or IceWM), each of which
 // hands the keyboard on in its own way when a window goes, and none of which knows the tool bar's window.
@@ -204,6 +205,23 @@ protected:
         return false;
     }
     bool overlayShown() { return shows(m_screen); }
+    /// The program's mapped windows and the focus, for a failure's message.
+    std::string describeWindows()
+    {
+        QString text = QStringLiteral("the focus is on %1; the program's windows:").arg(focusedWindow());
+        for (const XcbWindowProbe::Window &w : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+            text += QStringLiteral(" %1 %2x%3+%4+%5%6")
+                        .arg(w.id)
+                        .arg(w.geometry.width())
+                        .arg(w.geometry.height())
+                        .arg(w.geometry.x())
+                        .arg(w.geometry.y())
+                        .arg(w.overrideRedirect ? QString() : QStringLiteral(" (managed)"));
+        }
+        text += QStringLiteral("; typed into the other program: %1")
+                    .arg(QString::fromLatin1(m_other.typed.toUtf8().toPercentEncoding()));
+        return text.toStdString();
+    }
     /// The colour wheel's window, while it is mapped.
     std::optional<XcbWindowProbe::Window> wheel() { return windowOfSize(QSize(246, 294) * m_scale); }
     /// Opens the colour wheel by its shortcut and waits until it has the keyboard.
@@ -289,8 +307,18 @@ protected:
         waitUntilIdle(m_inkora.processId());
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
         waitUntilIdle(m_inkora.processId());
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-        ASSERT_TRUE(waitFor([&] { return shows(roll()); })) << "the roll opens";
+        // The shot hides the tool bar while it grabs the screen: a busy window manager may hand the keyboard to the
+        // other program a moment later, and the tool bar takes it back. A key typed in between reaches that program
+        // and is typed again; one that reaches nobody is a fault.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ASSERT_TRUE(waitFor([&] { return toolPanelHasKeyboard(); })) << describeWindows();
+            m_other.typed.clear();
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+            opened = waitFor([&] { return shows(roll()); }, 10000);
+            ASSERT_TRUE(opened || !m_other.typed.isEmpty()) << "the roll opens; " << describeWindows();
+        }
+        ASSERT_TRUE(opened) << "the roll opens; " << describeWindows();
         waitUntilIdle(m_inkora.processId()); // the slide ends, the thumbnail is in place
 
         // The menu opens above the thumbnail, the pointer just under it; its fourth entry is "Save Snapshot".
