@@ -121,6 +121,19 @@ private:
     std::unique_ptr<Watched> m_watched;
 };
 
+// The class half of WM_CLASS (its second string).
+QString windowClassOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
+}
+
 } // namespace
 
 struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
@@ -285,17 +298,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         return reply && reply->type == XCB_ATOM_WINDOW;
     }
 
-    QString windowClass(xcb_window_t window)
-    {
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
-        if (!reply)
-            return {};
-        const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                               xcb_get_property_value_length(reply.get()));
-        const QList<QByteArray> parts = value.split('\0');
-        return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
-    }
+    QString windowClass(xcb_window_t window) { return windowClassOf(connection, window); }
 };
 
 XcbWindowSystem::XcbWindowSystem(std::unique_ptr<Private> d) : d(std::move(d)) {}
@@ -465,8 +468,9 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addForeignStackingMonito
 {
     // A top-level window mapped or restacked; our own raises come back as events too, and only other programs'
     // windows count.
-    Private *p = d.get();
-    const auto foreign = [p](const xcb_generic_event_t &event) {
+    // Qt's connection, not the window system: a monitor may outlive it.
+    xcb_connection_t *connection = d->connection;
+    const auto foreign = [connection](const xcb_generic_event_t &event) {
         xcb_window_t window = 0;
         switch (event.response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY:
@@ -487,7 +491,7 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addForeignStackingMonito
         // Our helper program's windows (its class begins with ours) are meant to stand above ours: going over the
         // overlay after them would hide them under the ink.
         const QString ours = QCoreApplication::applicationName();
-        return ours.isEmpty() || !p->windowClass(window).startsWith(ours);
+        return ours.isEmpty() || !windowClassOf(connection, window).startsWith(ours);
     };
     auto watcher = RootWatcher::create(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, foreign, std::move(handler));
     if (!watcher)
