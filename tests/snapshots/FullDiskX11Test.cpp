@@ -369,6 +369,9 @@ TEST_F(FullDiskX11Test, AKillTwoSecondsIntoTheUsersQuitKeepsEveryUnwrittenShot)
 TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringTheTakeBackLosesNothing)
 {
     constexpr int kept = 30;
+    // Whole stores, as a user who has kept shots has them: files that a store made anew finds may be the bin's.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(terminate());
     const QString relative = QStringLiteral("/Snapshots/6B3A0F2E/S%1.iksnapshot");
     QByteArray archive;
     for (int i = 0; i < kept; ++i) {
