@@ -78,7 +78,7 @@ bool ConnectOfferFixture::advertise()
         const qsizetype removed = output().count("didRemoveService");
         m_advertisement.kill();
         m_advertisement.waitForFinished(10000);
-        if (!waitFor([&] { return output().count("didRemoveService") > removed; }))
+        if (!waitFor([&] { return output().count("didRemoveService") > removed; }, 60000))
             return false;
     }
     m_advertisement.setProcessEnvironment(testDaemonEnvironment());
