@@ -81,6 +81,10 @@ public:
     [[nodiscard]] virtual bool isActiveAndShown() const;
     virtual void closeAllDrawableScreens() { m_overlay->closeAllDrawableScreens(); }
     void returnKeyboardAfterHiding() { m_overlay->returnKeyboardAfterHiding(); }
+    [[nodiscard]] bool wasUpAsTheOverlayHid(const QWidget *modal) const
+    {
+        return m_overlay->wasUpAsTheOverlayHid(modal);
+    }
     /// Whether a text view of the key overlay window has the keyboard.
     [[nodiscard]] virtual bool isFirstResponderTextInput() const;
 

@@ -308,33 +308,35 @@ void LaunchSequence::setBecomeActiveAppNotifications()
     if (m_appStateObserver)
         return;
     m_appStateObserver = std::make_unique<QObject>();
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_appStateObserver.get(),
-                     [this](Qt::ApplicationState state) {
-                         if (state != Qt::ApplicationActive)
-                             return;
-                         // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the
-                         // overlay.
-                         if (QApplication::activePopupWidget())
-                             return;
-                         // The focus a window of ours asked for as it showed may arrive after it was hidden again: that
-                         // is no return of the user.
-                         const QWindow *focus = QGuiApplication::focusWindow();
-                         if (!focus || !focus->isVisible())
-                             return;
-                         // Nor is the focus a popover takes while the overlay is hidden (a phone's Connect offer
-                         // the user clicked): the overlay would cover the screen unasked, and the presenter's
-                         // shortcut at that moment would hide it again.
-                         if (platform::Popover::isPopoverWindow(focus))
-                             return;
-                         // Nor the click into a save panel or an alert left open as the overlay hid: the user
-                         // answers it, and the overlay would come back under the click.
-                         if (QApplication::activeModalWidget())
-                             return;
-                         if (m_becomeActiveObserved)
-                             inkoraAppBecomeActive();
-                         if (m_unhideObserved)
-                             inkoraAppDidUnhide();
-                     });
+    QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, m_appStateObserver.get(), [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                return;
+            // A menu of ours takes the keyboard as it opens: the user asked for the menu, not for the
+            // overlay.
+            if (QApplication::activePopupWidget())
+                return;
+            // The focus a window of ours asked for as it showed may arrive after it was hidden again: that
+            // is no return of the user.
+            const QWindow *focus = QGuiApplication::focusWindow();
+            if (!focus || !focus->isVisible())
+                return;
+            // Nor is the focus a popover takes while the overlay is hidden (a phone's Connect offer
+            // the user clicked): the overlay would cover the screen unasked, and the presenter's
+            // shortcut at that moment would hide it again.
+            if (platform::Popover::isPopoverWindow(focus))
+                return;
+            // Nor the click into a save panel or an alert left open as the overlay hid: the user
+            // answers it, and the overlay would come back under the click. One that came up while
+            // hidden (a document handed over) brings the overlay as the program comes forward.
+            if (const QWidget *modal = QApplication::activeModalWidget();
+                modal && (MRKOFrontmostApp::isSavePanelOpenedOverTheOverlay() || m_app.wasUpAsTheOverlayHid(modal)))
+                return;
+            if (m_becomeActiveObserved)
+                inkoraAppBecomeActive();
+            if (m_unhideObserved)
+                inkoraAppDidUnhide();
+        });
 }
 
 void LaunchSequence::removeBecomeActiveAppNotifications()

@@ -89,6 +89,11 @@ void MRKOFrontmostApp::endSaveOperation()
         delegate->returnKeyboardAfterHiding();
 }
 
+bool MRKOFrontmostApp::isSavePanelOpenedOverTheOverlay()
+{
+    return s_shownAsPanelOpened;
+}
+
 void MRKOFrontmostApp::sendWindowsToFloatLevel()
 {
     AppDelegate *delegate = AppDelegate::shared();

@@ -23,6 +23,8 @@ public:
     static bool makeFrontmostIfNeeded();
     static void beginSaveOperation();
     static void endSaveOperation();
+    /// Whether a save panel is up that opened over the shown overlay.
+    [[nodiscard]] static bool isSavePanelOpenedOverTheOverlay();
     static void sendWindowsToFloatLevel();
     static void sendWindowsToWorkingLevel();
     static void levelOfFrontmostApp();

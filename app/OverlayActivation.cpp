@@ -264,6 +264,7 @@ void OverlayActivation::closeAllDrawableScreens()
     // Our window that had the keyboard went with the overlay, and not every window manager hands it on: the window
     // that had it before gets it back, unless the overlay showed again at once (new displays).
     m_keyboardAfterHiding = m_keyboardOwner;
+    m_modalAsHidden = QApplication::activeModalWidget();
     if (const quint64 owner = std::exchange(m_keyboardOwner, 0)) {
         QPointer<AppDelegate> self(&m_app);
         platform::DispatchQueue::main().async([self, owner] {
@@ -280,6 +281,11 @@ void OverlayActivation::returnKeyboardAfterHiding()
 {
     if (!m_app.isActiveAndShown() && m_keyboardAfterHiding)
         platform::services().windowSystem->returnKeyboard(m_keyboardAfterHiding);
+}
+
+bool OverlayActivation::wasUpAsTheOverlayHid(const QWidget *modal) const
+{
+    return modal && m_modalAsHidden == modal;
 }
 
 void OverlayActivation::forceRemoveAllWindowControllers()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     /// While hidden: the keyboard goes back to the other program's window that the last hiding gave it to, if it lies
     /// in a window of ours or in none (after a panel that was open across the hiding).
     void returnKeyboardAfterHiding();
+    /// Whether `modal` (a save panel, an alert) was up as the overlay last hid: focus that goes to it is the user
+    /// answering it, not coming back to the overlay.
+    [[nodiscard]] bool wasUpAsTheOverlayHid(const QWidget *modal) const;
     void forceRemoveAllWindowControllers();
     void setIsShownToYES();
     void setIsShownToNO();
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<QObject> m_ghostModeObserver;
     quint64 m_keyboardOwner = 0;       // another program's window that had the keyboard as the overlay showed
     quint64 m_keyboardAfterHiding = 0; // the window the last hiding gave the keyboard back to
+    QPointer<QWidget> m_modalAsHidden; // the modal window up as the overlay last hid
     std::unique_ptr<KeyboardKeeper> m_keyboardKeeper;             // while shown
     std::unique_ptr<ClickThroughKeyboard> m_clickThroughKeyboard; // while shown
     bool m_wasShown = false;
