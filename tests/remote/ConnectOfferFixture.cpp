@@ -82,10 +82,11 @@ bool ConnectOfferFixture::advertise()
             return false;
     }
     m_advertisement.setProcessEnvironment(testDaemonEnvironment());
-    m_advertisement.start(QStringLiteral("avahi-publish"),
-                          {QStringLiteral("-s"),
-                           QStringLiteral("Stranger's Phone %1").arg(QCoreApplication::applicationPid()),
-                           QStringLiteral("_inkora._udp"), QString::number(m_phone.port())});
+    m_advertisement.start(
+        QStringLiteral("avahi-publish"),
+        {QStringLiteral("-s"),
+         QStringLiteral("Stranger's Phone %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_advertised),
+         QStringLiteral("_inkora._udp"), QString::number(m_phone.port())});
     return m_advertisement.waitForStarted(10000);
 }
 

@@ -63,6 +63,7 @@ private:
     PrivateBus m_bus; // the program's own, so that its running copy and its helper are the test's alone
     TestPhone m_phone;
     QProcess m_advertisement;
+    int m_advertised = 0; // each advertisement has a name of its own: the daemon may not have let the last one go
     QProcess m_inkora;
     QByteArray m_output;
     XcbWindowProbe m_probe;
