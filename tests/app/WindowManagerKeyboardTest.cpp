@@ -145,6 +145,11 @@ protected:
     static void giveKeyboardTo(QWidget &window)
     {
         window.activateWindow();
+        if (waitFor([&] { return focusedWindow() == window.winId(); }, 5000))
+            return;
+        // A window manager that prevents focus stealing may refuse a program's own request after a key the user
+        // typed (the switcher's Alt+Tab); a pager's, as the user's pick, it grants.
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(window.winId())}));
         ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.winId(); }));
     }
     void TearDown() override
