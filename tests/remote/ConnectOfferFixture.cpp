@@ -75,19 +75,34 @@ QByteArray ConnectOfferFixture::output()
 bool ConnectOfferFixture::advertise()
 {
     if (m_advertisement.state() != QProcess::NotRunning) {
-        const qsizetype removed = output().count("didRemoveService");
         m_advertisement.kill();
         m_advertisement.waitForFinished(10000);
-        if (!waitFor([&] { return output().count("didRemoveService") > removed; }, 60000))
+        // Its offer, if it came, goes before the next phone's.
+        if (isOurPhoneFound() && !waitFor([&] { return output().contains(said("didRemoveService")); }, 60000))
             return false;
     }
+    m_phoneName = QStringLiteral("Stranger's Phone %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_advertised);
     m_advertisement.setProcessEnvironment(testDaemonEnvironment());
     m_advertisement.start(
         QStringLiteral("avahi-publish"),
-        {QStringLiteral("-s"),
-         QStringLiteral("Stranger's Phone %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_advertised),
-         QStringLiteral("_inkora._udp"), QString::number(m_phone.port())});
+        {QStringLiteral("-s"), m_phoneName, QStringLiteral("_inkora._udp"), QString::number(m_phone.port())});
     return m_advertisement.waitForStarted(10000);
+}
+
+QByteArray ConnectOfferFixture::said(const char *what) const
+{
+    return QByteArray(what) + " \"" + m_phoneName.toUtf8() + '"';
+}
+
+bool ConnectOfferFixture::isOurPhoneFound()
+{
+    return output().contains(said("didFindService"));
+}
+
+bool ConnectOfferFixture::isOurPhoneOffered()
+{
+    // A phone another test left on the daemon may be offered for a moment as the program starts.
+    return isOurPhoneFound() && offer().has_value();
 }
 
 std::optional<XcbWindowProbe::Window>
@@ -96,7 +111,7 @@ ConnectOfferFixture::whileOffered(const std::function<bool(const XcbWindowProbe:
     for (int attempt = 0; attempt < 3; ++attempt) {
         if ((attempt > 0 || m_advertisement.state() == QProcess::NotRunning) && !advertise())
             return std::nullopt;
-        if (!waitFor([&] { return offer().has_value(); }, 60000))
+        if (!waitFor([&] { return isOurPhoneOffered(); }, 60000))
             return std::nullopt;
         const std::optional<XcbWindowProbe::Window> shown = offer();
         if (shown && step(*shown) && offer())
@@ -186,7 +201,7 @@ void ConnectOfferFixture::expectAnOfferStandingAsTheOverlayShowsGoesOverItAndCon
         }
         if (attempt > 0 || m_advertisement.state() == QProcess::NotRunning)
             ASSERT_TRUE(advertise());
-        ASSERT_TRUE(waitFor([&] { return offer().has_value(); }, 60000)) << "the phone is offered";
+        ASSERT_TRUE(waitFor([&] { return isOurPhoneOffered(); }, 60000)) << "the phone is offered";
         if (attempt == 0)
             ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
         else

@@ -48,6 +48,11 @@ private:
     /// Advertises the phone (again), under a name of the test's own (the tests of other displays advertise their
     /// phones on the same daemon), short enough for a service name.
     bool advertise();
+    /// `what` said of the phone advertised last, as the program logs it.
+    [[nodiscard]] QByteArray said(const char *what) const;
+    bool isOurPhoneFound();
+    /// Whether the program found the phone advertised last and an offer stands.
+    bool isOurPhoneOffered();
     /// Advertises the phone unless it is advertised, waits for the offer and runs `step` while it stands. The offer
     /// closes by itself 7 s after it shows, which a busy machine may reach first: then the phone is advertised anew,
     /// which offers it again.
@@ -64,6 +69,7 @@ private:
     TestPhone m_phone;
     QProcess m_advertisement;
     int m_advertised = 0; // each advertisement has a name of its own: the daemon may not have let the last one go
+    QString m_phoneName;  // the phone advertised last
     QProcess m_inkora;
     QByteArray m_output;
     XcbWindowProbe m_probe;
