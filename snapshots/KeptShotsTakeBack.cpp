@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
+#include "snapshots/OrphanShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/ShotPlace.h"
 #include "snapshots/SnapInfo.h"
@@ -41,27 +42,6 @@ namespace {
 using Ready = ShotsKeptAtQuit::Ready;
 
 void postTakeIn(const std::shared_ptr<KeptShotsTakeBack::State> &state);
-
-/// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.
-std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername)
-{
-    std::vector<std::shared_ptr<Sequence>> *array = roll.arrayForSequenceType(type);
-    StoreContext *context = roll.managedObjectContext();
-    if (!array || !context)
-        return nullptr;
-    const auto found = std::find_if(array->begin(), array->end(), [&](const std::shared_ptr<Sequence> &sequence) {
-        return sequence->foldername() == foldername;
-    });
-    if (found != array->end())
-        return *found;
-    std::shared_ptr<Sequence> sequence = context->insertSequence();
-    sequence->setName(QStringLiteral("%1 Sequence").arg(AppFolders::sequenceNameWithType(type)));
-    sequence->setDate(QDateTime::currentDateTimeUtc());
-    sequence->setFoldername(foldername);
-    sequence->setParentFolder(AppFolders::sequenceNameWithType(type));
-    array->push_back(sequence);
-    return sequence;
-}
 
 /// Where a record of that date stands among the sequence's records, newest first.
 size_t placeByDate(const Sequence &sequence, const QDateTime &date)
@@ -278,7 +258,7 @@ bool KeptShotsTakeBack::record(const Ready &ready, std::array<int, 2> *toCurrent
     const std::optional<ShotPlace> place = ShotPlace::of(ready.place);
     StoreContext *context = m_roll.managedObjectContext();
     const std::shared_ptr<Sequence> sequence =
-        place && context ? sequenceOf(m_roll, place->type, place->sequence) : nullptr;
+        place && context ? OrphanShotFiles::sequenceOf(m_roll, place->type, place->sequence) : nullptr;
     if (!sequence)
         return false; // stays in its place, where the roll finds it as a file no record names
     std::shared_ptr<SnapInfo> info = context->insertSnapInfo();

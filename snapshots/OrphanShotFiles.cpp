@@ -33,24 +33,6 @@ std::shared_ptr<Sequence> existingSequence(MRKOPersistentData &roll, qint64 type
     return found != array->end() ? *found : nullptr;
 }
 
-/// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.
-std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername)
-{
-    std::vector<std::shared_ptr<Sequence>> *array = roll.arrayForSequenceType(type);
-    StoreContext *context = roll.managedObjectContext();
-    if (!array || !context)
-        return nullptr;
-    if (std::shared_ptr<Sequence> found = existingSequence(roll, type, foldername))
-        return found;
-    std::shared_ptr<Sequence> sequence = context->insertSequence();
-    sequence->setName(QStringLiteral("%1 Sequence").arg(AppFolders::sequenceNameWithType(type)));
-    sequence->setDate(QDateTime::currentDateTimeUtc());
-    sequence->setFoldername(foldername);
-    sequence->setParentFolder(AppFolders::sequenceNameWithType(type));
-    array->push_back(sequence);
-    return sequence;
-}
-
 /// A file's shot with its place and date.
 struct ReadShot
 {
@@ -92,6 +74,23 @@ size_t placeByDate(const Sequence &sequence, const QDateTime &date)
 
 } // namespace
 
+std::shared_ptr<Sequence> OrphanShotFiles::sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername)
+{
+    std::vector<std::shared_ptr<Sequence>> *array = roll.arrayForSequenceType(type);
+    StoreContext *context = roll.managedObjectContext();
+    if (!array || !context)
+        return nullptr;
+    if (std::shared_ptr<Sequence> found = existingSequence(roll, type, foldername))
+        return found;
+    std::shared_ptr<Sequence> sequence = context->insertSequence();
+    sequence->setName(QStringLiteral("%1 Sequence").arg(AppFolders::sequenceNameWithType(type)));
+    sequence->setDate(QDateTime::currentDateTimeUtc());
+    sequence->setFoldername(foldername);
+    sequence->setParentFolder(AppFolders::sequenceNameWithType(type));
+    array->push_back(sequence);
+    return sequence;
+}
+
 QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
                                   const QDateTime &startedAt)
 {
@@ -132,7 +131,8 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
         const std::optional<ReadShot> shot = readShot(path);
         if (!shot)
             continue;
-        const std::shared_ptr<Sequence> sequence = sequenceOf(roll, shot->place.type, shot->place.sequence);
+        const std::shared_ptr<Sequence> sequence =
+            OrphanShotFiles::sequenceOf(roll, shot->place.type, shot->place.sequence);
         if (!sequence)
             continue;
         std::shared_ptr<SnapInfo> info = context->insertSnapInfo();

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class MRKOPersistentData;
+class Sequence;
 
 namespace inkora {
 
@@ -34,6 +37,8 @@ public:
     /// The bin (MRKOPersistentTrash) shows them once it reads its records; made before, it shows them from the next
     /// start.
     static int takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin);
+    /// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.
+    static std::shared_ptr<Sequence> sequenceOf(MRKOPersistentData &roll, qint64 type, const QString &foldername);
 };
 
 } // namespace inkora
