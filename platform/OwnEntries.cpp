@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,17 +52,32 @@ QString refusal(const struct stat &status, mode_t kind, const char *notKind)
         return QLatin1String(notKind);
     if (status.st_uid != ::getuid())
         return QStringLiteral("belongs to another user");
-    // A second name may be a file anywhere else of the user's: taking it in would take in that file.
-    if (kind == S_IFREG && status.st_nlink > 1)
-        return QStringLiteral("is a hard link (%1 links)").arg(quint64(status.st_nlink));
     return {};
 }
 
-bool isOwn(const QString &path, mode_t kind, const char *notKind, QString *why)
+const QString kHeld = QStringLiteral("is held by another program for the moment");
+
+/// Why the regular file `status` describes, at `path`, is not the user's own for its second name; empty when it has
+/// none or lies where only the user can have named it.
+QString linkRefusal(const QString &path, const struct stat &status, const QString &closedTop)
+{
+    if (!S_ISREG(status.st_mode) || status.st_nlink <= 1)
+        return {};
+    // A second name elsewhere may be a file anywhere else: taking it in would take in that file.
+    const QString links = QStringLiteral("is a hard link (%1 links)").arg(quint64(status.st_nlink));
+    QString why;
+    if (closedTop.isEmpty() || !isInClosedFolders(path, closedTop, &why))
+        return closedTop.isEmpty() ? links : links + QStringLiteral(" and ") + why;
+    return {};
+}
+
+bool isOwn(const QString &path, mode_t kind, const char *notKind, QString *why, const QString &closedTop = {})
 {
     struct stat status = {};
-    const QString what = ::lstat(QFile::encodeName(path).constData(), &status) != 0 ? systemReason(errno)
-                                                                                    : refusal(status, kind, notKind);
+    QString what = ::lstat(QFile::encodeName(path).constData(), &status) != 0 ? systemReason(errno)
+                                                                              : refusal(status, kind, notKind);
+    if (what.isEmpty())
+        what = linkRefusal(path, status, closedTop);
     if (what.isEmpty())
         return true;
     if (why)
@@ -142,24 +158,60 @@ bool isOwnFolder(const QString &path, QString *why)
     return isOwn(path, S_IFDIR, "is no folder", why);
 }
 
-bool isOwnFile(const QString &path, QString *why)
+bool isInClosedFolders(const QString &path, const QString &top, QString *why)
 {
-    return isOwn(path, S_IFREG, "is no regular file", why);
-}
-
-bool isOwnElseTold(const QString &path, bool folder, const char *who)
-{
-    QString why;
-    if (folder ? isOwnFolder(path, &why) : isOwnFile(path, &why))
+    const QString cleanTop = QDir::cleanPath(top);
+    const QString cleanPath = QDir::cleanPath(path);
+    QString what;
+    if (top.isEmpty() || !QDir::isAbsolutePath(cleanTop) || cleanTop == QStringLiteral("/") ||
+        !cleanPath.startsWith(cleanTop + QLatin1Char('/')))
+        what = QStringLiteral("lies not below %1").arg(top);
+    const QStringList below = cleanPath.mid(cleanTop.size() + 1).split(QLatin1Char('/'));
+    QString folder = cleanTop;
+    // The top itself, then each folder below it, the file's own last.
+    for (qsizetype i = 0; what.isEmpty(); folder += QLatin1Char('/') + below[i++]) {
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+            what = QStringLiteral("%1: %2").arg(folder, systemReason(errno));
+        else if (const QString refused = refusal(status, S_IFDIR, "is no folder"); !refused.isEmpty())
+            what = folder + QLatin1Char(' ') + refused;
+        else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            what = QStringLiteral("%1 is open to others' writing").arg(folder);
+        if (i + 1 >= below.size())
+            break;
+    }
+    if (what.isEmpty())
         return true;
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("%1: %2 %3; it is not taken in and stays where it is").arg(QLatin1String(who), path, why);
+    if (why)
+        *why = what;
     return false;
 }
 
-std::optional<OwnFile> readOwnFile(const QString &path, qint64 limit, QString *why)
+bool isOwnFile(const QString &path, QString *why, const QString &closedTop)
+{
+    return isOwn(path, S_IFREG, "is no regular file", why, closedTop);
+}
+
+bool isOwnElseTold(const QString &path, bool folder, const char *who, const QString &closedTop, QString *why)
+{
+    QString what;
+    if (folder ? isOwnFolder(path, &what) : isOwnFile(path, &what, closedTop))
+        return true;
+    if (why)
+        *why = what;
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        qCWarning(lcPlatform).noquote() << QStringLiteral("%1: %2 %3; it is not taken in and stays where it is")
+                                               .arg(QLatin1String(who), path, what);
+    return false;
+}
+
+bool isHeldForTheMoment(const QString &why)
+{
+    return why == kHeld;
+}
+
+std::optional<OwnFile> readOwnFile(const QString &path, qint64 limit, QString *why, const QString &closedTop)
 {
     QString what;
     const auto refused = [&](const QString &reason) -> std::optional<OwnFile> {
@@ -176,13 +228,19 @@ std::optional<OwnFile> readOwnFile(const QString &path, qint64 limit, QString *w
         return refused(what);
     // Without following a link or waiting on a FIFO, either of which may have taken the name since.
     const Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.isOpen())
-        return refused(errno == ELOOP ? QStringLiteral("is a symbolic link") : systemReason(errno));
+    if (!fd.isOpen()) {
+        // A lease: its holder is told to give the file up, which a later try finds done.
+        return refused(errno == ELOOP         ? QStringLiteral("is a symbolic link")
+                       : errno == EWOULDBLOCK ? kHeld
+                                              : systemReason(errno));
+    }
     // What was opened counts, not what the name showed before.
     struct stat status = {};
     if (::fstat(fd.get(), &status) != 0)
         return refused(systemReason(errno));
     if (what = refusal(status, S_IFREG, "is no regular file"); !what.isEmpty())
+        return refused(what);
+    if (what = linkRefusal(path, status, closedTop); !what.isEmpty())
         return refused(what);
     if (status.st_size > limit)
         return refused(QStringLiteral("is larger than %1 bytes").arg(limit));
@@ -193,14 +251,19 @@ std::optional<OwnFile> readOwnFile(const QString &path, qint64 limit, QString *w
     return file;
 }
 
-std::optional<OwnFile> readOwnFileElseTold(const QString &path, qint64 limit, const char *who)
+std::optional<OwnFile> readOwnFileElseTold(const QString &path, qint64 limit, const char *who, const QString &closedTop,
+                                           QString *why)
 {
-    QString why;
-    std::optional<OwnFile> file = readOwnFile(path, limit, &why);
+    QString what;
+    std::optional<OwnFile> file = readOwnFile(path, limit, &what, closedTop);
+    if (file)
+        return file;
+    if (why)
+        *why = what;
     const QFileInfo info(path);
-    if (!file && (info.exists() || info.isSymLink()))
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("%1: %2 %3; it is not taken in and stays where it is").arg(QLatin1String(who), path, why);
+    if (info.exists() || info.isSymLink())
+        qCWarning(lcPlatform).noquote() << QStringLiteral("%1: %2 %3; it is not taken in and stays where it is")
+                                               .arg(QLatin1String(who), path, what);
     return file;
 }
 

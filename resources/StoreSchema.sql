@@ -29,10 +29,4 @@ CREATE TABLE snap_info (
 
 CREATE INDEX snap_info_by_sequence ON snap_info (sequence_id, position, id);
 
--- A row when the store was made anew where shot files were kept already: a file older than the bin's row that no record
--- names may be a shot of the lost bin, and goes back into the bin rather than into the roll.
-CREATE TABLE made_anew (
-    date REAL NOT NULL
-);
-
 PRAGMA user_version = 1;

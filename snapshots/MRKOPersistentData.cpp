@@ -10,6 +10,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "snapshots/KeptShotsTakeBack.h"
+#include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
@@ -575,17 +576,28 @@ void MRKOPersistentData::takeBackShotFiles()
     inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
     const QStringList files = database.takeOrphanShotFiles();
     const QStringList binFiles = database.takeBinOrphanShotFiles();
-    int taken = inkora::OrphanShotFiles::takeBack(files, *this);
+    inkora::LeftOutShotFiles *leftOut = database.leftOutShotFiles();
+    int taken = inkora::OrphanShotFiles::takeBack(files, *this, leftOut);
     // The bin's records, not the bin itself: it may not be made while the roll is being made.
     inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
-    if (bin && !binFiles.isEmpty())
-        taken += inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin);
+    const int intoBin =
+        bin && !binFiles.isEmpty() ? inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin, leftOut) : 0;
+    taken += intoBin;
+    // Told once the roll is made: an alert's own event loop must not find it half made.
+    std::vector<platform::ErrorReport> told;
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if (taken > 0 && !database.save({context, bin}, &reason)) {
-        // Once the roll is made: an alert's own event loop must not find it half made.
-        const platform::ErrorReport told = inkora::saveError(context->name(), reason);
-        platform::DispatchQueue::main().async([told] { (void)platform::services().alerts->presentError(told); });
+    if (taken > 0 && !database.save({context, bin}, &reason))
+        told.push_back(inkora::saveError(context->name(), reason));
+    if (intoBin > 0)
+        told.push_back(inkora::OrphanShotFiles::toldIntoBin(intoBin));
+    if (std::optional<platform::ErrorReport> leftOutTold = leftOut ? leftOut->takeTold() : std::nullopt)
+        told.push_back(*leftOutTold);
+    if (!told.empty()) {
+        platform::DispatchQueue::main().async([told] {
+            for (const platform::ErrorReport &report : told)
+                (void)platform::services().alerts->presentError(report);
+        });
     }
     // Each kept shot is read again whole; on the main thread thirty of them would freeze the program for seconds.
     m_takeBack = std::make_unique<inkora::KeptShotsTakeBack>(

@@ -839,9 +839,16 @@ void MRKOSnapshotManager::removeItemsFromFilteredIfNeeded(const inkora::ItemInde
 void MRKOSnapshotManager::cleanUpTrashIfNeeded()
 {
     MRKOPersistentTrash &trash = MRKOPersistentTrash::sharedTrash();
+    // Shots that this run took back into the bin from files whose records were lost stay until a later quit: the user
+    // has yet to see them.
+    std::set<size_t> emptied;
+    for (size_t i = 0; i < trash.sequences().size(); ++i) {
+        if (!trash.sequences()[i]->isTakenBackThisRun())
+            emptied.insert(i);
+    }
     // In the background: the quit waits for it a few seconds, and the next start finishes what is left.
-    if (trash.hasObjects())
-        trash.removeAllSequencesAsync(true);
+    if (!emptied.empty())
+        trash.removeSequencesAtIndexes(emptied);
 }
 
 void MRKOSnapshotManager::cleanUpUndoForItemAtIndex(qint64 index)

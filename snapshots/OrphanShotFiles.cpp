@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "platform/OwnEntries.h"
+#include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/Sequence.h"
@@ -12,6 +13,7 @@
 #include "snapshots/StoreContext.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -43,16 +45,22 @@ struct ReadShot
 
 /// The shot in the file, read and dated through the one descriptor its checks were made on: a file swapped in since
 /// it was found is not taken. None when it lies in no place of ours or is none of the user's own (it stays, with a log
-/// line), or does not read as a shot (it is set aside).
-std::optional<ReadShot> readShot(const QString &path)
+/// line, and is left out unless another program holds it for the moment), or does not read as a shot (it is set
+/// aside).
+std::optional<ReadShot> readShot(const QString &path, LeftOutShotFiles *leftOut)
 {
     const std::optional<ShotPlace> place = ShotPlace::of(path);
     if (!place)
         return std::nullopt;
-    const std::optional<platform::OwnFile> file =
-        platform::readOwnFileElseTold(path, MRKOSnapshot::kMaxFileBytes, "OrphanShotFiles");
-    if (!file)
+    QString why;
+    const std::optional<platform::OwnFile> file = platform::readOwnFileElseTold(
+        path, MRKOSnapshot::kMaxFileBytes, "OrphanShotFiles", AppFolders::applicationSupportDir(), &why);
+    if (!file) {
+        const QFileInfo info(path);
+        if (leftOut && (info.exists() || info.isSymLink()) && !platform::isHeldForTheMoment(why))
+            leftOut->note(path, why);
         return std::nullopt;
+    }
     std::shared_ptr<MRKOSnapshot> snapshot = MRKOSnapshot::snapshotWithData(file->data);
     if (!snapshot) {
         setAside(QStringLiteral("OrphanShotFiles"), path,
@@ -92,23 +100,38 @@ std::shared_ptr<Sequence> OrphanShotFiles::sequenceOf(MRKOPersistentData &roll, 
 }
 
 QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
-                                  const QDateTime &startedAt)
+                                  const QDateTime &startedAt, LeftOutShotFiles *leftOut)
 {
     QStringList found;
+    const QString support = AppFolders::applicationSupportDir();
+    const QStringList shotFiles{QLatin1String("*.") + SnapInfo::kExtension};
     // Only what is the user's own is taken in: another user could have put anything into a folder open to them.
-    const auto own = [](const QString &path, bool folder) {
-        return platform::isOwnElseTold(path, folder, "OrphanShotFiles");
+    const auto own = [&](const QString &path, bool folder) {
+        QString why;
+        if (platform::isOwnElseTold(path, folder, "OrphanShotFiles", support, &why))
+            return true;
+        if (!leftOut)
+            return false;
+        if (!folder) {
+            leftOut->note(path, why);
+            return false;
+        }
+        // The shot files in a folder that is not the user's are left out with it; only their names are read.
+        QDirIterator files(path, shotFiles, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            leftOut->note(files.next(), QStringLiteral("lies in %1, which %2").arg(path, why));
+        return false;
     };
     for (const QString &kind : kindFolders) {
-        if (kind.isEmpty() || !own(kind, true))
+        const QFileInfo kindInfo(kind);
+        if (kind.isEmpty() || (!kindInfo.exists() && !kindInfo.isSymLink()) || !own(kind, true))
             continue;
         const QFileInfoList sequences = QDir(kind).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo &sequence : sequences) {
             if (!own(sequence.filePath(), true))
                 continue;
             const QFileInfoList files =
-                QDir(sequence.filePath())
-                    .entryInfoList({QLatin1String("*.") + SnapInfo::kExtension}, QDir::Files | QDir::Hidden);
+                QDir(sequence.filePath()).entryInfoList(shotFiles, QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo &file : files) {
                 const QString path = QDir::cleanPath(file.absoluteFilePath());
                 // A file changed since this start may be one whose record is on its way.
@@ -120,7 +143,7 @@ QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QSt
     return found;
 }
 
-int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll)
+int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll, LeftOutShotFiles *leftOut)
 {
     StoreContext *context = roll.managedObjectContext();
     const QString support = AppFolders::applicationSupportDir();
@@ -128,7 +151,7 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
         return 0;
     int takenBack = 0;
     for (const QString &path : files) {
-        const std::optional<ReadShot> shot = readShot(path);
+        const std::optional<ReadShot> shot = readShot(path, leftOut);
         if (!shot)
             continue;
         const std::shared_ptr<Sequence> sequence =
@@ -150,7 +173,8 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
     return takenBack;
 }
 
-int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin)
+int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
+                                 LeftOutShotFiles *leftOut)
 {
     // The bin's rows are read before anything is added: read after a save, they would come in twice.
     std::vector<std::shared_ptr<Sequence>> sequences;
@@ -166,7 +190,7 @@ int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &r
     }
     int taken = 0;
     for (const QString &path : files) {
-        const std::optional<ReadShot> shot = readShot(path);
+        const std::optional<ReadShot> shot = readShot(path, leftOut);
         if (!shot)
             continue;
         // As a shot deleted alone sits in the bin: a sequence of its own that copies its live one, which a put-back
@@ -184,6 +208,7 @@ int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &r
         // When it was deleted is lost with the bin's records; the file's date keeps such shots in their order.
         sequence->setDate(shot->date);
         sequence->setInTrash(true);
+        sequence->setTakenBackThisRun();
         std::shared_ptr<SnapInfo> info = bin.insertSnapInfo();
         info->setName(shot->snapshot->name());
         info->setDate(shot->date);
@@ -195,6 +220,17 @@ int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &r
                    .arg(shot->snapshot->name(), path);
     }
     return taken;
+}
+
+platform::ErrorReport OrphanShotFiles::toldIntoBin(int count)
+{
+    return {
+        QStringLiteral("Snapshots"), 0,
+        count == 1 ? QStringLiteral("1 snapshot whose record was lost is back in Recently Deleted.")
+                   : QStringLiteral("%1 snapshots whose records were lost are back in Recently Deleted.").arg(count),
+        QStringLiteral("The saved data of Recently Deleted was damaged or missing, and was made anew. Put back what "
+                       "you want to keep before Recently Deleted is emptied."),
+        QString()};
 }
 
 } // namespace inkora

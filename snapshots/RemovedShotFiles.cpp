@@ -49,12 +49,13 @@ bool isLeft(const RemovedShotFiles::Removal &removal)
 }
 
 /// Whether the list may be read and written: the user's own regular file, or none yet. Anything else stays as it is,
-/// told when `tell`.
+/// told when `tell`. A second name of it, as a backup's, leaves it the user's list; its next writing renames a new
+/// file into place.
 bool isTrusted(bool tell)
 {
     const QString path = RemovedShotFiles::listPath();
     QString why;
-    if (!isThere(path) || platform::isOwnFile(path, &why))
+    if (!isThere(path) || platform::isOwnFile(path, &why, AppFolders::applicationSupportDir()))
         return true;
     if (tell)
         qCWarning(lcSnapshots).noquote() << QStringLiteral(

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] const OrderedRelation<SnapInfo> &snapInfos() const { return m_snapInfos; }
     /// Whether the order of the records changed since the last save.
     [[nodiscard]] bool orderChanged() const { return m_orderChanged; }
+    /// A bin sequence that this run made from a shot file whose record was lost: an emptying of the bin at this run's
+    /// quit leaves it, so that the user sees it at least once. Not stored.
+    [[nodiscard]] bool isTakenBackThisRun() const { return m_takenBackThisRun; }
+    void setTakenBackThisRun() { m_takenBackThisRun = true; }
 
     /// The newest record, or null.
     [[nodiscard]] std::shared_ptr<SnapInfo> firstInfo() const;
@@ -60,6 +64,7 @@ private:
     QString m_parentFolder;
     bool m_inTrash = false;
     bool m_orderChanged = false;
+    bool m_takenBackThisRun = false;
     OrderedRelation<SnapInfo> m_snapInfos;
     std::vector<std::shared_ptr<SnapInfo>> m_leaving; // records a removal takes out, between its two notices
 };

@@ -6,13 +6,13 @@
 #include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
+#include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/OrphanShotFiles.h"
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 #include "snapshots/StoreErrors.h"
-#include "snapshots/StoreMadeAnew.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -130,9 +130,10 @@ QString quoted(const QString &path)
 struct FileCheck
 {
     enum Result { Ready, Replaced, Refused } result = Ready;
-    QString reason;      // why it was refused, or what was wrong with the replaced file
-    QString movedTo;     // where a damaged file now lies
-    QString sqliteError; // the underlying error, when there was one
+    QString reason;        // why it was refused, or what was wrong with the replaced file
+    QString movedTo;       // where a damaged file now lies
+    QString sqliteError;   // the underlying error, when there was one
+    bool madeAnew = false; // a new store took the place of one that was lost, where shot files were kept already
 };
 
 /// Checks an existing store file on a connection of its own; a file that is no database or fails the quick check
@@ -193,8 +194,7 @@ Health checkFile(const QString &path, QString *problem)
     return Health::Good;
 }
 
-/// A store `madeAnew` where shot files were kept already notes when, for the take-back of files no record names.
-bool createSchema(const QString &path, bool madeAnew, QString *error)
+bool createSchema(const QString &path, QString *error)
 {
     sqlite3 *raw = nullptr;
     const int rc =
@@ -210,10 +210,7 @@ bool createSchema(const QString &path, bool madeAnew, QString *error)
         return false;
     }
     if (!exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"), error) ||
-        !exec(db.get(),
-              QStringLiteral("BEGIN IMMEDIATE;") + sql + (madeAnew ? StoreMadeAnew::noteNowSql() : QString()) +
-                  QStringLiteral("COMMIT;"),
-              error)) {
+        !exec(db.get(), QStringLiteral("BEGIN IMMEDIATE;") + sql + QStringLiteral("COMMIT;"), error)) {
         exec(db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
@@ -356,10 +353,12 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
         break;
     }
     QString error;
-    if (!createSchema(path, !foldersWithFiles(shotFolders).isEmpty(), &error)) {
+    if (!createSchema(path, &error)) {
         check.result = FileCheck::Refused;
         check.reason = kGenericReason;
         check.sqliteError = error;
+    } else {
+        check.madeAnew = !foldersWithFiles(shotFolders).isEmpty();
     }
     platform::makePrivate(path);
     return check;
@@ -394,6 +393,7 @@ struct StoreDatabase::Private
     QHash<QString, sqlite3_stmt *> statements; // finalised with the connection
     QStringList orphanShotFiles;               // until the roll takes them
     QStringList binOrphanShotFiles;            // until the bin takes them
+    std::optional<LeftOutShotFiles> leftOut;   // once the shot files were looked over
 
     ~Private()
     {
@@ -443,8 +443,8 @@ struct StoreDatabase::Private
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
     /// Shot files of the roll's folders that no record of either store names, and that were there before this start,
-    /// for the roll or, where they may have been shots of a bin made anew, for the bin.
-    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt);
+    /// for the roll or, when this start made the bin anew (`binMadeAnew`), for the bin.
+    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt, bool binMadeAnew);
 };
 
 namespace {
@@ -496,6 +496,11 @@ QStringList StoreDatabase::takeBinOrphanShotFiles()
     return std::exchange(d->binOrphanShotFiles, {});
 }
 
+LeftOutShotFiles *StoreDatabase::leftOutShotFiles()
+{
+    return d->leftOut ? &*d->leftOut : nullptr;
+}
+
 QString StoreDatabase::damagedName(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -535,9 +540,11 @@ void StoreDatabase::open()
     for (const QString &folder : shotFolders[1])
         platform::makeOwnFoldersPrivate(folder, 1);
     std::array<bool, 2> usable{};
+    std::array<bool, 2> madeAnew{};
     for (size_t i = 0; i < paths.size(); ++i) {
         const FileCheck check = prepareFile(paths[i], shotFolders[i]);
         usable[i] = check.result != FileCheck::Refused;
+        madeAnew[i] = check.madeAnew;
         if (check.result != FileCheck::Ready)
             d->fail(static_cast<Store>(i), check.reason, check.sqliteError);
     }
@@ -580,11 +587,12 @@ void StoreDatabase::open()
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
         // Only with both stores at hand: a file one of them names is no orphan.
-        d->findOrphanShotFiles(shotFolders[0], startedAt);
+        d->findOrphanShotFiles(shotFolders[0], startedAt, madeAnew[1]);
     }
 }
 
-void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt)
+void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt,
+                                                 bool binMadeAnew)
 {
     QString error;
     sqlite3_stmt *files = statement(
@@ -610,26 +618,20 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    const QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt));
+    const QStringList found =
+        RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt, &leftOut.emplace()));
     if (found.isEmpty())
         return;
     // With the bin's records whole, a file neither store names is one of the roll's, whose record was lost (the
-    // roll's own store may have been made anew). A bin made anew lost its records: a file older than that may have
-    // been its shot, and goes back into the bin, where the user can restore it, never into the roll.
-    const QDateTime binMadeAnew =
-        StoreMadeAnew::lastDate(db.get(), QStringLiteral("trash"), QDateTime::currentDateTimeUtc());
-    for (const QString &path : found) {
-        if (binMadeAnew.isValid() && QFileInfo(path).lastModified() <= binMadeAnew)
-            binOrphanShotFiles.append(path);
-        else
-            orphanShotFiles.append(path);
-    }
-    if (!binOrphanShotFiles.isEmpty())
+    // roll's own store may have been made anew), whenever the bin was made anew before. Only the start that makes the
+    // bin anew cannot tell: a file no record names then may have been one of the bin's lost shots, and goes back into
+    // the bin, where the user can put it back; no later start decides so, nor does any date.
+    (binMadeAnew ? binOrphanShotFiles : orphanShotFiles) = found;
+    if (binMadeAnew)
         qCInfo(lcSnapshots).noquote()
-            << QStringLiteral("StoreDatabase: %1 shot files that no record names are older than the bin made anew at "
-                              "%2: they may have been shots in it and go to Recently Deleted")
-                   .arg(binOrphanShotFiles.size())
-                   .arg(binMadeAnew.toString(Qt::ISODateWithMs));
+            << QStringLiteral("StoreDatabase: the bin was made anew at this start; %1 shot files that no record names "
+                              "may have been shots in it and go to Recently Deleted")
+                   .arg(found.size());
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)

@@ -11,6 +11,7 @@
 
 namespace inkora {
 
+class LeftOutShotFiles;
 class StoreContext;
 
 /// The one SQLite connection of the snapshot stores: the roll's file is the main database and the bin's is attached
@@ -38,11 +39,14 @@ public:
     /// once.
     [[nodiscard]] std::optional<platform::ErrorReport> takeSetUpError(Store store);
     /// The shot files that no record of either store named when both were opened, for the roll to take back; given
-    /// once. Those that may have been shots of a bin made anew are not among them.
+    /// once. None when this start made the bin anew.
     [[nodiscard]] QStringList takeOrphanShotFiles();
-    /// The shot files that no record named when both stores were opened and that are older than the bin's store made
-    /// anew: they may have been its shots, and the bin takes them back; given once.
+    /// The shot files that no record named when both stores were opened, when the bin's store was made anew at this
+    /// opening: they may have been its shots, and the bin takes them back; given once.
     [[nodiscard]] QStringList takeBinOrphanShotFiles();
+    /// The shot files this opening found and left out, and those the take-backs leave out, until the user is told;
+    /// null when the shot files were not looked over.
+    [[nodiscard]] LeftOutShotFiles *leftOutShotFiles();
 
     /// Writes the changes of the contexts in one transaction; false with the reason when it was rolled back, the
     /// records then staying as changed as they were.

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +144,110 @@ TEST_F(OwnEntriesTest, ReadsOnlyTheUsersOwnFileWithOneNameThroughOneDescriptor)
     EXPECT_TRUE(log().contains(QStringLiteral("symbolic link is a symbolic link; it is not taken in and stays where it "
                                               "is")));
     EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("symbolic link"))).isSymLink());
+}
+
+// A file with a second name, as a backup tool's hard links leave it, is the user's where nobody else can have named
+// it: below the top in folders of the user's own that others cannot write to. Anywhere else, or with one of those
+// folders open to others, a link, or another user's, it may be a file of elsewhere and is refused.
+TEST_F(OwnEntriesTest, AFileWithASecondNameIsTheUsersOnlyInClosedFoldersOfTheirOwn)
+{
+    const QDir home(InkoraFixture::home());
+    const QString top = home.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("data/kind/sequence")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("backup")));
+    const QByteArray bytes = "a shot's bytes";
+    const auto linked = [&](const QString &relative) {
+        const QString path = home.filePath(relative);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        const QString backup = home.filePath(QStringLiteral("backup/") + QFileInfo(path).fileName());
+        EXPECT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()), 0)
+            << std::strerror(errno);
+        return path;
+    };
+    const QString inSequence = linked(QStringLiteral("data/kind/sequence/shot"));
+    const QString inTop = linked(QStringLiteral("data/list"));
+    const QString outside = linked(QStringLiteral("outside"));
+    for (const char *folder : {"data", "data/kind", "data/kind/sequence"})
+        ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QLatin1String(folder))).constData(), 0700), 0);
+
+    struct Row
+    {
+        const char *name;
+        QString path;
+        QString top;
+        const char *change; // a folder below the home made open to others' writing, or empty
+        QString why;        // empty: the user's
+    };
+    const QString sequence = home.filePath(QStringLiteral("data/kind/sequence"));
+    const Row rows[] = {
+        {"InTheSequenceFolder", inSequence, top, "", {}},
+        {"InTheTop", inTop, top, "", {}},
+        {"TopGivenWithATrailingSlash", inSequence, top + QLatin1Char('/'), "", {}},
+        {"NoTopGiven", inSequence, {}, "", QStringLiteral("is a hard link (2 links)")},
+        {"OutsideTheTop", outside, top, "", QStringLiteral("is a hard link (2 links) and lies not below %1").arg(top)},
+        {"SequenceFolderOpenToTheGroup", inSequence, top, "data/kind/sequence",
+         QStringLiteral("is a hard link (2 links) and %1 is open to others' writing").arg(sequence)},
+        {"TopOpenToOthers", inSequence, top, "data",
+         QStringLiteral("is a hard link (2 links) and %1 is open to others' writing").arg(top)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray changed = QFile::encodeName(home.filePath(QLatin1String(row.change)));
+        if (*row.change)
+            ASSERT_EQ(::chmod(changed.constData(), QByteArray(row.change) == "data" ? 0703 : 0770), 0);
+        QString why;
+        EXPECT_EQ(platform::isOwnFile(row.path, &why, row.top), row.why.isEmpty());
+        EXPECT_EQ(why, row.why);
+        why.clear();
+        const std::optional<platform::OwnFile> file = platform::readOwnFile(row.path, 100, &why, row.top);
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(file ? file->data : QByteArray(), row.why.isEmpty() ? bytes : QByteArray());
+        if (*row.change)
+            ASSERT_EQ(::chmod(changed.constData(), 0700), 0);
+    }
+
+    // A link among the folders, or one that is another user's, leaves the file out however closed they are.
+    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("data/kind")), home.filePath(QStringLiteral("kind"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("data/kind"))));
+    QString why;
+    EXPECT_FALSE(platform::isOwnFile(inSequence, &why, top));
+    EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 is a symbolic link")
+                       .arg(home.filePath(QStringLiteral("data/kind"))));
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("data/kind"))));
+    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("data/kind"))));
+    if (::chown(QFile::encodeName(sequence).constData(), kNobody, kNobody) == 0) {
+        EXPECT_FALSE(platform::isOwnFile(inSequence, &why, top));
+        EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 belongs to another user").arg(sequence));
+    }
+}
+
+// A file another program holds for the moment (a lease it is asked to give up) is not read, and the refusal says so:
+// a later try may take it.
+TEST_F(OwnEntriesTest, AFileAnotherProgramHoldsForTheMomentIsNotReadAndSaysSo)
+{
+    const QString path = InkoraFixture::home() + QStringLiteral("/held");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // The break of the lease is told by a signal, which the holder here does not need.
+    const sighandler_t before = std::signal(SIGIO, SIG_IGN);
+    ASSERT_EQ(::fcntl(fd, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+
+    QString why;
+    EXPECT_FALSE(platform::readOwnFile(path, 100, &why));
+    EXPECT_EQ(why, QStringLiteral("is held by another program for the moment"));
+    EXPECT_TRUE(platform::isHeldForTheMoment(why));
+    EXPECT_FALSE(platform::isHeldForTheMoment(QStringLiteral("is a symbolic link")));
+
+    EXPECT_EQ(::fcntl(fd, F_SETLEASE, F_UNLCK), 0);
+    ::close(fd);
+    std::signal(SIGIO, before);
+    EXPECT_TRUE(platform::readOwnFile(path, 100, &why)) << qPrintable(why);
 }
 
 // The folder and those below it, to the depth asked for, are closed to others, each through its own descriptor; a

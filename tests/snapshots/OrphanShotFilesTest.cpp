@@ -1,8 +1,11 @@
 #include "snapshots/OrphanShotFiles.h"
 
+#include "platform/fake/FakeAlerts.h"
+#include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/MRKOSnapshotManager.h"
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
@@ -15,8 +18,11 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,56 +301,124 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
     EXPECT_EQ(QFileInfo(own).ownerId(), ::getuid());
 }
 
-// A shot file that has a second name may be a file anywhere else of the user's: it is not taken in, and says why once
-// a start. Nor is a file swapped for a link or a second name once it was found: what is read is what was checked.
-TEST_F(OrphanShotFilesTest, AShotFileWithASecondLinkOrSwappedForOneAfterItWasFoundIsNotTakenIn)
+// A backup tool's hard links give each shot file a second name: in the data folder's folders, which are the user's and
+// closed to others, nobody else can have named it, and it comes back. With the data folder open to others' writing it
+// may be a file of elsewhere: it is left out, and the user is told once, with its folder and the count. Nor is a file
+// swapped for a symbolic link once it was found taken in: what is read is what was checked.
+TEST_F(OrphanShotFilesTest, AShotFileWithASecondNameComesBackFromClosedFoldersAndIsToldWhereItIsLeftOut)
 {
+    const QString backup = home() + QStringLiteral("/backup");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    const auto linked = [&](const QString &relative, const QString &name) {
+        const QString path = strayShot(relative, name, 60);
+        EXPECT_EQ(::link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(backup + QLatin1Char('/') + QFileInfo(path).fileName()).constData()),
+                  0)
+            << std::strerror(errno);
+        return path;
+    };
+    const QString first = linked(QStringLiteral("Snapshots/F1/A1B2.iksnapshot"), QStringLiteral("first"));
+    MRKOPersistentData::resetShared(); // the next start
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    drainMainQueue();
+
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("first")});
+    EXPECT_FALSE(log().contains(QStringLiteral("is a hard link")));
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+
+    // The data folder open to others' writing.
+    const QString second = linked(QStringLiteral("Snapshots/F1/C3D4.iksnapshot"), QStringLiteral("second"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 0777), 0);
+    log().expectWarning(QStringLiteral("is open to others' writing"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MRKOPersistentData::resetShared();
+
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+        drainMainQueue();
+
+        EXPECT_EQ(rollNames(), QStringList{QStringLiteral("first")});
+        EXPECT_EQ(log().count(QStringLiteral("%1 is a hard link (2 links) and %2 is open to others' writing; it is "
+                                             "not taken in")
+                                  .arg(second, dataFolder())),
+                  start + 1);
+        EXPECT_TRUE(QFileInfo::exists(second)) << "left where it is";
+        ASSERT_EQ(fakes().alerts->errors.size(), 1) << "told once";
+        EXPECT_EQ(fakes().alerts->errors.front().description,
+                  QStringLiteral("1 snapshot file was left out and is not among your snapshots."));
+        EXPECT_TRUE(fakes().alerts->errors.front().failureReason.startsWith(
+            QStringLiteral("It lies in \u201c%1\u201d.").arg(QFileInfo(second).path())));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 0700), 0);
+    MRKOPersistentData::resetShared(); // closed again: it comes back
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    EXPECT_EQ(rollNames(), (QStringList{QStringLiteral("second"), QStringLiteral("first")})) << "by date";
+    EXPECT_FALSE(QFileInfo::exists(inkora::LeftOutShotFiles::listPath()));
+
+    // Found as the user's own file, then swapped before it is read.
     const QString elsewhere = home() + QStringLiteral("/elsewhere.iksnapshot");
     (void)writeFile(QStringLiteral("elsewhere.iksnapshot"),
                     smallShot(QStringLiteral("elsewhere"))->encodedSnapshotData());
-    const QString linked = dataFolder() + QStringLiteral("/Snapshots/F1/A1B2.iksnapshot");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
-    ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(linked).constData()), 0)
-        << std::strerror(errno);
-    setAge(linked, 60);
-    MRKOPersistentData::resetShared(); // the next start
-    log().expectWarning(QStringLiteral("is a hard link (2 links)"));
-
-    ASSERT_NE(roll().managedObjectContext(), nullptr);
-
-    EXPECT_TRUE(rollNames().isEmpty()) << "nothing taken in";
-    EXPECT_EQ(log().count(QStringLiteral("is a hard link (2 links); it is not taken in")), 1);
-    EXPECT_EQ(bytes(linked), bytes(elsewhere)) << "left as it is";
-    ASSERT_TRUE(QFile::remove(linked));
-
-    // Found as the user's own file, then swapped before it is read.
     struct Row
     {
         const char *name;
         int (*swap)(const char *target, const char *path);
-        const char *why;
+        const char *why; // empty: taken in
     };
     const Row rows[] = {
         {"ForASymbolicLink", &::symlink, "is a symbolic link"},
-        {"ForASecondName", &::link, "is a hard link (2 links)"},
+        {"ForASecondName", &::link, ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = strayShot(QStringLiteral("Snapshots/F2/%1.iksnapshot").arg(QLatin1String(row.name)),
                                        QStringLiteral("found"), 60);
+        ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0700), 0);
         const QStringList found =
             OrphanShotFiles::find({dataFolder() + QStringLiteral("/Snapshots")}, {}, QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(found.contains(path));
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_EQ(row.swap(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
-        log().expectWarning(QLatin1String(row.why));
+        if (*row.why)
+            log().expectWarning(QLatin1String(row.why));
+        inkora::LeftOutShotFiles leftOut;
 
-        EXPECT_EQ(OrphanShotFiles::takeBack({path}, roll()), 0);
+        EXPECT_EQ(OrphanShotFiles::takeBack({path}, roll(), &leftOut), *row.why ? 0 : 1);
 
-        EXPECT_EQ(log().count(QStringLiteral("%1 %2; it is not taken in").arg(path, QLatin1String(row.why))), 1);
+        EXPECT_EQ(log().count(QStringLiteral("%1 %2; it is not taken in").arg(path, QLatin1String(row.why))),
+                  *row.why ? 1 : 0);
+        EXPECT_EQ(leftOut.count(), *row.why ? 1 : 0);
         ASSERT_TRUE(QFile::remove(path)); // the next row finds no second name of `elsewhere` here
     }
-    EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
+}
+
+// A shot file another program holds for the moment (a lease it is asked to give up) is not left out: it stays where
+// it is, nobody is told, and a later start takes it in.
+TEST_F(OrphanShotFilesTest, AShotFileHeldForTheMomentIsNotLeftOutAndComesBackLater)
+{
+    const QString held = strayShot(QStringLiteral("Snapshots/F1/A1B2.iksnapshot"), QStringLiteral("held"), 60);
+    MRKOPersistentData::resetShared();
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const sighandler_t before = std::signal(SIGIO, SIG_IGN); // the holder here needs no word of the break
+    ASSERT_EQ(::fcntl(fd, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    log().expectWarning(QStringLiteral("is held by another program for the moment"));
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    drainMainQueue();
+
+    EXPECT_TRUE(rollNames().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty()) << "nothing is left out";
+    EXPECT_FALSE(QFileInfo::exists(inkora::LeftOutShotFiles::listPath()));
+    EXPECT_EQ(::fcntl(fd, F_SETLEASE, F_UNLCK), 0);
+    ::close(fd);
+    std::signal(SIGIO, before);
+
+    MRKOPersistentData::resetShared(); // the next start
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("held")});
 }
 
 /// Which store is damaged, and where the shots are after each start that follows.
@@ -420,63 +494,107 @@ const std::vector<MadeAnewRow> kMadeAnewRows = {
 INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesMadeAnewTest, testing::ValuesIn(kMadeAnewRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-/// A store's note of when it was made anew, as a wrong clock or damage leaves it.
-struct NoteRow
+// The shots a bin made anew takes back are the user's to see: an emptying of the bin at this run's quit leaves them,
+// and takes what the user deleted in this run; the user is told once how many came back and where. A later quit
+// empties them as any.
+TEST_F(OrphanShotFilesTest, ShotsTheBinTakesBackOutliveThatRunsEmptyingAndAreToldOnce)
+{
+    const QStringList files = shotsWithSomeInTheBin(4, 1);
+    MRKOPersistentData::resetShared();
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(80).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    (void)writeFile(QDir(home()).relativeFilePath(binPath()), noise);
+    log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
+    const QString told = QStringLiteral("1 snapshot whose record was lost is back in Recently Deleted.");
+    const auto toldCount = [&] {
+        return std::count_if(fakes().alerts->errors.begin(), fakes().alerts->errors.end(),
+                             [&](const platform::ErrorReport &error) { return error.description == told; });
+    };
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    drainMainQueue();
+
+    EXPECT_EQ(toldCount(), 1);
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    // Deleted in this run, then the bin emptied as the quit empties it.
+    const std::shared_ptr<SnapInfo> third = roll().items().front();
+    ASSERT_EQ(third->name(), QStringLiteral("Snapshot 3"));
+    ASSERT_TRUE(roll().moveSnapshotToTrash(third));
+    roll().finalizeMoveToTrashOrPutBack();
+    MRKOSnapshotManager::sharedSnapshotManager().cleanUpTrashIfNeeded();
+    MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_FALSE(QFileInfo::exists(files.at(2))) << "deleted in this run: emptied";
+    EXPECT_TRUE(QFileInfo::exists(files.at(3)));
+
+    MRKOPersistentData::resetShared(); // the next start, and its quit
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    drainMainQueue();
+    MRKOSnapshotManager::sharedSnapshotManager().cleanUpTrashIfNeeded();
+    MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+
+    EXPECT_EQ(toldCount(), 1) << "told once";
+    EXPECT_TRUE(binNames().isEmpty());
+    EXPECT_TRUE(storedNames(binPath()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(files.at(3)));
+    EXPECT_EQ(rollNames(), (QStringList{QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")}));
+}
+
+/// A note of the bin made anew, as an earlier version kept it in the bin's store, and the roll's files' dates: an SQL
+/// literal of seconds since 1970, or text.
+struct OldNoteRow
 {
     const char *name;
-    bool bin;          // else the roll's
-    const char *value; // an SQL literal
+    const char *value;
 };
 
-void PrintTo(const NoteRow &row, std::ostream *os)
+void PrintTo(const OldNoteRow &row, std::ostream *os)
 {
     *os << row.name;
 }
 
-class OrphanShotFilesUntrustedNoteTest : public OrphanShotFilesTest, public testing::WithParamInterface<NoteRow>
+class OrphanShotFilesOldNoteTest : public OrphanShotFilesTest, public testing::WithParamInterface<OldNoteRow>
 {
 };
 
-// A note of the bin made anew that lies in the future or holds no date cannot tell which files it lost: every file no
-// record names may have been its shot and goes to Recently Deleted, none to the roll and none hidden. That is said
-// once, as the note then reads as made anew at that start, and a file left by a kill after it goes to the roll. The
-// roll's own note does not matter while the bin is whole.
-TEST_P(OrphanShotFilesUntrustedNoteTest, NothingOfTheBinLandsInTheRollAndNothingIsHidden)
+// A bin made anew at some earlier start decides nothing later, whatever its old note says: with the bin whole, a roll
+// made anew takes back every file that no record names, the bin keeps its own shot, and nothing is said of the note.
+TEST_P(OrphanShotFilesOldNoteTest, ARollMadeAnewTakesBackItsShotsWhateverAnOldBinNoteSays)
 {
-    const NoteRow &row = GetParam();
     const QStringList files = shotsWithSomeInTheBin(3, 1);
     MRKOPersistentData::resetShared();
-    // The store made anew: its records gone, the note in their place.
-    (void)sqlite(row.bin ? binPath() : rollPath(),
-                 QStringLiteral("DELETE FROM snap_info; DELETE FROM sequence; INSERT INTO made_anew (date) VALUES "
-                                "(%1);")
-                     .arg(QLatin1String(row.value)));
-    if (row.bin)
-        log().expectWarning(QStringLiteral("is not trusted"));
+    (void)sqlite(binPath(), QStringLiteral("CREATE TABLE made_anew (date REAL NOT NULL); INSERT INTO made_anew (date) "
+                                           "VALUES (%1);")
+                                .arg(QLatin1String(GetParam().value)));
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(80).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
+    log().expectWarning(QStringLiteral("Unresolved error of the Snapshots store"));
 
     const QStringList rollShots = {QStringLiteral("Snapshot 2"), QStringLiteral("Snapshot 1")};
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         ASSERT_NE(roll().managedObjectContext(), nullptr);
 
+        EXPECT_EQ(rollNames(), rollShots);
+        EXPECT_EQ(storedNames(rollPath()), rollShots);
         EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 3")});
-        EXPECT_EQ(rollNames(), start == 0 ? rollShots : QStringList{QStringLiteral("after")} + rollShots);
         for (const QString &file : files)
             EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
         MRKOPersistentData::resetShared();
-        if (start == 0)
-            (void)strayBeside(files.first(), QStringLiteral("after"));
     }
-    EXPECT_EQ(log().count(QStringLiteral("is not trusted")), row.bin ? 1 : 0) << "said once";
+    EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), 2) << "each once";
+    EXPECT_FALSE(log().contains(QStringLiteral("Recently Deleted")));
 }
 
-const std::vector<NoteRow> kNoteRows = {
-    {"BinInTheYear2100", true, "4102444800.0"},
-    {"BinAsText", true, "'yesterday'"},
-    {"BinAsData", true, "X'0102'"},
-    {"RollInTheYear2100", false, "4102444800.0"},
+const std::vector<OldNoteRow> kOldNoteRows = {
+    {"InTheYear2100", "4102444800.0"},
+    {"OfText", "'yesterday'"},
+    {"AfterTheShotsAsAClockSetBackLeavesIt", "(julianday('now') - 2440587.5) * 86400.0"},
 };
-INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesUntrustedNoteTest, testing::ValuesIn(kNoteRows),
+INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesOldNoteTest, testing::ValuesIn(kOldNoteRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -113,6 +113,34 @@ TEST_F(RemovedShotFilesTest, OnlyTheUsersOwnListIsRead)
     }
 }
 
+// A backup tool's hard link gives the list a second name: it is still the user's list, used as ever, and written anew
+// by renaming a new file into place, so that the backup's copy stays as it was.
+TEST_F(RemovedShotFilesTest, AListWithASecondNameIsStillUsedAndWrittenAnew)
+{
+    addShots({QStringLiteral("kept")});
+    const QString folder = roll().currentSnapshotsSequence()->foldername();
+    const QString relative = QStringLiteral("Snapshots/%1/A1B2.iksnapshot").arg(folder);
+    const QString removed = writeFile(QDir(home()).relativeFilePath(dataFolder() + QLatin1Char('/') + relative),
+                                      smallShot(QStringLiteral("removed"))->encodedSnapshotData());
+    setAge(removed, 60);
+    const QByteArray list = QStringLiteral("{\"removed\":[{\"path\":\"%1\"}]}").arg(relative).toUtf8();
+    (void)writeFile(QDir(home()).relativeFilePath(listPath()), list);
+    const QString backup = home() + QStringLiteral("/backup.json");
+    ASSERT_EQ(::link(QFile::encodeName(listPath()).constData(), QFile::encodeName(backup).constData()), 0);
+
+    MRKOPersistentData::resetShared(); // the next start
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    bin().waitForFileDeletions();
+
+    EXPECT_FALSE(QFileInfo::exists(removed)) << "removed as the list asks";
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(log().contains(QStringLiteral("Removed shot files.json")));
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), list) << "the backup's copy stays as it was";
+    EXPECT_EQ(QFileInfo(backup).ownerId(), ::getuid());
+}
+
 // A shot file the user took back out of the desktop's trash lies where it was: no list sends it there again, and the
 // next start takes it back into the roll as a file whose record is gone.
 TEST_F(RemovedShotFilesTest, AShotFileTakenBackOutOfTheTrashIsNotTrashedAgain)

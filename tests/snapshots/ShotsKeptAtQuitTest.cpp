@@ -215,8 +215,11 @@ TEST_F(ShotsKeptAtQuitTest, AKeptShotAlreadyInItsPlaceComesBackOnceAndItsKeptCop
 TEST_F(ShotsKeptAtQuitTest, AKeptShotAlreadyInItsPlaceComesBackToTheRollWhereverTheStoreWasMadeAnew)
 {
     const QByteArray there = startWithThePlaceTaken({}, [&] {
-        (void)sqlite(rollPath(), QStringLiteral("INSERT INTO made_anew (date) VALUES ((julianday('now') - "
-                                                "2440587.5) * 86400.0);"));
+        (void)sqlite(
+            rollPath(),
+            QStringLiteral(
+                "CREATE TABLE made_anew (date REAL NOT NULL); INSERT INTO made_anew (date) VALUES ((julianday('now') - "
+                "2440587.5) * 86400.0);"));
     });
 
     EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));

@@ -16,6 +16,7 @@
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 
 #include <csignal>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -594,44 +596,181 @@ INSTANTIATE_TEST_SUITE_P(All, SnapshotsDamagedStoreX11Test,
                          testing::ValuesIn(std::vector<DamagedStoreRow>{{"Sequences", true}, {"Trash", false}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-/// A note of when the bin was made anew, as a wrong clock or damage leaves it: an SQL literal.
-struct UntrustedNoteRow
+namespace {
+
+/// Random bytes in place of a store's file.
+void damage(const QString &store)
+{
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(80).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(store);
+    ASSERT_EQ(file.write(noise), noise.size());
+}
+
+/// Every shot file of the data folder, sorted.
+QStringList shotFiles(const QString &dataFolder)
+{
+    QStringList files;
+    QDirIterator found(dataFolder, {QStringLiteral("*.iksnapshot")}, QDir::Files | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files.append(found.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Three shots; a start that finds the bin's store missing makes it anew; a fourth shot at a later run; then the roll's
+// store damaged, with the bin emptied at each quit. The bin made anew long ago decides nothing: the two starts that
+// follow take all four shots back into the roll, and every file stays.
+TEST_F(SnapshotsStoresX11Test, ABinMadeAnewAtAnEarlierStartSendsNoneOfTheRollsShotsAway)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("CleanUpRecentlyDeletedOnQuit"));
+    (void)MRKOUtils::userDefaults().flush();
+    startAndTakeShots(3);
+    terminate();
+    ASSERT_TRUE(QFile::remove(binPath()));
+    start();
+    terminate();
+    ASSERT_TRUE(QFileInfo::exists(binPath())) << "made anew";
+    start();
+    showAndDraw(m_program, m_output);
+    snapshotKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 4; }, 30000)) << m_output.constData();
+    terminate();
+    const QStringList files = shotFiles(dataFolder());
+    ASSERT_EQ(files.size(), 4);
+    damage(rollPath());
+
+    const QStringList all = {QStringLiteral("Snapshot 4"), QStringLiteral("Snapshot 3"), QStringLiteral("Snapshot 2"),
+                             QStringLiteral("Snapshot 1")};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        startAnswering(run == 0 ? QStringLiteral("is damaged and was moved to") : QString());
+        terminate();
+
+        EXPECT_EQ(storedNames(rollPath()), all) << m_output.constData();
+        EXPECT_TRUE(storedNames(binPath()).isEmpty()) << m_output.constData();
+        EXPECT_EQ(shotFiles(dataFolder()), files);
+        EXPECT_EQ(m_output.count("is back in the roll"), run == 0 ? 4 : 0) << m_output.constData();
+    }
+}
+
+/// A note of when the bin was made anew, as an earlier version kept it in the bin's store: an SQL literal.
+struct OldNoteRow
 {
     const char *name;
     const char *value;
 };
 
-void PrintTo(const UntrustedNoteRow &row, std::ostream *os)
+void PrintTo(const OldNoteRow &row, std::ostream *os)
 {
     *os << row.name;
 }
 
-class SnapshotsUntrustedNoteX11Test : public SnapshotsStoresX11Test,
-                                      public testing::WithParamInterface<UntrustedNoteRow>
+class SnapshotsOldNoteX11Test : public SnapshotsStoresX11Test, public testing::WithParamInterface<OldNoteRow>
 {
 };
 
-// The bin made anew with a note dated in the future, or holding no date, cannot tell what it lost: the shot it lost
-// comes back to Recently Deleted, never to the roll and never hidden, and the note is said to be untrusted once.
-TEST_P(SnapshotsUntrustedNoteX11Test, TheBinsLostShotComesBackToRecentlyDeleted)
+// A whole bin holding an old note of when it was made anew, dated in the future, holding text, or dated after every
+// shot (a clock set back), and then the roll's store damaged: the note decides nothing. The three shots of the roll
+// come back into it, the bin keeps its own, and every file stays.
+TEST_P(SnapshotsOldNoteX11Test, TheRollsShotsComeBackIntoTheRollWhateverTheNoteSays)
 {
     shotsAndTheNewestInTheBin(4);
-    (void)sqlite(binPath(), QStringLiteral("DELETE FROM snap_info; DELETE FROM sequence; INSERT INTO made_anew (date) "
-                                           "VALUES (%1);")
+    (void)sqlite(binPath(), QStringLiteral("CREATE TABLE IF NOT EXISTS made_anew (date REAL NOT NULL); INSERT INTO "
+                                           "made_anew (date) VALUES (%1);")
                                 .arg(QLatin1String(GetParam().value)));
+    damage(rollPath());
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        start();
+        startAnswering(run == 0 ? QStringLiteral("is damaged and was moved to") : QString());
         terminate();
 
         EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
         EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
-        EXPECT_EQ(m_output.count("is not trusted"), run == 0 ? 1 : 0) << m_output.constData();
+        EXPECT_FALSE(m_output.contains("Recently Deleted")) << m_output.constData();
         expectEveryFileKept();
     }
 }
-INSTANTIATE_TEST_SUITE_P(All, SnapshotsUntrustedNoteX11Test,
-                         testing::ValuesIn(std::vector<UntrustedNoteRow>{{"InTheYear2100", "4102444800.0"},
-                                                                         {"OfText", "'yesterday'"}}),
+INSTANTIATE_TEST_SUITE_P(All, SnapshotsOldNoteX11Test,
+                         testing::ValuesIn(std::vector<OldNoteRow>{
+                             {"InTheYear2100", "4102444800.0"},
+                             {"OfText", "'yesterday'"},
+                             {"AfterEveryShot", "(julianday('now') - 2440587.5) * 86400.0"}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The bin's store damaged, with the bin emptied at each quit: the start that makes it anew takes the shot it lost back
+// into Recently Deleted and tells the user so once; that run's quit leaves it, for the user to see, and a later quit
+// empties it.
+TEST_F(SnapshotsStoresX11Test, AShotTheBinTakesBackOutlivesThatRunsQuitAndIsToldOnce)
+{
+    shotsAndTheNewestInTheBin(4);
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("CleanUpRecentlyDeletedOnQuit"));
+    (void)MRKOUtils::userDefaults().flush();
+    damage(binPath());
+    const QString told = QStringLiteral("1 snapshot whose record was lost is back in Recently Deleted.");
+
+    startAnswering(told);
+    terminate();
+
+    EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+    EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
+    expectEveryFileKept();
+
+    start();
+    terminate();
+
+    EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+    EXPECT_TRUE(storedNames(binPath()).isEmpty()) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("is back in Recently Deleted")) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(m_files.back()); }, 10000)) << "emptied";
+}
+
+// A backup tool's hard links (`cp -al`) give every shot file a second name, and then the roll's store is damaged: the
+// shots are the user's, in the user's own closed folders, and all three come back. A shot file that is a symbolic link
+// is left out, and the user is told once, with its folder and the count.
+TEST_F(SnapshotsStoresX11Test, ShotFilesWithASecondNameComeBackAndOneLeftOutIsToldOnce)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+    (void)MRKOUtils::userDefaults().flush();
+    startAndTakeShots(3);
+    terminate();
+    const QString backup = home() + QStringLiteral("/backup");
+    ASSERT_EQ(runForOutput(QStringLiteral("cp"), {QStringLiteral("-al"), dataFolder(), backup}), QString());
+    const QStringList files = shotFiles(dataFolder());
+    ASSERT_EQ(files.size(), 3);
+    for (const QString &file : files) {
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+        ASSERT_EQ(status.st_nlink, 2u) << qPrintable(file);
+    }
+    const QString link = QFileInfo(files.first()).dir().filePath(QStringLiteral("A1B2C3.iksnapshot"));
+    ASSERT_TRUE(QFile::link(shotFiles(backup).first(), link));
+    damage(rollPath());
+    const QString leftOut = QStringLiteral("1 snapshot file was left out and is not among your snapshots.");
+
+    startAnswering(QStringLiteral("is damaged and was moved to"));
+    AccessibleTexts texts(m_bus.address());
+    const qint64 pid = m_program.processId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, leftOut); }, 60000)) << m_output.constData();
+    EXPECT_TRUE(texts.shows(pid, QFileInfo(link).path())) << "the folder is named";
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    terminate();
+
+    EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+    EXPECT_EQ(m_output.count("is back in the roll"), 3) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("is a hard link")) << m_output.constData();
+
+    start();
+    terminate();
+
+    EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("shot file is left out")) << "told once\n" << m_output.constData();
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "left where it is";
+    EXPECT_EQ(shotFiles(dataFolder()).size(), 3);
+}
