@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <sys/stat.h>
@@ -491,10 +492,14 @@ protected:
     /// answers OK, as its user would, before its launch goes on.
     void startAnswering(const QString &told)
     {
-        if (told.isEmpty()) {
+        if (told.isEmpty())
             start();
-            return;
-        }
+        else
+            startAnswering(QStringList{told});
+    }
+    /// Starts the program and answers OK to each alert in turn, once it shows its text in `told` (each line of it).
+    void startAnswering(const QStringList &told)
+    {
         m_output.clear();
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
@@ -503,8 +508,16 @@ protected:
         ASSERT_TRUE(m_program.waitForStarted(10000));
         AccessibleTexts texts(m_bus.address());
         const qint64 pid = m_program.processId();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
-        ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+        for (const QString &text : told) {
+            const QStringList parts = text.split(QLatin1Char('\n'));
+            const auto shown = [&] {
+                return std::all_of(parts.begin(), parts.end(),
+                                   [&](const QString &part) { return texts.shows(pid, part); });
+            };
+            ASSERT_TRUE(QTest::qWaitFor(shown, 60000)) << qPrintable(text) << "\n" << m_output.constData();
+            ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, parts.front()); }, 60000)) << qPrintable(text);
+        }
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
             << m_output.constData();
     }
@@ -752,14 +765,11 @@ TEST_F(SnapshotsStoresX11Test, ShotFilesWithASecondNameComeBackAndOneLeftOutIsTo
     const QString link = QFileInfo(files.first()).dir().filePath(QStringLiteral("A1B2C3.iksnapshot"));
     ASSERT_TRUE(QFile::link(shotFiles(backup).first(), link));
     damage(rollPath());
-    const QString leftOut = QStringLiteral("1 snapshot file was left out and is not among your snapshots.");
-
-    startAnswering(QStringLiteral("is damaged and was moved to"));
-    AccessibleTexts texts(m_bus.address());
-    const qint64 pid = m_program.processId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, leftOut); }, 60000)) << m_output.constData();
-    EXPECT_TRUE(texts.shows(pid, QFileInfo(link).path())) << "the folder is named";
-    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    // The folder is named, with the count.
+    startAnswering(QStringList{QStringLiteral("is damaged and was moved to"),
+                               QStringLiteral("1 snapshot file was left out and is not among your snapshots.\nIt "
+                                              "lies in \u201c%1\u201d.")
+                                   .arg(QFileInfo(link).path())});
     terminate();
 
     EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
