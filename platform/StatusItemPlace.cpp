@@ -1,7 +1,5 @@
 #include "platform/StatusItemPlace.h"
 
-#include <algorithm>
-
 namespace platform {
 
 QRectF StatusItemPlace::frame(const QRectF &trayFrame) const

@@ -17,7 +17,7 @@ namespace {
 
 constexpr auto kWatcher = "org.kde.StatusNotifierWatcher";
 
-/// A connection to the session bus of the test's own, closed when done: the shared one would outlive the leak check.
+/// A connection to the session bus of the test's own, closed when done.
 class SessionBus
 {
 public:
