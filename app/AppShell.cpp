@@ -13,9 +13,12 @@
 #include "app/MRKOStatusBarIconDescription.h"
 #include "app/SettingFollowUps.h"
 #include "canvas/MRKODraw.h"
+#include "canvas/MRKOWindowController.h"
 #include "foundation/KQShortCut.h"
 #include "foundation/MRKOUtils.h"
 #include "tools/MRKODrawMan.h"
+#include "tools/MRKOToolPanel.h"
+#include "tools/MRKOTools.h"
 
 namespace inkora {
 
@@ -234,6 +237,19 @@ bool AppShell::quickTourHasPrevStep() const
 {
     const MRKOQuickTour *tour = MRKOQuickTour::existingQuickTour();
     return tour && tour->isTourShownAndHasPrev();
+}
+
+QList<QRectF> AppShell::toolBarFrames() const
+{
+    QList<QRectF> frames;
+    if (AppDelegate *d = app()) {
+        for (const MRKOWindowController *controller : d->windowControllersArray()) {
+            const MRKOTools *toolBar = controller->toolsController();
+            if (const MRKOToolPanel *panel = toolBar ? toolBar->panel() : nullptr; panel && panel->isVisible())
+                frames.append(panel->frame());
+        }
+    }
+    return frames;
 }
 
 void AppShell::updateEventTapMonitor()

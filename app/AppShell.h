@@ -35,6 +35,7 @@ public:
     [[nodiscard]] bool prevAppWindowWent() const override;
     [[nodiscard]] bool prevAppIsKeynote() const override;
     [[nodiscard]] std::unique_ptr<QWidget> makeStatusBarIconDescription() override;
+    [[nodiscard]] QList<QRectF> toolBarFrames() const override;
 
     // FoundationShell: save panels
     void beginSaveOperation() override;

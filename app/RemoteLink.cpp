@@ -9,11 +9,11 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "foundation/StatusItemAnchor.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
-#include "platform/StatusItem.h"
 #include "platform/UndoManager.h"
 #include "remote/MRKOConPopover.h"
 #include "remote/MRKOPositionController.h"
@@ -226,16 +226,15 @@ void RemoteLink::didFindDevice(const QVariantMap &userInfo)
         popover.showRelativeToRectOfViewPreferredEdge(offerAnchorInCanvas(*canvas), canvas, platform::RectEdge::MaxY);
         return;
     }
-    platform::StatusItem *item = platform::services().statusItem.get();
-    popover.showRelativeToScreenRectPreferredEdge(item ? item->geometry() : QRectF(), platform::RectEdge::MaxY);
+    popover.showRelativeToScreenRectPreferredEdge(statusItemAnchor(popover.popover().contentSize()),
+                                                  platform::RectEdge::MaxY);
 }
 
 QRectF RemoteLink::offerAnchorInCanvas(const MRKODraw &canvas)
 {
-    // The tray icon in the canvas's points (y up); without a tray, the overlay's top right corner, where the offer
-    // stands beside no icon.
-    platform::StatusItem *item = platform::services().statusItem.get();
-    const QRectF anchor = item ? item->geometry() : QRectF();
+    // The tray icon, or what stands in for it, in the canvas's points (y up); without a screen, the overlay's top
+    // right corner.
+    const QRectF anchor = statusItemAnchor(MRKOConPopover::sharedPopover().popover().contentSize());
     if (anchor.isEmpty())
         return QRectF(canvas.width() - 1, canvas.height() - 1, 1, 1);
     const QRect qt = platform::qtFromFrame(anchor);

@@ -4,6 +4,7 @@
 #include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
+#include "foundation/StatusItemAnchor.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
@@ -318,9 +319,10 @@ void FirstTimeTips::statusBarIndicationToolTip()
                 return foundationShell().makeStatusBarIconDescription();
             };
             (void)presentTip(key, content, [](platform::Popover &popover) {
-                // At the tray icon when the tray tells where it is, else at the pointer.
+                // At the tray icon; by the panel at the tray's end where the tray keeps the icon's place to itself;
+                // at the pointer without a tray.
                 platform::StatusItem *item = platform::services().statusItem.get();
-                const QRectF icon = item ? item->geometry() : QRectF();
+                const QRectF icon = item && item->isAvailable() ? statusItemAnchor(popover.contentSize()) : QRectF();
                 popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
                 if (!item)
                     return;

@@ -2,6 +2,8 @@
 
 #include "foundation/ShellSlot.h"
 
+#include <QList>
+#include <QRectF>
 #include <QtGlobal>
 
 #include <memory>
@@ -51,6 +53,8 @@ public:
     virtual void endSaveOperation() {}
     /// The status icon's explanation that its first-time tip shows; null without a shell.
     [[nodiscard]] virtual std::unique_ptr<QWidget> makeStatusBarIconDescription();
+    /// The frames of the tool bars on screen, in global points (y up): what a window by the status item keeps clear of.
+    [[nodiscard]] virtual QList<QRectF> toolBarFrames() const { return {}; }
 };
 
 /// How far our floating windows stand above the overlays' level (keepAbove): the caption of a lower third over the

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -19,6 +21,14 @@ public:
     void pressed(QPointF pointer) { m_pressedAt = pointer; }
     /// `trayFrame` when the tray tells it; else the square of an icon around the last press; else empty.
     [[nodiscard]] QRectF frame(const QRectF &trayFrame) const;
+
+    /// What a window of `size` that belongs by the item stands beside while the item's place is not known: a stretch
+    /// of the panel as wide as the window, at the end where trays sit (the right end of a panel along the top or the
+    /// bottom of `screen`, whose work area `workArea` leaves it out; without one, the top edge of the work area),
+    /// moved along the panel until the window beside it, on the work area's side, is under none of `toolBars`. All in
+    /// global points, y up.
+    [[nodiscard]] static QRectF standIn(const QRectF &screen, const QRectF &workArea, const QList<QRectF> &toolBars,
+                                        QSizeF size);
 
 private:
     std::optional<QPointF> m_pressedAt;

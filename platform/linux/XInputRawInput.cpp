@@ -14,7 +14,6 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -240,12 +239,14 @@ void XInputRawInput::readEventsSoon()
 
 void XInputRawInput::readEvents()
 {
-    std::optional<xcb_timestamp_t> motion; // of the last motion not yet delivered
+    // The time of the last motion not yet delivered, if any. Not an optional: gcc takes its payload for uninitialised.
+    xcb_timestamp_t motion = 0;
+    bool motionPending = false;
     const auto deliverMotion = [&] {
-        if (!motion)
+        if (!motionPending)
             return;
-        d->eventTime = *motion;
-        motion.reset();
+        d->eventTime = motion;
+        motionPending = false;
         moved();
     };
     while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
@@ -280,6 +281,7 @@ void XInputRawInput::readEvents()
         }
         case XCB_INPUT_RAW_MOTION:
             motion = reinterpret_cast<const xcb_input_raw_motion_event_t *>(event.get())->time;
+            motionPending = true;
             break;
         default:
             break;

@@ -1,8 +1,8 @@
 // The bytes that finished drawings turn into: layer archives, snapshots, PSD and PNG files, composites, hit tests
 // and what the screen shows. Each figure is a digest of what the program made when these drawings were first
 // recorded, so any change in how drawings are held shows up here as a changed digest. Where Qt's PNG writer lays out
-// the bytes (a layer's contents, the PNG export), the digest is of what a reader gets back: the compressed stream
-// differs between zlib builds and CPUs while the pixels do not.
+// the bytes (a layer's contents, the PNG export), the digest is of the premultiplied pixels a reader gets back: the
+// compressed stream differs between zlib builds, and the straight colours between CPUs, while those pixels do not.
 #include "canvas/CanvasUndo.h"
 #include "canvas/MRKODissolveMode.h"
 #include "foundation/LiveSettings.h"
@@ -46,6 +46,24 @@ QByteArray imageBytes(const QImage &image)
     return bytes;
 }
 
+/// A decoded PNG's pixels premultiplied with exact rounding. Qt's writer takes premultiplied pixels apart with the
+/// CPU's reciprocal instructions, which differ in the last bits between processors and so may round a straight colour
+/// either way where it falls half-way; premultiplying again gives the same pixel from either, the one written.
+QImage premultipliedExactly(const QImage &decoded)
+{
+    QImage image = decoded.convertToFormat(QImage::Format_RGBA8888); // straight colours, bytes R, G, B, A
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *pixel = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, pixel += 4) {
+            const uint alpha = pixel[3];
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = uchar((pixel[c] * alpha + 127) / 255);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    return image;
+}
+
 QByteArray readBack(const QVariant &value);
 
 /// A PNG as its decoded pixels and what else a reader gets from it, a property list as its keys and values (nested
@@ -60,7 +78,7 @@ QByteArray readBackData(const QByteArray &data)
         for (const QString &key : image.textKeys())
             text += key.toUtf8() + '=' + image.text(key).toUtf8() + ';';
         return "png(" + QByteArray::number(image.dotsPerMeterX()) + ',' + QByteArray::number(image.dotsPerMeterY()) +
-               ',' + text + ',' + QByteArray::fromStdString(digest(imageBytes(image))) + ')';
+               ',' + text + ',' + QByteArray::fromStdString(digest(imageBytes(premultipliedExactly(image)))) + ')';
     }
     if (data.startsWith("bplist")) {
         const platform::PropertyList::Parsed parsed = platform::PropertyList::parse(data);
@@ -277,42 +295,42 @@ TEST_F(StoredDrawingsTest, DrawingsAreStoredReadAndShownByteForByteAsRecorded)
     }
 
     const std::map<std::string, std::string> recorded = {
-        {"x1.composite", "e18b4b8b3d9e1c1b"},     {"x1.layer0.archive", "a5e050422eae761e"},
+        {"x1.composite", "e18b4b8b3d9e1c1b"},     {"x1.layer0.archive", "6b59d455fb38e55f"},
         {"x1.layer0.frame", "-6 -5 531 391"},     {"x1.layer0.hits", "217741a0ff00a22c"},
-        {"x1.layer0.pixels", "e3fb6bf1fde03ad2"}, {"x1.layer1.archive", "4c2d7a4b267645df"},
+        {"x1.layer0.pixels", "e3fb6bf1fde03ad2"}, {"x1.layer1.archive", "99a0ef57588833a0"},
         {"x1.layer1.frame", "32 182 306 126"},    {"x1.layer1.hits", "315a2789e42f39d0"},
-        {"x1.layer1.pixels", "feebe6b2c10a6473"}, {"x1.layer2.archive", "2ac5cf7fab503659"},
+        {"x1.layer1.pixels", "feebe6b2c10a6473"}, {"x1.layer2.archive", "4f105ad8444e77e9"},
         {"x1.layer2.frame", "296 49 128 105"},    {"x1.layer2.hits", "fdacf27ed34010e6"},
-        {"x1.layer2.pixels", "ef7e4442d70ce953"}, {"x1.layer3.archive", "00b01c4c08892e6a"},
+        {"x1.layer2.pixels", "ef7e4442d70ce953"}, {"x1.layer3.archive", "7833c97721b1c263"},
         {"x1.layer3.frame", "70 326 15 15"},      {"x1.layer3.hits", "349cd58f37beea76"},
-        {"x1.layer3.pixels", "42951d9c67fb6edb"}, {"x1.layer4.archive", "e3d74475e536c086"},
+        {"x1.layer3.pixels", "42951d9c67fb6edb"}, {"x1.layer4.archive", "55f09bb726f17556"},
         {"x1.layer4.frame", "442 42 66 316"},     {"x1.layer4.hits", "0b1fcb73424b98fb"},
-        {"x1.layer4.pixels", "c9d8b008602509e3"}, {"x1.layer5.archive", "c8322b7df83ec38b"},
+        {"x1.layer4.pixels", "c9d8b008602509e3"}, {"x1.layer5.archive", "e112a68d0e36a962"},
         {"x1.layer5.frame", "132 94 176 34"},     {"x1.layer5.hits", "5780f58a94085331"},
-        {"x1.layer5.pixels", "1806e164d509f45f"}, {"x1.layer6.archive", "96f68ec33502978c"},
+        {"x1.layer5.pixels", "1806e164d509f45f"}, {"x1.layer6.archive", "7f946ae5ccbf35d0"},
         {"x1.layer6.frame", "-3 -3 526 386"},     {"x1.layer6.hits", "a5251bfe38e73e0f"},
-        {"x1.layer6.pixels", "bd3075ecffbda7c8"}, {"x1.png", "ecd88c82b7583363"},
+        {"x1.layer6.pixels", "bd3075ecffbda7c8"}, {"x1.png", "294cf90b7468a788"},
         {"x1.psd", "c4017918ec104644"},           {"x1.screen", "feca5e8973d87784"},
-        {"x1.screenPart", "8b5fb3a5b301cfec"},    {"x1.snapshot", "987ef032704f3c34"},
-        {"x1.snapshotImage", "6bf462beb896b564"}, {"x1.snapshotReadBack", "4964a3bb1bb20848"},
-        {"x2.composite", "13a3f4bef750189d"},     {"x2.layer0.archive", "0c8792233654da56"},
+        {"x1.screenPart", "8b5fb3a5b301cfec"},    {"x1.snapshot", "1fe4f321137e1cad"},
+        {"x1.snapshotImage", "6bf462beb896b564"}, {"x1.snapshotReadBack", "a90a1769266d0b86"},
+        {"x2.composite", "13a3f4bef750189d"},     {"x2.layer0.archive", "69827674e3904165"},
         {"x2.layer0.frame", "-6 -5 531 391"},     {"x2.layer0.hits", "9975cd8f53c34c49"},
-        {"x2.layer0.pixels", "34859b73d05562c8"}, {"x2.layer1.archive", "b721d3c4314969c8"},
+        {"x2.layer0.pixels", "34859b73d05562c8"}, {"x2.layer1.archive", "e598ea7814548e28"},
         {"x2.layer1.frame", "32 182 306 126"},    {"x2.layer1.hits", "47adfa2a3c3d6afa"},
-        {"x2.layer1.pixels", "ef197cf60d0d98ca"}, {"x2.layer2.archive", "09ae730cff519139"},
+        {"x2.layer1.pixels", "ef197cf60d0d98ca"}, {"x2.layer2.archive", "711d07da5f75c81c"},
         {"x2.layer2.frame", "296 49 128 105"},    {"x2.layer2.hits", "81c00ab10dda3106"},
-        {"x2.layer2.pixels", "6f734576bc00a07e"}, {"x2.layer3.archive", "29e43ea811091ae2"},
+        {"x2.layer2.pixels", "6f734576bc00a07e"}, {"x2.layer3.archive", "23b90a593266821b"},
         {"x2.layer3.frame", "70 326 15 15"},      {"x2.layer3.hits", "45211345b821fbdd"},
-        {"x2.layer3.pixels", "3d41c0b207beb10b"}, {"x2.layer4.archive", "b7f7c1d81727c760"},
+        {"x2.layer3.pixels", "3d41c0b207beb10b"}, {"x2.layer4.archive", "940947681d089c0a"},
         {"x2.layer4.frame", "442 42 66 316"},     {"x2.layer4.hits", "3547c4b230de0b52"},
-        {"x2.layer4.pixels", "61e7b37ccb750c56"}, {"x2.layer5.archive", "e2fb5faef5451276"},
+        {"x2.layer4.pixels", "61e7b37ccb750c56"}, {"x2.layer5.archive", "8a1f236eda938d91"},
         {"x2.layer5.frame", "132 94 176 34"},     {"x2.layer5.hits", "95bccb7a475ad8ba"},
-        {"x2.layer5.pixels", "26ed17a4340c5ef0"}, {"x2.layer6.archive", "c6aa3651458237dc"},
+        {"x2.layer5.pixels", "26ed17a4340c5ef0"}, {"x2.layer6.archive", "9c5f77fce23446d8"},
         {"x2.layer6.frame", "-3 -3 526 386"},     {"x2.layer6.hits", "61ef0ee4c7dace87"},
-        {"x2.layer6.pixels", "122c720c59c80edb"}, {"x2.png", "df8ea0db1b90b234"},
+        {"x2.layer6.pixels", "122c720c59c80edb"}, {"x2.png", "1fe8176a5d14f509"},
         {"x2.psd", "2d573a81a188f3d6"},           {"x2.screen", "ccd0be0e1bdfced2"},
-        {"x2.screenPart", "a6d95c5d600e43b3"},    {"x2.snapshot", "767e61ffb7c98db7"},
-        {"x2.snapshotImage", "4615c8e704a420a4"}, {"x2.snapshotReadBack", "767e61ffb7c98db7"},
+        {"x2.screenPart", "a6d95c5d600e43b3"},    {"x2.snapshot", "b0129f4d1f448694"},
+        {"x2.snapshotImage", "4615c8e704a420a4"}, {"x2.snapshotReadBack", "b0129f4d1f448694"},
     };
     for (const auto &[name, value] : actual) {
         const auto found = recorded.find(name);

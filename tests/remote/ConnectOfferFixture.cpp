@@ -2,6 +2,7 @@
 
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
+#include "tests/support/DesktopPanel.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
@@ -13,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 void KeyWindow::keyPressEvent(QKeyEvent *event)
 {
@@ -42,7 +45,8 @@ void ConnectOfferFixture::SetUp()
 
     ASSERT_TRUE(m_bus.isRunning());
     QProcessEnvironment environment = testDaemonEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    if (!m_onDisplayBus)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     m_inkora.setProcessEnvironment(environment);
     m_inkora.setProcessChannelMode(QProcess::MergedChannels);
     m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
@@ -61,6 +65,8 @@ void ConnectOfferFixture::TearDown()
         m_advertisement.kill();
         m_advertisement.waitForFinished(10000);
     }
+    if (m_onDisplayBus)
+        endHelperOnSessionBus();
     if (HasFailure())
         ADD_FAILURE() << "the program said: " << output().constData();
     InkoraFixture::TearDown();
@@ -217,4 +223,42 @@ void ConnectOfferFixture::expectAnOfferStandingAsTheOverlayShowsGoesOverItAndCon
     ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
     EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
     EXPECT_TRUE(overlayVisible()) << "the click on the offer hid the overlay";
+}
+
+void ConnectOfferFixture::expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheToolBar()
+{
+    ASSERT_TRUE(waitFor([&] { return panelTrayHostsItemOf(m_inkora.processId()); }, 60000))
+        << "the panel's tray hosts the program's item";
+    const QRect area = workArea();
+    ASSERT_GT(area.top(), 0) << "the panel stands along the top";
+    const auto byThePanel = [&](const QRect &frame) {
+        return std::abs(frame.top() - area.top()) <= 1 && frame.right() >= area.right() - 1 - frame.width() / 2;
+    };
+    QRect hidden;
+    ASSERT_TRUE(whileOffered([&](const XcbWindowProbe::Window &shown) {
+        hidden = shown.geometry;
+        return true;
+    }));
+    EXPECT_TRUE(byThePanel(hidden)) << "with the overlay hidden, at " << hidden.x() << "," << hidden.y()
+                                    << " in a work area from " << area.x() << "," << area.y();
+
+    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
+    QRect toolBar;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+                if (window.geometry.size() == QSize(60, 446))
+                    toolBar = window.geometry;
+            }
+            return !toolBar.isNull();
+        },
+        20000))
+        << "the tool bar shows";
+    QRect over;
+    ASSERT_TRUE(whileOffered([&](const XcbWindowProbe::Window &shown) {
+        over = shown.geometry;
+        return offerOverOverlay();
+    })) << "the offer stands over the overlay";
+    EXPECT_TRUE(byThePanel(over)) << "with the overlay shown, at " << over.x() << "," << over.y();
+    EXPECT_FALSE(over.intersects(toolBar)) << "under the tool bar at " << toolBar.x() << "," << toolBar.y();
 }

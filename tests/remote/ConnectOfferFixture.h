@@ -42,6 +42,13 @@ protected:
     /// An offer that stands as the presenter shows the overlay goes over it: a click on it gives it the keyboard, and
     /// Return connects.
     void expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects();
+    /// With the overlay hidden and then shown, the offer stands by the panel along the top at its right end, where
+    /// the panel's tray keeps the status item, and not under the tool bar.
+    void expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheToolBar();
+
+    /// Whether the program runs on the display's own session bus, where the desktop's panel hosts its status item,
+    /// instead of a bus of its own. Set before SetUp.
+    bool m_onDisplayBus = false;
 
 private:
     QByteArray output();
