@@ -3,6 +3,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Alerts.h"
+#include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "snapshots/BinFileWork.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -71,7 +72,11 @@ void MRKOPersistentTrash::resetShared()
 MRKOPersistentTrash::MRKOPersistentTrash()
 {
     loadData();
-    resumeKeptMoves();
+    // Once the bin stands: the moves reach for the roll, which may be the one making the bin.
+    platform::DispatchQueue::main().async([] {
+        if (s_sharedSlot && *s_sharedSlot)
+            (*s_sharedSlot)->resumeKeptMoves();
+    });
 }
 
 MRKOPersistentTrash::~MRKOPersistentTrash() = default;
