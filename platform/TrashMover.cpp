@@ -39,8 +39,8 @@ bool writeAll(int fd, const QByteArray &bytes, int flags = 0)
     qsizetype done = 0;
     while (done < bytes.size()) {
         const size_t left = size_t(bytes.size() - done);
-        const ssize_t n = flags ? ::send(fd, bytes.constData() + done, left, flags)
-                                : ::write(fd, bytes.constData() + done, left);
+        const ssize_t n =
+            flags ? ::send(fd, bytes.constData() + done, left, flags) : ::write(fd, bytes.constData() + done, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -63,8 +63,8 @@ bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_
         }
         int timeout = -1;
         if (!waitForEver) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             timeout = int(std::min<qint64>(left.count(), 60000));
@@ -182,7 +182,7 @@ std::optional<TrashMove> TrashMover::move(const QString &path, const QString &na
     TrashMove answer;
     const int outcome = fields.value(0).toInt();
     answer.outcome = outcome >= 0 && outcome <= int(TrashMove::Outcome::Refused) ? TrashMove::Outcome(outcome)
-                                                                                : TrashMove::Outcome::Refused;
+                                                                                 : TrashMove::Outcome::Refused;
     answer.trashedPath = text(fields.value(1));
     answer.failure = text(fields.value(2));
     return answer;
@@ -197,8 +197,8 @@ int TrashMover::runIfAsked(int argc, char **argv)
     while (readLine(STDIN_FILENO, buffer, &line, {}, true)) {
         const QList<QByteArray> fields = line.split(' ');
         const TrashMove done = TrashMove::move(text(fields.value(0)), text(fields.value(1)));
-        const QByteArray answer = QByteArray::number(int(done.outcome)) + ' ' + field(done.trashedPath) + ' ' +
-                                  field(done.failure) + '\n';
+        const QByteArray answer =
+            QByteArray::number(int(done.outcome)) + ' ' + field(done.trashedPath) + ' ' + field(done.failure) + '\n';
         if (!writeAll(STDOUT_FILENO, answer))
             return 1;
     }

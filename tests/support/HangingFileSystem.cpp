@@ -24,13 +24,13 @@ HangingFileSystem::HangingFileSystem(const QString &mountPoint) : m_mountPoint(m
         m_failure = QStringLiteral("/dev/fuse cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=" +
-                               QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid()) +
-                               ",allow_other";
+    const QByteArray options = "fd=" + QByteArray::number(m_fd) +
+                               ",rootmode=40000,user_id=" + QByteArray::number(::getuid()) +
+                               ",group_id=" + QByteArray::number(::getgid()) + ",allow_other";
     if (::mount("inkora-hanging", QFile::encodeName(mountPoint).constData(), "fuse", MS_NOSUID | MS_NODEV,
                 options.constData()) != 0) {
-        m_failure = QStringLiteral("no FUSE mount at %1 (%2)")
-                        .arg(mountPoint, QString::fromLocal8Bit(std::strerror(errno)));
+        m_failure =
+            QStringLiteral("no FUSE mount at %1 (%2)").arg(mountPoint, QString::fromLocal8Bit(std::strerror(errno)));
         ::close(m_fd);
         m_fd = -1;
         return;
