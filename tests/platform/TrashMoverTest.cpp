@@ -36,8 +36,8 @@ TEST_F(TrashMoverTest, TheChildMovesIntoTheTrashAndTellsARefusal)
     const QString first = makeFile(QStringLiteral("a.iksnapshot"));
     const QString second = makeFile(QStringLiteral("b.iksnapshot"));
 
-    const std::optional<platform::TrashMove> moved = mover.move(first, QStringLiteral("Board.iksnapshot"),
-                                                                std::chrono::seconds(30));
+    const std::optional<platform::TrashMove> moved =
+        mover.move(first, QStringLiteral("Board.iksnapshot"), std::chrono::seconds(30));
     ASSERT_TRUE(moved.has_value());
     EXPECT_TRUE(moved->isMoved()) << qPrintable(moved->failure);
     EXPECT_EQ(moved->trashedPath, trash() + QStringLiteral("/files/Board.iksnapshot"));
