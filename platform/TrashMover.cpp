@@ -50,10 +50,10 @@ bool writeAll(int fd, const QByteArray &bytes, int flags = 0)
     return true;
 }
 
-/// Reads up to the end of a line into `buffer`; false at the end of the input, or when `deadline` passes first
-/// unless `waitForEver`.
+/// Reads up to the end of a line into `buffer`; false at the end of the input, or, with `timedOut` set, when
+/// `deadline` passes first unless `waitForEver`.
 bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_clock::time_point deadline,
-              bool waitForEver)
+              bool waitForEver, bool *timedOut = nullptr)
 {
     for (;;) {
         if (const qsizetype end = buffer.indexOf('\n'); end >= 0) {
@@ -63,10 +63,12 @@ bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_
         }
         int timeout = -1;
         if (!waitForEver) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                if (timedOut)
+                    *timedOut = true;
                 return false;
+            }
             timeout = int(std::min<qint64>(left.count(), 60000));
         }
         pollfd ready{fd, POLLIN, 0};
@@ -143,16 +145,19 @@ void TrashMover::stop()
         return;
     ::close(m_link); // a mover that is not stuck ends at the end of its input
     m_link = -1;
-    if (m_stuck) {
-        // Killed, and left: it ends only once the file system answers, which nothing here waits for.
-        ::kill(m_child, SIGKILL);
-        if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
-            const std::lock_guard lock(s_leftMutex);
-            s_left.push_back(m_child);
+    // One that is not stuck ends at once; one that does not is killed and left: it ends only once the file system
+    // answers, which nothing here waits for.
+    for (int tries = 0; !m_stuck && tries < 100; ++tries) {
+        if (::waitpid(m_child, nullptr, WNOHANG) != 0) {
+            m_child = -1;
+            return;
         }
-    } else {
-        while (::waitpid(m_child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        ::usleep(10000);
+    }
+    ::kill(m_child, SIGKILL);
+    if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+        const std::lock_guard lock(s_leftMutex);
+        s_left.push_back(m_child);
     }
     m_child = -1;
 }
@@ -169,8 +174,9 @@ std::optional<TrashMove> TrashMover::move(const QString &path, const QString &na
     const bool asked = writeAll(m_link, field(path) + ' ' + field(name) + '\n', MSG_NOSIGNAL);
     QByteArray buffer;
     QByteArray line;
-    if (!asked || !readLine(m_link, buffer, &line, deadline, false)) {
-        m_stuck = std::chrono::steady_clock::now() >= deadline;
+    bool timedOut = false;
+    if (!asked || !readLine(m_link, buffer, &line, deadline, false, &timedOut)) {
+        m_stuck = timedOut;
         if (m_stuck)
             return std::nullopt;
         stop();
