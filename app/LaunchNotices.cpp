@@ -9,10 +9,10 @@
 #include "platform/PropertyList.h"
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
+#include "snapshots/SetAside.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QVariantList>
 #include <QVariantMap>
@@ -161,7 +161,12 @@ void LaunchNotices::presentAtLaunch()
         (void)defaults.flush();
     }
     const QString keptFile = keptFilePath();
-    if (!keptFile.isEmpty() && QFileInfo::exists(keptFile)) {
+    const platform::RegularFile there =
+        keptFile.isEmpty() ? platform::RegularFile() : platform::RegularFile::probe(keptFile);
+    if (there.outcome == platform::RegularFile::Outcome::NotAFile) {
+        // Not ours to remove: moved aside, as the other things in a file's place are.
+        (void)setAside(QStringLiteral("LaunchNotices"), keptFile, there.refusal());
+    } else if (there.outcome != platform::RegularFile::Outcome::Missing) {
         kept += readKeptFile(keptFile);
         QFile::remove(keptFile);
     }

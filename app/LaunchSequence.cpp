@@ -423,8 +423,10 @@ LaunchSequence::TerminateReply LaunchSequence::applicationShouldTerminate()
         return TerminateReply::Now;
     if (!MRKOPersistentData::sharedData().applicationShouldTerminate())
         return TerminateReply::Cancel;
-    return MRKOPersistentTrash::sharedTrash().applicationShouldTerminate() ? TerminateReply::Now
-                                                                           : TerminateReply::Cancel;
+    if (MRKOPersistentTrash::sharedTrash().applicationShouldTerminate())
+        return TerminateReply::Now;
+    MRKOPersistentData::sharedData().quitCancelled();
+    return TerminateReply::Cancel;
 }
 
 void LaunchSequence::terminate()

@@ -7,6 +7,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
+#include "platform/TrashMover.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/LinuxServices.h"
 #include "snapshots/MRKOSnapshotDoc.h"
@@ -21,6 +22,9 @@
 
 int main(int argc, char *argv[])
 {
+    // A child of the program's own that moves files into a trash that may stop answering; nothing else starts.
+    if (const int moved = platform::TrashMover::runIfAsked(argc, argv); moved >= 0)
+        return moved;
     // Needs no display: an installed copy can be asked what it is from anywhere.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("Inkora %s\n", qPrintable(MRKOUtils::appVersion()));

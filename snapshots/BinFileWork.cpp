@@ -2,15 +2,19 @@
 
 #include "foundation/InkoraLog.h"
 #include "platform/Dispatch.h"
+#include "platform/TrashMover.h"
 #include "snapshots/RefusedTrashMoves.h"
 #include "snapshots/Sequence.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace inkora {
 
 namespace {
 BinFileWork *s_made = nullptr; // main thread only
+constexpr qsizetype kDropsAtOnce = 256;
+constexpr std::chrono::milliseconds kDropsWithin{250};
 } // namespace
 
 BinFileWork &BinFileWork::shared()
@@ -48,20 +52,36 @@ void BinFileWork::carryOut(std::vector<RemovedShotFiles::Removal> removals,
     const quint64 batch = ++m_batches;
     if (!records.empty())
         m_records[batch] = std::move(records);
-    async([this, batch, removals = std::move(removals)](const std::function<bool()> &givenUp) {
-        Refused refused{batch, {}, {}};
+    const bool recordsKept = std::any_of(removals.begin(), removals.end(),
+                                         [](const RemovedShotFiles::Removal &removal) { return removal.recordKept; });
+    async([this, batch, recordsKept, removals = std::move(removals)](const std::function<bool()> &givenUp) {
+        Refused refused{batch, {}, {}, recordsKept, {}};
+        platform::TrashMover mover; // its child starts with the first move to the trash
+        // Soon after each is done, so that a file the user takes back out of the desktop's trash does not go there
+        // again; yet in batches: each drop writes the whole list again, under a lock the main thread takes too.
+        QStringList done;
+        auto lastDrop = std::chrono::steady_clock::now();
+        const auto dropDone = [&] {
+            RemovedShotFiles::drop(std::exchange(done, {}));
+            lastDrop = std::chrono::steady_clock::now();
+        };
         for (const RemovedShotFiles::Removal &removal : removals) {
             if (givenUp())
                 break; // still listed: the next start finishes it
-            const RemovedShotFiles::Outcome outcome = RemovedShotFiles::carryOut(removal);
+            const RemovedShotFiles::Outcome outcome = RemovedShotFiles::carryOut(removal, &mover);
             if (outcome.kind == RemovedShotFiles::Outcome::Kind::Done) {
-                // At once: a file the user takes back out of the desktop's trash must not go there again.
-                RemovedShotFiles::drop(removal.path);
-            } else if (outcome.kind == RemovedShotFiles::Outcome::Kind::Refused) {
+                if (recordsKept)
+                    refused.done.append(removal.path);
+                done.append(removal.path);
+                if (done.size() >= kDropsAtOnce || std::chrono::steady_clock::now() - lastDrop >= kDropsWithin)
+                    dropDone();
+            } else if (outcome.kind == RemovedShotFiles::Outcome::Kind::Refused ||
+                       outcome.kind == RemovedShotFiles::Outcome::Kind::NotDone) {
                 refused.removals.push_back(removal);
                 refused.outcomes.push_back(outcome);
             }
         }
+        dropDone();
         handBack(std::move(refused));
     });
 }
@@ -83,20 +103,45 @@ void BinFileWork::takeBackRefused()
         batches.swap(m_refused);
     }
     std::vector<RefusedTrashMoves::Refusal> refusals;
+    std::vector<RefusedTrashMoves::Refusal> notDone;
     std::vector<std::shared_ptr<Sequence>> records;
+    std::vector<std::shared_ptr<Sequence>> keptRecords;
+    std::vector<RefusedTrashMoves::Refusal> keptRefusals;
+    QStringList keptDone;
     for (const Refused &batch : batches) {
-        if (const auto held = m_records.find(batch.batch); held != m_records.end()) {
-            records.insert(records.end(), held->second.begin(), held->second.end());
-            m_records.erase(held);
+        std::vector<std::shared_ptr<Sequence>> held;
+        if (const auto found = m_records.find(batch.batch); found != m_records.end()) {
+            held = std::move(found->second);
+            m_records.erase(found);
         }
         for (size_t i = 0; i < batch.removals.size(); ++i) {
-            refusals.push_back(
-                {batch.removals[i].path, batch.outcomes[i].file, batch.removals[i].trashName, batch.outcomes[i].why});
+            const RefusedTrashMoves::Refusal refusal{
+                batch.removals[i].path, batch.outcomes[i].file, batch.removals[i].trashName, batch.outcomes[i].why,
+                batch.outcomes[i].kind == RemovedShotFiles::Outcome::Kind::NotDone};
+            if (batch.recordsKept)
+                keptRefusals.push_back(refusal);
+            else if (batch.outcomes[i].kind == RemovedShotFiles::Outcome::Kind::NotDone)
+                notDone.push_back(refusal); // its file stays listed; the next start tries again
+            else
+                refusals.push_back(refusal);
+        }
+        if (batch.recordsKept) {
+            keptRecords.insert(keptRecords.end(), held.begin(), held.end());
+            keptDone.append(batch.done);
+        } else {
+            records.insert(records.end(), held.begin(), held.end());
         }
     }
     // Told once for all that came back together.
     if (!refusals.empty())
         RefusedTrashMoves::takeBack(refusals, records);
+    if (!keptRecords.empty())
+        RefusedTrashMoves::finish(keptRecords, keptDone, keptRefusals);
+    if (!notDone.empty())
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral("BinFileWork: %1 shot files are not in the trash yet (%2); the next start tries again")
+                   .arg(notDone.size())
+                   .arg(notDone.front().why);
 }
 
 void BinFileWork::wait()

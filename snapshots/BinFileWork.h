@@ -2,6 +2,7 @@
 
 #include "snapshots/RemovedShotFiles.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -36,9 +37,11 @@ public:
 
     /// Runs the work after the work asked for before it.
     void async(Work work);
-    /// Carries out the listed removals in order, each dropped from the list as soon as it is done. Those the trash
+    /// Carries out the listed removals in order, each dropped from the list soon after it is done. Those the trash
     /// refuses go back into Recently Deleted, as `records` (the bin's sequences the files belonged to) held them, or
-    /// made from the files themselves.
+    /// made from the files themselves. Moves whose records the bin kept (`recordKept`) are handed to the bin once
+    /// over, with what became of each. Moves to the trash run in a child process (platform::TrashMover): one the
+    /// trash does not answer within its bound stays listed, as do the moves after it.
     void carryOut(std::vector<RemovedShotFiles::Removal> removals, std::vector<std::shared_ptr<Sequence>> records = {});
     /// Waits until the work asked for so far has run, and what it left to the main thread.
     void wait();
@@ -51,11 +54,15 @@ public:
     static void finishAtQuit(std::chrono::steady_clock::time_point deadline);
 
 private:
+    /// What became of a batch's removals that did not simply go: refused, or not answered in time; and, for a batch
+    /// whose records the bin kept, the files that went.
     struct Refused
     {
         quint64 batch = 0;
         std::vector<RemovedShotFiles::Removal> removals;
         std::vector<RemovedShotFiles::Outcome> outcomes;
+        bool recordsKept = false;
+        QStringList done;
     };
 
     BinFileWork();

@@ -15,6 +15,7 @@
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/OrphanShotFiles.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/ShotsKeptAtQuit.h"
 #include "snapshots/SnapInfo.h"
@@ -308,15 +309,37 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
         unwritten->kept = unwritten->kept || outcome.kept;
         return; // the user was told the first time
     }
-    m_unwritten.push_back({info, pending.snapshot, pending.path, outcome.failure, outcome.kept});
-    const QString cause = outcome.failure.isEmpty() ? QString() : outcome.failure + QStringLiteral(". ");
+    if (m_savedAtQuit) {
+        // A try that outlived the quit's save: the quit has counted the shot, and its kept copy waits for the next
+        // start, as those of the others do.
+        if (outcome.kept)
+            qCInfo(lcSnapshots).noquote() << QStringLiteral("saveAtQuit: \"%1\" stays kept in %2 until the next start")
+                                                 .arg(info->name(), inkora::ShotsKeptAtQuit::folder());
+        else
+            qCWarning(lcSnapshots).noquote()
+                << QStringLiteral("saveAtQuit: \"%1\" cannot be kept either; it is lost").arg(info->name());
+        return;
+    }
+    m_unwritten.push_back({info, pending.snapshot, pending.path, outcome.failure, outcome.kept, !m_quitAsked});
+    if (m_quitAsked) {
+        // The quit asks about unsaved shots, or is going ahead: an alert of its own would stand over the question
+        // or hold the quit up. A cancelled quit tells it.
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("addSnapshot: \"%1\" is not told while the program quits").arg(info->name());
+        return;
+    }
+    tellUnwritten(m_unwritten.back());
+}
+
+void MRKOPersistentData::tellUnwritten(const UnwrittenShot &shot)
+{
+    const QString cause = shot.failure.isEmpty() ? QString() : shot.failure + QStringLiteral(". ");
     platform::services().alerts->runModal(
-        {QStringLiteral("The snapshot “%1” could not be saved.").arg(info->name()),
-         cause + (outcome.kept
-                      ? QStringLiteral("It is kept in “%1” and saved as soon as it can be written, by this "
-                                       "run of Inkora or the next.")
-                            .arg(inkora::ShotsKeptAtQuit::folder())
-                      : QStringLiteral("It is kept while Inkora runs and saved as soon as it can be written.")),
+        {QStringLiteral("The snapshot “%1” could not be saved.").arg(shot.info->name()),
+         cause + (shot.kept ? QStringLiteral("It is kept in “%1” and saved as soon as it can be written, by this "
+                                             "run of Inkora or the next.")
+                                  .arg(inkora::ShotsKeptAtQuit::folder())
+                            : QStringLiteral("It is kept while Inkora runs and saved as soon as it can be written.")),
          {QStringLiteral("OK")}});
 }
 
@@ -481,19 +504,35 @@ bool MRKOPersistentData::applicationShouldTerminate()
     m_writtenAgainForQuit = false;
     writeUnwrittenFiles();
     m_writtenAgainForQuit = true;
+    m_quitAsked = true; // until cancelled: the shots failing meanwhile are counted, not told one by one
     settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
     const qsizetype kept = checkKeptCopies();
     if (!m_unwritten.empty() &&
         !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), kept, m_unwritten.back().failure,
                                              inkora::ShotsKeptAtQuit::folder())) {
-        m_writtenAgainForQuit = false;
+        quitCancelled();
         return false;
     }
     if (!inkora::storeShouldTerminate(managedObjectContext())) {
-        m_writtenAgainForQuit = false;
+        quitCancelled();
         return false;
     }
     return true;
+}
+
+void MRKOPersistentData::quitCancelled()
+{
+    if (m_savedAtQuit)
+        return;
+    m_writtenAgainForQuit = false;
+    m_quitAsked = false;
+    for (UnwrittenShot &shot : m_unwritten) {
+        if (std::exchange(shot.told, true))
+            continue;
+        // Once the quit's question is gone; its alert's loop may still be unwinding.
+        const UnwrittenShot told = shot;
+        platform::DispatchQueue::main().async([told] { tellUnwritten(told); });
+    }
 }
 
 qsizetype MRKOPersistentData::checkKeptCopies()
@@ -526,6 +565,7 @@ void MRKOPersistentData::saveAtQuit()
     if (m_takeBack)
         m_takeBack->stop(kTakeBackEndsWithin);
     const bool tried = std::exchange(m_writtenAgainForQuit, true); // from here on no save starts a try
+    m_quitAsked = true;
     (void)checkKeptCopies();
     settleWritesForQuit();
     // A shot in memory alone is tried once more, unless the user's quit has just tried: its archive is made again.
@@ -535,6 +575,7 @@ void MRKOPersistentData::saveAtQuit()
     }
     if (inkora::saveAndReport(managedObjectContext()))
         releaseSavedKeptCopies();
+    m_savedAtQuit = true;
     if (m_unwritten.empty())
         return;
     qsizetype kept = 0;
@@ -608,6 +649,9 @@ void MRKOPersistentData::takeBackShotFiles()
         },
         [this](const QString &kept) { return isKeptByThisRun(kept); });
     m_takeBack->start();
+    // Moves to the system's trash that an earlier run did not see over go on with the bin, made once the roll stands.
+    if (!inkora::RemovedShotFiles::keptMoves().empty())
+        platform::DispatchQueue::main().async([] { (void)MRKOPersistentTrash::sharedTrash(); });
 }
 
 bool MRKOPersistentData::isKeptByThisRun(const QString &kept) const

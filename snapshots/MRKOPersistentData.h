@@ -79,6 +79,9 @@ public:
     /// told how many are not, between quitting anyway and staying. Nothing waits for the writes longer than that, and
     /// no file is written again until the quit is over or cancelled.
     [[nodiscard]] bool applicationShouldTerminate();
+    /// The quit asked for is not going ahead after all: files are written again at each save, and a shot that
+    /// failed while the quit was being asked is told now.
+    void quitCancelled();
     /// As the program ends, whoever asked for it: ends the take-back of kept shots, waits only for the files that are
     /// a shot's only copy (those kept in the cache wait there for the next start), and saves. A shot that is in the
     /// cache neither is tried once more unless the user's quit just did, and is told as lost, with why, when it still
@@ -142,6 +145,7 @@ private:
         QString path;
         QString failure;   // why its last write failed
         bool kept = false; // in the cache's kept folder
+        bool told = true;  // false while a quit, which counts it, holds its alert back
     };
     /// Writes the shot's file in the background, from its kept copy when `kept`; a first failure keeps it.
     void startWrite(const std::shared_ptr<SnapInfo> &info, const std::shared_ptr<MRKOSnapshot> &snapshot,
@@ -164,6 +168,8 @@ private:
     /// At the first use: shot files that no record names come back into the roll, and the shots kept at the last
     /// run start coming back in the background.
     void takeBackShotFiles();
+    /// Tells the user that the shot's file could not be written, and where the shot waits.
+    static void tellUnwritten(const UnwrittenShot &shot);
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
@@ -174,6 +180,8 @@ private:
     std::vector<PendingWrite> m_pendingWrites;
     std::vector<UnwrittenShot> m_unwritten; // told once; written again at each save
     bool m_writtenAgainForQuit = false;     // by the user's quit, which has not been cancelled
+    bool m_quitAsked = false;               // a quit is being asked for, or goes ahead: no shot's alert shows
+    bool m_savedAtQuit = false;             // what is not written now waits in the cache for the next start
     QStringList m_keptToRelease;            // kept copies that go once the roll is saved
     std::unique_ptr<inkora::KeptShotsTakeBack> m_takeBack;
     std::function<void(const std::array<int, 2> &)> m_takenBackHandler;

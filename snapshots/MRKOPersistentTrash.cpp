@@ -3,6 +3,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Alerts.h"
+#include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "snapshots/BinFileWork.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -70,6 +72,11 @@ void MRKOPersistentTrash::resetShared()
 MRKOPersistentTrash::MRKOPersistentTrash()
 {
     loadData();
+    // Once the bin stands: the moves reach for the roll, which may be the one making the bin.
+    platform::DispatchQueue::main().async([] {
+        if (s_sharedSlot && *s_sharedSlot)
+            (*s_sharedSlot)->resumeKeptMoves();
+    });
 }
 
 MRKOPersistentTrash::~MRKOPersistentTrash() = default;
@@ -225,8 +232,13 @@ void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSe
         qCWarning(lcSnapshots) << "putSequenceBack: the roll cannot take the shot; it stays in Recently Deleted";
         return;
     }
-    for (const std::shared_ptr<SnapInfo> &info : binSequence->snapInfos().objects())
+    QStringList files;
+    for (const std::shared_ptr<SnapInfo> &info : binSequence->snapInfos().objects()) {
+        files.append(info->snapshotFileURL());
         insertInfoToExternalSequenceByAdding(*info, live, adding);
+    }
+    // A move to the trash that was not answered in time is not finished for a shot that came back.
+    inkora::RemovedShotFiles::drop(files);
     if (inkora::StoreContext *context = managedObjectContext())
         context->deleteObject(binSequence);
     std::erase(m_sequences, binSequence);
@@ -342,6 +354,13 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
         if (index < m_sequences.size())
             doomed.push_back(m_sequences[index]);
     }
+    moveSequencesToBin(doomed);
+}
+
+void MRKOPersistentTrash::moveSequencesToBin(const std::vector<std::shared_ptr<Sequence>> &doomed)
+{
+    if (doomed.empty())
+        return;
     std::set<const Sequence *> leaving;
     for (const std::shared_ptr<Sequence> &sequence : doomed)
         leaving.insert(sequence.get());
@@ -353,11 +372,12 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
         caches.folders.append(one.folders);
         for (const auto &[name, path] : snapshotFilesURLsForSequence(*sequence)) {
             if (!path.isEmpty())
-                files.push_back({path, name});
+                files.push_back({path, name, true});
         }
     }
-    // Listed before the records go: a kill must not bring the shot back into the roll. A file the trash refuses brings
-    // its shot back into the bin.
+    // Listed before the move: a kill must not bring the shot back into the roll. The records stay in the bin until
+    // the trash has taken their files (a trash on a file system that stops answering may never do so); the bin's
+    // file work hands them back once over, and the start after a kill finishes what is listed.
     (void)inkora::RemovedShotFiles::note(files);
     inkora::BinFileWork &work = inkora::BinFileWork::shared();
     work.async([files = caches.files](const auto &givenUp) {
@@ -370,7 +390,32 @@ void MRKOPersistentTrash::moveSequencesAtIndexesToBin(const std::set<size_t> &in
         if (!givenUp())
             removeFoldersIfEmpty(folders);
     });
-    forget(doomed);
+}
+
+void MRKOPersistentTrash::resumeKeptMoves()
+{
+    const std::vector<inkora::RemovedShotFiles::Removal> kept = inkora::RemovedShotFiles::keptMoves();
+    if (kept.empty())
+        return;
+    QSet<QString> listed;
+    for (const inkora::RemovedShotFiles::Removal &removal : kept)
+        listed.insert(removal.path);
+    std::vector<std::shared_ptr<Sequence>> doomed;
+    for (const std::shared_ptr<Sequence> &sequence : m_sequences) {
+        const QDir folder(sequence->folderPath());
+        const auto objects = sequence->snapInfos().objects();
+        if (std::any_of(objects.begin(), objects.end(), [&](const std::shared_ptr<SnapInfo> &info) {
+                return listed.contains(
+                    QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension)));
+            }))
+            doomed.push_back(sequence);
+    }
+    if (doomed.empty())
+        return;
+    qCInfo(lcSnapshots).noquote()
+        << QStringLiteral("MRKOPersistentTrash: %1 moves to the trash asked for in an earlier run are finished now")
+               .arg(doomed.size());
+    moveSequencesToBin(doomed);
 }
 
 bool MRKOPersistentTrash::saveAction()

@@ -61,8 +61,9 @@ public:
     void removeSequence(const std::shared_ptr<Sequence> &binSequence);
     /// With `async` NO the files are deleted before it returns.
     void removeAllSequencesAsync(bool async);
-    /// The shots' files go to the system's trash under their names; the records are removed and saved. A shot whose
-    /// file the trash refuses comes back into the bin, and the user is told.
+    /// The shots' files go to the system's trash under their names, in the background; the records stay in the bin
+    /// until the trash has taken their files, and then go, saved. A shot whose file the trash refuses, or does not
+    /// take in time, stays in the bin, and the user is told.
     void moveSequencesAtIndexesToBin(const std::set<size_t> &indexes);
 
     /// Drops the records' snapshots from the cache. Folders are listed only when no live sequence and no bin
@@ -86,6 +87,9 @@ public:
 private:
     MRKOPersistentTrash();
     void removeSequences(const std::vector<std::shared_ptr<Sequence>> &doomed, bool async);
+    void moveSequencesToBin(const std::vector<std::shared_ptr<Sequence>> &doomed);
+    /// At the first use: the moves to the system's trash that an earlier run listed and did not see over go on.
+    void resumeKeptMoves();
     void forget(const std::vector<std::shared_ptr<Sequence>> &doomed);
 
     bool m_stackMade = false;

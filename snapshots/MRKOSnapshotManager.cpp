@@ -796,6 +796,7 @@ void MRKOSnapshotManager::removeSnapshotsAtIndexes(const inkora::ItemIndexes &in
         }
         if (m_trashResponse == kTrashResponseMoveToBin) {
             trash.moveSequencesAtIndexesToBin(binIndexes);
+            removed.clear(); // shown until the trash has taken them; the bin then shows itself anew
         } else if (m_trashResponse == kTrashResponseDelete) {
             trash.removeSequencesAtIndexes(binIndexes);
         } else {

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -149,6 +150,88 @@ void RefusedTrashMoves::takeBack(const std::vector<Refusal> &refused,
                                               back.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), why);
     showBinAgain();
     (void)platform::services().alerts->presentError(told(back.size(), name, why));
+}
+
+void RefusedTrashMoves::finish(const std::vector<std::shared_ptr<Sequence>> &records, const QStringList &done,
+                               const std::vector<Refusal> &stayed)
+{
+    MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
+    StoreContext *context = bin.managedObjectContext();
+    const QSet<QString> went(done.begin(), done.end());
+    std::map<QString, const Refusal *> stays;
+    for (const Refusal &refusal : stayed)
+        stays[refusal.path] = &refusal;
+    std::vector<std::shared_ptr<Sequence>> sequences = bin.sequences();
+    QStringList refused;
+    QStringList notDone;
+    QString refusedName;
+    QString notDoneName;
+    QString refusedWhy;
+    QString notDoneWhy;
+    for (const std::shared_ptr<Sequence> &sequence : records) {
+        if (std::find(sequences.begin(), sequences.end(), sequence) == sequences.end())
+            continue; // put back meanwhile
+        const QDir folder(sequence->folderPath());
+        const std::vector<std::shared_ptr<SnapInfo>> infos = sequence->snapInfos().objects(); // changes below
+        for (const std::shared_ptr<SnapInfo> &info : infos) {
+            const QString path =
+                QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension));
+            if (went.contains(path)) {
+                if (context)
+                    context->deleteObject(info);
+                continue;
+            }
+            const auto stay = stays.find(path);
+            if (stay == stays.end())
+                continue;
+            const Refusal &refusal = *stay->second;
+            // Where it lies now: under its own name unless it could not be renamed back.
+            if (!refusal.file.isEmpty() && refusal.file != path)
+                info->setFilename(QFileInfo(refusal.file).completeBaseName());
+            (refusal.notDone ? notDone : refused).append(path);
+            (refusal.notDone ? notDoneName : refusedName) = info->name();
+            (refusal.notDone ? notDoneWhy : refusedWhy) = refusal.why;
+        }
+        if (sequence->snapInfos().objects().empty()) {
+            if (context)
+                context->deleteObject(sequence);
+            std::erase(sequences, sequence);
+        }
+    }
+    bin.setSequences(sequences);
+    if (!bin.saveAction())
+        return; // told; what went is listed no more, what stays is in the bin still
+    // Refused: the shot stays in the bin for good. Not answered: listed still, for the next start to finish.
+    RemovedShotFiles::drop(refused);
+    showBinAgain();
+    if (!refused.isEmpty()) {
+        qCInfo(lcSnapshots).noquote() << QStringLiteral(
+                                             "RefusedTrashMoves: %1 the trash refused stay in Recently Deleted (%2)")
+                                             .arg(refused.size() == 1 ? QStringLiteral("1 shot")
+                                                                      : QStringLiteral("%1 shots").arg(refused.size()),
+                                                  refusedWhy);
+        (void)platform::services().alerts->presentError(told(refused.size(), refusedName, refusedWhy));
+    }
+    if (!notDone.isEmpty()) {
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("RefusedTrashMoves: %1 the trash did not take in time stay in Recently Deleted (%2)")
+                   .arg(notDone.size() == 1 ? QStringLiteral("1 shot") : QStringLiteral("%1 shots").arg(notDone.size()),
+                        notDoneWhy);
+        (void)platform::services().alerts->presentError(toldNotYet(notDone.size(), notDoneName, notDoneWhy));
+    }
+}
+
+platform::ErrorReport RefusedTrashMoves::toldNotYet(qsizetype count, const QString &name, const QString &why)
+{
+    const QString bin = MRKOUtils::moveToBinName().mid(QStringLiteral("Move to ").size());
+    return {
+        QStringLiteral("Snapshots"), 0,
+        count == 1
+            ? QStringLiteral("\u201c%1\u201d is not in the %2 yet and stays in Recently Deleted.").arg(name, bin)
+            : QStringLiteral("%1 snapshots are not in the %2 yet and stay in Recently Deleted.").arg(count).arg(bin),
+        sentence(why) + (count == 1 ? QStringLiteral(" Inkora moves it there at its next start.")
+                                    : QStringLiteral(" Inkora moves them there at its next start.")),
+        QString()};
 }
 
 platform::ErrorReport RefusedTrashMoves::told(qsizetype count, const QString &name, const QString &why)

@@ -6,6 +6,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/TrashMove.h"
+#include "platform/TrashMover.h"
 #include "snapshots/BinFileWork.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <optional>
 
 namespace inkora {
 
@@ -28,6 +30,7 @@ constexpr qint64 kMostBytes = 64LL * 1024 * 1024; // far more than any bin's wor
 const QString kRemoved = QStringLiteral("removed");
 const QString kPath = QStringLiteral("path");
 const QString kTrashName = QStringLiteral("trashName");
+const QString kRecordKept = QStringLiteral("recordKept");
 
 std::mutex s_listMutex; // the list is read and written again by the main thread and the bin's
 
@@ -86,12 +89,13 @@ std::vector<RemovedShotFiles::Removal> readList(const QString &support)
     for (const QJsonValue &entry : document.object().value(kRemoved).toArray()) {
         const QString path = entry.toObject().value(kPath).toString();
         const QString trashName = entry.toObject().value(kTrashName).toString();
+        const bool recordKept = !trashName.isEmpty() && entry.toObject().value(kRecordKept).toBool();
         // Only files below the data folder, named as the program names them.
         if (path.isEmpty() || QDir::isAbsolutePath(path) ||
             path.split(QLatin1Char('/')).contains(QStringLiteral("..")) || trashName.contains(QLatin1Char('/')) ||
             trashName == QStringLiteral("..") || trashName == QStringLiteral("."))
             continue;
-        list.push_back({QDir::cleanPath(folder.filePath(path)), trashName});
+        list.push_back({QDir::cleanPath(folder.filePath(path)), trashName, recordKept});
     }
     return list;
 }
@@ -104,6 +108,8 @@ bool writeList(const QString &support, const std::vector<RemovedShotFiles::Remov
         QJsonObject entry{{kPath, folder.relativeFilePath(removal.path)}};
         if (!removal.trashName.isEmpty())
             entry.insert(kTrashName, removal.trashName);
+        if (removal.recordKept)
+            entry.insert(kRecordKept, true);
         entries.append(entry);
     }
     QSaveFile out(RemovedShotFiles::listPath());
@@ -139,18 +145,23 @@ bool RemovedShotFiles::note(const std::vector<Removal> &removals)
     if (!isTrusted(true))
         return false;
     std::vector<Removal> list;
+    QSet<QString> noted;
+    for (const Removal &removal : removals) {
+        if (!removal.path.isEmpty())
+            noted.insert(QDir::cleanPath(removal.path));
+    }
     for (const Removal &removal : readList(support)) {
-        if (isLeft(removal))
+        if (isLeft(removal) && !noted.contains(removal.path))
             list.push_back(removal);
     }
     for (const Removal &removal : removals) {
         if (!removal.path.isEmpty())
-            list.push_back({QDir::cleanPath(removal.path), removal.trashName});
+            list.push_back({QDir::cleanPath(removal.path), removal.trashName, removal.recordKept});
     }
     return writeList(support, list);
 }
 
-RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal)
+RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal, platform::TrashMover *mover)
 {
     Outcome outcome;
     if (removal.trashName.isEmpty()) {
@@ -169,7 +180,19 @@ RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal)
     const QString source = isThere(removal.path) ? removal.path : isThere(renamedOne) ? renamedOne : QString();
     if (source.isEmpty())
         return outcome;
-    const platform::TrashMove move = platform::TrashMove::move(source, removal.trashName);
+    const std::optional<platform::TrashMove> answered =
+        mover ? mover->move(source, removal.trashName, kTrashAnswersWithin)
+              : std::optional(platform::TrashMove::move(source, removal.trashName));
+    if (!answered) {
+        outcome.kind = Outcome::Kind::NotDone;
+        outcome.file = source;
+        outcome.why = QStringLiteral("the trash did not answer within %1 seconds").arg(kTrashAnswersWithin.count());
+        qCWarning(lcSnapshots).noquote() << QStringLiteral(
+                                                "RemovedShotFiles: %1 is not in the trash yet (%2); it stays listed")
+                                                .arg(source, outcome.why);
+        return outcome;
+    }
+    const platform::TrashMove &move = *answered;
     if (move.outcome != platform::TrashMove::Outcome::Refused)
         return outcome;
     outcome.kind = Outcome::Kind::Refused;
@@ -185,15 +208,22 @@ RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal)
 
 void RemovedShotFiles::drop(const QString &path)
 {
+    drop(QStringList{path});
+}
+
+void RemovedShotFiles::drop(const QStringList &paths)
+{
     const QString support = AppFolders::applicationSupportDir();
-    if (support.isEmpty())
+    if (support.isEmpty() || paths.isEmpty())
         return;
+    QSet<QString> clean;
+    for (const QString &path : paths)
+        clean.insert(QDir::cleanPath(path));
     const std::lock_guard lock(s_listMutex);
     if (!isThere(listPath()) || !isTrusted(false))
         return;
     std::vector<Removal> list = readList(support);
-    const QString clean = QDir::cleanPath(path);
-    if (std::erase_if(list, [&](const Removal &removal) { return removal.path == clean; }) > 0)
+    if (std::erase_if(list, [&](const Removal &removal) { return clean.contains(removal.path); }) > 0)
         (void)writeList(support, list);
 }
 
@@ -207,16 +237,22 @@ QStringList RemovedShotFiles::settle(const QStringList &unnamed)
         if (support.isEmpty() || !isThere(listPath()) || !isTrusted(true))
             return unnamed;
         const QSet<QString> orphans(unnamed.begin(), unnamed.end());
+        std::vector<Removal> kept;
         for (const Removal &removal : readList(support)) {
             const QString name = renamed(removal);
-            // Gone, or named by a record again (a kill before the removal was saved): nothing to finish.
-            if (!orphans.contains(removal.path) && (name.isEmpty() || !orphans.contains(name)))
+            // Gone, or named by a record again (a kill before the removal was saved): nothing to finish. A move
+            // whose record the bin keeps until it is done, the bin finishes.
+            if (!orphans.contains(removal.path) && (name.isEmpty() || !orphans.contains(name))) {
+                if (removal.recordKept)
+                    kept.push_back(removal);
                 continue;
+            }
             listed.insert(removal.path);
             listed.insert(name);
             handed.push_back(removal);
         }
-        (void)writeList(support, handed);
+        kept.insert(kept.begin(), handed.begin(), handed.end());
+        (void)writeList(support, kept);
     }
     if (!handed.empty()) {
         qCInfo(lcSnapshots).noquote()
@@ -234,6 +270,21 @@ QStringList RemovedShotFiles::settle(const QStringList &unnamed)
             others.append(path);
     }
     return others;
+}
+
+} // namespace inkora
+
+namespace inkora {
+
+std::vector<RemovedShotFiles::Removal> RemovedShotFiles::keptMoves()
+{
+    const QString support = AppFolders::applicationSupportDir();
+    const std::lock_guard lock(s_listMutex);
+    if (support.isEmpty() || !isThere(listPath()) || !isTrusted(false))
+        return {};
+    std::vector<Removal> list = readList(support);
+    std::erase_if(list, [](const Removal &removal) { return !removal.recordKept; });
+    return list;
 }
 
 } // namespace inkora

@@ -3,7 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <vector>
+
+namespace platform {
+class TrashMover;
+}
 
 namespace inkora {
 
@@ -16,8 +21,9 @@ class RemovedShotFiles final
 public:
     struct Removal
     {
-        QString path;      // the shot's file
-        QString trashName; // the name it goes to the system's trash under; empty: deleted for good
+        QString path;            // the shot's file
+        QString trashName;       // the name it goes to the system's trash under; empty: deleted for good
+        bool recordKept = false; // its record stays in the bin until the move is done
     };
     /// What became of a removal.
     struct Outcome
@@ -26,6 +32,7 @@ public:
             Done = 0,    // deleted, in the trash, or not there any more
             Failed = 1,  // the file could not be deleted; it stays listed
             Refused = 2, // the trash refused it
+            NotDone = 3, // the trash did not answer in time; it stays listed
         };
         Kind kind = Kind::Done;
         QString file; // where the file lies when it stays
@@ -39,14 +46,22 @@ public:
     /// Adds the removals to the list, on disk before it returns, and drops the listed files that are gone; false,
     /// with a log line, when the list cannot be written.
     static bool note(const std::vector<Removal> &removals);
-    /// Deletes the file, or moves it to the system's trash under its trash name. A file that cannot go stays, with a
-    /// log line: one the trash refuses stays under its own name.
-    [[nodiscard]] static Outcome carryOut(const Removal &removal);
+    /// How long a move waits for the system's trash to answer.
+    static constexpr std::chrono::seconds kTrashAnswersWithin{5};
+
+    /// Deletes the file, or moves it to the system's trash under its trash name, through `mover` when given. A file
+    /// that cannot go stays, with a log line: one the trash refuses stays under its own name.
+    [[nodiscard]] static Outcome carryOut(const Removal &removal, platform::TrashMover *mover = nullptr);
     /// Drops the removal of that file from the list: it is done, or its shot is in a store again.
     static void drop(const QString &path);
+    /// Drops the removals of those files, the list read and written once.
+    static void drop(const QStringList &paths);
     /// At a start, given the shot files that no record names: the removals of those listed go to the bin's file work,
-    /// off this thread, and the others are returned. The list keeps only the removals handed over.
+    /// off this thread, and the others are returned. The list keeps only the removals handed over, and the moves whose
+    /// records the bin kept (for the bin to finish: `keptMoves`).
     [[nodiscard]] static QStringList settle(const QStringList &unnamed);
+    /// The listed moves to the system's trash whose records the bin kept until they are done.
+    [[nodiscard]] static std::vector<Removal> keptMoves();
 };
 
 } // namespace inkora

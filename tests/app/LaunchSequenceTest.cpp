@@ -31,6 +31,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 // The helper works on a delegate of its own; the asynchronous steps it starts go through that delegate, so these
 // tests stay with what the helper does at once.
@@ -315,4 +316,63 @@ TEST_F(QuitWithUnwrittenShotsTest, AQuitNobodyCanAnswerAsksNothingAndTheNextStar
     EXPECT_EQ(fakes().alerts->errors.first().description,
               QStringLiteral("2 snapshots could not be saved before Inkora quit and are lost."));
     EXPECT_FALSE(fakes().alerts->errors.first().failureReason.isEmpty());
+}
+
+// A try of the user's quit that fails only once the quit has saved (the writes held up until then) is one of the shots
+// kept at quit: the quit counted it, and nothing tells of it again.
+TEST_F(QuitWithUnwrittenShotsTest, ATryThatFailsAfterTheQuitHasSavedIsKeptWithTheOthersAndNotToldAgain)
+{
+    fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
+    {
+        HeldGlobalQueue held(std::chrono::seconds(60));
+        EXPECT_EQ(runQuit([&] { launch().terminate(); }), 0);
+        launch().applicationWillTerminate();
+    }
+    settle(); // the tries end now, after the quit's save
+
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1) << "the question alone";
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("2 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+    EXPECT_EQ(keptFiles(), 2);
+}
+
+// A shot whose first write fails while the quit asks is not told over the question. Cancel tells it once the
+// question is gone; after "Quit anyway" it is kept with the others and told no more.
+TEST_F(QuitWithUnwrittenShotsTest, AShotThatFailsWhileTheQuitAsksIsToldOnlyWhenTheQuitIsCancelled)
+{
+    // The shot's write waits behind the held queue and fails while the question is open, whose loop records it.
+    const auto quitWithAShotFailingWhileAsked = [&](const QString &name, int answer) {
+        HeldGlobalQueue held(std::chrono::seconds(60));
+        roll().addSnapshotForSequenceType(shot(name), 0);
+        qsizetype whileAsked = -1;
+        bool opened = false;
+        fakes().alerts->whileOpen = [&] {
+            if (std::exchange(opened, true))
+                return;
+            held.release();
+            settle();
+            whileAsked = fakes().alerts->alerts.size();
+        };
+        fakes().alerts->answer = answer;
+        const qsizetype before = fakes().alerts->alerts.size();
+        const int ended = runQuit([&] { launch().terminate(); });
+        fakes().alerts->whileOpen = nullptr;
+        EXPECT_EQ(whileAsked, before + 1) << "nothing stood over the question";
+        return ended;
+    };
+
+    EXPECT_EQ(quitWithAShotFailingWhileAsked(QStringLiteral("fourth"), platform::Alerts::kFirstButton + 1), 7);
+    drainMainQueue();
+    ASSERT_EQ(fakes().alerts->alerts.size(), 2);
+    EXPECT_EQ(fakes().alerts->alerts.at(0).message, QStringLiteral("2 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.at(1).message, QStringLiteral("The snapshot “fourth” could not be saved."));
+    EXPECT_EQ(roll().unwrittenShots().size(), 3u);
+
+    EXPECT_EQ(quitWithAShotFailingWhileAsked(QStringLiteral("fifth"), platform::Alerts::kFirstButton), 0);
+    launch().applicationWillTerminate();
+    settle();
+    ASSERT_EQ(fakes().alerts->alerts.size(), 3);
+    EXPECT_EQ(fakes().alerts->alerts.at(2).message, QStringLiteral("3 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+    EXPECT_EQ(keptFiles(), 4);
 }

@@ -363,12 +363,15 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
         {"DevZeroAsKeptDrawings", documents + QStringLiteral("/0000.iksnapshot"), linkToDevZero,
          "0000.iksnapshot is no regular file (a character device); moved aside to"},
         {"FifoAsSettings", settings, makeFifo, "is damaged (is no regular file (a FIFO)); moved aside"},
+        {"FifoAsErrorsKeptAtQuit", MRKOUtils::applicationSupportDir() + QStringLiteral("/ErrorsKeptAtQuit.plist"),
+         makeFifo, "ErrorsKeptAtQuit.plist is no regular file (a FIFO); moved aside to"},
     };
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(MRKOUtils::applicationSupportDir()));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         m_output.clear();

@@ -192,9 +192,13 @@ protected:
     }
     void terminate()
     {
-        ::kill(pid_t(m_program.processId()), SIGTERM);
-        // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
-        ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
+        // Only while it runs (the user's quit may have ended it): the number of one that has ended is 0, which would
+        // signal the test's whole group.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
+            ::kill(pid_t(m_program.processId()), SIGTERM);
+            // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
+            ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
+        }
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
@@ -252,6 +256,10 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
         << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("No space left on device.")));
     ASSERT_TRUE(texts.press(pid, QStringLiteral("Cancel")));
+    // A shot taken while the question is still up would be saved in its loop, before the cancel has let the
+    // shots be written again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !texts.shows(pid, QStringLiteral("2 snapshots are not saved yet. Quit anyway?")); }, 60000));
     // Still running, with both shots: the next one lands with them once there is room.
     makeRoom();
     shotIsSaved(5);

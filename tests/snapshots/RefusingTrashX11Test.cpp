@@ -9,6 +9,7 @@
 #include "snapshots/StoreContext.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/AccessibleTexts.h"
+#include "tests/support/HangingFileSystem.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
@@ -21,8 +22,12 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 
 // The real program with a system trash that refuses every file: a file lies where the trash keeps its records, as a
 // trash folder left to another user or a read-only disk refuses them.
@@ -70,7 +75,9 @@ protected:
     {
         QElapsedTimer took;
         took.start();
-        ::kill(pid_t(m_program.processId()), SIGTERM);
+        // Only while it runs: the number of one that has ended is 0, which would signal the test's whole group.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0)
+            ::kill(pid_t(m_program.processId()), SIGTERM);
         EXPECT_TRUE(m_program.waitForFinished(ms)) << "the quit never ended\n" << m_output.constData();
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
@@ -212,5 +219,85 @@ TEST_F(RefusingTrashX11Test, AStartAfterAKillFinishesTheListedMoveAndOpensThePan
     EXPECT_EQ(binCount(), QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo::exists(file));
     (void)terminate();
+    EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
+}
+
+// The real program with a system trash on a file system that stops answering (a network or FUSE file system): the
+// trash folder is the mount point of one that answers nothing.
+class HangingTrashX11Test : public RefusingTrashX11Test
+{
+protected:
+    void SetUp() override
+    {
+        RefusingTrashX11Test::SetUp();
+        // Mounts of this test's own, gone with its process, which the programs it starts share; scripts/test runs
+        // the tests as root.
+        ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "no mount namespace: " << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    }
+    /// Recently Deleted, the first shot, Backspace, "Move to Bin".
+    void moveTheFirstShotToTheBin(AccessibleTexts &texts)
+    {
+        const qint64 pid = m_program.processId();
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
+                     QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitUntilStill(kPanel));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kFirstShot.x()),
+                             QString::number(kFirstShot.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
+            << m_output.constData();
+        ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
+    }
+
+    static constexpr const char *kNotYet = "is not in the Bin yet and stays in Recently Deleted.";
+};
+
+// "Move to Bin" with a trash that never answers: the shot stays in Recently Deleted, and once the move's bound is over
+// the user is told so, once. SIGTERM then ends the program at once, whatever waits in the file system. The next start,
+// with the trash answering again, finishes the move: the shot leaves Recently Deleted for the trash.
+TEST_F(HangingTrashX11Test, AMoveToATrashThatDoesNotAnswerKeepsTheShotUntilItIsDoneAndTheQuitEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(twoShots());
+    const QString file = newestToRecentlyDeleted();
+    MRKOPersistentData::resetShared(); // the program has the stores to itself
+    ASSERT_EQ(binCount(), QStringLiteral("1"));
+    HangingFileSystem trash(home() + QStringLiteral("/data/Trash"));
+    ASSERT_TRUE(trash.isMounted()) << qPrintable(trash.failure());
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const qint64 pid = m_program.processId();
+    ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trash.heldRequests() > 0; }, 30000)) << "the move waits on the trash";
+    EXPECT_EQ(binCount(), QStringLiteral("1")) << "still in Recently Deleted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QLatin1String(kNotYet)); }, 30000))
+        << "the user is told\n"
+        << m_output.constData();
+    EXPECT_TRUE(texts.shows(pid, QStringLiteral("\u201cSnapshot 2\u201d")));
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    const qint64 took = terminate(20000);
+    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
+    std::printf("the quit with a trash that does not answer took %lld ms\n", static_cast<long long>(took));
+    EXPECT_TRUE(m_output.contains("applicationWillTerminate: settings saved")) << m_output.constData();
+    EXPECT_EQ(m_output.count("did not take in time"), 1) << "told once\n" << m_output.constData();
+    EXPECT_EQ(binCount(), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    trash.end(); // the trash answers again: its folder below the mount point
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return binCount() == QStringLiteral("0"); }, 30000)) << m_output.constData();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Snapshot 2.iksnapshot")));
+    (void)terminate();
+    EXPECT_FALSE(m_output.contains("did not take in time")) << m_output.constData();
+    EXPECT_TRUE(m_output.contains("asked for in an earlier run are finished now")) << m_output.constData();
     EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
 }

@@ -130,7 +130,9 @@ protected:
     }
     void terminate()
     {
-        ::kill(pid_t(m_program.processId()), SIGTERM);
+        // Only while it runs: the number of one that has ended is 0, which would signal the test's whole group.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0)
+            ::kill(pid_t(m_program.processId()), SIGTERM);
         ASSERT_TRUE(m_program.waitForFinished(60000));
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
     }
@@ -604,6 +606,55 @@ TEST_P(SnapshotsDamagedStoreX11Test, EveryShotComesBackWhereItWasAndStays)
         EXPECT_EQ(m_output.count("is back in Recently Deleted"), run == 0 && !row.roll ? 1 : 0) << m_output.constData();
         expectEveryFileKept();
     }
+}
+// The alert that tells of a damaged store, still open when a signal ends the program: the user has seen it, and its
+// file was moved aside once; the next start tells nothing.
+TEST_P(SnapshotsDamagedStoreX11Test, ADamageStillToldAtASignalIsNotToldAgainAtTheNextStart)
+{
+    const DamagedStoreRow &row = GetParam();
+    shotsAndTheNewestInTheBin(4);
+    (void)writeFile(QDir(home()).relativeFilePath(row.roll ? rollPath() : binPath()), QByteArray(4096, 'x'));
+    const QString told = QStringLiteral("is damaged and was moved to");
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    m_output.clear();
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
+    QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+    m_program.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    const qint64 pid = m_program.processId();
+    // The roll's is told as the program starts; the bin's once the panel shows Recently Deleted, its top bar's third
+    // segment.
+    const auto openThePanel = [this] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
+            << m_output.constData();
+        showAndDraw(m_program, m_output);
+        const QRect panel(0, 700, 1440, 200);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(panel); }, 20000)) << m_output.constData();
+        ASSERT_TRUE(waitUntilStill(panel));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("870"),
+                             QStringLiteral("716"), QStringLiteral("click"), QStringLiteral("1")}));
+    };
+    if (!row.roll)
+        ASSERT_NO_FATAL_FAILURE(openThePanel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
+    terminate();
+    EXPECT_FALSE(m_output.contains("is shown at the next start")) << m_output.constData();
+
+    QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
+    start();
+    if (!row.roll)
+        ASSERT_NO_FATAL_FAILURE(openThePanel());
+    QTest::qWait(2000); // what the start tells, it tells by now
+    EXPECT_FALSE(texts.shows(m_program.processId(), told)) << m_output.constData();
+    terminate();
+    EXPECT_FALSE(m_output.contains("presentAtLaunch")) << m_output.constData();
+    EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
+    EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
+    expectEveryFileKept();
 }
 INSTANTIATE_TEST_SUITE_P(All, SnapshotsDamagedStoreX11Test,
                          testing::ValuesIn(std::vector<DamagedStoreRow>{{"Sequences", true}, {"Trash", false}}),

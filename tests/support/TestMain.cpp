@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 #include "platform/ProgramLayout.h"
+#include "platform/TrashMover.h"
 
 #include <QApplication>
 
@@ -36,6 +37,9 @@ void useDisplay(const QByteArray &type, const char *fallback)
 // One QApplication for the whole test program: offscreen, unless the test is labelled for a real X server.
 int main(int argc, char *argv[])
 {
+    // The program's trash mover, which the code under test starts as a child of this program.
+    if (const int moved = platform::TrashMover::runIfAsked(argc, argv); moved >= 0)
+        return moved;
     const QByteArray label = qgetenv("INKORA_TEST_LABEL");
     if (label == "x11")
         useDisplay(label, "INKORA_TEST_DISPLAY");

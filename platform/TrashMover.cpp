@@ -1,0 +1,214 @@
+#include "platform/TrashMover.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace platform {
+
+namespace {
+
+// A line each way: the request "<path> <name>", the answer "<outcome> <trashed path> <failure>", each field in
+// base64, so that no name can break the line.
+QByteArray field(const QString &text)
+{
+    return text.toUtf8().toBase64();
+}
+
+QString text(const QByteArray &field)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(field));
+}
+
+/// `flags` for a socket's send(); 0 writes.
+bool writeAll(int fd, const QByteArray &bytes, int flags = 0)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const size_t left = size_t(bytes.size() - done);
+        const ssize_t n =
+            flags ? ::send(fd, bytes.constData() + done, left, flags) : ::write(fd, bytes.constData() + done, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+/// Reads up to the end of a line into `buffer`; false at the end of the input, or, with `timedOut` set, when
+/// `deadline` passes first unless `waitForEver`.
+bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_clock::time_point deadline,
+              bool waitForEver, bool *timedOut = nullptr)
+{
+    for (;;) {
+        if (const qsizetype end = buffer.indexOf('\n'); end >= 0) {
+            *line = buffer.left(end);
+            buffer.remove(0, end + 1);
+            return true;
+        }
+        int timeout = -1;
+        if (!waitForEver) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                if (timedOut)
+                    *timedOut = true;
+                return false;
+            }
+            timeout = int(std::min<qint64>(left.count(), 60000));
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, timeout);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0)
+            return false;
+        if (polled == 0)
+            continue; // the deadline is checked above
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, n);
+    }
+}
+
+/// Children that were killed while stuck in the file system; reaped once they end.
+std::mutex s_leftMutex;
+std::vector<pid_t> s_left;
+
+void reapLeftChildren()
+{
+    const std::lock_guard lock(s_leftMutex);
+    std::erase_if(s_left, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+} // namespace
+
+TrashMover::TrashMover() = default;
+
+TrashMover::~TrashMover()
+{
+    stop();
+}
+
+bool TrashMover::start()
+{
+    reapLeftChildren();
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    self[length] = '\0';
+    // A socket, not pipes: a child that died breaks the link with an error here, never with a signal.
+    int link[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, link[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, link[1], STDOUT_FILENO);
+    char argument[] = "--inkora-trash-mover";
+    char *argv[] = {self, argument, nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(link[1]);
+    if (spawned != 0) {
+        ::close(link[0]);
+        return false;
+    }
+    m_child = child;
+    m_link = link[0];
+    return true;
+}
+
+void TrashMover::stop()
+{
+    if (m_child < 0)
+        return;
+    ::close(m_link); // a mover that is not stuck ends at the end of its input
+    m_link = -1;
+    // One that is not stuck ends at once; one that does not is killed and left: it ends only once the file system
+    // answers, which nothing here waits for.
+    for (int tries = 0; !m_stuck && tries < 100; ++tries) {
+        if (::waitpid(m_child, nullptr, WNOHANG) != 0) {
+            m_child = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(m_child, SIGKILL);
+    if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+        const std::lock_guard lock(s_leftMutex);
+        s_left.push_back(m_child);
+    }
+    m_child = -1;
+}
+
+std::optional<TrashMove> TrashMover::move(const QString &path, const QString &name, std::chrono::milliseconds bound)
+{
+    if (m_stuck)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    if (m_child < 0 && !start()) {
+        // No child to be had: moved here, as before.
+        return TrashMove::move(path, name);
+    }
+    const bool asked = writeAll(m_link, field(path) + ' ' + field(name) + '\n', MSG_NOSIGNAL);
+    QByteArray buffer;
+    QByteArray line;
+    bool timedOut = false;
+    if (!asked || !readLine(m_link, buffer, &line, deadline, false, &timedOut)) {
+        m_stuck = timedOut;
+        if (m_stuck)
+            return std::nullopt;
+        stop();
+        TrashMove failed;
+        failed.failure = QStringLiteral("the process that moves files to the trash ended unexpectedly");
+        return failed;
+    }
+    const QList<QByteArray> fields = line.split(' ');
+    TrashMove answer;
+    const int outcome = fields.value(0).toInt();
+    answer.outcome = outcome >= 0 && outcome <= int(TrashMove::Outcome::Refused) ? TrashMove::Outcome(outcome)
+                                                                                 : TrashMove::Outcome::Refused;
+    answer.trashedPath = text(fields.value(1));
+    answer.failure = text(fields.value(2));
+    return answer;
+}
+
+int TrashMover::runIfAsked(int argc, char **argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], kArgument) != 0)
+        return -1;
+    QByteArray buffer;
+    QByteArray line;
+    while (readLine(STDIN_FILENO, buffer, &line, {}, true)) {
+        const QList<QByteArray> fields = line.split(' ');
+        const TrashMove done = TrashMove::move(text(fields.value(0)), text(fields.value(1)));
+        const QByteArray answer =
+            QByteArray::number(int(done.outcome)) + ' ' + field(done.trashedPath) + ' ' + field(done.failure) + '\n';
+        if (!writeAll(STDOUT_FILENO, answer))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace platform

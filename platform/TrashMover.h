@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/TrashMove.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <sys/types.h>
+
+namespace platform {
+
+/// Moves into the desktop's trash done by a child process of the program's own (the program started again with
+/// `kArgument`), so that a trash that stops answering (a network or FUSE file system) holds up that child alone:
+/// no thread of the program waits on it for longer than a move's bound, and the program's end never does. One mover
+/// serves moves in order; the child starts with the first. Any thread, one at a time.
+class TrashMover final
+{
+public:
+    /// The hidden argument that makes the program a mover.
+    static constexpr const char *kArgument = "--inkora-trash-mover";
+
+    TrashMover();
+    /// Lets the child go: it ends once its move is over; one stuck in the file system is killed and left behind.
+    ~TrashMover();
+    TrashMover(const TrashMover &) = delete;
+    TrashMover &operator=(const TrashMover &) = delete;
+
+    /// As TrashMove::move, waiting at most `bound`; nothing when the trash did not answer by then, and for every
+    /// later move of this mover: the move asked for may still happen, once the file system answers.
+    [[nodiscard]] std::optional<TrashMove> move(const QString &path, const QString &name,
+                                                std::chrono::milliseconds bound);
+
+    /// In main(), before anything else: when the program was started as a mover, serves the moves asked on its
+    /// standard input until it ends and returns the exit status; -1 otherwise.
+    [[nodiscard]] static int runIfAsked(int argc, char **argv);
+
+private:
+    bool start();
+    void stop();
+
+    pid_t m_child = -1;
+    int m_link = -1; // a socket to the child's standard input and output
+    bool m_stuck = false;
+};
+
+} // namespace platform

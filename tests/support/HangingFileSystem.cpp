@@ -1,0 +1,92 @@
+#include "tests/support/HangingFileSystem.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fuse.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+HangingFileSystem::HangingFileSystem(const QString &mountPoint) : m_mountPoint(mountPoint)
+{
+    if (!QDir().mkpath(mountPoint)) {
+        m_failure = QStringLiteral("%1 cannot be made").arg(mountPoint);
+        return;
+    }
+    // Not handed to the programs the test starts: the connection ends once the test closes it.
+    m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_failure = QStringLiteral("/dev/fuse cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    const QByteArray options = "fd=" + QByteArray::number(m_fd) +
+                               ",rootmode=40000,user_id=" + QByteArray::number(::getuid()) +
+                               ",group_id=" + QByteArray::number(::getgid()) + ",allow_other";
+    if (::mount("inkora-hanging", QFile::encodeName(mountPoint).constData(), "fuse", MS_NOSUID | MS_NODEV,
+                options.constData()) != 0) {
+        m_failure =
+            QStringLiteral("no FUSE mount at %1 (%2)").arg(mountPoint, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_mounted = true;
+    m_server = std::thread([this] { serve(); });
+}
+
+HangingFileSystem::~HangingFileSystem()
+{
+    end();
+}
+
+void HangingFileSystem::end()
+{
+    if (m_server.joinable()) {
+        m_ending = true;
+        m_server.join();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd); // the kernel ends what waits on it with an error
+        m_fd = -1;
+    }
+    if (m_mounted) {
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+}
+
+void HangingFileSystem::serve()
+{
+    std::vector<char> buffer(FUSE_MIN_READ_BUFFER + 1024 * 1024);
+    while (!m_ending) {
+        pollfd ready{m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        if (n < ssize_t(sizeof(fuse_in_header)))
+            continue;
+        fuse_in_header header;
+        std::memcpy(&header, buffer.data(), sizeof header);
+        if (header.opcode != FUSE_INIT) {
+            ++m_held; // never answered
+            continue;
+        }
+        struct
+        {
+            fuse_out_header header;
+            fuse_init_out init;
+        } reply = {};
+        reply.header.len = sizeof reply;
+        reply.header.unique = header.unique;
+        reply.init.major = FUSE_KERNEL_VERSION;
+        reply.init.minor = FUSE_KERNEL_MINOR_VERSION;
+        reply.init.max_write = 4096;
+        reply.init.time_gran = 1;
+        (void)::write(m_fd, &reply, sizeof reply);
+    }
+}
