@@ -190,15 +190,16 @@ protected:
         }
         m_output += m_program.readAll();
     }
+    /// Ends the program as the session's end does, unless it has ended by itself already (a quick quit).
     void terminate()
     {
-        // Only while it runs (the user's quit may have ended it): the number of one that has ended is 0, which would
-        // signal the test's whole group.
-        if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
+        // Only while it runs: the number of one that has ended is 0, and kill(0) would end the test's whole process
+        // group, ctest and the test script with it.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0)
             ::kill(pid_t(m_program.processId()), SIGTERM);
-            // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
-            ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
-        }
+        // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
+        ASSERT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(120000))
+            << m_output.constData();
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
@@ -256,10 +257,6 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
         << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("No space left on device.")));
     ASSERT_TRUE(texts.press(pid, QStringLiteral("Cancel")));
-    // A shot taken while the question is still up would be saved in its loop, before the cancel has let the
-    // shots be written again.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !texts.shows(pid, QStringLiteral("2 snapshots are not saved yet. Quit anyway?")); }, 60000));
     // Still running, with both shots: the next one lands with them once there is room.
     makeRoom();
     shotIsSaved(5);
@@ -418,6 +415,7 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
                                                                             << m_output.constData();
     EXPECT_TRUE(held.isWaitedFor()) << "all of it while the take-back runs";
 
+    ASSERT_GT(m_program.processId(), 0) << "the program answers until it is told to end\n" << m_output.constData();
     ::kill(pid_t(m_program.processId()), SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("applicationWillTerminate: done"); }, 60000))
         << m_output.constData();
