@@ -424,3 +424,78 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
 }
+
+// The data folder full before the run's first shot, which makes the roll: its failure comes up once. A shot's key
+// pressed while it is up is refused, and the program answers. The shots taken while the roll cannot be made are kept
+// at once, counted by the quit's question, and back at the next start with room.
+TEST_F(FullDiskX11Test, ShotsTakenWhileTheRollCannotBeMadeAreKeptCountedAtTheQuitAndBackAtTheNextStart)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("SaveBeforeQuit")); // the first shot makes the roll
+    (void)MRKOUtils::userDefaults().flush();
+    fill(dataFolder());
+    start();
+    showAndDraw(m_program, m_output);
+    const qint64 pid = m_program.processId();
+    const QString failure = QStringLiteral("Failed to initialize the application's saved data");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, failure); }, 60000)) << m_output.constData();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("is refused while an alert is up"); }, 60000))
+        << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, failure); }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == 1; }, 60000)) << m_output.constData();
+
+    for (int shot = 2; shot <= 3; ++shot) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == shot; }, 60000)) << m_output.constData();
+    }
+    EXPECT_FALSE(texts.shows(pid, failure)) << "told once, not at each shot";
+
+    const QString question = QStringLiteral("3 snapshots are not saved yet. Quit anyway?");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
+    EXPECT_FALSE(texts.shows(pid, failure)) << "not told again at the quit";
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+    EXPECT_EQ(keptFiles().size(), 3);
+
+    makeRoom();
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 3; }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
+
+// The roll that could not be made is tried again at the next shot: once there is room, the shot lands in it.
+TEST_F(FullDiskX11Test, TheRollThatCouldNotBeMadeIsTriedAgainAtTheNextShotOnceThereIsRoom)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("SaveBeforeQuit"));
+    (void)MRKOUtils::userDefaults().flush();
+    fill(dataFolder());
+    start();
+    showAndDraw(m_program, m_output);
+    const qint64 pid = m_program.processId();
+    const QString failure = QStringLiteral("Failed to initialize the application's saved data");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, failure); }, 60000)) << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == 1; }, 60000)) << m_output.constData();
+
+    makeRoom();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 60000)) << m_output.constData();
+    terminate();
+    EXPECT_EQ(keptFiles().size(), 1) << "the first waits for the next start";
+
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
