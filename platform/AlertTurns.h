@@ -34,8 +34,7 @@ public:
     AlertTurns() = delete;
 
     /// Runs `make` under a `Making` mark and returns what it made: for the first use of a shared object.
-    template<class Make>
-    static auto whileMaking(Make &&make)
+    template <class Make> static auto whileMaking(Make &&make)
     {
         const Making making;
         return make();

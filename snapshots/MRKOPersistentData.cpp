@@ -71,13 +71,20 @@ inkora::StoreContext *MRKOPersistentData::managedObjectContext()
     if (!m_stackMade) {
         m_stackMade = true;
         m_context = inkora::openStore(int(inkora::StoreDatabase::Store::Roll));
+        // Not tried again by the shot that has just found it failing.
+        m_justFailed = !m_context;
+        if (m_justFailed)
+            platform::DispatchQueue::main().async([] {
+                if (s_sharedDataSlot && *s_sharedDataSlot)
+                    (*s_sharedDataSlot)->m_justFailed = false;
+            });
     }
     return m_context;
 }
 
 inkora::StoreContext *MRKOPersistentData::openAgainIfNeeded()
 {
-    if (!m_stackMade || m_context)
+    if (!m_stackMade || m_context || m_justFailed)
         return managedObjectContext();
     // Its failure was told at the first use; a data folder that was full may have room now.
     if (!inkora::StoreDatabase::shared().openAgain())

@@ -171,6 +171,7 @@ private:
     inkora::StoreContext *openAgainIfNeeded();
 
     bool m_stackMade = false;
+    bool m_justFailed = false;                 // the store failed to open in this turn of the event loop
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
     std::vector<std::shared_ptr<Sequence>> m_sequences;
     std::vector<std::shared_ptr<Sequence>> m_dazadUdizsSequences;

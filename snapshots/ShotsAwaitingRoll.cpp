@@ -50,7 +50,8 @@ void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 t
             done = ShotsKeptAtQuit::keep(place, archive, date, failure.get());
         if (done)
             qCInfo(lcSnapshots).noquote()
-                << QStringLiteral("addSnapshot: the roll cannot be opened; \"%1\" is kept in %2 until a start with room")
+                << QStringLiteral(
+                       "addSnapshot: the roll cannot be opened; \"%1\" is kept in %2 until a start with room")
                        .arg(shot->name(), ShotsKeptAtQuit::folder());
         else
             qCWarning(lcSnapshots).noquote()

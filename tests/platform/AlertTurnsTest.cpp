@@ -35,7 +35,10 @@ protected:
     }
     platform::FakeAlerts &shown() { return *fakes().alerts; }
     static platform::Alerts &alerts() { return *platform::services().alerts; }
-    static platform::ErrorReport error(const QString &description) { return {QStringLiteral("Test"), 0, description, {}, {}}; }
+    static platform::ErrorReport error(const QString &description)
+    {
+        return {QStringLiteral("Test"), 0, description, {}, {}};
+    }
     QStringList shownErrors()
     {
         QStringList texts;
@@ -70,8 +73,9 @@ TEST_F(AlertTurnsTest, AnAlertAskedWhileMakingWaitsUntilTheMakingIsOverAndAlerts
 
     // A later error waits behind them; a question is shown after them, at once.
     EXPECT_FALSE(alerts().presentError(error(QStringLiteral("third"))));
-    EXPECT_EQ(alerts().runModal({QStringLiteral("Quit anyway?"), {}, {QStringLiteral("Quit"), QStringLiteral("Cancel")}}),
-              platform::Alerts::kFirstButton);
+    EXPECT_EQ(
+        alerts().runModal({QStringLiteral("Quit anyway?"), {}, {QStringLiteral("Quit"), QStringLiteral("Cancel")}}),
+        platform::Alerts::kFirstButton);
     EXPECT_EQ(shownErrors(), (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
     ASSERT_EQ(shown().alerts.size(), 2);
     EXPECT_EQ(shown().alerts[0].message, QStringLiteral("second"));

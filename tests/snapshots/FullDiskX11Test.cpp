@@ -144,6 +144,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
             << m_output.constData();
     }
+    /// Starts the program with a launch that opens the roll, which then takes back what was kept.
+    void startOpeningTheRoll()
+    {
+        MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit"));
+        (void)MRKOUtils::userDefaults().flush();
+        start();
+    }
     void shotIsSaved(int count)
     {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
@@ -465,7 +472,7 @@ TEST_F(FullDiskX11Test, ShotsTakenWhileTheRollCannotBeMadeAreKeptCountedAtTheQui
     EXPECT_EQ(keptFiles().size(), 3);
 
     makeRoom();
-    start();
+    startOpeningTheRoll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 3; }, 60000)) << m_output.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
@@ -486,6 +493,7 @@ TEST_F(FullDiskX11Test, TheRollThatCouldNotBeMadeIsTriedAgainAtTheNextShotOnceTh
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, failure); }, 60000)) << m_output.constData();
     ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, failure); }, 60000)) << m_output.constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == 1; }, 60000)) << m_output.constData();
 
     makeRoom();
@@ -494,7 +502,7 @@ TEST_F(FullDiskX11Test, TheRollThatCouldNotBeMadeIsTriedAgainAtTheNextShotOnceTh
     terminate();
     EXPECT_EQ(keptFiles().size(), 1) << "the first waits for the next start";
 
-    start();
+    startOpeningTheRoll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 60000)) << m_output.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();

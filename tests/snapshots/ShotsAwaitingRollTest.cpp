@@ -70,7 +70,7 @@ TEST_F(ShotsAwaitingRollTest, ShotsAreKeptAtOnceCountedAtTheQuitAndBackAtTheNext
     ASSERT_EQ(fakes().alerts->alerts.size(), 1);
     EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("3 snapshots are not saved yet. Quit anyway?"));
     EXPECT_TRUE(fakes().alerts->alerts.first().informativeText.contains(QStringLiteral("the next start brings them "
-                                                                                        "back")))
+                                                                                       "back")))
         << qPrintable(fakes().alerts->alerts.first().informativeText);
     roll().saveAtQuit();
     EXPECT_TRUE(fakes().alerts->errors.isEmpty()) << "nothing lost, nothing told again";

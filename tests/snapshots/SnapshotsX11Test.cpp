@@ -555,6 +555,7 @@ TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefused
 {
     QByteArray noise(4096, '\0');
     QRandomGenerator(85).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
     (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
     AccessibleTexts texts(m_bus.address());
     ASSERT_TRUE(texts.isRunning());
