@@ -199,9 +199,12 @@ protected:
     }
     void terminate()
     {
-        ::kill(pid_t(m_program.processId()), SIGTERM);
-        // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
-        ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
+        // Only while it runs: a process id of 0 would signal this test's own process group.
+        if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
+            ::kill(pid_t(m_program.processId()), SIGTERM);
+            // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
+            ASSERT_TRUE(m_program.waitForFinished(120000)) << m_output.constData();
+        }
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
@@ -259,6 +262,9 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
         << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("No space left on device.")));
     ASSERT_TRUE(texts.press(pid, QStringLiteral("Cancel")));
+    // A key pressed while the question is up is refused.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !texts.shows(pid, QStringLiteral("2 snapshots are not saved yet. Quit anyway?")); }, 60000));
     // Still running, with both shots: the next one lands with them once there is room.
     makeRoom();
     shotIsSaved(5);
