@@ -17,6 +17,8 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSMenu+TopTitleItem.h"
 #include "foundation/NSMenuItem+KeyEquivalent.h"
+#include "platform/AlertTurns.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Screens.h"
@@ -111,6 +113,12 @@ void StatusItemMenus::makeStatusBarItem()
     item->setPressHandler([self = QPointer<AppDelegate>(&m_app)] {
         if (!self)
             return;
+        // An alert's event loop runs the press too: its menus would reach what waits on the user's answer.
+        if (platform::AlertTurns::isAlertUp()) {
+            qCInfo(lcApp) << "statusBarButtonAction: refused while an alert is up";
+            platform::beep();
+            return;
+        }
         // Until the launch has completed (a delayed launch waits for this press), the press completes it.
         if (self->launchCompleted())
             self->statusBarButtonAction();

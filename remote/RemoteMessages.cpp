@@ -1,7 +1,9 @@
 #include "remote/RemoteMessages.h"
 
 #include "canvas/Overlay.h"
+#include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "platform/EventQueue.h"
 #include "platform/UndoManager.h"
@@ -129,6 +131,14 @@ void RemoteMessages::performDatagram(const QByteArray &data)
 {
     m_controller.m_positionController->heardFromPhone();
     const Datagram::Received received = Datagram::parse(data);
+    // While a modal alert is up only the connection itself goes on: a command would reach what waits on the answer.
+    const bool connection =
+        received.kind == Datagram::Received::Command && (quint8(received.command) == MRKORemoteCommandConnected ||
+                                                         quint8(received.command) == MRKORemoteCommandDisconnect);
+    if (platform::AlertTurns::isAlertUp() && !connection && received.kind != Datagram::Received::Ignored) {
+        qCDebug(lcRemote) << "performDatagram: the phone's message is refused while an alert is up";
+        return;
+    }
     switch (received.kind) {
     case Datagram::Received::Command:
         processMessage(received.command);

@@ -15,6 +15,7 @@
 #include "foundation/WheelPastPopUps.h"
 #include "objects/MRKOLowerThirdSettings.h"
 #include "objects/MRKOTextBadgeController.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "platform/LayerWidget.h"
 #include "platform/PropertyList.h"
@@ -119,6 +120,7 @@ qint64 fadeCodeForSliderPosition(qint64 position)
 MRKOPreferencesViewController &MRKOPreferencesViewController::sharedController()
 {
     if (!s_shared) {
+        const platform::AlertTurns::Making making;
         s_shared = new MRKOPreferencesViewController; // lives for the process, as its observers do
         s_shared->viewDidLoad();
     }

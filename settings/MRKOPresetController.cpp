@@ -4,6 +4,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/PresetFolder.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
 #include "platform/PropertyList.h"
@@ -87,7 +88,8 @@ bool presetHasShortcuts(const QString &path)
 
 MRKOPresetController &MRKOPresetController::sharedPresets()
 {
-    static MRKOPresetController *shared = new MRKOPresetController; // lives for the process
+    static MRKOPresetController *shared = // lives for the process
+        platform::AlertTurns::whileMaking([] { return new MRKOPresetController; });
     return *shared;
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/KeyNames.h"
 #include "foundation/MRKOUtilsAux.h"
 #include "foundation/NSEvent+MouseEvent.h"
+#include "platform/AlertTurns.h"
+#include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Event.h"
 #include "platform/HotKeys.h"
@@ -297,9 +299,27 @@ bool KQShortCutMonitor::didProcessedDiscardedShortcutWithEvent(const platform::E
     return true;
 }
 
+namespace {
+
+/// While a modal alert is up its event loop runs the keys too; what they would reach may wait on the user's answer.
+/// Only showing and hiding the overlay stays at hand.
+bool refusedWhileAlertIsUp(const KQShortCut &shortCut)
+{
+    if (!platform::AlertTurns::isAlertUp() || shortCut.action() == QLatin1String("runInkora:"))
+        return false;
+    qCInfo(lcShortcuts).noquote()
+        << QStringLiteral("hotKeyEventHandler: \"%1\" is refused while an alert is up").arg(shortCut.action());
+    platform::beep();
+    return true;
+}
+
+} // namespace
+
 void KQShortCutMonitor::processShortcutToTarget(const std::shared_ptr<KQShortCut> &shortCut,
                                                 const platform::Event &event)
 {
+    if (refusedWhileAlertIsUp(*shortCut))
+        return;
     // A typing key while a text input has the keyboard belongs to the text input, not to the command.
     if (!MRKOUtilsAux::shouldInvokeShortcutRespectingTextInput(*shortCut)) {
         postKeyDownToFocusedInput(MouseEvent::keyDownWithKeyUpEvent(event));
@@ -316,6 +336,8 @@ void KQShortCutMonitor::hotKeyEventHandler(const platform::HotKeyPress &press)
     if (found.size() > 1)
         qCWarning(lcShortcuts) << "ERROR! matchingShortCuts More Than 1";
     const auto &shortCut = found.first();
+    if (refusedWhileAlertIsUp(*shortCut))
+        return;
     if (m_keyRecorder) {
         platform::Event keyDown = keyUpEvent(*shortCut, press.location, press.modifierFlags, press.timestamp);
         keyDown.type = platform::EventType::KeyDown;

@@ -4,6 +4,7 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/PresetFolder.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
@@ -52,6 +53,7 @@ inkora::PresetFolder presetFolder()
 MRKOShortcutPresetController &MRKOShortcutPresetController::sharedPresets()
 {
     static MRKOShortcutPresetController *const shared = [] {
+        const platform::AlertTurns::Making making;
         auto *controller = new MRKOShortcutPresetController; // owned by the application object
         // Its menu and popover must go while the widget machinery still stands.
         qAddPostRoutine([] {

@@ -6,6 +6,7 @@
 #include "foundation/NSAppearance+isDarkAppearance.h"
 #include "foundation/PanePdf.h"
 #include "foundation/WheelPastPopUps.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/SavePanel.h"
@@ -180,7 +181,8 @@ QPushButton *groupButton(const char *outlet, const QString &title, QWidget *pare
 MRKOShortcutsViewController &MRKOShortcutsViewController::sharedController()
 {
     if (!s_shared)
-        s_shared = new MRKOShortcutsViewController; // lives for the process; the options window shows it
+        s_shared = platform::AlertTurns::whileMaking( // lives for the process; the options window shows it
+            [] { return new MRKOShortcutsViewController; });
     return *s_shared;
 }
 

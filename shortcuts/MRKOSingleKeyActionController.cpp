@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 
 #include <array>
@@ -33,7 +34,7 @@ std::unique_ptr<MRKOSingleKeyActionController> s_shared; // main thread only
 MRKOSingleKeyActionController &MRKOSingleKeyActionController::sharedActionController()
 {
     if (!s_shared)
-        s_shared.reset(new MRKOSingleKeyActionController);
+        s_shared.reset(platform::AlertTurns::whileMaking([] { return new MRKOSingleKeyActionController; }));
     return *s_shared;
 }
 

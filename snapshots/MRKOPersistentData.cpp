@@ -4,6 +4,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "foundation/TextScanning.h"
+#include "platform/AlertTurns.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/PrivateFiles.h"
@@ -17,6 +18,7 @@
 #include "snapshots/OrphanShotFiles.h"
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
+#include "snapshots/ShotsAwaitingRoll.h"
 #include "snapshots/ShotsKeptAtQuit.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
@@ -36,11 +38,13 @@ std::unique_ptr<MRKOPersistentData> *s_sharedDataSlot = nullptr; // main thread 
 
 MRKOPersistentData &MRKOPersistentData::sharedData()
 {
-    // Made with its object at the first use, so that it goes at exit before what the object's making made.
-    static std::unique_ptr<MRKOPersistentData> shared(new MRKOPersistentData);
+    // Made with its object at the first use, so that it goes at exit before what the object's making made. No alert
+    // runs its event loop meanwhile: a hot key would find the static half made.
+    static std::unique_ptr<MRKOPersistentData> shared(
+        platform::AlertTurns::whileMaking([] { return new MRKOPersistentData; }));
     s_sharedDataSlot = &shared;
     if (!shared)
-        shared.reset(new MRKOPersistentData);
+        shared.reset(platform::AlertTurns::whileMaking([] { return new MRKOPersistentData; }));
     return *shared;
 }
 
@@ -69,7 +73,27 @@ inkora::StoreContext *MRKOPersistentData::managedObjectContext()
     if (!m_stackMade) {
         m_stackMade = true;
         m_context = inkora::openStore(int(inkora::StoreDatabase::Store::Roll));
+        // Not tried again by the shot that has just found it failing.
+        m_justFailed = !m_context;
+        if (m_justFailed)
+            platform::DispatchQueue::main().async([] {
+                if (s_sharedDataSlot && *s_sharedDataSlot)
+                    (*s_sharedDataSlot)->m_justFailed = false;
+            });
     }
+    return m_context;
+}
+
+inkora::StoreContext *MRKOPersistentData::openAgainIfNeeded()
+{
+    if (!m_stackMade || m_context || m_justFailed)
+        return managedObjectContext();
+    // Its failure was told at the first use; a data folder that was full may have room now.
+    if (!inkora::StoreDatabase::shared().openAgain())
+        return nullptr;
+    m_context = inkora::StoreDatabase::shared().context(inkora::StoreDatabase::Store::Roll);
+    qCInfo(lcSnapshots) << "addSnapshot: the snapshot roll is open now";
+    loadData();
     return m_context;
 }
 
@@ -121,10 +145,14 @@ std::shared_ptr<Sequence> MRKOPersistentData::addNewSequenceWithType(qint64 type
     const QString kindFolder = MRKOUtils::sequenceDirWithType(type);
     if (!array || !context || kindFolder.isEmpty())
         return nullptr;
-    const QString foldername = Bezier::uniqueHashFolderName();
+    // The shots kept while the roll could not be opened come back into this sequence at the next start.
+    const QString awaiting = m_awaitingRoll ? m_awaitingRoll->folderOf(type) : QString();
+    const QString foldername = awaiting.isEmpty() ? Bezier::uniqueHashFolderName() : awaiting;
     const QString folder = QDir(kindFolder).filePath(foldername);
     if (!platform::makePrivateFolder(folder))
         return nullptr; // logged
+    if (!awaiting.isEmpty())
+        m_awaitingRoll->folderTaken(type);
 
     std::shared_ptr<Sequence> sequence = context->insertSequence();
     sequence->setName(QStringLiteral("%1 Sequence").arg(MRKOUtils::sequenceNameWithType(type)));
@@ -214,10 +242,17 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
         qCWarning(lcSnapshots) << "addSnapshot: snapshot can't be nil";
         return nullptr;
     }
-    const std::shared_ptr<Sequence> sequence = currentSequenceWithSequenceType(type);
-    inkora::StoreContext *context = managedObjectContext();
+    inkora::StoreContext *context = openAgainIfNeeded();
+    const std::shared_ptr<Sequence> sequence = context ? currentSequenceWithSequenceType(type) : nullptr;
     if (!sequence || !context) {
-        qCWarning(lcSnapshots) << "addSnapshot: Sequence can't be nil";
+        const QString why = context ? QStringLiteral("its sequence folder cannot be made")
+                                    : QStringLiteral("the snapshot roll cannot be opened");
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("addSnapshot: Sequence can't be nil (%1); the shot is kept "
+                                                           "for the next start")
+                                                .arg(why);
+        if (!m_awaitingRoll)
+            m_awaitingRoll = std::make_unique<inkora::ShotsAwaitingRoll>();
+        m_awaitingRoll->keep(snapshot, type, why);
         return nullptr;
     }
     const QString path = uniqueURLForSequenceType(type);
@@ -506,10 +541,16 @@ bool MRKOPersistentData::applicationShouldTerminate()
     m_writtenAgainForQuit = true;
     m_quitAsked = true; // until cancelled: the shots failing meanwhile are counted, not told one by one
     settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
-    const qsizetype kept = checkKeptCopies();
-    if (!m_unwritten.empty() &&
-        !inkora::askToQuitWithUnwrittenShots(qsizetype(m_unwritten.size()), kept, m_unwritten.back().failure,
-                                             inkora::ShotsKeptAtQuit::folder())) {
+    qsizetype kept = checkKeptCopies();
+    qsizetype count = qsizetype(m_unwritten.size());
+    QString why = m_unwritten.empty() ? QString() : m_unwritten.back().failure;
+    if (m_awaitingRoll && m_awaitingRoll->count() > 0) {
+        kept += m_awaitingRoll->settleKept();
+        count += m_awaitingRoll->count();
+        if (why.isEmpty())
+            why = m_awaitingRoll->why();
+    }
+    if (count > 0 && !inkora::askToQuitWithUnwrittenShots(count, kept, why, inkora::ShotsKeptAtQuit::folder())) {
         quitCancelled();
         return false;
     }
@@ -576,7 +617,8 @@ void MRKOPersistentData::saveAtQuit()
     if (inkora::saveAndReport(managedObjectContext()))
         releaseSavedKeptCopies();
     m_savedAtQuit = true;
-    if (m_unwritten.empty())
+    const qsizetype awaiting = m_awaitingRoll ? m_awaitingRoll->count() : 0;
+    if (m_unwritten.empty() && awaiting == 0)
         return;
     qsizetype kept = 0;
     QString why;
@@ -585,7 +627,11 @@ void MRKOPersistentData::saveAtQuit()
         if (!shot.kept)
             why = shot.failure;
     }
-    const qsizetype lost = qsizetype(m_unwritten.size()) - kept;
+    if (awaiting > 0) {
+        kept += m_awaitingRoll->settleKept(&why);
+        m_awaitingRoll.reset(); // kept or told as lost, as the others
+    }
+    const qsizetype lost = qsizetype(m_unwritten.size()) + awaiting - kept;
     m_unwritten.clear(); // kept or told as lost: nothing is written here any more
     const QString folder = inkora::ShotsKeptAtQuit::folder();
     if (kept == 1)
@@ -658,6 +704,8 @@ bool MRKOPersistentData::isKeptByThisRun(const QString &kept) const
 {
     // Also a shot whose first write has just failed: it is kept before it is noted as unwritten.
     const auto ours = [&](const QString &path) { return inkora::ShotsKeptAtQuit::keptPathOf(path) == kept; };
+    if (m_awaitingRoll && m_awaitingRoll->keeps(kept))
+        return true;
     return std::any_of(m_unwritten.begin(), m_unwritten.end(),
                        [&](const UnwrittenShot &shot) { return ours(shot.path); }) ||
            std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),

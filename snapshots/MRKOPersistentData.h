@@ -15,6 +15,7 @@ class Sequence;
 class SnapInfo;
 namespace inkora {
 class KeptShotsTakeBack;
+class ShotsAwaitingRoll;
 class StoreContext;
 } // namespace inkora
 
@@ -60,7 +61,9 @@ public:
     /// record is saved once the file is written. A file that cannot be written (a full disk) is told once, and the
     /// shot is kept at once in the cache (ShotsKeptAtQuit), from where a later start takes it back should this run
     /// end before its file lands; only when the cache refuses too does it wait in memory alone. Either way its file
-    /// is written again at each save until it lands. Null, with a log line, without a shot or a sequence.
+    /// is written again at each save until it lands. While the roll cannot be opened (it is tried again at each shot),
+    /// or its sequence folder cannot be made, the shot is kept at once for the next start (ShotsAwaitingRoll) and
+    /// counted at the quit; null then, and null with a log line without a shot.
     std::shared_ptr<SnapInfo> addSnapshotForSequenceType(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
     /// Copies the record into the bin and deletes it here; nothing is saved. False, with the record left, when the
     /// bin cannot take it or the shot's file cannot be written yet.
@@ -170,8 +173,11 @@ private:
     void takeBackShotFiles();
     /// Tells the user that the shot's file could not be written, and where the shot waits.
     static void tellUnwritten(const UnwrittenShot &shot);
+    /// The roll, opened again when it could not be at its first use; null while it still cannot be.
+    inkora::StoreContext *openAgainIfNeeded();
 
     bool m_stackMade = false;
+    bool m_justFailed = false;                 // the store failed to open in this turn of the event loop
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
     std::vector<std::shared_ptr<Sequence>> m_sequences;
     std::vector<std::shared_ptr<Sequence>> m_dazadUdizsSequences;
@@ -184,5 +190,6 @@ private:
     bool m_savedAtQuit = false;             // what is not written now waits in the cache for the next start
     QStringList m_keptToRelease;            // kept copies that go once the roll is saved
     std::unique_ptr<inkora::KeptShotsTakeBack> m_takeBack;
+    std::unique_ptr<inkora::ShotsAwaitingRoll> m_awaitingRoll; // shots the roll could not take
     std::function<void(const std::array<int, 2> &)> m_takenBackHandler;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/AlertTurns.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
@@ -53,10 +54,11 @@ std::unique_ptr<MRKOPersistentTrash> *s_sharedSlot = nullptr; // main thread onl
 
 MRKOPersistentTrash &MRKOPersistentTrash::sharedTrash()
 {
-    static std::unique_ptr<MRKOPersistentTrash> trash(new MRKOPersistentTrash);
+    static std::unique_ptr<MRKOPersistentTrash> trash(
+        platform::AlertTurns::whileMaking([] { return new MRKOPersistentTrash; }));
     s_sharedSlot = &trash;
     if (!trash)
-        trash.reset(new MRKOPersistentTrash);
+        trash.reset(platform::AlertTurns::whileMaking([] { return new MRKOPersistentTrash; }));
     return *trash;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/SharedUndo.h"
 #include "foundation/TextScanning.h"
+#include "platform/AlertTurns.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Screens.h"
@@ -71,10 +72,11 @@ std::unique_ptr<MRKOSnapshotManager> *s_sharedSnapshotManagerSlot = nullptr; // 
 MRKOSnapshotManager &MRKOSnapshotManager::sharedSnapshotManager()
 {
     // Made with its object at the first use, so that it goes at exit before what the object's making made.
-    static std::unique_ptr<MRKOSnapshotManager> shared(new MRKOSnapshotManager);
+    static std::unique_ptr<MRKOSnapshotManager> shared(
+        platform::AlertTurns::whileMaking([] { return new MRKOSnapshotManager; }));
     s_sharedSnapshotManagerSlot = &shared;
     if (!shared)
-        shared.reset(new MRKOSnapshotManager);
+        shared.reset(platform::AlertTurns::whileMaking([] { return new MRKOSnapshotManager; }));
     return *shared;
 }
 

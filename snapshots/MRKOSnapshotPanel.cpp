@@ -3,6 +3,7 @@
 #include "canvas/MRKOScreensController.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
+#include "platform/AlertTurns.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/WindowStack.h"
@@ -47,7 +48,8 @@ MRKOSnapshotPanel &MRKOSnapshotPanel::sharedSnapshotPanel()
     if (!s_panel) {
         s_panelHasInit = true;
         // Lives for the process; Qt parents nothing above it.
-        s_panel = new MRKOSnapshotPanel(closedFrameWithFrame(firstScreenFrame()));
+        s_panel = platform::AlertTurns::whileMaking(
+            [] { return new MRKOSnapshotPanel(closedFrameWithFrame(firstScreenFrame())); });
     }
     return *s_panel;
 }

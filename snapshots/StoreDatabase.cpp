@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/AlertTurns.h"
 #include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
@@ -453,10 +454,10 @@ std::unique_ptr<StoreDatabase> *s_sharedSlot = nullptr; // main thread only
 
 StoreDatabase &StoreDatabase::shared()
 {
-    static std::unique_ptr<StoreDatabase> database(new StoreDatabase);
+    static std::unique_ptr<StoreDatabase> database(platform::AlertTurns::whileMaking([] { return new StoreDatabase; }));
     s_sharedSlot = &database;
     if (!database)
-        database.reset(new StoreDatabase);
+        database.reset(platform::AlertTurns::whileMaking([] { return new StoreDatabase; }));
     return *database;
 }
 
@@ -479,6 +480,15 @@ StoreDatabase::~StoreDatabase()
 StoreContext *StoreDatabase::context(Store store) const
 {
     return d->contexts[size_t(store)].get();
+}
+
+bool StoreDatabase::openAgain()
+{
+    if (d->db)
+        return false; // one store stands on the connection; the other waits for the next start
+    open();
+    d->setUpErrors = {};
+    return context(Store::Roll) != nullptr;
 }
 
 std::optional<platform::ErrorReport> StoreDatabase::takeSetUpError(Store store)

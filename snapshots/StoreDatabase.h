@@ -35,6 +35,9 @@ public:
 
     /// The store's records; null when the store could not be set up.
     [[nodiscard]] StoreContext *context(Store store) const;
+    /// Opens the stores again when neither could be opened (a data folder that was full may have room now); true
+    /// when the roll is open now. A failure is logged, not kept to be shown: it was shown already.
+    [[nodiscard]] bool openAgain();
     /// What the user is to be told about setting up the store (it failed, or a damaged file was replaced); given
     /// once.
     [[nodiscard]] std::optional<platform::ErrorReport> takeSetUpError(Store store);

@@ -40,10 +40,18 @@ platform::ErrorReport saveError(const QString &storeName, const QString &reason)
 
 StoreContext *openStore(int store)
 {
+    // Both stores fail alike when the data folder does (a full disk): the user hears of it once a run.
+    static QStringList s_told; // main thread only
     StoreDatabase &database = StoreDatabase::shared();
     const auto which = static_cast<StoreDatabase::Store>(store);
-    if (const auto error = database.takeSetUpError(which))
-        platform::services().alerts->presentError(*error);
+    if (const auto error = database.takeSetUpError(which)) {
+        const QString told = error->description + QLatin1Char('\n') + error->failureReason + QLatin1Char('\n') +
+                             error->underlyingDescription;
+        if (!s_told.contains(told)) {
+            s_told.append(told);
+            platform::services().alerts->presentError(*error);
+        }
+    }
     return database.context(which);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/DBusSingleInstance.h"
 
+#include "platform/AlertTurns.h"
 #include "platform/Dispatch.h"
 #include "platform/HelperLink.h"
 #include "platform/PlatformLog.h"
@@ -217,9 +218,12 @@ bool DBusSingleInstance::activated(const QDBusMessage &message, const QStringLis
     if (!runsUnderOurUser(message.service()))
         return false;
     // The program comes forward from the main queue, after the call has been answered.
+    // Never beside an alert: its loop may run while what the hand-over reaches is not ready for it.
     DispatchQueue::main().async([self = m_self, arguments] {
-        if (self && self->m_handler)
-            self->m_handler(arguments);
+        AlertTurns::whenNoAlertIsUp([self, arguments] {
+            if (self && self->m_handler)
+                self->m_handler(arguments);
+        });
     });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/RawInput.h"
 #include "platform/Services.h"
 #include "platform/Sound.h"
+#include "platform/TurnTakingAlerts.h"
 #include "platform/linux/AvahiServiceBrowser.h"
 #include "platform/linux/DBusHelperLink.h"
 #include "platform/linux/DBusScreenSaverInhibitor.h"
@@ -97,7 +98,7 @@ std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> sing
         services->singleInstance = std::move(singleInstance);
     else
         services->singleInstance = std::make_unique<DBusSingleInstance>();
-    services->alerts = std::make_unique<QtAlerts>();
+    services->alerts = std::make_unique<TurnTakingAlerts>(std::make_unique<QtAlerts>());
     services->serviceBrowser = std::make_unique<AvahiServiceBrowser>();
     services->screenSaverInhibitor = std::make_unique<DBusScreenSaverInhibitor>();
     services->scriptRunner = std::make_unique<NullScriptRunner>();

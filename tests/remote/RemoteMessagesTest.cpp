@@ -2,6 +2,7 @@
 
 #include "canvas/Overlay.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/AlertTurns.h"
 #include "platform/Defaults.h"
 #include "remote/MRKORemoteCommand.h"
 #include "remote/MRKOUDPController.h"
@@ -136,4 +137,18 @@ TEST_F(RemoteMessagesTest, DatagramsGoToTheirHandlersAndMalformedOnesAreDropped)
                                                  "62"));
     EXPECT_EQ(view.text, QStringLiteral("ac"));
     shell->textView = nullptr;
+}
+
+// While a modal alert is up the phone's commands and hues are refused: they would reach what waits on the answer.
+TEST_F(RemoteMessagesTest, WhileAnAlertIsUpThePhonesCommandsAreRefused)
+{
+    inkora::RemoteMessages messages(controller());
+    {
+        const platform::AlertTurns::Showing alert;
+        messages.performDatagram(QByteArray::fromHex("FEEDFACEB6"));
+        messages.performDatagram(QByteArray::fromHex("FEEDFACEF20000003F"));
+        EXPECT_TRUE(shell->calls.isEmpty());
+    }
+    messages.performDatagram(QByteArray::fromHex("FEEDFACEB6"));
+    EXPECT_EQ(shell->calls, QStringList{QStringLiteral("nextThickness")});
 }

@@ -3,7 +3,9 @@
 #include "app/AppDelegate.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/NSString+Bezier.h"
+#include "platform/AlertTurns.h"
 #include "platform/Event.h"
+#include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "shortcuts/KQShortCutMonitor.h"
 #include "tests/support/InkoraFixture.h"
@@ -242,6 +244,26 @@ TEST_F(KQShortCutMonitorTest, HotKeyIdsCountUpAndARefusedRegistrationUsesNone)
     const int attempts = fakes().hotKeys->registrationAttempts();
     monitor.bindShortCut(unassigned);
     EXPECT_EQ(fakes().hotKeys->registrationAttempts(), attempts);
+}
+
+// While a modal alert is up its loop runs the hot keys too: each is refused with a beep, save showing and hiding the
+// overlay; once the alert is down they run again.
+TEST_F(KQShortCutMonitorTest, WhileAnAlertIsUpHotKeysAreRefusedSaveTheActivation)
+{
+    auto &monitor = KQShortCutMonitor::defaultMonitor();
+    RecordingTarget target;
+    ASSERT_TRUE(monitor.bindShortCutWithKeyCode(1, 0x100000, &target, QStringLiteral("takeASnapshotWithEvent:")));
+    ASSERT_TRUE(monitor.bindShortCutWithKeyCode(2, 0xC0000, &target, QStringLiteral("runInkora:")));
+    {
+        const platform::AlertTurns::Showing alert;
+        EXPECT_TRUE(fakes().hotKeys->press(1, 0x100));
+        EXPECT_TRUE(fakes().hotKeys->press(2, 0x1000 | 0x800));
+        EXPECT_EQ(target.ran, QStringList{QStringLiteral("runInkora:")});
+        EXPECT_EQ(fakes().alerts->beeps, 1);
+    }
+    EXPECT_TRUE(fakes().hotKeys->press(1, 0x100));
+    EXPECT_EQ(target.ran, (QStringList{QStringLiteral("runInkora:"), QStringLiteral("takeASnapshotWithEvent:")}));
+    drainMainQueue();
 }
 
 TEST_F(KQShortCutMonitorTest, RefusedShortcutRunsFromTheToolPanelKeysUntilDisabled)

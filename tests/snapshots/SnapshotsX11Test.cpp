@@ -565,6 +565,41 @@ protected:
     QStringList m_files;
 };
 
+// The roll's store damaged; the panel's key makes the roll, whose alert says so. Keys pressed while it is up (the
+// panel's again, a shot's) are refused, and the program answers: the panel opens once the alert is answered, a shot
+// lands in the roll made anew, and a signal quits.
+TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefusedAndTheProgramAnswers)
+{
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(85).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    start();
+    showAndDraw(m_program, m_output);
+    const qint64 pid = m_program.processId();
+    const QString told = QStringLiteral("is damaged and was moved to");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.count("is refused while an alert is up") >= 2; }, 60000))
+        << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, told); }, 60000)) << "the alert answers\n"
+                                                                                 << m_output.constData();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QRect(0, screen.height() - 200, screen.width(), 200)); }, 30000))
+        << "the panel opens\n"
+        << m_output.constData();
+    EXPECT_EQ(records(), 0) << "the refused shot was not taken";
+    snapshotKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 30000)) << m_output.constData();
+    terminate();
+}
+
 /// Which store's file is replaced by random bytes.
 struct DamagedStoreRow
 {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <future>
+#include <memory>
+#include <vector>
+
+class MRKOSnapshot;
+
+namespace inkora {
+
+/// Shots taken while the roll's store cannot be opened. Each is kept at once, off the main thread, as a shot whose
+/// file cannot be written is (ShotsKeptAtQuit), in a sequence folder of this run's per kind; the next start with room
+/// takes it back into the roll. The quit counts them with the other unsaved shots. Main thread only.
+class ShotsAwaitingRoll final
+{
+public:
+    ShotsAwaitingRoll();
+    ~ShotsAwaitingRoll(); // waits for the keeps under way
+    ShotsAwaitingRoll(const ShotsAwaitingRoll &) = delete;
+    ShotsAwaitingRoll &operator=(const ShotsAwaitingRoll &) = delete;
+
+    /// Keeps the shot of that sequence type; `why` is why the roll cannot take it, for the quit's question.
+    void keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 type, const QString &why);
+    [[nodiscard]] qsizetype count() const { return qsizetype(m_shots.size()); }
+    [[nodiscard]] QString why() const { return m_why; }
+    /// Waits for the keeps under way and tells how many are kept; each other one is lost, for the reason in `why`.
+    [[nodiscard]] qsizetype settleKept(QString *why = nullptr);
+    /// Whether that file in the kept folder is one of these: this run keeps it, not the take-back.
+    [[nodiscard]] bool keeps(const QString &kept) const;
+    /// The sequence folder name its shots of that type are kept under, for the roll's next sequence of the type to
+    /// take (`folderTaken`), so that they come back beside the shots it records. Empty when none or taken.
+    [[nodiscard]] QString folderOf(qint64 type) const;
+    void folderTaken(qint64 type);
+
+private:
+    struct Shot
+    {
+        QString place;
+        std::shared_future<bool> kept;
+        std::shared_ptr<QString> why; // set before `kept` is
+    };
+
+    std::array<QString, 2> m_folders; // a sequence folder name per kind, given at its first shot
+    std::array<bool, 2> m_folderTaken{};
+    std::vector<Shot> m_shots;
+    QString m_why;
+};
+
+} // namespace inkora

@@ -1,0 +1,121 @@
+#include "snapshots/ShotsAwaitingRoll.h"
+
+#include "platform/fake/FakeAlerts.h"
+#include "snapshots/MRKOPersistentData.h"
+#include "snapshots/SnapInfo.h"
+#include "tests/snapshots/FullDisk.h"
+#include "tests/snapshots/SnapshotsFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The data folder full at the roll's first use: its store cannot be made.
+class ShotsAwaitingRollTest : public SnapshotsFixture
+{
+protected:
+    static MRKOPersistentData &roll() { return MRKOPersistentData::sharedData(); }
+
+    void SetUp() override
+    {
+        SnapshotsFixture::SetUp();
+        log().expectWarning(QStringLiteral("Unresolved error of the"));
+        log().expectWarning(QStringLiteral("Sequence can't be nil"));
+        m_disk = std::make_unique<FullDisk>();
+        m_disk->setFull(true);
+        ASSERT_EQ(roll().managedObjectContext(), nullptr);
+    }
+    void TearDown() override
+    {
+        MRKOPersistentData::resetShared(); // its connection goes before the full disk does
+        m_disk.reset();
+        SnapshotsFixture::TearDown();
+    }
+    /// The roll as the next start finds it, with room.
+    void startAgainWithRoom()
+    {
+        MRKOPersistentData::resetShared();
+        m_disk->setFull(false);
+        fakes().alerts->errors.clear();
+        fakes().alerts->alerts.clear();
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+        settleWrites();
+    }
+    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
+    {
+        QStringList out;
+        for (const auto &info : infos)
+            out << info->name();
+        return out;
+    }
+
+    std::unique_ptr<FullDisk> m_disk;
+};
+
+// Shots taken while the roll cannot be made are kept at once, told once (at the roll's first use, not at each shot nor
+// at the quit), counted by the quit's question, and back in the roll at the next start with room.
+TEST_F(ShotsAwaitingRollTest, ShotsAreKeptAtOnceCountedAtTheQuitAndBackAtTheNextStart)
+{
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0), nullptr);
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0), nullptr);
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("drawn"), true), 1), nullptr);
+    settleWrites();
+    EXPECT_EQ(keptFiles().size(), 3) << "kept before any quit";
+    ASSERT_EQ(fakes().alerts->errors.size(), 1) << "told once, at the roll's first use";
+    fakes().alerts->errors.clear();
+
+    fakes().alerts->answer = platform::Alerts::kFirstButton + 1; // Cancel
+    EXPECT_FALSE(roll().applicationShouldTerminate());
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("3 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_TRUE(fakes().alerts->alerts.first().informativeText.contains(QStringLiteral("the next start brings them "
+                                                                                       "back")))
+        << qPrintable(fakes().alerts->alerts.first().informativeText);
+    roll().saveAtQuit();
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty()) << "nothing lost, nothing told again";
+
+    startAgainWithRoom();
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(names(roll().dazadUdizsItems()), QStringList{QStringLiteral("drawn")});
+    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_EQ(records(), 3);
+}
+
+// The roll is tried again at each shot: once there is room, the shot lands in it, in the sequence of the one kept
+// before, which stays kept until the next start and comes back beside it.
+TEST_F(ShotsAwaitingRollTest, TheRollIsTriedAgainAtTheNextShotOnceThereIsRoom)
+{
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0), nullptr);
+    settleWrites();
+    m_disk->setFull(false);
+
+    EXPECT_NE(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("second")), 0), nullptr);
+    settleWrites();
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.size(), 1) << "the failure at the first use only";
+
+    startAgainWithRoom();
+    EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
+// With no room in the cache either, the quit tells how many are lost, and why.
+TEST_F(ShotsAwaitingRollTest, AShotThatCannotBeKeptEitherIsToldAsLostAtTheQuit)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keptFolder()).path()));
+    (void)writeFile(QStringLiteral("cache/com.Inkora.Inkora/Kept at quit"), "in the way");
+    log().expectWarning(QStringLiteral("it is lost"));
+    log().expectWarning(QStringLiteral("makePrivateFolder"));
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("first")), 0), nullptr);
+    fakes().alerts->errors.clear();
+
+    roll().saveAtQuit();
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().description,
+              QStringLiteral("1 snapshot could not be saved before Inkora quit and is lost."));
+}
+
+} // namespace
