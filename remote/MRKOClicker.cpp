@@ -63,7 +63,8 @@ void pressKey(quint16 keyCode, qint64 processId, quint64 window = 0)
 // window.
 void pressKeyToPrevApp(quint16 keyCode)
 {
-    const inkora::FoundationShell &shell = inkora::foundationShell();
+    inkora::FoundationShell &shell = inkora::foundationShell();
+    shell.updatePrevApp();
     const quint64 window = shell.prevAppWindowID();
     const qint64 process = shell.prevAppProcessID();
     if (!window && !process) {

@@ -10,9 +10,10 @@ void FakeRawInput::postFlagsChanged(quint64 flags)
     deliver(event);
 }
 
-void FakeRawInput::postPress(EventType type, quint32 time, quint16 keyCode)
+void FakeRawInput::postPress(EventType type, quint32 time, quint16 keyCode, bool synthetic)
 {
     Event event;
+    event.fromSyntheticDevice = synthetic;
     event.type = type;
     event.keyCode = keyCode;
     event.windowServerTime = time;

@@ -18,14 +18,21 @@ public:
     void post(const Event &event) { deliver(event); }
     /// A flags-changed event with the flags.
     void postFlagsChanged(quint64 flags);
-    /// A key press (KeyDown with `keyCode`) or a button press made at the window system's `time`.
-    void postPress(EventType type, quint32 time, quint16 keyCode = 0);
+    /// A key press (KeyDown with `keyCode`) or a button press made at the window system's `time`, from a person's
+    /// device or from the one that carries synthetic input (this process's and other programs').
+    void postPress(EventType type, quint32 time, quint16 keyCode = 0, bool synthetic = false);
+    /// Moves the steady clock by which the presses we sent lapse.
+    void advance(double seconds) { m_now += seconds; }
     /// One wheel notch (lines: up and left positive) at a global point (y up).
     void postScroll(double deltaX, double deltaY, QPointF location = {});
+
+protected:
+    [[nodiscard]] double secondsNow() const override { return m_now; }
 
 private:
     bool m_available = true;
     quint64 m_heldFlags = 0;
+    double m_now = 1000;
 };
 
 } // namespace platform
