@@ -7,13 +7,12 @@
 // full-screen one in its place, "back" hides that and shows a plain one again.
 #include <xcb/xcb.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
