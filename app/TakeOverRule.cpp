@@ -69,6 +69,9 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
     // Its going may be on its way still: heard, it orders the user's presses.
     if (!m_recordedWent && m_goneMonitor)
         m_goneMonitor->catchUp();
+    // A press of the user's the window system made before now, not read yet, comes before this change in its order.
+    if (m_heldSince && !m_actedSince && m_pressMonitor)
+        platform::services().rawInput->catchUp();
     if (m_heldSince)
         return m_actedSince;
     if (platform::services().windowSystem->isWindowOnScreen(m_recorded.window))

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] virtual bool isAvailable() const = 0;
     /// The modifier flags held now, as the next event will carry them; 0 while nobody listens.
     [[nodiscard]] virtual quint64 heldModifierFlags() const { return 0; }
+    /// Delivers now, before it returns, what the window system has reported and the monitors have not had yet: the
+    /// input made before this moment, in the window system's order. Nothing where that cannot be done.
+    virtual void catchUp() {}
     /// The types some active monitor wants; a backend listens for these only.
     [[nodiscard]] quint64 wantedMask() const;
     /// Monitors in place, suspended ones included.

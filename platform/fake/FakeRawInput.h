@@ -2,6 +2,8 @@
 
 #include "platform/RawInput.h"
 
+#include <vector>
+
 namespace platform {
 
 /// Hands scripted events to the monitors as the window system would; can stand for a display without raw input.
@@ -21,6 +23,9 @@ public:
     /// A key press (KeyDown with `keyCode`) or a button press made at the window system's `time`, from a person's
     /// device or from the one that carries synthetic input (this process's and other programs').
     void postPress(EventType type, quint32 time, quint16 keyCode = 0, bool synthetic = false);
+    /// A press made that the window system has not reported yet: the monitors get it at the next catchUp.
+    void makePress(EventType type, quint32 time, quint16 keyCode = 0);
+    void catchUp() override;
     /// Moves the steady clock by which the presses we sent lapse.
     void advance(double seconds) { m_now += seconds; }
     /// One wheel notch (lines: up and left positive) at a global point (y up).
@@ -33,6 +38,7 @@ private:
     bool m_available = true;
     quint64 m_heldFlags = 0;
     double m_now = 1000;
+    std::vector<Event> m_unreported;
 };
 
 } // namespace platform

@@ -239,6 +239,15 @@ quint64 XInputRawInput::heldModifierFlags() const
     return wantedMask() ? d->flags() : 0;
 }
 
+void XInputRawInput::catchUp()
+{
+    if (!wantedMask() || xcb_connection_has_error(d->connection))
+        return;
+    // A round trip: every event the server made before it is here then.
+    std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
+    readEvents();
+}
+
 void XInputRawInput::wantedMaskChanged()
 {
     const quint64 wanted = wantedMask();

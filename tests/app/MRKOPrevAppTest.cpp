@@ -241,6 +241,32 @@ TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
     }
 }
 
+// The phone's key comes right after the user clicked the new presentation, before the click was read, or before what
+// it frees was weighed: the click, which the window system made first, chooses the presentation before the key goes.
+TEST_F(MRKOPrevAppTest, AClickMadeBeforeTheKeyChoosesTheNewPresentationWhateverIsReadFirst)
+{
+    constexpr quint64 kNew = 0x3400005;
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read, not yet weighed" : "not yet read");
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kSlides); // a row's before
+        MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        windows().windowGoes(kSlides, true, kWent);
+        windows().changeActiveWindow(QStringLiteral("org.example.Viewer"), 99, kNew);
+        drainMainQueue();
+        ASSERT_EQ(prev.windowID(), kSlides);
+
+        if (read)
+            input().postPress(EventType::LeftMouseDown, kWent + 40);
+        else
+            input().makePress(EventType::LeftMouseDown, kWent + 40);
+        prev.updatePrevApp(); // as the key is about to go
+        EXPECT_EQ(prev.windowID(), kNew);
+        EXPECT_FALSE(prev.windowWent());
+    }
+}
+
 // Presses that went to this program choose no other: a stroke or a click on the overlay, its tool bar or tray icon, a
 // key typed into the tool bar, and our shortcut pressed while the program below has the keyboard. The keys go nowhere
 // until the user presses in another program.
