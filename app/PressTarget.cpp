@@ -18,7 +18,8 @@ bool pressWentToAnotherProgram(const platform::Event &event)
     case platform::EventType::KeyDown:
         if (services.hotKeys && services.hotKeys->holds(event.keyCode, event.modifierFlags))
             return false; // ours, whoever has the keyboard
-        return windows.keyboardHolder() == platform::KeyboardHolder::AnotherProgram;
+        // Where nobody has the keyboard, the window manager's own keys (Alt+Tab) choose.
+        return windows.keyboardHolder() != platform::KeyboardHolder::Ours;
     default:
         return false;
     }

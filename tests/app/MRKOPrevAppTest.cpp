@@ -292,8 +292,8 @@ TEST_F(MRKOPrevAppTest, APressOnInkoraIsNoChoiceOfTheWindowBelow)
         {"a key in the tool bar", EventType::KeyDown, platform::kKeyA, 0, KeyboardHolder::Ours, kShell, false},
         {"our shortcut over the shell", EventType::KeyDown, platform::kKeyD, superAlt, KeyboardHolder::AnotherProgram,
          kShell, false},
-        {"a key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0, KeyboardHolder::Nobody,
-         kShell, false},
+        {"the window manager's key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0,
+         KeyboardHolder::Nobody, 0, true},
         {"a click on the shell", EventType::LeftMouseDown, 0, 0, KeyboardHolder::Ours, kShell, true},
         {"a key in the shell", EventType::KeyDown, platform::kKeyD, 0, KeyboardHolder::AnotherProgram, 0, true},
     };
