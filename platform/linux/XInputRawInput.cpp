@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCursor>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -241,7 +242,8 @@ quint64 XInputRawInput::heldModifierFlags() const
 
 void XInputRawInput::catchUp()
 {
-    if (!wantedMask() || xcb_connection_has_error(d->connection))
+    // Asked from a handler, the events read already come first.
+    if (d->reading > 0 || !wantedMask() || xcb_connection_has_error(d->connection))
         return;
     // A round trip: every event the server made before it is here then.
     std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
@@ -281,6 +283,8 @@ void XInputRawInput::readEventsSoon()
 
 void XInputRawInput::readEvents()
 {
+    ++d->reading;
+    const auto done = qScopeGuard([this] { --d->reading; });
     std::optional<xcb_timestamp_t> motion; // of the last motion not yet delivered
     const auto deliverMotion = [&] {
         if (!motion)
