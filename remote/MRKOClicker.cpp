@@ -64,7 +64,8 @@ void pressKey(quint16 keyCode, qint64 processId, quint64 window = 0)
 void pressKeyToPrevApp(quint16 keyCode)
 {
     inkora::FoundationShell &shell = inkora::foundationShell();
-    shell.updatePrevApp();
+    shell.updatePrevApp(); // the datagram may be read before the click that chose the window in front
+
     const quint64 window = shell.prevAppWindowID();
     const qint64 process = shell.prevAppProcessID();
     if (!window && !process) {
