@@ -52,6 +52,7 @@ struct XInputRawInput::Private
     quint32 selected = ~0u;             // the XInput mask last selected; none yet
     xcb_timestamp_t eventTime = 0;      // the server's time of the raw event being delivered
     quint16 eventSource = 0;            // the device the raw event being delivered came from
+    int reading = 0;                    // deliveries under way, nested ones counted
     std::set<quint16> syntheticDevices; // the XTest devices of our master pointer and keyboard; empty when not known
 
     ~Private()
