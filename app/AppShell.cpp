@@ -61,6 +61,7 @@ bool AppShell::quickTourIsShown() const { return AppDelegate::quickTourIsShown()
 qint32 AppShell::prevAppProcessID() const { return MRKOPrevApp::sharedPrevApp().processID(); }
 quint64 AppShell::prevAppWindowID() const { return MRKOPrevApp::sharedPrevApp().windowID(); }
 bool AppShell::prevAppWindowWent() const { return MRKOPrevApp::sharedPrevApp().windowWent(); }
+void AppShell::updatePrevApp() { MRKOPrevApp::sharedPrevApp().updatePrevApp(); }
 bool AppShell::prevAppIsKeynote() const { return MRKOPrevApp::sharedPrevApp().isKeynote(); }
 std::unique_ptr<QWidget> AppShell::makeStatusBarIconDescription()
     { return std::make_unique<MRKOStatusBarIconDescription>(); }

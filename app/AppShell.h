@@ -33,6 +33,7 @@ public:
     [[nodiscard]] qint32 prevAppProcessID() const override;
     [[nodiscard]] quint64 prevAppWindowID() const override;
     [[nodiscard]] bool prevAppWindowWent() const override;
+    void updatePrevApp() override;
     [[nodiscard]] bool prevAppIsKeynote() const override;
     [[nodiscard]] std::unique_ptr<QWidget> makeStatusBarIconDescription() override;
     [[nodiscard]] QList<QRectF> toolBarFrames() const override;

@@ -45,8 +45,16 @@ void MRKOPrevApp::updatePrevApp()
     // A program that names itself neither by class nor by process still has its window; ours is never the one. In
     // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
     // weighed as any other.
-    const bool another = front.window && front.applicationId != QLatin1String("com.Inkora.Inkora") &&
-                         (front.window != m_window || m_takeOver.recordedWent());
+    platform::WindowSystem &windows = *platform::services().windowSystem;
+    const bool ours = front.applicationId == QLatin1String("com.Inkora.Inkora");
+    if (front.window && !ours && front.window == m_window && !m_takeOver.recordedWent()) {
+        // The same window, whose program may have named its process since.
+        if (front.processId)
+            m_process = qint32(front.processId);
+        return;
+    }
+    // The window manager may still name a window that went, until it hears of the going: never a choice.
+    const bool another = front.window && !ours && windows.isWindowOnScreen(front.window);
     if (another && m_takeOver.mayTakeOver(front)) {
         record(front);
         return;

@@ -1,5 +1,6 @@
 #include "app/TakeOverRule.h"
 
+#include "app/PressTarget.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 
@@ -30,6 +31,7 @@ TakeOverRule::~TakeOverRule() = default;
 
 void TakeOverRule::record(const platform::FrontmostWindow &window)
 {
+    refresh(m_recorded);
     const bool sameProgram = m_recorded.window && ofOneProgram(window, m_recorded);
     if (!sameProgram) {
         m_takenOverFrom.clear();
@@ -43,6 +45,7 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
     if (!sameProgram || m_actedSince) {
         m_heldSince.reset(); // Free
         m_actedSince = false;
+        m_everyPressCounts = false;
     }
     m_goneMonitor.reset();
     m_recorded = window;
@@ -60,15 +63,28 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
 
 bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
 {
+    refresh(m_recorded);
     if (!m_recorded.window || ofOneProgram(front, m_recorded))
         return true;
     // Its going may be on its way still: heard, it orders the user's presses.
     if (!m_recordedWent && m_goneMonitor)
         m_goneMonitor->catchUp();
+    // A press of the user's the window system made before now, not read yet, comes before this change in its order.
+    if (m_heldSince && !m_actedSince && m_pressMonitor)
+        platform::services().rawInput->catchUp();
     if (m_heldSince)
         return m_actedSince;
-    // Gone but not heard of, where the watch tells later or cannot: nothing tells whose choice this is.
-    return platform::services().windowSystem->isWindowOnScreen(m_recorded.window);
+    if (platform::services().windowSystem->isWindowOnScreen(m_recorded.window))
+        return true;
+    // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
+    // nothing ever will: the user's presses count from now.
+    if (!m_goneMonitor && !m_stopped) {
+        m_recordedWent = true;
+        m_heldSince = 0; // Held
+        m_everyPressCounts = true;
+        m_actedSince = false;
+    }
+    return false;
 }
 
 std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
@@ -77,8 +93,9 @@ std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
         return std::nullopt;
     platform::WindowSystem &windows = *platform::services().windowSystem;
     while (!m_takenOverFrom.empty()) {
-        const platform::FrontmostWindow window = m_takenOverFrom.back();
+        platform::FrontmostWindow window = m_takenOverFrom.back();
         m_takenOverFrom.pop_back();
+        refresh(window);
         if (windows.isWindowOnScreen(window.window))
             return window;
     }
@@ -103,6 +120,7 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 void TakeOverRule::went(quint32 pressesBefore)
 {
     Q_ASSERT(!m_recordedWent); // a watch tells once
+    refresh(m_recorded);       // hidden rather than destroyed, it still tells
     m_recordedWent = true;
     m_heldSince = pressesBefore; // Held
     m_actedSince = m_lastPress && isLater(*m_lastPress, pressesBefore);
@@ -113,15 +131,38 @@ void TakeOverRule::pressed(const platform::Event &event)
 {
     if (event.sentByUs)
         return;
+    // Presses matter while held, and while the going they may come after is not yet heard.
+    const bool ordersTheGoing = !m_recordedWent && m_goneMonitor;
+    if (m_heldSince ? m_actedSince : !ordersTheGoing)
+        return;
+    // A press on one of ours, or a shortcut of ours, chooses no other program.
+    if (!pressWentToAnotherProgram(event))
+        return;
     if (event.windowServerTime)
         m_lastPress = event.windowServerTime;
-    if (!m_heldSince || m_actedSince)
+    if (!m_heldSince)
         return;
     // Without the window system's time, a press read while held came after the going.
-    if (!event.windowServerTime || isLater(event.windowServerTime, *m_heldSince)) {
+    if (m_everyPressCounts || !event.windowServerTime || isLater(event.windowServerTime, *m_heldSince)) {
         m_actedSince = true;
         reconsiderSoon();
     }
+}
+
+void TakeOverRule::refresh(platform::FrontmostWindow &window)
+{
+    if (!window.window)
+        return;
+    const platform::FrontmostWindow now = platform::services().windowSystem->programOf(window.window);
+    if (now.window != window.window)
+        return; // gone: what it told before stands
+    const auto fresher = [](auto &known, auto told) {
+        if (told)
+            known = told;
+    };
+    fresher(window.processId, now.processId);
+    fresher(window.clientLeader, now.clientLeader);
+    fresher(window.transientFor, now.transientFor);
 }
 
 void TakeOverRule::reconsiderSoon()

@@ -18,7 +18,9 @@ namespace inkora {
 /// program takes over at once, as a dialog that closes gives the keys back to its main window; another program's only
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
 /// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
-/// takes the keys back whatever is active. Presses this process sent (the slide keys themselves) are not the user's.
+/// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
+/// to this program (a stroke, a shortcut of ours), are not the user's choice of another program. A window's program is
+/// read again whenever it is weighed, for a program may name its process late.
 /// Main thread only.
 class TakeOverRule final : public QObject
 {
@@ -48,6 +50,8 @@ private:
     void went(quint32 pressesBefore);
     void pressed(const platform::Event &event);
     void reconsiderSoon();
+    /// Reads the window's program once more, where the window is still there.
+    static void refresh(platform::FrontmostWindow &window);
 
     std::function<void()> m_reconsider;
     platform::FrontmostWindow m_recorded;
@@ -58,6 +62,7 @@ private:
     std::optional<quint32> m_heldSince; // Held: presses up to this window system time came before the going
     std::optional<quint32> m_lastPress; // the user's latest, by the window system's time
     bool m_actedSince = false;          // Held: the user pressed after the going
+    bool m_everyPressCounts = false;    // Held, seen gone without a watch: every press read since is after the going
     bool m_stopped = false;
 };
 

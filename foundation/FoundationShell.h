@@ -37,6 +37,9 @@ public:
     /// Whether that window went (closed, unmapped, its program ended) and nobody chose another since: its id may name
     /// another program's window by now.
     [[nodiscard]] virtual bool prevAppWindowWent() const { return false; }
+    /// Weighs the window in front once more before a key goes: its program may have named itself since it came up, and
+    /// the user's click that chose it may not have been read yet.
+    virtual void updatePrevApp() {}
     [[nodiscard]] virtual bool prevAppIsKeynote() const { return false; }
     /// The window level of the overlay windows; panels that float over the canvases stand above it.
     [[nodiscard]] virtual int appLevel() const { return 0; }

@@ -71,6 +71,9 @@ struct Event
     // against other things the window system tells; 0 when unknown.
     quint32 windowServerTime = 0;
     bool sentByUs = false; // raw input: synthetic input this process sent, not the user's
+    // Raw input: from the device that carries synthetic input, this process's or another program's; a press from any
+    // other device is a person's. True where the source cannot be told.
+    bool fromSyntheticDevice = true;
 
     // Mouse and tablet
     int clickCount = 0;

@@ -44,6 +44,14 @@ public:
     [[nodiscard]] virtual Registration registerHotKey(std::uint16_t keyCode, std::uint32_t hotKeyModifiers,
                                                       std::uint32_t signature, std::uint32_t id) = 0;
     virtual bool unregisterHotKey(std::uint64_t ref) = 0;
+    /// Whether a press of `keyCode` with the modifier flags held (ModifierFlag bits) is one of the hot keys registered
+    /// here, which reaches this program and not the window that has the keyboard.
+    [[nodiscard]] virtual bool holds(std::uint16_t keyCode, std::uint64_t modifierFlags) const
+    {
+        (void)keyCode;
+        (void)modifierFlags;
+        return false;
+    }
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/RawInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 namespace platform {
@@ -11,10 +12,14 @@ namespace {
 // hand-over queues no more than this.
 constexpr std::size_t kMaxSentPresses = 32;
 
+// A press we sent comes back as soon as the server has handled it; a busy machine reads it late, never this late.
+constexpr double kSentPressLapse = 2.0; // seconds
+
 struct SentPress
 {
     EventType type = EventType::KeyDown;
     quint16 keyCode = 0;
+    double sentAt = 0; // media clock
 };
 
 } // namespace
@@ -137,6 +142,11 @@ bool RawInput::isFunctionKeyReserved() const
     return m_shared->functionKeyReservations > 0;
 }
 
+double RawInput::secondsNow() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void RawInput::expectSentPress(EventType type, quint16 keyCode)
 {
     if (type != EventType::KeyDown && type != EventType::LeftMouseDown)
@@ -146,14 +156,18 @@ void RawInput::expectSentPress(EventType type, quint16 keyCode)
     auto &sent = m_shared->sentPresses;
     if (sent.size() >= kMaxSentPresses)
         sent.pop_front();
-    sent.push_back({type, type == EventType::KeyDown ? keyCode : quint16(0)});
+    sent.push_back({type, type == EventType::KeyDown ? keyCode : quint16(0), secondsNow()});
 }
 
 void RawInput::deliver(const Event &given)
 {
     Event event = given;
-    if (event.type == EventType::KeyDown || event.type == EventType::LeftMouseDown) {
-        auto &sent = m_shared->sentPresses;
+    auto &sent = m_shared->sentPresses;
+    const double at = secondsNow();
+    while (!sent.empty() && at - sent.front().sentAt > kSentPressLapse)
+        sent.pop_front();
+    // A person's device never carries our presses, whatever key they press.
+    if ((event.type == EventType::KeyDown || event.type == EventType::LeftMouseDown) && event.fromSyntheticDevice) {
         const quint16 keyCode = event.type == EventType::KeyDown ? event.keyCode : quint16(0);
         const auto ours = std::find_if(sent.begin(), sent.end(), [&](const SentPress &press) {
             return press.type == event.type && press.keyCode == keyCode;

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] virtual bool isAvailable() const = 0;
     /// The modifier flags held now, as the next event will carry them; 0 while nobody listens.
     [[nodiscard]] virtual quint64 heldModifierFlags() const { return 0; }
+    /// Delivers now, before it returns, what the window system has reported and the monitors have not had yet: the
+    /// input made before this moment, in the window system's order. Nothing where that cannot be done.
+    virtual void catchUp() {}
     /// The types some active monitor wants; a backend listens for these only.
     [[nodiscard]] quint64 wantedMask() const;
     /// Monitors in place, suspended ones included.
@@ -71,14 +74,17 @@ public:
     [[nodiscard]] std::unique_ptr<Reservation> reserveFunctionKey();
     [[nodiscard]] bool isFunctionKeyReserved() const;
     /// This process has just sent a press through synthetic input (a KeyDown of `keyCode`, or a LeftMouseDown), which
-    /// comes back as raw input like the user's: the next such event is delivered marked sentByUs. Kept only while a
-    /// monitor wants the type, as only then does the press come back.
+    /// comes back as raw input like the user's: the next such event from the synthetic device is delivered marked
+    /// sentByUs. Kept only while a monitor wants the type, as only then does the press come back, and only for a short
+    /// while, so that one that never comes back does not take a later press for ours.
     void expectSentPress(EventType type, quint16 keyCode = 0);
 
 protected:
     /// Hands an event to every active monitor that wants its type, marked sentByUs when it is a press this process
     /// sent; main thread.
     void deliver(const Event &event);
+    /// A steady clock in seconds, by which the presses we sent lapse.
+    [[nodiscard]] virtual double secondsNow() const;
     /// Called whenever wantedMask() may have changed.
     virtual void wantedMaskChanged() {}
     /// Called when the first reservation of the Function key is made and when the last one goes.

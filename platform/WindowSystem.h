@@ -102,6 +102,13 @@ public:
         Q_UNUSED(handler)
         return nullptr;
     }
+    /// The program of another program's top-level `window` (as frontmostWindow names it) as its properties tell now: a
+    /// program may name its process after its window shows. Window 0 when the window is gone or cannot be read.
+    [[nodiscard]] virtual FrontmostWindow programOf(quint64 window)
+    {
+        Q_UNUSED(window)
+        return {};
+    }
     /// Whether another program's top-level `window` (as frontmostWindow names it) is mapped and on screen.
     [[nodiscard]] virtual bool isWindowOnScreen(quint64 window) { return window != 0; }
     /// Calls the handler on the main thread with the new answer of hasCompositingManager whenever a compositing

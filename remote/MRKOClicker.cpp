@@ -63,7 +63,9 @@ void pressKey(quint16 keyCode, qint64 processId, quint64 window = 0)
 // window.
 void pressKeyToPrevApp(quint16 keyCode)
 {
-    const inkora::FoundationShell &shell = inkora::foundationShell();
+    inkora::FoundationShell &shell = inkora::foundationShell();
+    shell.updatePrevApp(); // the datagram may be read before the click that chose the window in front
+
     const quint64 window = shell.prevAppWindowID();
     const qint64 process = shell.prevAppProcessID();
     if (!window && !process) {

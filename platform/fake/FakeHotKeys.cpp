@@ -1,6 +1,7 @@
 #include "platform/fake/FakeHotKeys.h"
 
 #include "platform/Clock.h"
+#include "platform/Keys.h"
 #include "platform/Services.h"
 
 namespace platform {
@@ -36,6 +37,18 @@ HotKeys::Registration FakeHotKeys::registerHotKey(std::uint16_t keyCode, std::ui
     m_grabs.emplace(ref, Grab{keyCode, hotKeyModifiers, signature, id});
     m_calls += 'r';
     return {true, ref, 0};
+}
+
+bool FakeHotKeys::holds(std::uint16_t keyCode, std::uint64_t modifierFlags) const
+{
+    std::uint32_t modifiers = 0;
+    const std::pair<std::uint64_t, std::uint32_t> bits[] = {
+        {kCommandFlag, 0x100}, {kShiftFlag, 0x200}, {kOptionFlag, 0x800}, {kControlFlag, 0x1000}};
+    for (const auto &[flag, modifier] : bits) {
+        if (modifierFlags & flag)
+            modifiers |= modifier;
+    }
+    return isGrabbed(keyCode, modifiers);
 }
 
 bool FakeHotKeys::unregisterHotKey(std::uint64_t ref)

@@ -26,6 +26,7 @@ public:
     [[nodiscard]] Registration registerHotKey(std::uint16_t keyCode, std::uint32_t hotKeyModifiers,
                                               std::uint32_t signature, std::uint32_t id) override;
     bool unregisterHotKey(std::uint64_t ref) override;
+    [[nodiscard]] bool holds(std::uint16_t keyCode, std::uint64_t modifierFlags) const override;
 
     void setRefusalRule(RefusalRule rule) { m_refuse = std::move(rule); }
     void setHandlerInstallFails(bool fails) { m_installFails = fails; }

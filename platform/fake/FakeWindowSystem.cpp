@@ -51,7 +51,12 @@ private:
 std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(quint64 window,
                                                                               std::function<void(quint32)> handler)
 {
+    if (!m_goneWatchable)
+        return nullptr;
     auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler)});
+    // A watch begun after the going knows only that it came before the watch did.
+    if (m_gone.contains(window))
+        watch->pressesBefore = m_serverTime;
     m_goneWatches.append(watch);
     return std::make_unique<GoneMonitor>(*this, std::move(watch));
 }
@@ -78,7 +83,7 @@ void FakeWindowSystem::tell(const std::shared_ptr<GoneWatch> &watch)
         return;
     watch->told = true;
     const auto handler = watch->handler; // the handler may end the watch
-    handler(m_gone.value(watch->window));
+    handler(watch->pressesBefore.value_or(m_gone.value(watch->window)));
 }
 
 void FakeWindowSystem::changeActiveWindow(const QString &applicationId, qint64 pid, quint64 window)

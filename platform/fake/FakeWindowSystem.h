@@ -37,6 +37,8 @@ public:
     [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
                                                                 std::function<void(quint32)> handler) override;
     [[nodiscard]] bool isWindowOnScreen(quint64 window) override { return window != 0 && !m_gone.contains(window); }
+    [[nodiscard]] FrontmostWindow programOf(quint64 window) override { return m_programs.value(window); }
+    [[nodiscard]] KeyboardHolder keyboardHolder() override { return m_keyboardHolder; }
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
@@ -53,6 +55,13 @@ public:
     void windowGoes(quint64 window, bool told = true, quint32 pressesBefore = 0);
     /// The monitors of a window gone hear of it now, those that have not yet.
     void tellWindowGone(quint64 window);
+    /// What programOf tells of `window` from now on: a program that names itself late.
+    void setProgramOf(const FrontmostWindow &window) { m_programs.insert(window.window, window); }
+    void setKeyboardHolder(KeyboardHolder holder) { m_keyboardHolder = holder; }
+    /// Whether windows can be watched for their going (addWindowGoneMonitor).
+    void setWindowGoneWatchable(bool watchable) { m_goneWatchable = watchable; }
+    /// The window system's time now, which a watch begun after its window went tells.
+    void setServerTime(quint32 time) { m_serverTime = time; }
     /// A window gone is on screen again (restored).
     void windowComesBack(quint64 window) { m_gone.remove(window); }
     /// A compositing manager starts or stops: the monitors hear of a change.
@@ -82,6 +91,10 @@ private:
     QList<quint64> m_keyboardReturns;
     QList<QPointer<QWidget>> m_keyboardTakers;
     quint64 m_foreignUnderPointer = 0;
+    KeyboardHolder m_keyboardHolder = KeyboardHolder::Ours;
+    QHash<quint64, FrontmostWindow> m_programs;
+    bool m_goneWatchable = true;
+    quint32 m_serverTime = 0;
     FrontmostWindow m_frontmost;
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
@@ -91,6 +104,7 @@ private:
         quint64 window = 0;
         std::function<void(quint32)> handler;
         bool told = false;
+        std::optional<quint32> pressesBefore; // begun after the going
     };
     class GoneMonitor;
     void tell(const std::shared_ptr<GoneWatch> &watch);

@@ -7,7 +7,9 @@
 #include "platform/Services.h"
 #include "platform/linux/XcbMenuRepeat.h"
 
+#include <QByteArray>
 #include <QCursor>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -46,8 +48,11 @@ struct XInputRawInput::Private
     bool menuGrabbed = false;
     std::unique_ptr<XcbMenuRepeat> menuRepeat;
     bool menuRefusalTold = false;
-    quint32 selected = ~0u;        // the XInput mask last selected; none yet
-    xcb_timestamp_t eventTime = 0; // the server's time of the raw event being delivered
+    quint32 selected = ~0u;             // the XInput mask last selected; none yet
+    xcb_timestamp_t eventTime = 0;      // the server's time of the raw event being delivered
+    quint16 eventSource = 0;            // the device the raw event being delivered came from
+    int reading = 0;                    // deliveries under way, nested ones counted
+    std::set<quint16> syntheticDevices; // the XTest devices of our master pointer and keyboard; empty when not known
 
     ~Private()
     {
@@ -75,6 +80,7 @@ struct XInputRawInput::Private
         menuRepeat = std::make_unique<XcbMenuRepeat>(connection, root);
         menuRepeat->restoreLeftOff();
         readModifierMap();
+        readSyntheticDevices();
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
         lockState = pointer ? (pointer->mask & XCB_MOD_MASK_LOCK) : 0;
@@ -94,6 +100,34 @@ struct XInputRawInput::Private
                 if (const xcb_keycode_t code = codes[modifier * perModifier + i])
                     modifierOfKeycode[code] = quint16(1u << modifier);
             }
+        }
+    }
+
+    // Synthetic input goes through the XTest device the server attaches to each master device: ours, sent through
+    // the masters of our client pointer, comes from the ones of that pointer and its keyboard.
+    void readSyntheticDevices()
+    {
+        const Reply<xcb_input_xi_get_client_pointer_reply_t> client(xcb_input_xi_get_client_pointer_reply(
+            connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr));
+        const Reply<xcb_input_xi_query_device_reply_t> devices(xcb_input_xi_query_device_reply(
+            connection, xcb_input_xi_query_device(connection, XCB_INPUT_DEVICE_ALL), nullptr));
+        if (!client || !devices)
+            return;
+        std::set<quint16> masters{client->deviceid};
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
+             xcb_input_xi_device_info_next(&it)) {
+            if (it.data->deviceid == client->deviceid && it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
+                masters.insert(it.data->attachment); // its keyboard
+        }
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
+             xcb_input_xi_device_info_next(&it)) {
+            const QByteArray name(xcb_input_xi_device_info_name(it.data),
+                                  xcb_input_xi_device_info_name_length(it.data));
+            const bool slave = it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER ||
+                               it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD;
+            if (slave && masters.count(it.data->attachment) &&
+                (name.endsWith(" XTEST pointer") || name.endsWith(" XTEST keyboard")))
+                syntheticDevices.insert(it.data->deviceid);
         }
     }
 
@@ -206,6 +240,16 @@ quint64 XInputRawInput::heldModifierFlags() const
     return wantedMask() ? d->flags() : 0;
 }
 
+void XInputRawInput::catchUp()
+{
+    // Asked from a handler, the events read already come first.
+    if (d->reading > 0 || !wantedMask() || xcb_connection_has_error(d->connection))
+        return;
+    // A round trip: every event the server made before it is here then.
+    std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
+    readEvents();
+}
+
 void XInputRawInput::wantedMaskChanged()
 {
     const quint64 wanted = wantedMask();
@@ -239,6 +283,8 @@ void XInputRawInput::readEventsSoon()
 
 void XInputRawInput::readEvents()
 {
+    ++d->reading;
+    const auto done = qScopeGuard([this] { --d->reading; });
     // The time of the last motion not yet delivered, if any. Not an optional: gcc takes its payload for uninitialised.
     xcb_timestamp_t motion = 0;
     bool motionPending = false;
@@ -268,6 +314,7 @@ void XInputRawInput::readEvents()
             deliverMotion();
             const auto *key = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event.get());
             d->eventTime = key->time;
+            d->eventSource = key->sourceid;
             keyChanged(quint8(key->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
             break;
         }
@@ -276,6 +323,7 @@ void XInputRawInput::readEvents()
             deliverMotion();
             const auto *button = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event.get());
             d->eventTime = button->time;
+            d->eventSource = button->sourceid;
             buttonChanged(button->detail, ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS);
             break;
         }
@@ -298,6 +346,7 @@ Event XInputRawInput::makeEvent(EventType type) const
     event.modifierFlags = d->flags();
     event.timestamp = services().clock->now();
     event.windowServerTime = d->eventTime;
+    event.fromSyntheticDevice = d->syntheticDevices.empty() || d->syntheticDevices.count(d->eventSource) > 0;
     return event;
 }
 

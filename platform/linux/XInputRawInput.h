@@ -19,6 +19,7 @@ public:
 
     [[nodiscard]] bool isAvailable() const override { return true; }
     [[nodiscard]] quint64 heldModifierFlags() const override;
+    void catchUp() override;
 
 protected:
     void wantedMaskChanged() override;

@@ -215,6 +215,18 @@ bool XcbHotKeys::removeHandler()
     return true;
 }
 
+bool XcbHotKeys::holds(std::uint16_t keyCode, std::uint64_t modifierFlags) const
+{
+    const quint32 keycode = x11KeyCodeFromKeyCode(keyCode);
+    const quint32 state = x11ModifiersFromFlags(modifierFlags);
+    for (const auto &[ref, grab] : d->grabs) {
+        if (grab.keycode != 0 && grab.keycode == keycode && grab.modifiers == (state & kRelevantMask) &&
+            (!grab.requiresCapsLock || (state & XCB_MOD_MASK_LOCK)))
+            return true;
+    }
+    return false;
+}
+
 HotKeys::Registration XcbHotKeys::registerHotKey(std::uint16_t keyCode, std::uint32_t hotKeyModifiers,
                                                  std::uint32_t signature, std::uint32_t id)
 {

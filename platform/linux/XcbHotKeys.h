@@ -20,6 +20,7 @@ public:
     [[nodiscard]] Registration registerHotKey(std::uint16_t keyCode, std::uint32_t hotKeyModifiers,
                                               std::uint32_t signature, std::uint32_t id) override;
     bool unregisterHotKey(std::uint64_t ref) override;
+    [[nodiscard]] bool holds(std::uint16_t keyCode, std::uint64_t modifierFlags) const override;
 
     /// The X11 modifier mask of a hot-key modifier mask; Function has none.
     [[nodiscard]] static std::uint16_t x11Modifiers(std::uint32_t hotKeyModifiers);

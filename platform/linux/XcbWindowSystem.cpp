@@ -519,6 +519,19 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addWindowGoneMonitor(qui
     return XcbWindowGoneWatch::create(xcb_window_t(window), std::move(handler));
 }
 
+FrontmostWindow XcbWindowSystem::programOf(quint64 window)
+{
+    xcb_connection_t *c = d->connection;
+    const auto id = xcb_window_t(window);
+    const Reply<xcb_get_window_attributes_reply_t> exists(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!id || !exists)
+        return {};
+    return {d->windowClass(id), qint64(propertyValue(c, id, d->pid, XCB_ATOM_CARDINAL)), window,
+            propertyValue(c, id, d->clientLeader, XCB_ATOM_WINDOW),
+            propertyValue(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW)};
+}
+
 bool XcbWindowSystem::isWindowOnScreen(quint64 window)
 {
     return window != 0 && d->isViewable(xcb_window_t(window));

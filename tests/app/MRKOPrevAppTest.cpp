@@ -3,6 +3,7 @@
 #include "platform/Keys.h"
 #include "platform/Services.h"
 #include "platform/SyntheticInput.h"
+#include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeSyntheticInput.h"
 #include "platform/fake/FakeWindowSystem.h"
@@ -27,6 +28,14 @@ const FrontmostWindow kNotesWindow{QStringLiteral("org.example.Notes"), 88, kNot
 class MRKOPrevAppTest : public InkoraFixture
 {
 protected:
+    // The user's presses go to another program unless a row says otherwise.
+    void SetUp() override
+    {
+        InkoraFixture::SetUp();
+        windows().setKeyboardHolder(platform::KeyboardHolder::AnotherProgram);
+        windows().setForeignWindowUnderPointer(kShell);
+    }
+
     platform::FakeWindowSystem &windows() { return *fakes().windowSystem; }
     platform::FakeRawInput &input() { return *fakes().rawInput; }
 
@@ -103,7 +112,7 @@ TEST_F(MRKOPrevAppTest, TheSlideKeysInkoraTypesAreNoActOfTheUsers)
     // "next" from the phone: its key goes to the presentation's window, and comes back as raw input.
     ASSERT_TRUE(platform::services().syntheticInput->postKeystroke(platform::kKeyRightArrow, prev.processID(),
                                                                    prev.windowID()));
-    input().postPress(EventType::KeyDown, kWent + 100, platform::kKeyRightArrow);
+    input().postPress(EventType::KeyDown, kWent + 100, platform::kKeyRightArrow, true);
     advance(2.0);
     windows().changeActiveWindow(kShellWindow); // the keyboard back to where it was
     drainMainQueue();
@@ -205,6 +214,7 @@ TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
         {"the click first", "cga"},
         {"the window manager's change first", "acg"},
         {"the going last", "cag"},
+        {"the click while the window gone is still named active", "gcna"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -214,11 +224,14 @@ TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
         windows().changeActiveWindow(kShellWindow);
         windows().changeActiveWindow(kSlidesId, 4242, kSlides);
         windows().windowGoes(kSlides, false, kWent);
+        windows().setServerTime(kWent + 100); // a watch begun from now on
         for (const char *step = row.order; *step; ++step) {
             if (*step == 'g')
                 windows().tellWindowGone(kSlides);
             else if (*step == 'c')
                 input().postPress(EventType::LeftMouseDown, kWent + 40);
+            else if (*step == 'n')
+                windows().changeActiveWindow(kSlidesId, 4242, kSlides); // as it was, heard again
             else
                 windows().changeActiveWindow(newPresentation);
             drainMainQueue();
@@ -226,6 +239,130 @@ TEST_F(MRKOPrevAppTest, ANewPresentationClickedRightAfterTheOldOneWentTakesOver)
         EXPECT_EQ(prev.windowID(), kNew);
         EXPECT_EQ(prev.appIdentifier(), QStringLiteral("org.example.Viewer"));
     }
+}
+
+// The phone's key comes right after the user clicked the new presentation, before the click was read, or before what
+// it frees was weighed: the click, which the window system made first, chooses the presentation before the key goes.
+TEST_F(MRKOPrevAppTest, AClickMadeBeforeTheKeyChoosesTheNewPresentationWhateverIsReadFirst)
+{
+    constexpr quint64 kNew = 0x3400005;
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read, not yet weighed" : "not yet read");
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kSlides); // a row's before
+        MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+        windows().windowGoes(kSlides, true, kWent);
+        windows().changeActiveWindow(QStringLiteral("org.example.Viewer"), 99, kNew);
+        drainMainQueue();
+        ASSERT_EQ(prev.windowID(), kSlides);
+
+        if (read)
+            input().postPress(EventType::LeftMouseDown, kWent + 40);
+        else
+            input().makePress(EventType::LeftMouseDown, kWent + 40);
+        prev.updatePrevApp(); // as the key is about to go
+        EXPECT_EQ(prev.windowID(), kNew);
+        EXPECT_FALSE(prev.windowWent());
+    }
+}
+
+// Presses that went to this program choose no other: a stroke or a click on the overlay, its tool bar or tray icon, a
+// key typed into the tool bar, and our shortcut pressed while the program below has the keyboard. The keys go nowhere
+// until the user presses in another program.
+TEST_F(MRKOPrevAppTest, APressOnInkoraIsNoChoiceOfTheWindowBelow)
+{
+    platform::FakeHotKeys &hotKeys = *fakes().hotKeys;
+    ASSERT_TRUE(hotKeys.registerHotKey(platform::kKeyD, 0x1000 | 0x800, 1, 1).ok); // Super+Alt+D
+    struct Row
+    {
+        const char *what;
+        EventType type;
+        quint16 keyCode;
+        quint64 flags;
+        platform::KeyboardHolder holder;
+        quint64 underPointer;
+        bool chooses;
+    };
+    using platform::KeyboardHolder;
+    const quint64 superAlt = platform::kControlFlag | platform::kOptionFlag;
+    const Row rows[] = {
+        {"a stroke on the overlay", EventType::LeftMouseDown, 0, 0, KeyboardHolder::Ours, 0, false},
+        {"a right click on the overlay", EventType::RightMouseDown, 0, 0, KeyboardHolder::AnotherProgram, 0, false},
+        {"a key in the tool bar", EventType::KeyDown, platform::kKeyA, 0, KeyboardHolder::Ours, kShell, false},
+        {"our shortcut over the shell", EventType::KeyDown, platform::kKeyD, superAlt, KeyboardHolder::AnotherProgram,
+         kShell, false},
+        {"the window manager's key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0,
+         KeyboardHolder::Nobody, 0, true},
+        {"a click on the shell", EventType::LeftMouseDown, 0, 0, KeyboardHolder::Ours, kShell, true},
+        {"a key in the shell", EventType::KeyDown, platform::kKeyD, 0, KeyboardHolder::AnotherProgram, 0, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        const MRKOPrevApp &prev = presentationGoesAndTheShellComesUp(0.5);
+        windows().setKeyboardHolder(row.holder);
+        windows().setForeignWindowUnderPointer(row.underPointer);
+        platform::Event press;
+        press.type = row.type;
+        press.keyCode = row.keyCode;
+        press.modifierFlags = row.flags;
+        press.windowServerTime = kWent + 500;
+        press.fromSyntheticDevice = false;
+        input().post(press);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), row.chooses ? kShell : kSlides);
+        EXPECT_EQ(prev.windowWent(), !row.chooses);
+    }
+}
+
+// A program that names its process only after its window shows: its window was first seen nameless. Leaving full
+// screen for a new window of its own, the new one takes over at once, as its program is read again when weighed.
+TEST_F(MRKOPrevAppTest, AProgramThatNamesItsProcessLateKeepsTheKeysInItsNewWindow)
+{
+    constexpr quint64 kFull = 0x2a00050;
+    constexpr quint64 kBack = 0x2a00090;
+    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+    windows().changeActiveWindow(kShellWindow);
+    windows().changeActiveWindow(QString(), 0, kSlides); // nameless as it first shows
+    ASSERT_EQ(prev.windowID(), kSlides);
+    windows().setProgramOf({QString(), 4242, kSlides}); // named now
+
+    windows().windowGoes(kSlides, true, kWent); // hidden as the full-screen window comes
+    windows().changeActiveWindow(QString(), 4242, kFull);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kFull);
+    EXPECT_EQ(prev.processID(), 4242);
+
+    windows().windowGoes(kFull, true, kWent + 3000);
+    windows().changeActiveWindow(QString(), 0, kBack); // nameless at first again
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kFull) << "nothing yet tells it is of the same program";
+    windows().setProgramOf({QString(), 4242, kBack});
+    windows().setFrontmost(QString(), 4242, kBack);
+    MRKOPrevApp::sharedPrevApp().updatePrevApp(); // as a key is about to go
+    EXPECT_EQ(prev.windowID(), kBack);
+    EXPECT_EQ(prev.processID(), 4242);
+}
+
+// Where the window cannot be watched for its going (no second connection to the display), the window found gone holds
+// the keys from then on, until the user's next press in another program.
+TEST_F(MRKOPrevAppTest, WithoutAWatchTheUsersNextPressAfterTheWindowIsSeenGoneFreesTheKeys)
+{
+    windows().setWindowGoneWatchable(false);
+    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    input().postPress(EventType::KeyDown, kWent - 100, platform::kKeyA); // before the going: forgotten
+    windows().windowGoes(kSlides, false, kWent);
+    windows().changeActiveWindow(kShellWindow);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides);
+    EXPECT_TRUE(prev.windowWent());
+
+    input().postPress(EventType::LeftMouseDown, kWent + 900);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kShell);
+    EXPECT_FALSE(prev.windowWent());
 }
 
 } // namespace

@@ -58,6 +58,8 @@ TEST_F(TakeOverRuleTest, AGoingNotYetHeardRefusesAndAsksAgainOnceHeard)
     int asked = 0;
     inkora::TakeOverRule rule([&] { ++asked; });
     platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setKeyboardHolder(platform::KeyboardHolder::AnotherProgram); // the user's presses go to another program
+    windows.setForeignWindowUnderPointer(kOther);
     const FrontmostWindow shell{{}, 77, kOther};
     rule.record({{}, 4242, kMain});
     fakes().rawInput->postPress(EventType::KeyDown, 900); // before the going, read before it is heard

@@ -97,10 +97,12 @@ TEST(RawInputTest, TheFunctionKeyStaysReservedWhileAnyReservationLives)
 
 } // namespace
 
-// The keys and clicks this process sends other programs come back as raw input: each is marked ours once, in what
-// order they come, and a press that was never watched leaves nothing behind to mark the user's next one.
+// The keys and clicks this process sends other programs come back as raw input from the synthetic device: each is
+// marked ours once, in what order they come. A person's press of the same key is never ours, also when read first; a
+// press that was never watched, or that never came back in time, leaves nothing behind to mark a later one.
 TEST(RawInputTest, PressesThisProcessSentComeBackMarkedAsOursOnce)
 {
+    constexpr bool kSynthetic = true;
     platform::FakeRawInput input;
     std::vector<std::pair<quint16, bool>> keys; // key code, ours
     int ourClicks = 0, clicks = 0;
@@ -112,23 +114,31 @@ TEST(RawInputTest, PressesThisProcessSentComeBackMarkedAsOursOnce)
                                         else
                                             ++(e.sentByUs ? ourClicks : clicks);
                                     });
-    input.postPress(EventType::KeyDown, 10, platform::kKeyRightArrow);
+    input.postPress(EventType::KeyDown, 10, platform::kKeyRightArrow, kSynthetic);
     input.expectSentPress(EventType::KeyDown, platform::kKeyRightArrow);
     input.expectSentPress(EventType::KeyDown, platform::kKeyLeftArrow);
     input.expectSentPress(EventType::LeftMouseDown);
-    input.postPress(EventType::KeyDown, 20, platform::kKeyA);          // the user's, typed meanwhile
-    input.postPress(EventType::KeyDown, 21, platform::kKeyLeftArrow);  // ours, out of order
-    input.postPress(EventType::KeyDown, 22, platform::kKeyRightArrow); // ours
-    input.postPress(EventType::KeyDown, 23, platform::kKeyRightArrow); // the user's
-    input.postPress(EventType::LeftMouseDown, 24);
-    input.postPress(EventType::LeftMouseDown, 25);
+    input.postPress(EventType::KeyDown, 20, platform::kKeyA);                      // the user's, typed meanwhile
+    input.postPress(EventType::KeyDown, 21, platform::kKeyRightArrow);             // the user's keyboard, read first
+    input.postPress(EventType::KeyDown, 22, platform::kKeyLeftArrow, kSynthetic);  // ours, out of order
+    input.postPress(EventType::KeyDown, 23, platform::kKeyRightArrow, kSynthetic); // ours
+    input.postPress(EventType::KeyDown, 24, platform::kKeyRightArrow, kSynthetic); // another program's
+    input.postPress(EventType::LeftMouseDown, 25);                                 // the user's mouse
+    input.postPress(EventType::LeftMouseDown, 26, 0, kSynthetic);                  // ours
+    input.postPress(EventType::LeftMouseDown, 27, 0, kSynthetic);
 
-    const std::vector<std::pair<quint16, bool>> expected{{platform::kKeyRightArrow, false},
-                                                         {platform::kKeyA, false},
-                                                         {platform::kKeyLeftArrow, true},
-                                                         {platform::kKeyRightArrow, true},
-                                                         {platform::kKeyRightArrow, false}};
+    // Ours that never come back lapse.
+    input.expectSentPress(EventType::KeyDown, platform::kKeyRightArrow);
+    input.expectSentPress(EventType::LeftMouseDown);
+    input.advance(5);
+    input.postPress(EventType::KeyDown, 9000, platform::kKeyRightArrow, kSynthetic);
+    input.postPress(EventType::LeftMouseDown, 9001, 0, kSynthetic);
+
+    const std::vector<std::pair<quint16, bool>> expected{
+        {platform::kKeyRightArrow, false}, {platform::kKeyA, false},         {platform::kKeyRightArrow, false},
+        {platform::kKeyLeftArrow, true},   {platform::kKeyRightArrow, true}, {platform::kKeyRightArrow, false},
+        {platform::kKeyRightArrow, false}};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(ourClicks, 1);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 3);
 }

@@ -16,10 +16,14 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +55,109 @@ protected:
         typed += event->text();
     }
 };
+
+/// Another keyboard on the display, as a person's: a master device of its own, whose presses come from its own XTest
+/// device, never from the one this process sends through. Its keyboard has no window, so that its keys reach none.
+class AnotherKeyboard
+{
+public:
+    AnotherKeyboard() : m_name(QByteArray("inkora-test-") + QByteArray::number(QCoreApplication::applicationPid()))
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        struct
+        {
+            xcb_input_add_master_t head;
+            char name[64];
+        } add{};
+        const auto length = std::uint16_t(m_name.size());
+        add.head.type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
+        add.head.len = std::uint16_t((sizeof add.head + (length + 3) / 4 * 4) / 4);
+        add.head.name_len = length;
+        add.head.send_core = 1;
+        add.head.enable = 1;
+        std::memcpy(add.name, m_name.constData(), length);
+        std::free(xcb_request_check(
+            m_connection, xcb_input_xi_change_hierarchy_checked(
+                              m_connection, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&add))));
+        const std::unique_ptr<xcb_input_xi_query_device_reply_t, decltype(&std::free)> devices(
+            xcb_input_xi_query_device_reply(
+                m_connection, xcb_input_xi_query_device(m_connection, XCB_INPUT_DEVICE_ALL_MASTER), nullptr),
+            &std::free);
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); devices && it.rem;
+             xcb_input_xi_device_info_next(&it)) {
+            const QByteArray name(xcb_input_xi_device_info_name(it.data),
+                                  xcb_input_xi_device_info_name_length(it.data));
+            if (name == m_name + " pointer")
+                m_pointer = it.data->deviceid;
+            else if (name == m_name + " keyboard")
+                m_keyboard = it.data->deviceid;
+        }
+        if (!m_pointer || !m_keyboard)
+            return;
+        // This connection's synthetic input goes through the new devices.
+        xcb_input_xi_set_client_pointer(m_connection, XCB_NONE, m_pointer);
+        xcb_input_xi_set_focus(m_connection, XCB_NONE, XCB_CURRENT_TIME, m_keyboard);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    ~AnotherKeyboard()
+    {
+        if (m_pointer) {
+            xcb_input_remove_master_t remove{XCB_INPUT_HIERARCHY_CHANGE_TYPE_REMOVE_MASTER,
+                                             std::uint16_t(sizeof(xcb_input_remove_master_t) / 4),
+                                             m_pointer,
+                                             XCB_INPUT_CHANGE_MODE_FLOAT,
+                                             0,
+                                             0,
+                                             0};
+            std::free(xcb_request_check(
+                m_connection, xcb_input_xi_change_hierarchy_checked(
+                                  m_connection, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&remove))));
+        }
+        xcb_disconnect(m_connection);
+    }
+    AnotherKeyboard(const AnotherKeyboard &) = delete;
+    AnotherKeyboard &operator=(const AnotherKeyboard &) = delete;
+
+    [[nodiscard]] bool isThere() const { return m_pointer && m_keyboard; }
+
+    void type(quint8 x11Key)
+    {
+        for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
+            xcb_test_fake_input(m_connection, type, x11Key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    QByteArray m_name;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_input_device_id_t m_pointer = 0;
+    xcb_input_device_id_t m_keyboard = 0;
+};
+
+// A person's press of the key this process has just typed, read before ours comes back, is the person's: presses are
+// told apart by the device they come from, not by their key.
+TEST_F(XInputRawInputTest, APersonsPressOfTheKeyWeTypedIsNeverTakenForOurs)
+{
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<std::pair<quint16, bool>> keys; // key code, ours
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::KeyDown),
+                                     [&](const platform::Event &e) { keys.emplace_back(e.keyCode, e.sentByUs); });
+    ASSERT_TRUE(monitor);
+    AnotherKeyboard person;
+    ASSERT_TRUE(person.isThere());
+    const quint32 right = platform::x11KeyCodeFromKeyCode(platform::kKeyRightArrow);
+
+    input->expectSentPress(platform::EventType::KeyDown, platform::kKeyRightArrow);
+    person.type(quint8(right));
+    // Ours, through the device this process sends through, as xdotool sends.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+    ASSERT_TRUE(waitFor([&] { return keys.size() >= 2; })) << keys.size();
+    const std::vector<std::pair<quint16, bool>> expected{{platform::kKeyRightArrow, false},
+                                                         {platform::kKeyRightArrow, true}};
+    EXPECT_EQ(keys, expected);
+}
 
 TEST_F(XInputRawInputTest, KeysModifiersWheelNotchesAndButtonsArriveFromTheServer)
 {

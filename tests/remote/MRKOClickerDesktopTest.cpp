@@ -7,6 +7,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -315,6 +316,111 @@ TEST_F(MRKOClickerDesktopTest, ANewPresentationClickedRightAfterTheOldOneClosedG
         << "keys: " << next.pressed().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(output.count("not sent"), 0);
+}
+
+// The presentation closes while the overlay shows, and the keyboard goes to the shell below. A stroke on the overlay,
+// hiding the overlay with the shortcut, and showing and hiding it again are presses that went to Inkora, none the
+// user's choice of the shell: each next key goes nowhere, with one log line.
+TEST_F(MRKOClickerDesktopTest, AStrokeOrTheShortcutAfterThePresentationClosedChoosesNotTheShellBelow)
+{
+    KeyPrinter below;
+    const quint64 shell = below.start(QStringLiteral("400x400+40+40"));
+    ASSERT_NE(shell, 0u) << below.output().constData();
+    const quint64 presentation = startPresentation();
+    ASSERT_NE(presentation, 0u);
+    ASSERT_TRUE(startConnected());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    QStringList keys;
+    slideCommands("n", 0, keys);
+    expectKeys(keys, focusedWindow());
+    below.clear();
+
+    m_presentation.quit();
+    ASSERT_TRUE(waitFor(
+        [&] { return !m_probe.window(std::uint32_t(presentation)).value_or(XcbWindowProbe::Window()).mapped; }));
+    ASSERT_TRUE(waitFor([&] {
+        // As the window manager or a pager hands it over, with no input.
+        (void)xdotool({QStringLiteral("windowactivate"), QString::number(shell)});
+        QByteArray active;
+        return xdotool({QStringLiteral("getactivewindow")}, &active) && active.trimmed().toULongLong() == shell;
+    })) << "the shell becomes the active window";
+    const auto goesNowhere = [&](const char *after) {
+        SCOPED_TRACE(after);
+        const qsizetype linesBefore = output.count("not sent");
+        QStringList lost;
+        slideCommands("n", 0, lost);
+        EXPECT_TRUE(waitFor([&] { return output.count("not sent") - linesBefore >= 1; })) << "the key says so";
+        QTest::qWait(300); // a key sent would be typed by now
+        EXPECT_EQ(output.count("not sent") - linesBefore, 1) << "one line";
+        // Our shortcut's modifiers reach the window that has the keyboard, as they do any shortcut's.
+        EXPECT_TRUE(keysButModifiers(below).isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+    };
+
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("600"),
+                         QStringLiteral("500"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                         QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("900"),
+                         QStringLiteral("500"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return screenshotPixel(screenshot(), 750, 500) != screenshotPixel(before, 750, 500); }))
+        << "the stroke shows";
+    goesNowhere("a stroke on the overlay");
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides";
+    goesNowhere("the overlay hidden with its shortcut");
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([] { return overlayVisible(); })) << "the overlay shows again";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides again";
+    goesNowhere("the overlay shown and hidden");
+}
+
+// A program that names its process only after its window shows (Tk, plain Xlib) was first seen nameless. Going full
+// screen in a new window and back in another, each new window keeps its slide keys.
+TEST_F(MRKOClickerDesktopTest, AProgramThatNamesItsProcessLateKeepsItsKeysInTheWindowsItShowsAnew)
+{
+    KeyPrinter below;
+    ASSERT_NE(below.start(QStringLiteral("400x400+40+40")), 0u) << below.output().constData();
+    Process late;
+    QByteArray said;
+    const auto lines = [&](const char *what) {
+        said += late.process.readAllStandardOutput();
+        return QString::fromUtf8(said)
+            .split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("^") + QLatin1String(what)));
+    };
+    const auto lastWindow = [&] { return lines("window ").last().mid(7).toULongLong(nullptr, 16); };
+    const auto activate = [&](quint64 window) {
+        return waitFor([&] {
+            (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+            return focusedWindow() == window;
+        });
+    };
+    late.process.start(QStringLiteral(LATE_NAMED_PROGRAM), {});
+    ASSERT_TRUE(waitFor([&] { return !lines("window ").isEmpty(); })) << said.constData();
+    ASSERT_TRUE(activate(lastWindow())) << "its window takes the keyboard, nameless";
+    ASSERT_TRUE(startConnected());
+    phone.reply(hex("FEEDFACEE1"));
+    ASSERT_TRUE(waitFor([&] { return lines("key Right").size() == 1; })) << said.constData();
+    late.process.write("name\n");
+    ASSERT_TRUE(waitFor([&] { return lines("named ").size() == 1; })) << said.constData();
+
+    int shown = 1;
+    for (const char *step : {"full", "back"}) {
+        SCOPED_TRACE(step);
+        late.process.write(QByteArray(step) + '\n');
+        ++shown;
+        ASSERT_TRUE(waitFor([&] { return lines("window ").size() == shown; })) << said.constData();
+        const quint64 window = lastWindow();
+        late.process.write("name\n");
+        ASSERT_TRUE(waitFor([&] { return lines("named ").size() == shown; })) << said.constData();
+        ASSERT_TRUE(activate(window)) << "the new window takes the keyboard";
+        phone.reply(hex("FEEDFACEE1"));
+        EXPECT_TRUE(waitFor([&] { return lines("key Right").size() == shown; })) << said.constData();
+    }
+    EXPECT_EQ(output.count("not sent"), 0);
+    EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(MRKOClickerDesktopTest, TurnsTheSlideWithTheOverlayHiddenShownAndInGhostMode)
