@@ -144,8 +144,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
             << m_output.constData();
     }
+    /// Starts the program with a launch that opens the roll, which then takes back what was kept.
+    void startOpeningTheRoll()
+    {
+        MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit"));
+        (void)MRKOUtils::userDefaults().flush();
+        start();
+    }
     void shotIsSaved(int count)
     {
+        ++m_shotsTaken;
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return records() == count; }, 60000)) << m_output.constData();
     }
@@ -162,11 +170,12 @@ protected:
     void shotIsNotSaved(AccessibleTexts &texts)
     {
         const qint64 pid = m_program.processId();
+        // This shot's own alert: the write runs beside the program, and an earlier alert may still be read as going.
+        const QString told = QStringLiteral("The snapshot “Snapshot %1” could not be saved.").arg(++m_shotsTaken);
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QStringLiteral("could not be saved.")); }, 60000))
-            << m_output.constData();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
         ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, QStringLiteral("could not be saved.")); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, told); }, 60000));
     }
     /// Has `unwritten` shots that the full disk cannot take, quits with Ctrl+Q and answers "Quit anyway".
     void quitAnywayWithUnwrittenShots(AccessibleTexts &texts, int unwritten)
@@ -234,6 +243,7 @@ protected:
     QProcessEnvironment m_env;
     QProcess m_program;
     QByteArray m_output;
+    int m_shotsTaken = 0; // in the roll, whatever the run: the shots are named by it
     QStringList m_mounts;
 };
 
@@ -257,6 +267,9 @@ TEST_F(FullDiskX11Test, AQuitAsksAndCancelKeepsTheShotsASignalKeepsThemForTheNex
         << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("No space left on device.")));
     ASSERT_TRUE(texts.press(pid, QStringLiteral("Cancel")));
+    // A key pressed while the question is up is refused.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !texts.shows(pid, QStringLiteral("2 snapshots are not saved yet. Quit anyway?")); }, 60000));
     // Still running, with both shots: the next one lands with them once there is room.
     makeRoom();
     shotIsSaved(5);
@@ -427,6 +440,82 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
 
     start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == kept; }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
+
+// The data folder full before the run's first shot, which makes the roll: its failure comes up once. A shot's key
+// pressed while it is up is refused, and the program answers. The shots taken while the roll cannot be made are kept
+// at once, counted by the quit's question, and back at the next start with room.
+TEST_F(FullDiskX11Test, ShotsTakenWhileTheRollCannotBeMadeAreKeptCountedAtTheQuitAndBackAtTheNextStart)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("SaveBeforeQuit")); // the first shot makes the roll
+    (void)MRKOUtils::userDefaults().flush();
+    fill(dataFolder());
+    start();
+    showAndDraw(m_program, m_output);
+    const qint64 pid = m_program.processId();
+    const QString failure = QStringLiteral("Failed to initialize the application's saved data");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, failure); }, 60000)) << m_output.constData();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_output.contains("is refused while an alert is up"); }, 60000))
+        << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, failure); }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == 1; }, 60000)) << m_output.constData();
+
+    for (int shot = 2; shot <= 3; ++shot) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == shot; }, 60000)) << m_output.constData();
+    }
+    EXPECT_FALSE(texts.shows(pid, failure)) << "told once, not at each shot";
+
+    const QString question = QStringLiteral("3 snapshots are not saved yet. Quit anyway?");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << m_output.constData();
+    EXPECT_FALSE(texts.shows(pid, failure)) << "not told again at the quit";
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+    EXPECT_EQ(keptFiles().size(), 3);
+
+    makeRoom();
+    startOpeningTheRoll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 3; }, 60000)) << m_output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
+
+// The roll that could not be made is tried again at the next shot: once there is room, the shot lands in it.
+TEST_F(FullDiskX11Test, TheRollThatCouldNotBeMadeIsTriedAgainAtTheNextShotOnceThereIsRoom)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    MRKOUtils::userDefaults().setInteger(0, QStringLiteral("SaveBeforeQuit"));
+    (void)MRKOUtils::userDefaults().flush();
+    fill(dataFolder());
+    start();
+    showAndDraw(m_program, m_output);
+    const qint64 pid = m_program.processId();
+    const QString failure = QStringLiteral("Failed to initialize the application's saved data");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, failure); }, 60000)) << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, failure); }, 60000)) << m_output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptFiles().size() == 1; }, 60000)) << m_output.constData();
+
+    makeRoom();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 60000)) << m_output.constData();
+    terminate();
+    EXPECT_EQ(keptFiles().size(), 1) << "the first waits for the next start";
+
+    startOpeningTheRoll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 60000)) << m_output.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
     terminate();
 }

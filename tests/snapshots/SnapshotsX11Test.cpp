@@ -629,8 +629,8 @@ TEST_P(SnapshotsDamagedStoreX11Test, EveryShotComesBackWhereItWasAndStays)
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        // A damaged roll is told as the program starts; the bin's once it is first used.
-        startAnswering(run == 0 && row.roll ? QStringLiteral("is damaged and was moved to") : QString());
+        // Either damaged store is told as the program starts, the bin's before what came back into it.
+        startAnswering(run == 0 ? QStringLiteral("is damaged and was moved to") : QString());
         terminate();
 
         EXPECT_EQ(m_output.contains("Unresolved error of the"), run == 0) << m_output.constData();
@@ -660,8 +660,8 @@ TEST_P(SnapshotsDamagedStoreX11Test, ADamageStillToldAtASignalIsNotToldAgainAtTh
     m_program.start(QStringLiteral(INKORA_PROGRAM), {});
     ASSERT_TRUE(m_program.waitForStarted(10000));
     const qint64 pid = m_program.processId();
-    // The roll's is told as the program starts; the bin's once the panel shows Recently Deleted, its top bar's third
-    // segment.
+    // Either store's is told as the program starts: the bin stands once the roll does. At the next start the panel
+    // shows Recently Deleted, its top bar's third segment, and tells nothing either.
     const auto openThePanel = [this] {
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_output.contains("finishAppLaunching"); }, 60000))
             << m_output.constData();
@@ -673,20 +673,27 @@ TEST_P(SnapshotsDamagedStoreX11Test, ADamageStillToldAtASignalIsNotToldAgainAtTh
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("870"),
                              QStringLiteral("716"), QStringLiteral("click"), QStringLiteral("1")}));
     };
-    if (!row.roll)
-        ASSERT_NO_FATAL_FAILURE(openThePanel());
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
     terminate();
-    EXPECT_FALSE(m_output.contains("is shown at the next start")) << m_output.constData();
+    const auto toldAgain = [this, &told] {
+        const QList<QByteArray> lines = m_output.split('\n');
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) {
+            return (line.contains("is shown at the next start") || line.contains("presentAtLaunch")) &&
+                   line.contains(told.toUtf8());
+        });
+    };
+    EXPECT_FALSE(toldAgain()) << m_output.constData();
 
+    // What came back into a bin made anew was not seen yet behind the damage: that notice waits for the next start.
     QObject::disconnect(&m_program, &QProcess::readyRead, nullptr, nullptr);
-    start();
+    startAnswering(row.roll ? QString()
+                            : QStringLiteral("1 snapshot whose record was lost is back in Recently Deleted."));
     if (!row.roll)
         ASSERT_NO_FATAL_FAILURE(openThePanel());
     QTest::qWait(2000); // what the start tells, it tells by now
     EXPECT_FALSE(texts.shows(m_program.processId(), told)) << m_output.constData();
     terminate();
-    EXPECT_FALSE(m_output.contains("presentAtLaunch")) << m_output.constData();
+    EXPECT_FALSE(toldAgain()) << m_output.constData();
     EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
     EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")}) << m_output.constData();
     expectEveryFileKept();
@@ -814,7 +821,7 @@ TEST_F(SnapshotsStoresX11Test, AShotTheBinTakesBackOutlivesThatRunsQuitAndIsTold
     damage(binPath());
     const QString told = QStringLiteral("1 snapshot whose record was lost is back in Recently Deleted.");
 
-    startAnswering(told);
+    startAnswering(QStringList{QStringLiteral("is damaged and was moved to"), told}); // the damage first
     terminate();
 
     EXPECT_EQ(storedNames(rollPath()), kRollShots) << m_output.constData();
