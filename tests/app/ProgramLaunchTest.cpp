@@ -3,6 +3,7 @@
 #include "platform/HelperLink.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ protected:
     }
     void terminate(QProcess &program)
     {
-        ::kill(pid_t(program.processId()), SIGTERM);
+        signalProgram(program, SIGTERM);
         ASSERT_TRUE(program.waitForFinished(60000));
         m_output += program.readAll();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -156,7 +157,7 @@ TEST_F(ProgramLaunchTest, SigtermQuitsAtOnceWithADamagedBinAndTheNextStartTellsO
     start(program);
     ASSERT_TRUE(waitForLine("finishAppLaunching"));
 
-    ::kill(pid_t(program.processId()), SIGTERM);
+    signalProgram(program, SIGTERM);
     // Generous for a loaded machine; a dialog would hold the quit for ever.
     ASSERT_TRUE(program.waitForFinished(20000)) << m_output.constData();
     m_output += program.readAll();
@@ -199,7 +200,7 @@ TEST_F(ProgramLaunchTest, HangupAndQuitSignalsRunTheQuitSequenceAsSigtermDoes)
         start(program);
         ASSERT_TRUE(waitForLine("finishAppLaunching"));
 
-        ::kill(pid_t(program.processId()), signal);
+        signalProgram(program, signal);
         ASSERT_TRUE(program.waitForFinished(60000));
         m_output += program.readAll();
 
@@ -420,7 +421,7 @@ TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
     QProcess program;
     start(program);
 
-    ::kill(pid_t(program.processId()), SIGTERM);
+    signalProgram(program, SIGTERM);
     ASSERT_TRUE(program.waitForFinished(60000)) << m_output.constData();
     m_output += program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << m_output.constData();

@@ -2,6 +2,7 @@
 
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
@@ -210,7 +211,7 @@ void QuickTourProgram::quit()
 {
     if (m_program.state() == QProcess::NotRunning)
         return;
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    signalProgram(m_program, SIGTERM);
     if (!m_program.waitForFinished(60000))
         m_program.kill();
     (void)output();

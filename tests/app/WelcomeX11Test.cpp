@@ -70,7 +70,7 @@ protected:
     {
         if (m_program.state() == QProcess::NotRunning)
             return;
-        ::kill(pid_t(m_program.processId()), SIGTERM);
+        signalProgram(m_program, SIGTERM);
         m_program.waitForFinished(60000);
         QObject::disconnect(&m_program, nullptr, nullptr, nullptr);
     }

@@ -126,7 +126,7 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
         << changedAlongTheMiddle() << " of 13 points changed\n"
         << output.constData();
 
-    ::kill(pid_t(program.process.processId()), SIGTERM);
+    signalProgram(program.process, SIGTERM);
     ASSERT_TRUE(program.process.waitForFinished(60000));
     phone.poll();
     EXPECT_EQ(phone.received.last(), hex("FEEDFACEA1")) << "leaving tells the phone";

@@ -194,7 +194,7 @@ protected:
     {
         // Only while it runs: the number of one that has ended may be another's by now.
         if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
-            ::kill(pid_t(m_program.processId()), SIGKILL);
+            signalProgram(m_program, SIGKILL);
             ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
         }
         m_output += m_program.readAll();
@@ -205,7 +205,7 @@ protected:
         // Only while it runs: the number of one that has ended is 0, and kill(0) would end the test's whole process
         // group, ctest and the test script with it.
         if (m_program.state() == QProcess::Running && m_program.processId() > 0)
-            ::kill(pid_t(m_program.processId()), SIGTERM);
+            signalProgram(m_program, SIGTERM);
         // A dialog would hold the quit for ever: nobody may be there to answer at a signal.
         ASSERT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(120000))
             << m_output.constData();
@@ -429,7 +429,7 @@ TEST_F(FullDiskX11Test, KeptShotsComeBackWhileTheProgramAnswersAndASignalDuringT
     EXPECT_TRUE(held.isWaitedFor()) << "all of it while the take-back runs";
 
     ASSERT_GT(m_program.processId(), 0) << "the program answers until it is told to end\n" << m_output.constData();
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    signalProgram(m_program, SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_output.contains("applicationWillTerminate: done"); }, 60000))
         << m_output.constData();
     held.release();

@@ -77,7 +77,7 @@ protected:
         took.start();
         // Only while it runs: the number of one that has ended is 0, which would signal the test's whole group.
         if (m_program.state() == QProcess::Running && m_program.processId() > 0)
-            ::kill(pid_t(m_program.processId()), SIGTERM);
+            signalProgram(m_program, SIGTERM);
         EXPECT_TRUE(m_program.waitForFinished(ms)) << "the quit never ended\n" << m_output.constData();
         m_output += m_program.readAll();
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();

@@ -6,6 +6,7 @@
 #include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
 
 #include <QDir>
@@ -159,7 +160,7 @@ TEST_F(SnapshotDocumentsX11Test, ASnapshotOpenedFromTheFileManagerGoesToTheRunni
     EXPECT_TRUE(opened);
     EXPECT_TRUE(joined) << records() << " records\n" << m_output.constData();
 
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    signalProgram(m_program, SIGTERM);
     ASSERT_TRUE(m_program.waitForFinished(60000));
     EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
 }

@@ -132,7 +132,7 @@ protected:
     {
         // Only while it runs: the number of one that has ended is 0, which would signal the test's whole group.
         if (m_program.state() == QProcess::Running && m_program.processId() > 0)
-            ::kill(pid_t(m_program.processId()), SIGTERM);
+            signalProgram(m_program, SIGTERM);
         ASSERT_TRUE(m_program.waitForFinished(60000));
         EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
     }

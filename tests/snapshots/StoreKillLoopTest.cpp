@@ -1,5 +1,6 @@
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/snapshots/SnapshotsFixture.h"
+#include "tests/support/Processes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -77,7 +78,7 @@ TEST_F(StoreKillLoopTest, KilledAtAnyMomentTheStoresHoldEveryCommittedShotOnceWi
         while (!output.contains("committed") && started.elapsed() < 30000)
             driver.waitForReadyRead(50);
         driver.waitForFinished(random.bounded(20, 400));
-        ::kill(pid_t(driver.processId()), SIGKILL);
+        signalProgram(driver, SIGKILL);
         ASSERT_TRUE(driver.waitForFinished(10000));
         output += driver.readAllStandardOutput();
         for (const QByteArray &line : output.split('\n')) {

@@ -265,7 +265,7 @@ bool OptionsProgram::shows(const QString &part)
 
 bool OptionsProgram::terminate()
 {
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    signalProgram(m_program, SIGTERM);
     return waitForQuit();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <signal.h>
 
 namespace {
 
@@ -64,4 +65,12 @@ int autorepeatTwiceMs()
     const int delay = match.hasMatch() ? match.captured(1).toInt() : 660;
     const int rate = match.hasMatch() ? std::max(1, match.captured(2).toInt()) : 25; // repeats a second
     return delay + 2 * 1000 / rate;
+}
+
+bool signalProgram(const QProcess &program, int signal)
+{
+    const qint64 pid = program.processId();
+    if (program.state() == QProcess::NotRunning || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), signal) == 0;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 /// The standard output of `program` run to its end; empty when it does not start or end within 30 s.
 [[nodiscard]] QString runForOutput(const QString &program, const QStringList &arguments);
 
@@ -27,3 +29,7 @@ bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 /// (`xset q`), in milliseconds. A key's autorepeat cannot be waited for otherwise: only the window that has the
 /// keyboard hears of it.
 [[nodiscard]] int autorepeatTwiceMs();
+
+/// Sends `signal` to `program` while it runs, and says whether it was sent. A program that has ended has the process
+/// id 0, and kill(0, ...) would signal the test's whole process group: ctest and the test script with it.
+bool signalProgram(const QProcess &program, int signal);

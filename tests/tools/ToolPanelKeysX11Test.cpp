@@ -172,7 +172,7 @@ TEST_F(ToolPanelKeysX11Test, ZWaitsForAFlashlightUnlessZoomingByZIsOn)
         }
         EXPECT_EQ(m_front.typed, QString()) << "Escape is the program's";
 
-        ::kill(pid_t(m_inkora.processId()), SIGTERM);
+        signalProgram(m_inkora, SIGTERM);
         ASSERT_TRUE(m_inkora.waitForFinished(60000)) << "still running after the signal";
         m_output += m_inkora.readAll();
         EXPECT_EQ(m_output.count("applicationWillTerminate: done"), 1) << m_output.constData();
