@@ -672,9 +672,11 @@ void MRKOPersistentData::takeBackShotFiles()
     taken += intoBin;
     // Told once the roll is made: an alert's own event loop must not find it half made.
     std::vector<platform::ErrorReport> told;
-    // A damaged bin made anew is told before what came back into it.
-    if (std::optional<platform::ErrorReport> binFailed = database.takeSetUpError(inkora::StoreDatabase::Store::Bin))
-        told.push_back(*binFailed);
+    // A damaged bin made anew is told before what came back into it; with nothing back, once the bin is first used.
+    if (intoBin > 0) {
+        if (std::optional<platform::ErrorReport> binFailed = database.takeSetUpError(inkora::StoreDatabase::Store::Bin))
+            told.push_back(*binFailed);
+    }
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
     if (taken > 0 && !database.save({context, bin}, &reason))
