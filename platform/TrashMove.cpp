@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,20 +136,6 @@ QString candidate(const QString &name, int attempt)
     return QStringLiteral("%1.%2%3").arg(name.left(dot)).arg(attempt + 1).arg(name.mid(dot));
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 TrashMove refused(const QString &failure)
 {
     TrashMove move;
@@ -233,6 +220,22 @@ TrashMove TrashMove::move(const QString &path, const QString &name)
     }
     return refused(
         QStringLiteral("the trash has no free name for \u201c%1\u201d after %2 tries").arg(own).arg(kMostNames));
+}
+
+bool writeAll(int fd, const QByteArray &bytes, int flags)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const size_t left = size_t(bytes.size() - done);
+        const ssize_t n =
+            flags ? ::send(fd, bytes.constData() + done, left, flags) : ::write(fd, bytes.constData() + done, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace platform

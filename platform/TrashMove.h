@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QByteArray;
+
 namespace platform {
 
 /// A move of a file or folder into the desktop's trash, as the freedesktop trash lays it out: the home trash
@@ -25,5 +27,8 @@ struct TrashMove
     /// Why it was not moved, as a clause: "the trash folder “/h/Trash/info” cannot be written (Read-only file system)".
     QString failure;
 };
+
+/// Writes all of `bytes` to `fd`, again after a signal; `flags` for a socket's send(), 0 writes. False on an error.
+bool writeAll(int fd, const QByteArray &bytes, int flags = 0);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/TrashMover.h"
 
+#include "platform/TrashMove.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -31,23 +33,6 @@ QByteArray field(const QString &text)
 QString text(const QByteArray &field)
 {
     return QString::fromUtf8(QByteArray::fromBase64(field));
-}
-
-/// `flags` for a socket's send(); 0 writes.
-bool writeAll(int fd, const QByteArray &bytes, int flags = 0)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const size_t left = size_t(bytes.size() - done);
-        const ssize_t n =
-            flags ? ::send(fd, bytes.constData() + done, left, flags) : ::write(fd, bytes.constData() + done, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 /// Reads up to the end of a line into `buffer`; false at the end of the input, or, with `timedOut` set, when
