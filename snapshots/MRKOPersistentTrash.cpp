@@ -274,7 +274,7 @@ std::vector<std::pair<QString, QString>> MRKOPersistentTrash::snapshotFilesURLsF
     return files;
 }
 
-void MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &doomed)
+bool MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &doomed)
 {
     inkora::StoreContext *context = managedObjectContext();
     for (const std::shared_ptr<Sequence> &sequence : doomed) {
@@ -282,7 +282,7 @@ void MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &d
             context->deleteObject(sequence);
         std::erase(m_sequences, sequence);
     }
-    saveAction();
+    return saveAction();
 }
 
 void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequence>> &doomed, bool async)
@@ -303,8 +303,12 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
                 caches.folders.append(folder);
         }
     }
-    // Listed before the records go: a kill before the files do must not bring them back.
+    // Listed before the records go: a kill before the files do must not bring them back. The files go only once the
+    // saved bin names them no more: a kill between the two must not leave records whose files are gone. A bin that
+    // cannot be saved keeps them listed: the next start removes them, or, with their records back, leaves them be.
     (void)inkora::RemovedShotFiles::note(removals);
+    if (!forget(doomed))
+        return;
     inkora::BinFileWork &work = inkora::BinFileWork::shared();
     if (async) {
         work.async([files = caches.files](const auto &givenUp) {
@@ -325,7 +329,6 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
         }
         removeFoldersIfEmpty(caches.folders);
     }
-    forget(doomed);
 }
 
 void MRKOPersistentTrash::removeSequencesAtIndexes(const std::set<size_t> &indexes)
@@ -403,14 +406,30 @@ void MRKOPersistentTrash::resumeKeptMoves()
     for (const inkora::RemovedShotFiles::Removal &removal : kept)
         listed.insert(removal.path);
     std::vector<std::shared_ptr<Sequence>> doomed;
+    QSet<QString> held;
     for (const std::shared_ptr<Sequence> &sequence : m_sequences) {
         const QDir folder(sequence->folderPath());
-        const auto objects = sequence->snapInfos().objects();
-        if (std::any_of(objects.begin(), objects.end(), [&](const std::shared_ptr<SnapInfo> &info) {
-                return listed.contains(
-                    QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension)));
-            }))
+        bool any = false;
+        for (const std::shared_ptr<SnapInfo> &info : sequence->snapInfos().objects()) {
+            const QString path =
+                QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension));
+            if (listed.contains(path)) {
+                held.insert(path);
+                any = true;
+            }
+        }
+        if (any)
             doomed.push_back(sequence);
+    }
+    // A move whose record the saved bin holds no more is over: the record left after the move, and a kill came before
+    // the list knew. The start settled already what lies where no record names it.
+    if (managedObjectContext()) {
+        QStringList over;
+        for (const inkora::RemovedShotFiles::Removal &removal : kept) {
+            if (!held.contains(removal.path))
+                over.append(removal.path);
+        }
+        inkora::RemovedShotFiles::drop(over);
     }
     if (doomed.empty())
         return;

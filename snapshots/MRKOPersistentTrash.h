@@ -90,7 +90,8 @@ private:
     void moveSequencesToBin(const std::vector<std::shared_ptr<Sequence>> &doomed);
     /// At the first use: the moves to the system's trash that an earlier run listed and did not see over go on.
     void resumeKeptMoves();
-    void forget(const std::vector<std::shared_ptr<Sequence>> &doomed);
+    /// Drops the records and saves the bin; false when it could not be saved (the user was told).
+    bool forget(const std::vector<std::shared_ptr<Sequence>> &doomed);
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it
