@@ -146,6 +146,14 @@ void BinFileWork::takeBackRefused()
                    .arg(notDone.front().why);
 }
 
+bool BinFileWork::isMoving(const Sequence *sequence) const
+{
+    return std::any_of(m_records.begin(), m_records.end(), [sequence](const auto &batch) {
+        return std::any_of(batch.second.begin(), batch.second.end(),
+                           [sequence](const std::shared_ptr<Sequence> &held) { return held.get() == sequence; });
+    });
+}
+
 void BinFileWork::wait()
 {
     waitForThread();

@@ -44,6 +44,9 @@ public:
     /// child process (platform::TrashMover): one the trash does not answer within its bound stays listed, as do the
     /// moves after it.
     void carryOut(std::vector<RemovedShotFiles::Removal> removals, std::vector<std::shared_ptr<Sequence>> records = {});
+    /// Whether the bin's sequence is among the `records` of moves not handed back yet: its shot may be in the trash
+    /// already, or may yet come back.
+    [[nodiscard]] bool isMoving(const Sequence *sequence) const;
     /// Waits until the work asked for so far has run, and what it left to the main thread.
     void wait();
     /// Waits until the work asked for so far has run; what it left to the main thread runs at the next turn.

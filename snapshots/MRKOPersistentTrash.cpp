@@ -219,20 +219,23 @@ std::shared_ptr<Sequence> MRKOPersistentTrash::insertExternalSequence(const Sequ
     return live;
 }
 
-void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSequence)
+bool MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSequence)
 {
     if (!binSequence || std::find(m_sequences.begin(), m_sequences.end(), binSequence) == m_sequences.end())
-        return;
-    // A deletion still queued must not take files from under the shot coming back. Shots the trash refused come back
-    // at the next turn: the browser is in the middle of its put-back.
-    inkora::BinFileWork::shared().waitForThread();
+        return false;
+    // Its file may be in the trash already: the shot stays until the move has been handed back. Deletions queued
+    // meanwhile concern only records gone from the bin, and folders that no sequence names.
+    if (inkora::BinFileWork::shared().isMoving(binSequence.get())) {
+        qCWarning(lcSnapshots) << "putSequenceBack: the shot is on its way to the trash; it stays in Recently Deleted";
+        return false;
+    }
     std::shared_ptr<Sequence> live = existingSequenceForTrashSequence(*binSequence);
     const bool adding = !live;
     if (!live)
         live = insertExternalSequence(*binSequence);
     if (!live) {
         qCWarning(lcSnapshots) << "putSequenceBack: the roll cannot take the shot; it stays in Recently Deleted";
-        return;
+        return false;
     }
     QStringList files;
     for (const std::shared_ptr<SnapInfo> &info : binSequence->snapInfos().objects()) {
@@ -244,6 +247,7 @@ void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSe
     if (inkora::StoreContext *context = managedObjectContext())
         context->deleteObject(binSequence);
     std::erase(m_sequences, binSequence);
+    return true;
 }
 
 MRKOPersistentTrash::CleanUpURLs MRKOPersistentTrash::cleanUpURLsForSequence(const Sequence &binSequence,
