@@ -12,7 +12,8 @@ namespace platform {
 /// that cannot be written ends the move at once with why. Any thread.
 struct TrashMove
 {
-    enum class Outcome : int { Moved = 0, Missing = 1, Refused = 2 };
+    /// Interrupted: the mover ended before it told, and the file is still where it was; a later move may take it.
+    enum class Outcome : int { Moved = 0, Missing = 1, Refused = 2, Interrupted = 3 };
     /// Names tried before the move gives up: the name, then the name with 2, 3 ... before its extension.
     static constexpr int kMostNames = 1000;
 

@@ -3,6 +3,7 @@
 #include "platform/TrashMove.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,7 +26,9 @@ namespace platform {
 namespace {
 
 // A line each way: the request "<path> <name>", the answer "<outcome> <trashed path> <failure>", each field in
-// base64, so that no name can break the line.
+// base64, so that no name can break the line. The child greets first, once it has started.
+constexpr const char *kGreeting = "ready";
+
 QByteArray field(const QString &text)
 {
     return text.toUtf8().toBase64();
@@ -74,6 +78,20 @@ bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_
     }
 }
 
+/// What a child that ended without an answer left: it may have ended after its move, so the file's place tells.
+TrashMove endedUnasked(const QString &path)
+{
+    TrashMove ended;
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT) {
+        ended.outcome = TrashMove::Outcome::Moved;
+        return ended;
+    }
+    ended.outcome = TrashMove::Outcome::Interrupted;
+    ended.failure = QStringLiteral("the process that moves files to the trash ended unexpectedly");
+    return ended;
+}
+
 /// Children that were killed while stuck in the file system; reaped once they end.
 std::mutex s_leftMutex;
 std::vector<pid_t> s_left;
@@ -96,11 +114,8 @@ TrashMover::~TrashMover()
 bool TrashMover::start()
 {
     reapLeftChildren();
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return false;
-    self[length] = '\0';
+    // The running program's own file, even once an upgrade has replaced or removed it under its name.
+    char self[] = "/proc/self/exe";
     // A socket, not pipes: a child that died breaks the link with an error here, never with a signal.
     int link[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0)
@@ -121,6 +136,7 @@ bool TrashMover::start()
     }
     m_child = child;
     m_link = link[0];
+    m_ready = false;
     return true;
 }
 
@@ -151,11 +167,24 @@ std::optional<TrashMove> TrashMover::move(const QString &path, const QString &na
 {
     if (m_stuck)
         return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + bound;
     if (m_child < 0 && !start()) {
         // No child to be had: moved here, as before.
         return TrashMove::move(path, name);
     }
+    if (!m_ready) {
+        QByteArray greeting;
+        QByteArray buffer;
+        if (!readLine(m_link, buffer, &greeting, std::chrono::steady_clock::now() + kStartsWithin, false) ||
+            greeting != kGreeting) {
+            stop();
+            TrashMove failed;
+            failed.outcome = TrashMove::Outcome::Interrupted; // it was not asked yet
+            failed.failure = QStringLiteral("the process that moves files to the trash did not start");
+            return failed;
+        }
+        m_ready = true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     const bool asked = writeAll(m_link, field(path) + ' ' + field(name) + '\n', MSG_NOSIGNAL);
     QByteArray buffer;
     QByteArray line;
@@ -165,9 +194,7 @@ std::optional<TrashMove> TrashMover::move(const QString &path, const QString &na
         if (m_stuck)
             return std::nullopt;
         stop();
-        TrashMove failed;
-        failed.failure = QStringLiteral("the process that moves files to the trash ended unexpectedly");
-        return failed;
+        return endedUnasked(path);
     }
     const QList<QByteArray> fields = line.split(' ');
     TrashMove answer;
@@ -183,11 +210,18 @@ int TrashMover::runIfAsked(int argc, char **argv)
 {
     if (argc != 2 || std::strcmp(argv[1], kArgument) != 0)
         return -1;
+    const QByteArray ends = qgetenv(kEndsEnvironment);
+    if (!writeAll(STDOUT_FILENO, QByteArray(kGreeting) + '\n'))
+        return 1;
     QByteArray buffer;
     QByteArray line;
     while (readLine(STDIN_FILENO, buffer, &line, {}, true)) {
+        if (ends == "before-move")
+            ::raise(SIGKILL);
         const QList<QByteArray> fields = line.split(' ');
         const TrashMove done = TrashMove::move(text(fields.value(0)), text(fields.value(1)));
+        if (ends == "after-move" && done.isMoved())
+            ::raise(SIGKILL);
         const QByteArray answer =
             QByteArray::number(int(done.outcome)) + ' ' + field(done.trashedPath) + ' ' + field(done.failure) + '\n';
         if (!writeAll(STDOUT_FILENO, answer))

@@ -19,6 +19,14 @@ class TrashMover final
 public:
     /// The hidden argument that makes the program a mover.
     static constexpr const char *kArgument = "--inkora-trash-mover";
+    /// How long a move usually waits for the trash to answer.
+    static constexpr std::chrono::seconds kAnswersWithin{5};
+    /// How long a child may take to start; a move's bound runs from then, so that a loaded machine, slow to start a
+    /// program, is not taken for a trash that does not answer.
+    static constexpr std::chrono::seconds kStartsWithin{30};
+    /// For tests of a child that ends unasked: "after-move" ends it (SIGKILL) between a move and its answer,
+    /// "before-move" before it moves anything.
+    static constexpr const char *kEndsEnvironment = "INKORA_TEST_TRASH_MOVER_ENDS";
 
     TrashMover();
     /// Lets the child go: it ends once its move is over; one stuck in the file system is killed and left behind.
@@ -26,8 +34,11 @@ public:
     TrashMover(const TrashMover &) = delete;
     TrashMover &operator=(const TrashMover &) = delete;
 
-    /// As TrashMove::move, waiting at most `bound`; nothing when the trash did not answer by then, and for every
-    /// later move of this mover: the move asked for may still happen, once the file system answers.
+    /// As TrashMove::move, waiting at most `bound` once the child has started (its first move starts it);
+    /// nothing when the trash did not answer by then, and for every later move of this mover: the move asked for may
+    /// still happen, once the file system answers. A child that does not start is not asked (Interrupted). A child that
+    /// ended without an answer (killed, or out of memory) moved the file when it is gone from `path` (Moved, the
+    /// place in the trash unknown), and did not when it is still there (Interrupted); the next move starts another.
     [[nodiscard]] std::optional<TrashMove> move(const QString &path, const QString &name,
                                                 std::chrono::milliseconds bound);
 
@@ -42,6 +53,7 @@ private:
     pid_t m_child = -1;
     int m_link = -1; // a socket to the child's standard input and output
     bool m_stuck = false;
+    bool m_ready = false; // the child has greeted
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/PresetFolder.h"
 #include "platform/AlertTurns.h"
+#include "platform/BackgroundTrashMoves.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
 #include "platform/PropertyList.h"
@@ -12,7 +13,6 @@
 #include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
-#include "platform/TrashMove.h"
 #include "settings/MRKOPreferencesViewController.h"
 #include "settings/MRKOSavePresetPopover.h"
 #include "settings/SettingsPresetCheck.h"
@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -331,12 +332,16 @@ void MRKOPresetController::importPresets(QAction *)
 void MRKOPresetController::removePreset(QAction *item)
 {
     const QString path = fileOfParentItem(item);
-    const platform::TrashMove move = platform::TrashMove::move(path);
-    if (!move.isMoved())
-        qCWarning(lcSettings).noquote() << QStringLiteral("removePreset: \"%1\" couldn't be moved to the %2: %3")
-                                               .arg(QFileInfo(path).fileName(), MRKOUtils::moveToBinName().mid(8),
-                                                    move.failure);
-    updatePresetsMenu();
+    // Off the main thread: a trash that stops answering must not freeze the program.
+    platform::BackgroundTrashMoves::move(
+        path, [self = QPointer(this), path](const std::optional<platform::TrashMove> &moved) {
+            if (const QString why = platform::BackgroundTrashMoves::failure(moved); !why.isEmpty())
+                qCWarning(lcSettings).noquote()
+                    << QStringLiteral("removePreset: \"%1\" couldn't be moved to the %2: %3")
+                           .arg(QFileInfo(path).fileName(), MRKOUtils::moveToBinName().mid(8), why);
+            if (self)
+                self->updatePresetsMenu();
+        });
 }
 
 QString MRKOPresetController::addPresetWithData(const QByteArray &data, const QString &name, bool *refused)

@@ -51,6 +51,8 @@ public:
     void exportPreset(QAction *item);
     void exportAllPresets(QAction *item);
     void importPresets(QAction *item);
+    /// Moves the preset to the trash in the background; the menu is built anew once the move is over or its bound
+    /// has passed.
     void removePreset(QAction *item);
 
     /// Shows the name popover under the button unless it is shown.

@@ -5,12 +5,12 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/PresetFolder.h"
 #include "platform/AlertTurns.h"
+#include "platform/BackgroundTrashMoves.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Popover.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
-#include "platform/TrashMove.h"
 #include "shortcuts/MRKOShortcutsViewController.h"
 #include "shortcuts/ShortcutPreset.h"
 
@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 using inkora::kShortcutPresetExtension;
@@ -323,10 +324,17 @@ QString MRKOShortcutPresetController::addPresetWithDataName(const QByteArray &da
 void MRKOShortcutPresetController::removePreset(QAction *item)
 {
     const QString file = presetFileOfItem(item);
-    if (!file.isEmpty()) {
-        const QString path = QDir(MRKOUtils::shortcutPresetsDir()).filePath(file);
-        if (const platform::TrashMove move = platform::TrashMove::move(path); !move.isMoved())
-            logError(QStringLiteral("removePreset: \"%1\" couldn't be moved to the trash: %2").arg(file, move.failure));
+    if (file.isEmpty()) {
+        updatePresetsMenu();
+        return;
     }
-    updatePresetsMenu();
+    // Off the main thread: a trash that stops answering must not freeze the program.
+    platform::BackgroundTrashMoves::move(
+        QDir(MRKOUtils::shortcutPresetsDir()).filePath(file),
+        [self = QPointer(this), file](const std::optional<platform::TrashMove> &moved) {
+            if (const QString why = platform::BackgroundTrashMoves::failure(moved); !why.isEmpty())
+                logError(QStringLiteral("removePreset: \"%1\" couldn't be moved to the trash: %2").arg(file, why));
+            if (self)
+                self->updatePresetsMenu();
+        });
 }

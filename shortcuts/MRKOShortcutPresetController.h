@@ -49,6 +49,8 @@ public:
     void loadPreset(QAction *item);
     void exportPreset(QAction *item);
     void saveToPreset(QAction *item);
+    /// Moves the preset to the trash in the background; the menu is built anew once the move is over or its bound
+    /// has passed.
     void removePreset(QAction *item);
     void exportAllPresets();
     void importPresets();

@@ -69,9 +69,11 @@ void BinFileWork::carryOut(std::vector<RemovedShotFiles::Removal> removals,
             if (givenUp())
                 break; // still listed: the next start finishes it
             const RemovedShotFiles::Outcome outcome = RemovedShotFiles::carryOut(removal, &mover);
-            if (outcome.kind == RemovedShotFiles::Outcome::Kind::Done) {
-                if (recordsKept)
-                    refused.done.append(removal.path);
+            if (outcome.kind == RemovedShotFiles::Outcome::Kind::Done && removal.recordKept) {
+                // Listed until its record has left the bin and the bin is saved, on the main thread: a quit or a
+                // kill before that leaves the next start a listed move to finish, not a record without its file.
+                refused.done.append(removal.path);
+            } else if (outcome.kind == RemovedShotFiles::Outcome::Kind::Done) {
                 done.append(removal.path);
                 if (done.size() >= kDropsAtOnce || std::chrono::steady_clock::now() - lastDrop >= kDropsWithin)
                     dropDone();
@@ -142,6 +144,14 @@ void BinFileWork::takeBackRefused()
             << QStringLiteral("BinFileWork: %1 shot files are not in the trash yet (%2); the next start tries again")
                    .arg(notDone.size())
                    .arg(notDone.front().why);
+}
+
+bool BinFileWork::isMoving(const Sequence *sequence) const
+{
+    return std::any_of(m_records.begin(), m_records.end(), [sequence](const auto &batch) {
+        return std::any_of(batch.second.begin(), batch.second.end(),
+                           [sequence](const std::shared_ptr<Sequence> &held) { return held.get() == sequence; });
+    });
 }
 
 void BinFileWork::wait()

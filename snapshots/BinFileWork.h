@@ -40,9 +40,13 @@ public:
     /// Carries out the listed removals in order, each dropped from the list soon after it is done. Those the trash
     /// refuses go back into Recently Deleted, as `records` (the bin's sequences the files belonged to) held them, or
     /// made from the files themselves. Moves whose records the bin kept (`recordKept`) are handed to the bin once
-    /// over, with what became of each. Moves to the trash run in a child process (platform::TrashMover): one the
-    /// trash does not answer within its bound stays listed, as do the moves after it.
+    /// over, with what became of each, and leave the list there, with their records. Moves to the trash run in a
+    /// child process (platform::TrashMover): one the trash does not answer within its bound stays listed, as do the
+    /// moves after it.
     void carryOut(std::vector<RemovedShotFiles::Removal> removals, std::vector<std::shared_ptr<Sequence>> records = {});
+    /// Whether the bin's sequence is among the `records` of moves not handed back yet: its shot may be in the trash
+    /// already, or may yet come back.
+    [[nodiscard]] bool isMoving(const Sequence *sequence) const;
     /// Waits until the work asked for so far has run, and what it left to the main thread.
     void wait();
     /// Waits until the work asked for so far has run; what it left to the main thread runs at the next turn.

@@ -219,20 +219,23 @@ std::shared_ptr<Sequence> MRKOPersistentTrash::insertExternalSequence(const Sequ
     return live;
 }
 
-void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSequence)
+bool MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSequence)
 {
     if (!binSequence || std::find(m_sequences.begin(), m_sequences.end(), binSequence) == m_sequences.end())
-        return;
-    // A deletion still queued must not take files from under the shot coming back. Shots the trash refused come back
-    // at the next turn: the browser is in the middle of its put-back.
-    inkora::BinFileWork::shared().waitForThread();
+        return false;
+    // Its file may be in the trash already: the shot stays until the move has been handed back. Deletions queued
+    // meanwhile concern only records gone from the bin, and folders that no sequence names.
+    if (inkora::BinFileWork::shared().isMoving(binSequence.get())) {
+        qCWarning(lcSnapshots) << "putSequenceBack: the shot is on its way to the trash; it stays in Recently Deleted";
+        return false;
+    }
     std::shared_ptr<Sequence> live = existingSequenceForTrashSequence(*binSequence);
     const bool adding = !live;
     if (!live)
         live = insertExternalSequence(*binSequence);
     if (!live) {
         qCWarning(lcSnapshots) << "putSequenceBack: the roll cannot take the shot; it stays in Recently Deleted";
-        return;
+        return false;
     }
     QStringList files;
     for (const std::shared_ptr<SnapInfo> &info : binSequence->snapInfos().objects()) {
@@ -244,6 +247,7 @@ void MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSe
     if (inkora::StoreContext *context = managedObjectContext())
         context->deleteObject(binSequence);
     std::erase(m_sequences, binSequence);
+    return true;
 }
 
 MRKOPersistentTrash::CleanUpURLs MRKOPersistentTrash::cleanUpURLsForSequence(const Sequence &binSequence,
@@ -274,7 +278,7 @@ std::vector<std::pair<QString, QString>> MRKOPersistentTrash::snapshotFilesURLsF
     return files;
 }
 
-void MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &doomed)
+bool MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &doomed)
 {
     inkora::StoreContext *context = managedObjectContext();
     for (const std::shared_ptr<Sequence> &sequence : doomed) {
@@ -282,7 +286,7 @@ void MRKOPersistentTrash::forget(const std::vector<std::shared_ptr<Sequence>> &d
             context->deleteObject(sequence);
         std::erase(m_sequences, sequence);
     }
-    saveAction();
+    return saveAction();
 }
 
 void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequence>> &doomed, bool async)
@@ -303,8 +307,12 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
                 caches.folders.append(folder);
         }
     }
-    // Listed before the records go: a kill before the files do must not bring them back.
+    // Listed before the records go: a kill before the files do must not bring them back. The files go only once the
+    // saved bin names them no more: a kill between the two must not leave records whose files are gone. A bin that
+    // cannot be saved keeps them listed: the next start removes them, or, with their records back, leaves them be.
     (void)inkora::RemovedShotFiles::note(removals);
+    if (!forget(doomed))
+        return;
     inkora::BinFileWork &work = inkora::BinFileWork::shared();
     if (async) {
         work.async([files = caches.files](const auto &givenUp) {
@@ -325,7 +333,6 @@ void MRKOPersistentTrash::removeSequences(const std::vector<std::shared_ptr<Sequ
         }
         removeFoldersIfEmpty(caches.folders);
     }
-    forget(doomed);
 }
 
 void MRKOPersistentTrash::removeSequencesAtIndexes(const std::set<size_t> &indexes)
@@ -403,14 +410,30 @@ void MRKOPersistentTrash::resumeKeptMoves()
     for (const inkora::RemovedShotFiles::Removal &removal : kept)
         listed.insert(removal.path);
     std::vector<std::shared_ptr<Sequence>> doomed;
+    QSet<QString> held;
     for (const std::shared_ptr<Sequence> &sequence : m_sequences) {
         const QDir folder(sequence->folderPath());
-        const auto objects = sequence->snapInfos().objects();
-        if (std::any_of(objects.begin(), objects.end(), [&](const std::shared_ptr<SnapInfo> &info) {
-                return listed.contains(
-                    QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension)));
-            }))
+        bool any = false;
+        for (const std::shared_ptr<SnapInfo> &info : sequence->snapInfos().objects()) {
+            const QString path =
+                QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension));
+            if (listed.contains(path)) {
+                held.insert(path);
+                any = true;
+            }
+        }
+        if (any)
             doomed.push_back(sequence);
+    }
+    // A move whose record the saved bin holds no more is over: the record left after the move, and a kill came before
+    // the list knew. The start settled already what lies where no record names it.
+    if (managedObjectContext()) {
+        QStringList over;
+        for (const inkora::RemovedShotFiles::Removal &removal : kept) {
+            if (!held.contains(removal.path))
+                over.append(removal.path);
+        }
+        inkora::RemovedShotFiles::drop(over);
     }
     if (doomed.empty())
         return;

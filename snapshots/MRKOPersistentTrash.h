@@ -17,8 +17,8 @@ class StoreContext;
 /// The bin (Recently Deleted): "Trash.db", attached to the roll's connection. Each deleted shot sits in a bin
 /// sequence of its own that copies its live sequence, pointing at the same files, which stay where they are until the
 /// shot is removed for good or moved to the system's trash. File deletions run in order on the bin's file work
-/// (BinFileWork), which is waited for before a put-back and, for a few seconds, at quit. One instance; main thread
-/// only.
+/// (BinFileWork), which is waited for, for a few seconds, at quit; a shot whose move to the trash is under way is not
+/// put back. One instance; main thread only.
 class MRKOPersistentTrash final
 {
 public:
@@ -54,9 +54,10 @@ public:
     std::shared_ptr<SnapInfo> insertInfoToSequence(const SnapInfo &info, const std::shared_ptr<Sequence> &binSequence);
 
     /// Back into the live sequence of its folder (each record at the front), or into a new live sequence of that
-    /// folder; nothing is saved.
-    void putSequenceBack(const std::shared_ptr<Sequence> &binSequence);
-    /// Removal for good: records, files and emptied folders; saved.
+    /// folder; nothing is saved. False when it stays in the bin: its move to the system's trash is under way, or the
+    /// roll cannot take it.
+    bool putSequenceBack(const std::shared_ptr<Sequence> &binSequence);
+    /// Removal for good: records, then, once the bin is saved, files and emptied folders.
     void removeSequencesAtIndexes(const std::set<size_t> &indexes);
     void removeSequence(const std::shared_ptr<Sequence> &binSequence);
     /// With `async` NO the files are deleted before it returns.
@@ -90,7 +91,8 @@ private:
     void moveSequencesToBin(const std::vector<std::shared_ptr<Sequence>> &doomed);
     /// At the first use: the moves to the system's trash that an earlier run listed and did not see over go on.
     void resumeKeptMoves();
-    void forget(const std::vector<std::shared_ptr<Sequence>> &doomed);
+    /// Drops the records and saves the bin; false when it could not be saved (the user was told).
+    bool forget(const std::vector<std::shared_ptr<Sequence>> &doomed);
 
     bool m_stackMade = false;
     inkora::StoreContext *m_context = nullptr; // not owned; the database owns it

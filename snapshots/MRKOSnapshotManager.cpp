@@ -13,6 +13,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
+#include "snapshots/BinFileWork.h"
 #include "snapshots/CanvasBackup.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
@@ -26,6 +27,7 @@
 #include "snapshots/MRKOSnapshotToolbar.h"
 #include "snapshots/MRKOSnapshotView.h"
 #include "snapshots/MRKOSnapshotsViewController.h"
+#include "snapshots/MovingShots.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/SnapshotItemMenus.h"
@@ -657,10 +659,12 @@ void MRKOSnapshotManager::putBackSnapshot(const Record &record)
         putBackSnapshotsAtIndexes({index});
 }
 
-void MRKOSnapshotManager::putBackSnapshotsAtIndexes(const inkora::ItemIndexes &indexes)
+void MRKOSnapshotManager::putBackSnapshotsAtIndexes(const inkora::ItemIndexes &asked)
 {
     if (m_shotsViewType != 2)
         return;
+    const Records shown = snapshots();
+    inkora::ItemIndexes indexes = inkora::MovingShots::leaveOut(asked, shown, QStringLiteral("put back"));
     cleanUpUndoForCollectionAtIndexes(indexes);
     const inkora::ItemIndexes source = sourceIndexSetForCollectionIndexes(indexes);
     const Records records = dataSource();
@@ -671,7 +675,10 @@ void MRKOSnapshotManager::putBackSnapshotsAtIndexes(const inkora::ItemIndexes &i
         if (!sequence)
             continue;
         const qint64 type = sequence->sequenceType();
-        trash.putSequenceBack(sequence);
+        if (!trash.putSequenceBack(sequence)) {
+            indexes.erase(indexOf(shown, sequence.get())); // what stays in the bin stays in the browser too
+            continue;
+        }
         if (type == 0 || type == 1)
             ++putBack[size_t(type)];
     }
@@ -784,8 +791,14 @@ void MRKOSnapshotManager::removeSelectedSnapshots()
     }
 }
 
-void MRKOSnapshotManager::removeSnapshotsAtIndexes(const inkora::ItemIndexes &indexes)
+void MRKOSnapshotManager::removeSnapshotsAtIndexes(const inkora::ItemIndexes &asked)
 {
+    const inkora::ItemIndexes indexes =
+        m_shotsViewType == 2 && (m_trashResponse == kTrashResponseDelete || m_trashResponse == kTrashResponseMoveToBin)
+            ? inkora::MovingShots::leaveOut(asked, snapshots(),
+                                            m_trashResponse == kTrashResponseMoveToBin ? QString()
+                                                                                       : QStringLiteral("deleted"))
+            : asked;
     cleanUpUndoForCollectionAtIndexes(indexes);
     const inkora::ItemIndexes source = sourceIndexSetForCollectionIndexes(indexes);
     inkora::ItemIndexes removed = indexes;
@@ -843,10 +856,11 @@ void MRKOSnapshotManager::cleanUpTrashIfNeeded()
 {
     MRKOPersistentTrash &trash = MRKOPersistentTrash::sharedTrash();
     // Shots that this run took back into the bin from files whose records were lost stay until a later quit: the user
-    // has yet to see them.
+    // has yet to see them. So do those on their way to the system's trash: it takes them, or the next start does.
     std::set<size_t> emptied;
     for (size_t i = 0; i < trash.sequences().size(); ++i) {
-        if (!trash.sequences()[i]->isTakenBackThisRun())
+        const Sequence *sequence = trash.sequences()[i].get();
+        if (!sequence->isTakenBackThisRun() && !inkora::BinFileWork::shared().isMoving(sequence))
             emptied.insert(i);
     }
     // In the background: the quit waits for it a few seconds, and the next start finishes what is left.

@@ -198,14 +198,16 @@ public:
     // Putting back, removing, reordering
     void putBackSelectedSnapshots();
     void putBackSnapshot(const Record &record);
-    void putBackSnapshotsAtIndexes(const inkora::ItemIndexes &indexes);
+    /// Shots of Recently Deleted on their way to the system's trash stay, with a beep and a notice; so they do in
+    /// `removeSnapshotsAtIndexes`.
+    void putBackSnapshotsAtIndexes(const inkora::ItemIndexes &asked);
     void highlightTopBarSegment(qint64 viewType);
     /// Drop of items (ascending indexes of the shown list) before the item at `index` of the list before the move.
     bool moveSnapshotsAtIndexesToIndex(const std::vector<qint64> &indexes, qint64 index);
     void removeFromTrashWithResponse(qint64 response);
     void removeAllSnapshots();
     void removeSelectedSnapshots();
-    void removeSnapshotsAtIndexes(const inkora::ItemIndexes &indexes);
+    void removeSnapshotsAtIndexes(const inkora::ItemIndexes &asked);
     void removeItemsFromFilteredIfNeeded(const inkora::ItemIndexes &indexes);
     /// Empties the bin at quit, files included.
     void cleanUpTrashIfNeeded();

@@ -200,9 +200,10 @@ void RefusedTrashMoves::finish(const std::vector<std::shared_ptr<Sequence>> &rec
     }
     bin.setSequences(sequences);
     if (!bin.saveAction())
-        return; // told; what went is listed no more, what stays is in the bin still
-    // Refused: the shot stays in the bin for good. Not answered: listed still, for the next start to finish.
-    RemovedShotFiles::drop(refused);
+        return; // told; all listed still, for the next start to finish
+    // Gone with their records, which the saved bin holds no more. Refused: the shot stays in the bin for good. Not
+    // answered: listed still, for the next start to finish.
+    RemovedShotFiles::drop(done + refused);
     showBinAgain();
     if (!refused.isEmpty()) {
         qCInfo(lcSnapshots).noquote() << QStringLiteral(

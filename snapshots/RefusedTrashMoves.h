@@ -34,9 +34,9 @@ public:
     /// A bin that cannot take them leaves them listed, for the next start to try again.
     static void takeBack(const std::vector<Refusal> &refused, const std::vector<std::shared_ptr<Sequence>> &records);
     /// The moves whose records the bin kept until they were over (`records`, the bin's sequences moved): the records
-    /// of the files that went (`done`) leave the bin, the others stay, naming where their files lie now, and the user
-    /// is told once of those the trash refused and once of those it did not answer in time, which stay listed for the
-    /// next start to finish.
+    /// of the files that went (`done`) leave the bin, and their moves the list once the bin is saved; the others stay,
+    /// naming where their files lie now, and the user is told once of those the trash refused and once of those it did
+    /// not answer in time, which stay listed for the next start to finish.
     static void finish(const std::vector<std::shared_ptr<Sequence>> &records, const QStringList &done,
                        const std::vector<Refusal> &stayed);
     /// What the user is told of `count` shots kept from the trash, the one named `name` when it is one.

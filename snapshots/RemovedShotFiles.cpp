@@ -151,7 +151,9 @@ bool RemovedShotFiles::note(const std::vector<Removal> &removals)
             noted.insert(QDir::cleanPath(removal.path));
     }
     for (const Removal &removal : readList(support)) {
-        if (isLeft(removal) && !noted.contains(removal.path))
+        // A move whose record the bin keeps leaves the list only after its record has left the bin: its file may be
+        // gone while the record still waits.
+        if ((removal.recordKept || isLeft(removal)) && !noted.contains(removal.path))
             list.push_back(removal);
     }
     for (const Removal &removal : removals) {
@@ -183,10 +185,12 @@ RemovedShotFiles::Outcome RemovedShotFiles::carryOut(const Removal &removal, pla
     const std::optional<platform::TrashMove> answered =
         mover ? mover->move(source, removal.trashName, kTrashAnswersWithin)
               : std::optional(platform::TrashMove::move(source, removal.trashName));
-    if (!answered) {
+    if (!answered || answered->outcome == platform::TrashMove::Outcome::Interrupted) {
         outcome.kind = Outcome::Kind::NotDone;
         outcome.file = source;
-        outcome.why = QStringLiteral("the trash did not answer within %1 seconds").arg(kTrashAnswersWithin.count());
+        outcome.why =
+            answered ? answered->failure
+                     : QStringLiteral("the trash did not answer within %1 seconds").arg(kTrashAnswersWithin.count());
         qCWarning(lcSnapshots).noquote() << QStringLiteral(
                                                 "RemovedShotFiles: %1 is not in the trash yet (%2); it stays listed")
                                                 .arg(source, outcome.why);
@@ -249,7 +253,8 @@ QStringList RemovedShotFiles::settle(const QStringList &unnamed)
             }
             listed.insert(removal.path);
             listed.insert(name);
-            handed.push_back(removal);
+            // No record names the file any more: a plain move now, whose refusal brings the shot back into the bin.
+            handed.push_back({removal.path, removal.trashName, false});
         }
         kept.insert(kept.begin(), handed.begin(), handed.end());
         (void)writeList(support, kept);

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "platform/TrashMover.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <vector>
 
-namespace platform {
-class TrashMover;
-}
-
 namespace inkora {
 
 /// Shot files the user removed from the bin, for good or to the system's trash, listed in the data folder before their
 /// records go: a process killed before the files are gone never brings them back into the roll as files that no record
-/// names; the next start finishes what is left. Each removal leaves the list as soon as it is done. The list counts
-/// only when it is the user's own regular file; anything else in its place is left alone. Any thread.
+/// names; the next start finishes what is left. Each removal leaves the list as soon as it is done; a move whose record
+/// the bin keeps, once that record has left the saved bin. The list counts only when it is the user's own regular file;
+/// anything else in its place is left alone. Any thread.
 class RemovedShotFiles final
 {
 public:
@@ -32,7 +31,7 @@ public:
             Done = 0,    // deleted, in the trash, or not there any more
             Failed = 1,  // the file could not be deleted; it stays listed
             Refused = 2, // the trash refused it
-            NotDone = 3, // the trash did not answer in time; it stays listed
+            NotDone = 3, // the trash did not answer in time, or its mover ended first; it stays listed
         };
         Kind kind = Kind::Done;
         QString file; // where the file lies when it stays
@@ -43,11 +42,12 @@ public:
 
     /// "Removed shot files.json" in the application data folder.
     [[nodiscard]] static QString listPath();
-    /// Adds the removals to the list, on disk before it returns, and drops the listed files that are gone; false,
-    /// with a log line, when the list cannot be written.
+    /// Adds the removals to the list, on disk before it returns, and drops the listed files that are gone, save the
+    /// moves whose records the bin keeps (they leave with their records); false, with a log line, when the list
+    /// cannot be written.
     static bool note(const std::vector<Removal> &removals);
     /// How long a move waits for the system's trash to answer.
-    static constexpr std::chrono::seconds kTrashAnswersWithin{5};
+    static constexpr std::chrono::seconds kTrashAnswersWithin = platform::TrashMover::kAnswersWithin;
 
     /// Deletes the file, or moves it to the system's trash under its trash name, through `mover` when given. A file
     /// that cannot go stays, with a log line: one the trash refuses stays under its own name.

@@ -2,15 +2,12 @@
 
 #include "tests/support/HangingFileSystem.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
+#include <QScopeGuard>
 
 namespace {
 
@@ -57,23 +54,61 @@ TEST_F(TrashMoverTest, TheChildMovesIntoTheTrashAndTellsARefusal)
 }
 
 // A trash on a file system that never answers: the move gives up at its bound, so do the moves after it, and the
-// mover's end waits for nothing, though its child is stuck in the file system.
+// mover's end waits for nothing, though its child is stuck in the file system. The bound runs once the child has
+// started, however long a loaded machine takes to start it; the test waits for the child to reach the file system.
 TEST_F(TrashMoverTest, ATrashThatNeverAnswersHoldsNoMoveBeyondItsBoundNorTheMoversEnd)
 {
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    QString why;
+    ASSERT_TRUE(HangingFileSystem::privateMounts(&why)) << qPrintable(why);
     HangingFileSystem hanging(trash());
     ASSERT_TRUE(hanging.isMounted()) << qPrintable(hanging.failure());
     const QString file = makeFile(QStringLiteral("a.iksnapshot"));
     {
         platform::TrashMover mover;
         EXPECT_FALSE(mover.move(file, QStringLiteral("Board.iksnapshot"), std::chrono::milliseconds(500)));
-        EXPECT_GT(hanging.heldRequests(), 0) << "the child waits in the file system";
-        EXPECT_FALSE(mover.move(file, QStringLiteral("Board.iksnapshot"), std::chrono::seconds(30)))
+        EXPECT_TRUE(waitFor([&] { return hanging.heldRequests() > 0; })) << "the child waits in the file system";
+        EXPECT_FALSE(mover.move(file, QStringLiteral("Board.iksnapshot"), std::chrono::minutes(1)))
             << "nor does the next wait";
     } // a mover that waited for its child would wait here for as long as the file system does: for ever
     EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(hanging.mainThreadRequests(), 0);
     hanging.end();
+}
+
+// A child that ends without an answer, as one the system kills: the file's place tells whether it moved, and the next
+// move starts another child.
+TEST_F(TrashMoverTest, AChildThatEndsUnaskedHasMovedTheFileWhenItIsGone)
+{
+    struct Row
+    {
+        const char *ends;
+        platform::TrashMove::Outcome outcome;
+        bool there;
+    };
+    const Row rows[] = {{"after-move", platform::TrashMove::Outcome::Moved, false},
+                        {"before-move", platform::TrashMove::Outcome::Interrupted, true}};
+    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.ends);
+        qputenv(platform::TrashMover::kEndsEnvironment, row.ends); // the child reads it as it starts
+        platform::TrashMover mover;
+        for (const QString &name : {QStringLiteral("a.iksnapshot"), QStringLiteral("b.iksnapshot")}) {
+            const QString file = makeFile(name);
+
+            const std::optional<platform::TrashMove> moved =
+                mover.move(file, QStringLiteral("Board.iksnapshot"), std::chrono::minutes(1));
+
+            ASSERT_TRUE(moved.has_value());
+            EXPECT_EQ(moved->outcome, row.outcome) << qPrintable(moved->failure);
+            EXPECT_EQ(QFileInfo::exists(file), row.there);
+            if (row.there) {
+                EXPECT_EQ(moved->failure,
+                          QStringLiteral("the process that moves files to the trash ended unexpectedly"));
+                ASSERT_TRUE(QFile::remove(file));
+            }
+        }
+    }
+    EXPECT_EQ(QDir(trash() + QStringLiteral("/files")).entryList(QDir::Files).size(), 2) << "one for each child";
 }
 
 } // namespace

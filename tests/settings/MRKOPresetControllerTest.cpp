@@ -9,7 +9,9 @@
 #include "platform/fake/FakeSavePanel.h"
 #include "settings/MRKOSavePresetPopover.h"
 #include "tests/settings/PreferencesFixture.h"
+#include "tests/support/HangingFileSystem.h"
 #include "tests/support/PythonReader.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAction>
 #include <QDir>
@@ -339,11 +341,33 @@ TEST_F(MRKOPresetControllerTest, MoveToBinPutsThePresetIntoTheTrash)
 
     presetItem(QStringLiteral("Old"), 5)->trigger();
 
+    ASSERT_TRUE(waitFor([] { return presets().presetNames().isEmpty(); })) << "the menu is built anew";
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("Old.iksettings"))));
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
     EXPECT_TRUE(QFile::exists(trash + QStringLiteral("/files/Old.iksettings")));
     EXPECT_TRUE(QFile::exists(trash + QStringLiteral("/info/Old.iksettings.trashinfo")));
     EXPECT_TRUE(presets().presetNames().isEmpty());
+}
+
+// A trash on a file system that never answers: the move waits there off the main thread, which the trash never holds
+// up, and the menu is built anew once the trash has answered.
+TEST_F(MRKOPresetControllerTest, MoveToBinNeverHoldsTheMainThreadOnTheTrash)
+{
+    ASSERT_TRUE(presets().savePresetWithName(QStringLiteral("Old")));
+    QString why;
+    ASSERT_TRUE(HangingFileSystem::privateMounts(&why)) << qPrintable(why);
+    HangingFileSystem trash(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash"));
+    ASSERT_TRUE(trash.isMounted()) << qPrintable(trash.failure());
+    log().expectWarning(QStringLiteral("couldn't be moved"));
+
+    presetItem(QStringLiteral("Old"), 5)->trigger();
+
+    EXPECT_TRUE(waitFor([&] { return trash.heldRequests() > 0; })) << "the move waits on the trash";
+    EXPECT_EQ(trash.mainThreadRequests(), 0) << "and the main thread does not";
+    trash.end(); // the trash answers, with an error
+    EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("couldn't be moved")); }));
+    EXPECT_EQ(presets().presetNames(), QStringList{QStringLiteral("Old")});
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("Old.iksettings"))));
 }
 
 TEST_F(MRKOPresetControllerTest, ThePopoverWarnsBeforeReplacingAndRefusesBadNames)

@@ -14,7 +14,9 @@
 #include "shortcuts/MRKOTextBadgeShortcutSegControl.h"
 #include "shortcuts/ShortcutPreset.h"
 #include "tests/shortcuts/ShortcutsPaneFixture.h"
+#include "tests/support/HangingFileSystem.h"
 #include "tests/support/PythonReader.h"
+#include "tests/support/WaitFor.h"
 #include "tools/MRKOColorSegmentedControl.h"
 
 #include <QAction>
@@ -346,6 +348,7 @@ TEST_F(MRKOShortcutPresetControllerTest, BinAddExportAndImportWorkOnFiles)
     EXPECT_EQ(QDir(home() + QStringLiteral("/all")).entryList(QDir::Files).size(), 2);
 
     presetItem(QStringLiteral("Mine"), MRKOUtils::moveToBinName())->trigger();
+    ASSERT_TRUE(waitFor([&] { return presets().presetNames().size() == 1; })) << "the menu is built anew";
     EXPECT_FALSE(QFileInfo::exists(mine));
     EXPECT_EQ(QDir(home() + QStringLiteral("/data/Trash/files")).entryList(QDir::Files),
               QStringList{QStringLiteral("Mine.ikshortcuts")});
@@ -355,6 +358,27 @@ TEST_F(MRKOShortcutPresetControllerTest, BinAddExportAndImportWorkOnFiles)
     presets().importPresets();
     EXPECT_TRUE(fakes().openPanel->requests.last().allowsMultipleSelection);
     EXPECT_EQ(presets().presetNames(), QStringList({QStringLiteral("Mine (1)"), QStringLiteral("Out")}));
+}
+
+// A trash on a file system that never answers: the move waits there off the main thread, which the trash never holds
+// up, and the menu is built anew once the trash has answered.
+TEST_F(MRKOShortcutPresetControllerTest, MoveToBinNeverHoldsTheMainThreadOnTheTrash)
+{
+    presets().savePresetWithName(QStringLiteral("Mine"));
+    QString why;
+    ASSERT_TRUE(HangingFileSystem::privateMounts(&why)) << qPrintable(why);
+    HangingFileSystem trash(home() + QStringLiteral("/data/Trash"));
+    ASSERT_TRUE(trash.isMounted()) << qPrintable(trash.failure());
+    log().expectWarning(QStringLiteral("couldn't be moved"));
+
+    presetItem(QStringLiteral("Mine"), MRKOUtils::moveToBinName())->trigger();
+
+    EXPECT_TRUE(waitFor([&] { return trash.heldRequests() > 0; })) << "the move waits on the trash";
+    EXPECT_EQ(trash.mainThreadRequests(), 0) << "and the main thread does not";
+    trash.end(); // the trash answers, with an error
+    EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("couldn't be moved")); }));
+    EXPECT_EQ(presets().presetNames(), QStringList{QStringLiteral("Mine")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(presetsFolder()).filePath(QStringLiteral("Mine.ikshortcuts"))));
 }
 
 TEST_F(MRKOShortcutPresetControllerTest, NamePopoverAsksAboutShortcutPresetNamesAndSaves)

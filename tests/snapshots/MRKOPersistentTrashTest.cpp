@@ -1,5 +1,6 @@
 #include "snapshots/MRKOPersistentTrash.h"
 
+#include "platform/TrashMover.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/Sequence.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -54,6 +56,21 @@ protected:
     static bool noneExists(const QStringList &paths)
     {
         return std::none_of(paths.begin(), paths.end(), [](const QString &p) { return QFileInfo::exists(p); });
+    }
+    [[nodiscard]] QString listPath() const { return dataFolder() + QStringLiteral("/Removed shot files.json"); }
+    [[nodiscard]] QByteArray listed() const
+    {
+        QFile file(listPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    /// The stores opened again, as the next start opens them, and the moves that start finishes, finished.
+    void nextStart()
+    {
+        MRKOPersistentData::resetShared();
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+        (void)bin();
+        drainMainQueue();
+        bin().waitForFileDeletions();
     }
 };
 
@@ -305,4 +322,71 @@ TEST_F(MRKOPersistentTrashTest, ShotsTheTrashRefusesStayInRecentlyDeletedAndTheU
     EXPECT_FALSE(bin().hasObjects());
     EXPECT_FALSE(QFileInfo::exists(board));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Board.iksnapshot")));
+}
+
+// The mover ends before it moves the file, as one the system kills may: the shot stays in Recently Deleted, the user is
+// told it is not in the trash yet, and the next start moves it there.
+TEST_F(MRKOPersistentTrashTest, AShotWhoseMoverEndedBeforeTheMoveIsMovedAtTheNextStart)
+{
+    const auto infos = addShots(1);
+    infos[0]->setName(QStringLiteral("Board"));
+    const QString file = infos[0]->snapshotFileURL();
+    moveToBin(infos[0]);
+    qputenv(platform::TrashMover::kEndsEnvironment, "before-move");
+    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
+    log().expectWarning(QStringLiteral("is not in the trash yet"));
+
+    bin().moveSequencesAtIndexesToBin({0});
+    bin().waitForFileDeletions();
+
+    ASSERT_EQ(bin().sequences().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.front().description,
+              QStringLiteral("\u201cBoard\u201d is not in the Bin yet and stays in Recently Deleted."));
+    EXPECT_TRUE(fakes().alerts->errors.front().failureReason.contains(QStringLiteral("ended unexpectedly")))
+        << qPrintable(fakes().alerts->errors.front().failureReason);
+    EXPECT_TRUE(listed().contains(QDir(dataFolder()).relativeFilePath(file).toUtf8())) << listed().constData();
+
+    qunsetenv(platform::TrashMover::kEndsEnvironment);
+    nextStart();
+
+    EXPECT_FALSE(bin().hasObjects());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Board.iksnapshot")));
+    EXPECT_FALSE(QFileInfo::exists(listPath())) << "nothing is left to finish";
+}
+
+// Shots leave Recently Deleted while the bin cannot be saved, as a kill before its save would leave them: removed for
+// good, each keeps its file, which goes only once no saved record names it; moved to the trash, each stays listed
+// until its record has left the saved bin. The next start brings neither back as a record without its file.
+TEST_F(MRKOPersistentTrashTest, ShotsLeavingABinThatCannotBeSavedNeverLeaveRecordsWithoutFiles)
+{
+    const auto infos = addShots(2);
+    const QString deleted = infos[0]->snapshotFileURL();
+    const QString moved = infos[1]->snapshotFileURL();
+    moveToBin(infos[0]);
+    moveToBin(infos[1]);
+    ASSERT_EQ(bin().sequences().front()->firstInfoName(), QStringLiteral("n1"));
+    (void)sqlite(binPath(), QStringLiteral("CREATE TRIGGER no_room BEFORE DELETE ON snap_info BEGIN SELECT "
+                                           "RAISE(ABORT, 'database or disk is full'); END;"));
+    log().expectWarning(QStringLiteral("could not be saved"));
+
+    bin().removeSequencesAtIndexes({1});
+    bin().moveSequencesAtIndexesToBin({0});
+    bin().waitForFileDeletions();
+
+    EXPECT_TRUE(QFileInfo::exists(deleted)) << "a saved record names it still";
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    EXPECT_TRUE(listed().contains(QDir(dataFolder()).relativeFilePath(moved).toUtf8())) << listed().constData();
+    EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("2")});
+
+    (void)sqlite(binPath(), QStringLiteral("DROP TRIGGER no_room;"));
+    nextStart();
+
+    ASSERT_EQ(bin().sequences().size(), 1u);
+    EXPECT_EQ(bin().sequences().front()->firstInfo()->snapshotFileURL(), deleted);
+    EXPECT_TRUE(QFileInfo::exists(deleted));
+    EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(QFileInfo::exists(listPath())) << "nothing is left to finish";
 }

@@ -1,5 +1,7 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
+#include "platform/fake/FakeAlerts.h"
+#include "platform/fake/FakeStatusItem.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/MRKOSnapshot.h"
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 class MRKOSnapshotManagerTest : public SnapshotsFixture
 {
@@ -221,6 +225,81 @@ TEST_F(MRKOSnapshotManagerTest, RemovingInRecentlyDeletedAsksFirstAndFollowsTheA
     EXPECT_EQ(manager().snapshots().size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(manager().trashResponse(), 0);
+}
+
+// "Move to Bin", and before the move has been handed back, Put Back, Delete and Move to Bin once more: each leaves the
+// shot where it is, with a beep and a notice, so that it never comes into the roll without its file. Once the move is
+// over the shot is in the trash, and the other shot was never held up.
+TEST_F(MRKOSnapshotManagerTest, AShotOnItsWayToTheTrashIsNeitherPutBackNorRemovedMeanwhile)
+{
+    addNamed({QStringLiteral("Board"), QStringLiteral("a")});
+    manager().removeSnapshotsAtIndexes({0, 1});
+    manager().showCollectionWithViewType(2);
+    drainMainQueue();
+    const auto binNames = [] {
+        QStringList names;
+        for (const auto &record : manager().snapshots())
+            names << std::dynamic_pointer_cast<Sequence>(record)->firstInfoName();
+        return names;
+    };
+    ASSERT_EQ(binNames(), (QStringList{QStringLiteral("Board"), QStringLiteral("a")}));
+    const QString file =
+        std::dynamic_pointer_cast<Sequence>(manager().snapshots().front())->firstInfo()->snapshotFileURL();
+    collection().setSelectionIndexes({0});
+    manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        QString told;
+    };
+    const std::vector<Row> rows = {
+        {"PutBack",
+         [] {
+             manager().putBackSnapshotsAtIndexes({0, 1});
+         },
+         QStringLiteral(" and cannot be put back now.")},
+        {"Delete",
+         [] {
+             collection().setSelectionIndexes({0});
+             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseDelete);
+         },
+         QStringLiteral(" and cannot be deleted now.")},
+        {"MoveToBinAgain",
+         [] {
+             collection().setSelectionIndexes({0});
+             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
+         },
+         QStringLiteral(" already.")},
+    };
+    const auto rollNames = [] {
+        QStringList names;
+        for (const std::shared_ptr<SnapInfo> &info : MRKOPersistentData::sharedData().items())
+            names << info->name();
+        return names;
+    };
+    int beeps = fakes().alerts->beeps;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes().statusItem->dismissMessage();
+
+        row.act();
+
+        EXPECT_EQ(fakes().alerts->beeps, ++beeps);
+        ASSERT_FALSE(fakes().statusItem->messages().isEmpty());
+        EXPECT_EQ(fakes().statusItem->messages().last(),
+                  QStringLiteral("Inkora: \u201cBoard\u201d is on its way to the Bin") + row.told)
+            << qPrintable(fakes().statusItem->messages().last());
+        EXPECT_EQ(binNames(), QStringList{QStringLiteral("Board")});
+        EXPECT_EQ(rollNames(), QStringList{QStringLiteral("a")}) << "the other shot came back, and only it";
+    }
+
+    MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+    EXPECT_TRUE(binNames().isEmpty());
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("a")});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Board.iksnapshot")));
 }
 
 TEST_F(MRKOSnapshotManagerTest, ThePanelSlidesAndThePreviewFollowsTheSelection)

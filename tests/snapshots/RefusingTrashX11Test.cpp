@@ -1,6 +1,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSString+Bezier.h"
 #include "platform/Defaults.h"
+#include "platform/TrashMover.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOPersistentTrash.h"
 #include "snapshots/RemovedShotFiles.h"
@@ -126,6 +127,24 @@ protected:
                                                                           << m_output.constData();
         ASSERT_TRUE(waitUntilStill(kPanel));
     }
+    /// Recently Deleted, the first shot, Backspace, "Move to Bin".
+    void moveTheFirstShotToTheBin(AccessibleTexts &texts)
+    {
+        const qint64 pid = m_program.processId();
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
+                     QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitUntilStill(kPanel));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kFirstShot.x()),
+                             QString::number(kFirstShot.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
+            << m_output.constData();
+        ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
+    }
+
     [[nodiscard]] QString binCount() const
     {
         return sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")).value(0);
@@ -157,17 +176,7 @@ TEST_F(RefusingTrashX11Test, AMoveToTheBinThatTheTrashRefusesKeepsTheShotAndTheQ
 
     ASSERT_NO_FATAL_FAILURE(start());
     const qint64 pid = m_program.processId();
-    ASSERT_NO_FATAL_FAILURE(openPanel());
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
-                         QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitUntilStill(kPanel));
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kFirstShot.x()),
-                         QString::number(kFirstShot.y()), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
-        << m_output.constData();
-    ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
+    ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QLatin1String(kTold)); }, 30000)) << "the user is told\n"
                                                                                                 << m_output.constData();
     EXPECT_TRUE(texts.shows(pid, QStringLiteral("is no folder"))) << "and why";
@@ -235,24 +244,6 @@ protected:
         ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "no mount namespace: " << std::strerror(errno);
         ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
     }
-    /// Recently Deleted, the first shot, Backspace, "Move to Bin".
-    void moveTheFirstShotToTheBin(AccessibleTexts &texts)
-    {
-        const qint64 pid = m_program.processId();
-        ASSERT_NO_FATAL_FAILURE(openPanel());
-        ASSERT_TRUE(
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kRecentlyDeleted.x()),
-                     QString::number(kRecentlyDeleted.y()), QStringLiteral("click"), QStringLiteral("1")}));
-        ASSERT_TRUE(waitUntilStill(kPanel));
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kFirstShot.x()),
-                             QString::number(kFirstShot.y()), QStringLiteral("click"), QStringLiteral("1")}));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return texts.shows(pid, QStringLiteral("Do you want to delete this snapshot?")); }, 30000))
-            << m_output.constData();
-        ASSERT_TRUE(texts.press(pid, QStringLiteral("Move to Bin")));
-    }
-
     static constexpr const char *kNotYet = "is not in the Bin yet and stays in Recently Deleted.";
 };
 
@@ -299,5 +290,48 @@ TEST_F(HangingTrashX11Test, AMoveToATrashThatDoesNotAnswerKeepsTheShotUntilItIsD
     (void)terminate();
     EXPECT_FALSE(m_output.contains("did not take in time")) << m_output.constData();
     EXPECT_TRUE(m_output.contains("asked for in an earlier run are finished now")) << m_output.constData();
+    EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
+}
+
+// The real program with a trash mover that ends, as one the system kills may, between each move it has made and its
+// answer.
+class EndingMoverX11Test : public RefusingTrashX11Test
+{
+protected:
+    void SetUp() override
+    {
+        RefusingTrashX11Test::SetUp();
+        m_env.insert(QLatin1String(platform::TrashMover::kEndsEnvironment), QStringLiteral("after-move"));
+    }
+};
+
+// "Move to Bin", and the mover ends once the file is in the trash, before it has told so: the shot leaves Recently
+// Deleted as any moved shot does, the user is told of no failure, and nothing is left for the next start.
+TEST_F(EndingMoverX11Test, AMoveTheTrashFinishedLeavesRecentlyDeletedThoughTheMoverEndedUnheard)
+{
+    ASSERT_NO_FATAL_FAILURE(twoShots());
+    const QString file = newestToRecentlyDeleted();
+    MRKOPersistentData::resetShared(); // the program has the stores to itself
+    ASSERT_EQ(binCount(), QStringLiteral("1"));
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const qint64 pid = m_program.processId();
+    ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
+    // Whichever comes first: the shot leaves the bin, or the user is told it did not.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return binCount() == QStringLiteral("0") || texts.shows(pid, QLatin1String(kTold)) ||
+                   texts.shows(pid, QStringLiteral("is not in the Bin yet"));
+        },
+        30000))
+        << m_output.constData();
+    EXPECT_EQ(binCount(), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Snapshot 2.iksnapshot")));
+
+    (void)terminate();
+    EXPECT_FALSE(m_output.contains("ended unexpectedly")) << m_output.constData();
     EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
 }

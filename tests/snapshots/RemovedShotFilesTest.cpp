@@ -214,4 +214,34 @@ TEST_F(RemovedShotFilesTest, AStartFinishesListedRemovalsAndWhatTheTrashRefusesC
     EXPECT_FALSE(log().contains(QStringLiteral("is back in the roll")));
 }
 
+// The trash has taken a shot's file and its record waits to leave Recently Deleted, when another removal is listed; a
+// kill then leaves the listed move to the next start, which takes the record out of the bin. A listed move whose
+// record has left the bin already is over.
+TEST_F(RemovedShotFilesTest, AMoveWhoseFileWentStaysListedUntilItsRecordHasLeftTheBin)
+{
+    addShots({QStringLiteral("kept"), QStringLiteral("Board")});
+    const QString file = moveToBin(QStringLiteral("Board"));
+    const QString gone = QFileInfo(file).dir().filePath(QStringLiteral("A0B0.iksnapshot")); // no record names it
+    ASSERT_TRUE(inkora::RemovedShotFiles::note(
+        {{file, QStringLiteral("Board.iksnapshot"), true}, {gone, QStringLiteral("Gone.iksnapshot"), true}}));
+    ASSERT_TRUE(QFile::remove(file)); // as the trash took it
+
+    ASSERT_TRUE(inkora::RemovedShotFiles::note({{dataFolder() + QStringLiteral("/Snapshots/F9/Z9.iksnapshot"), {}}}));
+    QFile list(listPath());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray listed = list.readAll();
+    EXPECT_TRUE(listed.contains(QDir(dataFolder()).relativeFilePath(file).toUtf8())) << listed.constData();
+
+    MRKOPersistentData::resetShared(); // the next start
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    (void)bin();
+    drainMainQueue();
+    bin().waitForFileDeletions();
+
+    EXPECT_FALSE(bin().hasObjects());
+    EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info;")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(QFileInfo::exists(listPath())) << "nothing is left to finish";
+}
+
 } // namespace

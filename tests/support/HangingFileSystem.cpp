@@ -4,13 +4,24 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
+
+bool HangingFileSystem::privateMounts(QString *why)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 HangingFileSystem::HangingFileSystem(const QString &mountPoint) : m_mountPoint(mountPoint)
 {
@@ -72,6 +83,18 @@ void HangingFileSystem::serve()
             continue;
         fuse_in_header header;
         std::memcpy(&header, buffer.data(), sizeof header);
+        // Forgets and interrupts take no answer; the kernel's greeting comes from the thread that mounts.
+        const bool answered = header.opcode != FUSE_FORGET && header.opcode != FUSE_BATCH_FORGET &&
+                              header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_INIT;
+        if (answered && header.pid == std::uint32_t(::getpid())) {
+            ++m_mainThread;
+            fuse_out_header refused = {};
+            refused.len = sizeof refused;
+            refused.error = -EIO;
+            refused.unique = header.unique;
+            (void)::write(m_fd, &refused, sizeof refused);
+            continue;
+        }
         if (header.opcode != FUSE_INIT) {
             ++m_held; // never answered
             continue;

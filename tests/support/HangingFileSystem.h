@@ -7,10 +7,16 @@
 
 /// A FUSE file system of the test's own, spoken to through /dev/fuse without a library: it answers the kernel's
 /// greeting and nothing after, so that every access below its mount point waits, as on a network or FUSE file
-/// system that stopped answering, until it ends. Mounting needs root, in a mount namespace of the test's.
+/// system that stopped answering, until it ends. Only the test's own main thread is answered, at once and with an
+/// error, so that code that waits there on the file system fails its test instead of hanging it. Mounting needs root,
+/// in a mount namespace of the test's (`privateMounts`).
 class HangingFileSystem final
 {
 public:
+    /// Puts the calling thread, and the threads and programs it starts from now on, into a mount namespace of its own,
+    /// whose mounts go with the test; false, with why, where none can be had.
+    [[nodiscard]] static bool privateMounts(QString *why);
+
     explicit HangingFileSystem(const QString &mountPoint);
     ~HangingFileSystem();
     HangingFileSystem(const HangingFileSystem &) = delete;
@@ -21,6 +27,8 @@ public:
     [[nodiscard]] QString failure() const { return m_failure; }
     /// How many requests it has been asked and holds.
     [[nodiscard]] int heldRequests() const { return m_held; }
+    /// How many requests the test's main thread made; each was answered with an error.
+    [[nodiscard]] int mainThreadRequests() const { return m_mainThread; }
     /// Ends every wait with an error and unmounts: the folder below shows again.
     void end();
 
@@ -33,5 +41,6 @@ private:
     bool m_mounted = false;
     std::atomic_bool m_ending = false;
     std::atomic_int m_held = 0;
+    std::atomic_int m_mainThread = 0;
     std::thread m_server;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "snapshots/ItemIndexes.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class MRKOSnapshotInfoProtocol;
+
+namespace inkora {
+
+/// Shots of Recently Deleted whose move to the system's trash is under way are neither put back nor removed until it
+/// is over: the trash may have their files already, or the shots may yet stay. The user hears a beep and reads a short
+/// notice, once per command. Main thread only.
+class MovingShots final
+{
+public:
+    MovingShots() = delete;
+
+    /// `indexes` into `shown` (the bin's sequences as the browser shows them) less those whose moves are under way; the
+    /// user is told of those, `undone` naming what they are not ("put back", "deleted"; empty: moved to the trash
+    /// again, which they are already).
+    [[nodiscard]] static ItemIndexes leaveOut(const ItemIndexes &indexes,
+                                              const std::vector<std::shared_ptr<MRKOSnapshotInfoProtocol>> &shown,
+                                              const QString &undone);
+    /// The notice for `count` shots, the one named `name` when it is one.
+    [[nodiscard]] static QString told(qsizetype count, const QString &name, const QString &undone);
+};
+
+} // namespace inkora
