@@ -187,7 +187,10 @@ void Popover::showRelativeToRect(const QRectF &rect, QWidget *view, RectEdge edg
     // The anchor, from the view's y-up points into Qt's global coordinates.
     const QRectF flipped(rect.x(), view->height() - rect.y() - rect.height(), rect.width(), rect.height());
     const QRect anchor(view->mapToGlobal(flipped.topLeft().toPoint()), flipped.size().toSize());
-    showBeside(anchor, view->screen(), view->window(), edge);
+    // Kept on the anchor's screen, which may not be the view's: the status item's frame converted into an overlay of
+    // another display lies beyond that overlay.
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    showBeside(anchor, screen ? screen : view->screen(), view->window(), edge);
 }
 
 void Popover::showRelativeToScreenRect(const QRectF &frame, RectEdge edge)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/StatusItemPlace.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -43,6 +46,8 @@ public:
     virtual void popUpMenu(QMenu *menu) = 0;
     /// The item's frame in global points (y up); empty when the tray does not tell.
     [[nodiscard]] virtual QRectF geometry() const = 0;
+    /// The desktop panel that holds the tray, as the window system tells it; none where it tells of no panel.
+    [[nodiscard]] virtual std::optional<TrayPanel> trayPanel() const = 0;
 };
 
 } // namespace platform

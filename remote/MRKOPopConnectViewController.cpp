@@ -19,6 +19,8 @@ MRKOPopConnectViewController::MRKOPopConnectViewController()
     m_progress->setRange(0, 1);
     m_progress->setFixedWidth(40);
     m_progress->setTextVisible(false);
+    // Idle, it would be an empty box: it shows only while a connection is under way.
+    m_progress->hide();
     layout->addWidget(m_progress);
     m_connectButton = new QPushButton(QStringLiteral("Connect"), m_view);
     layout->addWidget(m_connectButton);
@@ -42,6 +44,7 @@ void MRKOPopConnectViewController::okButton()
         return;
     }
     m_progress->setRange(0, 0); // spins
+    m_progress->show();
     m_didConnect = platform::NotificationCenter::defaultCenter().addObserver(
         kMRKODidConnectWithDevice, nullptr, [this](const platform::Notification &) { didConnect(); });
 }
@@ -60,6 +63,7 @@ void MRKOPopConnectViewController::closePopover()
 {
     m_didConnect.reset();
     m_progress->setRange(0, 1);
+    m_progress->hide();
     m_connectButton->setEnabled(true);
     if (m_popover)
         m_popover->close();

@@ -32,7 +32,8 @@ struct TouchBarModel
 };
 } // namespace inkora
 
-/// The Connect popover's content: the device name, a progress indicator and the Connect button (Return).
+/// The Connect popover's content: the device name, a progress indicator shown while connecting and the Connect button
+/// (Return).
 class MRKOPopConnectViewController final : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,8 @@ public:
     void afterMessages(std::function<void()> block) override { m_notices.afterMessages(std::move(block)); }
     [[nodiscard]] QRectF geometry() const override { return m_geometry; }
     void setGeometry(const QRectF &geometry) { m_geometry = geometry; }
+    [[nodiscard]] std::optional<TrayPanel> trayPanel() const override { return m_trayPanel; }
+    void setTrayPanel(const std::optional<TrayPanel> &panel) { m_trayPanel = panel; }
 
     void setAvailable(bool available) { m_available = available; }
     [[nodiscard]] bool isVisible() const { return m_visible; }
@@ -52,6 +54,7 @@ public:
 
 private:
     QRectF m_geometry;
+    std::optional<TrayPanel> m_trayPanel;
     bool m_available = true;
     bool m_visible = false;
     bool m_highlighted = false;

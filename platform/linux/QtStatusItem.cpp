@@ -3,6 +3,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/Screens.h"
 #include "platform/linux/XcbSelectionWatcher.h"
+#include "platform/linux/XcbTrayPanel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace platform {
@@ -25,6 +27,21 @@ constexpr auto kNotifierPath = "/StatusNotifierWatcher";
 // The tray's balloon is told to go this much before the item counts its notice gone, so that what waits for the
 // notice never shows over it, however late the event loop runs the two timers.
 constexpr double kBalloonGoesEarlier = 0.5; // seconds
+
+/// A rectangle of the window system's pixels in Qt's global coordinates: the other way of pixelsFromQt, by the scale
+/// of the screen whose pixels hold its centre; unchanged where no screen does.
+QRect qtFromPixels(const QRect &pixels)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (!pixelsFromQt(screen->geometry(), *screen).contains(pixels.center()))
+            continue;
+        const QPointF origin = screen->geometry().topLeft();
+        const double scale = screen->devicePixelRatio();
+        return QRectF(origin + (QPointF(pixels.topLeft()) - origin) / scale, QSizeF(pixels.size()) / scale)
+            .toAlignedRect();
+    }
+    return pixels;
+}
 
 } // namespace
 
@@ -212,6 +229,20 @@ QRectF QtStatusItem::geometry() const
     // last press tells.
     const QRect rect = m_tray ? m_tray->geometry() : QRect();
     return m_place.frame(rect.isValid() ? frameFromQt(rect) : QRectF());
+}
+
+std::optional<TrayPanel> QtStatusItem::trayPanel() const
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const QScreen *main = QGuiApplication::primaryScreen();
+    if (!x11 || !x11->connection() || !main)
+        return std::nullopt;
+    xcb_connection_t *c = x11->connection();
+    const std::optional<XcbPanelWindow> panel = trayPanelOf(
+        panelWindows(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), pixelsFromQt(main->geometry(), *main));
+    if (!panel)
+        return std::nullopt;
+    return TrayPanel{frameFromQt(qtFromPixels(panel->frame)), panel->edge};
 }
 
 } // namespace platform

@@ -38,6 +38,7 @@ public:
     void setMessagesHeld(bool held) override { m_messages.setHeld(held); }
     void afterMessages(std::function<void()> block) override { m_messages.afterMessages(std::move(block)); }
     [[nodiscard]] QRectF geometry() const override;
+    [[nodiscard]] std::optional<TrayPanel> trayPanel() const override;
 
 private slots:
     void hostMayHaveAppeared();

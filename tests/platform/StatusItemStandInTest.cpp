@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,7 +26,14 @@ const std::vector<Row> kRows = {
     {"APanelAlongTheTop", QRectF(0, 0, 1280, 773), {}, QRectF(1020, 773, 260, 27)},
     {"APanelAlongTheBottom", QRectF(0, 27, 1280, 773), {}, QRectF(1020, 0, 260, 27)},
     {"NoPanelTheTopOfTheScreen", kScreen, {}, QRectF(1020, 799, 260, 1)},
-    {"APanelAtTheRightSideTheTopOfTheWorkArea", QRectF(0, 0, 1240, 800), {}, QRectF(980, 799, 260, 1)},
+    // Trays sit at a side panel's foot: the window stands on a stretch one point high there, beside the panel.
+    {"APanelAtTheRightSideItsFoot", QRectF(0, 0, 1240, 800), {}, QRectF(980, 0, 260, 1)},
+    {"APanelAtTheLeftSideItsFoot", QRectF(40, 0, 1240, 800), {}, QRectF(40, 0, 260, 1)},
+    {"AboveAToolBarAtASidePanelsFoot", QRectF(0, 0, 1240, 800), {QRectF(1180, 0, 60, 446)}, QRectF(980, 445, 260, 1)},
+    {"NoRoomAboveToolBarsTheSidePanelsFoot",
+     QRectF(0, 0, 1240, 800),
+     {QRectF(1180, 0, 60, 780)},
+     QRectF(980, 0, 260, 1)},
     {"AToolBarAtTheOtherSide", QRectF(0, 0, 1280, 773), {kToolBarLeft}, QRectF(1020, 773, 260, 27)},
     {"PastAToolBarAtTheTraysEnd", QRectF(0, 0, 1280, 773), {kToolBarRight}, QRectF(960, 773, 260, 27)},
     {"PastTwoToolBars", QRectF(0, 0, 1280, 773), {QRectF(930, 314, 60, 446), kToolBarRight}, QRectF(670, 773, 260, 27)},
@@ -48,6 +56,42 @@ TEST_P(StatusItemStandInTest, AStretchOfThePanelAtTheTraysEndClearOfTheToolBars)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, StatusItemStandInTest, testing::ValuesIn(kRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Panels as the window system tells them, on the second of two screens side by side, where they may be shorter than
+// the screen's edge.
+const QRectF kSecondScreen(1280, 0, 1280, 800);
+
+struct PanelRow
+{
+    const char *name;
+    std::optional<platform::TrayPanel> panel;
+    QRectF expected;
+};
+
+const std::vector<PanelRow> kPanelRows = {
+    {"AlongTheTop", platform::TrayPanel{QRectF(1280, 774, 1280, 26), platform::TrayPanel::Top},
+     QRectF(2300, 774, 260, 26)},
+    {"ACentredOneAlongTheBottom", platform::TrayPanel{QRectF(1600, 0, 640, 26), platform::TrayPanel::Bottom},
+     QRectF(1980, 0, 260, 26)},
+    {"AShortOneAtTheRightSide", platform::TrayPanel{QRectF(2534, 200, 26, 400), platform::TrayPanel::Right},
+     QRectF(2274, 200, 260, 1)},
+    {"AShortOneAtTheLeftSide", platform::TrayPanel{QRectF(1280, 200, 26, 400), platform::TrayPanel::Left},
+     QRectF(1306, 200, 260, 1)},
+    {"NoneTheTopOfTheScreen", std::nullopt, QRectF(2300, 799, 260, 1)},
+};
+
+class StatusItemStandInPanelTest : public testing::TestWithParam<PanelRow>
+{
+};
+
+TEST_P(StatusItemStandInPanelTest, AStretchAtTheTraysEndOfThePanelOnItsScreen)
+{
+    const PanelRow &row = GetParam();
+    EXPECT_EQ(platform::StatusItemPlace::standIn(kSecondScreen, row.panel, {}, kWindow), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, StatusItemStandInPanelTest, testing::ValuesIn(kPanelRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 void KeyWindow::keyPressEvent(QKeyEvent *event)
 {
@@ -29,7 +31,7 @@ void ConnectOfferFixture::SetUp()
     const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
     platform::Defaults &defaults = MRKOUtils::userDefaults();
     defaults.setBool(true, QStringLiteral("FirstTimeRun"));
-    defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+    defaults.setBool(!m_showsTip, QStringLiteral("StatusBarIndicationFirstTime"));
     // The user's own phone, which is not about.
     defaults.setObject(QStringLiteral("Saved Phone %1").arg(test), QStringLiteral("CurrentServiceName"));
     defaults.setInteger(1, QStringLiteral("ConnectAutomatically"));
@@ -44,6 +46,9 @@ void ConnectOfferFixture::SetUp()
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
 
     ASSERT_TRUE(m_bus.isRunning());
+    prepareDesktop();
+    if (HasFatalFailure())
+        return;
     QProcessEnvironment environment = testDaemonEnvironment();
     if (!m_onDisplayBus)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
@@ -137,16 +142,43 @@ std::optional<XcbWindowProbe::Window> ConnectOfferFixture::offer()
 
 bool ConnectOfferFixture::offerOverOverlay()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    int overlay = -1;
-    int shown = -1;
+    const std::optional<XcbWindowProbe::Window> shown = offer();
+    const QScreen *screen = shown ? QGuiApplication::screenAt(shown->geometry.center()) : nullptr;
+    if (!screen)
+        return false;
     for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
-        if (window.geometry == screen)
-            overlay = window.stackIndex;
-        else if (window.geometry.size() == QSize(260, 44))
-            shown = window.stackIndex;
+        if (window.geometry == screen->geometry())
+            return shown->stackIndex > window.stackIndex;
     }
-    return overlay >= 0 && shown > overlay;
+    return false;
+}
+
+std::optional<QRect> ConnectOfferFixture::toolBar()
+{
+    for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+        if (window.geometry.size() == QSize(60, 446))
+            return window.geometry;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> ConnectOfferFixture::tip()
+{
+    const auto isScreen = [](const QRect &frame) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        return std::any_of(screens.begin(), screens.end(), [&](const QScreen *s) { return s->geometry() == frame; });
+    };
+    for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
+        const QSize size = window.geometry.size();
+        if (!isScreen(window.geometry) && size != QSize(60, 446) && size != QSize(260, 44))
+            return window.geometry;
+    }
+    return std::nullopt;
+}
+
+bool ConnectOfferFixture::showOverlay()
+{
+    return showOverlayOnceLaunched([this] { return output(); });
 }
 
 bool ConnectOfferFixture::clickAndReturn(const XcbWindowProbe::Window &shown)
@@ -197,32 +229,42 @@ void ConnectOfferFixture::expectAClickAndReturnConnectWhileTheOverlayShows()
 
 void ConnectOfferFixture::expectAnOfferStandingAsTheOverlayShowsGoesOverItAndConnects()
 {
-    // The offer shows while the overlay is hidden, and the presenter shows the overlay within the offer's 7 s. A busy
-    // machine may take longer: then the overlay is hidden again and the phone offered anew.
-    bool clicked = false;
-    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
-        if (overlayVisible()) {
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
-            ASSERT_TRUE(waitFor([] { return !overlayVisible(); }, 20000));
-        }
-        if (attempt > 0 || m_advertisement.state() == QProcess::NotRunning)
-            ASSERT_TRUE(advertise());
-        ASSERT_TRUE(waitFor([&] { return isOurPhoneOffered(); }, 60000)) << "the phone is offered";
-        if (attempt == 0)
-            ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
-        else
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}) &&
-                        waitFor(overlayVisible, 20000));
-        const bool over = waitFor([&] { return offerOverOverlay() || !offer(); }, 5000) && offer();
-        if (!offer())
-            continue; // its time ran out
-        ASSERT_TRUE(over) << "the offer stands under the overlay";
-        const std::optional<XcbWindowProbe::Window> shown = offer();
-        clicked = shown && clickAndReturn(*shown) && offer();
-    }
+    const std::optional<XcbWindowProbe::Window> clicked =
+        whileOfferedAsTheOverlayShows([&](const XcbWindowProbe::Window &shown) { return clickAndReturn(shown); });
     ASSERT_TRUE(clicked) << "the focus is on " << focusedWindow();
     EXPECT_TRUE(waitFor([&] { return m_phone.poll() > 0; }, 10000)) << "Return asks the phone to connect";
     EXPECT_TRUE(overlayVisible()) << "the click on the offer hid the overlay";
+}
+
+std::optional<XcbWindowProbe::Window>
+ConnectOfferFixture::whileOfferedAsTheOverlayShows(const std::function<bool(const XcbWindowProbe::Window &)> &step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (overlayVisible() && !(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}) &&
+                                  waitFor([] { return !overlayVisible(); }, 20000))) {
+            ADD_FAILURE() << "the overlay stays";
+            return std::nullopt;
+        }
+        if ((attempt > 0 || m_advertisement.state() == QProcess::NotRunning || !isOurPhoneOffered()) && !advertise()) {
+            ADD_FAILURE() << "the phone is not advertised";
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return isOurPhoneOffered(); }, 60000) || !showOverlay()) {
+            ADD_FAILURE() << "the phone is not offered, or the overlay does not show";
+            return std::nullopt;
+        }
+        const bool over = waitFor([&] { return offerOverOverlay() || !offer(); }, 5000);
+        const std::optional<XcbWindowProbe::Window> shown = offer();
+        if (!shown)
+            continue; // its time ran out
+        if (!over) {
+            ADD_FAILURE() << "the offer stands under the overlay";
+            return std::nullopt;
+        }
+        if (step(*shown) && offer())
+            return shown;
+    }
+    return std::nullopt;
 }
 
 void ConnectOfferFixture::expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheToolBar()
@@ -231,34 +273,39 @@ void ConnectOfferFixture::expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheT
         << "the panel's tray hosts the program's item";
     const QRect area = workArea();
     ASSERT_GT(area.top(), 0) << "the panel stands along the top";
-    const auto byThePanel = [&](const QRect &frame) {
+    expectTheOfferStandsWhere([&](const QRect &frame) {
         return std::abs(frame.top() - area.top()) <= 1 && frame.right() >= area.right() - 1 - frame.width() / 2;
-    };
+    });
+}
+
+void ConnectOfferFixture::expectTheOfferStandsWhere(const std::function<bool(const QRect &)> &belongs)
+{
+    const auto at = [](const QRect &frame) { return std::to_string(frame.x()) + "," + std::to_string(frame.y()); };
     QRect hidden;
     ASSERT_TRUE(whileOffered([&](const XcbWindowProbe::Window &shown) {
         hidden = shown.geometry;
         return true;
     }));
-    EXPECT_TRUE(byThePanel(hidden)) << "with the overlay hidden, at " << hidden.x() << "," << hidden.y()
-                                    << " in a work area from " << area.x() << "," << area.y();
+    EXPECT_TRUE(belongs(hidden)) << "with the overlay hidden, at " << at(hidden);
 
-    ASSERT_TRUE(showOverlayOnceLaunched([this] { return output(); }));
-    QRect toolBar;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (const XcbWindowProbe::Window &window : m_probe.mappedWindowsOfProcess(m_inkora.processId())) {
-                if (window.geometry.size() == QSize(60, 446))
-                    toolBar = window.geometry;
-            }
-            return !toolBar.isNull();
-        },
-        20000))
-        << "the tool bar shows";
+    // The presenter shows the overlay while the offer stands.
+    QRect raised;
+    ASSERT_TRUE(whileOfferedAsTheOverlayShows([&](const XcbWindowProbe::Window &shown) {
+        raised = shown.geometry;
+        return true;
+    }));
+    EXPECT_TRUE(belongs(raised)) << "standing as the overlay showed, at " << at(raised);
+    std::optional<QRect> bar;
+    ASSERT_TRUE(waitFor([&] { return (bar = toolBar()).has_value(); }, 20000)) << "the tool bar shows";
+    EXPECT_FALSE(raised.intersects(*bar)) << "under the tool bar at " << at(*bar);
+
+    // A phone offered while the overlay shows.
+    ASSERT_TRUE(advertise());
     QRect over;
     ASSERT_TRUE(whileOffered([&](const XcbWindowProbe::Window &shown) {
         over = shown.geometry;
         return offerOverOverlay();
     })) << "the offer stands over the overlay";
-    EXPECT_TRUE(byThePanel(over)) << "with the overlay shown, at " << over.x() << "," << over.y();
-    EXPECT_FALSE(over.intersects(toolBar)) << "under the tool bar at " << toolBar.x() << "," << toolBar.y();
+    EXPECT_TRUE(belongs(over)) << "offered with the overlay shown, at " << at(over);
+    EXPECT_FALSE(over.intersects(*bar)) << "under the tool bar at " << at(*bar);
 }

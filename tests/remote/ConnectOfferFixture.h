@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -45,10 +46,26 @@ protected:
     /// With the overlay hidden and then shown, the offer stands by the panel along the top at its right end, where
     /// the panel's tray keeps the status item, and not under the tool bar.
     void expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheToolBar();
+    /// The offer stands where `belongs` says of its frame (pixels, y down), and never under the tool bar: with the
+    /// overlay hidden; over the overlay once the presenter shows it while the offer stands; offered anew while the
+    /// overlay shows, over it.
+    void expectTheOfferStandsWhere(const std::function<bool(const QRect &)> &belongs);
+
+    /// What of the desktop the test needs beside the program: made before the program starts.
+    virtual void prepareDesktop() {}
+    /// The program's own session bus.
+    [[nodiscard]] PrivateBus &programBus() { return m_bus; }
+    /// Shows the overlay once the program has launched.
+    [[nodiscard]] bool showOverlay();
+    /// The first-time tip at the status item while it shows: the program's window that is neither an overlay, nor
+    /// the tool bar, nor an offer.
+    [[nodiscard]] std::optional<QRect> tip();
 
     /// Whether the program runs on the display's own session bus, where the desktop's panel hosts its status item,
     /// instead of a bus of its own. Set before SetUp.
     bool m_onDisplayBus = false;
+    /// Whether the program shows its first-time tip at the status item as the overlay first shows. Set before SetUp.
+    bool m_showsTip = false;
 
 private:
     QByteArray output();
@@ -64,12 +81,20 @@ private:
     /// closes by itself 7 s after it shows, which a busy machine may reach first: then the phone is advertised anew,
     /// which offers it again.
     std::optional<XcbWindowProbe::Window> whileOffered(const std::function<bool(const XcbWindowProbe::Window &)> &step);
+    /// Shows the overlay while the phone is offered (advertised unless it is offered), and runs `step` once the offer
+    /// stands over the overlay; the offer, while it still stands after the step. The offer may run out of time first
+    /// on a busy machine: then the overlay is hidden again and the phone advertised anew. Fails the test where the
+    /// offer stands under the overlay.
+    std::optional<XcbWindowProbe::Window>
+    whileOfferedAsTheOverlayShows(const std::function<bool(const XcbWindowProbe::Window &)> &step);
     /// Clicks the offer's name, waits until it has the keyboard and types Return.
     bool clickAndReturn(const XcbWindowProbe::Window &shown);
     /// The Connect popover, while it is shown.
     std::optional<XcbWindowProbe::Window> offer();
-    /// Whether the offer and the overlay are both mapped, and the offer stands over the overlay.
+    /// Whether the offer and the overlay of its display are both mapped, and the offer stands over the overlay.
     bool offerOverOverlay();
+    /// The tool bar, while it shows.
+    std::optional<QRect> toolBar();
 
     KeyWindow m_other;
     PrivateBus m_bus; // the program's own, so that its running copy and its helper are the test's alone

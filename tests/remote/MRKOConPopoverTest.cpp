@@ -8,6 +8,7 @@
 #include "tests/remote/UDPControllerFixture.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,15 +17,20 @@ namespace {
 using MRKOConPopoverTest = UDPControllerFixture;
 
 // The offer shows by itself, whoever's phone it is and wherever the user types: a Return typed before the user
-// clicked it connects nothing, one typed after does.
+// clicked it connects nothing, one typed after does. Its progress indicator shows only while it connects.
 TEST_F(MRKOConPopoverTest, ReturnConnectsOnceClickedAndSevenSecondsCloseItAnyway)
 {
+    const auto progressShown = [] {
+        const MRKOPopConnectViewController &content = *MRKOConPopover::sharedPopover().vController();
+        return content.progress()->isVisibleTo(content.view());
+    };
     advertise();
     MRKOConPopover &popover = MRKOConPopover::sharedPopover();
     popover.setName(QStringLiteral("Test Phone"));
     popover.showRelativeToScreenRectPreferredEdge(QRectF(1000, 880, 24, 20), platform::RectEdge::MaxY);
     ASSERT_TRUE(popover.isShown());
     EXPECT_TRUE(fakes().windowSystem->activated().isEmpty()) << "the offer took the keyboard";
+    EXPECT_FALSE(progressShown()) << "an idle offer shows an empty indicator";
 
     QTest::keyClick(popover.vController()->view(), Qt::Key_Return);
     QTest::keyClick(popover.vController()->connectButton(), Qt::Key_Space);
@@ -34,6 +40,7 @@ TEST_F(MRKOConPopoverTest, ReturnConnectsOnceClickedAndSevenSecondsCloseItAnyway
     QTest::keyClick(popover.vController()->view(), Qt::Key_Return);
     EXPECT_TRUE(controller().isConnectingProcess());
     EXPECT_FALSE(popover.vController()->connectButton()->isEnabled());
+    EXPECT_TRUE(progressShown()) << "no indicator while it connects";
 
     advance(6.9);
     EXPECT_TRUE(popover.isShown());
@@ -41,6 +48,7 @@ TEST_F(MRKOConPopoverTest, ReturnConnectsOnceClickedAndSevenSecondsCloseItAnyway
     EXPECT_FALSE(popover.isShown());
     EXPECT_TRUE(controller().isConnectingProcess()) << "closing leaves the attempt running";
     EXPECT_TRUE(popover.vController()->connectButton()->isEnabled());
+    EXPECT_FALSE(progressShown()) << "the indicator of a closed attempt stays for the next showing";
     EXPECT_FALSE(popover.hasTimer());
 }
 
