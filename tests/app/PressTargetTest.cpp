@@ -109,6 +109,7 @@ TEST_F(OwnInputHoldTest, FollowsAMenuOfOursFromItsOpeningToItsClosing)
     const inkora::OwnInputHold before = inkora::OwnInputHold::now();
     EXPECT_FALSE(before.pointer);
 
+    log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // offscreen
     QMenu menu;
     menu.addAction(QStringLiteral("Show Inkora"));
     menu.popup(QPoint(10, 10));

@@ -133,6 +133,7 @@ TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHel
         {"a click in our menu over the other program", EventType::LeftMouseDown, 1100, true, false},
         {"a key made before the going", EventType::KeyDown, 900, false, false},
     };
+    log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // offscreen
     platform::FakeWindowSystem &windows = *fakes().windowSystem;
     windows.setForeignWindowUnderPointer(kOther);
     quint64 window = kMain;
