@@ -4,22 +4,40 @@
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
 namespace inkora {
 
-bool pressWentToAnotherProgram(const platform::Event &event)
+OwnInputHold OwnInputHold::now()
+{
+    // A popup grabs the keyboard and the pointer and leaves the focus where it was, on another program's window.
+    const bool popup = QApplication::activePopupWidget() != nullptr;
+    return {popup || QGuiApplication::focusWindow() || QWidget::keyboardGrabber(), popup || QWidget::mouseGrabber()};
+}
+
+bool pressWentToAnotherProgram(const platform::Event &event, const OwnInputHold &hold)
 {
     const platform::Services &services = platform::services();
     platform::WindowSystem &windows = *services.windowSystem;
     switch (event.type) {
     case platform::EventType::LeftMouseDown:
-    case platform::EventType::RightMouseDown:
+    case platform::EventType::RightMouseDown: {
+        if (hold.pointer || windows.pressReachedUs(event))
+            return false;
         // Our tray icon lies inside another program's panel: any window of ours on the way down counts.
-        return !windows.pointerIsOverOurWindow() && windows.foreignWindowUnderPointer() != 0;
+        if (windows.pointerIsOverOurWindow())
+            return false;
+        // A panel draws the items of its tray itself, ours too; a click on it or on the desktop chooses no program.
+        const quint64 below = windows.foreignWindowUnderPointer();
+        return below != 0 && !windows.isPanelOrDesktop(below);
+    }
     case platform::EventType::KeyDown:
         if (services.hotKeys && services.hotKeys->holds(event.keyCode, event.modifierFlags))
             return false; // ours, whoever has the keyboard
         // Where nobody has the keyboard, the window manager's own keys (Alt+Tab) choose.
-        return windows.keyboardHolder() != platform::KeyboardHolder::Ours;
+        return !hold.keyboard && !windows.pressReachedUs(event);
     default:
         return false;
     }

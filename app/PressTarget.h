@@ -4,10 +4,22 @@
 
 namespace inkora {
 
+/// What the windows of ours held of the input as a press was read, as Qt knows it without asking the window system:
+/// the keyboard (the focus, or a grab: a popup menu or list, a keyboard grab) and the pointer (a popup or a pointer
+/// grab, which takes every click).
+struct OwnInputHold
+{
+    bool keyboard = false;
+    bool pointer = false;
+
+    [[nodiscard]] static OwnInputHold now();
+};
+
 /// Whether a raw press of the user's went to another program, and so may be the user's choice of it: a button press
-/// over another program's window, not over one of ours (overlay, tool bar, panels, offer, tray icon) nor over none; a
-/// key press while no window of ours has the keyboard that is none of our hot keys. Raw input carries no window: the
-/// window system is asked as the press is read.
-[[nodiscard]] bool pressWentToAnotherProgram(const platform::Event &event);
+/// over another program's window, not over one of ours (overlay, tool bar, panels, offer, tray icon), nor over a
+/// panel or the desktop, nor over none; a key press while no window of ours had the keyboard that is none of our hot
+/// keys. A press that reached a window of ours, and one made while ours held the input (`hold`, read as it was read),
+/// did not. Keys ask the window system nothing; a button press that reached none of ours asks where the pointer is.
+[[nodiscard]] bool pressWentToAnotherProgram(const platform::Event &event, const OwnInputHold &hold);
 
 } // namespace inkora

@@ -1,10 +1,11 @@
 #include "app/TakeOverRule.h"
 
-#include "app/PressTarget.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace inkora {
 
@@ -123,7 +124,11 @@ void TakeOverRule::went(quint32 pressesBefore)
     refresh(m_recorded);       // hidden rather than destroyed, it still tells
     m_recordedWent = true;
     m_heldSince = pressesBefore; // Held
-    m_actedSince = m_lastPress && isLater(*m_lastPress, pressesBefore);
+    // The last press read before the going was heard, if it came after the going, is weighed now, with what our
+    // windows held as it was read.
+    const std::optional<UnweighedPress> last = std::exchange(m_lastPress, std::nullopt);
+    m_actedSince = last && isLater(last->event.windowServerTime, pressesBefore) &&
+                   pressWentToAnotherProgram(last->event, last->hold);
     reconsiderSoon();
 }
 
@@ -131,19 +136,24 @@ void TakeOverRule::pressed(const platform::Event &event)
 {
     if (event.sentByUs)
         return;
-    // Presses matter while held, and while the going they may come after is not yet heard.
-    const bool ordersTheGoing = !m_recordedWent && m_goneMonitor;
-    if (m_heldSince ? m_actedSince : !ordersTheGoing)
+    if (m_heldSince) {
+        if (!m_actedSince)
+            weighWhileHeld(event, OwnInputHold::now());
         return;
-    // A press on one of ours, or a shortcut of ours, chooses no other program.
-    if (!pressWentToAnotherProgram(event))
-        return;
-    if (event.windowServerTime)
-        m_lastPress = event.windowServerTime;
-    if (!m_heldSince)
-        return;
+    }
+    // Free: a press matters only if the window watched went before it, which its watch may tell after the press is
+    // read. Whether ours held the input is known now at no cost, and changes with the very key that closes a menu; the
+    // rest is asked only if the going comes.
+    if (!m_recordedWent && m_goneMonitor && event.windowServerTime)
+        m_lastPress = UnweighedPress{event, OwnInputHold::now()};
+}
+
+void TakeOverRule::weighWhileHeld(const platform::Event &press, const OwnInputHold &hold)
+{
     // Without the window system's time, a press read while held came after the going.
-    if (m_everyPressCounts || !event.windowServerTime || isLater(event.windowServerTime, *m_heldSince)) {
+    const bool after = m_everyPressCounts || !press.windowServerTime || isLater(press.windowServerTime, *m_heldSince);
+    // A press on one of ours, or a shortcut of ours, chooses no other program.
+    if (after && pressWentToAnotherProgram(press, hold)) {
         m_actedSince = true;
         reconsiderSoon();
     }

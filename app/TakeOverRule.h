@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PressTarget.h"
 #include "platform/RawInput.h"
 #include "platform/WindowSystem.h"
 
@@ -19,8 +20,10 @@ namespace inkora {
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
 /// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
 /// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
-/// to this program (a stroke, a shortcut of ours), are not the user's choice of another program. A window's program is
-/// read again whenever it is weighed, for a program may name its process late.
+/// to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of another
+/// program. Only the presses that can decide are weighed: those made while held, and the last one read before a going
+/// is heard; the others cost nothing. A window's program is read again whenever it is weighed, for a program may name
+/// its process late.
 /// Main thread only.
 class TakeOverRule final : public QObject
 {
@@ -47,8 +50,18 @@ public:
     [[nodiscard]] static bool ofOneProgram(const platform::FrontmostWindow &a, const platform::FrontmostWindow &b);
 
 private:
+    /// A press read that may have come after the going, kept with what our windows held then: weighed once the going
+    /// is heard.
+    struct UnweighedPress
+    {
+        platform::Event event;
+        OwnInputHold hold;
+    };
+
     void went(quint32 pressesBefore);
     void pressed(const platform::Event &event);
+    /// Whether the user's `press`, made after the going, is a choice: then Free comes as soon as may be.
+    void weighWhileHeld(const platform::Event &press, const OwnInputHold &hold);
     void reconsiderSoon();
     /// Reads the window's program once more, where the window is still there.
     static void refresh(platform::FrontmostWindow &window);
@@ -59,10 +72,10 @@ private:
     std::unique_ptr<platform::WindowSystem::Monitor> m_goneMonitor; // of m_recorded
     std::unique_ptr<platform::RawInput::Monitor> m_pressMonitor;    // the user's presses
     bool m_recordedWent = false;
-    std::optional<quint32> m_heldSince; // Held: presses up to this window system time came before the going
-    std::optional<quint32> m_lastPress; // the user's latest, by the window system's time
-    bool m_actedSince = false;          // Held: the user pressed after the going
-    bool m_everyPressCounts = false;    // Held, seen gone without a watch: every press read since is after the going
+    std::optional<quint32> m_heldSince;        // Held: presses up to this window system time came before the going
+    std::optional<UnweighedPress> m_lastPress; // Free and watched: the user's latest
+    bool m_actedSince = false;                 // Held: the user pressed after the going
+    bool m_everyPressCounts = false; // Held, seen gone without a watch: every press read since is after the going
     bool m_stopped = false;
 };
 

@@ -75,6 +75,21 @@ public:
     /// Another program's top-level window under the pointer, the one a click there reaches (an X window id, as
     /// frontmostWindow names windows); 0 over a window of ours, over none, or when that cannot be told.
     [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
+    /// Whether another program's top-level `window` (as foreignWindowUnderPointer names it) is the desktop's own: a
+    /// panel or dock (where trays draw the items of other programs, ours too) or the desktop behind every window.
+    [[nodiscard]] virtual bool isPanelOrDesktop(quint64 window)
+    {
+        Q_UNUSED(window)
+        return false;
+    }
+    /// Whether the key or button press `press` (raw input: KeyDown, LeftMouseDown or RightMouseDown, with its
+    /// windowServerTime) reached a window of ours, by the focus, under the pointer or by a grab of ours, as far as Qt
+    /// has read its input yet. Asks the window system nothing.
+    [[nodiscard]] virtual bool pressReachedUs(const Event &press)
+    {
+        Q_UNUSED(press)
+        return false;
+    }
     /// Whether a compositing manager runs, without which transparent windows show black.
     [[nodiscard]] virtual bool hasCompositingManager() = 0;
     /// Calls the handler on the main thread when another program's top-level window is mapped or restacked, which

@@ -29,7 +29,13 @@ public:
     [[nodiscard]] FrontmostWindow frontmostWindow() override { return m_frontmost; }
     void activateWindow(QWidget &window) override { m_activated.append(&window); }
     void returnKeyboard(quint64 window) override { m_keyboardReturns.append(window); }
-    [[nodiscard]] quint64 foreignWindowUnderPointer() override { return m_foreignUnderPointer; }
+    [[nodiscard]] quint64 foreignWindowUnderPointer() override { return asked(m_foreignUnderPointer); }
+    [[nodiscard]] bool pointerIsOverOurWindow() override { return asked(m_pointerOverOurs); }
+    [[nodiscard]] bool isPanelOrDesktop(quint64 window) override { return asked(m_panels.contains(window)); }
+    [[nodiscard]] bool pressReachedUs(const Event &press) override
+    {
+        return m_pressesReachingUs.contains(press.windowServerTime);
+    }
     void takeKeyboard(QWidget &window) override { m_keyboardTakers.append(&window); }
     [[nodiscard]] bool hasCompositingManager() override { return m_compositing; }
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
@@ -38,7 +44,7 @@ public:
                                                                 std::function<void(quint32)> handler) override;
     [[nodiscard]] bool isWindowOnScreen(quint64 window) override { return window != 0 && !m_gone.contains(window); }
     [[nodiscard]] FrontmostWindow programOf(quint64 window) override { return m_programs.value(window); }
-    [[nodiscard]] KeyboardHolder keyboardHolder() override { return m_keyboardHolder; }
+    [[nodiscard]] KeyboardHolder keyboardHolder() override { return asked(m_keyboardHolder); }
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
     void setPointerCatcher(QWidget &window, bool on) override;
@@ -73,6 +79,14 @@ public:
     [[nodiscard]] bool isCatchingPointer(const QWidget *window) const { return m_catching.contains(window); }
     /// Another program's window under the pointer; 0: ours or none.
     void setForeignWindowUnderPointer(quint64 window) { m_foreignUnderPointer = window; }
+    void setPointerOverOurWindow(bool over) { m_pointerOverOurs = over; }
+    /// Another program's window that is a panel, a dock or the desktop.
+    void addPanelOrDesktop(quint64 window) { m_panels.insert(window); }
+    /// The press of the window system's `time` reached a window of ours.
+    void pressReachesUs(quint32 time) { m_pressesReachingUs.insert(time); }
+    /// How often the window system was asked where the keyboard or the pointer is and what lies there: each question
+    /// takes one round trip to the X server or more.
+    [[nodiscard]] int pressQuestions() const { return m_pressQuestions; }
     /// The windows returnKeyboard was asked to give the keyboard to, in order.
     [[nodiscard]] const QList<quint64> &keyboardReturns() const { return m_keyboardReturns; }
     /// Our windows that took the keyboard, in order.
@@ -86,11 +100,21 @@ public:
     [[nodiscard]] const QList<ShapeUpdate> &shapeUpdates() const { return m_shapeUpdates; }
 
 private:
+    template <class T> T asked(T answer)
+    {
+        ++m_pressQuestions;
+        return answer;
+    }
+
     QList<QPointer<QWidget>> m_prepared;
     QList<QPointer<QWidget>> m_activated;
     QList<quint64> m_keyboardReturns;
     QList<QPointer<QWidget>> m_keyboardTakers;
     quint64 m_foreignUnderPointer = 0;
+    bool m_pointerOverOurs = false;
+    QSet<quint64> m_panels;
+    QSet<quint32> m_pressesReachingUs;
+    int m_pressQuestions = 0;
     KeyboardHolder m_keyboardHolder = KeyboardHolder::Ours;
     QHash<quint64, FrontmostWindow> m_programs;
     bool m_goneWatchable = true;

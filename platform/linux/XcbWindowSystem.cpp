@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/linux/XcbCalls.h"
+#include "platform/linux/XcbOwnPresses.h"
 #include "platform/linux/XcbSelectionWatcher.h"
 #include "platform/linux/XcbWindowGoneWatch.h"
 #include "platform/linux/XcbWindowSurface.h"
@@ -183,7 +184,9 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_connection_t *connection = nullptr; // Qt's; not owned
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
-               pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0, clientLeader = 0;
+               pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0, clientLeader = 0, windowType = 0, dockType = 0,
+               desktopType = 0;
+    std::unique_ptr<XcbOwnPresses> ownPresses;
 
     xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
 
@@ -324,6 +327,10 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->wmCheck = d->atom("_NET_SUPPORTING_WM_CHECK");
     d->wmState = d->atom("WM_STATE");
     d->clientLeader = d->atom("WM_CLIENT_LEADER");
+    d->windowType = d->atom("_NET_WM_WINDOW_TYPE");
+    d->dockType = d->atom("_NET_WM_WINDOW_TYPE_DOCK");
+    d->desktopType = d->atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    d->ownPresses = std::make_unique<XcbOwnPresses>(d->connection);
     d->keyboardWatchEnd.setSingleShot(true);
     d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
     QObject::connect(&d->keyboardWatchEnd, &QTimer::timeout, &d->keyboardWatchEnd,
@@ -455,6 +462,20 @@ quint64 XcbWindowSystem::foreignWindowUnderPointer()
         return 0;
     const xcb_window_t client = d->clientIn(pointer->child);
     return d->isOurs(client) ? 0 : client;
+}
+
+bool XcbWindowSystem::isPanelOrDesktop(quint64 window)
+{
+    for (const quint32 type : propertyValues(d->connection, xcb_window_t(window), d->windowType, XCB_ATOM_ATOM, 16)) {
+        if (type == d->dockType || type == d->desktopType)
+            return true;
+    }
+    return false;
+}
+
+bool XcbWindowSystem::pressReachedUs(const Event &press)
+{
+    return d->ownPresses->reached(press.type, press.keyCode, press.windowServerTime);
 }
 
 bool XcbWindowSystem::hasCompositingManager()

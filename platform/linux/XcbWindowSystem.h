@@ -24,6 +24,8 @@ public:
     [[nodiscard]] bool pointerIsOverOurWindow() override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override;
     [[nodiscard]] quint64 foreignWindowUnderPointer() override;
+    [[nodiscard]] bool isPanelOrDesktop(quint64 window) override;
+    [[nodiscard]] bool pressReachedUs(const Event &press) override;
     [[nodiscard]] bool isOnScreen(QWidget &window) override;
     [[nodiscard]] bool hasCompositingManager() override;
     [[nodiscard]] std::unique_ptr<Monitor> addForeignStackingMonitor(std::function<void()> handler) override;

@@ -28,11 +28,11 @@ const FrontmostWindow kNotesWindow{QStringLiteral("org.example.Notes"), 88, kNot
 class MRKOPrevAppTest : public InkoraFixture
 {
 protected:
-    // The user's presses go to another program unless a row says otherwise.
+    // The user's presses go to another program unless a row says otherwise: no window of ours has the keyboard, and
+    // the shell lies under the pointer.
     void SetUp() override
     {
         InkoraFixture::SetUp();
-        windows().setKeyboardHolder(platform::KeyboardHolder::AnotherProgram);
         windows().setForeignWindowUnderPointer(kShell);
     }
 
@@ -280,35 +280,35 @@ TEST_F(MRKOPrevAppTest, APressOnInkoraIsNoChoiceOfTheWindowBelow)
         EventType type;
         quint16 keyCode;
         quint64 flags;
-        platform::KeyboardHolder holder;
+        bool reachesUs; // a window of ours got the press: by the focus, under the pointer or by a grab
         quint64 underPointer;
         bool chooses;
     };
-    using platform::KeyboardHolder;
     const quint64 superAlt = platform::kControlFlag | platform::kOptionFlag;
     const Row rows[] = {
-        {"a stroke on the overlay", EventType::LeftMouseDown, 0, 0, KeyboardHolder::Ours, 0, false},
-        {"a right click on the overlay", EventType::RightMouseDown, 0, 0, KeyboardHolder::AnotherProgram, 0, false},
-        {"a key in the tool bar", EventType::KeyDown, platform::kKeyA, 0, KeyboardHolder::Ours, kShell, false},
-        {"our shortcut over the shell", EventType::KeyDown, platform::kKeyD, superAlt, KeyboardHolder::AnotherProgram,
-         kShell, false},
-        {"the window manager's key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0,
-         KeyboardHolder::Nobody, 0, true},
-        {"a click on the shell", EventType::LeftMouseDown, 0, 0, KeyboardHolder::Ours, kShell, true},
-        {"a key in the shell", EventType::KeyDown, platform::kKeyD, 0, KeyboardHolder::AnotherProgram, 0, true},
+        {"a stroke on the overlay", EventType::LeftMouseDown, 0, 0, true, 0, false},
+        {"a right click on the overlay", EventType::RightMouseDown, 0, 0, true, 0, false},
+        {"a key in the tool bar", EventType::KeyDown, platform::kKeyA, 0, true, kShell, false},
+        {"our shortcut over the shell", EventType::KeyDown, platform::kKeyD, superAlt, false, kShell, false},
+        {"the window manager's key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0, false, 0,
+         true},
+        {"a click on the shell", EventType::LeftMouseDown, 0, 0, false, kShell, true},
+        {"a key in the shell", EventType::KeyDown, platform::kKeyD, 0, false, 0, true},
     };
+    quint32 time = kWent + 500;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         MRKOPrevApp::resetShared();
         const MRKOPrevApp &prev = presentationGoesAndTheShellComesUp(0.5);
-        windows().setKeyboardHolder(row.holder);
         windows().setForeignWindowUnderPointer(row.underPointer);
         platform::Event press;
         press.type = row.type;
         press.keyCode = row.keyCode;
         press.modifierFlags = row.flags;
-        press.windowServerTime = kWent + 500;
+        press.windowServerTime = ++time;
         press.fromSyntheticDevice = false;
+        if (row.reachesUs)
+            windows().pressReachesUs(press.windowServerTime);
         input().post(press);
         drainMainQueue();
         EXPECT_EQ(prev.windowID(), row.chooses ? kShell : kSlides);

@@ -1,8 +1,11 @@
 #include "app/TakeOverRule.h"
 
+#include "platform/Keys.h"
 #include "platform/fake/FakeRawInput.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "tests/support/InkoraFixture.h"
+
+#include <QMenu>
 
 #include <vector>
 
@@ -58,8 +61,7 @@ TEST_F(TakeOverRuleTest, AGoingNotYetHeardRefusesAndAsksAgainOnceHeard)
     int asked = 0;
     inkora::TakeOverRule rule([&] { ++asked; });
     platform::FakeWindowSystem &windows = *fakes().windowSystem;
-    windows.setKeyboardHolder(platform::KeyboardHolder::AnotherProgram); // the user's presses go to another program
-    windows.setForeignWindowUnderPointer(kOther);
+    windows.setForeignWindowUnderPointer(kOther); // the user's presses go to another program
     const FrontmostWindow shell{{}, 77, kOther};
     rule.record({{}, 4242, kMain});
     fakes().rawInput->postPress(EventType::KeyDown, 900); // before the going, read before it is heard
@@ -77,6 +79,78 @@ TEST_F(TakeOverRuleTest, AGoingNotYetHeardRefusesAndAsksAgainOnceHeard)
     rule.stop(); // nothing left to catch up with
     EXPECT_FALSE(rule.mayTakeOver({{}, 88, kDialog}));
     EXPECT_TRUE(rule.mayTakeOver({{}, 77, kDialog})) << "its own program's window";
+}
+
+// While a window is watched and has not gone, which is most of the time, the presses of normal use ask the window
+// system nothing. Once it went, the presses after the going are weighed until one chooses: a key at no cost, a click by
+// asking what lies under the pointer.
+TEST_F(TakeOverRuleTest, OnlyThePressesThatCanDecideAskTheWindowSystem)
+{
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    platform::FakeRawInput &input = *fakes().rawInput;
+    windows.setForeignWindowUnderPointer(kOther);
+    inkora::TakeOverRule rule([] {});
+    rule.record({{}, 4242, kMain});
+    for (quint32 time = 100; time < 2000; time += 100) {
+        input.postPress(EventType::KeyDown, time, platform::kKeyA);
+        input.postPress(EventType::LeftMouseDown, time + 50);
+    }
+    EXPECT_EQ(windows.pressQuestions(), 0) << "normal use";
+
+    windows.windowGoes(kMain, true, 2000);
+    EXPECT_EQ(windows.pressQuestions(), 0) << "the last press came before the going";
+    input.postPress(EventType::LeftMouseDown, 1990); // before the going, read late
+    EXPECT_EQ(windows.pressQuestions(), 0);
+    windows.pressReachesUs(2100);
+    input.postPress(EventType::KeyDown, 2100, platform::kKeyA); // into a window of ours
+    EXPECT_EQ(windows.pressQuestions(), 0) << "keys ask nothing";
+    EXPECT_FALSE(rule.mayTakeOver({{}, 77, kOther}));
+
+    input.postPress(EventType::LeftMouseDown, 2200); // on the other program
+    EXPECT_GT(windows.pressQuestions(), 0);
+    EXPECT_TRUE(rule.mayTakeOver({{}, 77, kOther}));
+    const int asked = windows.pressQuestions();
+    input.postPress(EventType::LeftMouseDown, 2300);
+    EXPECT_EQ(windows.pressQuestions(), asked) << "decided";
+}
+
+// The last press read before the going is heard came after the going: it is weighed as the going is heard, with what
+// our windows held as it was read. Escape closed our menu since, which held the keyboard then.
+TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHeldAsItWasRead)
+{
+    struct Row
+    {
+        const char *what;
+        EventType type;
+        quint32 time;
+        bool inOurMenu;
+        bool chooses;
+    };
+    const Row rows[] = {
+        {"a click on the other program", EventType::LeftMouseDown, 1100, false, true},
+        {"a key in the other program", EventType::KeyDown, 1100, false, true},
+        {"Escape in our menu, which it closed", EventType::KeyDown, 1100, true, false},
+        {"a click in our menu over the other program", EventType::LeftMouseDown, 1100, true, false},
+        {"a key made before the going", EventType::KeyDown, 900, false, false},
+    };
+    log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // offscreen
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setForeignWindowUnderPointer(kOther);
+    quint64 window = kMain;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, ++window});
+        {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Show Inkora"));
+            if (row.inOurMenu)
+                menu.popup(QPoint(10, 10));
+            fakes().rawInput->postPress(row.type, row.time, platform::kKeyEscape);
+        }
+        windows.windowGoes(window, true, 1000);
+        EXPECT_EQ(rule.mayTakeOver({{}, 77, kOther}), row.chooses);
+    }
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+#include "tests/remote/PhoneProgramFixture.h"
+#include "tests/support/DesktopPanel.h"
+#include "tests/support/KeyPrinter.h"
+#include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XcbWindowProbe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <functional>
+#include <optional>
+
+// The real program under a window manager with a tray, a phone of the test's own, and a presentation that closed over
+// a shell: the status icon and its menu are Inkora's own, and nothing done with them chooses the shell for the slide
+// keys. The tray is trayer on openbox's display, the task bar's on IceWM's and the panel's on xfwm4's.
+namespace {
+
+class MRKOClickerTrayDesktopTest : public PhoneProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        PhoneProgramFixture::SetUp();
+        if (qgetenv("INKORA_TEST_LABEL") == "desktop") {
+            m_tray.start(QStringLiteral("trayer"),
+                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--heighttype"),
+                          QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("30")});
+            ASSERT_TRUE(m_tray.waitForStarted(10000));
+        }
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            ADD_FAILURE() << "the program said:\n" << output.constData();
+        // The program before its helper, which it would start again, and before the tray it shows in.
+        program.process.kill();
+        program.process.waitForFinished(10000);
+        endHelperOnSessionBus();
+        if (m_tray.state() != QProcess::NotRunning) {
+            m_tray.terminate();
+            m_tray.waitForFinished(10000);
+        }
+        PhoneProgramFixture::TearDown();
+    }
+
+    /// The shell, a presentation over it that the user clicks and whose slide turns from the phone, and then the
+    /// presentation closed: the window manager makes the shell the active window, and the next key goes nowhere.
+    void presentationClosesOverTheShell()
+    {
+        m_shell = m_below.start(QStringLiteral("400x400+40+80"));
+        ASSERT_NE(m_shell, 0u) << m_below.output().constData();
+        KeyPrinter presentation;
+        const quint64 window = presentation.start(QStringLiteral("300x300+50+90"));
+        ASSERT_NE(window, 0u) << presentation.output().constData();
+        ASSERT_TRUE(movePointer(QPoint(200, 240)));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return focusedWindow() == window; })) << "the click gives it the keyboard";
+        ASSERT_TRUE(startConnected());
+        phone.reply(hex("FEEDFACEE1"));
+        ASSERT_TRUE(waitFor([&] { return presentation.pressed().contains(QStringLiteral("Right")); }))
+            << presentation.output().constData();
+
+        presentation.quit();
+        ASSERT_TRUE(waitFor([&] { return !m_probe.window(std::uint32_t(window)).value_or(Window()).mapped; }));
+        ASSERT_TRUE(waitFor([&] {
+            // As the window manager or a pager hands it over, with no input.
+            (void)xdotool({QStringLiteral("windowactivate"), QString::number(m_shell)});
+            return focusedWindow() == m_shell;
+        })) << "the shell has the keyboard";
+        expectTheNextKeyGoesNowhere();
+        ASSERT_TRUE(waitFor([&] { return statusIcon().has_value(); }, 60000)) << "the tray shows the status icon";
+    }
+
+    /// The phone's "next" goes nowhere, with one log line, and the shell gets no key.
+    void expectTheNextKeyGoesNowhere()
+    {
+        const qsizetype linesBefore = output.count("not sent");
+        phone.reply(hex("FEEDFACEE1"));
+        EXPECT_TRUE(waitFor([&] { return output.count("not sent") > linesBefore; })) << "the key says it went nowhere";
+        EXPECT_TRUE(m_below.pressed().isEmpty()) << m_below.pressed().join(QLatin1Char(' ')).toStdString();
+    }
+
+    [[nodiscard]] std::optional<QRect> statusIcon() { return statusIconOf(program.process.processId()); }
+
+    /// Clicks the status icon and waits for its menu; the menu's frame, or none with a failure.
+    std::optional<QRect> openTheMenu()
+    {
+        const std::optional<QRect> icon = statusIcon();
+        if (!icon) {
+            ADD_FAILURE() << "no status icon";
+            return std::nullopt;
+        }
+        if (!movePointer(icon->center()) || !xdotool({QStringLiteral("click"), QStringLiteral("1")}) ||
+            !waitFor([&] { return menu().has_value(); })) {
+            ADD_FAILURE() << "a click on the icon opens no menu";
+            return std::nullopt;
+        }
+        return menu();
+    }
+
+    /// The frame of the status menu while it is open: a pop-up of the program that is neither the overlay nor its
+    /// tool bar.
+    std::optional<QRect> menu()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const Window &w : m_probe.mappedWindowsOfProcess(program.process.processId())) {
+            if (w.overrideRedirect && w.geometry != screen && w.geometry.width() > 50 && w.geometry.height() > 50 &&
+                w.geometry.width() != 60)
+                return w.geometry;
+        }
+        return std::nullopt;
+    }
+
+    /// Opens the menu, closes it or chooses in it by `act`, and checks that the next key still goes nowhere.
+    void afterTheMenu(const char *what, const std::function<bool(const QRect &menu)> &act)
+    {
+        SCOPED_TRACE(what);
+        const std::optional<QRect> frame = openTheMenu();
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_TRUE(act(*frame));
+        ASSERT_TRUE(waitFor([&] { return !menu().has_value(); })) << "the menu closes";
+        expectTheNextKeyGoesNowhere();
+        if (overlayVisible()) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+            ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides";
+        }
+    }
+
+    using Window = XcbWindowProbe::Window;
+    KeyPrinter m_below;
+    quint64 m_shell = 0;
+    QProcess m_tray;
+    XcbWindowProbe m_probe;
+};
+
+// The status menu holds the keyboard while the shell keeps the focus: a key typed into it is Inkora's, whether it
+// closes the menu or chooses in it.
+TEST_F(MRKOClickerTrayDesktopTest, AKeyInTheStatusMenuChoosesNotTheShellBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    afterTheMenu("Escape closes the menu", [](const QRect &) {
+        return xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    });
+    afterTheMenu("Down and Return choose Show Inkora", [](const QRect &) {
+        return xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}) &&
+               waitFor(overlayVisible);
+    });
+}
+
+// A click on the status icon, wherever the tray draws it, and the clicks that close its menu or choose in it are
+// Inkora's.
+TEST_F(MRKOClickerTrayDesktopTest, AClickOnTheStatusIconOrItsMenuChoosesNotTheShellBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    afterTheMenu("a click on the desktop closes the menu", [](const QRect &) {
+        // Right of the shell and clear of the tray and the panels.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return movePointer(QPoint(screen.width() * 3 / 4, screen.height() / 2)) &&
+               xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    });
+    afterTheMenu("a click on Show Inkora", [](const QRect &frame) {
+        // The first entry, at the top of the menu.
+        return movePointer(QPoint(frame.center().x(), frame.top() + 12)) &&
+               xdotool({QStringLiteral("click"), QStringLiteral("1")}) && waitFor(overlayVisible);
+    });
+}
+
+} // namespace
