@@ -12,6 +12,7 @@
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -99,8 +100,7 @@ std::shared_ptr<Sequence> OrphanShotFiles::sequenceOf(MRKOPersistentData &roll, 
     return sequence;
 }
 
-QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
-                                  const QDateTime &startedAt, LeftOutShotFiles *leftOut)
+QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named, LeftOutShotFiles *leftOut)
 {
     QStringList found;
     const QString support = AppFolders::applicationSupportDir();
@@ -134,8 +134,7 @@ QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QSt
                 QDir(sequence.filePath()).entryInfoList(shotFiles, QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo &file : files) {
                 const QString path = QDir::cleanPath(file.absoluteFilePath());
-                // A file changed since this start may be one whose record is on its way.
-                if (!named.contains(path) && own(path, false) && file.lastModified() < startedAt)
+                if (!named.contains(path) && own(path, false))
                     found.append(path);
             }
         }

@@ -2,7 +2,6 @@
 
 #include "platform/Alerts.h"
 
-#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -27,11 +26,11 @@ class OrphanShotFiles final
 {
 public:
     /// The "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
-    /// absolute paths) and were last changed before `startedAt`: regular files of the user's, in folders of the
-    /// user's, no symbolic links, and with a second name only in the data folder's folders closed to others; anything
-    /// else stays where it is, with a log line.
+    /// absolute paths), whatever their dates: regular files of the user's, in folders of the user's, no symbolic
+    /// links, and with a second name only in the data folder's folders closed to others; anything else stays where it
+    /// is, with a log line. Before the run writes any shot file only: each it finds is an earlier run's.
     [[nodiscard]] static QStringList find(const QStringList &kindFolders, const QSet<QString> &named,
-                                          const QDateTime &startedAt, LeftOutShotFiles *leftOut = nullptr);
+                                          LeftOutShotFiles *leftOut = nullptr);
     /// Takes each file that reads as a shot back into the roll's sequence of its folder (made when the roll has none),
     /// its record named as the shot and dated as the file, among the others by date; sets aside each that does not
     /// read. One log line a file; nothing is saved. How many were taken back.

@@ -292,8 +292,9 @@ bool setAsideCompanionsThatAreNoFiles(const QString &path, QString *problem)
     return true;
 }
 
-/// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists.
-FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
+/// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists. Unless
+/// `mayMakeAnew`, a store that was lost (damaged, or missing where shot files remain) is left as it is and refused.
+FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool mayMakeAnew)
 {
     FileCheck check;
     if (path.isEmpty()) {
@@ -320,6 +321,17 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     if (health == Health::Empty && info.isFile() && info.size() == 0 && !foldersWithFiles(shotFolders).isEmpty()) {
         health = Health::Damaged;
         problem = QStringLiteral("the file is empty, yet shot files remain");
+    }
+    // Only a start sorts the shot files of a store made anew, with their take-back: a store made anew in the middle of
+    // a run would leave them unsorted, and the next start would take it for whole.
+    if (!mayMakeAnew &&
+        (health == Health::Damaged || (health == Health::Empty && !foldersWithFiles(shotFolders).isEmpty()))) {
+        check.result = FileCheck::Refused;
+        check.reason = kGenericReason;
+        check.sqliteError =
+            QStringLiteral("it is lost (%1) and is made anew at the next start")
+                .arg(health == Health::Damaged ? problem : QStringLiteral("missing, yet shot files remain"));
+        return check;
     }
     switch (health) {
     case Health::Good:
@@ -443,9 +455,9 @@ struct StoreDatabase::Private
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
-    /// Shot files of the roll's folders that no record of either store names, and that were there before this start,
-    /// for the roll or, when this start made the bin anew (`binMadeAnew`), for the bin.
-    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt, bool binMadeAnew);
+    /// Shot files of the roll's folders that no record of either store names, for the roll or, when this start made
+    /// the bin anew (`binMadeAnew`), for the bin.
+    void findOrphanShotFiles(const QStringList &kindFolders, bool binMadeAnew);
 };
 
 namespace {
@@ -469,7 +481,7 @@ void StoreDatabase::resetShared()
 
 StoreDatabase::StoreDatabase() : d(std::make_unique<Private>())
 {
-    open();
+    open(Opening::First);
 }
 
 StoreDatabase::~StoreDatabase()
@@ -486,7 +498,7 @@ bool StoreDatabase::openAgain()
 {
     if (d->db)
         return false; // one store stands on the connection; the other waits for the next start
-    open();
+    open(Opening::Again);
     d->setUpErrors = {};
     return context(Store::Roll) != nullptr;
 }
@@ -520,9 +532,8 @@ QString StoreDatabase::damagedName(const QString &path)
     return aside;
 }
 
-void StoreDatabase::open()
+void StoreDatabase::open(Opening opening)
 {
-    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     // The application data folder must be a folder: a file in its place is reported, never replaced.
     const QString support = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                 .filePath(AppFolders::applicationIdentifier());
@@ -552,7 +563,7 @@ void StoreDatabase::open()
     std::array<bool, 2> usable{};
     std::array<bool, 2> madeAnew{};
     for (size_t i = 0; i < paths.size(); ++i) {
-        const FileCheck check = prepareFile(paths[i], shotFolders[i]);
+        const FileCheck check = prepareFile(paths[i], shotFolders[i], opening == Opening::First);
         usable[i] = check.result != FileCheck::Refused;
         madeAnew[i] = check.madeAnew;
         if (check.result != FileCheck::Ready)
@@ -596,13 +607,16 @@ void StoreDatabase::open()
             return;
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
-        // Only with both stores at hand: a file one of them names is no orphan.
-        d->findOrphanShotFiles(shotFolders[0], startedAt, madeAnew[1]);
+        // Only with both stores at hand: a file one of them names is no orphan. Only at the run's first opening,
+        // before it has written any shot file: each file no record names is then an earlier run's, whatever its date
+        // says (a clock set back dates this run after the files). An opening again sorts nothing, and its take-back
+        // would not run: the next start does both.
+        if (opening == Opening::First)
+            d->findOrphanShotFiles(shotFolders[0], madeAnew[1]);
     }
 }
 
-void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt,
-                                                 bool binMadeAnew)
+void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, bool binMadeAnew)
 {
     QString error;
     sqlite3_stmt *files = statement(
@@ -628,8 +642,7 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
         return;
     }
-    const QStringList found =
-        RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt, &leftOut.emplace()));
+    const QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, &leftOut.emplace()));
     if (found.isEmpty())
         return;
     // With the bin's records whole, a file neither store names is one of the roll's, whose record was lost (the

@@ -36,7 +36,8 @@ public:
     /// The store's records; null when the store could not be set up.
     [[nodiscard]] StoreContext *context(Store store) const;
     /// Opens the stores again when neither could be opened (a data folder that was full may have room now); true
-    /// when the roll is open now. A failure is logged, not kept to be shown: it was shown already.
+    /// when the roll is open now. A store that was lost is not made anew, and no shot file is looked over: the next
+    /// start does both. A failure is logged, not kept to be shown: it was shown already.
     [[nodiscard]] bool openAgain();
     /// What the user is to be told about setting up the store (it failed, or a damaged file was replaced); given
     /// once.
@@ -61,8 +62,9 @@ public:
     [[nodiscard]] static QString damagedName(const QString &path);
 
 private:
+    enum class Opening : int { First = 0, Again = 1 };
     StoreDatabase();
-    void open();
+    void open(Opening opening);
 
     struct Private;
     const std::unique_ptr<Private> d;
