@@ -673,8 +673,11 @@ void MRKOPersistentData::takeBackShotFiles()
     int taken = inkora::OrphanShotFiles::takeBack(files, *this, leftOut);
     // The bin's records, not the bin itself: it may not be made while the roll is being made.
     inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
-    const int intoBin =
+    const std::optional<int> takenIntoBin =
         bin && !binFiles.isEmpty() ? inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin, leftOut) : 0;
+    // A bin made anew keeps noting that its files are to be sorted until their records are saved with it.
+    const bool dropBinNote = takenIntoBin && database.binShotFilesSorted();
+    const int intoBin = takenIntoBin.value_or(0);
     taken += intoBin;
     // Told once the roll is made: an alert's own event loop must not find it half made.
     std::vector<platform::ErrorReport> told;
@@ -685,7 +688,7 @@ void MRKOPersistentData::takeBackShotFiles()
     }
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if (taken > 0 && !database.save({context, bin}, &reason))
+    if ((taken > 0 || dropBinNote) && !database.save({context, bin}, &reason))
         told.push_back(inkora::saveError(context->name(), reason));
     if (intoBin > 0)
         told.push_back(inkora::OrphanShotFiles::toldIntoBin(intoBin));

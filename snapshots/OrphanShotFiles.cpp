@@ -172,8 +172,8 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
     return takenBack;
 }
 
-int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
-                                 LeftOutShotFiles *leftOut)
+std::optional<int> OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
+                                                LeftOutShotFiles *leftOut)
 {
     // The bin's rows are read before anything is added: read after a save, they would come in twice.
     std::vector<std::shared_ptr<Sequence>> sequences;
@@ -185,7 +185,7 @@ int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &r
                    "stay where they are until it can")
                    .arg(error)
                    .arg(files.size());
-        return 0;
+        return std::nullopt;
     }
     int taken = 0;
     for (const QString &path : files) {

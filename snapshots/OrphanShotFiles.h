@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class MRKOPersistentData;
 class Sequence;
@@ -37,11 +38,12 @@ public:
     static int takeBack(const QStringList &files, MRKOPersistentData &roll, LeftOutShotFiles *leftOut = nullptr);
     /// Takes each file that reads as a shot into the bin's records, in a bin sequence of its own that copies the
     /// roll's sequence of its folder (or is named as a new one), its record named as the shot and the sequence dated
-    /// as the file; sets aside each that does not read. One log line a file; nothing is saved. How many were taken.
+    /// as the file; sets aside each that does not read. One log line a file; nothing is saved. How many were taken;
+    /// none when the bin's records cannot be read, the files then staying for a later start.
     /// The bin (MRKOPersistentTrash) shows them once it reads its records; made before, it shows them from the next
     /// start. An emptying of the bin at this run's quit leaves them: the user has this run to see them.
-    static int takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
-                           LeftOutShotFiles *leftOut = nullptr);
+    [[nodiscard]] static std::optional<int> takeIntoBin(const QStringList &files, MRKOPersistentData &roll,
+                                                        StoreContext &bin, LeftOutShotFiles *leftOut = nullptr);
     /// What the user is told of `count` shots taken into the bin.
     [[nodiscard]] static platform::ErrorReport toldIntoBin(int count);
     /// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.

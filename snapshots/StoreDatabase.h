@@ -46,8 +46,12 @@ public:
     /// once. None when this start made the bin anew.
     [[nodiscard]] QStringList takeOrphanShotFiles();
     /// The shot files that no record named when both stores were opened, when the bin's store was made anew at this
-    /// opening: they may have been its shots, and the bin takes them back; given once.
+    /// opening, or at an earlier one that could not sort them: they may have been its shots, and the bin takes them
+    /// back; given once.
     [[nodiscard]] QStringList takeBinOrphanShotFiles();
+    /// The bin has taken them in: its next save drops its note that they are to be sorted, with their records. True
+    /// when that save is due, also with no record to write.
+    bool binShotFilesSorted();
     /// The shot files this opening found and left out, and those the take-backs leave out, until the user is told;
     /// null when the shot files were not looked over.
     [[nodiscard]] LeftOutShotFiles *leftOutShotFiles();

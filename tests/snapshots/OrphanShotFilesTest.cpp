@@ -9,6 +9,7 @@
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
+#include "snapshots/StoreDatabase.h"
 #include "tests/snapshots/FullDisk.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
@@ -499,6 +500,36 @@ const std::vector<MadeAnewRow> kMadeAnewRows = {
 };
 INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesMadeAnewTest, testing::ValuesIn(kMadeAnewRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A start that makes the bin anew and ends before it sorts the shot files (a kill before the roll takes them in) leaves
+// the bin noting so: the next start sorts them as that one would have, the bin's lost shot back into Recently Deleted.
+// Once they are sorted the note is gone, and a file a later kill leaves is the roll's.
+TEST_F(OrphanShotFilesTest, ABinMadeAnewByAStartThatEndedBeforeSortingIsSortedByTheNextStart)
+{
+    const QStringList files = shotsWithSomeInTheBin(4, 1);
+    MRKOPersistentData::resetShared();
+    damage(binPath());
+    log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
+    (void)inkora::StoreDatabase::shared(); // makes the bin anew
+    inkora::StoreDatabase::resetShared();  // killed there
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr); // the next start
+    drainMainQueue();
+
+    EXPECT_EQ(rollNames(), kThree);
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_EQ(log().count(QStringLiteral("is back in Recently Deleted")), 1);
+
+    MRKOPersistentData::resetShared();
+    (void)strayBeside(files.first(), QStringLiteral("after"));
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("after")} + kThree);
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    for (const QString &file : files)
+        EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+}
 
 // Both stores lost at a start that cannot make them anew (a full disk): a shot once there is room opens them again in
 // the middle of the run, but makes neither anew, and waits, kept, for the next start. That start makes both anew and
