@@ -51,9 +51,14 @@ MRKOPersistentData &MRKOPersistentData::sharedData()
 void MRKOPersistentData::resetShared()
 {
     if (s_sharedDataSlot && *s_sharedDataSlot) {
-        (*s_sharedDataSlot)->settlePendingWrites();
-        if ((*s_sharedDataSlot)->m_takeBack)
-            (*s_sharedDataSlot)->m_takeBack->stop(std::chrono::minutes(10)); // a test's next start finds it all
+        MRKOPersistentData &roll = **s_sharedDataSlot;
+        roll.settlePendingWrites();
+        // A test's next start finds it all.
+        constexpr std::chrono::minutes kAllOfIt{10};
+        if (roll.m_takeBack)
+            roll.m_takeBack->stop(kAllOfIt);
+        if (roll.m_awaitingRoll)
+            (void)roll.m_awaitingRoll->settleKept(std::chrono::steady_clock::now() + kAllOfIt);
         s_sharedDataSlot->reset();
     }
     MRKOPersistentTrash::resetShared();
@@ -540,12 +545,13 @@ bool MRKOPersistentData::applicationShouldTerminate()
     writeUnwrittenFiles();
     m_writtenAgainForQuit = true;
     m_quitAsked = true; // until cancelled: the shots failing meanwhile are counted, not told one by one
-    settlePendingWritesBefore(std::chrono::steady_clock::now() + kAskWithin);
+    const auto deadline = std::chrono::steady_clock::now() + kAskWithin;
+    settlePendingWritesBefore(deadline);
     qsizetype kept = checkKeptCopies();
     qsizetype count = qsizetype(m_unwritten.size());
     QString why = m_unwritten.empty() ? QString() : m_unwritten.back().failure;
     if (m_awaitingRoll && m_awaitingRoll->count() > 0) {
-        kept += m_awaitingRoll->settleKept();
+        kept += m_awaitingRoll->settleKept(deadline);
         count += m_awaitingRoll->count();
         if (why.isEmpty())
             why = m_awaitingRoll->why();
@@ -628,7 +634,7 @@ void MRKOPersistentData::saveAtQuit()
             why = shot.failure;
     }
     if (awaiting > 0) {
-        kept += m_awaitingRoll->settleKept(&why);
+        kept += m_awaitingRoll->settleKept(std::chrono::steady_clock::now() + kKeepsEndWithin, &why);
         m_awaitingRoll.reset(); // kept or told as lost, as the others
     }
     const qsizetype lost = qsizetype(m_unwritten.size()) + awaiting - kept;
@@ -667,8 +673,11 @@ void MRKOPersistentData::takeBackShotFiles()
     int taken = inkora::OrphanShotFiles::takeBack(files, *this, leftOut);
     // The bin's records, not the bin itself: it may not be made while the roll is being made.
     inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
-    const int intoBin =
+    const std::optional<int> takenIntoBin =
         bin && !binFiles.isEmpty() ? inkora::OrphanShotFiles::takeIntoBin(binFiles, *this, *bin, leftOut) : 0;
+    // A bin made anew keeps noting that its files are to be sorted until their records are saved with it.
+    const bool dropBinNote = takenIntoBin && database.binShotFilesSorted();
+    const int intoBin = takenIntoBin.value_or(0);
     taken += intoBin;
     // Told once the roll is made: an alert's own event loop must not find it half made.
     std::vector<platform::ErrorReport> told;
@@ -679,7 +688,7 @@ void MRKOPersistentData::takeBackShotFiles()
     }
     QString reason;
     // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if (taken > 0 && !database.save({context, bin}, &reason))
+    if ((taken > 0 || dropBinNote) && !database.save({context, bin}, &reason))
         told.push_back(inkora::saveError(context->name(), reason));
     if (intoBin > 0)
         told.push_back(inkora::OrphanShotFiles::toldIntoBin(intoBin));

@@ -79,8 +79,9 @@ public:
     void releaseKeptCopyOnceSaved(const QString &kept);
     /// At a quit the user asked for: true to quit now, false to cancel the quit. The files that could not be written
     /// are written again in the background; unless all of them are written within `kAskWithin`, the user chooses,
-    /// told how many are not, between quitting anyway and staying. Nothing waits for the writes longer than that, and
-    /// no file is written again until the quit is over or cancelled.
+    /// told how many are not, between quitting anyway and staying. Nothing waits for the writes, nor for the shots
+    /// being kept while the roll cannot be opened, longer than that, and no file is written again until the quit is
+    /// over or cancelled.
     [[nodiscard]] bool applicationShouldTerminate();
     /// The quit asked for is not going ahead after all: files are written again at each save, and a shot that
     /// failed while the quit was being asked is told now.
@@ -88,12 +89,16 @@ public:
     /// As the program ends, whoever asked for it: ends the take-back of kept shots, waits only for the files that are
     /// a shot's only copy (those kept in the cache wait there for the next start), and saves. A shot that is in the
     /// cache neither is tried once more unless the user's quit just did, and is told as lost, with why, when it still
-    /// cannot be written anywhere (the next start tells it when the program is quitting).
+    /// cannot be written anywhere (the next start tells it when the program is quitting), as is one taken while the
+    /// roll could not be opened that is not kept within `kKeepsEndWithin`.
     void saveAtQuit();
     /// How long the user's quit waits for files written again before it asks.
     static constexpr std::chrono::milliseconds kAskWithin{1000};
     /// How long the quit waits for the take-back's file at hand.
     static constexpr std::chrono::milliseconds kTakeBackEndsWithin{2000};
+    /// How long the quit waits for the shots taken while the roll could not be opened to be kept; one not kept by
+    /// then counts as lost.
+    static constexpr std::chrono::milliseconds kKeepsEndWithin{2000};
 
     /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();

@@ -12,6 +12,7 @@
 #include "snapshots/SnapInfo.h"
 #include "snapshots/StoreContext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -99,8 +100,7 @@ std::shared_ptr<Sequence> OrphanShotFiles::sequenceOf(MRKOPersistentData &roll, 
     return sequence;
 }
 
-QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named,
-                                  const QDateTime &startedAt, LeftOutShotFiles *leftOut)
+QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QString> &named, LeftOutShotFiles *leftOut)
 {
     QStringList found;
     const QString support = AppFolders::applicationSupportDir();
@@ -134,8 +134,7 @@ QStringList OrphanShotFiles::find(const QStringList &kindFolders, const QSet<QSt
                 QDir(sequence.filePath()).entryInfoList(shotFiles, QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo &file : files) {
                 const QString path = QDir::cleanPath(file.absoluteFilePath());
-                // A file changed since this start may be one whose record is on its way.
-                if (!named.contains(path) && own(path, false) && file.lastModified() < startedAt)
+                if (!named.contains(path) && own(path, false))
                     found.append(path);
             }
         }
@@ -173,8 +172,8 @@ int OrphanShotFiles::takeBack(const QStringList &files, MRKOPersistentData &roll
     return takenBack;
 }
 
-int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
-                                 LeftOutShotFiles *leftOut)
+std::optional<int> OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
+                                                LeftOutShotFiles *leftOut)
 {
     // The bin's rows are read before anything is added: read after a save, they would come in twice.
     std::vector<std::shared_ptr<Sequence>> sequences;
@@ -186,7 +185,7 @@ int OrphanShotFiles::takeIntoBin(const QStringList &files, MRKOPersistentData &r
                    "stay where they are until it can")
                    .arg(error)
                    .arg(files.size());
-        return 0;
+        return std::nullopt;
     }
     int taken = 0;
     for (const QString &path : files) {

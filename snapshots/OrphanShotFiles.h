@@ -2,12 +2,12 @@
 
 #include "platform/Alerts.h"
 
-#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class MRKOPersistentData;
 class Sequence;
@@ -27,22 +27,23 @@ class OrphanShotFiles final
 {
 public:
     /// The "*.iksnapshot" files in the sequence folders below `kindFolders` that are not among `named` (clean
-    /// absolute paths) and were last changed before `startedAt`: regular files of the user's, in folders of the
-    /// user's, no symbolic links, and with a second name only in the data folder's folders closed to others; anything
-    /// else stays where it is, with a log line.
+    /// absolute paths), whatever their dates: regular files of the user's, in folders of the user's, no symbolic
+    /// links, and with a second name only in the data folder's folders closed to others; anything else stays where it
+    /// is, with a log line. Before the run writes any shot file only: each it finds is an earlier run's.
     [[nodiscard]] static QStringList find(const QStringList &kindFolders, const QSet<QString> &named,
-                                          const QDateTime &startedAt, LeftOutShotFiles *leftOut = nullptr);
+                                          LeftOutShotFiles *leftOut = nullptr);
     /// Takes each file that reads as a shot back into the roll's sequence of its folder (made when the roll has none),
     /// its record named as the shot and dated as the file, among the others by date; sets aside each that does not
     /// read. One log line a file; nothing is saved. How many were taken back.
     static int takeBack(const QStringList &files, MRKOPersistentData &roll, LeftOutShotFiles *leftOut = nullptr);
     /// Takes each file that reads as a shot into the bin's records, in a bin sequence of its own that copies the
     /// roll's sequence of its folder (or is named as a new one), its record named as the shot and the sequence dated
-    /// as the file; sets aside each that does not read. One log line a file; nothing is saved. How many were taken.
+    /// as the file; sets aside each that does not read. One log line a file; nothing is saved. How many were taken;
+    /// none when the bin's records cannot be read, the files then staying for a later start.
     /// The bin (MRKOPersistentTrash) shows them once it reads its records; made before, it shows them from the next
     /// start. An emptying of the bin at this run's quit leaves them: the user has this run to see them.
-    static int takeIntoBin(const QStringList &files, MRKOPersistentData &roll, StoreContext &bin,
-                           LeftOutShotFiles *leftOut = nullptr);
+    [[nodiscard]] static std::optional<int> takeIntoBin(const QStringList &files, MRKOPersistentData &roll,
+                                                        StoreContext &bin, LeftOutShotFiles *leftOut = nullptr);
     /// What the user is told of `count` shots taken into the bin.
     [[nodiscard]] static platform::ErrorReport toldIntoBin(int count);
     /// The roll's sequence of the kind that lives in the folder, made (as put-back makes one) when there is none.

@@ -17,11 +17,7 @@ namespace inkora {
 
 ShotsAwaitingRoll::ShotsAwaitingRoll() = default;
 
-ShotsAwaitingRoll::~ShotsAwaitingRoll()
-{
-    for (const Shot &shot : m_shots)
-        shot.kept.wait();
-}
+ShotsAwaitingRoll::~ShotsAwaitingRoll() = default;
 
 void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 type, const QString &why)
 {
@@ -62,10 +58,16 @@ void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 t
     });
 }
 
-qsizetype ShotsAwaitingRoll::settleKept(QString *why)
+qsizetype ShotsAwaitingRoll::settleKept(std::chrono::steady_clock::time_point deadline, QString *why)
 {
     qsizetype kept = 0;
     for (const Shot &shot : m_shots) {
+        // A disk that does not answer must not hold up the quit, nor its question.
+        if (shot.kept.wait_until(deadline) != std::future_status::ready) {
+            if (why)
+                *why = QStringLiteral("it was still being written when Inkora quit");
+            continue;
+        }
         if (shot.kept.get())
             ++kept;
         else if (why)

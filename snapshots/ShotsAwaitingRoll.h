@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <vector>
@@ -13,12 +14,13 @@ namespace inkora {
 
 /// Shots taken while the roll's store cannot be opened. Each is kept at once, off the main thread, as a shot whose
 /// file cannot be written is (ShotsKeptAtQuit), in a sequence folder of this run's per kind; the next start with room
-/// takes it back into the roll. The quit counts them with the other unsaved shots. Main thread only.
+/// takes it back into the roll. The quit counts them with the other unsaved shots, waiting for the keeps under way no
+/// longer than its deadline. Main thread only.
 class ShotsAwaitingRoll final
 {
 public:
     ShotsAwaitingRoll();
-    ~ShotsAwaitingRoll(); // waits for the keeps under way
+    ~ShotsAwaitingRoll(); // keeps under way go on: each holds what it needs
     ShotsAwaitingRoll(const ShotsAwaitingRoll &) = delete;
     ShotsAwaitingRoll &operator=(const ShotsAwaitingRoll &) = delete;
 
@@ -26,8 +28,9 @@ public:
     void keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 type, const QString &why);
     [[nodiscard]] qsizetype count() const { return qsizetype(m_shots.size()); }
     [[nodiscard]] QString why() const { return m_why; }
-    /// Waits for the keeps under way and tells how many are kept; each other one is lost, for the reason in `why`.
-    [[nodiscard]] qsizetype settleKept(QString *why = nullptr);
+    /// Waits for the keeps under way until `deadline` and tells how many are kept; each other one, lost or still being
+    /// kept then, counts as not kept, for the reason in `why`.
+    [[nodiscard]] qsizetype settleKept(std::chrono::steady_clock::time_point deadline, QString *why = nullptr);
     /// Whether that file in the kept folder is one of these: this run keeps it, not the take-back.
     [[nodiscard]] bool keeps(const QString &kept) const;
     /// The sequence folder name its shots of that type are kept under, for the roll's next sequence of the type to

@@ -278,7 +278,7 @@ void SnapshotExporter::saveSnapshotWithSavePanel(const Record &record)
     foundationShell().endSaveOperation();
     if (path.isEmpty())
         return;
-    QFile::remove(path); // the user agreed to replace it
+    // The user agreed to replace it: the copy takes its place whole, and a copy that fails leaves it as it was.
     copyShotFile(info->snapshotFileURL(), path);
 }
 

@@ -26,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -41,6 +42,9 @@ constexpr qint64 kSetUpErrorCode = 9999;
 const QString kSetUpDescription = QStringLiteral("Failed to initialize the application's saved data");
 const QString kGenericReason = QStringLiteral("There was an error creating or loading the application's saved data.");
 constexpr int kBusyTimeout = 5000; // milliseconds
+// Present in a bin made anew where shot files were kept, until the take-in of those that no record names commits: a
+// start that ends before (a kill) or cannot open the roll leaves it, and the next start that can sorts them.
+const QString kToSortTable = QStringLiteral("shot_files_to_sort");
 
 struct ConnectionDeleter
 {
@@ -131,17 +135,17 @@ QString quoted(const QString &path)
 struct FileCheck
 {
     enum Result { Ready, Replaced, Refused } result = Ready;
-    QString reason;        // why it was refused, or what was wrong with the replaced file
-    QString movedTo;       // where a damaged file now lies
-    QString sqliteError;   // the underlying error, when there was one
-    bool madeAnew = false; // a new store took the place of one that was lost, where shot files were kept already
+    QString reason;      // why it was refused, or what was wrong with the replaced file
+    QString movedTo;     // where a damaged file now lies
+    QString sqliteError; // the underlying error, when there was one
+    bool toSort = false; // the store notes that the shot files no record names are still to be sorted
 };
 
 /// Checks an existing store file on a connection of its own; a file that is no database or fails the quick check
 /// is damaged.
 enum class Health { Good, Empty, Damaged, Newer, Unreadable };
 
-Health checkFile(const QString &path, QString *problem)
+Health checkFile(const QString &path, QString *problem, bool *toSort)
 {
     sqlite3 *raw = nullptr;
     // Read-write, so that a transaction a crash left unfinished is rolled back before the check.
@@ -192,10 +196,12 @@ Health checkFile(const QString &path, QString *problem)
                        .arg(names.join(QLatin1Char(',')));
         return Health::Damaged;
     }
+    *toSort = names.contains(kToSortTable);
     return Health::Good;
 }
 
-bool createSchema(const QString &path, QString *error)
+/// The store's tables, and, when `toSort`, the note that the shot files no record names are still to be sorted.
+bool createSchema(const QString &path, bool toSort, QString *error)
 {
     sqlite3 *raw = nullptr;
     const int rc =
@@ -210,8 +216,9 @@ bool createSchema(const QString &path, QString *error)
         *error = QStringLiteral("the store schema is missing from the program");
         return false;
     }
+    const QString note = toSort ? QStringLiteral("CREATE TABLE %1 (note TEXT);").arg(kToSortTable) : QString();
     if (!exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"), error) ||
-        !exec(db.get(), QStringLiteral("BEGIN IMMEDIATE;") + sql + QStringLiteral("COMMIT;"), error)) {
+        !exec(db.get(), QStringLiteral("BEGIN IMMEDIATE;") + sql + note + QStringLiteral("COMMIT;"), error)) {
         exec(db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
@@ -292,8 +299,10 @@ bool setAsideCompanionsThatAreNoFiles(const QString &path, QString *problem)
     return true;
 }
 
-/// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists.
-FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
+/// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists. Unless
+/// `mayMakeAnew`, a store that was lost (damaged, or missing where shot files remain) is left as it is and refused.
+/// One made anew where shot files remain notes that they are to be sorted when `noteToSort`.
+FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool mayMakeAnew, bool noteToSort)
 {
     FileCheck check;
     if (path.isEmpty()) {
@@ -313,13 +322,24 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
     const bool regular = platform::RegularFile::probe(path).isRead();
     Health health = Health::Empty;
     if (info.exists() || info.isSymLink())
-        health = regular ? checkFile(path, &problem) : Health::Damaged;
+        health = regular ? checkFile(path, &problem, &check.toSort) : Health::Damaged;
     if (health == Health::Damaged && !regular)
         problem = QStringLiteral("not a file");
     // An empty file where shots were kept lost its records: it is no new store.
     if (health == Health::Empty && info.isFile() && info.size() == 0 && !foldersWithFiles(shotFolders).isEmpty()) {
         health = Health::Damaged;
         problem = QStringLiteral("the file is empty, yet shot files remain");
+    }
+    // Only a start sorts the shot files of a store made anew, with their take-back: a store made anew in the middle of
+    // a run would leave them unsorted, and the next start would take it for whole.
+    if (!mayMakeAnew &&
+        (health == Health::Damaged || (health == Health::Empty && !foldersWithFiles(shotFolders).isEmpty()))) {
+        check.result = FileCheck::Refused;
+        check.reason = kGenericReason;
+        check.sqliteError =
+            QStringLiteral("it is lost (%1) and is made anew at the next start")
+                .arg(health == Health::Damaged ? problem : QStringLiteral("missing, yet shot files remain"));
+        return check;
     }
     switch (health) {
     case Health::Good:
@@ -354,12 +374,13 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders)
         break;
     }
     QString error;
-    if (!createSchema(path, &error)) {
+    const bool keptShots = !foldersWithFiles(shotFolders).isEmpty();
+    if (!createSchema(path, noteToSort && keptShots, &error)) {
         check.result = FileCheck::Refused;
         check.reason = kGenericReason;
         check.sqliteError = error;
     } else {
-        check.madeAnew = !foldersWithFiles(shotFolders).isEmpty();
+        check.toSort = noteToSort && keptShots;
     }
     platform::makePrivate(path);
     return check;
@@ -395,6 +416,8 @@ struct StoreDatabase::Private
     QStringList orphanShotFiles;               // until the roll takes them
     QStringList binOrphanShotFiles;            // until the bin takes them
     std::optional<LeftOutShotFiles> leftOut;   // once the shot files were looked over
+    bool binNoteLookedOver = false;            // the bin's note that its files are to be sorted, and they were found
+    bool dropBinNote = false;                  // they are taken in: the bin's next save drops the note
 
     ~Private()
     {
@@ -443,9 +466,9 @@ struct StoreDatabase::Private
     }
 
     bool writeContext(StoreContext &context, SavePlan &plan, QString *error);
-    /// Shot files of the roll's folders that no record of either store names, and that were there before this start,
-    /// for the roll or, when this start made the bin anew (`binMadeAnew`), for the bin.
-    void findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt, bool binMadeAnew);
+    /// Shot files of the roll's folders that no record of either store names, for the roll or, while the bin made
+    /// anew notes that they are to be sorted (`binMadeAnew`), for the bin. False when they could not be looked over.
+    bool findOrphanShotFiles(const QStringList &kindFolders, bool binMadeAnew);
 };
 
 namespace {
@@ -469,7 +492,7 @@ void StoreDatabase::resetShared()
 
 StoreDatabase::StoreDatabase() : d(std::make_unique<Private>())
 {
-    open();
+    open(Opening::First);
 }
 
 StoreDatabase::~StoreDatabase()
@@ -486,7 +509,7 @@ bool StoreDatabase::openAgain()
 {
     if (d->db)
         return false; // one store stands on the connection; the other waits for the next start
-    open();
+    open(Opening::Again);
     d->setUpErrors = {};
     return context(Store::Roll) != nullptr;
 }
@@ -506,6 +529,12 @@ QStringList StoreDatabase::takeBinOrphanShotFiles()
     return std::exchange(d->binOrphanShotFiles, {});
 }
 
+bool StoreDatabase::binShotFilesSorted()
+{
+    d->dropBinNote = d->dropBinNote || d->binNoteLookedOver;
+    return d->dropBinNote;
+}
+
 LeftOutShotFiles *StoreDatabase::leftOutShotFiles()
 {
     return d->leftOut ? &*d->leftOut : nullptr;
@@ -520,9 +549,8 @@ QString StoreDatabase::damagedName(const QString &path)
     return aside;
 }
 
-void StoreDatabase::open()
+void StoreDatabase::open(Opening opening)
 {
-    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     // The application data folder must be a folder: a file in its place is reported, never replaced.
     const QString support = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                 .filePath(AppFolders::applicationIdentifier());
@@ -550,11 +578,12 @@ void StoreDatabase::open()
     for (const QString &folder : shotFolders[1])
         platform::makeOwnFoldersPrivate(folder, 1);
     std::array<bool, 2> usable{};
-    std::array<bool, 2> madeAnew{};
+    bool binToSort = false;
     for (size_t i = 0; i < paths.size(); ++i) {
-        const FileCheck check = prepareFile(paths[i], shotFolders[i]);
+        // Only the bin's loss decides where the files no record names go.
+        const FileCheck check = prepareFile(paths[i], shotFolders[i], opening == Opening::First, i == 1);
         usable[i] = check.result != FileCheck::Refused;
-        madeAnew[i] = check.madeAnew;
+        binToSort = binToSort || (i == 1 && check.toSort);
         if (check.result != FileCheck::Ready)
             d->fail(static_cast<Store>(i), check.reason, check.sqliteError);
     }
@@ -596,13 +625,16 @@ void StoreDatabase::open()
             return;
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
-        // Only with both stores at hand: a file one of them names is no orphan.
-        d->findOrphanShotFiles(shotFolders[0], startedAt, madeAnew[1]);
+        // Only with both stores at hand: a file one of them names is no orphan. Only at the run's first opening,
+        // before it has written any shot file: each file no record names is then an earlier run's, whatever its date
+        // says (a clock set back dates this run after the files). An opening again sorts nothing, and its take-back
+        // would not run: the next start does both.
+        if (opening == Opening::First)
+            d->binNoteLookedOver = d->findOrphanShotFiles(shotFolders[0], binToSort) && binToSort;
     }
 }
 
-void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, const QDateTime &startedAt,
-                                                 bool binMadeAnew)
+bool StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders, bool binMadeAnew)
 {
     QString error;
     sqlite3_stmt *files = statement(
@@ -613,7 +645,7 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
     if (!files) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(error);
-        return;
+        return false;
     }
     const QDir support(MRKOUtils::applicationSupportDir());
     QSet<QString> named;
@@ -626,22 +658,23 @@ void StoreDatabase::Private::findOrphanShotFiles(const QStringList &kindFolders,
     if (rc != SQLITE_DONE) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("StoreDatabase: the shot files are not looked over (%1)").arg(lastError(db.get()));
-        return;
+        return false;
     }
-    const QStringList found =
-        RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, startedAt, &leftOut.emplace()));
+    const QStringList found = RemovedShotFiles::settle(OrphanShotFiles::find(kindFolders, named, &leftOut.emplace()));
     if (found.isEmpty())
-        return;
+        return true;
     // With the bin's records whole, a file neither store names is one of the roll's, whose record was lost (the
     // roll's own store may have been made anew), whenever the bin was made anew before. Only the start that makes the
-    // bin anew cannot tell: a file no record names then may have been one of the bin's lost shots, and goes back into
-    // the bin, where the user can put it back; no later start decides so, nor does any date.
+    // bin anew cannot tell (or the first after it that sorts, when it could not): a file no record names then may have
+    // been one of the bin's lost shots, and goes back into the bin, where the user can put it back; no later start
+    // decides so, nor does any date.
     (binMadeAnew ? binOrphanShotFiles : orphanShotFiles) = found;
     if (binMadeAnew)
         qCInfo(lcSnapshots).noquote()
-            << QStringLiteral("StoreDatabase: the bin was made anew at this start; %1 shot files that no record names "
-                              "may have been shots in it and go to Recently Deleted")
+            << QStringLiteral("StoreDatabase: the bin was made anew and its shot files are not sorted yet; %1 shot "
+                              "files that no record names may have been shots in it and go to Recently Deleted")
                    .arg(found.size());
+    return true;
 }
 
 bool StoreDatabase::load(StoreContext &context, QString *error)
@@ -856,9 +889,16 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
         if (written && context)
             written = d->writeContext(*context, plan, error);
     }
+    // With the bin's records of the files it took in: in one transaction, so that the note goes only with them.
+    StoreContext *bin = context(Store::Bin);
+    const bool dropNote =
+        written && d->dropBinNote && bin && std::find(contexts.begin(), contexts.end(), bin) != contexts.end();
+    if (dropNote)
+        written =
+            exec(d->db.get(), QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(bin->schema(), kToSortTable), error);
     // Changes that wrote no row (a shot whose file is still being written) commit nothing: a commit across both
     // files writes a super-journal even then, which a full disk refuses.
-    if (written && sqlite3_total_changes64(d->db.get()) == changesBefore)
+    if (written && !dropNote && sqlite3_total_changes64(d->db.get()) == changesBefore)
         written = exec(d->db.get(), QStringLiteral("ROLLBACK"), error);
     else if (written)
         written = exec(d->db.get(), QStringLiteral("COMMIT"), error);
@@ -866,6 +906,10 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
         if (!sqlite3_get_autocommit(d->db.get()))
             exec(d->db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
+    }
+    if (dropNote) {
+        d->dropBinNote = false;
+        d->binNoteLookedOver = false;
     }
     for (const SavePlan::NewId &fresh : plan.newIds)
         fresh.record->m_id = fresh.id;

@@ -36,7 +36,8 @@ public:
     /// The store's records; null when the store could not be set up.
     [[nodiscard]] StoreContext *context(Store store) const;
     /// Opens the stores again when neither could be opened (a data folder that was full may have room now); true
-    /// when the roll is open now. A failure is logged, not kept to be shown: it was shown already.
+    /// when the roll is open now. A store that was lost is not made anew, and no shot file is looked over: the next
+    /// start does both. A failure is logged, not kept to be shown: it was shown already.
     [[nodiscard]] bool openAgain();
     /// What the user is to be told about setting up the store (it failed, or a damaged file was replaced); given
     /// once.
@@ -45,8 +46,12 @@ public:
     /// once. None when this start made the bin anew.
     [[nodiscard]] QStringList takeOrphanShotFiles();
     /// The shot files that no record named when both stores were opened, when the bin's store was made anew at this
-    /// opening: they may have been its shots, and the bin takes them back; given once.
+    /// opening, or at an earlier one that could not sort them: they may have been its shots, and the bin takes them
+    /// back; given once.
     [[nodiscard]] QStringList takeBinOrphanShotFiles();
+    /// The bin has taken them in: its next save drops its note that they are to be sorted, with their records. True
+    /// when that save is due, also with no record to write.
+    bool binShotFilesSorted();
     /// The shot files this opening found and left out, and those the take-backs leave out, until the user is told;
     /// null when the shot files were not looked over.
     [[nodiscard]] LeftOutShotFiles *leftOutShotFiles();
@@ -61,8 +66,9 @@ public:
     [[nodiscard]] static QString damagedName(const QString &path);
 
 private:
+    enum class Opening : int { First = 0, Again = 1 };
     StoreDatabase();
-    void open();
+    void open(Opening opening);
 
     struct Private;
     const std::unique_ptr<Private> d;

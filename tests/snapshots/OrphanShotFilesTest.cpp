@@ -9,6 +9,8 @@
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
+#include "snapshots/StoreDatabase.h"
+#include "tests/snapshots/FullDisk.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDateTime>
@@ -119,6 +121,13 @@ protected:
         return stray;
     }
     QStringList trashed() const { return QDir(home() + QStringLiteral("/data/Trash/files")).entryList(QDir::Files); }
+    /// Random bytes in place of the store's file.
+    void damage(const QString &store) const
+    {
+        QByteArray noise(4096, '\0');
+        QRandomGenerator(80).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        (void)writeFile(QDir(home()).relativeFilePath(store), noise);
+    }
     static int modeOf(const QString &path)
     {
         struct stat status = {};
@@ -132,8 +141,8 @@ protected:
 };
 
 // A process killed between a shot's file and its record, or a quit whose store could not be saved, leaves the whole
-// shot in its file: the next start takes it back at its place by date. What does not read as a shot is set aside,
-// never deleted; what a record names, and what changed since the start, stays as it is.
+// shot in its file: the next start takes it back at its place by date, also one dated after the start (a clock set
+// back). What does not read as a shot is set aside, never deleted; what a record names stays as it is.
 TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesComeBackByDateAndDamagedOnesAreSetAside)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -166,18 +175,20 @@ TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesComeBackByDateAndDamage
 
     ASSERT_NE(roll().managedObjectContext(), nullptr);
 
-    EXPECT_EQ(names(roll().items()),
-              (QStringList{QStringLiteral("newer"), QStringLiteral("between"), QStringLiteral("older")}));
+    const QStringList back = {QStringLiteral("fresh"), QStringLiteral("newer"), QStringLiteral("between"),
+                              QStringLiteral("older")};
+    EXPECT_EQ(names(roll().items()), back);
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT i.name FROM snap_info i JOIN sequence s ON s.id = "
                                                 "i.sequence_id WHERE s.foldername = '%1' ORDER BY i.position;")
                                      .arg(folder)),
-              (QStringList{QStringLiteral("newer"), QStringLiteral("between"), QStringLiteral("older")}));
-    EXPECT_EQ(roll().items().at(1)->snapshotFileURL(), between);
+              back);
+    EXPECT_EQ(roll().items().at(2)->snapshotFileURL(), between);
+    EXPECT_EQ(roll().items().at(0)->snapshotFileURL(), fresh);
     EXPECT_EQ(sqlite(rollPath(), QStringLiteral("SELECT i.name, i.filename FROM snap_info i JOIN sequence s ON s.id = "
                                                 "i.sequence_id WHERE s.foldername = 'F9';")),
               QStringList{QStringLiteral("alone|C3D4")})
         << "a folder the roll had no sequence for gets one";
-    EXPECT_EQ(log().count(QStringLiteral("whose record was lost, is back in the roll")), 2);
+    EXPECT_EQ(log().count(QStringLiteral("whose record was lost, is back in the roll")), 3);
 
     EXPECT_FALSE(QFileInfo::exists(damaged));
     const QStringList aside =
@@ -185,17 +196,14 @@ TEST_F(OrphanShotFilesTest, AtStartShotFilesNoRecordNamesComeBackByDateAndDamage
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(bytes(QFileInfo(damaged).dir().filePath(aside.first())), garbage) << "set aside, byte for byte";
 
-    EXPECT_TRUE(QFileInfo::exists(fresh)) << "changed since this start: its record may be on its way";
-    EXPECT_FALSE(names(roll().items()).contains(QStringLiteral("fresh")));
     EXPECT_EQ(bytes(newerFile), newerBytes);
     EXPECT_EQ(bytes(binnedFile), binnedBytes) << "a record of the bin names it";
     EXPECT_TRUE(trashed().isEmpty());
 
     // The start after takes nothing back twice.
     MRKOPersistentData::resetShared();
-    EXPECT_EQ(names(roll().items()),
-              (QStringList{QStringLiteral("newer"), QStringLiteral("between"), QStringLiteral("older")}));
-    EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), 2);
+    EXPECT_EQ(names(roll().items()), back);
+    EXPECT_EQ(log().count(QStringLiteral("is back in the roll")), 3);
     EXPECT_EQ(log().count(QStringLiteral("does not read as a shot")), 1);
 }
 
@@ -375,8 +383,7 @@ TEST_F(OrphanShotFilesTest, AShotFileWithASecondNameComesBackFromClosedFoldersAn
         const QString path = strayShot(QStringLiteral("Snapshots/F2/%1.iksnapshot").arg(QLatin1String(row.name)),
                                        QStringLiteral("found"), 60);
         ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0700), 0);
-        const QStringList found =
-            OrphanShotFiles::find({dataFolder() + QStringLiteral("/Snapshots")}, {}, QDateTime::currentDateTimeUtc());
+        const QStringList found = OrphanShotFiles::find({dataFolder() + QStringLiteral("/Snapshots")}, {});
         ASSERT_TRUE(found.contains(path));
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_EQ(row.swap(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
@@ -493,6 +500,75 @@ const std::vector<MadeAnewRow> kMadeAnewRows = {
 };
 INSTANTIATE_TEST_SUITE_P(All, OrphanShotFilesMadeAnewTest, testing::ValuesIn(kMadeAnewRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A start that makes the bin anew and ends before it sorts the shot files (a kill before the roll takes them in) leaves
+// the bin noting so: the next start sorts them as that one would have, the bin's lost shot back into Recently Deleted.
+// Once they are sorted the note is gone, and a file a later kill leaves is the roll's.
+TEST_F(OrphanShotFilesTest, ABinMadeAnewByAStartThatEndedBeforeSortingIsSortedByTheNextStart)
+{
+    const QStringList files = shotsWithSomeInTheBin(4, 1);
+    MRKOPersistentData::resetShared();
+    damage(binPath());
+    log().expectWarning(QStringLiteral("Unresolved error of the Trash store"));
+    (void)inkora::StoreDatabase::shared(); // makes the bin anew
+    inkora::StoreDatabase::resetShared();  // killed there
+
+    ASSERT_NE(roll().managedObjectContext(), nullptr); // the next start
+    drainMainQueue();
+
+    EXPECT_EQ(rollNames(), kThree);
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_EQ(storedNames(binPath()), QStringList{QStringLiteral("Snapshot 4")});
+    EXPECT_EQ(log().count(QStringLiteral("is back in Recently Deleted")), 1);
+
+    MRKOPersistentData::resetShared();
+    (void)strayBeside(files.first(), QStringLiteral("after"));
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("after")} + kThree);
+    EXPECT_EQ(binNames(), QStringList{QStringLiteral("Snapshot 4")});
+    for (const QString &file : files)
+        EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+}
+
+// Both stores lost at a start that cannot make them anew (a full disk): a shot once there is room opens them again in
+// the middle of the run, but makes neither anew, and waits, kept, for the next start. That start makes both anew and
+// sorts every file that no record names: the bin's lost shot goes back into Recently Deleted, never into the roll.
+TEST_F(OrphanShotFilesTest, StoresLostAtAStartAreMadeAnewOnlyByTheNextStartNeverByAShotMidRun)
+{
+    const QStringList files = shotsWithSomeInTheBin(4, 1);
+    MRKOPersistentData::resetShared();
+    damage(rollPath());
+    damage(binPath());
+    log().expectWarning(QStringLiteral("Unresolved error of the"));
+    log().expectWarning(QStringLiteral("Sequence can't be nil"));
+    {
+        FullDisk disk;
+        disk.setFull(true);
+        ASSERT_EQ(roll().managedObjectContext(), nullptr);
+        drainMainQueue(); // the shot after the failure tries the stores again
+        disk.setFull(false);
+
+        EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("later")), 0), nullptr);
+        settleWrites();
+        MRKOPersistentData::resetShared(); // the run ends; its connection goes before the full disk does
+    }
+
+    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_EQ(log().count(QStringLiteral("is made anew at the next start")), 2) << "one line a store";
+
+    // The next start.
+    ASSERT_NE(roll().managedObjectContext(), nullptr);
+    settleWrites();
+
+    EXPECT_EQ(rollNames(), QStringList{QStringLiteral("later")});
+    QStringList binned = binNames();
+    binned.sort();
+    EXPECT_EQ(binned, (QStringList{QStringLiteral("Snapshot 1"), QStringLiteral("Snapshot 2"),
+                                   QStringLiteral("Snapshot 3"), QStringLiteral("Snapshot 4")}));
+    for (const QString &file : files)
+        EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+}
 
 // The shots a bin made anew takes back are the user's to see: an emptying of the bin at this run's quit leaves them,
 // and takes what the user deleted in this run; the user is told once how many came back and where. A later quit

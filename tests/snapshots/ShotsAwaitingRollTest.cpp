@@ -1,5 +1,6 @@
 #include "snapshots/ShotsAwaitingRoll.h"
 
+#include "platform/Dispatch.h"
 #include "platform/fake/FakeAlerts.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/SnapInfo.h"
@@ -8,6 +9,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -116,6 +126,48 @@ TEST_F(ShotsAwaitingRollTest, AShotThatCannotBeKeptEitherIsToldAsLostAtTheQuit)
     ASSERT_EQ(fakes().alerts->errors.size(), 1);
     EXPECT_EQ(fakes().alerts->errors.first().description,
               QStringLiteral("1 snapshot could not be saved before Inkora quit and is lost."));
+}
+
+// A shot still being kept holds up neither the quit's question nor the quit, whose deadline it outlives: it counts as
+// not kept, and is told as lost. The keep goes on, and the next start finds it.
+TEST_F(ShotsAwaitingRollTest, AShotStillBeingKeptHoldsUpNeitherTheQuitsQuestionNorTheQuit)
+{
+    // Every thread of the background queue held, as by a disk that does not answer: the keep waits behind them. They
+    // let go by themselves after a minute, so that a quit that waits for the keep ends, and fails the test.
+    std::promise<void> letGo;
+    const std::shared_future<void> released = letGo.get_future().share();
+    auto releaseOnce = qScopeGuard([&] { letGo.set_value(); });
+    const auto holding = std::make_shared<std::atomic<int>>(0);
+    const int threads = std::max(2, QThread::idealThreadCount());
+    for (int i = 0; i < threads; ++i)
+        platform::DispatchQueue::global().async([holding, released] {
+            ++*holding;
+            (void)released.wait_for(std::chrono::minutes(1));
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *holding == threads; }, 60000));
+    EXPECT_EQ(roll().addSnapshotForSequenceType(smallShot(QStringLiteral("held")), 0), nullptr);
+    fakes().alerts->errors.clear();
+    fakes().alerts->answer = platform::Alerts::kFirstButton; // Quit anyway
+    log().expectWarning(QStringLiteral("it is lost"));
+
+    ASSERT_TRUE(roll().applicationShouldTerminate());
+    roll().saveAtQuit();
+
+    EXPECT_TRUE(keptFiles().isEmpty()) << "the quit did not wait for the keep";
+    ASSERT_EQ(fakes().alerts->alerts.size(), 1);
+    EXPECT_EQ(fakes().alerts->alerts.first().message, QStringLiteral("1 snapshot is not saved yet. Quit anyway?"));
+    EXPECT_TRUE(fakes().alerts->alerts.first().informativeText.contains(QStringLiteral("otherwise it is lost")))
+        << qPrintable(fakes().alerts->alerts.first().informativeText);
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_EQ(fakes().alerts->errors.first().description,
+              QStringLiteral("1 snapshot could not be saved before Inkora quit and is lost."));
+    EXPECT_EQ(fakes().alerts->errors.first().failureReason,
+              QStringLiteral("It was still being written when Inkora quit."));
+
+    letGo.set_value();
+    releaseOnce.dismiss();
+    settleWrites();
+    EXPECT_EQ(keptFiles().size(), 1) << "kept all the same, for the next start";
 }
 
 } // namespace

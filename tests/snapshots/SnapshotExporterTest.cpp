@@ -12,6 +12,7 @@
 #include "tests/snapshots/SnapshotPanelFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -167,6 +168,36 @@ TEST_F(SnapshotExporterTest, ExportsTakeTheUsersUmaskAndTheStoredFileStaysTheirs
         modes << name + QLatin1Char(' ') + mode(out(name));
     EXPECT_EQ(modes.filter(QStringLiteral(" 640")).size(), 8) << modes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(mode(info->snapshotFileURL()), QStringLiteral("600"));
+}
+
+// A shot saved over a file the user chose to replace takes its place whole: a copy that cannot be made (the stored file
+// is gone) leaves the old file as it was, as a process ended halfway through does.
+TEST_F(SnapshotExporterTest, AShotSavedOverAChosenFileReplacesItWholeOrNotAtAll)
+{
+    inkora::SnapshotExporter exporter(manager());
+    const auto info = std::dynamic_pointer_cast<SnapInfo>(item(1).representedObject());
+    ASSERT_TRUE(info);
+    const QString chosen = out(QStringLiteral("chosen.iksnapshot"));
+    collection().setSelectionIndexes({1});
+    fakes().savePanel->answer = chosen;
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied);
+        (void)writeFile(QDir(home()).relativeFilePath(chosen), "the user's own");
+        if (!copied) {
+            ASSERT_TRUE(QFile::remove(info->snapshotFileURL()));
+            log().expectWarning(QStringLiteral("Could not copy"));
+        }
+
+        exporter.saveSelectedSnapshotsAs();
+
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (copied)
+            EXPECT_TRUE(MRKOSnapshot::snapshotWithData(bytes));
+        else
+            EXPECT_EQ(bytes, QByteArray("the user's own"));
+    }
 }
 
 TEST_F(SnapshotExporterTest, ARecordThatIsNoSnapshotFileIsRefusedWithOneLine)

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -728,10 +729,27 @@ QStringList shotFiles(const QString &dataFolder)
 
 } // namespace
 
+/// How many days the program's clock stands before the dates of the shots' files.
+struct ClockRow
+{
+    const char *name;
+    int daysBack;
+};
+
+void PrintTo(const ClockRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SnapshotsClockX11Test : public SnapshotsStoresX11Test, public testing::WithParamInterface<ClockRow>
+{
+};
+
 // Three shots; a start that finds the bin's store missing makes it anew; a fourth shot at a later run; then the roll's
-// store damaged, with the bin emptied at each quit. The bin made anew long ago decides nothing: the two starts that
-// follow take all four shots back into the roll, and every file stays.
-TEST_F(SnapshotsStoresX11Test, ABinMadeAnewAtAnEarlierStartSendsNoneOfTheRollsShotsAway)
+// store damaged, with the bin emptied at each quit, and the clock set back behind the shots' dates or not. The bin made
+// anew long ago decides nothing, nor do the dates: the two starts that follow take all four shots back into the roll,
+// leave none out, and every file stays.
+TEST_P(SnapshotsClockX11Test, ABinMadeAnewAtAnEarlierStartSendsNoneOfTheRollsShotsAway)
 {
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
     MRKOUtils::userDefaults().setInteger(1, QStringLiteral("CleanUpRecentlyDeletedOnQuit"));
@@ -750,6 +768,14 @@ TEST_F(SnapshotsStoresX11Test, ABinMadeAnewAtAnEarlierStartSendsNoneOfTheRollsSh
     const QStringList files = shotFiles(dataFolder());
     ASSERT_EQ(files.size(), 4);
     damage(rollPath());
+    // The program reads "now" from its clock and the shots' dates from their files: a clock set back is files dated
+    // after it.
+    for (const QString &path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addDays(GetParam().daysBack),
+                                     QFileDevice::FileModificationTime));
+    }
 
     const QStringList all = {QStringLiteral("Snapshot 4"), QStringLiteral("Snapshot 3"), QStringLiteral("Snapshot 2"),
                              QStringLiteral("Snapshot 1")};
@@ -762,8 +788,12 @@ TEST_F(SnapshotsStoresX11Test, ABinMadeAnewAtAnEarlierStartSendsNoneOfTheRollsSh
         EXPECT_TRUE(storedNames(binPath()).isEmpty()) << m_output.constData();
         EXPECT_EQ(shotFiles(dataFolder()), files);
         EXPECT_EQ(m_output.count("is back in the roll"), run == 0 ? 4 : 0) << m_output.constData();
+        EXPECT_FALSE(m_output.contains("left out")) << m_output.constData();
     }
 }
+INSTANTIATE_TEST_SUITE_P(All, SnapshotsClockX11Test,
+                         testing::ValuesIn(std::vector<ClockRow>{{"ClockRight", 0}, {"ClockThreeDaysBack", 3}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 /// A note of when the bin was made anew, as an earlier version kept it in the bin's store: an SQL literal.
 struct OldNoteRow
