@@ -5,7 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "platform/PrivateFiles.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
@@ -13,7 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -49,7 +49,8 @@ QString keptFilePath()
 
 QVariantList readKeptFile(const QString &path)
 {
-    if (path.isEmpty())
+    // A link's file is not ours to read: the write moves the link aside.
+    if (path.isEmpty() || QFileInfo(path).isSymLink())
         return {};
     constexpr qint64 kMostBytes = 1024 * 1024;
     const platform::RegularFile file = platform::RegularFile::read(path, kMostBytes);
@@ -65,11 +66,10 @@ QVariantList readKeptFile(const QString &path)
 void writeKeptFile(const QString &path, const QVariantList &kept)
 {
     const std::optional<QByteArray> bytes = platform::PropertyList::toBinary(kept);
-    QSaveFile file(path);
-    if (path.isEmpty() || !bytes || !file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) ||
-        file.write(*bytes) != bytes->size() || !file.commit())
-        qCWarning(lcApp).noquote()
-            << QStringLiteral("keepForNextStart: cannot keep it in %1 either (%2)").arg(path, file.errorString());
+    QString error = bytes ? QStringLiteral("no data folder") : QStringLiteral("it cannot be encoded");
+    if (!path.isEmpty() && bytes && platform::OwnSaveFile::write(path, *bytes, "keepForNextStart", &error))
+        return;
+    qCWarning(lcApp).noquote() << QStringLiteral("keepForNextStart: cannot keep it in %1 either (%2)").arg(path, error);
 }
 
 platform::ErrorReport settingsNotSaved(const QString &reason, const QString &error)
@@ -163,9 +163,11 @@ void LaunchNotices::presentAtLaunch()
     const QString keptFile = keptFilePath();
     const platform::RegularFile there =
         keptFile.isEmpty() ? platform::RegularFile() : platform::RegularFile::probe(keptFile);
-    if (there.outcome == platform::RegularFile::Outcome::NotAFile) {
-        // Not ours to remove: moved aside, as the other things in a file's place are.
-        (void)setAside(QStringLiteral("LaunchNotices"), keptFile, there.refusal());
+    const bool linked = !keptFile.isEmpty() && QFileInfo(keptFile).isSymLink();
+    if (linked || there.outcome == platform::RegularFile::Outcome::NotAFile) {
+        // Not ours to remove, nor a link's file ours to read: moved aside, as the other things in a file's place are.
+        (void)setAside(QStringLiteral("LaunchNotices"), keptFile,
+                       linked ? QStringLiteral("is a symbolic link") : there.refusal());
     } else if (there.outcome != platform::RegularFile::Outcome::Missing) {
         kept += readKeptFile(keptFile);
         QFile::remove(keptFile);

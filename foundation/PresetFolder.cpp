@@ -98,6 +98,7 @@ PresetFolder::Stored PresetFolder::store(const QString &fileName, const QByteArr
 
 QString PresetFolder::writePrivately(const QString &path, const QByteArray &data)
 {
+    // Written through a link: people keep their presets among their dotfiles and link them here.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
         !file.commit())

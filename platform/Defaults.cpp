@@ -128,12 +128,27 @@ void forceToDisk(const QString &path)
     }
 }
 
-/// Writes the bytes to a temporary file beside `path` and renames it into place, so a reader sees the old file or
-/// the new one whole. When `durable`, the file is forced to the disk before the rename and its folder after it.
-bool writeAtomically(const QString &path, const QByteArray &bytes, bool durable, QString *error)
+/// Where a write of the settings file goes: people keep it in a folder of dotfiles and link it here, and want the
+/// file the link leads to written, the link staying.
+QString followedPath(const QString &path)
 {
     const QFileInfo info(path);
-    if (!makePrivateFolder(info.absolutePath(), true, error))
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target; // a dangling link names the file to make
+}
+
+/// Writes the bytes to a temporary file beside `path` (beside the file a link there leads to) and renames it into
+/// place, so a reader sees the old file or the new one whole. When `durable`, the file is forced to the disk before
+/// the rename and its folder after it.
+bool writeAtomically(const QString &linkedPath, const QByteArray &bytes, bool durable, QString *error)
+{
+    const QString path = followedPath(linkedPath);
+    const QFileInfo info(path);
+    // A folder reached through a link is the user's own arrangement, its mode theirs to choose.
+    const bool ownFolder = path == linkedPath && !QFileInfo(info.absolutePath()).isSymLink();
+    if (!makePrivateFolder(info.absolutePath(), ownFolder, error))
         return false;
     QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(pattern.data());

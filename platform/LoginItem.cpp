@@ -72,6 +72,7 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         setError(error, QStringLiteral("cannot make the folder of ") + path);
         return false;
     }
+    // Written through a link, as a setting is: people keep their autostart entries among their dotfiles.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !makePrivate(file)) {
         setError(error, QStringLiteral("cannot write ") + path);

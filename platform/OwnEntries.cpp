@@ -1,5 +1,6 @@
 #include "platform/OwnEntries.h"
 
+#include "platform/Descriptor.h"
 #include "platform/PlatformLog.h"
 
 #include <QDir>
@@ -18,25 +19,6 @@
 namespace platform {
 
 namespace {
-
-/// Closes the descriptor when it goes.
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 QString systemReason(int error)
 {

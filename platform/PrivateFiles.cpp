@@ -1,5 +1,6 @@
 #include "platform/PrivateFiles.h"
 
+#include "platform/Descriptor.h"
 #include "platform/PlatformLog.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -65,9 +68,12 @@ bool makePrivateFolder(const QString &path, bool ownFolder, QString *why)
 bool makePrivate(const QString &path, QString *why)
 {
     const QByteArray name = QFile::encodeName(path);
+    // Looked at and changed through a descriptor of the entry itself: chmod(2) by name follows a link, and one put
+    // there after a look by name would have the file it leads to changed.
+    const Descriptor entry(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status = {};
     // Unlogged: callers try files that may not be there yet, and links are left alone.
-    if (::lstat(name.constData(), &status) != 0) {
+    if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0) {
         const int error = errno;
         return fail(nullptr, QStringLiteral("cannot restrict %1 to its owner: %2").arg(path, systemReason(error)), why);
     }
@@ -76,7 +82,12 @@ bool makePrivate(const QString &path, QString *why)
     const mode_t wanted = S_ISDIR(status.st_mode) ? 0700 : 0600;
     if ((status.st_mode & 07777) == wanted)
         return true;
-    if (changeMode(name.constData(), wanted) != 0) {
+    // The descriptor's name in /proc leads to the entry opened, whatever now lies at `path`; without /proc, the name.
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(entry.get());
+    int rc = changeMode(opened.constData(), wanted);
+    if (rc != 0 && errno == ENOENT)
+        rc = changeMode(name.constData(), wanted);
+    if (rc != 0) {
         const int error = errno;
         return fail("makePrivate", QStringLiteral("cannot restrict %1 to its owner: %2").arg(path, systemReason(error)),
                     why);

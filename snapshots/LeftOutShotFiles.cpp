@@ -2,7 +2,7 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
-#include "platform/PrivateFiles.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -60,13 +59,14 @@ void writeList(const QString &support, const std::vector<std::pair<QString, QStr
     const QDir folder(support);
     for (const auto &[file, why] : files)
         entries.append(QJsonObject{{kPath, folder.relativeFilePath(file)}, {kWhy, why}});
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && platform::makePrivate(out) &&
-        out.write(QJsonDocument(QJsonObject{{kLeftOut, entries}}).toJson(QJsonDocument::Indented)) >= 0 && out.commit())
+    QString error;
+    if (platform::OwnSaveFile::write(path,
+                                     QJsonDocument(QJsonObject{{kLeftOut, entries}}).toJson(QJsonDocument::Indented),
+                                     "LeftOutShotFiles", &error))
         return;
     qCWarning(lcSnapshots).noquote()
         << QStringLiteral("LeftOutShotFiles: the list of shot files left out cannot be written to %1 (%2)")
-               .arg(path, out.errorString());
+               .arg(path, error);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/LayerRenderer.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
@@ -72,15 +73,13 @@ QByteArray pngData(const QImage &image)
 /// with their umask as any program's saved file is.
 enum class FileFor { Inkora, User };
 
-/// Writes the file whole or not at all; the cause of a failure goes to the log and to `error`.
-bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
-                     FileFor owner = FileFor::Inkora, QString *error = nullptr)
+/// Writes the file whole through a link at `path`, as an editor saves a document; false with the cause in `cause`.
+bool writeFollowingLinks(const QString &path, const QByteArray &data, QString *cause)
 {
     QSaveFile file(path);
     // Unbuffered, so that a failed write keeps its cause: a buffered one loses it when the file closes. A short write
     // tells no cause; the write of the rest that fails does.
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                   (owner == FileFor::User || platform::makePrivate(file));
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     for (qint64 done = 0; written && done < data.size();) {
         const qint64 n = file.write(data.constData() + done, data.size() - done);
         written = n > 0;
@@ -89,8 +88,21 @@ bool writeAtomically(const QString &path, const QByteArray &data, const char *op
     const QString writeError = written ? QString() : file.errorString();
     if (written)
         written = file.commit();
+    if (!written)
+        *cause = writeError.isEmpty() ? file.errorString() : writeError;
+    return written;
+}
+
+/// Writes the file whole or not at all; the cause of a failure goes to the log and to `error`.
+bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
+                     FileFor owner = FileFor::Inkora, QString *error = nullptr)
+{
+    QString cause;
+    // A file of ours is replaced, never written through; at the place the user chose for an export a link leads
+    // where they want the file.
+    const bool written = owner == FileFor::Inkora ? platform::OwnSaveFile::write(path, data, operation, &cause)
+                                                  : writeFollowingLinks(path, data, &cause);
     if (!written) {
-        const QString cause = writeError.isEmpty() ? file.errorString() : writeError;
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, cause);
         if (error)

@@ -3,7 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
 #include "platform/OwnEntries.h"
-#include "platform/PrivateFiles.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMover.h"
@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include <mutex>
@@ -112,12 +111,12 @@ bool writeList(const QString &support, const std::vector<RemovedShotFiles::Remov
             entry.insert(kRecordKept, true);
         entries.append(entry);
     }
-    QSaveFile out(RemovedShotFiles::listPath());
+    platform::OwnSaveFile out(RemovedShotFiles::listPath(), "RemovedShotFiles");
     if (list.empty()) {
         if (!isThere(out.fileName()) || QFile::remove(out.fileName()))
             return true;
-    } else if (out.open(QIODevice::WriteOnly) && platform::makePrivate(out) &&
-               out.write(QJsonDocument(QJsonObject{{kRemoved, entries}}).toJson(QJsonDocument::Compact)) >= 0 &&
+    } else if (out.open() &&
+               out.write(QJsonDocument(QJsonObject{{kRemoved, entries}}).toJson(QJsonDocument::Compact)) &&
                out.commit()) {
         return true;
     }

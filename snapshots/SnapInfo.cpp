@@ -4,7 +4,8 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageLoader.h"
-#include "platform/PrivateFiles.h"
+#include "platform/OwnEntries.h"
+#include "platform/OwnSaveFile.h"
 #include "snapshots/MRKOSnapshot.h"
 #include "snapshots/MRKOSnapshotCache.h"
 #include "snapshots/Sequence.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -25,20 +25,24 @@ void writePNGInBackground(const QImage &image, const QString &path)
     if (image.isNull() || path.isEmpty())
         return;
     platform::DispatchQueue::global().async([image, path] {
-        QSaveFile file(path);
+        platform::OwnSaveFile file(path, "saveSnapshotImageToCache");
         QImage plain = image;
         plain.setDevicePixelRatio(1.0);
-        if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || !plain.save(&file, "PNG") ||
-            !file.commit())
+        if (!file.open() || !plain.save(&file.device(), "PNG") || !file.commit())
             qCWarning(lcSnapshots) << "saveSnapshotImageToCache: cannot write" << path << "-" << file.errorString();
     });
 }
 
 QImage readCachedImage(const QString &path)
 {
+    constexpr qint64 kMostBytes = 64LL * 1024 * 1024; // far more than a picture of a shot takes
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    QImage image = platform::ImageLoader::readImageFile(path);
+    // Only a cached picture of our own: a link, a FIFO or a huge file there is drawn anew, and the write replaces it.
+    const std::optional<platform::OwnFile> file = platform::readOwnFile(path, kMostBytes);
+    if (!file)
+        return {};
+    QImage image = platform::ImageLoader::readImageData(file->data, "png");
     // The file keeps pixels only; the thumbnail is drawn at the display's scale.
     const double scale = MRKOSnapshot::displayScaleForRendering();
     if (!image.isNull() && scale > 0)
@@ -51,7 +55,8 @@ void removeIfPresent(const QString &path)
     if (path.isEmpty())
         return;
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(path.toStdString()), error) &&
+    // A link goes itself, a dangling one too; what it leads to stays.
+    if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path.toStdString()), error)) &&
         !std::filesystem::remove(std::filesystem::path(path.toStdString()), error))
         qCWarning(lcSnapshots).noquote() << QString::fromStdString(error.message()) << path;
 }

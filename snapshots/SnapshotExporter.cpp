@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenPanel.h"
+#include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOExportMethod.h"
@@ -49,17 +50,16 @@ void cleanUpCache(const MRKOSnapshotManager::Record &record)
 /// saved file is, where the stored file is theirs alone.
 void copyShotFile(const QString &from, const QString &to)
 {
-    QFile source(from);
+    // Read only as a regular file of a shot's size: a FIFO in its place would hold the copy for ever.
+    const platform::RegularFile source = platform::RegularFile::read(from, MRKOSnapshot::kMaxFileBytes);
     QSaveFile target(to);
-    const bool read = source.open(QIODevice::ReadOnly);
-    const QByteArray bytes = read ? source.readAll() : QByteArray();
-    const bool copied = read && source.error() == QFileDevice::NoError && target.open(QIODevice::WriteOnly) &&
-                        target.write(bytes) == bytes.size() && target.commit();
+    const bool copied = source.isRead() && target.open(QIODevice::WriteOnly) &&
+                        target.write(source.data) == source.data.size() && target.commit();
     if (!copied)
         qCWarning(lcSnapshots).noquote() << QStringLiteral("Could not copy %1 to %2 (%3)")
                                                 .arg(from, to,
-                                                     source.error() != QFileDevice::NoError ? source.errorString()
-                                                                                            : target.errorString());
+                                                     !source.isRead() ? QStringLiteral("it %1").arg(source.refusal())
+                                                                      : target.errorString());
 }
 
 QString exportMessage(qint64 count, quint64 method)

@@ -149,7 +149,8 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
 {
     sqlite3 *raw = nullptr;
     // Read-write, so that a transaction a crash left unfinished is rolled back before the check.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK) {
         *problem = lastError(db.get());
@@ -204,8 +205,8 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
 bool createSchema(const QString &path, bool toSort, QString *error)
 {
     sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK) {
         *error = lastError(db.get());
@@ -285,16 +286,18 @@ bool setAsideCompanionsThatAreNoFiles(const QString &path, QString *problem)
     for (const QLatin1String suffix : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")}) {
         const QString companion = path + suffix;
         const platform::RegularFile found = platform::RegularFile::probe(companion);
-        if (found.isRead() ||
-            (found.outcome == platform::RegularFile::Outcome::Missing && !QFileInfo(companion).isSymLink()))
+        const bool linked = QFileInfo(companion).isSymLink();
+        if (!linked && (found.isRead() || found.outcome == platform::RegularFile::Outcome::Missing))
             continue;
+        // A journal written through a link would overwrite the file it leads to.
+        const QString refusal = linked ? QStringLiteral("is a symbolic link") : found.refusal();
         const QString aside = StoreDatabase::damagedName(companion);
         if (!QFile::rename(companion, aside)) {
-            *problem = QStringLiteral("%1 %2 and cannot be moved aside").arg(companion, found.refusal());
+            *problem = QStringLiteral("%1 %2 and cannot be moved aside").arg(companion, refusal);
             return false;
         }
         qCWarning(lcSnapshots).noquote()
-            << QStringLiteral("StoreDatabase: %1 %2; moved aside to %3").arg(companion, found.refusal(), aside);
+            << QStringLiteral("StoreDatabase: %1 %2; moved aside to %3").arg(companion, refusal, aside);
     }
     return true;
 }
@@ -318,13 +321,15 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool 
         check.sqliteError = problem;
         return check;
     }
-    // Only a regular file is opened: SQLite would read a device for ever.
-    const bool regular = platform::RegularFile::probe(path).isRead();
+    // Only a regular file is opened: SQLite would read a device for ever, and write through a link into the file it
+    // leads to.
+    const bool linked = info.isSymLink();
+    const bool regular = !linked && platform::RegularFile::probe(path).isRead();
     Health health = Health::Empty;
-    if (info.exists() || info.isSymLink())
+    if (info.exists() || linked)
         health = regular ? checkFile(path, &problem, &check.toSort) : Health::Damaged;
     if (health == Health::Damaged && !regular)
-        problem = QStringLiteral("not a file");
+        problem = linked ? QStringLiteral("a symbolic link") : QStringLiteral("not a file");
     // An empty file where shots were kept lost its records: it is no new store.
     if (health == Health::Empty && info.isFile() && info.size() == 0 && !foldersWithFiles(shotFolders).isEmpty()) {
         health = Health::Damaged;
@@ -592,7 +597,8 @@ void StoreDatabase::open(Opening opening)
     if (main == 2)
         return;
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(paths[main].toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(paths[main].toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     d->db.reset(raw);
     QString error;
     const auto failAll = [&](const QString &why) {

@@ -3,6 +3,7 @@
 #include "platform/AlertTurns.h"
 #include "platform/Dispatch.h"
 #include "platform/HelperLink.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/PrivateFiles.h"
 
@@ -154,7 +155,9 @@ bool DBusSingleInstance::lockDisplay()
     display.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QByteArray path =
         QFile::encodeName(folder + QStringLiteral("/%1%2.lock").arg(QLatin1String(kMainId), display));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A file of its own: a link there would have the lock made, or taken, on the file it leads to.
+    (void)OwnSaveFile::setAsideUnlessFile(QFile::decodeName(path), "SingleInstance");
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot open the lock file" << path << "; running anyway";
         return true;

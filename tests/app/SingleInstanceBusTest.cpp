@@ -179,3 +179,41 @@ TEST_F(SingleInstanceBusTest, WithoutARuntimeFolderTheLockMakesCacheFoldersOfThe
         EXPECT_EQ(status.st_mode & 07777, 0700u) << qPrintable(folder);
     }
 }
+
+// Links in the lock file's place, to a file of the user's or to one not there: the lock is taken on a file of its
+// own, the link moved aside; the user's file keeps its text and the missing one is not made.
+TEST_F(SingleInstanceBusTest, ALinkInTheLockFilesPlaceIsMovedAsideAndTheLockIsAFileOfItsOwn)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QString display = qEnvironmentVariable("DISPLAY");
+    display.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString lock = runtime + QLatin1Char('/') + QLatin1String(kMainId) + display + QStringLiteral(".lock");
+    const QString users = home() + QStringLiteral("/notes.txt");
+    log().expectWarning(QStringLiteral("moved aside"));
+    for (const QString &target : {users, users + QStringLiteral(".new")}) {
+        SCOPED_TRACE(qPrintable(target));
+        QFile::remove(lock);
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("the user's text"), 15);
+        file.close();
+        ASSERT_TRUE(QFile::link(target, lock));
+        const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+        {
+            DBusSingleInstance first(none);
+            ASSERT_TRUE(first.claim());
+            DBusSingleInstance second(none);
+            EXPECT_FALSE(second.claim()) << "the lock holds";
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+
+        struct stat status = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the user's text"));
+        file.close();
+        EXPECT_FALSE(QFile::exists(users + QStringLiteral(".new")));
+    }
+}

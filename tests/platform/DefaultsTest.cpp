@@ -398,6 +398,55 @@ TEST_F(DefaultsTest, AFailedWriteSaysWhatFailedAndWhy)
 }
 
 // An older build left the file readable by all: reading it closes it, and what it holds stays as it was.
+// People keep their settings in a folder of dotfiles and link the file, or the whole folder, into place: a write goes
+// to the file the link leads to, the link stays, and the dotfiles folder keeps its mode.
+TEST_F(DefaultsTest, ASettingsFileOrFolderLinkedFromDotfilesIsWrittenWhereTheLinkLeads)
+{
+    const QString dotfiles = home() + QStringLiteral("/dotfiles");
+    const QString folder = QFileInfo(settingsPath()).absolutePath();
+    const struct
+    {
+        const char *name;
+        QString link;   // what is linked
+        QString target; // where the settings file then lies
+    } rows[] = {
+        {"file", settingsPath(), dotfiles + QStringLiteral("/inkora.plist")},
+        {"folder", folder, dotfiles + QStringLiteral("/com.Inkora.Inkora.plist")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dotfiles).removeRecursively();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dotfiles));
+        ASSERT_TRUE(QFile::setPermissions(dotfiles, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                        QFileDevice::ExeOther));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        if (row.link == settingsPath())
+            ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(row.link == folder ? dotfiles : row.target, row.link));
+
+        {
+            Defaults defaults(settingsPath());
+            defaults.setInteger(5, QStringLiteral("Size"));
+            ASSERT_TRUE(defaults.flush()) << qPrintable(defaults.lastWriteError());
+        }
+
+        EXPECT_TRUE(QFileInfo(row.link).isSymLink());
+        EXPECT_EQ(platform::PropertyList::fromData([&] {
+                      QFile file(row.target);
+                      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                  }())
+                      .toMap()
+                      .value(QStringLiteral("Size"))
+                      .toLongLong(),
+                  5);
+        EXPECT_EQ(Defaults(settingsPath()).integerForKey(QStringLiteral("Size")), 5);
+        EXPECT_TRUE(QFileInfo(dotfiles).permissions().testFlag(QFileDevice::ReadOther)) << "its mode is the user's";
+        EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    }
+}
+
 TEST_F(DefaultsTest, ReadingAFileOthersCanReadMakesItTheOwnersAlone)
 {
     {

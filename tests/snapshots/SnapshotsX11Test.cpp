@@ -22,6 +22,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -906,4 +909,52 @@ TEST_F(SnapshotsStoresX11Test, ShotFilesWithASecondNameComeBackAndOneLeftOutIsTo
     EXPECT_FALSE(m_output.contains("shot file is left out")) << "told once\n" << m_output.constData();
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "left where it is";
     EXPECT_EQ(shotFiles(dataFolder()).size(), 3);
+}
+
+// Links in place of the list of shot files left out and of a shot's thumbnail lead to files of the user's. The start
+// that leaves a linked shot file out names the list, and the panel that draws the shot makes its thumbnail: both are
+// written as files of their own in place of the links, and the user's files keep their text.
+TEST_F(SnapshotsStoresX11Test, LinksInPlaceOfTheLeftOutListAndAThumbnailLeaveTheUsersFilesAlone)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+    (void)MRKOUtils::userDefaults().flush();
+    startAndTakeShots(1);
+    terminate();
+    const QStringList files = shotFiles(dataFolder());
+    ASSERT_EQ(files.size(), 1);
+    QFile shot(files.first());
+    ASSERT_TRUE(shot.open(QIODevice::ReadOnly));
+    const QString elsewhere = writeFile(QStringLiteral("elsewhere.iksnapshot"), shot.readAll());
+    const QString notes = writeFile(QStringLiteral("notes.txt"), "the user's notes");
+    const QString picture = writeFile(QStringLiteral("picture.txt"), "the user's picture");
+    const QString list = dataFolder() + QStringLiteral("/Shot files left out.json");
+    ASSERT_TRUE(QFile::link(notes, list));
+    // A shot file no record names, and a link: the start leaves it out.
+    ASSERT_TRUE(QFile::link(elsewhere, QFileInfo(files.first()).dir().filePath(QStringLiteral("A1B2C3.iksnapshot"))));
+    const QString relative = QDir(dataFolder()).relativeFilePath(files.first());
+    const QString thumbnail = home() + QStringLiteral("/cache/com.Inkora.Inkora/") +
+                              relative.chopped(int(SnapInfo::kExtension.size())) + QStringLiteral("png");
+    QFile::remove(thumbnail);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(thumbnail).path()));
+    ASSERT_TRUE(QFile::link(picture, thumbnail));
+
+    startAnswering(QStringLiteral("1 snapshot file was left out and is not among your snapshots.\n%1").arg(list));
+    showAndDraw(m_program, m_output);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    const auto isFile = [](const QString &path) { return QFileInfo(path).isFile() && !QFileInfo(path).isSymLink(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isFile(thumbnail); }, 30000)) << "drawn\n" << m_output.constData();
+    terminate();
+
+    for (const auto &[path, text] :
+         {std::pair{notes, QByteArray("the user's notes")}, std::pair{picture, QByteArray("the user's picture")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), text) << qPrintable(path);
+    }
+    ASSERT_TRUE(isFile(list));
+    QFile listed(list);
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(listed.readAll()).object().value(QStringLiteral("leftOut")).toArray().size(), 1);
+    EXPECT_TRUE(isFile(thumbnail));
+    EXPECT_FALSE(QImage(thumbnail).isNull());
 }
