@@ -47,11 +47,12 @@ TEST_F(MRKOClickerMonitorsTest, NextAndPreviousTypeRightAndLeftWhereverTheServer
 
     for (const char *command : {"FEEDFACEE1", "FEEDFACEE0", "FEEDFACEE1"})
         phone.reply(hex(command));
-    const QStringList expected = {QStringLiteral("Right"), QStringLiteral("Left"), QStringLiteral("Right")};
+
     EXPECT_TRUE(waitFor([&] { return presentation.released() >= 3 && focusedWindow() == window; }))
         << presentation.output().constData() << "\nthe program said:\n"
         << output.constData();
-    EXPECT_EQ(presentation.pressed(), expected) << presentation.output().constData();
+    EXPECT_EQ(presentation.pressed().join(QLatin1Char(' ')).toStdString(), "Right Left Right")
+        << presentation.output().constData();
     EXPECT_TRUE(
         presentation.output().contains(QByteArray("keycode ") + QByteArray::number(right) + " (keysym 0xff53, Right)"))
         << presentation.output().constData();
