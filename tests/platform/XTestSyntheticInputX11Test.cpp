@@ -69,10 +69,7 @@ TEST_F(XTestSyntheticInputX11Test, AKeyStillHeldReachesTheOtherWindowWholeOnceIt
     const quint64 xev = other.start();
     ASSERT_NE(xev, 0u) << other.output().constData();
     // xev has the keyboard already, so that nothing waits for its window to take it.
-    ASSERT_TRUE(waitFor([&] {
-        (void)xdotool({QStringLiteral("windowfocus"), QString::number(xev)});
-        return focusedWindow() == xev;
-    }));
+    ASSERT_TRUE(giveKeyboardTo(xev));
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("j")}));
     auto release = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("j")}); });
     ASSERT_TRUE(waitFor([&] { return !other.pressed().isEmpty(); })) << other.output().constData();
@@ -129,10 +126,7 @@ TEST_F(XTestSyntheticInputX11Test, AKeysymNoKeyTypesGoesOnALentKeyCodeThatIsGive
     KeyPrinter presentation;
     const quint64 xev = presentation.start();
     ASSERT_NE(xev, 0u) << presentation.output().constData();
-    ASSERT_TRUE(waitFor([&] {
-        (void)xdotool({QStringLiteral("windowfocus"), QString::number(xev)});
-        return focusedWindow() == xev;
-    }));
+    ASSERT_TRUE(giveKeyboardTo(xev));
     presentation.clear();
     changes = 0;
 

@@ -32,10 +32,7 @@ TEST_F(MRKOClickerMonitorsTest, NextAndPreviousTypeRightAndLeftWhereverTheServer
     const quint64 window = presentation.start(QStringLiteral("400x300+200+200"));
     ASSERT_NE(window, 0u) << presentation.output().constData();
     // No window manager: the presentation takes the keyboard itself, as a click gives it.
-    ASSERT_TRUE(waitFor([&] {
-        (void)xdotool({QStringLiteral("windowfocus"), QString::number(window)});
-        return focusedWindow() == window;
-    }));
+    ASSERT_TRUE(giveKeyboardTo(window));
     // A session bus of the program's own: the shared one has the programs of other displays' tests.
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());

@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <csignal>
 #include <ostream>
-#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -556,14 +555,22 @@ protected:
         return sqlite(store, QStringLiteral("SELECT i.name FROM snap_info i JOIN sequence s ON s.id = i.sequence_id "
                                             "ORDER BY s.date DESC, i.position;"));
     }
-    /// Replaces the roll's store by random bytes.
-    void damageTheRoll()
+    /// With the roll's store replaced by random bytes, starts the program, draws, and presses the panel's key, which
+    /// makes the roll: its alert says the store is damaged (kRollDamaged).
+    void showTheDamagedRollsAlert(AccessibleTexts &texts)
     {
         QByteArray noise(4096, '\0');
         QRandomGenerator(85).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
         (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
+        ASSERT_TRUE(texts.isRunning());
+        start();
+        showAndDraw(m_program, m_output);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(m_program.processId(), kRollDamaged); }, 60000))
+            << m_output.constData();
     }
+    static inline const QString kRollDamaged = QStringLiteral("is damaged and was moved to");
     /// Every shot's file is where it was.
     void expectEveryFileKept()
     {
@@ -580,15 +587,10 @@ protected:
 // lands in the roll made anew, and a signal quits.
 TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefusedAndTheProgramAnswers)
 {
-    ASSERT_NO_FATAL_FAILURE(damageTheRoll());
     AccessibleTexts texts(m_bus.address());
-    ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
+    ASSERT_NO_FATAL_FAILURE(showTheDamagedRollsAlert(texts));
     const qint64 pid = m_program.processId();
-    const QString told = QStringLiteral("is damaged and was moved to");
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
+    const QString told = kRollDamaged;
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
@@ -612,20 +614,12 @@ TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefused
 // again, Ctrl+Q too.
 TEST_F(SnapshotsStoresX11Test, AnAlertWhoseWindowAnotherProgramDestroysEndsAndTheKeysWorkAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(damageTheRoll());
     AccessibleTexts texts(m_bus.address());
-    ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
+    ASSERT_NO_FATAL_FAILURE(showTheDamagedRollsAlert(texts));
     const qint64 pid = m_program.processId();
+    const QString told = kRollDamaged;
+    // The alert's window: the one dialog among the program's windows, which are tool windows else.
     XcbWindowProbe probe;
-    std::set<std::uint32_t> before;
-    for (const XcbWindowProbe::Window &window : probe.mappedWindowsOfProcess(pid))
-        before.insert(window.id);
-    const QString told = QStringLiteral("is damaged and was moved to");
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
-    // The alert's window: the new dialog among the program's windows.
     std::vector<std::uint32_t> alert;
     QString seen;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -633,8 +627,6 @@ TEST_F(SnapshotsStoresX11Test, AnAlertWhoseWindowAnotherProgramDestroysEndsAndTh
             alert.clear();
             seen.clear();
             for (const XcbWindowProbe::Window &window : probe.mappedWindowsOfProcess(pid)) {
-                if (before.count(window.id))
-                    continue;
                 const QString type =
                     runForOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.id),
                                                            QStringLiteral("_NET_WM_WINDOW_TYPE")});
