@@ -72,7 +72,8 @@ TEST_F(XcbDialogDestroyWatchX11Test, AnErrorOrANoticeWhoseWindowIsDestroyedEnds)
 {
     log().expectWarning(QStringLiteral("was destroyed by another program"));
     whileAnotherProgramDestroysTheAlert([&] {
-        EXPECT_FALSE(alerts.presentError({QStringLiteral("Snapshots"), 0, QStringLiteral("The roll is damaged")}));
+        EXPECT_FALSE(alerts.presentError(
+            {QStringLiteral("Snapshots"), 0, QStringLiteral("The roll is damaged"), QString(), QString()}));
     });
     int answer = -1;
     whileAnotherProgramDestroysTheAlert([&] {
