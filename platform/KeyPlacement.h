@@ -8,7 +8,7 @@
 
 namespace platform {
 
-/// Pairs of key code and X11 keycode of the main block (letters, digits and punctuation).
+/// Pairs of key code and X11 keycode; 0 for a key code that no key of the keymap has.
 using KeyPlacement = std::vector<std::pair<quint16, quint32>>;
 /// The symbol a layout types on an X11 keycode at a shift level (0 plain, 1 shifted), as a code point; 0 for none.
 using LayoutSymbol = std::function<char32_t(quint32 x11KeyCode, int level)>;
@@ -18,7 +18,8 @@ using LayoutSymbol = std::function<char32_t(quint32 x11KeyCode, int level)>;
 /// that is free, else takes a key that is left. Every key of the block gets exactly one key code.
 [[nodiscard]] KeyPlacement placeKeysBySymbol(const LayoutSymbol &symbol);
 /// The placement that keyCodeFromX11 and x11KeyCodeFromKeyCode follow from now on, so that a key code names the key
-/// that types its US symbol; keys of the block that it leaves out keep their positions. Main thread.
+/// that types its US symbol or its keysym (KeySyms.h); the block's keys only change places among themselves, and keys
+/// that it leaves out keep their evdev positions where no placed key took them. Main thread.
 void setKeyPlacement(const KeyPlacement &placement);
 
 } // namespace platform

@@ -483,19 +483,40 @@ KeyPlacement placeKeysBySymbol(const LayoutSymbol &symbol)
 
 void setKeyPlacement(const KeyPlacement &placement)
 {
-    s_tables = kTables;
-    for (const auto &pair : placement) {
-        const quint16 keyCode = pair.first;
-        const quint32 x11KeyCode = pair.second;
-        const bool inBlock =
-            std::any_of(std::begin(kBlock), std::end(kBlock), [&](const auto &row) { return row.first == keyCode; });
-        const bool onBlock = std::any_of(std::begin(kBlock), std::end(kBlock),
-                                         [&](const auto &row) { return kTables.toX11[row.first] == x11KeyCode; });
-        if (!inBlock || !onBlock)
-            continue; // keys outside the block never move
-        s_tables.toX11[keyCode] = x11KeyCode;
-        s_tables.fromX11[x11KeyCode] = keyCode;
+    const auto inBlock = [](quint16 keyCode) {
+        return std::any_of(std::begin(kBlock), std::end(kBlock), [&](const auto &row) { return row.first == keyCode; });
+    };
+    const auto onBlock = [](quint32 x11KeyCode) {
+        return std::any_of(std::begin(kBlock), std::end(kBlock),
+                           [&](const auto &row) { return kTables.toX11[row.first] == x11KeyCode; });
+    };
+    Tables tables;
+    tables.fromX11.fill(kNoKeyCode);
+    std::array<bool, kKeyCodes> placed{};
+    for (const auto &[keyCode, x11KeyCode] : placement) {
+        if (keyCode >= kKeyCodes || kTables.toX11[keyCode] == 0 || placed[keyCode] || x11KeyCode >= kX11Codes)
+            continue;
+        // The block's keys only change places among themselves; the others go where the keymap has their keysyms,
+        // or nowhere (0).
+        const bool ofBlock = inBlock(keyCode);
+        if (ofBlock ? !onBlock(x11KeyCode) : x11KeyCode != 0 && onBlock(x11KeyCode))
+            continue;
+        if (x11KeyCode != 0 && tables.fromX11[x11KeyCode] != kNoKeyCode)
+            continue; // a key is given once
+        placed[keyCode] = true;
+        tables.toX11[keyCode] = x11KeyCode;
+        if (x11KeyCode != 0)
+            tables.fromX11[x11KeyCode] = keyCode;
     }
+    // Keys the placement leaves out keep their positions where no placed key took them.
+    for (const auto &[keyCode, evdev] : kEvdevKeys) {
+        const quint32 x11KeyCode = evdev + kEvdevOffset;
+        if (placed[keyCode] || tables.fromX11[x11KeyCode] != kNoKeyCode)
+            continue;
+        tables.toX11[keyCode] = x11KeyCode;
+        tables.fromX11[x11KeyCode] = keyCode;
+    }
+    s_tables = tables;
 }
 
 quint16 keyCodeFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)

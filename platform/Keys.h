@@ -143,9 +143,10 @@ enum ModifierFlag : quint64 {
     kDeviceIndependentFlagsMask = 0xFFFF0000, // the bits above; the low bits tell left from right keys
 };
 
-/// X11 keycodes are evdev codes + 8 under the usual evdev keymap.
+/// X11 keycodes as the X server's keymap places the keys (setKeyPlacement); until it is read, those of the evdev
+/// keymap (evdev codes + 8).
 [[nodiscard]] quint16 keyCodeFromX11(quint32 x11KeyCode);
-/// 0 for a key code the table does not know.
+/// 0 for a key code the table does not know or that no key of the keymap has.
 [[nodiscard]] quint32 x11KeyCodeFromKeyCode(quint16 keyCode);
 /// For events without a native key code (synthetic or non-X11): Qt's key, with the keypad modifier choosing
 /// the keypad's keys. Shifted symbols give the key they are on in the US layout.

@@ -1,6 +1,8 @@
 #include "platform/linux/QtAlerts.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/WindowStack.h"
+#include "platform/linux/XcbDialogDestroyWatch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,7 +30,14 @@ bool QtAlerts::presentError(const ErrorReport &error)
     if (!error.underlyingDescription.isEmpty())
         details += (details.isEmpty() ? QString() : QStringLiteral("\n")) + error.underlyingDescription;
     box.setInformativeText(details);
-    box.addButton(QMessageBox::Ok);
+    QAbstractButton *ok = box.addButton(QMessageBox::Ok);
+    const XcbDialogDestroyWatch watch(
+        box, [ok, message = error.description] {
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("presentError: the window of \"%1\" was destroyed by another program; taken as seen")
+                       .arg(message);
+            ok->click();
+        });
     box.exec();
     return false;
 }
@@ -44,6 +53,16 @@ int QtAlerts::runModal(const AlertContent &alert)
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    // Escape answers with the second button, where there is one: the one that declines.
+    QAbstractButton *dismissal = buttons.value(1, buttons.first());
+    box.setEscapeButton(dismissal);
+    const XcbDialogDestroyWatch watch(
+        box, [dismissal, message = alert.message] {
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("runModal: the window of \"%1\" was destroyed by another program; answered \"%2\"")
+                       .arg(message, dismissal->text());
+            dismissal->click();
+        });
     box.exec();
     const qsizetype pressed = buttons.indexOf(box.clickedButton());
     return kFirstButton + int(pressed < 0 ? 0 : pressed);

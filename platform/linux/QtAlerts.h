@@ -4,7 +4,8 @@
 
 namespace platform {
 
-/// Alerts as Qt message boxes, above the overlay windows.
+/// Alerts as Qt message boxes, above the overlay windows. An alert whose window another program destroys ends as
+/// Escape would end it.
 class QtAlerts final : public Alerts
 {
 public:

@@ -1,5 +1,6 @@
 #include "platform/linux/XTestKeyHandOver.h"
 
+#include "platform/KeySyms.h"
 #include "platform/Keys.h"
 #include "platform/PlatformLog.h"
 #include "platform/RawInput.h"
@@ -10,6 +11,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -51,7 +53,7 @@ QString hex(quint32 window)
 
 } // namespace
 
-XTestKeyHandOver::XTestKeyHandOver(xcb_connection_t *connection) : m_connection(connection)
+XTestKeyHandOver::XTestKeyHandOver(xcb_connection_t *connection) : m_connection(connection), m_spares(connection)
 {
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     m_activeAtom = atomOf(connection, "_NET_ACTIVE_WINDOW");
@@ -101,7 +103,7 @@ bool XTestKeyHandOver::advance()
         return true;
     }
     const Key key = m_keys.front();
-    if (key.waitForRelease && isKeyDown(key.x11Key)) {
+    if (key.waitForRelease && isKeyDown(x11KeyCodeFromKeyCode(key.keyCode))) {
         if (!m_releaseWaiting) {
             m_releaseWaiting = true;
             m_releaseDeadline.setRemainingTime(kReleaseWait);
@@ -114,7 +116,7 @@ bool XTestKeyHandOver::advance()
         finishKey();
         return true;
     }
-    if (sendIfHeldBy(key.x11Key, key.window)) {
+    if (sendIfHeldBy(key.keyCode, key.window)) {
         finishKey();
         return true;
     }
@@ -207,7 +209,7 @@ bool XTestKeyHandOver::giveKeyboardBack()
     return true;
 }
 
-bool XTestKeyHandOver::sendIfHeldBy(quint32 x11Key, quint32 window)
+bool XTestKeyHandOver::sendIfHeldBy(quint16 keyCode, quint32 window)
 {
     // Nobody can move the keyboard between the look and the key.
     xcb_grab_server(m_connection);
@@ -217,9 +219,24 @@ bool XTestKeyHandOver::sendIfHeldBy(quint32 x11Key, quint32 window)
     });
     if (window && !holdsKeyboard(window))
         return false;
-    if (!sendKey(x11Key))
+    const quint32 x11Key = x11KeyFor(keyCode);
+    if (x11Key == 0) {
+        char name[64] = {};
+        (void)xkb_keysym_get_name(keysymOfKeyCode(keyCode), name, sizeof name);
+        qCWarning(lcPlatform) << "XTestKeyHandOver: no key types" << name
+                              << "and no key code is free to lend it; key code" << keyCode << "not sent";
+    } else if (!sendKey(x11Key)) {
         qCWarning(lcPlatform) << "XTestKeyHandOver: the X server refused key" << x11Key;
+    }
     return true;
+}
+
+quint32 XTestKeyHandOver::x11KeyFor(quint16 keyCode)
+{
+    if (const quint32 placed = x11KeyCodeFromKeyCode(keyCode); placed != 0 && placed <= 255)
+        return placed;
+    const quint32 keysym = keysymOfKeyCode(keyCode);
+    return keysym != 0 ? m_spares.lend(keysym) : 0;
 }
 
 bool XTestKeyHandOver::sendKey(quint32 x11Key)

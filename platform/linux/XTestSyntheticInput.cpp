@@ -1,5 +1,6 @@
 #include "platform/linux/XTestSyntheticInput.h"
 
+#include "platform/KeySyms.h"
 #include "platform/Keys.h"
 #include "platform/PlatformLog.h"
 #include "platform/RawInput.h"
@@ -84,8 +85,7 @@ bool XTestSyntheticInput::clickAt(QPointF p)
 
 bool XTestSyntheticInput::postKeystroke(quint16 keyCode, qint64 processId, quint64 given)
 {
-    const quint32 x11Key = x11KeyCodeFromKeyCode(keyCode);
-    if (x11Key == 0 || x11Key > 255) {
+    if (!isTypeable(keyCode)) {
         qCWarning(lcPlatform) << "postKeystroke: no X key for key code" << keyCode << "; nothing sent";
         return false;
     }
@@ -101,13 +101,12 @@ bool XTestSyntheticInput::postKeystroke(quint16 keyCode, qint64 processId, quint
                               << "is ours, not another program's; key code" << keyCode << "not sent";
         return false;
     }
-    return m_keys->post({x11Key, window, false});
+    return m_keys->post({keyCode, window, false});
 }
 
 bool XTestSyntheticInput::forwardKeystroke(quint16 keyCode, qint64 processId, quint64 given)
 {
-    const quint32 x11Key = x11KeyCodeFromKeyCode(keyCode);
-    if (x11Key == 0 || x11Key > 255) {
+    if (!isTypeable(keyCode)) {
         qCWarning(lcPlatform) << "forwardKeystroke: no X key for key code" << keyCode << "; nothing sent";
         return false;
     }
@@ -120,7 +119,14 @@ bool XTestSyntheticInput::forwardKeystroke(quint16 keyCode, qint64 processId, qu
         return false;
     }
     // The key being forwarded is usually still held: it goes once it has come up.
-    return m_keys->post({x11Key, window, true});
+    return m_keys->post({keyCode, window, true});
+}
+
+bool XTestSyntheticInput::isTypeable(quint16 keyCode)
+{
+    // A keysym that no key types has a key code lent to it when the key goes.
+    const quint32 x11Key = x11KeyCodeFromKeyCode(keyCode);
+    return (x11Key != 0 && x11Key <= 255) || keysymOfKeyCode(keyCode) != 0;
 }
 
 bool XTestSyntheticInput::isHandingOver() const

@@ -1,9 +1,11 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include "platform/Dispatch.h"
+#include "platform/KeySyms.h"
 #include "platform/Keys.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PlatformLog.h"
+#include "platform/linux/XcbSpareKeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -77,8 +79,9 @@ struct XkbKeyboardLayout::Private final : public QAbstractNativeEventFilter
     ContextPtr context;
     KeymapPtr keymap;
     xkb_layout_index_t layout = 0;
-    KeyPlacement placement;
-    std::vector<quint32> toX11; // by key code, for the keys of the block
+    KeyPlacement block;
+    KeyPlacement others;
+    std::vector<quint32> toX11; // by key code; 0 for none
 
     // Following the server.
     const XkbKeyboardLayout *owner = nullptr;
@@ -95,28 +98,49 @@ struct XkbKeyboardLayout::Private final : public QAbstractNativeEventFilter
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
+    /// The keysym of a key at a level of the layout in use; 0 for none, and for a key code lent for a moment, which
+    /// is no key of the keyboard.
+    [[nodiscard]] xkb_keysym_t keysym(quint32 x11KeyCode, int level) const
+    {
+        const xkb_keysym_t *syms = nullptr;
+        if (XcbSpareKeys::isLent(x11KeyCode) ||
+            xkb_keymap_key_get_syms_by_level(keymap.get(), x11KeyCode, layout, level, &syms) != 1)
+            return 0;
+        return syms[0];
+    }
+
     void choose(xkb_layout_index_t inUse)
     {
         layout = asciiCapableLayout(keymap.get(), inUse);
-        placement = placeKeysBySymbol([this](quint32 x11KeyCode, int level) -> char32_t {
-            const xkb_keysym_t *syms = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(keymap.get(), x11KeyCode, layout, level, &syms) != 1)
-                return 0;
-            return xkb_keysym_to_utf32(syms[0]);
+        block = placeKeysBySymbol([this](quint32 x11KeyCode, int level) -> char32_t {
+            return xkb_keysym_to_utf32(keysym(x11KeyCode, level));
         });
+        others = placeOtherKeys(
+            [this](quint32 x11KeyCode) {
+                return std::vector<quint32>{keysym(x11KeyCode, 0), keysym(x11KeyCode, 1)};
+            },
+            [this](const char *name) -> quint32 {
+                const xkb_keycode_t key = xkb_keymap_key_by_name(keymap.get(), name);
+                return key == XKB_KEYCODE_INVALID ? 0 : key;
+            },
+            block, xkb_keymap_min_keycode(keymap.get()), xkb_keymap_max_keycode(keymap.get()));
         toX11.assign(128, 0);
-        for (const auto &[keyCode, x11KeyCode] : placement) {
-            if (keyCode < toX11.size())
-                toX11[keyCode] = x11KeyCode;
+        for (const KeyPlacement *part : {&block, &others}) {
+            for (const auto &[keyCode, x11KeyCode] : *part) {
+                if (keyCode < toX11.size())
+                    toX11[keyCode] = x11KeyCode;
+            }
         }
     }
 
-    [[nodiscard]] quint32 x11KeyCode(quint16 keyCode) const
+    [[nodiscard]] KeyPlacement placement() const
     {
-        if (keyCode < toX11.size() && toX11[keyCode] != 0)
-            return toX11[keyCode];
-        return x11KeyCodeFromKeyCode(keyCode); // outside the block keys keep their positions
+        KeyPlacement all = block;
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
     }
+
+    [[nodiscard]] quint32 x11KeyCode(quint16 keyCode) const { return keyCode < toX11.size() ? toX11[keyCode] : 0; }
 
     /// Reads the server's keymap and the layout in use; false, keeping what it had, when they cannot be read.
     bool readServer()
@@ -139,7 +163,7 @@ struct XkbKeyboardLayout::Private final : public QAbstractNativeEventFilter
             qCWarning(lcPlatform) << "XkbKeyboardLayout: the changed keymap cannot be read; keys keep their places";
             return;
         }
-        setKeyPlacement(placement);
+        setKeyPlacement(placement());
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kKeyboardLayoutDidChangeNotification), owner);
     }
 
@@ -203,7 +227,7 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromX11(xcb_connection_t *
     auto layout = std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(d)));
     layout->d->owner = layout.get();
     layout->d->xkbEvent = xkbEvent;
-    setKeyPlacement(layout->d->placement);
+    setKeyPlacement(layout->d->placement());
     if (QCoreApplication::instance()) {
         QCoreApplication::instance()->installNativeEventFilter(layout->d.get());
         layout->d->filterInstalled = true;
@@ -211,13 +235,13 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromX11(xcb_connection_t *
     return layout;
 }
 
-std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromLayoutName(const char *layout)
+std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromLayoutName(const char *layout, const char *rules)
 {
     auto d = std::make_unique<Private>();
     d->context.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!d->context)
         return nullptr;
-    const xkb_rule_names names{"evdev", "pc105", layout, "", ""};
+    const xkb_rule_names names{rules, "pc105", layout, "", ""};
     d->keymap.reset(xkb_keymap_new_from_names(d->context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!d->keymap)
         return nullptr;
@@ -227,7 +251,12 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromLayoutName(const char 
 
 const KeyPlacement &XkbKeyboardLayout::keyPlacement() const
 {
-    return d->placement;
+    return d->block;
+}
+
+const KeyPlacement &XkbKeyboardLayout::otherKeyPlacement() const
+{
+    return d->others;
 }
 
 QString XkbKeyboardLayout::textForKeyCode(quint16 keyCode, quint32 modifierState) const

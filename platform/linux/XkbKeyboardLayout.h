@@ -9,8 +9,9 @@ struct xcb_connection_t;
 
 namespace platform {
 
-/// Key texts through libxkbcommon: the X server's keymap of the core keyboard, or a fixed keymap where there is no X
-/// server. Of several layouts in the keymap, the one in use when it types ASCII letters, else the first that does.
+/// Key texts and key places through libxkbcommon: the X server's keymap of the core keyboard, or a fixed keymap where
+/// there is no X server. Of several layouts in the keymap, the one in use when it types ASCII letters, else the first
+/// that does.
 class XkbKeyboardLayout final : public KeyboardLayout
 {
 public:
@@ -20,13 +21,17 @@ public:
     /// keymap and layout switches from then on: it sets the key placement of the key tables and posts
     /// kKeyboardLayoutDidChangeNotification after each change.
     [[nodiscard]] static std::unique_ptr<XkbKeyboardLayout> fromX11(xcb_connection_t *connection);
-    /// Null when the keymap data of the system cannot be compiled.
-    [[nodiscard]] static std::unique_ptr<XkbKeyboardLayout> fromLayoutName(const char *layout);
+    /// Null when the keymap data of the system cannot be compiled. The rules choose the keycodes: "evdev" those of
+    /// Linux input devices, "base" the older ones some X servers still use.
+    [[nodiscard]] static std::unique_ptr<XkbKeyboardLayout> fromLayoutName(const char *layout,
+                                                                           const char *rules = "evdev");
 
-    /// Texts of the keys that type the key codes' US symbols in this layout.
+    /// Texts of the keys that type the key codes' US symbols or keysyms in this layout.
     [[nodiscard]] QString textForKeyCode(quint16 keyCode, quint32 modifierState) const override;
     /// Where the key codes of the main block lie in this layout.
     [[nodiscard]] const KeyPlacement &keyPlacement() const;
+    /// Where the other key codes lie: on the keys that type their keysyms (KeySyms.h); 0 where no key does.
+    [[nodiscard]] const KeyPlacement &otherKeyPlacement() const;
 
     struct Private;
 

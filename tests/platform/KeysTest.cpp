@@ -1,5 +1,9 @@
 #include "platform/Keys.h"
 
+#include "platform/KeyPlacement.h"
+
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -127,6 +131,45 @@ TEST(KeysTest, EveryKnownKeyCodeRoundTripsAndUnknownCodesStayUnknown)
     EXPECT_EQ(keyCodeFromX11(100000), kNoKeyCode);
     EXPECT_EQ(x11KeyCodeFromKeyCode(52), 0u); // no key has code 52
     EXPECT_EQ(x11KeyCodeFromKeyCode(kNoKeyCode), 0u);
+}
+
+// A keymap whose keycodes are not evdev's: the keys outside the block go where it puts them, both ways, and a key it
+// lacks has no X key at all.
+TEST(KeysTest, KeysOutsideTheBlockFollowThePlacementBothWays)
+{
+    const auto restore = qScopeGuard([] { setKeyPlacement({}); });
+    setKeyPlacement({
+        {kKeyRightArrow, 102},
+        {kKeyUpArrow, 98},
+        {kKeyLeftArrow, 110}, // where evdev has Home
+        {kKeyF13, 0},         // no key of the keymap
+        {kKeyA, 114},         // the block's keys stay among themselves: refused
+        {kKeyEscape, 38},     // nor does another key take one of the block's: refused
+        {kKeyEnd, 102},       // a key given already: refused
+    });
+
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyRightArrow), 102u);
+    EXPECT_EQ(keyCodeFromX11(102), kKeyRightArrow);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyUpArrow), 98u);
+    EXPECT_EQ(keyCodeFromX11(98), kKeyUpArrow);
+    EXPECT_EQ(keyCodeFromX11(110), kKeyLeftArrow);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyF13), 0u);
+    EXPECT_EQ(keyCodeFromX11(191), kNoKeyCode);
+    // Where evdev had Right, Up and Left, no key code comes back.
+    EXPECT_EQ(keyCodeFromX11(114), kNoKeyCode);
+    EXPECT_EQ(keyCodeFromX11(111), kNoKeyCode);
+    EXPECT_EQ(keyCodeFromX11(113), kNoKeyCode);
+    // Keys left out keep their evdev positions, unless a placed key took one.
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyA), 38u);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyEscape), 9u);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyEnd), 115u);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyHome), 0u);
+
+    setKeyPlacement({});
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyRightArrow), 114u);
+    EXPECT_EQ(keyCodeFromX11(102), kNoKeyCode);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyF13), 191u);
+    EXPECT_EQ(x11KeyCodeFromKeyCode(kKeyHome), 110u);
 }
 
 TEST(KeysTest, QtKeysMapToTheKeyTheyAreOn)

@@ -1,12 +1,19 @@
+#include "platform/KeyPlacement.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Keys.h"
+#include "platform/NotificationCenter.h"
 #include "platform/linux/XTestSyntheticInput.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/KeyCounter.h"
 #include "tests/support/KeyPrinter.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -62,10 +69,7 @@ TEST_F(XTestSyntheticInputX11Test, AKeyStillHeldReachesTheOtherWindowWholeOnceIt
     const quint64 xev = other.start();
     ASSERT_NE(xev, 0u) << other.output().constData();
     // xev has the keyboard already, so that nothing waits for its window to take it.
-    ASSERT_TRUE(waitFor([&] {
-        (void)xdotool({QStringLiteral("windowfocus"), QString::number(xev)});
-        return focusedWindow() == xev;
-    }));
+    ASSERT_TRUE(giveKeyboardTo(xev));
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("j")}));
     auto release = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("j")}); });
     ASSERT_TRUE(waitFor([&] { return !other.pressed().isEmpty(); })) << other.output().constData();
@@ -78,4 +82,74 @@ TEST_F(XTestSyntheticInputX11Test, AKeyStillHeldReachesTheOtherWindowWholeOnceIt
 
     EXPECT_TRUE(waitFor([&] { return other.released() == 2; })) << other.output().constData();
     EXPECT_EQ(other.pressed(), QStringList{QStringLiteral("j")}) << other.output().constData();
+}
+
+namespace {
+
+/// What the display's keymap has on a keycode, as xmodmap reads it ("Right NoSymbol Right"); empty for no keysym.
+QString keysymsOn(quint32 x11KeyCode)
+{
+    const QRegularExpression line(QStringLiteral("^keycode\\s+%1 =(.*)$").arg(x11KeyCode),
+                                  QRegularExpression::MultilineOption);
+    return line.match(runForOutput(QStringLiteral("xmodmap"), {QStringLiteral("-pke")})).captured(1).trimmed();
+}
+
+} // namespace
+
+// A keymap without Right, as a remote-desktop server may have: the slide key goes on a key code lent to Right, the
+// same one while it is lent, which the key tables never take for a key of the keyboard; it is given back afterwards.
+TEST_F(XTestSyntheticInputX11Test, AKeysymNoKeyTypesGoesOnALentKeyCodeThatIsGivenBack)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    const auto layout = platform::XkbKeyboardLayout::fromX11(x11->connection());
+    ASSERT_TRUE(layout);
+    int changes = 0;
+    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(platform::kKeyboardLayoutDidChangeNotification), layout.get(),
+        [&](const platform::Notification &) { ++changes; });
+    // The display serves the next tests with the keymap it started with.
+    const auto restore = qScopeGuard([] {
+        EXPECT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
+        platform::setKeyPlacement({});
+    });
+    const quint32 evdevRight = platform::x11KeyCodeFromKeyCode(platform::kKeyRightArrow);
+    ASSERT_NE(evdevRight, 0u);
+    ASSERT_TRUE(run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(evdevRight)}));
+    ASSERT_TRUE(waitFor([&] {
+        drainMainQueue();
+        return platform::x11KeyCodeFromKeyCode(platform::kKeyRightArrow) == 0;
+    })) << "the key tables follow: no key has Right";
+
+    const auto input = platform::XTestSyntheticInput::create();
+    ASSERT_TRUE(input);
+    KeyPrinter presentation;
+    const quint64 xev = presentation.start();
+    ASSERT_NE(xev, 0u) << presentation.output().constData();
+    ASSERT_TRUE(giveKeyboardTo(xev));
+    presentation.clear();
+    changes = 0;
+
+    EXPECT_TRUE(input->postKeystroke(platform::kKeyRightArrow, 0, xev));
+    EXPECT_TRUE(input->postKeystroke(platform::kKeyRightArrow, 0, xev));
+    ASSERT_TRUE(waitFor([&] { return presentation.released() == 2; })) << presentation.output().constData();
+    EXPECT_EQ(presentation.pressed(), QStringList(2, QStringLiteral("Right"))) << presentation.output().constData();
+    static const QRegularExpression lentRight(QStringLiteral("keycode (\\d+) \\(keysym 0xff53, Right\\)"));
+    QList<quint32> lent;
+    for (QRegularExpressionMatchIterator it = lentRight.globalMatch(QString::fromLatin1(presentation.output()));
+         it.hasNext();)
+        lent << it.next().captured(1).toUInt();
+    ASSERT_EQ(lent.size(), 4) << "press and release of each";
+    EXPECT_EQ(QSet<quint32>(lent.begin(), lent.end()).size(), 1) << "one key code while it is lent";
+    EXPECT_NE(lent.front(), evdevRight);
+
+    // The keymap changed as the key code was lent: the tables, read again, leave it out.
+    ASSERT_TRUE(waitFor([&] {
+        drainMainQueue();
+        return changes > 0;
+    }));
+    EXPECT_EQ(platform::x11KeyCodeFromKeyCode(platform::kKeyRightArrow), 0u);
+    EXPECT_EQ(platform::keyCodeFromX11(lent.front()), platform::kNoKeyCode);
+
+    EXPECT_TRUE(waitFor([&] { return keysymsOn(lent.front()).isEmpty(); })) << "the key code is given back";
 }

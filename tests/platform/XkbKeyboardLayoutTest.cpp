@@ -114,4 +114,70 @@ TEST(XkbKeyboardLayoutTest, EveryKeyOfTheBlockKeepsExactlyOneKeyCode)
     }
 }
 
+quint32 placedAt(const platform::KeyPlacement &placement, quint16 keyCode)
+{
+    const auto found =
+        std::find_if(placement.begin(), placement.end(), [&](const auto &pair) { return pair.first == keyCode; });
+    return found == placement.end() ? 0 : found->second;
+}
+
+// Keycodes that are not evdev's, as Xorg without input devices and some remote-desktop servers have them: the keys
+// outside the block go where that keymap types their keysyms.
+TEST(XkbKeyboardLayoutTest, OtherKeysGoWhereTheKeymapTypesTheirKeysyms)
+{
+    const struct
+    {
+        const char *rules;
+        const char *layout;
+        quint16 keyCode;
+        quint32 x11KeyCode;
+    } rows[] = {
+        {"base", "us", platform::kKeyRightArrow, 102},
+        {"base", "us", platform::kKeyLeftArrow, 100},
+        {"base", "us", platform::kKeyUpArrow, 98},
+        {"base", "us", platform::kKeyDownArrow, 104},
+        {"base", "us", platform::kKeyPageUp, 99},
+        {"base", "us", platform::kKeyForwardDelete, 107},
+        {"base", "us", platform::kKeyHelp, 106},
+        {"base", "us", platform::kKeyKeypadEnter, 108},
+        {"base", "us", platform::kKeyRightCommand, 109},
+        {"base", "us", platform::kKeyRightOption, 113},
+        {"base", "us", platform::kKeyControl, 115},
+        {"base", "us", platform::kKeyFunction, 117},
+        {"base", "us", platform::kKeyEscape, 9},
+        {"base", "us", platform::kKeyF1, 67},
+        {"base", "us", platform::kKeyF12, 96},
+        {"base", "us", platform::kKeySpace, 65},
+        // Typed by two keys: the one of its name.
+        {"base", "us", platform::kKeyKeypadDecimal, 91},
+        {"evdev", "de", platform::kKeyRightOption, 108},
+        {"evdev", "us", platform::kKeyControl, 133},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.rules << " " << row.layout << " key " << row.keyCode);
+        const auto layout = platform::XkbKeyboardLayout::fromLayoutName(row.layout, row.rules);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(placedAt(layout->otherKeyPlacement(), row.keyCode), row.x11KeyCode);
+    }
+}
+
+// Under the evdev keymap every key stays where the fixed table has it: no key code is missing from the keysyms, and
+// none moves.
+TEST(XkbKeyboardLayoutTest, EvdevKeymapPlacesEveryOtherKeyWhereItWas)
+{
+    const auto us = platform::XkbKeyboardLayout::fromLayoutName("us");
+    ASSERT_TRUE(us);
+    std::set<quint16> placed;
+    for (const auto &[keyCode, x11KeyCode] : us->keyPlacement())
+        placed.insert(keyCode);
+    for (const auto &[keyCode, x11KeyCode] : us->otherKeyPlacement()) {
+        EXPECT_EQ(x11KeyCode, platform::x11KeyCodeFromKeyCode(keyCode)) << keyCode;
+        EXPECT_TRUE(placed.insert(keyCode).second) << keyCode << " placed twice";
+    }
+    for (quint16 keyCode = 0; keyCode < 128; ++keyCode) {
+        if (platform::x11KeyCodeFromKeyCode(keyCode) != 0)
+            EXPECT_TRUE(placed.count(keyCode)) << keyCode << " is placed by neither";
+    }
+}
+
 } // namespace

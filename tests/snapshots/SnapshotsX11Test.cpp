@@ -38,6 +38,7 @@
 #include <csignal>
 #include <ostream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -558,6 +559,22 @@ protected:
         return sqlite(store, QStringLiteral("SELECT i.name FROM snap_info i JOIN sequence s ON s.id = i.sequence_id "
                                             "ORDER BY s.date DESC, i.position;"));
     }
+    /// With the roll's store replaced by random bytes, starts the program, draws, and presses the panel's key, which
+    /// makes the roll: its alert says the store is damaged (kRollDamaged).
+    void showTheDamagedRollsAlert(AccessibleTexts &texts)
+    {
+        QByteArray noise(4096, '\0');
+        QRandomGenerator(85).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
+        ASSERT_TRUE(texts.isRunning());
+        start();
+        showAndDraw(m_program, m_output);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(m_program.processId(), kRollDamaged); }, 60000))
+            << m_output.constData();
+    }
+    static inline const QString kRollDamaged = QStringLiteral("is damaged and was moved to");
     /// Every shot's file is where it was.
     void expectEveryFileKept()
     {
@@ -574,18 +591,10 @@ protected:
 // lands in the roll made anew, and a signal quits.
 TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefusedAndTheProgramAnswers)
 {
-    QByteArray noise(4096, '\0');
-    QRandomGenerator(85).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
-    ASSERT_TRUE(QDir().mkpath(dataFolder()));
-    (void)writeFile(QDir(home()).relativeFilePath(rollPath()), noise);
     AccessibleTexts texts(m_bus.address());
-    ASSERT_TRUE(texts.isRunning());
-    start();
-    showAndDraw(m_program, m_output);
+    ASSERT_NO_FATAL_FAILURE(showTheDamagedRollsAlert(texts));
     const qint64 pid = m_program.processId();
-    const QString told = QStringLiteral("is damaged and was moved to");
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000)) << m_output.constData();
+    const QString told = kRollDamaged;
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
@@ -602,6 +611,51 @@ TEST_F(SnapshotsStoresX11Test, AKeyPressedWhileTheDamagedRollsAlertIsUpIsRefused
     snapshotKey();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 1; }, 30000)) << m_output.constData();
     terminate();
+}
+
+// The roll's store damaged; the panel's key makes the roll, whose alert says so, and another program destroys the
+// alert's window (xdotool windowclose). The alert ends as its OK would: the panel it held up opens, and the keys work
+// again, Ctrl+Q too.
+TEST_F(SnapshotsStoresX11Test, AnAlertWhoseWindowAnotherProgramDestroysEndsAndTheKeysWorkAgain)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_NO_FATAL_FAILURE(showTheDamagedRollsAlert(texts));
+    const qint64 pid = m_program.processId();
+    const QString told = kRollDamaged;
+    // The alert's window: the one dialog among the program's windows, which are tool windows else.
+    XcbWindowProbe probe;
+    std::vector<std::uint32_t> alert;
+    QString seen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert.clear();
+            seen.clear();
+            for (const XcbWindowProbe::Window &window : probe.mappedWindowsOfProcess(pid)) {
+                const QString type =
+                    runForOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.id),
+                                                           QStringLiteral("_NET_WM_WINDOW_TYPE")});
+                seen += type;
+                if (type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
+                    alert.push_back(window.id);
+            }
+            return alert.size() == 1;
+        },
+        30000))
+        << qPrintable(seen);
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowclose"), QString::number(alert.front())}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, told); }, 60000)) << m_output.constData();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QRect(0, screen.height() - 200, screen.width(), 200)); }, 60000))
+        << "the panel opens\n"
+        << m_output.constData();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    EXPECT_TRUE(m_program.waitForFinished(60000)) << "Ctrl+Q quits\n" << m_output.constData();
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+    m_output += m_program.readAll();
+    // One line says so; Qt's requests on the window that went fail without a word.
+    EXPECT_EQ(m_output.count("was destroyed by another program"), 1) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("BadWindow")) << m_output.constData();
 }
 
 /// Which store's file is replaced by random bytes.

@@ -51,6 +51,14 @@ quint64 focusedWindow()
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
+bool giveKeyboardTo(quint64 window)
+{
+    return waitFor([&] {
+        (void)xdotool({QStringLiteral("windowfocus"), QString::number(window)});
+        return focusedWindow() == window;
+    });
+}
+
 bool movePointer(QPoint to)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}) &&

@@ -20,6 +20,9 @@ bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 
 /// The window that has the input focus, as xdotool reads it from the X server; 0 when it cannot tell.
 [[nodiscard]] quint64 focusedWindow();
+/// Gives the window the keyboard directly, as a click does where no window manager runs, until the X server has it
+/// there; false when it does not take it.
+[[nodiscard]] bool giveKeyboardTo(quint64 window);
 
 /// Moves the pointer there with xdotool and waits until the X server has it there. Not `mousemove --sync`: that waits
 /// for a motion, and none comes when the pointer is there already (as a repeated test leaves it).
