@@ -12,6 +12,8 @@
 
 namespace inkora {
 
+class KnownWindow;
+
 /// Whether a window newly active takes the slide keys over from the window recorded, on evidence and never on time.
 /// States: Free (the user chose the recorded window, or acted since a window went: any window newly active takes
 /// over, the user put it in front) and Held (a recorded window went and the user has not acted since: a window of its
@@ -19,23 +21,26 @@ namespace inkora {
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
 /// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
 /// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
-/// to this program (a stroke, a shortcut of ours), are not the user's choice of another program. A window's program is
-/// read again whenever it is weighed, for a program may name its process late.
-/// Main thread only.
+/// to this program (a stroke, a shortcut of ours), are not the user's choice of another program. What is known of the
+/// program of the window recorded, and of those it took over from, follows them while they live (KnownWindow), for a
+/// program may name its process late. Main thread only.
 class TakeOverRule final : public QObject
 {
 public:
     /// `reconsider` is called, from the main queue, when new evidence may turn a refusal: the recorded window is heard
-    /// to have gone, or the user acts for the first time after it went.
+    /// to have gone, the user acts for the first time after it went, or a window tells more of its program.
     explicit TakeOverRule(std::function<void()> reconsider);
     ~TakeOverRule() override;
     Q_DISABLE_COPY_MOVE(TakeOverRule)
 
     /// Records another program's `window` and watches it from now on; a null window watches none.
     void record(const platform::FrontmostWindow &window);
+    /// The window recorded, as known now; window 0 while none is.
+    [[nodiscard]] const platform::FrontmostWindow &recorded() const;
     [[nodiscard]] bool mayTakeOver(const platform::FrontmostWindow &front);
-    /// Once the recorded window went: the latest window of its program that it took over from (directly or through
-    /// others of the program) and that is still on screen; returned once, to be recorded.
+    /// Once the recorded window went: the latest window that it took over from, back through windows of its program
+    /// each taken over from by the next, that is still on screen; returned once, to be recorded. Asked again, it looks
+    /// again only once more is known of a window.
     [[nodiscard]] std::optional<platform::FrontmostWindow> takeBack();
     /// Whether the recorded window went, as heard so far.
     [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
@@ -50,12 +55,11 @@ private:
     void went(quint32 pressesBefore);
     void pressed(const platform::Event &event);
     void reconsiderSoon();
-    /// Reads the window's program once more, where the window is still there.
-    static void refresh(platform::FrontmostWindow &window);
+    void learned();
 
     std::function<void()> m_reconsider;
-    platform::FrontmostWindow m_recorded;
-    std::vector<platform::FrontmostWindow> m_takenOverFrom;         // of the recorded window's program, oldest first
+    std::unique_ptr<KnownWindow> m_recorded;                        // null while none is
+    std::vector<std::unique_ptr<KnownWindow>> m_takenOverFrom;      // each taken over from by the next, oldest first
     std::unique_ptr<platform::WindowSystem::Monitor> m_goneMonitor; // of m_recorded
     std::unique_ptr<platform::RawInput::Monitor> m_pressMonitor;    // the user's presses
     bool m_recordedWent = false;
@@ -63,6 +67,7 @@ private:
     std::optional<quint32> m_lastPress; // the user's latest, by the window system's time
     bool m_actedSince = false;          // Held: the user pressed after the going
     bool m_everyPressCounts = false;    // Held, seen gone without a watch: every press read since is after the going
+    bool m_takeBackTried = false;       // since anything more was known of a window
     bool m_stopped = false;
 };
 
