@@ -30,17 +30,6 @@ quint32 firstValue(const PropertyReply &reply)
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
 }
 
-// The class half of WM_CLASS (its second string).
-QString classIn(const PropertyReply &reply)
-{
-    if (!reply || reply->format != 8)
-        return {};
-    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    const QList<QByteArray> parts = value.split('\0');
-    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
-}
-
 } // namespace
 
 struct XcbProgramWatches::Entry
@@ -100,7 +89,7 @@ struct XcbProgramWatches::Private
         }
         if (gone)
             return {};
-        return {applicationIdOfClass(classIn(replies[0])), qint64(firstValue(replies[1])), window,
+        return {applicationIdOfClass(classIn(replies[0].get())), qint64(firstValue(replies[1])), window,
                 firstValue(replies[2]), firstValue(replies[3])};
     }
 
@@ -172,6 +161,16 @@ std::unique_ptr<WindowSystem::Monitor> XcbProgramWatches::watch(quint32 window, 
         handler(first);
     });
     return std::make_unique<Watch>(shared_from_this(), std::move(entry));
+}
+
+QString XcbProgramWatches::classIn(const xcb_get_property_reply_t *wmClass)
+{
+    if (!wmClass || wmClass->format != 8)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(wmClass)),
+                           xcb_get_property_value_length(wmClass));
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
 }
 
 QString XcbProgramWatches::applicationIdOfClass(const QString &windowClass)

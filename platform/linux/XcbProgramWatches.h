@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+struct xcb_get_property_reply_t;
+
 namespace platform {
 
 /// Follows what other programs' top-level windows tell of their program (process, class, client leader, transient
@@ -25,6 +27,8 @@ public:
     /// Watches `window` as WindowSystem::addProgramMonitor says; the watch keeps the connection.
     [[nodiscard]] std::unique_ptr<WindowSystem::Monitor> watch(quint32 window, Handler handler);
 
+    /// The class half of a WM_CLASS property as read (its second string); empty where it is not set.
+    [[nodiscard]] static QString classIn(const xcb_get_property_reply_t *wmClass);
     /// The application id that a window's class stands for: our helper's windows are named by its id.
     [[nodiscard]] static QString applicationIdOfClass(const QString &windowClass);
 

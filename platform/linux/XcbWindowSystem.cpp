@@ -127,12 +127,7 @@ QString windowClassOf(xcb_connection_t *connection, xcb_window_t window)
 {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
-    if (!reply)
-        return {};
-    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    const QList<QByteArray> parts = value.split('\0');
-    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
+    return XcbProgramWatches::classIn(reply.get());
 }
 
 } // namespace
