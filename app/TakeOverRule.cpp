@@ -34,6 +34,10 @@ TakeOverRule::~TakeOverRule() = default;
 
 void TakeOverRule::record(const platform::FrontmostWindow &window)
 {
+    // The window manager may make another window of the program active before the going of the recorded one is heard
+    // (a full-screen view that closed): heard first, as it came first, it leaves the rule held, not free.
+    if (!m_recordedWent && m_goneMonitor && window.window != recorded().window)
+        m_goneMonitor->catchUp();
     const platform::FrontmostWindow &last = recorded();
     const bool sameProgram = last.window && ofOneProgram(window, last);
     // Two programs that named their processes: nothing taken over from before can come back after the new window. A

@@ -411,6 +411,25 @@ TEST_F(MRKOPrevAppTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMainWindo
     }
 }
 
+// The window manager makes the main window active before the going of the full-screen window is heard: the going,
+// which came first, counts first, and the shell that comes up unasked afterwards takes nothing over.
+TEST_F(MRKOPrevAppTest, TheMainWindowThatComesUpBeforeTheGoingIsHeardHoldsTheKeysAsAfterIt)
+{
+    constexpr quint64 kFull = 0x2a00050;
+    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    windows().changeActiveWindow(kSlidesId, 4242, kFull);
+    ASSERT_EQ(prev.windowID(), kFull);
+
+    windows().windowGoes(kFull, false, kWent);
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides);
+    windows().changeActiveWindow(kShellWindow);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides) << "unasked";
+}
+
 // Where the window cannot be watched for its going (no second connection to the display), the window found gone holds
 // the keys from then on, until the user's next press in another program.
 TEST_F(MRKOPrevAppTest, WithoutAWatchTheUsersNextPressAfterTheWindowIsSeenGoneFreesTheKeys)
