@@ -41,12 +41,16 @@ protected:
         return window;
     }
 
-    /// Activates another program's window until it has the keyboard.
+    /// Activates another program's window until it has the keyboard and the window manager names it the active one,
+    /// which it does after it moved the keyboard, a while later under load: a presenter's press on the phone comes
+    /// after both.
     static bool giveKeyboard(quint64 window)
     {
         return waitFor([&] {
             (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-            return focusedWindow() == window;
+            QByteArray active;
+            return focusedWindow() == window && xdotool({QStringLiteral("getactivewindow")}, &active) &&
+                   active.trimmed().toULongLong() == window;
         });
     }
 
@@ -410,8 +414,8 @@ TEST_F(MRKOClickerDesktopTest, AProgramThatNamesItsProcessLateKeepsItsKeysInTheW
 }
 
 // A program that names its process, class and client leader only after its windows show opens a full-screen window of
-// its own, nameless at first too, and closes it. The keys follow it there, and come back to the main window as the
-// window manager gives it the keyboard back, as the shell below comes up unasked instead, and with the overlay shown.
+// its own, nameless at first too, and closes it. The keys follow it there and come back to the main window, as the
+// window manager gives it the keyboard back, with the overlay shown then, and as the shell below comes up unasked.
 TEST_F(MRKOClickerDesktopTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMainWindowWhenItCloses)
 {
     KeyPrinter below;
@@ -435,32 +439,38 @@ TEST_F(MRKOClickerDesktopTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMa
     ASSERT_TRUE(nextBeforeAndAfterNaming(main)) << late.output().constData();
 
     qsizetype inMain = 2;
-    for (const bool shellComesUp : {false, true}) {
-        SCOPED_TRACE(shellComesUp ? "the shell comes up unasked" : "the window manager gives the keyboard back");
-        if (shellComesUp) {
-            // The presenter works in the main window again, and the full-screen view opens from there.
-            ASSERT_TRUE(
-                movePointer(m_probe.window(std::uint32_t(main)).value_or(XcbWindowProbe::Window()).geometry.center()));
-            ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        }
+    const auto twoInTheMainWindow = [&](const char *when) {
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(next(main, ++inMain)) << when << ": " << late.output().constData();
+    };
+    const auto fullScreenComesAndGoes = [&](bool shellComesUp) {
         const quint64 full = late.show("open");
         ASSERT_NE(full, 0u) << late.output().constData();
         ASSERT_TRUE(giveKeyboard(full)) << "the full-screen window takes the keyboard, nameless";
         ASSERT_TRUE(nextBeforeAndAfterNaming(full)) << late.output().constData();
-
         ASSERT_TRUE(late.close()) << late.output().constData();
         if (shellComesUp)
             ASSERT_TRUE(activateUnasked(shell)) << "the shell becomes the active window";
         else
             ASSERT_TRUE(waitFor([&] { return focusedWindow() == main; })) << "the main window has the keyboard";
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(next(main, ++inMain)) << "back in the main window: " << late.output().constData();
-    }
+        twoInTheMainWindow("back in the main window");
+    };
 
+    fullScreenComesAndGoes(false);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
     ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(next(main, ++inMain)) << "with the overlay shown: " << late.output().constData();
+    twoInTheMainWindow("with the overlay shown");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides";
+
+    // The presenter works in the main window again and opens the full-screen view from there; once it closed, the
+    // shell below comes up unasked.
+    ASSERT_TRUE(movePointer(m_probe.window(std::uint32_t(main)).value_or(XcbWindowProbe::Window()).geometry.center()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    fullScreenComesAndGoes(true);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(output.count("not sent"), 0);
     // Our shortcut's modifiers reach the window that has the keyboard, as they do any shortcut's.
     EXPECT_TRUE(keysButModifiers(below).isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
