@@ -47,33 +47,22 @@ void MRKOPrevApp::updatePrevApp()
     // weighed as any other.
     platform::WindowSystem &windows = *platform::services().windowSystem;
     const bool ours = front.applicationId == QLatin1String("com.Inkora.Inkora");
-    if (front.window && !ours && front.window == m_window && !m_takeOver.recordedWent()) {
-        // The same window, whose program may have named its process since.
-        if (front.processId)
-            m_process = qint32(front.processId);
+    // The same window: what its program tells later, the rule follows.
+    if (front.window && !ours && front.window == windowID() && !m_takeOver.recordedWent())
         return;
-    }
     // The window manager may still name a window that went, until it hears of the going: never a choice.
     const bool another = front.window && !ours && windows.isWindowOnScreen(front.window);
     if (another && m_takeOver.mayTakeOver(front)) {
-        record(front);
+        m_takeOver.record(front);
         return;
     }
     // Nobody chose another window since the one recorded went: the main window of a dialog that closed takes the keys
     // back, whatever the window manager made active meanwhile.
     if (const std::optional<platform::FrontmostWindow> back = m_takeOver.takeBack())
-        record(*back);
-}
-
-void MRKOPrevApp::record(const platform::FrontmostWindow &window)
-{
-    m_appID = window.applicationId;
-    m_process = qint32(window.processId);
-    m_window = window.window;
-    m_takeOver.record(window);
+        m_takeOver.record(*back);
 }
 
 bool MRKOPrevApp::isKeynote() const
 {
-    return m_appID == QLatin1String("com.apple.iWork.Keynote");
+    return appIdentifier() == QLatin1String("com.apple.iWork.Keynote");
 }

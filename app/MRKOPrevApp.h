@@ -19,20 +19,17 @@ public:
     static void resetShared();
 
     void updatePrevApp();
-    [[nodiscard]] QString appIdentifier() const { return m_appID; }
-    [[nodiscard]] qint32 processID() const { return m_process; }
+    /// As its window tells now, also where the program named itself after the window was recorded.
+    [[nodiscard]] QString appIdentifier() const { return m_takeOver.recorded().applicationId; }
+    [[nodiscard]] qint32 processID() const { return qint32(m_takeOver.recorded().processId); }
     /// Its active window as the window system names it; 0 when unknown.
-    [[nodiscard]] quint64 windowID() const { return m_window; }
+    [[nodiscard]] quint64 windowID() const { return m_takeOver.recorded().window; }
     /// Whether that window went and no other took over since.
     [[nodiscard]] bool windowWent() const { return m_takeOver.recordedWent(); }
     [[nodiscard]] bool isKeynote() const;
 
 private:
     MRKOPrevApp();
-    void record(const platform::FrontmostWindow &window);
     std::unique_ptr<platform::WindowSystem::Monitor> m_activeWindowMonitor;
-    inkora::TakeOverRule m_takeOver; // from m_window
-    QString m_appID;
-    qint32 m_process = 0;
-    quint64 m_window = 0;
+    inkora::TakeOverRule m_takeOver; // holds the window recorded
 };

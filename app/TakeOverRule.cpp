@@ -1,5 +1,7 @@
 #include "app/TakeOverRule.h"
 
+#include "app/KnownWindow.h"
+#include "app/PressTarget.h"
 #include "platform/Dispatch.h"
 #include "platform/Services.h"
 
@@ -15,8 +17,10 @@ constexpr quint64 kPresses = platform::eventMask(platform::EventType::KeyDown) |
                              platform::eventMask(platform::EventType::LeftMouseDown) |
                              platform::eventMask(platform::EventType::RightMouseDown);
 
-// Windows of one program the recorded one took over from: a dialog opened from a dialog goes back two steps.
+// Windows the recorded one took over from: a dialog opened from a dialog goes back two steps.
 constexpr std::size_t kMaxTakenOverFrom = 8;
+
+const platform::FrontmostWindow kNoWindow;
 
 // The window system's times wrap after 49 days: whether `a` comes after `b`, which lies close to it.
 bool isLater(quint32 a, quint32 b)
@@ -32,13 +36,19 @@ TakeOverRule::~TakeOverRule() = default;
 
 void TakeOverRule::record(const platform::FrontmostWindow &window)
 {
-    refresh(m_recorded);
-    const bool sameProgram = m_recorded.window && ofOneProgram(window, m_recorded);
-    if (!sameProgram) {
+    // The window manager may make another window of the program active before the going of the recorded one is heard
+    // (a full-screen view that closed): heard first, as it came first, it leaves the rule held, not free.
+    if (!m_recordedWent && m_goneMonitor && window.window != recorded().window)
+        m_goneMonitor->catchUp();
+    const platform::FrontmostWindow &last = recorded();
+    const bool sameProgram = last.window && ofOneProgram(window, last);
+    // Two programs that named their processes: nothing taken over from before can come back after the new window. A
+    // window not named yet may still tell it is of the other's program.
+    if (!last.window || (!sameProgram && last.processId && window.processId)) {
         m_takenOverFrom.clear();
-    } else if (window.window != m_recorded.window && !m_recordedWent) {
+    } else if (window.window != last.window && !m_recordedWent) {
         // One that went cannot take the keys back.
-        m_takenOverFrom.push_back(m_recorded);
+        m_takenOverFrom.push_back(std::move(m_recorded));
         if (m_takenOverFrom.size() > kMaxTakenOverFrom)
             m_takenOverFrom.erase(m_takenOverFrom.begin());
     }
@@ -49,8 +59,11 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
         m_everyPressCounts = false;
     }
     m_goneMonitor.reset();
-    m_recorded = window;
+    m_recorded.reset();
+    if (window.window)
+        m_recorded = std::make_unique<KnownWindow>(window, !m_stopped, [this] { learned(); });
     m_recordedWent = false;
+    m_takeBackTried = false;
     if (!window.window || m_stopped)
         return;
     const platform::Services &services = platform::services();
@@ -62,10 +75,14 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
                                                                 [this](quint32 pressesBefore) { went(pressesBefore); });
 }
 
+const platform::FrontmostWindow &TakeOverRule::recorded() const
+{
+    return m_recorded ? m_recorded->program() : kNoWindow;
+}
+
 bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
 {
-    refresh(m_recorded);
-    if (!m_recorded.window || ofOneProgram(front, m_recorded))
+    if (!m_recorded || ofOneProgram(front, recorded()))
         return true;
     // Its going may be on its way still: heard, it orders the user's presses.
     if (!m_recordedWent && m_goneMonitor)
@@ -75,7 +92,7 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
         platform::services().rawInput->catchUp();
     if (m_heldSince)
         return m_actedSince;
-    if (platform::services().windowSystem->isWindowOnScreen(m_recorded.window))
+    if (platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return true;
     // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
     // nothing ever will: the user's presses count from now.
@@ -90,16 +107,25 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
 
 std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
 {
-    if (!m_recordedWent || m_actedSince)
+    if (!m_recordedWent || m_actedSince || m_takeBackTried)
         return std::nullopt;
+    m_takeBackTried = true;
     platform::WindowSystem &windows = *platform::services().windowSystem;
-    while (!m_takenOverFrom.empty()) {
-        platform::FrontmostWindow window = m_takenOverFrom.back();
-        m_takenOverFrom.pop_back();
-        refresh(window);
-        if (windows.isWindowOnScreen(window.window))
-            return window;
+    const platform::FrontmostWindow *next = &recorded();
+    for (auto it = m_takenOverFrom.rbegin(); it != m_takenOverFrom.rend(); ++it) {
+        KnownWindow &window = **it;
+        // Taken over from by another program's window, as known so far: the keys went to another program since.
+        if (!ofOneProgram(window.program(), *next))
+            return std::nullopt;
+        window.catchUp(); // destroyed, its id may be another program's now
+        if (!window.destroyed() && windows.isWindowOnScreen(window.program().window)) {
+            const platform::FrontmostWindow back = window.program();
+            m_takenOverFrom.erase(std::next(it).base(), m_takenOverFrom.end());
+            return back;
+        }
+        next = &window.program();
     }
+    m_takenOverFrom.clear();
     return std::nullopt;
 }
 
@@ -108,6 +134,10 @@ void TakeOverRule::stop()
     m_stopped = true;
     m_goneMonitor.reset();
     m_pressMonitor.reset();
+    if (m_recorded)
+        m_recorded->stopWatching();
+    for (const std::unique_ptr<KnownWindow> &window : m_takenOverFrom)
+        window->stopWatching();
 }
 
 bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platform::FrontmostWindow &b)
@@ -121,7 +151,6 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 void TakeOverRule::went(quint32 pressesBefore)
 {
     Q_ASSERT(!m_recordedWent); // a watch tells once
-    refresh(m_recorded);       // hidden rather than destroyed, it still tells
     m_recordedWent = true;
     m_heldSince = pressesBefore; // Held
     // The last press read before the going was heard, if it came after the going, is weighed now, with what our
@@ -159,20 +188,10 @@ void TakeOverRule::weighWhileHeld(const platform::Event &press, const OwnInputHo
     }
 }
 
-void TakeOverRule::refresh(platform::FrontmostWindow &window)
+void TakeOverRule::learned()
 {
-    if (!window.window)
-        return;
-    const platform::FrontmostWindow now = platform::services().windowSystem->programOf(window.window);
-    if (now.window != window.window)
-        return; // gone: what it told before stands
-    const auto fresher = [](auto &known, auto told) {
-        if (told)
-            known = told;
-    };
-    fresher(window.processId, now.processId);
-    fresher(window.clientLeader, now.clientLeader);
-    fresher(window.transientFor, now.transientFor);
+    m_takeBackTried = false;
+    reconsiderSoon();
 }
 
 void TakeOverRule::reconsiderSoon()

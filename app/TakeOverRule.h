@@ -13,6 +13,8 @@
 
 namespace inkora {
 
+class KnownWindow;
+
 /// Whether a window newly active takes the slide keys over from the window recorded, on evidence and never on time.
 /// States: Free (the user chose the recorded window, or acted since a window went: any window newly active takes
 /// over, the user put it in front) and Held (a recorded window went and the user has not acted since: a window of its
@@ -22,23 +24,25 @@ namespace inkora {
 /// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
 /// to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of another
 /// program. Only the presses that can decide are weighed: those made while held, and the last one read before a going
-/// is heard; the others cost nothing. A window's program is read again whenever it is weighed, for a program may name
-/// its process late.
-/// Main thread only.
+/// is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took over
+/// from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
 class TakeOverRule final : public QObject
 {
 public:
     /// `reconsider` is called, from the main queue, when new evidence may turn a refusal: the recorded window is heard
-    /// to have gone, or the user acts for the first time after it went.
+    /// to have gone, the user acts for the first time after it went, or a window tells more of its program.
     explicit TakeOverRule(std::function<void()> reconsider);
     ~TakeOverRule() override;
     Q_DISABLE_COPY_MOVE(TakeOverRule)
 
     /// Records another program's `window` and watches it from now on; a null window watches none.
     void record(const platform::FrontmostWindow &window);
+    /// The window recorded, as known now; window 0 while none is.
+    [[nodiscard]] const platform::FrontmostWindow &recorded() const;
     [[nodiscard]] bool mayTakeOver(const platform::FrontmostWindow &front);
-    /// Once the recorded window went: the latest window of its program that it took over from (directly or through
-    /// others of the program) and that is still on screen; returned once, to be recorded.
+    /// Once the recorded window went: the latest window that it took over from, back through windows of its program
+    /// each taken over from by the next, that is still on screen; returned once, to be recorded. Asked again, it looks
+    /// again only once more is known of a window.
     [[nodiscard]] std::optional<platform::FrontmostWindow> takeBack();
     /// Whether the recorded window went, as heard so far.
     [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
@@ -63,12 +67,11 @@ private:
     /// Whether the user's `press`, made after the going, is a choice: then Free comes as soon as may be.
     void weighWhileHeld(const platform::Event &press, const OwnInputHold &hold);
     void reconsiderSoon();
-    /// Reads the window's program once more, where the window is still there.
-    static void refresh(platform::FrontmostWindow &window);
+    void learned();
 
     std::function<void()> m_reconsider;
-    platform::FrontmostWindow m_recorded;
-    std::vector<platform::FrontmostWindow> m_takenOverFrom;         // of the recorded window's program, oldest first
+    std::unique_ptr<KnownWindow> m_recorded;                        // null while none is
+    std::vector<std::unique_ptr<KnownWindow>> m_takenOverFrom;      // each taken over from by the next, oldest first
     std::unique_ptr<platform::WindowSystem::Monitor> m_goneMonitor; // of m_recorded
     std::unique_ptr<platform::RawInput::Monitor> m_pressMonitor;    // the user's presses
     bool m_recordedWent = false;
@@ -76,6 +79,7 @@ private:
     std::optional<UnweighedPress> m_lastPress; // Free and watched: the user's latest
     bool m_actedSince = false;                 // Held: the user pressed after the going
     bool m_everyPressCounts = false; // Held, seen gone without a watch: every press read since is after the going
+    bool m_takeBackTried = false;    // since anything more was known of a window
     bool m_stopped = false;
 };
 

@@ -117,12 +117,17 @@ public:
         Q_UNUSED(handler)
         return nullptr;
     }
-    /// The program of another program's top-level `window` (as frontmostWindow names it) as its properties tell now: a
-    /// program may name its process after its window shows. Window 0 when the window is gone or cannot be read.
-    [[nodiscard]] virtual FrontmostWindow programOf(quint64 window)
+    /// Follows the program of another program's top-level `window` (as frontmostWindow names it) while the window
+    /// lives, for a program may name its process, class or client leader after its window shows: calls the handler on
+    /// the main thread with what its properties tell as the watch begins (never from within this call), again whenever
+    /// they change, and once with window 0 when the window is destroyed, after which nothing of it can be read. A
+    /// catch-up hears at once what the window system told so far. Null when that cannot be watched.
+    [[nodiscard]] virtual std::unique_ptr<Monitor>
+    addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler)
     {
         Q_UNUSED(window)
-        return {};
+        Q_UNUSED(handler)
+        return nullptr;
     }
     /// Whether another program's top-level `window` (as frontmostWindow names it) is mapped and on screen.
     [[nodiscard]] virtual bool isWindowOnScreen(quint64 window) { return window != 0; }

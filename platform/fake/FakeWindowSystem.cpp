@@ -61,6 +61,35 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
     return std::make_unique<GoneMonitor>(*this, std::move(watch));
 }
 
+std::unique_ptr<WindowSystem::Monitor>
+FakeWindowSystem::addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler)
+{
+    auto watch = std::make_shared<ProgramWatch>(ProgramWatch{window, std::move(handler)});
+    m_programWatches.append(watch);
+    return std::make_unique<HandlerMonitor<ProgramWatch>>(std::move(watch));
+}
+
+void FakeWindowSystem::setProgramOf(const FrontmostWindow &window)
+{
+    tellProgram(window.window, window);
+}
+
+void FakeWindowSystem::tellWindowDestroyed(quint64 window)
+{
+    tellProgram(window, {});
+}
+
+void FakeWindowSystem::tellProgram(quint64 window, const FrontmostWindow &program)
+{
+    const auto watches = m_programWatches;
+    for (const auto &weak : watches) {
+        if (const auto watch = weak.lock(); watch && watch->window == window) {
+            const auto handler = watch->handler; // the handler may end the watch
+            handler(program);
+        }
+    }
+}
+
 void FakeWindowSystem::windowGoes(quint64 window, bool told, quint32 pressesBefore)
 {
     m_gone.insert(window, pressesBefore);

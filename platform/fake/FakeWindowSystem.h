@@ -43,7 +43,8 @@ public:
     [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
                                                                 std::function<void(quint32)> handler) override;
     [[nodiscard]] bool isWindowOnScreen(quint64 window) override { return window != 0 && !m_gone.contains(window); }
-    [[nodiscard]] FrontmostWindow programOf(quint64 window) override { return m_programs.value(window); }
+    [[nodiscard]] std::unique_ptr<Monitor>
+    addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler) override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override { return asked(m_keyboardHolder); }
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;
     void removeWindowShape(QWidget &window) override;
@@ -61,8 +62,10 @@ public:
     void windowGoes(quint64 window, bool told = true, quint32 pressesBefore = 0);
     /// The monitors of a window gone hear of it now, those that have not yet.
     void tellWindowGone(quint64 window);
-    /// What programOf tells of `window` from now on: a program that names itself late.
-    void setProgramOf(const FrontmostWindow &window) { m_programs.insert(window.window, window); }
+    /// A program that names itself late: the program monitors of `window.window` hear of it now.
+    void setProgramOf(const FrontmostWindow &window);
+    /// Another program's window is destroyed: its program monitors hear of it now (its going is windowGoes).
+    void tellWindowDestroyed(quint64 window);
     void setKeyboardHolder(KeyboardHolder holder) { m_keyboardHolder = holder; }
     /// Whether windows can be watched for their going (addWindowGoneMonitor).
     void setWindowGoneWatchable(bool watchable) { m_goneWatchable = watchable; }
@@ -116,13 +119,19 @@ private:
     QSet<quint32> m_pressesReachingUs;
     int m_pressQuestions = 0;
     KeyboardHolder m_keyboardHolder = KeyboardHolder::Ours;
-    QHash<quint64, FrontmostWindow> m_programs;
     bool m_goneWatchable = true;
     quint32 m_serverTime = 0;
     FrontmostWindow m_frontmost;
     bool m_compositing = true;
     QList<std::weak_ptr<std::function<void(bool)>>> m_compositingHandlers; // owned by the monitors
     QList<std::weak_ptr<std::function<void()>>> m_activeWindowHandlers;    // owned by the monitors
+    struct ProgramWatch
+    {
+        quint64 window = 0;
+        std::function<void(const FrontmostWindow &)> handler;
+    };
+    void tellProgram(quint64 window, const FrontmostWindow &program);
+    QList<std::weak_ptr<ProgramWatch>> m_programWatches; // owned by the monitors
     struct GoneWatch
     {
         quint64 window = 0;

@@ -3,6 +3,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/linux/XcbCalls.h"
 #include "platform/linux/XcbOwnPresses.h"
+#include "platform/linux/XcbProgramWatches.h"
 #include "platform/linux/XcbSelectionWatcher.h"
 #include "platform/linux/XcbWindowGoneWatch.h"
 #include "platform/linux/XcbWindowSurface.h"
@@ -127,12 +128,7 @@ QString windowClassOf(xcb_connection_t *connection, xcb_window_t window)
 {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
-    if (!reply)
-        return {};
-    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    const QList<QByteArray> parts = value.split('\0');
-    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
+    return XcbProgramWatches::classIn(reply.get());
 }
 
 } // namespace
@@ -178,7 +174,8 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
 
     std::map<xcb_window_t, xcb_window_t> catchers; // our window -> the input-only window under it
     bool filterInstalled = false;
-    std::unique_ptr<RootWatcher> keyboardWatch; // the window manager's choice after a dialog of ours went
+    std::unique_ptr<RootWatcher> keyboardWatch;      // the window manager's choice after a dialog of ours went
+    std::weak_ptr<XcbProgramWatches> programWatches; // owned by the program monitors
     QTimer keyboardWatchEnd;
 
     xcb_connection_t *connection = nullptr; // Qt's; not owned
@@ -360,8 +357,7 @@ FrontmostWindow XcbWindowSystem::frontmostWindow()
     const auto pid = qint64(propertyValue(d->connection, client, d->pid, XCB_ATOM_CARDINAL));
     if (pid == qint64(getpid()))
         return {QStringLiteral("com.Inkora.Inkora"), pid, client};
-    const QString cls = d->windowClass(client);
-    return {cls == QLatin1String("InkoraHelper") ? QStringLiteral("com.Inkora.InkoraHelper") : cls, pid, client,
+    return {XcbProgramWatches::applicationIdOfClass(d->windowClass(client)), pid, client,
             propertyValue(d->connection, client, d->clientLeader, XCB_ATOM_WINDOW),
             propertyValue(d->connection, client, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW)};
 }
@@ -540,17 +536,18 @@ std::unique_ptr<WindowSystem::Monitor> XcbWindowSystem::addWindowGoneMonitor(qui
     return XcbWindowGoneWatch::create(xcb_window_t(window), std::move(handler));
 }
 
-FrontmostWindow XcbWindowSystem::programOf(quint64 window)
+std::unique_ptr<WindowSystem::Monitor>
+XcbWindowSystem::addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler)
 {
-    xcb_connection_t *c = d->connection;
-    const auto id = xcb_window_t(window);
-    const Reply<xcb_get_window_attributes_reply_t> exists(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-    if (!id || !exists)
-        return {};
-    return {d->windowClass(id), qint64(propertyValue(c, id, d->pid, XCB_ATOM_CARDINAL)), window,
-            propertyValue(c, id, d->clientLeader, XCB_ATOM_WINDOW),
-            propertyValue(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW)};
+    // One connection for every window followed, which goes with the last watch.
+    std::shared_ptr<XcbProgramWatches> watches = d->programWatches.lock();
+    if (!watches) {
+        watches = XcbProgramWatches::create();
+        if (!watches)
+            return nullptr;
+        d->programWatches = watches;
+    }
+    return watches->watch(xcb_window_t(window), std::move(handler));
 }
 
 bool XcbWindowSystem::isWindowOnScreen(quint64 window)

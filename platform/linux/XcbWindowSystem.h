@@ -32,7 +32,8 @@ public:
     [[nodiscard]] std::unique_ptr<Monitor> addActiveWindowMonitor(std::function<void()> handler) override;
     [[nodiscard]] std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
                                                                 std::function<void(quint32)> handler) override;
-    [[nodiscard]] FrontmostWindow programOf(quint64 window) override;
+    [[nodiscard]] std::unique_ptr<Monitor>
+    addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler) override;
     [[nodiscard]] bool isWindowOnScreen(quint64 window) override;
     [[nodiscard]] std::unique_ptr<Monitor> addCompositingMonitor(std::function<void(bool)> handler) override;
     void updateWindowShape(QWidget &window, const QRegion &dirty, const QRegion &painted) override;

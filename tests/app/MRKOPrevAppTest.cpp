@@ -345,6 +345,91 @@ TEST_F(MRKOPrevAppTest, AProgramThatNamesItsProcessLateKeepsTheKeysInItsNewWindo
     EXPECT_EQ(prev.processID(), 4242);
 }
 
+// A program that names itself late opens a full-screen window of its own, nameless at first too, and closes it: the
+// main window takes the keys back, whatever the window manager makes active, for both told their program while they
+// lived; a window hidden before it named itself hands them on once it does. Not where the full-screen window named
+// another program, nor where the main window was destroyed and its id is another window's now.
+TEST_F(MRKOPrevAppTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMainWindow)
+{
+    constexpr quint64 kFull = 0x2a00050;
+    constexpr quint64 kLeader = 0x2a00001; // a window of the program that is never shown
+    const FrontmostWindow main{QStringLiteral("LateNamed"), 4242, kSlides, kLeader};
+    const FrontmostWindow ours{QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001};
+    struct Row
+    {
+        const char *what;
+        bool mainNamedLate;       // only once the full-screen window took over
+        qint64 fullProcess;       // as the full-screen window names it
+        bool fullNamedAfterGoing; // hidden, not destroyed, before it named itself
+        bool mainDestroyed;
+        FrontmostWindow active; // once the full-screen window went
+        bool back;
+    };
+    const Row rows[] = {
+        {"the main window comes up", false, 4242, false, false, main, true},
+        {"ours comes up", false, 4242, false, false, ours, true},
+        {"none comes up", false, 4242, false, false, {}, true},
+        {"the shell comes up", false, 4242, false, false, kShellWindow, true},
+        {"the main window named late too", true, 4242, false, false, ours, true},
+        {"the full-screen window hidden before it named itself", false, 4242, true, false, main, true},
+        {"the full-screen window another program's", false, 99, false, false, main, false},
+        {"the main window destroyed", false, 4242, false, true, ours, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kFull); // a row's before
+        const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(QString(), 0, kSlides); // nameless as it first shows
+        if (!row.mainNamedLate)
+            windows().setProgramOf(main);
+        windows().changeActiveWindow(QString(), 0, kFull);
+        ASSERT_EQ(prev.windowID(), kFull);
+        if (row.mainNamedLate)
+            windows().setProgramOf(main);
+        const FrontmostWindow full{QStringLiteral("LateNamed"), row.fullProcess, kFull,
+                                   row.fullProcess == 4242 ? kLeader : 0};
+        if (!row.fullNamedAfterGoing) {
+            windows().setProgramOf(full);
+            EXPECT_EQ(prev.processID(), row.fullProcess) << "named while it is in front";
+        }
+
+        windows().windowGoes(kFull, true, kWent);
+        if (!row.fullNamedAfterGoing)
+            windows().tellWindowDestroyed(kFull);
+        if (row.mainDestroyed)
+            windows().tellWindowDestroyed(kSlides); // on screen still, as another window of that id is
+        windows().changeActiveWindow(row.active);
+        drainMainQueue();
+        if (row.fullNamedAfterGoing) {
+            EXPECT_EQ(prev.windowID(), kFull) << "nothing yet tells the two are of one program";
+            windows().setProgramOf(full);
+            drainMainQueue();
+        }
+        EXPECT_EQ(prev.windowID(), row.back ? kSlides : kFull);
+        EXPECT_EQ(prev.windowWent(), !row.back);
+    }
+}
+
+// The window manager makes the main window active before the going of the full-screen window is heard: the going,
+// which came first, counts first, and the shell that comes up unasked afterwards takes nothing over.
+TEST_F(MRKOPrevAppTest, TheMainWindowThatComesUpBeforeTheGoingIsHeardHoldsTheKeysAsAfterIt)
+{
+    constexpr quint64 kFull = 0x2a00050;
+    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    windows().changeActiveWindow(kSlidesId, 4242, kFull);
+    ASSERT_EQ(prev.windowID(), kFull);
+
+    windows().windowGoes(kFull, false, kWent);
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides);
+    windows().changeActiveWindow(kShellWindow);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kSlides) << "unasked";
+}
+
 // Where the window cannot be watched for its going (no second connection to the display), the window found gone holds
 // the keys from then on, until the user's next press in another program.
 TEST_F(MRKOPrevAppTest, WithoutAWatchTheUsersNextPressAfterTheWindowIsSeenGoneFreesTheKeys)

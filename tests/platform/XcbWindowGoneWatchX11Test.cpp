@@ -1,14 +1,12 @@
 #include "platform/linux/XInputRawInput.h"
 #include "platform/linux/XcbWindowGoneWatch.h"
+#include "tests/support/ForeignWindows.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -21,8 +19,7 @@ protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
-        m_connection = xcb_connect(nullptr, nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(m_connection));
+        ASSERT_TRUE(m_windows.isConnected());
         m_input = platform::XInputRawInput::create();
         ASSERT_TRUE(m_input);
         m_monitor =
@@ -34,28 +31,7 @@ protected:
     {
         m_monitor.reset();
         m_input.reset();
-        xcb_disconnect(m_connection);
         InkoraFixture::TearDown();
-    }
-
-    /// A mapped top-level window of "another program": a connection of the test's own.
-    xcb_window_t mappedWindow()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const quint32 overrideRedirect = 1; // mapped at once, whatever window manager runs
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 50, 50, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT,
-                          &overrideRedirect);
-        xcb_map_window(m_connection, window);
-        roundTrip();
-        return window;
-    }
-
-    void destroy(xcb_window_t window)
-    {
-        xcb_destroy_window(m_connection, window);
-        roundTrip(); // gone, as the server has it, before the test goes on
     }
 
     /// Presses a key through xdotool and waits until its raw event is read; its time, or 0.
@@ -68,11 +44,9 @@ protected:
         return m_pressTimes.back();
     }
 
-    void roundTrip() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
     static bool isLater(quint32 a, quint32 b) { return qint32(a - b) > 0; }
 
-    xcb_connection_t *m_connection = nullptr;
+    ForeignWindows m_windows;
     std::unique_ptr<platform::XInputRawInput> m_input;
     std::unique_ptr<platform::RawInput::Monitor> m_monitor;
     std::vector<quint32> m_pressTimes;
@@ -80,13 +54,13 @@ protected:
 
 TEST_F(XcbWindowGoneWatchTest, TellsThePressesMadeBeforeTheWindowWentFromThoseMadeAfter)
 {
-    const xcb_window_t window = mappedWindow();
+    const std::uint32_t window = m_windows.create(true);
     const quint32 beforeWatch = pressKey("a");
     std::optional<quint32> pressesBefore;
     auto watch = platform::XcbWindowGoneWatch::create(window, [&](quint32 time) { pressesBefore = time; });
     ASSERT_TRUE(watch);
     const quint32 whileWatched = pressKey("b");
-    destroy(window);
+    m_windows.destroy(window);
     const quint32 after = pressKey("c");
     ASSERT_TRUE(beforeWatch && whileWatched && after) << "the keys arrive as raw input";
 
@@ -99,11 +73,11 @@ TEST_F(XcbWindowGoneWatchTest, TellsThePressesMadeBeforeTheWindowWentFromThoseMa
 // Heard of on request before its connection is read, and told even when the window went before the watch began.
 TEST_F(XcbWindowGoneWatchTest, ACatchUpHearsTheGoingAtOnceAndAWindowGoneAlreadyIsToldToo)
 {
-    const xcb_window_t window = mappedWindow();
+    const std::uint32_t window = m_windows.create(true);
     int told = 0;
     auto watch = platform::XcbWindowGoneWatch::create(window, [&](quint32) { ++told; });
     ASSERT_TRUE(watch);
-    destroy(window);
+    m_windows.destroy(window);
     watch->catchUp();
     EXPECT_EQ(told, 1) << "heard within the call";
     QCoreApplication::processEvents();

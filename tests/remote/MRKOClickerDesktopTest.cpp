@@ -1,3 +1,4 @@
+#include "tests/remote/LateNamed.h"
 #include "tests/remote/PhoneProgramFixture.h"
 #include "tests/remote/Presentation.h"
 #include "tests/support/KeyPrinter.h"
@@ -7,7 +8,6 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbWindowProbe.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -34,14 +34,34 @@ protected:
     quint64 startPresentation()
     {
         const quint64 window = m_presentation.start();
-        if (!window || !waitFor([&] {
-                (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-                return focusedWindow() == window;
-            })) {
+        if (!window || !giveKeyboard(window)) {
             ADD_FAILURE() << "the presentation does not show and take the keyboard";
             return 0;
         }
         return window;
+    }
+
+    /// Activates another program's window until it has the keyboard and the window manager names it the active one,
+    /// which it does after it moved the keyboard, a while later under load: a presenter's press on the phone comes
+    /// after both.
+    static bool giveKeyboard(quint64 window)
+    {
+        return waitFor([&] {
+            (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+            QByteArray active;
+            return focusedWindow() == window && xdotool({QStringLiteral("getactivewindow")}, &active) &&
+                   active.trimmed().toULongLong() == window;
+        });
+    }
+
+    /// Makes another program's window the active one as the window manager or a pager does, with no input.
+    static bool activateUnasked(quint64 window)
+    {
+        return waitFor([&] {
+            (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+            QByteArray active;
+            return xdotool({QStringLiteral("getactivewindow")}, &active) && active.trimmed().toULongLong() == window;
+        });
     }
 
     /// Whether a window of the program has the keyboard.
@@ -215,12 +235,7 @@ TEST_F(MRKOClickerDesktopTest, WithThePresentationsProgramEndedTheSlideKeysReach
         KeyPrinter newcomer;
         ASSERT_NE(newcomer.start(QStringLiteral("200x200+900+500")), 0u) << newcomer.output().constData();
         QTest::qWait(1200); // the window manager's pace on a busy machine
-        ASSERT_TRUE(waitFor([&] {
-            // As a pager asks for it, with no input.
-            (void)xdotool({QStringLiteral("windowactivate"), QString::number(shell)});
-            QByteArray active;
-            return xdotool({QStringLiteral("getactivewindow")}, &active) && active.trimmed().toULongLong() == shell;
-        })) << "the window manager makes the shell the active window";
+        ASSERT_TRUE(activateUnasked(shell)) << "the window manager makes the shell the active window";
         const qsizetype linesBefore = output.count("not sent");
         QStringList lost;
         slideCommands("npn", 700, lost);
@@ -245,10 +260,7 @@ TEST_F(MRKOClickerDesktopTest, AfterADialogOfThePresentationClosedTheKeysReachIt
     Presentation slides;
     const quint64 main = slides.start();
     ASSERT_NE(main, 0u) << slides.output().constData();
-    ASSERT_TRUE(waitFor([&] {
-        (void)xdotool({QStringLiteral("windowactivate"), QString::number(main)});
-        return focusedWindow() == main;
-    })) << "the presentation takes the keyboard";
+    ASSERT_TRUE(giveKeyboard(main)) << "the presentation takes the keyboard";
     ASSERT_TRUE(startConnected());
     QStringList keys;
     const auto dialogComesAndGoes = [&](bool shown) {
@@ -339,12 +351,7 @@ TEST_F(MRKOClickerDesktopTest, AStrokeOrTheShortcutAfterThePresentationClosedCho
     m_presentation.quit();
     ASSERT_TRUE(waitFor(
         [&] { return !m_probe.window(std::uint32_t(presentation)).value_or(XcbWindowProbe::Window()).mapped; }));
-    ASSERT_TRUE(waitFor([&] {
-        // As the window manager or a pager hands it over, with no input.
-        (void)xdotool({QStringLiteral("windowactivate"), QString::number(shell)});
-        QByteArray active;
-        return xdotool({QStringLiteral("getactivewindow")}, &active) && active.trimmed().toULongLong() == shell;
-    })) << "the shell becomes the active window";
+    ASSERT_TRUE(activateUnasked(shell)) << "the shell becomes the active window";
     const auto goesNowhere = [&](const char *after) {
         SCOPED_TRACE(after);
         const qsizetype linesBefore = output.count("not sent");
@@ -382,45 +389,91 @@ TEST_F(MRKOClickerDesktopTest, AProgramThatNamesItsProcessLateKeepsItsKeysInTheW
 {
     KeyPrinter below;
     ASSERT_NE(below.start(QStringLiteral("400x400+40+40")), 0u) << below.output().constData();
-    Process late;
-    QByteArray said;
-    const auto lines = [&](const char *what) {
-        said += late.process.readAllStandardOutput();
-        return QString::fromUtf8(said)
-            .split(QLatin1Char('\n'))
-            .filter(QRegularExpression(QStringLiteral("^") + QLatin1String(what)));
-    };
-    const auto lastWindow = [&] { return lines("window ").last().mid(7).toULongLong(nullptr, 16); };
-    const auto activate = [&](quint64 window) {
-        return waitFor([&] {
-            (void)xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-            return focusedWindow() == window;
-        });
-    };
-    late.process.start(QStringLiteral(LATE_NAMED_PROGRAM), {});
-    ASSERT_TRUE(waitFor([&] { return !lines("window ").isEmpty(); })) << said.constData();
-    ASSERT_TRUE(activate(lastWindow())) << "its window takes the keyboard, nameless";
+    LateNamed late;
+    const quint64 first = late.start();
+    ASSERT_NE(first, 0u) << late.output().constData();
+    ASSERT_TRUE(giveKeyboard(first)) << "its window takes the keyboard, nameless";
     ASSERT_TRUE(startConnected());
     phone.reply(hex("FEEDFACEE1"));
-    ASSERT_TRUE(waitFor([&] { return lines("key Right").size() == 1; })) << said.constData();
-    late.process.write("name\n");
-    ASSERT_TRUE(waitFor([&] { return lines("named ").size() == 1; })) << said.constData();
+    ASSERT_TRUE(waitFor([&] { return late.rights() == 1; })) << late.output().constData();
+    ASSERT_TRUE(late.name()) << late.output().constData();
 
     int shown = 1;
     for (const char *step : {"full", "back"}) {
         SCOPED_TRACE(step);
-        late.process.write(QByteArray(step) + '\n');
+        const quint64 window = late.show(step);
+        ASSERT_NE(window, 0u) << late.output().constData();
         ++shown;
-        ASSERT_TRUE(waitFor([&] { return lines("window ").size() == shown; })) << said.constData();
-        const quint64 window = lastWindow();
-        late.process.write("name\n");
-        ASSERT_TRUE(waitFor([&] { return lines("named ").size() == shown; })) << said.constData();
-        ASSERT_TRUE(activate(window)) << "the new window takes the keyboard";
+        ASSERT_TRUE(late.name()) << late.output().constData();
+        ASSERT_TRUE(giveKeyboard(window)) << "the new window takes the keyboard";
         phone.reply(hex("FEEDFACEE1"));
-        EXPECT_TRUE(waitFor([&] { return lines("key Right").size() == shown; })) << said.constData();
+        EXPECT_TRUE(waitFor([&] { return late.rights() == shown; })) << late.output().constData();
     }
     EXPECT_EQ(output.count("not sent"), 0);
     EXPECT_TRUE(below.pressed().isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+}
+
+// A program that names its process, class and client leader only after its windows show opens a full-screen window of
+// its own, nameless at first too, and closes it. The keys follow it there and come back to the main window, as the
+// window manager gives it the keyboard back, with the overlay shown then, and as the shell below comes up unasked.
+TEST_F(MRKOClickerDesktopTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMainWindowWhenItCloses)
+{
+    KeyPrinter below;
+    const quint64 shell = below.start(QStringLiteral("400x400+40+40"));
+    ASSERT_NE(shell, 0u) << below.output().constData();
+    LateNamed late;
+    const quint64 main = late.start();
+    ASSERT_NE(main, 0u) << late.output().constData();
+    ASSERT_TRUE(giveKeyboard(main)) << "its window takes the keyboard, nameless";
+    ASSERT_TRUE(startConnected());
+    // "next" reaches the window, which then got `count` Right keys in all.
+    const auto next = [&](quint64 window, qsizetype count) {
+        phone.reply(hex("FEEDFACEE1"));
+        const auto rights = [&] { return late.pressed(window).count(QStringLiteral("Right")); };
+        return waitFor([&] { return rights() >= count; }) && rights() == count;
+    };
+    // One "next" while the window is nameless, which shows it was weighed so, and one after it is named.
+    const auto nextBeforeAndAfterNaming = [&](quint64 window) {
+        return next(window, 1) && late.name() && next(window, 2);
+    };
+    ASSERT_TRUE(nextBeforeAndAfterNaming(main)) << late.output().constData();
+
+    qsizetype inMain = 2;
+    const auto twoInTheMainWindow = [&](const char *when) {
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(next(main, ++inMain)) << when << ": " << late.output().constData();
+    };
+    const auto fullScreenComesAndGoes = [&](bool shellComesUp) {
+        const quint64 full = late.show("open");
+        ASSERT_NE(full, 0u) << late.output().constData();
+        ASSERT_TRUE(giveKeyboard(full)) << "the full-screen window takes the keyboard, nameless";
+        ASSERT_TRUE(nextBeforeAndAfterNaming(full)) << late.output().constData();
+        ASSERT_TRUE(late.close()) << late.output().constData();
+        if (shellComesUp)
+            ASSERT_TRUE(activateUnasked(shell)) << "the shell becomes the active window";
+        else
+            ASSERT_TRUE(waitFor([&] { return focusedWindow() == main; })) << "the main window has the keyboard";
+        twoInTheMainWindow("back in the main window");
+    };
+
+    fullScreenComesAndGoes(false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    twoInTheMainWindow("with the overlay shown");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([] { return !overlayVisible(); })) << "the overlay hides";
+
+    // The presenter works in the main window again and opens the full-screen view from there; once it closed, the
+    // shell below comes up unasked.
+    ASSERT_TRUE(movePointer(m_probe.window(std::uint32_t(main)).value_or(XcbWindowProbe::Window()).geometry.center()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    fullScreenComesAndGoes(true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(output.count("not sent"), 0);
+    // Our shortcut's modifiers reach the window that has the keyboard, as they do any shortcut's.
+    EXPECT_TRUE(keysButModifiers(below).isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(MRKOClickerDesktopTest, TurnsTheSlideWithTheOverlayHiddenShownAndInGhostMode)
