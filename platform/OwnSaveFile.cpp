@@ -147,7 +147,8 @@ bool OwnSaveFile::setAsideUnlessFile(const QString &path, const char *who, QStri
         if (errno != EEXIST || n > 100) {
             const QString what =
                 QStringLiteral("%1 %2 and cannot be moved aside (%3)").arg(path, kind, systemReason(errno));
-            qCWarning(lcPlatform).noquote() << QStringLiteral("%1: %2; it is not written").arg(QLatin1String(who), what);
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("%1: %2; it is not written").arg(QLatin1String(who), what);
             if (why)
                 *why = what;
             return false;

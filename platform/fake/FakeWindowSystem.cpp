@@ -53,7 +53,7 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
 {
     if (!m_goneWatchable)
         return nullptr;
-    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler)});
+    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler), false, std::nullopt});
     // A watch begun after the going knows only that it came before the watch did.
     if (m_gone.contains(window))
         watch->pressesBefore = m_serverTime;

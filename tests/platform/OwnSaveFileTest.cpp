@@ -18,7 +18,7 @@ struct Row
 {
     const char *name;
     std::function<bool(const QString &path, const QString &users)> put; // puts the thing at the path
-    const char *kind;                                                   // how the log line names it; none: not set aside
+    const char *kind; // how the log line names it; none: not set aside
 };
 
 void PrintTo(const Row &row, std::ostream *out)
@@ -48,7 +48,8 @@ const std::vector<Row> &rows()
         {"DanglingLink",
          [](const QString &p, const QString &users) { return QFile::link(users + QStringLiteral(".new"), p); },
          "is a symbolic link"},
-        {"Fifo", [](const QString &p, const QString &) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+        {"Fifo",
+         [](const QString &p, const QString &) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
          "is a FIFO"},
         {"Folder",
          [](const QString &p, const QString &) {
@@ -73,8 +74,8 @@ protected:
     /// The names in the folder besides `name`.
     [[nodiscard]] QStringList others(const QString &name) const
     {
-        QStringList found = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                     QDir::NoDotAndDotDot);
+        QStringList found =
+            QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         found.removeAll(name);
         return found;
     }
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(All, OwnSaveFileTest, testing::ValuesIn(rows()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 class OwnSaveFileFailureTest : public OwnSaveFileTest
-{};
+{
+};
 
 // A write given up before its commit, or one whose file cannot be made, changes nothing and leaves nothing behind.
 TEST_F(OwnSaveFileFailureTest, AWriteNotCommittedLeavesTheOldFileAndNoOther)

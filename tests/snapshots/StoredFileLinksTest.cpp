@@ -121,8 +121,11 @@ const std::vector<Writer> &writers()
              (void)leftOut.takeTold();
          },
          [](StoredFileLinksTest &, const QString &p) { return jsonList(p, "leftOut").size() == 1; }},
-        {"RemovedShotFilesList", [](StoredFileLinksTest &) { return inkora::RemovedShotFiles::listPath(); },
-         [](StoredFileLinksTest &t) { EXPECT_FALSE(inkora::RemovedShotFiles::note({{t.shotPlace(), {}, false}})); },
+        {"RemovedShotFilesList",
+         [](StoredFileLinksTest &) { return inkora::RemovedShotFiles::listPath(); },
+         [](StoredFileLinksTest &t) {
+             EXPECT_FALSE(inkora::RemovedShotFiles::note({{t.shotPlace(), {}, false}}));
+         },
          [](StoredFileLinksTest &, const QString &p) { return jsonList(p, "removed").size() == 1; },
          {QStringLiteral("it is left as it is, and nothing is listed in it")},
          false},
@@ -142,8 +145,8 @@ const std::vector<Writer> &writers()
          },
          [](StoredFileLinksTest &t) {
              QString why;
-             EXPECT_TRUE(inkora::ShotsKeptAtQuit::keep(t.shotPlace(), t.archive(), QDateTime::currentDateTimeUtc(),
-                                                       &why))
+             EXPECT_TRUE(
+                 inkora::ShotsKeptAtQuit::keep(t.shotPlace(), t.archive(), QDateTime::currentDateTimeUtc(), &why))
                  << qPrintable(why);
          },
          [](StoredFileLinksTest &, const QString &p) { return readsAsShot(p); },
