@@ -260,7 +260,7 @@ QImage XcbScreenGrabber::grabBelowWindow(quint64 window, bool includeWindow, con
 namespace {
 
 xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window);
-xcb_window_t ownTopLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window);
+xcb_window_t ownTopLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, xcb_atom_t wmState);
 
 } // namespace
 
@@ -271,7 +271,7 @@ QImage XcbScreenGrabber::grabBelowWindowLeavingOut(quint64 window, bool includeW
     for (const quint64 id : leftOut) {
         if (id == window)
             continue;
-        if (const xcb_window_t top = ownTopLevelOf(m_connection, m_root, xcb_window_t(id)); top != XCB_NONE)
+        if (const xcb_window_t top = ownTopLevelOf(m_connection, m_root, xcb_window_t(id), wmState()); top != XCB_NONE)
             m_leftOut.push_back(top);
     }
     QImage image = grabBelowWindow(window, includeWindow, area);
@@ -301,13 +301,13 @@ xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t win
 // manager put around it, which marks the window with WM_STATE. None for a window another program holds inside its own,
 // as a tray holds our status icon: hiding what holds it would hide that program's panel, and its window manager may
 // place it anew as it comes back.
-xcb_window_t ownTopLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
+xcb_window_t ownTopLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, xcb_atom_t wmState)
 {
     const xcb_window_t top = topLevelOf(c, root, window);
     if (top == XCB_NONE || top == window)
         return top;
-    const Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atomOf(c, QByteArrayLiteral("WM_STATE")), XCB_ATOM_ANY, 0, 0), nullptr));
+    const Reply<xcb_get_property_reply_t> state(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, XCB_ATOM_ANY, 0, 0), nullptr));
     return state && state->type != XCB_NONE ? top : xcb_window_t(XCB_NONE);
 }
 
@@ -531,6 +531,13 @@ QImage XcbScreenGrabber::composeBelow(quint32 window, bool includeWindow, const 
     return result;
 }
 
+xcb_atom_t XcbScreenGrabber::wmState()
+{
+    if (m_wmState == XCB_NONE)
+        m_wmState = atomOf(m_connection, QByteArrayLiteral("WM_STATE"));
+    return m_wmState;
+}
+
 QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWindow, const QRect &area)
 {
     const xcb_window_t top = topLevelOf(m_connection, m_root, window);
@@ -544,7 +551,7 @@ QImage XcbScreenGrabber::grabWithOurWindowsHidden(quint32 window, bool includeWi
         std::vector<xcb_window_t> shown;
         for (QWindow *w : QGuiApplication::allWindows()) {
             if (w->handle() && w->isVisible()) {
-                if (const xcb_window_t own = ownTopLevelOf(m_connection, m_root, xcb_window_t(w->winId())))
+                if (const xcb_window_t own = ownTopLevelOf(m_connection, m_root, xcb_window_t(w->winId()), wmState()))
                     shown.push_back(own);
             }
         }

@@ -40,6 +40,8 @@ public:
 private:
     [[nodiscard]] QImage composeBelow(quint32 window, bool includeWindow, const QRect &area);
     [[nodiscard]] QImage grabWithOurWindowsHidden(quint32 window, bool includeWindow, const QRect &area);
+    /// WM_STATE, which a window manager sets on the windows it frames.
+    [[nodiscard]] quint32 wmState();
 
     xcb_connection_t *m_connection = nullptr; // Qt's, which outlives the services, unless a worker's own
     bool m_ownsConnection = false;            // a worker's: closed with the grabber, hides no windows
@@ -50,6 +52,7 @@ private:
     quint32 m_backgroundAtom = 0;        // the property of the desktop's published picture
     std::unique_ptr<XcbShmImages> m_shm; // null where pictures come through the socket only
     std::vector<quint32> m_leftOut;      // top-level windows left out wherever they lie, during one grab
+    quint32 m_wmState = 0;               // the atom, once asked for
 };
 
 } // namespace platform
