@@ -150,10 +150,12 @@ bool isInClosedFolders(const QString &path, const QString &top, QString *why)
         what = QStringLiteral("lies not below %1").arg(top);
     const QStringList below = cleanPath.mid(cleanTop.size() + 1).split(QLatin1Char('/'));
     QString folder = cleanTop;
-    // The top itself, then each folder below it, the file's own last.
+    // The top itself, then each folder below it, the file's own last. A link at the top is the user's setup (a data
+    // folder moved to another disk) and is followed; one below it is not.
     for (qsizetype i = 0; what.isEmpty(); folder += QLatin1Char('/') + below[i++]) {
         struct stat status = {};
-        if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        const QByteArray name = QFile::encodeName(folder);
+        if ((folder == cleanTop ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) != 0)
             what = QStringLiteral("%1: %2").arg(folder, systemReason(errno));
         else if (const QString refused = refusal(status, S_IFDIR, "is no folder"); !refused.isEmpty())
             what = folder + QLatin1Char(' ') + refused;

@@ -13,12 +13,13 @@ namespace platform {
 // user's only where nobody else can have named it: in folders of the user's own that are closed to others' writing,
 // from `closedTop` (the program's data folder) down; the kernel's protected hard links keep others from naming the
 // user's files in folders of theirs. Anywhere else it may be a file of elsewhere, and is refused. Checked without
-// following links.
+// following links, save those at and above `closedTop` and the folders that hold a path: the user's setup.
 
 /// A folder, no link, owned by the user; false, with why in `why` ("is a symbolic link"), when it is not.
 [[nodiscard]] bool isOwnFolder(const QString &path, QString *why = nullptr);
-/// Whether the folders from `top` down to the one holding `path` are each the user's own folder, no symbolic link, and
-/// closed to writing by the group and others; false, with why in `why`, when one is not or `path` lies not below `top`.
+/// Whether the folders from `top` down to the one holding `path` are each the user's own folder, no symbolic link (a
+/// link at `top` itself, the user's, is followed), and closed to writing by the group and others; false, with why in
+/// `why`, when one is not or `path` lies not below `top`.
 [[nodiscard]] bool isInClosedFolders(const QString &path, const QString &top, QString *why = nullptr);
 /// A regular file, no symbolic link, owned by the user, with one link or in closed folders below `closedTop`; false,
 /// with why in `why` ("belongs to another user"), when it is not.

@@ -131,6 +131,16 @@ QString quoted(const QString &path)
     return QStringLiteral("“%1”").arg(path);
 }
 
+/// The name SQLite opens a store's file by: its folder's real path and its own name. SQLite's refusal of links covers
+/// every part of a path, yet a link at or above the data folder is the user's setup and is followed; the file's own
+/// name is looked at first (one that is a link is set aside), and a link that takes it since is still refused.
+QString openingName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? path : QDir(folder).filePath(info.fileName());
+}
+
 /// What opening one store's file found.
 struct FileCheck
 {
@@ -149,8 +159,8 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
 {
     sqlite3 *raw = nullptr;
     // Read-write, so that a transaction a crash left unfinished is rolled back before the check.
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(openingName(path).toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK) {
         *problem = lastError(db.get());
@@ -205,7 +215,7 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
 bool createSchema(const QString &path, bool toSort, QString *error)
 {
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+    const int rc = sqlite3_open_v2(openingName(path).toUtf8().constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK) {
@@ -597,8 +607,8 @@ void StoreDatabase::open(Opening opening)
     if (main == 2)
         return;
     sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(paths[main].toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(openingName(paths[main]).toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     d->db.reset(raw);
     QString error;
     const auto failAll = [&](const QString &why) {
@@ -623,7 +633,7 @@ void StoreDatabase::open(Opening opening)
     if (main == 0 && usable[1]) {
         sqlite3_stmt *attach = d->statement(QStringLiteral("ATTACH DATABASE ? AS trash"), &error);
         if (attach)
-            bindText(attach, 1, paths[1]);
+            bindText(attach, 1, openingName(paths[1]));
         if (!attach || !d->run(attach, &error) ||
             !exec(d->db.get(), QStringLiteral("PRAGMA trash.journal_mode = DELETE; PRAGMA trash.synchronous = FULL;"),
                   &error)) {

@@ -224,6 +224,49 @@ TEST_F(OwnEntriesTest, AFileWithASecondNameIsTheUsersOnlyInClosedFoldersOfTheirO
     }
 }
 
+// The data folder may be a link the user made, to a folder on another disk, and a folder above it too: their setup.
+// A file with a second name below it is theirs as long as the folder the link leads to is closed; links below the top
+// still leave it out.
+TEST_F(OwnEntriesTest, ALinkTheUserMadeAtOrAboveTheTopIsFollowed)
+{
+    const QDir home(InkoraFixture::home());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("disk/data/kind/sequence")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("backup")));
+    for (const char *folder : {"disk/data", "disk/data/kind", "disk/data/kind/sequence"})
+        ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QLatin1String(folder))).constData(), 0700), 0);
+    const QString real = home.filePath(QStringLiteral("disk/data/kind/sequence/shot"));
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("a shot's bytes"), 14);
+    file.close();
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(),
+                     QFile::encodeName(home.filePath(QStringLiteral("backup/shot"))).constData()),
+              0);
+    // top -> disk/data, and linked -> disk, above a top of its own.
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("disk/data")), home.filePath(QStringLiteral("top"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("disk")), home.filePath(QStringLiteral("linked"))));
+    for (const QString &top : {home.filePath(QStringLiteral("top")), home.filePath(QStringLiteral("linked/data"))}) {
+        SCOPED_TRACE(qPrintable(top));
+        const QString path = top + QStringLiteral("/kind/sequence/shot");
+        QString why;
+        EXPECT_TRUE(platform::isOwnFile(path, &why, top)) << qPrintable(why);
+        const std::optional<platform::OwnFile> read = platform::readOwnFile(path, 100, &why, top);
+        EXPECT_EQ(read ? read->data : QByteArray(), QByteArray("a shot's bytes")) << qPrintable(why);
+    }
+
+    const QString top = home.filePath(QStringLiteral("top"));
+    const QString path = top + QStringLiteral("/kind/sequence/shot");
+    QString why;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral("disk/data"))).constData(), 0770), 0);
+    EXPECT_FALSE(platform::isOwnFile(path, &why, top));
+    EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 is open to others' writing").arg(top));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral("disk/data"))).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("disk/data/kind")), home.filePath(QStringLiteral("kind"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("disk/data/kind"))));
+    EXPECT_FALSE(platform::isOwnFile(path, &why, top));
+    EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1/kind is a symbolic link").arg(top));
+}
+
 // A file another program holds for the moment (a lease it is asked to give up) is not read, and the refusal says so:
 // a later try may take it.
 TEST_F(OwnEntriesTest, AFileAnotherProgramHoldsForTheMomentIsNotReadAndSaysSo)

@@ -190,6 +190,32 @@ TEST_F(SnapshotsX11Test, ShotsTakenByTheirShortcutOutliveTheProgramAndTheNumberi
     expectEveryRecordHasItsFile();
 }
 
+// The folder the environment names for data lies behind a link the user made (a home linked into /var, a ~/.local on
+// another disk): a shot taken by its shortcut is saved in the roll made there, and the next start opens it again and
+// adds the next.
+TEST_F(SnapshotsX11Test, ShotsAreSavedWhenTheDataFolderLiesBehindALinkTheUserMade)
+{
+    const QDir home(SnapshotsFixture::home());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("real/share")));
+    ASSERT_TRUE(home.rmdir(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("real/share")), home.filePath(QStringLiteral("data"))));
+    const QString roll = home.filePath(QStringLiteral("real/share/com.Inkora.Inkora/Sequences.db"));
+
+    startAndTakeShots(1);
+    terminate();
+    start();
+    showAndDraw(m_program, m_output);
+    snapshotKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 30000)) << m_output.constData();
+    terminate();
+
+    EXPECT_FALSE(m_output.contains("Unresolved error")) << m_output.constData();
+    EXPECT_TRUE(QFileInfo(roll).isFile() && !QFileInfo(roll).isSymLink());
+    EXPECT_EQ(sqlite(roll, QStringLiteral("SELECT name FROM snap_info ORDER BY name;")),
+              (QStringList{QStringLiteral("Snapshot 1"), QStringLiteral("Snapshot 2")}));
+    expectEveryRecordHasItsFile();
+}
+
 TEST_F(SnapshotsX11Test, AShotTakenRightAfterTypingATextHoldsNoneOfTheProgramsWindowsInItsScreenImage)
 {
     // The desktop as the shot should show it: nothing of the program's.
