@@ -4,11 +4,13 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -16,6 +18,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -34,6 +39,9 @@ QString s_applicationSupport; // cached after the first successful creation
 QString s_tempDir;            // the per-run temporary folder, once made
 
 const std::array<const char *, 3> kSequenceNames = {"Snapshots", "DazadUdizs", "Trash"};
+// "<pid>-<UUID>": what tempDir names a run's folder.
+const QRegularExpression
+    kRunFolderName(QStringLiteral("^([0-9]+)-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 const std::array<const char *, 3> kShotsViewNames = {"Snapshots", "DazadUdizs", "Recently Deleted"};
 
 qint64 knownSequenceType(qint64 type)
@@ -90,6 +98,32 @@ QString freeName(const QString &firstName, const QString &folder, const std::fun
     return QDir(folder).filePath(name);
 }
 
+/// Moves what lies at `path` aside to "<name>.set-aside-<yyyyMMdd-HHmmss>" beside it (UTC, numbered when taken),
+/// never over anything; where it went, or empty with the system's reason in `why`.
+QString setAside(const QString &path, QString *why)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QByteArray from = QFile::encodeName(path);
+    QString aside = path + QStringLiteral(".set-aside-") + stamp;
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray to = QFile::encodeName(aside);
+        int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) { // a file system that cannot refuse to replace: looked at first
+            if (isTaken(aside))
+                errno = EEXIST;
+            else
+                rc = std::rename(from.constData(), to.constData());
+        }
+        if (rc == 0)
+            return aside;
+        if (errno != EEXIST)
+            break;
+        aside = path + QStringLiteral(".set-aside-%1-%2").arg(stamp).arg(n);
+    }
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
 } // namespace
 
 QString AppFolders::applicationIdentifier()
@@ -137,24 +171,27 @@ QString AppFolders::tempRoot()
 
 QString AppFolders::ownTempRoot()
 {
-    // Start-up removes what the folder holds: a link must not lead it into another folder, and what another user
-    // could enter or put there is not taken either.
+    // Start-up removes what ended runs left in the folder: a link must not lead it into another folder, and what
+    // another user could enter or put there is not taken either. Whatever is there instead may be the user's (a cache
+    // folder linked to one of theirs holding a "tmp"): it is set aside, never removed.
     const QString root = tempRoot();
-    const QByteArray name = QFile::encodeName(root);
     struct stat status = {};
-    if (::lstat(name.constData(), &status) == 0) {
+    if (::lstat(QFile::encodeName(root).constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 07777) == 0700)
             return root;
-        qCWarning(lcFoundation).noquote()
-            << QStringLiteral("%1 is no folder of the user's own that only they can enter; a fresh one is made")
-                   .arg(root);
-        std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(name.toStdString()), error); // a link goes, not its target
-        if (error) {
+        QString why;
+        const QString aside = setAside(root, &why);
+        if (aside.isEmpty()) {
             qCWarning(lcFoundation).noquote()
-                << QStringLiteral("%1 cannot be removed: %2").arg(root, QString::fromStdString(error.message()));
+                << QStringLiteral("%1 is no folder of the user's own that only they can enter, and cannot be moved "
+                                  "aside (%2); no temporary folder is made")
+                       .arg(root, why);
             return {};
         }
+        qCWarning(lcFoundation).noquote()
+            << QStringLiteral("%1 is no folder of the user's own that only they can enter; it was moved aside to %2 "
+                              "and a fresh one is made")
+                   .arg(root, aside);
     }
     return platform::makePrivateFolder(root) ? root : QString();
 }
@@ -176,19 +213,25 @@ void AppFolders::removeLeftTempDirs()
     if (own.isEmpty())
         return;
     const QDir root(own);
-    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        // Named by the process that made it: a folder of a copy still running stays.
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        // Only a run's own folder, named by the process that made it, and only once that process has ended: anything
+        // else in the folder was not made by a run.
+        const QRegularExpressionMatch match = kRunFolderName.match(name);
         bool isNumber = false;
-        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
-        if (isNumber && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+        const qint64 pid = match.captured(1).toLongLong(&isNumber);
+        if (!match.hasMatch() || !isNumber || pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 ||
+            errno != ESRCH)
             continue;
-        if (pid == ::getpid())
+        const QString path = root.filePath(name);
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::getuid())
             continue;
         std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(root.filePath(name).toStdString()), error);
+        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
         if (error)
-            qCWarning(lcFoundation).noquote() << QStringLiteral("removeLeftTempDirs: %1: %2")
-                                                     .arg(root.filePath(name), QString::fromStdString(error.message()));
+            qCWarning(lcFoundation).noquote()
+                << QStringLiteral("removeLeftTempDirs: %1: %2").arg(path, QString::fromStdString(error.message()));
     }
 }
 

@@ -410,6 +410,46 @@ TEST_F(ProgramLaunchTest, AFileReadAtTheStartThatIsNoFileNeitherHoldsTheStartUpN
     }
 }
 
+// Without a runtime folder (a session of su or ssh) a run's previews lie in the cache's "tmp". The user linked the
+// program's cache folder to a folder of theirs that holds a "tmp" of their own, open to others, with their files: the
+// start sets that "tmp" aside whole, never removes it, and makes a fresh one for its previews.
+TEST_F(ProgramLaunchTest, TheStartSetsAsideAUsersTmpInTheLinkedCacheFolderAndRemovesNothingOfIt)
+{
+    const QString users = home() + QStringLiteral("/mine");
+    ASSERT_TRUE(QDir().mkpath(users + QStringLiteral("/tmp/drafts/old")));
+    for (const char *name : {"/tmp/list.txt", "/tmp/drafts/a.txt", "/tmp/drafts/old/b.txt"}) {
+        QFile file(users + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(name), qint64(qstrlen(name)));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(users + QStringLiteral("/tmp")).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(users, home() + QStringLiteral("/cache/com.Inkora.Inkora")));
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess program;
+    start(program, env);
+    ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+    terminate(program);
+
+    EXPECT_EQ(count("is no folder of the user's own that only they can enter; it was moved aside to"), 1)
+        << m_output.constData();
+    const QStringList aside = QDir(users).entryList({QStringLiteral("tmp.set-aside-*")}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1) << m_output.constData();
+    const QDir kept(users + QLatin1Char('/') + aside.first());
+    for (const char *name : {"/list.txt", "/drafts/a.txt", "/drafts/old/b.txt"}) {
+        QFile file(kept.path() + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(file.readAll(), QByteArray("/tmp") + name);
+    }
+    struct stat status = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(users + QStringLiteral("/tmp")).constData(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << "the program's own, made afresh";
+}
+
 // SIGTERM while the program starts, with a kept file that would have held the start up for ever.
 TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
 {

@@ -4,6 +4,7 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -85,50 +86,68 @@ TEST_F(AppFoldersTest, TemporaryFolderIsMadeOncePerRunAndRemoved)
     EXPECT_FALSE(MRKOUtils::isTempDirExists());
 }
 
+// Only a run's own folder, "<pid>-<UUID>", goes, and only once that run has ended, as a crashed one has: a running
+// copy's stays, and so does whatever else lies there, which no run made.
 TEST_F(AppFoldersTest, TheNextStartRemovesWhatAnEndedRunLeftAndKeepsARunningOnes)
 {
     const QString root = home() + "/runtime/com.Inkora.Inkora";
-    // No process has a number this high: the run that left it has ended, as a crashed one has.
-    const QString ended = root + "/4194305-a", running = root + QString("/%1-b").arg(::getppid());
+    // No process has a number this high: the run that left it has ended.
+    const QString ended = root + "/4194305-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    const QString running = root + QString("/%1-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0").arg(::getppid());
+    const QStringList others = {root + "/4194305-a", root + "/keep",
+                                root + "/4194305-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
+                                root + "/x4194305-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"};
+    const QString linked = root + "/4194306-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     const QString own = MRKOUtils::tempDir();
-    for (const QString &folder : {ended, running})
+    for (const QString &folder : QStringList{ended, running, home() + "/elsewhere"} + others) {
         ASSERT_TRUE(QDir().mkpath(folder));
-    touch(ended + "/x_ql.png");
+        touch(folder + "/x_ql.png");
+    }
+    ASSERT_TRUE(QFile::link(home() + "/elsewhere", linked));
 
     inkora::AppFolders::removeLeftTempDirs();
 
     EXPECT_FALSE(QFileInfo::exists(ended));
-    EXPECT_TRUE(QFileInfo::exists(running));
-    EXPECT_TRUE(QFileInfo::exists(own));
+    for (const QString &kept : QStringList{running, own, home() + "/elsewhere/x_ql.png"} + others) {
+        SCOPED_TRACE(qPrintable(kept));
+        EXPECT_TRUE(QFileInfo::exists(kept));
+    }
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }
 
-// Start-up empties the runtime folder of what ended runs left: in place of a link, or of a folder another user could
-// enter, a fresh one is made, and nothing the link led to is touched.
-TEST_F(AppFoldersTest, ARuntimeFolderThatIsNoPrivateFolderOfTheUsersOwnIsMadeAfresh)
+// What lies in place of the runtime folder and is no private folder of the user's own (a link, a folder others could
+// enter, a file) may be the user's: it is set aside, never removed, with what it holds, and a fresh folder is made.
+TEST_F(AppFoldersTest, ARuntimeFolderThatIsNoPrivateFolderOfTheUsersOwnIsSetAsideAndMadeAfresh)
 {
-    const QString root = home() + "/runtime/com.Inkora.Inkora";
+    const QString runtime = home() + "/runtime";
+    const QString root = runtime + "/com.Inkora.Inkora";
     const QString elsewhere = home() + "/elsewhere";
     ASSERT_TRUE(QDir().mkpath(elsewhere + "/4194305-a"));
     ASSERT_TRUE(QDir().mkpath(elsewhere + "/keep"));
-    ASSERT_TRUE(QDir().mkpath(home() + "/runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
     const struct
     {
         const char *name;
         std::function<void()> make;
+        const char *inside; // what the one set aside holds, or empty
     } cases[] = {
-        {"link", [&] { ASSERT_TRUE(QFile::link(elsewhere, root)); }},
+        {"link", [&] { ASSERT_TRUE(QFile::link(elsewhere, root)); }, ""},
         {"open folder",
          [&] {
              ASSERT_TRUE(QDir().mkpath(root + "/4194305-b"));
+             touch(root + "/notes.txt");
              ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
-         }},
-        {"file", [&] { touch(root); }},
+         },
+         "4194305-b notes.txt"},
+        {"file", [&] { touch(root); }, ""},
     };
     log().expectWarning("no folder of the user's own");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         inkora::AppFolders::forgetMadeFolders();
         c.make();
+        struct stat before = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &before), 0);
 
         inkora::AppFolders::removeLeftTempDirs();
         const QString temp = MRKOUtils::tempDir();
@@ -139,10 +158,51 @@ TEST_F(AppFoldersTest, ARuntimeFolderThatIsNoPrivateFolderOfTheUsersOwnIsMadeAfr
         EXPECT_EQ(status.st_mode & 07777, 0700u);
         EXPECT_TRUE(temp.startsWith(root + "/")) << temp.toStdString();
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"4194305-a", "keep"}));
+        const QStringList aside =
+            QDir(runtime).entryList({"com.Inkora.Inkora.set-aside-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        const QString moved = runtime + "/" + aside.first();
+        struct stat set = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(moved).constData(), &set), 0);
+        EXPECT_EQ(set.st_ino, before.st_ino) << "the very entry that was there";
+        if (S_ISDIR(set.st_mode))
+            EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' '), c.inside);
         MRKOUtils::removeTempDir();
         std::error_code error;
-        std::filesystem::remove_all(QFile::encodeName(root).toStdString(), error);
+        for (const QString &path : {root, moved})
+            std::filesystem::remove_all(QFile::encodeName(path).toStdString(), error); // a link goes, not its target
     }
+}
+
+// Without a runtime folder the per-run folders lie in the cache's "tmp". A cache folder that is a link the user made,
+// to a folder of theirs holding a "tmp" of their own open to others, leaves that "tmp" and all in it as it was,
+// under a new name.
+TEST_F(AppFoldersTest, WithoutARuntimeFolderAUsersTmpInTheLinkedCacheIsSetAsideNotRemoved)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString users = home() + "/mine";
+    ASSERT_TRUE(QDir().mkpath(users + "/tmp/a/b"));
+    ASSERT_TRUE(QDir().mkpath(users + "/tmp/c"));
+    for (const char *file : {"/tmp/one.txt", "/tmp/a/two.txt", "/tmp/a/b/three.txt"})
+        touch(users + file);
+    ASSERT_EQ(::chmod(QFile::encodeName(users + "/tmp").constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(home() + "/cache"));
+    ASSERT_TRUE(QFile::link(users, home() + "/cache/com.Inkora.Inkora"));
+    log().expectWarning("no folder of the user's own");
+
+    inkora::AppFolders::removeLeftTempDirs();
+    const QString temp = MRKOUtils::tempDir();
+
+    EXPECT_TRUE(temp.startsWith(home() + "/cache/com.Inkora.Inkora/tmp/")) << temp.toStdString();
+    const QStringList aside = QDir(users).entryList({"tmp.set-aside-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    QStringList kept;
+    QDirIterator entries(users + "/" + aside.first(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        kept << QDir(users + "/" + aside.first()).relativeFilePath(entries.next());
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"a", "a/b", "a/b/three.txt", "a/two.txt", "c", "one.txt"}));
 }
 
 // Older versions left the cache folder and its thumbnails open to other users: at start they are the user's alone,
