@@ -48,6 +48,8 @@ void writeList(const QString &support, const std::vector<std::pair<QString, QStr
 {
     const QString path = LeftOutShotFiles::listPath();
     if (files.empty()) {
+        // Only a list of the program's own goes: a link or a folder in its place is set aside, as a write would.
+        (void)platform::OwnSaveFile::setAsideUnlessFile(path, "LeftOutShotFiles");
         const QFileInfo info(path);
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
             qCWarning(lcSnapshots).noquote()

@@ -50,12 +50,14 @@ bool isLeft(const RemovedShotFiles::Removal &removal)
     return isThere(removal.path) || (!removal.trashName.isEmpty() && isThere(renamed(removal)));
 }
 
-/// Whether the list may be read and written: the user's own regular file, or none yet. Anything else stays as it is,
-/// told when `tell`. A second name of it, as a backup's, leaves it the user's list; its next writing renames a new
-/// file into place.
+/// Whether the list may be read and written: the user's own regular file, or none yet. A link, a FIFO or a folder in
+/// its place is no list of the program's and is set aside, as in the place of its other files, leaving none; anything
+/// else stays as it is, told when `tell`. A second name of it, as a backup's, leaves it the user's list; its next
+/// writing renames a new file into place.
 bool isTrusted(bool tell)
 {
     const QString path = RemovedShotFiles::listPath();
+    (void)platform::OwnSaveFile::setAsideUnlessFile(path, "RemovedShotFiles");
     QString why;
     if (!isThere(path) || platform::isOwnFile(path, &why, AppFolders::applicationSupportDir()))
         return true;

@@ -14,7 +14,7 @@ namespace inkora {
 /// records go: a process killed before the files are gone never brings them back into the roll as files that no record
 /// names; the next start finishes what is left. Each removal leaves the list as soon as it is done; a move whose record
 /// the bin keeps, once that record has left the saved bin. The list counts only when it is the user's own regular file;
-/// anything else in its place is left alone. Any thread.
+/// a link, a FIFO or a folder in its place is set aside, and a file of another user's is left alone. Any thread.
 class RemovedShotFiles final
 {
 public:

@@ -63,8 +63,9 @@ protected:
     [[nodiscard]] QString listPath() const { return dataFolder() + QStringLiteral("/Removed shot files.json"); }
 };
 
-// Another user's list, or a link to a list elsewhere, names a shot file whose record was lost: it is left as it is,
-// with one line, and nothing is removed because of it; the file comes back into the roll as any such file does.
+// A link to a list elsewhere, or another user's list, names a shot file whose record was lost: nothing is removed
+// because of it, and the file comes back into the roll as any such file does. The link is set aside, once, with one
+// line, and what it leads to keeps its text; another user's list is left as it is, with one line.
 TEST_F(RemovedShotFilesTest, OnlyTheUsersOwnListIsRead)
 {
     struct Row
@@ -73,7 +74,7 @@ TEST_F(RemovedShotFilesTest, OnlyTheUsersOwnListIsRead)
         bool link; // else another user's file
         const char *why;
     };
-    const Row rows[] = {{"ALinkToAListElsewhere", true, "is a symbolic link"},
+    const Row rows[] = {{"ALinkToAListElsewhere", true, "is a symbolic link; moved aside to"},
                         {"AnotherUsersList", false, "belongs to another user"}};
     addShots({QStringLiteral("kept")});
     const QString folder = roll().currentSnapshotsSequence()->foldername();
@@ -85,8 +86,8 @@ TEST_F(RemovedShotFilesTest, OnlyTheUsersOwnListIsRead)
                                         smallShot(QLatin1String(row.name))->encodedSnapshotData());
         setAge(stray, 60);
         const QByteArray list = QStringLiteral("{\"removed\":[{\"path\":\"%1\"}]}").arg(relative).toUtf8();
+        const QString elsewhere = writeFile(QStringLiteral("elsewhere.json"), list);
         if (row.link) {
-            const QString elsewhere = writeFile(QStringLiteral("elsewhere.json"), list);
             ASSERT_TRUE(QFile::link(elsewhere, listPath()));
         } else {
             (void)writeFile(QDir(home()).relativeFilePath(listPath()), list);
@@ -104,12 +105,26 @@ TEST_F(RemovedShotFilesTest, OnlyTheUsersOwnListIsRead)
         EXPECT_TRUE(QFileInfo::exists(stray));
         EXPECT_TRUE(names(roll().items()).contains(QLatin1String(row.name)));
         EXPECT_EQ(log().count(QStringLiteral("Removed shot files.json")), 1) << qPrintable(log().lines().join('\n'));
-        EXPECT_TRUE(log().contains(QLatin1String(row.why)));
-        EXPECT_EQ(QFileInfo(listPath()).isSymLink(), row.link) << "left as it is";
-        QFile left(listPath());
+        EXPECT_TRUE(log().contains(QLatin1String(row.why))) << qPrintable(log().lines().join('\n'));
+        QFile left(row.link ? elsewhere : listPath());
         ASSERT_TRUE(left.open(QIODevice::ReadOnly));
         EXPECT_EQ(left.readAll(), list);
-        ASSERT_TRUE(QFile::remove(listPath()));
+        const QStringList aside =
+            QDir(dataFolder())
+                .entryList({QStringLiteral("Removed shot files.json.set-aside-*")}, QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), row.link ? 1 : 0);
+        EXPECT_FALSE(QFileInfo(listPath()).isSymLink());
+        if (!row.link) {
+            ASSERT_TRUE(QFile::remove(listPath()));
+            continue;
+        }
+        EXPECT_EQ(QFile::symLinkTarget(QDir(dataFolder()).filePath(aside.value(0))), elsewhere);
+        log().clear();
+        MRKOPersistentData::resetShared(); // and the one after: nothing is there to tell of
+        ASSERT_NE(roll().managedObjectContext(), nullptr);
+        bin().waitForFileDeletions();
+        EXPECT_EQ(log().count(QStringLiteral("Removed shot files.json")), 0) << qPrintable(log().lines().join('\n'));
+        ASSERT_TRUE(QFile::remove(QDir(dataFolder()).filePath(aside.value(0))));
     }
 }
 

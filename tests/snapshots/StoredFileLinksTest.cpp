@@ -42,8 +42,6 @@ struct Writer
     std::function<bool(StoredFileLinksTest &, const QString &path)> holdsIt;
     /// Warnings the writer and the readers it runs give, besides the line of what it moved aside.
     QStringList warnings = {};
-    /// Whether the writer replaces what it finds; one that does not leaves it as it is and writes nothing.
-    bool replaces = true;
 };
 
 void PrintTo(const Writer &writer, std::ostream *out)
@@ -121,14 +119,11 @@ const std::vector<Writer> &writers()
              (void)leftOut.takeTold();
          },
          [](StoredFileLinksTest &, const QString &p) { return jsonList(p, "leftOut").size() == 1; }},
-        {"RemovedShotFilesList",
-         [](StoredFileLinksTest &) { return inkora::RemovedShotFiles::listPath(); },
+        {"RemovedShotFilesList", [](StoredFileLinksTest &) { return inkora::RemovedShotFiles::listPath(); },
          [](StoredFileLinksTest &t) {
-             EXPECT_FALSE(inkora::RemovedShotFiles::note({{t.shotPlace(), {}, false}}));
+             EXPECT_TRUE(inkora::RemovedShotFiles::note({{t.shotPlace(), {}, false}}));
          },
-         [](StoredFileLinksTest &, const QString &p) { return jsonList(p, "removed").size() == 1; },
-         {QStringLiteral("it is left as it is, and nothing is listed in it")},
-         false},
+         [](StoredFileLinksTest &, const QString &p) { return jsonList(p, "removed").size() == 1; }},
         {"ShotFile",
          [](StoredFileLinksTest &t) {
              (void)QDir().mkpath(QFileInfo(t.shotPlace()).path());
@@ -243,19 +238,11 @@ TEST_P(StoredFileLinksTest, AWriterReplacesWhatLiesInItsFilesPlaceAndNeverWrites
         (void)writeFile(QStringLiteral("notes.txt"), "the user's text");
         ASSERT_TRUE(thing.put(path, users()));
 
-        struct stat before = {};
-        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
-
         writer.write(*this);
 
         EXPECT_EQ(bytesOf(users()), QByteArray("the user's text"));
         struct stat status = {};
-        const bool there = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
-        if (!writer.replaces) {
-            EXPECT_TRUE(there && (status.st_mode & S_IFMT) == (before.st_mode & S_IFMT)) << "left as it is";
-            continue;
-        }
-        if (there)
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
             EXPECT_TRUE(S_ISREG(status.st_mode)) << std::oct << status.st_mode;
         EXPECT_TRUE(writer.holdsIt(*this, path));
     }
