@@ -16,10 +16,13 @@
 #include "snapshots/StoreErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -32,11 +35,20 @@ void removeFolderIfEmpty(const QString &path)
         qCInfo(lcSnapshots) << "removeSequences: the folder keeps files that are not the bin's:" << path;
 }
 
+/// Removes the pictures the program made of the shots. A link goes itself; a folder with something in it is no picture
+/// of the program's and stays, with a line.
 void deleteFiles(const std::vector<QStringList> &files)
 {
     for (const QStringList &group : files) {
-        for (const QString &path : group)
-            MRKOUtils::removeContentAtURLIfNeeded(path);
+        for (const QString &path : group) {
+            const std::filesystem::path name(QFile::encodeName(path).toStdString());
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(name, error)) &&
+                !std::filesystem::remove(name, error))
+                qCWarning(lcSnapshots).noquote()
+                    << QStringLiteral("removeSequences: %1 cannot be removed (%2); it stays")
+                           .arg(path, QString::fromStdString(error.message()));
+        }
     }
 }
 

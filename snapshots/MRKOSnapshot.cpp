@@ -522,7 +522,7 @@ void MRKOSnapshot::saveToDocumentsDirectory() const
         QFile::remove(filePathInDocuments());
         return;
     }
-    (void)platform::makePrivateFolder(QFileInfo(filePathInDocuments()).absolutePath());
+    (void)platform::makePrivateFolder(QFileInfo(filePathInDocuments()).absolutePath(), false); // the user's folder
     writeAtomically(filePathInDocuments(), data, "saveToDocumentsDirectory");
 }
 

@@ -194,6 +194,34 @@ TEST_F(MRKOPersistentTrashTest, RemovingForGoodDeletesTheShotsFilesAndOnlyEmptyU
     EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM sequence;")), QStringList{QStringLiteral("0")});
 }
 
+// A folder holding a file of the user's lies in place of a shot's thumbnail, and a link to another of theirs in place
+// of its preview: removing the shot for good removes the link, not what it leads to, and leaves the folder as it is.
+TEST_F(MRKOPersistentTrashTest, RemovingForGoodLeavesAFolderInAPicturesPlaceAndWhatALinkLeadsTo)
+{
+    const auto infos = addShots(1);
+    const QString thumbnail = infos[0]->snapshotImageURL();
+    const QString preview = infos[0]->quickLookImageURL();
+    ASSERT_FALSE(thumbnail.isEmpty() || preview.isEmpty());
+    moveToBin(infos[0]);
+    bin().waitForFileDeletions();
+    for (const QString &picture : {thumbnail, preview})
+        ASSERT_TRUE(!QFileInfo::exists(picture) || QFile::remove(picture)) << qPrintable(picture);
+    ASSERT_TRUE(QDir().mkpath(thumbnail));
+    const QString inside = writeFile(QDir(home()).relativeFilePath(thumbnail + QStringLiteral("/mine.txt")), "mine");
+    const QString users = writeFile(QStringLiteral("notes.txt"), "the user's text");
+    ASSERT_TRUE(QFile::link(users, preview));
+    log().expectWarning(QStringLiteral("cannot be removed"));
+
+    bin().removeSequence(bin().sequences().back());
+    bin().waitForFileDeletions();
+
+    EXPECT_TRUE(QFileInfo(inside).isFile()) << "the folder and what it holds stay";
+    EXPECT_FALSE(QFileInfo::exists(preview) || QFileInfo(preview).isSymLink()) << "the link goes";
+    QFile kept(users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the user's text"));
+}
+
 TEST_F(MRKOPersistentTrashTest, RemovingTheLastEntryOfAGoneSequenceRemovesItsEmptyFolders)
 {
     const auto infos = addShots(1);
