@@ -94,6 +94,29 @@ TEST_F(LeftOutShotFilesTest, FilesLeftOutAreToldOnceWithTheirFoldersAndListed)
     EXPECT_TRUE(leftOut.takeTold().has_value());
 }
 
+// A start that leaves nothing out takes the list away; a link in its place, to a file of the user's, is no list of the
+// program's: it is set aside, not removed, and what it leads to keeps its text.
+TEST_F(LeftOutShotFilesTest, ALinkInTheListsPlaceIsSetAsideWhenNothingIsLeftOut)
+{
+    const QString users = writeFile(QStringLiteral("notes.txt"), "the user's text");
+    ASSERT_TRUE(QFile::link(users, LeftOutShotFiles::listPath()));
+    log().expectWarning(QStringLiteral("is a symbolic link; moved aside to"));
+
+    LeftOutShotFiles leftOut;
+    EXPECT_FALSE(leftOut.takeTold().has_value());
+
+    EXPECT_FALSE(QFileInfo::exists(LeftOutShotFiles::listPath()) ||
+                 QFileInfo(LeftOutShotFiles::listPath()).isSymLink());
+    const QStringList aside =
+        QDir(dataFolder())
+            .entryList({QStringLiteral("Shot files left out.json.set-aside-*")}, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFile::symLinkTarget(QDir(dataFolder()).filePath(aside.first())), users);
+    QFile kept(users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the user's text"));
+}
+
 // What the user reads names one file in the singular, and no more than a few folders, the rest counted.
 TEST_F(LeftOutShotFilesTest, TheToldTextNamesOneFileInTheSingularAndAFewFolders)
 {

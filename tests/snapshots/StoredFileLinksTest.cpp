@@ -49,7 +49,8 @@ void PrintTo(const Writer &writer, std::ostream *out)
     *out << writer.name;
 }
 
-/// What may lie in a file's place: the user's own file through a link, or something that is no file at all.
+/// What may lie in a file's place: the user's own file through a link, a link leading nowhere, or something that is no
+/// file at all.
 struct Thing
 {
     const char *name;
@@ -58,6 +59,7 @@ struct Thing
 
 const Thing kThings[] = {
     {"LinkToAUsersFile", [](const QString &p, const QString &users) { return QFile::link(users, p); }},
+    {"LinkLeadingNowhere", [](const QString &p, const QString &users) { return QFile::link(users + ".gone", p); }},
     {"Fifo", [](const QString &p, const QString &) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
     {"Folder", [](const QString &p, const QString &) { return QDir().mkpath(p + QStringLiteral("/inside")); }},
 };
