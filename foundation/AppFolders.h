@@ -22,7 +22,8 @@ public:
 
     /// The per-run folder for previews and dragged files: 0700, under the session's runtime folder.
     static QString tempDir();
-    /// Removes the per-run folders that runs no longer going left behind, a crashed one's previews among them.
+    /// Removes the per-run folders ("<pid>-<UUID>") that runs no longer going left behind, a crashed one's previews
+    /// among them; nothing else in their folder.
     static void removeLeftTempDirs();
     /// Closes the cache folder and all it holds to other users (folders 0700, files 0600), as older versions left
     /// it open; links are left as they are.
@@ -59,8 +60,8 @@ public:
 
 private:
     static QString tempRoot();
-    /// The folder of the per-run folders, made afresh unless it is a real folder of the user's own with mode 0700;
-    /// null when it cannot be.
+    /// The folder of the per-run folders, made afresh unless it is a real folder of the user's own with mode 0700
+    /// (what was there is set aside, never removed); null when it cannot be.
     static QString ownTempRoot();
 };
 
