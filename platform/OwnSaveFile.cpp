@@ -171,7 +171,7 @@ QIODevice &OwnSaveFile::device()
 QString OwnSaveFile::errorString() const
 {
     if (m_error.isEmpty() && m_file->failed())
-        return QStringLiteral("cannot write %1: %2").arg(m_target, m_file->failure());
+        return m_file->failure();
     return m_error;
 }
 
@@ -185,7 +185,8 @@ bool OwnSaveFile::fail(const QString &what)
 
 bool OwnSaveFile::failWithDevice()
 {
-    return fail(QStringLiteral("cannot write %1: %2").arg(m_target, m_file->failure()));
+    // The system's reason alone, as the callers' messages put it after their own words.
+    return fail(m_file->failure());
 }
 
 bool OwnSaveFile::open()
