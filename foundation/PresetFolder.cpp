@@ -3,17 +3,23 @@
 #include "foundation/AppFolders.h"
 #include "foundation/FoundationShell.h"
 #include "platform/OpenPanel.h"
-#include "platform/PrivateFiles.h"
+#include "platform/OwnSaveFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
 namespace inkora {
+
+namespace {
+
+constexpr qint64 kMostCopiedBytes = 64LL * 1024 * 1024; // far more than a preset takes
+
+} // namespace
 
 PresetFolder::PresetFolder(QString folder, QString extension)
     : m_folder(std::move(folder)), m_extension(std::move(extension))
@@ -29,12 +35,26 @@ QString PresetFolder::copyFile(const QString &from, const QString &to) const
     if (QFileInfo::exists(to))
         return QStringLiteral("\"%1\" couldn't be copied to \"%2\" because an item with the same name already exists.")
             .arg(QFileInfo(from).fileName(), QFileInfo(to).absolutePath());
-    QFile source(from);
-    if (!source.copy(to))
-        return QStringLiteral("\"%1\" couldn't be copied to \"%2\": %3").arg(from, to, source.errorString());
-    // A copy keeps the source's mode; one into the presets folder is the user's alone.
-    if (QFileInfo(to).absolutePath() == QFileInfo(m_folder).absoluteFilePath())
-        platform::makePrivate(to);
+    // One into the presets folder is the user's alone; one out of it is a document of theirs.
+    const bool intoFolder = QFileInfo(to).absolutePath() == QFileInfo(m_folder).absoluteFilePath();
+    return copyWhole(from, to,
+                     intoFolder ? platform::OwnSaveFile::Kind::Linked : platform::OwnSaveFile::Kind::Document);
+}
+
+QString PresetFolder::exportFile(const QString &from, const QString &to)
+{
+    return copyWhole(from, to, platform::OwnSaveFile::Kind::Document);
+}
+
+QString PresetFolder::copyWhole(const QString &from, const QString &to, platform::OwnSaveFile::Kind kind)
+{
+    // Read only as a regular file: a FIFO in its place would hold the copy for ever.
+    const platform::RegularFile source = platform::RegularFile::read(from, kMostCopiedBytes);
+    if (!source.isRead())
+        return QStringLiteral("\"%1\" couldn't be copied to \"%2\": it %3").arg(from, to, source.refusal());
+    QString why;
+    if (!platform::OwnSaveFile::write(to, source.data, "copyFile", &why, kind))
+        return QStringLiteral("\"%1\" couldn't be copied to \"%2\": %3").arg(from, to, why);
     return {};
 }
 
@@ -99,10 +119,9 @@ PresetFolder::Stored PresetFolder::store(const QString &fileName, const QByteArr
 QString PresetFolder::writePrivately(const QString &path, const QByteArray &data)
 {
     // Written through a link: people keep their presets among their dotfiles and link them here.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !platform::makePrivate(file) || file.write(data) != data.size() ||
-        !file.commit())
-        return file.errorString();
+    QString why;
+    if (!platform::OwnSaveFile::write(path, data, "writePrivately", &why, platform::OwnSaveFile::Kind::Linked))
+        return why;
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OwnSaveFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,9 @@ public:
     /// `from` copied to `to` unless something is there already; a copy into the folder becomes private. The reason
     /// on failure, else empty.
     [[nodiscard]] QString copyFile(const QString &from, const QString &to) const;
+    /// `from` copied over `to` in one step, as a document of the user's: the old file stays whole when the copy
+    /// fails. The reason on failure, else empty.
+    [[nodiscard]] static QString exportFile(const QString &from, const QString &to);
     /// Every named preset into a folder the user chooses, the overlay stepping down meanwhile; the reasons of the
     /// copies that failed.
     [[nodiscard]] QStringList exportAll(const QStringList &names, const QString &message) const;
@@ -33,10 +38,12 @@ public:
     /// `data` as a new preset file named `fileName` (a free "name (n)" when taken), unless one with these very
     /// bytes is there already.
     [[nodiscard]] Stored store(const QString &fileName, const QByteArray &data) const;
-    /// `data` written to `path` in one step, private; the reason on failure, else empty.
+    /// `data` written to `path` in one step, where a link there leads, keeping the mode of a file there and private
+    /// otherwise; the reason on failure, else empty.
     [[nodiscard]] static QString writePrivately(const QString &path, const QByteArray &data);
 
 private:
+    [[nodiscard]] static QString copyWhole(const QString &from, const QString &to, platform::OwnSaveFile::Kind kind);
     [[nodiscard]] QString fileOf(const QString &name) const;
 
     QString m_folder;

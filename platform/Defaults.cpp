@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/OwnSaveFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
@@ -14,10 +15,8 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
@@ -139,9 +138,9 @@ QString followedPath(const QString &path)
     return target.isEmpty() ? info.symLinkTarget() : target; // a dangling link names the file to make
 }
 
-/// Writes the bytes to a temporary file beside `path` (beside the file a link there leads to) and renames it into
-/// place, so a reader sees the old file or the new one whole. When `durable`, the file is forced to the disk before
-/// the rename and its folder after it.
+/// Writes the bytes whole to a new file beside `path` (beside the file a link there leads to, which keeps its mode) and
+/// renames it into place, so a reader sees the old file or the new one whole. When `durable`, the file is forced to
+/// the disk before the rename and its folder after it.
 bool writeAtomically(const QString &linkedPath, const QByteArray &bytes, bool durable, QString *error)
 {
     const QString path = followedPath(linkedPath);
@@ -150,48 +149,11 @@ bool writeAtomically(const QString &linkedPath, const QByteArray &bytes, bool du
     const bool ownFolder = path == linkedPath && !QFileInfo(info.absolutePath()).isSymLink();
     if (!makePrivateFolder(info.absolutePath(), ownFolder, error))
         return false;
-    QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create a temporary file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    const QString temporary = QFile::decodeName(pattern);
-    auto failWith = [&](const char *what) {
-        *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
-        ::close(fd);
-        QFile::remove(temporary);
-        return false;
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failWith("write");
-        written += n;
-    }
-    if (durable && ::fsync(fd) != 0)
-        return failWith("fsync");
-    if (::close(fd) != 0) {
-        *error = QStringLiteral("close: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(temporary);
-        return false;
-    }
-    if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = QStringLiteral("rename: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(temporary);
-        return false;
-    }
-    if (durable) {
-        const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-    return true;
+    OwnSaveFile file(linkedPath, "Defaults::synchronize", OwnSaveFile::Kind::Linked);
+    if (file.open() && file.write(bytes) && file.commit(durable))
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "platform/LoginItem.h"
 
+#include "platform/OwnSaveFile.h"
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -72,12 +72,6 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         setError(error, QStringLiteral("cannot make the folder of ") + path);
         return false;
     }
-    // Written through a link, as a setting is: people keep their autostart entries among their dotfiles.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !makePrivate(file)) {
-        setError(error, QStringLiteral("cannot write ") + path);
-        return false;
-    }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
@@ -86,9 +80,10 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
                                          "NoDisplay=true\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(program.fileName(), execArgument(m_executable));
-    file.write(entry.toUtf8());
-    if (!file.commit()) {
-        setError(error, QStringLiteral("cannot write ") + path);
+    // Written through a link, as a setting is: people keep their autostart entries among their dotfiles.
+    QString why;
+    if (!OwnSaveFile::write(path, entry.toUtf8(), "LoginItem", &why, OwnSaveFile::Kind::Linked)) {
+        setError(error, QStringLiteral("cannot write %1 (%2)").arg(path, why));
         return false;
     }
     return true;

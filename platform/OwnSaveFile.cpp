@@ -3,15 +3,22 @@
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -55,13 +62,117 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
-OwnSaveFile::OwnSaveFile(const QString &path, const char *who) : m_path(path), m_who(who) {}
+/// The new file as a device: every write goes whole or fails, and the first failure stays, so that a writer which
+/// never looks at what a write answers still cannot have a short file committed.
+class CheckedFile final : public QFile
+{
+public:
+    [[nodiscard]] bool failed() const { return !m_failure.isEmpty(); }
+    [[nodiscard]] QString failure() const { return m_failure; }
+    /// How far the writes reached: what the file must hold.
+    [[nodiscard]] qint64 extent() const { return m_extent; }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (failed())
+            return -1;
+        const qint64 start = pos();
+        // A short write tells no cause; the write of the rest that fails does.
+        for (qint64 done = 0; done < length;) {
+            const qint64 n = QFile::writeData(data + done, length - done);
+            if (n <= 0) {
+                m_failure = errorString().isEmpty() ? QStringLiteral("the write stopped short") : errorString();
+                return -1;
+            }
+            done += n;
+        }
+        m_extent = std::max(m_extent, start + length);
+        return length;
+    }
+
+private:
+    QString m_failure;
+    qint64 m_extent = 0;
+};
+
+namespace {
+
+constexpr int kMostLinks = 40; // as the kernel follows them
+
+/// The file a chain of symbolic links at `path` leads to, which may not exist yet; `path` itself when it is none.
+/// Empty, with why in `why`, when the chain does not end.
+QString followedTarget(const QString &path, QString *why)
+{
+    QString at = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat status = {};
+        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return at;
+        QByteArray target(qsizetype(PATH_MAX), Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size()) {
+            *why = QStringLiteral("cannot follow the link %1: %2")
+                       .arg(at, systemReason(length < 0 ? errno : ENAMETOOLONG));
+            return {};
+        }
+        target.truncate(length);
+        at = QDir(QFileInfo(at).absolutePath()).absoluteFilePath(QFile::decodeName(target));
+    }
+    *why = QStringLiteral("cannot follow the link %1: %2").arg(path, systemReason(ELOOP));
+    return {};
+}
+
+/// Makes a new file of its own beside `target` with `mode` (less the umask); its descriptor, or -1 with errno.
+int createBeside(const QString &target, mode_t mode, QByteArray *name)
+{
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = QFile::encodeName(target) + '.';
+        for (int i = 0; i < 6; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+/// Forces the folder that holds `path`'s name to the disk, so that a rename there survives a crash.
+void forceFolderToDisk(const QString &path)
+{
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+OwnSaveFile::OwnSaveFile(const QString &path, const char *who, Kind kind)
+    : m_path(path), m_target(path), m_who(who), m_kind(kind), m_file(std::make_unique<CheckedFile>())
+{}
 
 OwnSaveFile::~OwnSaveFile()
 {
-    m_file.close();
-    if (!m_temporary.isEmpty())
-        ::unlink(m_temporary.constData());
+    discard();
+}
+
+QIODevice &OwnSaveFile::device()
+{
+    return *m_file;
+}
+
+QString OwnSaveFile::errorString() const
+{
+    if (m_error.isEmpty() && m_file->failed())
+        return m_file->failure();
+    return m_error;
 }
 
 bool OwnSaveFile::fail(const QString &what)
@@ -72,61 +183,110 @@ bool OwnSaveFile::fail(const QString &what)
     return false;
 }
 
+bool OwnSaveFile::failWithDevice()
+{
+    // The system's reason alone, as the callers' messages put it after their own words.
+    return fail(m_file->failure());
+}
+
 bool OwnSaveFile::open()
 {
     if (m_path.isEmpty())
         return fail(QStringLiteral("no file named"));
     if (!m_temporary.isEmpty() || m_failed)
         return fail(QStringLiteral("opened twice"));
-    // A new file of its own, 0600, in the same folder, so that the rename stays on one file system.
-    QByteArray pattern = QFile::encodeName(m_path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("cannot create a file beside %1: %2").arg(m_path, systemReason(errno)));
-    m_temporary = pattern;
-    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(m_file.errorString());
+    mode_t created = 0600;
+    std::optional<mode_t> kept;
+    if (m_kind != Kind::Own) {
+        QString why;
+        m_target = followedTarget(m_path, &why);
+        if (m_target.isEmpty())
+            return fail(why);
+        struct stat status = {};
+        if (::stat(QFile::encodeName(m_target).constData(), &status) == 0 && S_ISREG(status.st_mode))
+            kept = status.st_mode & 07777; // the user's choice, a dotfiles folder's shared mode among them
+        else if (m_kind == Kind::Document)
+            created = 0666; // less the umask, as any program's new document
     }
+    // In the same folder as the file it replaces, so that the rename stays on one file system.
+    const int fd = createBeside(m_target, created, &m_temporary);
+    if (fd < 0) {
+        const int error = errno;
+        m_temporary.clear();
+        return fail(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, systemReason(error)));
+    }
+    m_fd = fd;
+    // Set on the file itself: the umask would narrow it.
+    if (kept && *kept != 0600 && ::fchmod(fd, *kept) != 0)
+        return fail(QStringLiteral("cannot give the new file the mode of %1: %2").arg(m_target, systemReason(errno)));
+    if (!m_file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return fail(m_file->errorString());
     return true;
 }
 
 bool OwnSaveFile::write(const QByteArray &data)
 {
-    if (m_failed || !m_file.isOpen())
+    if (m_failed || !m_file->isOpen())
         return fail(QStringLiteral("not open"));
-    // A short write tells no cause; the write of the rest that fails does.
-    for (qint64 done = 0; done < data.size();) {
-        const qint64 n = m_file.write(data.constData() + done, data.size() - done);
-        if (n <= 0)
-            return fail(m_file.errorString());
-        done += n;
-    }
+    if (m_file->write(data) != data.size())
+        return failWithDevice();
     return true;
 }
 
-bool OwnSaveFile::commit()
+bool OwnSaveFile::commit(bool forceToDisk)
 {
-    if (m_failed || !m_file.isOpen())
+    if (finish(forceToDisk))
+        return true;
+    discard();
+    return false;
+}
+
+void OwnSaveFile::discard()
+{
+    m_file->close();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+bool OwnSaveFile::finish(bool forceToDisk)
+{
+    if (m_failed || !m_file->isOpen())
         return fail(m_failed ? m_error : QStringLiteral("not open"));
-    if (m_file.error() != QFileDevice::NoError)
-        return fail(m_file.errorString());
-    if (::fsync(m_file.handle()) != 0)
-        return fail(QStringLiteral("cannot force %1 to the disk: %2").arg(m_path, systemReason(errno)));
-    m_file.close();
+    if (m_file->failed())
+        return failWithDevice();
+    if (forceToDisk && ::fsync(m_fd) != 0)
+        return fail(QStringLiteral("cannot force %1 to the disk: %2").arg(m_target, systemReason(errno)));
+    // What the disk holds, not what the writes answered: a file system may take less without saying so.
+    struct stat status = {};
+    if (::fstat(m_fd, &status) != 0)
+        return fail(QStringLiteral("cannot look at the new file of %1: %2").arg(m_target, systemReason(errno)));
+    if (status.st_size != m_file->extent())
+        return fail(QStringLiteral("cannot write %1: only %2 of %3 bytes were written")
+                        .arg(m_target)
+                        .arg(qint64(status.st_size))
+                        .arg(m_file->extent()));
+    m_file->close();
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_target, systemReason(errno)));
     QString why;
-    if (!setAsideUnlessFile(m_path, m_who, &why))
+    if (m_kind == Kind::Own && !setAsideUnlessFile(m_path, m_who, &why))
         return fail(why);
     // rename(2) replaces a link that came meanwhile rather than following it.
-    if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
-        return fail(QStringLiteral("cannot rename the new file to %1: %2").arg(m_path, systemReason(errno)));
+    if (::rename(m_temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
+        return fail(QStringLiteral("cannot rename the new file to %1: %2").arg(m_target, systemReason(errno)));
     m_temporary.clear();
+    if (forceToDisk)
+        forceFolderToDisk(m_target);
     return true;
 }
 
-bool OwnSaveFile::write(const QString &path, const QByteArray &data, const char *who, QString *error)
+bool OwnSaveFile::write(const QString &path, const QByteArray &data, const char *who, QString *error, Kind kind)
 {
-    OwnSaveFile file(path, who);
+    OwnSaveFile file(path, who, kind);
     if (file.open() && file.write(data) && file.commit())
         return true;
     if (error)

@@ -252,12 +252,9 @@ void MRKOShortcutPresetController::exportPreset(QAction *item)
         panel ? panel->runModal(QFileInfo(file).completeBaseName(), {kShortcutPresetExtension}) : QString();
     const QString source = QDir(MRKOUtils::shortcutPresetsDir()).filePath(file);
     if (!target.isEmpty() && QFileInfo::exists(source)) {
-        // The panel asked before replacing a file there.
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
-        QFile copy(source);
-        if (!copy.copy(target))
-            logError(copy.errorString());
+        // The panel asked before replacing a file there; it stays whole when the copy fails.
+        if (const QString error = inkora::PresetFolder::exportFile(source, target); !error.isEmpty())
+            logError(error);
     }
     inkora::foundationShell().endSaveOperation();
 }

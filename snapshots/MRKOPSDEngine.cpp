@@ -1,6 +1,8 @@
 #include "snapshots/MRKOPSDEngine.h"
 
+#include "foundation/FailedSaves.h"
 #include "foundation/InkoraLog.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "snapshots/MRKOPSDBitmapLayer.h"
@@ -9,7 +11,6 @@
 
 #include <QColorSpace>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -322,7 +323,10 @@ void MRKOPSDEngine::saveOnePxPSD()
     const QString path = platform::services().savePanel->runModal(QStringLiteral("Hop"), {QStringLiteral("psd")});
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(engine.makePSDDataConcurrent()) < 0 || !file.commit())
-        qCWarning(lcSnapshots) << "saveOnePxPSD: cannot write" << path;
+    QString why;
+    if (!platform::OwnSaveFile::write(path, engine.makePSDDataConcurrent(), "saveOnePxPSD", &why,
+                                      platform::OwnSaveFile::Kind::Document)) {
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("saveOnePxPSD: cannot write %1 (%2)").arg(path, why);
+        inkora::FailedSaves::presentOne(path, why);
+    }
 }

@@ -4,6 +4,7 @@
 #include "canvas/MRKODraw.h"
 #include "canvas/MRKOWhiteBoardColorController.h"
 #include "canvas/Overlay.h"
+#include "foundation/FailedSaves.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOInkoraState.h"
@@ -36,7 +37,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -73,26 +73,6 @@ QByteArray pngData(const QImage &image)
 /// with their umask as any program's saved file is.
 enum class FileFor { Inkora, User };
 
-/// Writes the file whole through a link at `path`, as an editor saves a document; false with the cause in `cause`.
-bool writeFollowingLinks(const QString &path, const QByteArray &data, QString *cause)
-{
-    QSaveFile file(path);
-    // Unbuffered, so that a failed write keeps its cause: a buffered one loses it when the file closes. A short write
-    // tells no cause; the write of the rest that fails does.
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < data.size();) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
-        written = n > 0;
-        done += std::max<qint64>(n, 0);
-    }
-    const QString writeError = written ? QString() : file.errorString();
-    if (written)
-        written = file.commit();
-    if (!written)
-        *cause = writeError.isEmpty() ? file.errorString() : writeError;
-    return written;
-}
-
 /// Writes the file whole or not at all; the cause of a failure goes to the log and to `error`.
 bool writeAtomically(const QString &path, const QByteArray &data, const char *operation,
                      FileFor owner = FileFor::Inkora, QString *error = nullptr)
@@ -100,8 +80,9 @@ bool writeAtomically(const QString &path, const QByteArray &data, const char *op
     QString cause;
     // A file of ours is replaced, never written through; at the place the user chose for an export a link leads
     // where they want the file.
-    const bool written = owner == FileFor::Inkora ? platform::OwnSaveFile::write(path, data, operation, &cause)
-                                                  : writeFollowingLinks(path, data, &cause);
+    const bool written = platform::OwnSaveFile::write(path, data, operation, &cause,
+                                                      owner == FileFor::Inkora ? platform::OwnSaveFile::Kind::Own
+                                                                               : platform::OwnSaveFile::Kind::Document);
     if (!written) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("%1: cannot write %2 (%3)").arg(QLatin1String(operation), path, cause);
@@ -109,6 +90,12 @@ bool writeAtomically(const QString &path, const QByteArray &data, const char *op
             *error = cause;
     }
     return written;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
 }
 
 // The pixel size a PNG declares, without decoding it; invalid when the header cannot be read.
@@ -626,11 +613,12 @@ void MRKOSnapshot::drawPDFPageInContext(inkora::PDFContext &context, bool screen
     context.endPage();
 }
 
-bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
+bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot, QString *error)
 {
     const QSizeF size = documentSize();
     if (int(size.width()) <= 0 || int(size.height()) <= 0) {
         qCWarning(lcSnapshots) << "savePSDWithPath: the snapshot has no picture size; nothing written to" << path;
+        setError(error, QStringLiteral("The snapshot has no picture size."));
         return false;
     }
     try {
@@ -683,71 +671,85 @@ bool MRKOSnapshot::savePSDWithPath(const QString &path, bool withScreenShot)
                                     frames.width() * c, frames.height() * c);
             engine.addGroupMarkerWithName(QStringLiteral("Drawings"), 1.0f, groupFrame, groupShadow);
         }
-        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User);
+        return writeAtomically(path, engine.makePSDDataConcurrent(), "savePSDWithPath", FileFor::User, error);
     } catch (const std::exception &e) {
         qCWarning(lcSnapshots).noquote()
             << QStringLiteral("savePSDWithPath: %1; nothing written to %2").arg(QString::fromUtf8(e.what()), path);
+        setError(error, QString::fromUtf8(e.what()));
         return false;
     }
 }
 
-bool MRKOSnapshot::savePNGWithPath(const QString &path, bool withScreenShot)
+bool MRKOSnapshot::savePNGWithPath(const QString &path, bool withScreenShot, QString *error)
 {
     const QImage image = imageWithSize(documentSize(), withScreenShot, true, false, true);
-    if (image.isNull())
-        return false;
     QImage plain = image;
     plain.setDevicePixelRatio(1.0); // the PNG carries no point size
-    const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "savePNGWithPath", FileFor::User);
+    const QByteArray png = image.isNull() ? QByteArray() : pngData(plain);
+    if (png.isEmpty()) {
+        setError(error, QStringLiteral("The picture could not be made."));
+        return false;
+    }
+    return writeAtomically(path, png, "savePNGWithPath", FileFor::User, error);
 }
 
-bool MRKOSnapshot::savePDFWithPath(const QString &path, bool withScreenShot)
+bool MRKOSnapshot::savePDFWithPath(const QString &path, bool withScreenShot, QString *error)
 {
     const QSizeF size = documentSize();
     if (!(size.width() >= 1) || !(size.height() >= 1)) {
         qCWarning(lcSnapshots) << "savePDFWithPath: the snapshot has no picture size; nothing written to" << path;
+        setError(error, QStringLiteral("The snapshot has no picture size."));
         return false;
     }
     inkora::PDFContext context(path);
     drawPDFPageInContext(context, withScreenShot);
-    return context.close();
+    return context.close(error);
 }
 
-bool MRKOSnapshot::saveRawBitmapPNGWithPath(const QString &path)
+bool MRKOSnapshot::saveRawBitmapPNGWithPath(const QString &path, QString *error)
 {
     if (m_screenBitmap.isNull()) {
         qCWarning(lcSnapshots) << "saveRawBitmapPNGWithPath: bitmap is nil; nothing written to" << path;
+        setError(error, QStringLiteral("The snapshot holds no screen picture."));
         return false;
     }
     QImage plain = m_screenBitmap;
     plain.setDevicePixelRatio(1.0);
     const QByteArray png = pngData(plain);
-    return !png.isEmpty() && writeAtomically(path, png, "saveRawBitmapPNGWithPath", FileFor::User);
+    if (png.isEmpty()) {
+        setError(error, QStringLiteral("The picture could not be made."));
+        return false;
+    }
+    return writeAtomically(path, png, "saveRawBitmapPNGWithPath", FileFor::User, error);
 }
 
-void MRKOSnapshot::runSavePanel(const QString &type, const std::function<void(const QString &)> &write)
+void MRKOSnapshot::runSavePanel(const QString &type, const std::function<bool(const QString &, QString *)> &write)
 {
     inkora::foundationShell().beginSaveOperation();
     const QString path = platform::services().savePanel->runModal(name(), {type});
-    if (!path.isEmpty())
-        write(path);
+    QString error;
+    const bool failed = !path.isEmpty() && !write(path, &error);
     inkora::foundationShell().endSaveOperation();
+    if (failed)
+        inkora::FailedSaves::presentOne(path, error);
 }
 
 void MRKOSnapshot::savePSDWithPanelFull(bool full)
 {
-    runSavePanel(QStringLiteral("psd"), [this, full](const QString &path) { savePSDWithPath(path, full); });
+    runSavePanel(QStringLiteral("psd"),
+                 [this, full](const QString &path, QString *error) { return savePSDWithPath(path, full, error); });
 }
 
 void MRKOSnapshot::savePNGWithPanelFull(bool full)
 {
-    runSavePanel(QStringLiteral("png"), [this, full](const QString &path) { savePNGWithPath(path, full); });
+    runSavePanel(QStringLiteral("png"),
+                 [this, full](const QString &path, QString *error) { return savePNGWithPath(path, full, error); });
 }
 
 void MRKOSnapshot::savePDFWithPanelFull(bool full)
 {
-    runSavePanel(QStringLiteral("pdf"), [this, full](const QString &path) { savePDFWithPath(path, full); });
+    runSavePanel(QStringLiteral("pdf"),
+                 [this, full](const QString &path, QString *error) { return savePDFWithPath(path, full, error); });
 }
 
 void MRKOSnapshot::savePNGRawBitmap()
@@ -756,7 +758,8 @@ void MRKOSnapshot::savePNGRawBitmap()
         qCWarning(lcSnapshots) << "Can't save Raw Bitmap as PNG. bitmap is nil";
         return;
     }
-    runSavePanel(QStringLiteral("png"), [this](const QString &path) { saveRawBitmapPNGWithPath(path); });
+    runSavePanel(QStringLiteral("png"),
+                 [this](const QString &path, QString *error) { return saveRawBitmapPNGWithPath(path, error); });
 }
 
 void MRKOSnapshot::saveWithMethod(quint64 method)
@@ -782,32 +785,33 @@ void MRKOSnapshot::saveWithMethod(quint64 method)
     }
 }
 
-bool MRKOSnapshot::writeToPath(const QString &path, quint64 method)
+bool MRKOSnapshot::writeToPath(const QString &path, quint64 method, QString *error)
 {
     switch (method) {
     case MRKOExportMethodPSD:
     case MRKOExportMethodDrawingsPSD:
-        return savePSDWithPath(path, method == MRKOExportMethodPSD);
+        return savePSDWithPath(path, method == MRKOExportMethodPSD, error);
     case MRKOExportMethodPNG:
     case MRKOExportMethodDrawingsPNG:
-        return savePNGWithPath(path, method == MRKOExportMethodPNG);
+        return savePNGWithPath(path, method == MRKOExportMethodPNG, error);
     case MRKOExportMethodPDF:
     case MRKOExportMethodDrawingsPDF:
-        return savePDFWithPath(path, method == MRKOExportMethodPDF);
+        return savePDFWithPath(path, method == MRKOExportMethodPDF, error);
     case MRKOExportMethodScreenShotPNG:
-        return saveRawBitmapPNGWithPath(path);
+        return saveRawBitmapPNGWithPath(path, error);
     default:
+        setError(error, QStringLiteral("There is no such kind of file."));
         return false;
     }
 }
 
-QString MRKOSnapshot::writeToFolder(const QString &folder, quint64 method)
+QString MRKOSnapshot::writeToFolder(const QString &folder, quint64 method, QString *error)
 {
     // Names the user typed may hold "/" or begin with dots: the file stays inside the folder.
     const QString fileName = MRKOUtils::safeFileName(name(), MRKOUtils::extentionWithExportMethod(qint64(method)),
                                                      QStringLiteral("Snapshot"));
     const QString path = MRKOUtils::uniqueFilePathWithPathFolder(QDir(folder).filePath(fileName), folder);
-    writeToPath(path, method);
+    writeToPath(path, method, error);
     return fileName;
 }
 

@@ -136,20 +136,22 @@ public:
     /// Draws one page of `documentSize` points.
     void drawPDFPageInContext(inkora::PDFContext &context, bool screenShot);
 
-    // Files; each answers whether it wrote the file.
-    bool savePSDWithPath(const QString &path, bool withScreenShot);
-    bool savePNGWithPath(const QString &path, bool withScreenShot);
-    bool savePDFWithPath(const QString &path, bool withScreenShot);
-    bool saveRawBitmapPNGWithPath(const QString &path);
-    /// Asks for a path with the save panel, then writes.
+    // Files; each answers whether it wrote the file, and puts why it did not in `error`. A file that was there stays
+    // as it was when the new one cannot be written whole.
+    bool savePSDWithPath(const QString &path, bool withScreenShot, QString *error = nullptr);
+    bool savePNGWithPath(const QString &path, bool withScreenShot, QString *error = nullptr);
+    bool savePDFWithPath(const QString &path, bool withScreenShot, QString *error = nullptr);
+    bool saveRawBitmapPNGWithPath(const QString &path, QString *error = nullptr);
+    /// Asks for a path with the save panel, then writes; tells the user when the file cannot be written.
     void savePSDWithPanelFull(bool full);
     void savePNGWithPanelFull(bool full);
     void savePDFWithPanelFull(bool full);
     void savePNGRawBitmap();
     void saveWithMethod(quint64 method);
-    bool writeToPath(const QString &path, quint64 method);
-    /// Writes under a free name in the folder; returns "<name>.<extension>" as wanted before it was made free.
-    QString writeToFolder(const QString &folder, quint64 method);
+    bool writeToPath(const QString &path, quint64 method, QString *error = nullptr);
+    /// Writes under a free name in the folder; returns "<name>.<extension>" as wanted before it was made free, and
+    /// puts why nothing was written in `error`.
+    QString writeToFolder(const QString &folder, quint64 method, QString *error = nullptr);
 
     // Clipboard; each answers whether it put an image there.
     bool drawingsImageToPasteboard();
@@ -160,7 +162,7 @@ private:
     // Steps 7 to 9 of rendering into a y-up painter: screen image, whiteboard, drawings, inside `drawn`.
     void drawContents(QPainter &painter, const QRectF &drawn, double fit, bool drawScreenShot, bool drawLayers,
                       bool renderEmptyLayers);
-    void runSavePanel(const QString &type, const std::function<void(const QString &)> &write);
+    void runSavePanel(const QString &type, const std::function<bool(const QString &, QString *)> &write);
 
     bool m_whiteboard = false;
     bool m_overallShadow = false;

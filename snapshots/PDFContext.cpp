@@ -1,11 +1,11 @@
 #include "snapshots/PDFContext.h"
 
 #include "foundation/InkoraLog.h"
+#include "platform/OwnSaveFile.h"
 
 #include <QBuffer>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace inkora {
 
@@ -44,22 +44,25 @@ void PDFContext::endPage()
     m_painter.resetTransform();
 }
 
-bool PDFContext::close()
+bool PDFContext::close(QString *error)
 {
     if (m_painter.isActive())
         m_painter.end();
     m_writer.reset();
     m_buffer->close();
+    QString why;
     if (m_pages == 0 || m_bytes.isEmpty()) {
         qCWarning(lcSnapshots) << "PDFContext: no page was drawn; nothing written to" << m_path;
-        return false;
+        why = QStringLiteral("No page could be drawn.");
+    } else if (!platform::OwnSaveFile::write(m_path, m_bytes, "PDFContext", &why,
+                                             platform::OwnSaveFile::Kind::Document)) {
+        qCWarning(lcSnapshots).noquote() << QStringLiteral("PDFContext: cannot write %1 (%2)").arg(m_path, why);
+    } else {
+        return true;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size() || !file.commit()) {
-        qCWarning(lcSnapshots) << "PDFContext: cannot write" << m_path << "-" << file.errorString();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace inkora

@@ -25,8 +25,9 @@ public:
     /// Starts a page of `size` points. The painter is y up, its origin at the page's bottom left, one unit a point.
     QPainter &beginPage(QSizeF size);
     void endPage();
-    /// Finishes the document and writes the file; false (with a log line) when nothing could be written.
-    [[nodiscard]] bool close();
+    /// Finishes the document and writes the file whole; false (with a log line, and why in `error`) when it could not
+    /// be, and a file that was there stays as it was.
+    [[nodiscard]] bool close(QString *error = nullptr);
 
 private:
     QString m_path;

@@ -1,10 +1,12 @@
 #include "snapshots/SnapshotExporter.h"
 
+#include "foundation/FailedSaves.h"
 #include "foundation/FoundationShell.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenPanel.h"
+#include "platform/OwnSaveFile.h"
 #include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Services.h"
@@ -22,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <memory>
@@ -46,20 +47,19 @@ void cleanUpCache(const MRKOSnapshotManager::Record &record)
         info->cleanUpCache();
 }
 
-/// Copies a stored shot out for the user. The copy is a document of theirs, made with their umask as any program's
-/// saved file is, where the stored file is theirs alone.
-void copyShotFile(const QString &from, const QString &to)
+/// Copies a stored shot out for the user, whole or not at all; why it failed, else empty. The copy is a document of
+/// theirs, made with their umask as any program's saved file is, where the stored file is theirs alone.
+QString copyShotFile(const QString &from, const QString &to)
 {
     // Read only as a regular file of a shot's size: a FIFO in its place would hold the copy for ever.
     const platform::RegularFile source = platform::RegularFile::read(from, MRKOSnapshot::kMaxFileBytes);
-    QSaveFile target(to);
-    const bool copied = source.isRead() && target.open(QIODevice::WriteOnly) &&
-                        target.write(source.data) == source.data.size() && target.commit();
-    if (!copied)
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("Could not copy %1 to %2 (%3)")
-                                                .arg(from, to,
-                                                     !source.isRead() ? QStringLiteral("it %1").arg(source.refusal())
-                                                                      : target.errorString());
+    QString why;
+    if (!source.isRead())
+        why = QStringLiteral("The snapshot's stored file %1.").arg(source.refusal());
+    else if (platform::OwnSaveFile::write(to, source.data, "copyShotFile", &why, platform::OwnSaveFile::Kind::Document))
+        return {};
+    qCWarning(lcSnapshots).noquote() << QStringLiteral("Could not copy %1 to %2 (%3)").arg(from, to, why);
+    return why;
 }
 
 QString exportMessage(qint64 count, quint64 method)
@@ -129,14 +129,20 @@ void SnapshotExporter::saveSelectedIndexesWithMethod(const ItemIndexes &indexes,
     if (chosen.isEmpty())
         return;
     const QString folder = chosen.constFirst();
-    runExport(exportMessage(qint64(records.size()), method), qint64(records.size()),
-              [records, folder, method](qint64 i) {
-                  const Record &record = records[size_t(i)];
-                  if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSelectedIndexes"))
-                      shot->writeToFolder(folder, method);
-                  cleanUpCache(record);
-              },
-              {});
+    auto failed = std::make_shared<FailedSaves>();
+    runExport(
+        exportMessage(qint64(records.size()), method), qint64(records.size()),
+        [records, folder, method, failed](qint64 i) {
+            const Record &record = records[size_t(i)];
+            if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSelectedIndexes")) {
+                QString error;
+                const QString name = shot->writeToFolder(folder, method, &error);
+                if (!error.isEmpty())
+                    failed->add(QDir(folder).filePath(name), error);
+            }
+            cleanUpCache(record);
+        },
+        [failed] { failed->present(); });
 }
 
 void SnapshotExporter::saveSnapshotsAsyncToPathsWithMethod(const Records &records, const QStringList &paths,
@@ -148,15 +154,22 @@ void SnapshotExporter::saveSnapshotsAsyncToPathsWithMethod(const Records &record
             platform::DispatchQueue::main().async(std::move(done));
         return;
     }
+    auto failed = std::make_shared<FailedSaves>();
     runExport(
         exportMessage(qint64(records.size()), method), qint64(records.size()),
-        [records, paths, method](qint64 i) {
+        [records, paths, method, failed](qint64 i) {
             const Record &record = records[size_t(i)];
-            if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSnapshotsAsync"))
-                shot->writeToPath(paths.at(i), method);
+            QString error;
+            if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSnapshotsAsync");
+                shot && !shot->writeToPath(paths.at(i), method, &error))
+                failed->add(paths.at(i), error);
             cleanUpCache(record);
         },
-        std::move(done));
+        [failed, done = std::move(done)] {
+            failed->present();
+            if (done)
+                done();
+        });
 }
 
 void SnapshotExporter::saveMultiPagesPDFWithPanelFull(bool withScreenShot, const std::optional<ItemIndexes> &indexes)
@@ -205,8 +218,9 @@ QString SnapshotExporter::saveSnapshotsAsPDFWithPath(const Records &records, con
                 shot->drawPDFPageInContext(*context, withScreenShot);
             cleanUpCache(record);
         },
-        [context, done = std::move(done)] {
-            (void)context->close();
+        [context, written, done = std::move(done)] {
+            if (QString error; !context->close(&error))
+                FailedSaves::presentOne(written, error);
             if (done)
                 done();
         });
@@ -279,7 +293,8 @@ void SnapshotExporter::saveSnapshotWithSavePanel(const Record &record)
     if (path.isEmpty())
         return;
     // The user agreed to replace it: the copy takes its place whole, and a copy that fails leaves it as it was.
-    copyShotFile(info->snapshotFileURL(), path);
+    if (const QString error = copyShotFile(info->snapshotFileURL(), path); !error.isEmpty())
+        FailedSaves::presentOne(path, error);
 }
 
 void SnapshotExporter::saveSnapshotsWithOpenPanel(const std::optional<Records> &records)
@@ -311,14 +326,18 @@ void SnapshotExporter::saveSnapshotsWithOpenPanel(const std::optional<Records> &
 
 void SnapshotExporter::saveSnapshotsToURL(const Records &records, const QString &folder)
 {
-    runExport(QStringLiteral("Saving %1 snapshot files...").arg(qint64(records.size())), qint64(records.size()),
-              [records, folder](qint64 i) {
-                  const auto *info = dynamic_cast<const SnapInfo *>(records[size_t(i)].get());
-                  if (!info)
-                      return;
-                  copyShotFile(info->snapshotFileURL(), info->uniqueURLForUserSnapshotFileInDirectory(folder));
-              },
-              {});
+    auto failed = std::make_shared<FailedSaves>();
+    runExport(
+        QStringLiteral("Saving %1 snapshot files...").arg(qint64(records.size())), qint64(records.size()),
+        [records, folder, failed](qint64 i) {
+            const auto *info = dynamic_cast<const SnapInfo *>(records[size_t(i)].get());
+            if (!info)
+                return;
+            const QString to = info->uniqueURLForUserSnapshotFileInDirectory(folder);
+            if (const QString error = copyShotFile(info->snapshotFileURL(), to); !error.isEmpty())
+                failed->add(to, error);
+        },
+        [failed] { failed->present(); });
 }
 
 void SnapshotExporter::loadSnapshots()

@@ -377,7 +377,8 @@ TEST_F(DefaultsTest, AFailedWriteSaysWhatFailedAndWhy)
          QStringLiteral("cannot restrict %1 to its owner: %2").arg(open, reason(EROFS))},
         {"FileCannotBeWritten", taken + QStringLiteral("/settings.plist"),
          [&] { ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/settings.plist/inside"))); },
-         QStringLiteral("Defaults::synchronize"), QStringLiteral("rename: %1").arg(reason(EISDIR))},
+         QStringLiteral("Defaults::synchronize"),
+         QStringLiteral("cannot rename the new file to %1/settings.plist: %2").arg(taken, reason(EISDIR))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,6 +446,36 @@ TEST_F(DefaultsTest, ASettingsFileOrFolderLinkedFromDotfilesIsWrittenWhereTheLin
         EXPECT_TRUE(QFileInfo(dotfiles).permissions().testFlag(QFileDevice::ReadOther)) << "its mode is the user's";
         EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
     }
+}
+
+// The dotfiles folder's file keeps the mode its owner gave it, through the read and every write.
+TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
+{
+    const QString dotfiles = home() + QStringLiteral("/dotfiles");
+    const QString target = dotfiles + QStringLiteral("/inkora.plist");
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    {
+        Defaults defaults(target);
+        defaults.setInteger(3, QStringLiteral("Size"));
+        ASSERT_TRUE(defaults.flush());
+    }
+    const QFileDevice::Permissions shared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(target, shared));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath()).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, settingsPath()));
+
+    for (const int size : {4, 5}) {
+        Defaults defaults(settingsPath());
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("Size")), size - 1);
+        defaults.setInteger(size, QStringLiteral("Size"));
+        ASSERT_TRUE(defaults.flush()) << qPrintable(defaults.lastWriteError());
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << "written " << size;
+    }
+    EXPECT_TRUE(QFileInfo(settingsPath()).isSymLink());
+    EXPECT_EQ(Defaults(target).integerForKey(QStringLiteral("Size")), 5);
 }
 
 TEST_F(DefaultsTest, ReadingAFileOthersCanReadMakesItTheOwnersAlone)

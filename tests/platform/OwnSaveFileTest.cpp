@@ -1,11 +1,16 @@
 #include "platform/OwnSaveFile.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/InkoraFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QScopeGuard>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
@@ -142,6 +147,115 @@ TEST_F(OwnSaveFileFailureTest, AWriteNotCommittedLeavesTheOldFileAndNoOther)
     QString error;
     EXPECT_FALSE(OwnSaveFile::write(folder() + QStringLiteral("/gone/list.json"), "new", "writeList", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << qPrintable(error);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A file the user may keep elsewhere is written where a link leads, the link staying, and keeps the mode it has: a
+// dotfiles folder shared with other accounts stays readable. A new one is the user's alone, or, for a document they
+// save, follows their umask.
+TEST_F(OwnSaveFileFailureTest, TheUsersKindsAreWrittenWhereALinkLeadsAndKeepTheirMode)
+{
+    const mode_t umask = ::umask(027);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
+    const struct
+    {
+        const char *name;
+        OwnSaveFile::Kind kind;
+        bool linked;
+        mode_t before; // 0: no file there
+        mode_t after;
+    } rows[] = {
+        {"LinkedThroughALink", OwnSaveFile::Kind::Linked, true, 0644, 0644},
+        {"LinkedInPlace", OwnSaveFile::Kind::Linked, false, 0640, 0640},
+        {"LinkedNew", OwnSaveFile::Kind::Linked, false, 0, 0600},
+        {"LinkedNewThroughADanglingLink", OwnSaveFile::Kind::Linked, true, 0, 0600},
+        {"DocumentThroughALink", OwnSaveFile::Kind::Document, true, 0604, 0604},
+        {"DocumentOpenToAll", OwnSaveFile::Kind::Document, false, 0666, 0666},
+        {"DocumentNew", OwnSaveFile::Kind::Document, false, 0, 0640},
+    };
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString dotfiles = home() + QStringLiteral("/dotfiles");
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder() + QStringLiteral("/settings.plist");
+        const QString target = row.linked ? dotfiles + QStringLiteral("/settings.plist") : path;
+        QFile::remove(path);
+        QFile::remove(dotfiles + QStringLiteral("/settings.plist"));
+        if (row.before) {
+            ASSERT_TRUE(writeBytes(target, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), row.before), 0);
+        }
+        if (row.linked)
+            ASSERT_TRUE(QFile::link(QStringLiteral("../dotfiles/settings.plist"), path));
+
+        QString error;
+        ASSERT_TRUE(OwnSaveFile::write(path, "written", "writeSettings", &error, row.kind)) << qPrintable(error);
+
+        EXPECT_EQ(QFileInfo(path).isSymLink(), row.linked);
+        EXPECT_EQ(readBytes(target), QByteArray("written"));
+        EXPECT_EQ(modeOf(target), row.after) << std::oct << modeOf(target);
+        EXPECT_EQ(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden).size(), row.linked ? 1 : 0);
+        EXPECT_TRUE(others(QStringLiteral("settings.plist")).isEmpty());
+    }
+}
+
+// A disk that fills up takes the head of the new file and refuses the rest: whether the bytes come in one write or
+// through a writer that never looks at what its writes answer, the old file stays byte for byte, no half file is left
+// beside it, and the reason is the system's.
+TEST_F(OwnSaveFileFailureTest, AWriteThatStopsShortLeavesTheOldFileWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString path = folder() + QStringLiteral("/talk.iksnapshot");
+    const QByteArray old(300000, 'o');
+    const QByteArray shot(10000, 's'); // more than the disk takes, less than a write buffer holds
+    const struct
+    {
+        const char *name;
+        std::function<bool(OwnSaveFile &)> write;
+    } ways[] = {
+        {"OneWrite", [&](OwnSaveFile &file) { return file.write(shot); }},
+        {"SmallWrites",
+         [&](OwnSaveFile &file) {
+             for (qsizetype at = 0; at < shot.size(); at += 1000)
+                 (void)file.device().write(shot.mid(at, 1000)); // answers not looked at
+             return true;
+         }},
+        {"AnImageWriter",
+         [&](OwnSaveFile &file) {
+             QImage picture(60, 60, QImage::Format_RGB32);
+             picture.fill(Qt::darkCyan);
+             (void)picture.save(&file.device(), "BMP");
+             return true;
+         }},
+    };
+    for (const OwnSaveFile::Kind kind :
+         {OwnSaveFile::Kind::Own, OwnSaveFile::Kind::Linked, OwnSaveFile::Kind::Document}) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << " kind " << int(kind));
+            ASSERT_TRUE(writeBytes(path, old));
+            OwnSaveFile file(path, "saveShot", kind);
+            bool committed = false;
+            {
+                const FileSizeLimit full(4096);
+                ASSERT_TRUE(full.isSet());
+                ASSERT_TRUE(file.open());
+                (void)way.write(file);
+                committed = file.commit();
+            }
+
+            EXPECT_FALSE(committed);
+            EXPECT_TRUE(file.errorString().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << qPrintable(file.errorString());
+            EXPECT_EQ(readBytes(path), old);
+            EXPECT_TRUE(others(QStringLiteral("talk.iksnapshot")).isEmpty());
+        }
+    }
 }
 
 } // namespace

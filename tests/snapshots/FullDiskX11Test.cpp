@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -517,5 +518,76 @@ TEST_F(FullDiskX11Test, TheRollThatCouldNotBeMadeIsTriedAgainAtTheNextShotOnceTh
     startOpeningTheRoll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 60000)) << m_output.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptFiles().isEmpty(); }, 60000));
+    terminate();
+}
+
+// The user saves a shot from the roll over a file of theirs on a disk with 4 kB free, and agrees to replace it: the
+// file stays byte for byte, and an alert tells them that it could not be saved and why.
+TEST_F(FullDiskX11Test, AShotSavedFromTheRollOverAFileOnAFullDiskLeavesItWholeAndIsTold)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    start();
+    showAndDraw(m_program, m_output);
+    shotIsSaved(1);
+    const qint64 pid = m_program.processId();
+    const QString out = home() + QStringLiteral("/out");
+    ASSERT_TRUE(mountSmallDisk(out, 1024 * 1024));
+    const QString talk = out + QStringLiteral("/talk.iksnapshot");
+    QByteArray users(300000, '\0');
+    for (qsizetype i = 0; i < users.size(); ++i)
+        users[i] = char(i * 31 % 251);
+    {
+        QFile file(talk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(users), users.size());
+    }
+    fill(out);
+    QFile filler(out + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - 4096)); // 4 kB free
+
+    // The roll, its shot's menu, and "Save Snapshot", the fourth item.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsWindow(QRect(0, 700, 1440, 200)); }, 20000)) << m_output.constData();
+    waitUntilIdle(pid);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("125"),
+                         QStringLiteral("785"), QStringLiteral("click"), QStringLiteral("3")}));
+    // The menu is a window of its own beside the pointer; a screen reader does not see into it.
+    const auto menuShown = [this] {
+        XcbWindowProbe probe;
+        for (const XcbWindowProbe::Window &w : probe.mappedWindowsOfProcess(m_program.processId())) {
+            if (w.geometry.contains(QPoint(130, 760)) && w.geometry.width() < 600)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(menuShown, 20000)) << m_output.constData();
+    waitUntilIdle(pid);
+    for (int item = 0; item < 4; ++item)
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // The save panel, its name field taking the keys: the user types the path of their file and agrees to replace it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QStringLiteral("Save As")); }, 20000))
+        << qPrintable(texts.showingTexts(pid).join(QLatin1Char('\n')));
+    waitUntilIdle(pid);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), talk}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, QStringLiteral("already exists")); }, 20000))
+        << qPrintable(texts.showingTexts(pid).join(QLatin1Char('\n')));
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Yes")));
+
+    const QString told = QStringLiteral("The file \u201ctalk.iksnapshot\u201d could not be saved.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, told); }, 60000))
+        << qPrintable(texts.showingTexts(pid).join(QLatin1Char('\n'))) << m_output.constData();
+    EXPECT_TRUE(texts.shows(pid, QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << qPrintable(texts.showingTexts(pid).join(QLatin1Char('\n')));
+    QFile file(talk);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == users) << "the user's file is now " << QFileInfo(talk).size() << " bytes";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("talk.iksnapshot")}));
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("OK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.shows(pid, told); }, 60000));
     terminate();
 }

@@ -1,5 +1,6 @@
 #include "snapshots/SnapshotExporter.h"
 
+#include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeOpenPanel.h"
 #include "platform/fake/FakeSavePanel.h"
 #include "snapshots/MRKOExportMethod.h"
@@ -10,6 +11,7 @@
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotPanelFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -197,7 +201,67 @@ TEST_F(SnapshotExporterTest, AShotSavedOverAChosenFileReplacesItWholeOrNotAtAll)
             EXPECT_TRUE(MRKOSnapshot::snapshotWithData(bytes));
         else
             EXPECT_EQ(bytes, QByteArray("the user's own"));
+        EXPECT_EQ(fakes().alerts->errors.size(), copied ? 0 : 1) << "told when it failed";
     }
+}
+
+// A disk too full for the shot takes its head and refuses the rest: the file the user chose to replace stays byte for
+// byte, and they are told that the save failed and why.
+TEST_F(SnapshotExporterTest, AShotSavedOverAFileOnAFullDiskLeavesItWholeAndTellsTheUser)
+{
+    inkora::SnapshotExporter exporter(manager());
+    const auto info = std::dynamic_pointer_cast<SnapInfo>(item(1).representedObject());
+    ASSERT_TRUE(info);
+    const qint64 shotBytes = QFileInfo(info->snapshotFileURL()).size();
+    // Less than a write buffer holds, so that nothing but the last flush can meet the full disk.
+    ASSERT_GT(shotBytes, 1024);
+    ASSERT_LT(shotBytes, 16384);
+    const QString chosen = out(QStringLiteral("talk.iksnapshot"));
+    QByteArray users(300000, '\0');
+    for (qsizetype i = 0; i < users.size(); ++i)
+        users[i] = char(i * 31 % 251);
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(users), users.size());
+    file.close();
+    collection().setSelectionIndexes({1});
+    fakes().savePanel->answer = chosen;
+    log().expectWarning(QStringLiteral("Could not copy"));
+
+    {
+        const FileSizeLimit full(shotBytes / 2);
+        ASSERT_TRUE(full.isSet());
+        exporter.saveSelectedSnapshotsAs();
+    }
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == users) << "the user's file is now " << QFileInfo(chosen).size() << " bytes";
+    EXPECT_EQ(written(), QStringList{QStringLiteral("talk.iksnapshot")}) << "no half file beside it";
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_TRUE(fakes().alerts->errors[0].description.contains(QStringLiteral("talk.iksnapshot")));
+    EXPECT_TRUE(fakes().alerts->errors[0].underlyingDescription.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << qPrintable(fakes().alerts->errors[0].underlyingDescription);
+}
+
+// Several shots saved into a folder on a full disk: the user hears once which could not be saved.
+TEST_F(SnapshotExporterTest, SavesIntoAFolderOnAFullDiskAreToldOnceWhenTheyEnd)
+{
+    inkora::SnapshotExporter exporter(manager());
+    collection().setSelectionIndexes({0, 2});
+    fakes().openPanel->answer = {m_out};
+    log().expectWarning(QStringLiteral("Could not copy"));
+    {
+        const FileSizeLimit full(512);
+        ASSERT_TRUE(full.isSet());
+        exporter.saveSelectedSnapshotsAs();
+        waitFor([&] { return !panel().hasExportOverlay(); });
+    }
+    drainMainQueue();
+
+    EXPECT_TRUE(written().isEmpty()) << qPrintable(written().join(QLatin1Char(' ')));
+    ASSERT_EQ(fakes().alerts->errors.size(), 1);
+    EXPECT_TRUE(fakes().alerts->errors[0].description.startsWith(QStringLiteral("2 files could not be saved")))
+        << qPrintable(fakes().alerts->errors[0].description);
 }
 
 TEST_F(SnapshotExporterTest, ARecordThatIsNoSnapshotFileIsRefusedWithOneLine)
