@@ -189,11 +189,11 @@ TEST_F(XTestSyntheticInputX11Test, KeyCodesLeftLentByALenderThatIsGoneAreGivenBa
         const auto disconnectNext = qScopeGuard([&] { xcb_disconnect(nextConnection); });
         const platform::XcbSpareKeys next(nextConnection);
         if (killed)
-            EXPECT_EQ(keysymsOn(lent), QString()) << "the next start gives it back";
+            EXPECT_EQ(keysymsOn(lent).toStdString(), "") << "the next start gives it back";
         else
             EXPECT_TRUE(keysymsOn(lent).startsWith(QLatin1String("F35"))) << "a running lender's is left alone";
 
         lender.reset();
-        EXPECT_EQ(keysymsOn(lent), QString()) << "given back";
+        EXPECT_EQ(keysymsOn(lent).toStdString(), "") << "given back";
     }
 }
