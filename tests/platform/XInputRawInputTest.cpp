@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
@@ -344,17 +343,6 @@ TEST_F(XInputRawInputTest, MenuRepeatsAsTheUserHadItOnceLetGoAndAStartMeanwhileL
         EXPECT_EQ(menuKeyRepeats(), own) << "let go";
     }
     ASSERT_TRUE(setMenuKeyRepeats(true));
-}
-
-/// The highest keycode of the display's keymap that types nothing; 0 for none.
-quint8 freeKeycode()
-{
-    static const QRegularExpression free(QStringLiteral("^keycode\\s+(\\d+) =\\s*$"),
-                                         QRegularExpression::MultilineOption);
-    quint8 found = 0;
-    for (auto it = free.globalMatch(runForOutput(QStringLiteral("xmodmap"), {QStringLiteral("-pke")})); it.hasNext();)
-        found = quint8(it.next().captured(1).toUInt());
-    return found;
 }
 
 // Menu is the key that types it in the server's keymap, whichever keycode that is, and the reservation follows it to

@@ -19,12 +19,14 @@ xcb_connection_t *connectToDisplay(std::uint32_t &root)
     return connection;
 }
 
-std::uint8_t menuKeycode()
+namespace {
+
+/// The first keycode, from the lowest or from the highest, whose keysyms `matches` takes; 0 for none.
+template <class Matches> std::uint8_t findKeycode(bool fromHighest, Matches matches)
 {
-    constexpr xcb_keysym_t kMenu = 0xff67;
     std::uint32_t root = 0;
     xcb_connection_t *connection = connectToDisplay(root);
-    std::uint8_t menu = 0;
+    std::uint8_t found = 0;
     if (root) {
         const xcb_setup_t *setup = xcb_get_setup(connection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -32,16 +34,39 @@ std::uint8_t menuKeycode()
             connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(count)), nullptr);
         const int perKey = map ? map->keysyms_per_keycode : 0;
         const xcb_keysym_t *keysyms = map ? xcb_get_keyboard_mapping_keysyms(map) : nullptr;
-        for (int i = 0; i < count && perKey > 0 && menu == 0; ++i) {
-            for (int level = 0; level < perKey && level < 2; ++level) {
-                if (keysyms[i * perKey + level] == kMenu)
-                    menu = std::uint8_t(setup->min_keycode + i);
-            }
+        for (int n = 0; n < count && perKey > 0 && found == 0; ++n) {
+            const int i = fromHighest ? count - 1 - n : n;
+            if (matches(keysyms + i * perKey, perKey))
+                found = std::uint8_t(setup->min_keycode + i);
         }
         std::free(map);
     }
     xcb_disconnect(connection);
-    return menu;
+    return found;
+}
+
+} // namespace
+
+std::uint8_t keycodeOf(std::uint32_t keysym)
+{
+    return findKeycode(
+        false, [&](const xcb_keysym_t *of, int perKey) { return of[0] == keysym || (perKey > 1 && of[1] == keysym); });
+}
+
+std::uint8_t menuKeycode()
+{
+    return keycodeOf(0xff67);
+}
+
+std::uint8_t freeKeycode()
+{
+    return findKeycode(true, [](const xcb_keysym_t *of, int perKey) {
+        for (int level = 0; level < perKey; ++level) {
+            if (of[level] != 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool keyRepeats(std::uint8_t keycode)
