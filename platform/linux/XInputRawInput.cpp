@@ -6,6 +6,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/linux/XcbMenuRepeat.h"
+#include "platform/linux/XcbModifierKeys.h"
 
 #include <QByteArray>
 #include <QCursor>
@@ -40,14 +41,15 @@ struct XInputRawInput::Private
     xcb_window_t root = 0;
     quint8 opcode = 0;
     std::unique_ptr<QSocketNotifier> notifier;
-    quint16 modifierOfKeycode[256] = {};
+    std::unique_ptr<XcbModifierKeys> keys;
     std::set<quint8> pressedModifiers;
     quint16 lockState = 0;
     bool leftDown = false;
     bool rightDown = false;
-    bool menuGrabbed = false;
+    xcb_keycode_t menuGrabbed = 0; // the key grabbed as Menu; 0 while none is
     std::unique_ptr<XcbMenuRepeat> menuRepeat;
     bool menuRefusalTold = false;
+    bool noMenuTold = false;
     quint32 selected = ~0u;             // the XInput mask last selected; none yet
     xcb_timestamp_t eventTime = 0;      // the server's time of the raw event being delivered
     quint16 eventSource = 0;            // the device the raw event being delivered came from
@@ -79,7 +81,8 @@ struct XInputRawInput::Private
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         menuRepeat = std::make_unique<XcbMenuRepeat>(connection, root);
         menuRepeat->restoreLeftOff();
-        readModifierMap();
+        keys = std::make_unique<XcbModifierKeys>(connection);
+        keys->read();
         readSyntheticDevices();
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
@@ -87,20 +90,15 @@ struct XInputRawInput::Private
         return true;
     }
 
-    void readModifierMap()
+    [[nodiscard]] bool isMenu(quint8 keycode) const { return keycode != 0 && keycode == keys->menuKeycode(); }
+
+    // The keymap changed: Menu may be on another key now, which the reservation follows.
+    void keymapChanged(bool reserved)
     {
-        const Reply<xcb_get_modifier_mapping_reply_t> map(
-            xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
-        if (!map)
+        if (!keys->read())
             return;
-        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
-        const int perModifier = map->keycodes_per_modifier;
-        for (int modifier = 0; modifier < 8; ++modifier) {
-            for (int i = 0; i < perModifier; ++i) {
-                if (const xcb_keycode_t code = codes[modifier * perModifier + i])
-                    modifierOfKeycode[code] = quint16(1u << modifier);
-            }
-        }
+        grabMenu(false);
+        grabMenu(reserved);
     }
 
     // Synthetic input goes through the XTest device the server attaches to each master device: ours, sent through
@@ -159,8 +157,8 @@ struct XInputRawInput::Private
         if (keymap) {
             for (int code = 0; code < 256; ++code) {
                 const bool down = (keymap->keys[code / 8] & (1u << (code % 8))) != 0;
-                const quint16 modifier = modifierOfKeycode[code];
-                if (down && ((modifier && modifier != XCB_MOD_MASK_LOCK) || code == kMenuKeycode))
+                const quint16 modifier = keys->modifierOf(quint8(code));
+                if (down && ((modifier && modifier != XCB_MOD_MASK_LOCK) || isMenu(quint8(code))))
                     pressedModifiers.insert(quint8(code));
             }
         }
@@ -175,27 +173,33 @@ struct XInputRawInput::Private
     // typed before the grab is let go wait for it, rather than coming to us.
     void grabMenu(bool on)
     {
-        if (on == menuGrabbed)
+        if (on == (menuGrabbed != 0))
             return;
         if (!on) {
-            xcb_ungrab_key(connection, kMenuKeycode, root, XCB_MOD_MASK_ANY);
+            xcb_ungrab_key(connection, menuGrabbed, root, XCB_MOD_MASK_ANY);
             // A press the main thread has not read yet holds the frozen keyboard: nobody would read it now.
             xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             menuRepeat->restore();
             xcb_flush(connection);
-            menuGrabbed = false;
+            menuGrabbed = 0;
             return;
         }
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 0, root, XCB_MOD_MASK_ANY, kMenuKeycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        const xcb_keycode_t menu = keys->menuKeycode();
+        if (menu == 0) {
+            if (!std::exchange(noMenuTold, true))
+                qCInfo(lcPlatform) << "reserveFunctionKey: no key of the keymap types Menu; Function cannot be held";
+            return;
+        }
+        const xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(connection, 0, root, XCB_MOD_MASK_ANY, menu, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie)); error) {
             if (!std::exchange(menuRefusalTold, true))
-                qCInfo(lcPlatform) << "reserveFunctionKey: another program holds the Menu key (X error"
+                qCInfo(lcPlatform) << "reserveFunctionKey: another program holds the Menu key" << menu << "(X error"
                                    << error->error_code << "); its presses go where the keyboard is";
             return;
         }
-        menuGrabbed = true;
-        menuRepeat->turnOff();
+        menuGrabbed = menu;
+        menuRepeat->turnOff(menu);
     }
 
     // A press of Menu made the grab take the whole keyboard: it goes back at once, and the keys typed since, which
@@ -211,8 +215,8 @@ struct XInputRawInput::Private
         quint16 state = lockState;
         bool menu = false;
         for (const quint8 code : pressedModifiers) {
-            state |= modifierOfKeycode[code];
-            menu = menu || code == kMenuKeycode;
+            state |= keys->modifierOf(code);
+            menu = menu || isMenu(code);
         }
         return modifierFlagsFromX11(state) | (menu ? quint64(kFunctionFlag) : 0);
     }
@@ -298,10 +302,14 @@ void XInputRawInput::readEvents()
     while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
         const Reply<xcb_generic_event_t> event(raw);
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
-            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
-            if (key->detail == kMenuKeycode)
-                d->menuPressed(key->time);
+            // Only Menu's grab brings key presses here, also one of the key that was Menu before the keymap changed:
+            // each froze the keyboard.
+            d->menuPressed(reinterpret_cast<const xcb_key_press_event_t *>(event.get())->time);
             continue; // its raw event tells of it
+        }
+        if (XcbModifierKeys::isKeymapChange(event.get())) {
+            d->keymapChanged(isFunctionKeyReserved());
+            continue;
         }
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
             continue;
@@ -352,8 +360,9 @@ Event XInputRawInput::makeEvent(EventType type) const
 
 void XInputRawInput::keyChanged(quint8 keycode, bool press)
 {
-    const quint16 modifier = d->modifierOfKeycode[keycode];
-    if (modifier || keycode == kMenuKeycode) {
+    const quint16 modifier = d->keys->modifierOf(keycode);
+    const bool menu = d->isMenu(keycode);
+    if (modifier || menu) {
         if (modifier == XCB_MOD_MASK_LOCK) {
             if (press)
                 d->lockState ^= XCB_MOD_MASK_LOCK;
@@ -363,7 +372,7 @@ void XInputRawInput::keyChanged(quint8 keycode, bool press)
             d->pressedModifiers.erase(keycode);
         }
         Event flags = makeEvent(EventType::FlagsChanged);
-        flags.keyCode = keyCodeFromX11(keycode);
+        flags.keyCode = menu ? quint16(kKeyFunction) : keyCodeFromX11(keycode);
         deliver(flags);
         return;
     }

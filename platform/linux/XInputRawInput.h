@@ -9,7 +9,8 @@ namespace platform {
 /// Raw input through XInput2 raw events selected on the root window, over an X connection of its own, so that
 /// events reach it whichever window has the pointer or a grab. The Function key is reserved by a passive grab of
 /// Menu on the root window, let go again as its press comes (the keys typed meanwhile go where the keyboard is), with
-/// Menu's autorepeat off while reserved (XcbMenuRepeat).
+/// Menu's autorepeat off while reserved (XcbMenuRepeat). Menu and the modifiers are the keys that type them in the
+/// server's keymap, followed as it changes (XcbModifierKeys).
 class XInputRawInput final : public RawInput
 {
 public:

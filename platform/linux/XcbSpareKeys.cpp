@@ -59,6 +59,25 @@ bool setKeysyms(xcb_connection_t *c, quint32 x11KeyCode, const std::vector<xcb_k
     return !error;
 }
 
+constexpr char kNotesName[] = "_INKORA_LENT_KEYS";
+
+/// No other client changes the notes meanwhile: they are read, changed and written as one.
+class ServerGrab
+{
+public:
+    explicit ServerGrab(xcb_connection_t *c) : m_connection(c) { xcb_grab_server(c); }
+    ~ServerGrab()
+    {
+        xcb_ungrab_server(m_connection);
+        xcb_flush(m_connection);
+    }
+    ServerGrab(const ServerGrab &) = delete;
+    ServerGrab &operator=(const ServerGrab &) = delete;
+
+private:
+    xcb_connection_t *m_connection;
+};
+
 } // namespace
 
 XcbSpareKeys::XcbSpareKeys(xcb_connection_t *connection) : m_connection(connection)
@@ -66,11 +85,109 @@ XcbSpareKeys::XcbSpareKeys(xcb_connection_t *connection) : m_connection(connecti
     m_giveBack.setSingleShot(true);
     m_giveBack.setInterval(kHold);
     connect(&m_giveBack, &QTimer::timeout, this, [this] { giveBack(); });
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_atom = atomOf(connection, kNotesName);
+    giveBackLeftBehind();
 }
 
 XcbSpareKeys::~XcbSpareKeys()
 {
     giveBack();
+    if (m_holder != 0) {
+        xcb_destroy_window(m_connection, m_holder);
+        xcb_flush(m_connection);
+    }
+}
+
+std::vector<quint32> XcbSpareKeys::notes() const
+{
+    std::vector<quint32> values = propertyValues(m_connection, m_root, m_atom, XCB_ATOM_CARDINAL);
+    values.resize(values.size() / 3 * 3);
+    return values;
+}
+
+void XcbSpareKeys::writeNotes(const std::vector<quint32> &notes)
+{
+    if (notes.empty())
+        xcb_delete_property(m_connection, m_root, m_atom);
+    else
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_CARDINAL, 32,
+                            quint32(notes.size()), notes.data());
+}
+
+bool XcbSpareKeys::isRunning(quint32 holder) const
+{
+    xcb_generic_error_t *error = nullptr; // a window that is gone: an ordinary answer, not one for Qt's reader
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, holder, m_atom, XCB_ATOM_WINDOW, 0, 1), &error));
+    const Reply<xcb_generic_error_t> taken(error);
+    return reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+           xcb_get_property_value_length(reply.get()) >= 4 &&
+           *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == holder;
+}
+
+void XcbSpareKeys::giveBackLeftBehind()
+{
+    if (m_atom == XCB_ATOM_NONE)
+        return;
+    const ServerGrab grab(m_connection);
+    const std::vector<quint32> noted = notes();
+    if (noted.empty())
+        return;
+    const Keymap keymap(m_connection);
+    std::vector<quint32> kept;
+    int given = 0;
+    for (std::size_t i = 0; i < noted.size(); i += 3) {
+        const quint32 holder = noted[i];
+        const quint32 x11KeyCode = noted[i + 1];
+        const quint32 keysym = noted[i + 2];
+        if (isRunning(holder)) {
+            kept.insert(kept.end(), {holder, x11KeyCode, keysym});
+            continue;
+        }
+        // One that the user or another program has given another keysym since is theirs.
+        if (keymap.perKey() > 0 && x11KeyCode >= keymap.min && x11KeyCode <= keymap.max &&
+            keymap.of(x11KeyCode)[0] == keysym &&
+            setKeysyms(m_connection, x11KeyCode, std::vector<xcb_keysym_t>(std::size_t(keymap.perKey()), 0)))
+            ++given;
+    }
+    writeNotes(kept);
+    if (given > 0)
+        qCInfo(lcPlatform) << "XcbSpareKeys: gave back" << given
+                           << "key codes lent by a run that ended without giving them back";
+}
+
+// Noted before the keymap changes: a run that ends in between leaves a note of a key code that has no keysym, which
+// the next start leaves alone.
+void XcbSpareKeys::note(quint32 x11KeyCode, quint32 keysym)
+{
+    if (m_atom == XCB_ATOM_NONE)
+        return;
+    if (m_holder == 0) {
+        m_holder = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, 0, m_holder, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_holder, m_atom, XCB_ATOM_WINDOW, 32, 1, &m_holder);
+    }
+    const quint32 entry[] = {m_holder, x11KeyCode, keysym};
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_root, m_atom, XCB_ATOM_CARDINAL, 32, 3, entry);
+    m_noted = true;
+}
+
+void XcbSpareKeys::forgetNotes()
+{
+    if (!m_noted)
+        return;
+    const ServerGrab grab(m_connection);
+    const std::vector<quint32> noted = notes();
+    std::vector<quint32> kept;
+    for (std::size_t i = 0; i < noted.size(); i += 3) {
+        if (noted[i] != m_holder)
+            kept.insert(kept.end(), noted.begin() + std::ptrdiff_t(i), noted.begin() + std::ptrdiff_t(i + 3));
+    }
+    if (kept.size() != noted.size())
+        writeNotes(kept);
+    m_noted = false;
 }
 
 bool XcbSpareKeys::isLent(quint32 x11KeyCode)
@@ -103,6 +220,7 @@ quint32 XcbSpareKeys::lend(quint32 keysym)
         if (perKey > 1)
             keysyms[1] = keysym;
         s_lent.insert(x11KeyCode); // before the keymap changes: the key tables must never take it for a key
+        note(x11KeyCode, keysym);
         if (!setKeysyms(m_connection, x11KeyCode, keysyms)) {
             s_lent.erase(x11KeyCode);
             return 0;
@@ -117,17 +235,19 @@ quint32 XcbSpareKeys::lend(quint32 keysym)
 void XcbSpareKeys::giveBack()
 {
     m_giveBack.stop();
-    if (m_lent.empty())
-        return;
-    const Keymap keymap(m_connection);
-    for (const auto &[keysym, x11KeyCode] : m_lent) {
-        // Where the keymap was replaced meanwhile the key code is not ours to clear.
-        if (keymap.perKey() > 0 && keymap.of(x11KeyCode)[0] == keysym &&
-            !setKeysyms(m_connection, x11KeyCode, std::vector<xcb_keysym_t>(std::size_t(keymap.perKey()), 0)))
-            qCWarning(lcPlatform) << "XcbSpareKeys: key code" << x11KeyCode << "could not be given back";
-        s_lent.erase(x11KeyCode);
+    if (!m_lent.empty()) {
+        const Keymap keymap(m_connection);
+        for (const auto &[keysym, x11KeyCode] : m_lent) {
+            // Where the keymap was replaced meanwhile the key code is not ours to clear.
+            if (keymap.perKey() > 0 && keymap.of(x11KeyCode)[0] == keysym &&
+                !setKeysyms(m_connection, x11KeyCode, std::vector<xcb_keysym_t>(std::size_t(keymap.perKey()), 0)))
+                qCWarning(lcPlatform) << "XcbSpareKeys: key code" << x11KeyCode << "could not be given back";
+            s_lent.erase(x11KeyCode);
+        }
+        m_lent.clear();
     }
-    m_lent.clear();
+    // Only once the key codes have their keysyms no more: a run that ends before leaves them noted.
+    forgetNotes();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <map>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -12,11 +13,12 @@ namespace platform {
 /// Key codes that no key of the keymap uses, lent for a moment to a keysym that no key types, so that XTEST can type
 /// it, as synthetic-input tools do. A lent key code goes back to no keysym once it has not been used for a while (the
 /// program that gets the key reads the changed keymap before it reads the key, but in its own time), and when this
-/// ends at the latest. Main thread only.
+/// ends at the latest. While lent, a property of the root window notes it with a window of the lender, so that a start
+/// after a run that ended without giving it back (a crash, a kill, a lost connection) gives it back. Main thread only.
 class XcbSpareKeys final : public QObject
 {
 public:
-    /// `connection` is not owned and outlives this.
+    /// `connection` is not owned and outlives this. Gives back what lenders that are gone left lent.
     explicit XcbSpareKeys(xcb_connection_t *connection);
     ~XcbSpareKeys() override;
     Q_DISABLE_COPY_MOVE(XcbSpareKeys)
@@ -30,8 +32,21 @@ public:
     [[nodiscard]] static bool isLent(quint32 x11KeyCode);
 
 private:
+    /// Key codes noted lent, in threes: the lender's window, the key code, the keysym.
+    [[nodiscard]] std::vector<quint32> notes() const;
+    void writeNotes(const std::vector<quint32> &notes);
+    /// Whether the lender whose window this is still runs: its window names itself.
+    [[nodiscard]] bool isRunning(quint32 holder) const;
+    void giveBackLeftBehind();
+    void note(quint32 x11KeyCode, quint32 keysym);
+    void forgetNotes();
+
     xcb_connection_t *m_connection = nullptr; // not owned; Qt's
-    std::map<quint32, quint32> m_lent;        // key code by keysym
+    quint32 m_root = 0;
+    quint32 m_atom = 0;
+    quint32 m_holder = 0;              // ours, made when first needed
+    bool m_noted = false;              // whether the root window notes a key code we lent
+    std::map<quint32, quint32> m_lent; // key code by keysym
     QTimer m_giveBack;
 };
 

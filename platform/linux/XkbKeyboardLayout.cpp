@@ -46,13 +46,15 @@ using ContextPtr = std::unique_ptr<xkb_context, ContextDeleter>;
 using KeymapPtr = std::unique_ptr<xkb_keymap, KeymapDeleter>;
 using StatePtr = std::unique_ptr<xkb_state, StateDeleter>;
 
-constexpr xkb_keycode_t kKeycodeOfA = 38; // evdev 30 + 8
+// The key where US keyboards have A, by its name, which every set of keycodes gives it.
+constexpr char kKeyNameOfA[] = "AC01";
 
 bool typesAscii(xkb_keymap *keymap, xkb_layout_index_t layout)
 {
+    const xkb_keycode_t a = xkb_keymap_key_by_name(keymap, kKeyNameOfA);
     const xkb_keysym_t *syms = nullptr;
-    return xkb_keymap_key_get_syms_by_level(keymap, kKeycodeOfA, layout, 0, &syms) == 1 && syms[0] >= 0x20 &&
-           syms[0] < 0x7f;
+    return a != XKB_KEYCODE_INVALID && xkb_keymap_key_get_syms_by_level(keymap, a, layout, 0, &syms) == 1 &&
+           syms[0] >= 0x20 && syms[0] < 0x7f;
 }
 
 /// The layout in use when its A key types an ASCII letter, else the first that does; 0 when none does.

@@ -6,6 +6,7 @@
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbDisplay.h"
 #include "tests/support/XcbWindowProbe.h"
 #include "tools/MRKOColorType.h"
 
@@ -57,6 +58,8 @@ protected:
     void SetUp() override
     {
         InkoraFixture::SetUp();
+        // A program killed on this display while it held Menu left the key without autorepeat: start from the default.
+        ASSERT_TRUE(setMenuKeyRepeats(true));
         platform::Defaults &defaults = MRKOUtils::userDefaults();
         defaults.setBool(true, QStringLiteral("FirstTimeRun"));
         defaults.setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
@@ -132,6 +135,9 @@ TEST_F(ModifierKeysX11Test, HeldMenuLetsClicksThroughAndAfterItsReleaseADragDraw
     QTest::qWait(500); // time for a click that went through to reach the backdrop: none must
     EXPECT_EQ(m_backdrop.presses, 0) << "the overlay takes the clicks";
 
+    EXPECT_TRUE(waitFor([] { return !menuKeyRepeats(); })) << "Menu repeats for nobody while the overlay shows";
+
+    // Menu is the key that types it on this server (xdotool presses that one).
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")}));
     ASSERT_TRUE(waitFor([this] { return overlayLetsTheMouseThrough(); }));
     EXPECT_TRUE(clickReachesBackdrop(520, 420)) << "Menu held: the click reaches the window below";
@@ -142,6 +148,10 @@ TEST_F(ModifierKeysX11Test, HeldMenuLetsClicksThroughAndAfterItsReleaseADragDraw
     const QImage shot = screenshotWhileDraggingDiagonally(200, 320, 260, QColor(Qt::red));
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(isRed(screenshotPixel(shot, 260, 260)));
+
+    m_inkora.terminate();
+    ASSERT_TRUE(m_inkora.waitForFinished(60000));
+    EXPECT_TRUE(menuKeyRepeats()) << "the program gives Menu its autorepeat back as it ends";
 }
 
 TEST_F(ModifierKeysX11Test, InGhostModeHeldMenuLendsTheOverlayTheMouseUntilItsRelease)

@@ -267,7 +267,7 @@ TEST_F(XInputRawInputTest, ModifiersChangedWhileNobodyListenedAreHeldAsTheKeyboa
 TEST_F(XInputRawInputTest, AReservedMenuKeyReachesNoWindowWhileTheKeysTypedWithItDo)
 {
     // A program killed on this display while it held Menu left the key without autorepeat: start from the default.
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("135")}), 0);
+    ASSERT_TRUE(setMenuKeyRepeats(true));
     auto input = platform::XInputRawInput::create();
     ASSERT_TRUE(input);
     std::vector<quint64> flags;
@@ -343,6 +343,58 @@ TEST_F(XInputRawInputTest, MenuRepeatsAsTheUserHadItOnceLetGoAndAStartMeanwhileL
         EXPECT_EQ(menuKeyRepeats(), own) << "let go";
     }
     ASSERT_TRUE(setMenuKeyRepeats(true));
+}
+
+// Menu is the key that types it in the server's keymap, whichever keycode that is, and the reservation follows it to
+// another key when the keymap changes: that key's press reaches no window and stands for Function, its autorepeat is
+// off, and the key that was Menu before repeats again.
+TEST_F(XInputRawInputTest, MenuIsTheKeyThatTypesItAndTheReservationFollowsItToAnotherKey)
+{
+    const quint8 before = menuKeycode();
+    ASSERT_NE(before, 0);
+    const quint8 moved = freeKeycode();
+    ASSERT_NE(moved, 0);
+    // The display serves the next tests with the keymap and the autorepeat it started with.
+    const auto restore = qScopeGuard([&] {
+        (void)xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")});
+        EXPECT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
+        EXPECT_TRUE(setKeyRepeats(before, true));
+        EXPECT_TRUE(setKeyRepeats(moved, true));
+    });
+    ASSERT_TRUE(setKeyRepeats(before, true));
+    ASSERT_TRUE(setKeyRepeats(moved, true));
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<platform::Event> flags;
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::FlagsChanged),
+                                     [&](const platform::Event &e) { flags.push_back(e); });
+    ASSERT_TRUE(monitor);
+    auto reservation = input->reserveFunctionKey();
+    ASSERT_TRUE(reservation);
+    ASSERT_FALSE(keyRepeats(before)) << "reserved";
+
+    ASSERT_TRUE(run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(before),
+                                                QStringLiteral("-e"), QStringLiteral("keycode %1 = Menu").arg(moved)}));
+    ASSERT_EQ(menuKeycode(), moved);
+    EXPECT_TRUE(waitFor([&] { return keyRepeats(before) && !keyRepeats(moved); }))
+        << "the reservation moves with Menu: key " << int(before) << " repeats again, key " << int(moved) << " not";
+
+    TypedInto window;
+    ASSERT_NO_FATAL_FAILURE(window.showWithTheKeyboard());
+    const auto held = [&](bool function) {
+        return !flags.empty() && ((flags.back().modifierFlags & platform::kFunctionFlag) != 0) == function;
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Menu")})); // on the key that types it now
+    ASSERT_TRUE(waitFor([&] { return held(true); })) << "Menu is seen held";
+    EXPECT_EQ(flags.back().keyCode, platform::kKeyFunction);
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("hi")}));
+    EXPECT_TRUE(waitFor([&] { return window.typed == QLatin1String("hi"); })) << qPrintable(window.typed);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitFor([&] { return held(false); })) << "Menu is seen let go";
+    EXPECT_EQ(window.menuPresses, 0) << "Menu's press reaches no window";
+
+    reservation.reset();
+    EXPECT_TRUE(keyRepeats(moved)) << "let go";
 }
 
 } // namespace

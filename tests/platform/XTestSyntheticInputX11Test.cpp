@@ -3,6 +3,7 @@
 #include "platform/Keys.h"
 #include "platform/NotificationCenter.h"
 #include "platform/linux/XTestSyntheticInput.h"
+#include "platform/linux/XcbSpareKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/KeyCounter.h"
@@ -16,6 +17,12 @@
 #include <QSet>
 #include <QTest>
 #include <QWidget>
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <cstdlib>
+#include <memory>
 
 // Without a window manager: the focus is set directly.
 namespace {
@@ -152,4 +159,41 @@ TEST_F(XTestSyntheticInputX11Test, AKeysymNoKeyTypesGoesOnALentKeyCodeThatIsGive
     EXPECT_EQ(platform::keyCodeFromX11(lent.front()), platform::kNoKeyCode);
 
     EXPECT_TRUE(waitFor([&] { return keysymsOn(lent.front()).isEmpty(); })) << "the key code is given back";
+}
+
+// A run that ends without giving back what it lent (killed, or its connection lost) leaves the key codes noted: the
+// next start gives them back, but never those of a lender that still runs, which gives them back itself.
+TEST_F(XTestSyntheticInputX11Test, KeyCodesLeftLentByALenderThatIsGoneAreGivenBackByTheNextStart)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the lender is killed" : "the lender runs");
+        xcb_connection_t *lenderConnection = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([&] { xcb_disconnect(lenderConnection); });
+        auto lender = std::make_unique<platform::XcbSpareKeys>(lenderConnection);
+        const quint32 lent = lender->lend(XKB_KEY_F35);
+        ASSERT_NE(lent, 0u);
+        ASSERT_TRUE(keysymsOn(lent).startsWith(QLatin1String("F35"))) << qPrintable(keysymsOn(lent));
+
+        if (killed) {
+            // As a kill -9 ends it: the server closes its connection, and nothing of it runs.
+            const xcb_window_t resource = xcb_generate_id(lenderConnection);
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(lenderConnection)).data->root;
+            xcb_create_window(lenderConnection, 0, resource, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            std::free(xcb_get_input_focus_reply(lenderConnection, xcb_get_input_focus(lenderConnection), nullptr));
+            xcb_connection_t *killer = xcb_connect(nullptr, nullptr);
+            std::free(xcb_request_check(killer, xcb_kill_client_checked(killer, resource)));
+            xcb_disconnect(killer);
+        }
+        xcb_connection_t *nextConnection = xcb_connect(nullptr, nullptr);
+        const auto disconnectNext = qScopeGuard([&] { xcb_disconnect(nextConnection); });
+        const platform::XcbSpareKeys next(nextConnection);
+        if (killed)
+            EXPECT_EQ(keysymsOn(lent).toStdString(), "") << "the next start gives it back";
+        else
+            EXPECT_TRUE(keysymsOn(lent).startsWith(QLatin1String("F35"))) << "a running lender's is left alone";
+
+        lender.reset();
+        EXPECT_EQ(keysymsOn(lent).toStdString(), "") << "given back";
+    }
 }

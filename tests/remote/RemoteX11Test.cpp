@@ -6,6 +6,7 @@
 #include "tests/remote/PrevAppShell.h"
 #include "tests/remote/TestPhone.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/KeyPrinter.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
@@ -130,6 +131,63 @@ TEST_F(RemoteX11Test, ThePhoneConnectsByItselfAndDrawsAStroke)
     ASSERT_TRUE(program.process.waitForFinished(60000));
     phone.poll();
     EXPECT_EQ(phone.received.last(), hex("FEEDFACEA1")) << "leaving tells the phone";
+}
+
+/// The keycode of the display's first key that types `keysym` ("Right"), as xmodmap reads the keymap; 0 for none.
+int keycodeOf(const QString &keysym)
+{
+    const QRegularExpression line(QStringLiteral("^keycode\\s+(\\d+) = %1\\b").arg(keysym),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = line.match(runForOutput(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}));
+    return found.hasMatch() ? found.captured(1).toInt() : 0;
+}
+
+// A keymap without Right: the phone's next slide types it on a key code lent for a moment. The program killed
+// meanwhile leaves the key code lent, and its next start gives it back.
+TEST_F(RemoteX11Test, AKeyCodeLentForTheSlideKeyIsGivenBackByTheStartAfterAKill)
+{
+    const int right = keycodeOf(QStringLiteral("Right"));
+    ASSERT_NE(right, 0);
+    // The display serves the next tests with the keymap it started with.
+    const auto restore = qScopeGuard([] { EXPECT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")})); });
+    ASSERT_TRUE(run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(right)}));
+    ASSERT_EQ(keycodeOf(QStringLiteral("Right")), 0);
+    KeyPrinter presentation;
+    const quint64 window = presentation.start(QStringLiteral("400x300+200+200"));
+    ASSERT_NE(window, 0u) << presentation.output().constData();
+    ASSERT_TRUE(giveKeyboardTo(window));
+    ASSERT_TRUE(startConnected());
+
+    // Stopped as soon as the keymap has the lent key code, so that the program never gets to give it back itself.
+    int lent = 0;
+    for (int attempt = 0; attempt < 3 && lent == 0; ++attempt) {
+        phone.reply(hex("FEEDFACEE1"));
+        ASSERT_TRUE(waitFor([&] { return keycodeOf(QStringLiteral("Right")) != 0; })) << "a key code is lent to Right\n"
+                                                                                      << output.constData();
+        ASSERT_TRUE(signalProgram(program.process, SIGSTOP));
+        lent = keycodeOf(QStringLiteral("Right"));
+        if (lent == 0)
+            ASSERT_TRUE(signalProgram(program.process, SIGCONT)); // it was given back first: again
+    }
+    ASSERT_NE(lent, 0);
+    ASSERT_NE(lent, right);
+    ASSERT_TRUE(signalProgram(program.process, SIGKILL));
+    ASSERT_TRUE(program.process.waitForFinished(10000));
+    ASSERT_EQ(keycodeOf(QStringLiteral("Right")), lent) << "killed, the program leaves it lent";
+
+    QByteArray nextOutput; // before the program, whose end delivers its last output into it
+    Process next;
+    next.process.setProcessEnvironment(testDaemonEnvironment());
+    next.process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&next.process, &QProcess::readyRead, [&] { nextOutput += next.process.readAll(); });
+    next.process.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(next.process.waitForStarted(10000));
+    // A sanitised program launches slowly on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keycodeOf(QStringLiteral("Right")) == 0; }, 120000))
+        << "the next start gives it back\n"
+        << nextOutput.constData();
+    signalProgram(next.process, SIGTERM);
+    EXPECT_TRUE(next.process.waitForFinished(60000));
 }
 
 // The phone's angles that bring the pointer to a point of the 1440 x 900 screen (view points run up).
