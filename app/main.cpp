@@ -5,6 +5,7 @@
 #include "canvas/MRKOScreensController.h"
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
+#include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrashMover.h"
@@ -16,9 +17,16 @@
 #include <QDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+/// How long the process's end waits for the work in the background, once the quit has done its own.
+constexpr std::chrono::seconds kBackgroundWorkEndsWithin{3};
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -91,5 +99,12 @@ int main(int argc, char *argv[])
     // Everything that talks to the bus or the X server goes while both connections still work.
     delegate.reset();
     platform::shutDown();
+    // The application's end waits for the work in the background, which may be writing to a disk that does not
+    // answer: the process ends without it once the quit's time is up.
+    if (!platform::waitForGlobalQueueUntil(std::chrono::steady_clock::now() + kBackgroundWorkEndsWithin)) {
+        qCWarning(lcApp) << "main: work in the background is still under way; the program ends without it";
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
     return status;
 }

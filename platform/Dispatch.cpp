@@ -333,6 +333,13 @@ void waitForGlobalQueue()
     drainMainQueue();
 }
 
+bool waitForGlobalQueueUntil(std::chrono::steady_clock::time_point deadline)
+{
+    auto &queue = static_cast<GlobalQueue &>(DispatchQueue::global());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return queue.waitForDone(int(std::clamp<qint64>(left.count(), 0, std::numeric_limits<int>::max())));
+}
+
 bool isMainThread()
 {
     auto *app = QCoreApplication::instance();

@@ -41,6 +41,9 @@ void drainMainQueue();
 /// Waits until the global queue has run every block, running the main queue meanwhile (a block may wait for it), so
 /// that no background work of a test lands in the next one; for test fixtures. Main thread only.
 void waitForGlobalQueue();
+/// Waits until the global queue has run every block, or until `deadline`; false when time ran out, and they go on
+/// running. The main queue is not run meanwhile. For the process's end.
+[[nodiscard]] bool waitForGlobalQueueUntil(std::chrono::steady_clock::time_point deadline);
 [[nodiscard]] bool isMainThread();
 
 /// The main thread's timers and delayed performs, measured by the media clock.

@@ -136,6 +136,28 @@ QString candidate(const QString &name, int attempt)
     return QStringLiteral("%1.%2%3").arg(name.left(dot)).arg(attempt + 1).arg(name.mid(dot));
 }
 
+/// Whether the record claims the name for `recorded` while no file lies under that name: what a move of that very file
+/// leaves when it is ended between its record and its rename. Another's record, or one whose file is there, is not.
+bool isOwnLeftRecord(const QByteArray &infoFile, const QByteArray &pathLine, const QString &trashed)
+{
+    struct stat there = {};
+    if (::lstat(encoded(trashed).constData(), &there) == 0 || errno != ENOENT)
+        return false;
+    const int fd = ::open(infoFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    constexpr qsizetype kMostBytes = 64 * 1024; // far more than any record's
+    QByteArray record;
+    struct stat status = {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMostBytes) {
+        record.resize(qsizetype(status.st_size));
+        const ssize_t n = ::read(fd, record.data(), size_t(record.size()));
+        record.resize(n > 0 ? qsizetype(n) : 0);
+    }
+    ::close(fd);
+    return record.split('\n').contains(pathLine);
+}
+
 TrashMove refused(const QString &failure)
 {
     TrashMove move;
@@ -168,19 +190,28 @@ TrashMove TrashMove::move(const QString &path, const QString &name)
         return refused(why);
 
     const QString recorded = trash.top.isEmpty() ? source : QDir(trash.top).relativeFilePath(source);
-    const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
+    const QByteArray pathLine = "Path=" + QUrl::toPercentEncoding(recorded, "/");
+    const QByteArray record = "[Trash Info]\n" + pathLine + "\nDeletionDate=" +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
                               "\n";
     for (int attempt = 0; attempt < kMostNames; ++attempt) {
         const QString trashName = candidate(own, attempt);
         // The info file claims the name: made only where none is, so that two moves never share one.
         const QByteArray infoFile = encoded(QDir(info).filePath(trashName + QStringLiteral(".trashinfo")));
-        const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
+        int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int openError = fd < 0 ? errno : 0;
+        // A move of this file that was ended after its record and before its rename (a killed mover) left the record:
+        // its name is this move's again, rather than the file going in under the next number.
+        if (openError == EEXIST && isOwnLeftRecord(infoFile, pathLine, QDir(files).filePath(trashName)) &&
+            ::unlink(infoFile.constData()) == 0) {
+            fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            openError = fd < 0 ? errno : 0;
+        }
+        if (openError == EEXIST)
             continue;
         if (fd < 0)
             return refused(QStringLiteral("the trash folder \u201c%1\u201d cannot be written (%2)")
-                               .arg(info, systemReason(errno)));
+                               .arg(info, systemReason(openError)));
         const bool written = writeAll(fd, record);
         const int writeError = errno;
         if (::close(fd) != 0 || !written) {

@@ -3,6 +3,7 @@
 #include "platform/TrashMove.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 
@@ -78,12 +79,17 @@ bool readLine(int fd, QByteArray &buffer, QByteArray *line, std::chrono::steady_
     }
 }
 
+bool isGone(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+}
+
 /// What a child that ended without an answer left: it may have ended after its move, so the file's place tells.
 TrashMove endedUnasked(const QString &path)
 {
     TrashMove ended;
-    struct stat status = {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT) {
+    if (isGone(path)) {
         ended.outcome = TrashMove::Outcome::Moved;
         return ended;
     }
@@ -92,14 +98,20 @@ TrashMove endedUnasked(const QString &path)
     return ended;
 }
 
-/// Children that were killed while stuck in the file system; reaped once they end.
+/// A child that was killed while stuck in the file system, and the file it was asked to move (empty: it had
+/// answered); reaped once it ends. Killed inside a rename, it may still finish that rename.
+struct Left
+{
+    pid_t pid = -1;
+    QString path;
+};
 std::mutex s_leftMutex;
-std::vector<pid_t> s_left;
+std::vector<Left> s_left;
 
 void reapLeftChildren()
 {
     const std::lock_guard lock(s_leftMutex);
-    std::erase_if(s_left, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(s_left, [](const Left &left) { return ::waitpid(left.pid, nullptr, WNOHANG) != 0; });
 }
 
 } // namespace
@@ -158,9 +170,18 @@ void TrashMover::stop()
     ::kill(m_child, SIGKILL);
     if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
         const std::lock_guard lock(s_leftMutex);
-        s_left.push_back(m_child);
+        s_left.push_back({m_child, m_stuck ? m_path : QString()});
     }
     m_child = -1;
+}
+
+bool TrashMover::mayStillMove(const QString &path)
+{
+    reapLeftChildren();
+    const QString clean = QDir::cleanPath(path);
+    const std::lock_guard lock(s_leftMutex);
+    return std::any_of(s_left.begin(), s_left.end(),
+                       [&](const Left &left) { return !left.path.isEmpty() && QDir::cleanPath(left.path) == clean; });
 }
 
 std::optional<TrashMove> TrashMover::move(const QString &path, const QString &name, std::chrono::milliseconds bound)
@@ -185,12 +206,23 @@ std::optional<TrashMove> TrashMover::move(const QString &path, const QString &na
         m_ready = true;
     }
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    m_path = path;
     const bool asked = writeAll(m_link, field(path) + ' ' + field(name) + '\n', MSG_NOSIGNAL);
     QByteArray buffer;
     QByteArray line;
     bool timedOut = false;
     if (!asked || !readLine(m_link, buffer, &line, deadline, false, &timedOut)) {
         m_stuck = timedOut;
+        if (m_stuck && isGone(path)) {
+            // The trash has the file, whatever keeps the answer: it is let go, with nothing more to move, and the next
+            // move starts another.
+            m_path.clear();
+            stop();
+            m_stuck = false;
+            TrashMove moved;
+            moved.outcome = TrashMove::Outcome::Moved;
+            return moved;
+        }
         if (m_stuck)
             return std::nullopt;
         stop();
@@ -218,10 +250,14 @@ int TrashMover::runIfAsked(int argc, char **argv)
     while (readLine(STDIN_FILENO, buffer, &line, {}, true)) {
         if (ends == "before-move")
             ::raise(SIGKILL);
+        if (ends == "stops-before-move")
+            ::raise(SIGSTOP);
         const QList<QByteArray> fields = line.split(' ');
         const TrashMove done = TrashMove::move(text(fields.value(0)), text(fields.value(1)));
         if (ends == "after-move" && done.isMoved())
             ::raise(SIGKILL);
+        if (ends == "stops-after-move" && done.isMoved())
+            ::raise(SIGSTOP);
         const QByteArray answer =
             QByteArray::number(int(done.outcome)) + ' ' + field(done.trashedPath) + ' ' + field(done.failure) + '\n';
         if (!writeAll(STDOUT_FILENO, answer))

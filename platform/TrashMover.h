@@ -25,7 +25,8 @@ public:
     /// program, is not taken for a trash that does not answer.
     static constexpr std::chrono::seconds kStartsWithin{30};
     /// For tests of a child that ends unasked: "after-move" ends it (SIGKILL) between a move and its answer,
-    /// "before-move" before it moves anything.
+    /// "before-move" before it moves anything; and of one that answers late: "stops-after-move" and
+    /// "stops-before-move" stop it (SIGSTOP) there.
     static constexpr const char *kEndsEnvironment = "INKORA_TEST_TRASH_MOVER_ENDS";
 
     TrashMover();
@@ -34,13 +35,19 @@ public:
     TrashMover(const TrashMover &) = delete;
     TrashMover &operator=(const TrashMover &) = delete;
 
-    /// As TrashMove::move, waiting at most `bound` once the child has started (its first move starts it);
-    /// nothing when the trash did not answer by then, and for every later move of this mover: the move asked for may
-    /// still happen, once the file system answers. A child that does not start is not asked (Interrupted). A child that
-    /// ended without an answer (killed, or out of memory) moved the file when it is gone from `path` (Moved, the
-    /// place in the trash unknown), and did not when it is still there (Interrupted); the next move starts another.
+    /// As TrashMove::move, waiting at most `bound` once the child has started (its first move starts it). At the
+    /// bound the file's place tells, as for a child that ended: gone, it is Moved (the place in the trash unknown) and
+    /// the next move starts another child; still there, nothing, and for every later move of this mover: the move
+    /// asked for may still happen, once the file system answers. A child that does not start is not asked
+    /// (Interrupted). A child that ended without an answer (killed, or out of memory) moved the file when it is gone
+    /// from `path` (Moved, the place in the trash unknown), and did not when it is still there (Interrupted); the next
+    /// move starts another.
     [[nodiscard]] std::optional<TrashMove> move(const QString &path, const QString &name,
                                                 std::chrono::milliseconds bound);
+
+    /// Whether a child of a mover that gave up on it may still move the file at `path`: it was asked to and has not
+    /// ended yet (stuck in the file system, or killed there). Any thread.
+    [[nodiscard]] static bool mayStillMove(const QString &path);
 
     /// In main(), before anything else: when the program was started as a mover, serves the moves asked on its
     /// standard input until it ends and returns the exit status; -1 otherwise.
@@ -50,6 +57,7 @@ private:
     bool start();
     void stop();
 
+    QString m_path; // of the move asked last
     pid_t m_child = -1;
     int m_link = -1; // a socket to the child's standard input and output
     bool m_stuck = false;

@@ -7,6 +7,7 @@
 #include "snapshots/Sequence.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace inkora {
@@ -56,7 +57,9 @@ void BinFileWork::carryOut(std::vector<RemovedShotFiles::Removal> removals,
                                          [](const RemovedShotFiles::Removal &removal) { return removal.recordKept; });
     async([this, batch, recordsKept, removals = std::move(removals)](const std::function<bool()> &givenUp) {
         Refused refused{batch, {}, {}, recordsKept, {}};
-        platform::TrashMover mover; // its child starts with the first move to the trash
+        // Its child starts with the first move to the trash, and is let go before the hand-back: a child that gave up
+        // on a move is then known to the bin (platform::TrashMover::mayStillMove) as the shot shows in it again.
+        std::optional<platform::TrashMover> mover(std::in_place);
         // Soon after each is done, so that a file the user takes back out of the desktop's trash does not go there
         // again; yet in batches: each drop writes the whole list again, under a lock the main thread takes too.
         QStringList done;
@@ -68,7 +71,7 @@ void BinFileWork::carryOut(std::vector<RemovedShotFiles::Removal> removals,
         for (const RemovedShotFiles::Removal &removal : removals) {
             if (givenUp())
                 break; // still listed: the next start finishes it
-            const RemovedShotFiles::Outcome outcome = RemovedShotFiles::carryOut(removal, &mover);
+            const RemovedShotFiles::Outcome outcome = RemovedShotFiles::carryOut(removal, &*mover);
             if (outcome.kind == RemovedShotFiles::Outcome::Kind::Done && removal.recordKept) {
                 // Listed until its record has left the bin and the bin is saved, on the main thread: a quit or a
                 // kill before that leaves the next start a listed move to finish, not a record without its file.
@@ -84,6 +87,7 @@ void BinFileWork::carryOut(std::vector<RemovedShotFiles::Removal> removals,
             }
         }
         dropDone();
+        mover.reset();
         handBack(std::move(refused));
     });
 }

@@ -548,8 +548,16 @@ bool MRKOPersistentData::applicationShouldTerminate()
     const auto deadline = std::chrono::steady_clock::now() + kAskWithin;
     settlePendingWritesBefore(deadline);
     qsizetype kept = checkKeptCopies();
-    qsizetype count = qsizetype(m_unwritten.size());
-    QString why = m_unwritten.empty() ? QString() : m_unwritten.back().failure;
+    // A shot whose first write, or its keeping, has not ended is not saved either: the disk may have stalled.
+    const qsizetype stillWritten =
+        std::count_if(m_pendingWrites.begin(), m_pendingWrites.end(), [this](const PendingWrite &pending) {
+            return std::none_of(m_unwritten.begin(), m_unwritten.end(),
+                                [&](const UnwrittenShot &shot) { return shot.info == pending.info; });
+        });
+    qsizetype count = qsizetype(m_unwritten.size()) + stillWritten;
+    QString why = !m_unwritten.empty() ? m_unwritten.back().failure
+                  : stillWritten > 0   ? QStringLiteral("the disk has not finished writing it yet")
+                                       : QString();
     if (m_awaitingRoll && m_awaitingRoll->count() > 0) {
         kept += m_awaitingRoll->settleKept(deadline);
         count += m_awaitingRoll->count();
@@ -593,7 +601,7 @@ qsizetype MRKOPersistentData::checkKeptCopies()
     return kept;
 }
 
-void MRKOPersistentData::settleWritesForQuit()
+void MRKOPersistentData::settleWritesForQuit(std::chrono::steady_clock::time_point deadline)
 {
     for (size_t i = 0; i < m_pendingWrites.size();) {
         const PendingWrite &pending = m_pendingWrites[i];
@@ -602,9 +610,21 @@ void MRKOPersistentData::settleWritesForQuit()
             ++i; // its shot waits in the cache; should it land meanwhile, the next start finds it twice, once
             continue;
         }
+        if (!ended && pending.written.wait_until(deadline) != std::future_status::ready) {
+            ++i; // a disk that does not answer holds no quit up
+            continue;
+        }
         settleWriteOf(pending.info.get());
         i = 0; // recording it may have changed the list
     }
+}
+
+bool MRKOPersistentData::isStillWritten(const std::shared_ptr<SnapInfo> &info) const
+{
+    return std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(), [&](const PendingWrite &pending) {
+        return pending.info == info && pending.written.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+               !(pending.fromKept && QFileInfo::exists(inkora::ShotsKeptAtQuit::keptPathOf(pending.path)));
+    });
 }
 
 void MRKOPersistentData::saveAtQuit()
@@ -614,15 +634,30 @@ void MRKOPersistentData::saveAtQuit()
     const bool tried = std::exchange(m_writtenAgainForQuit, true); // from here on no save starts a try
     m_quitAsked = true;
     (void)checkKeptCopies();
-    settleWritesForQuit();
+    const auto deadline = std::chrono::steady_clock::now() + kWritesEndWithin;
+    settleWritesForQuit(deadline);
     // A shot in memory alone is tried once more, unless the user's quit has just tried: its archive is made again.
     if (!tried) {
         startTries(false);
-        settleWritesForQuit();
+        settleWritesForQuit(deadline);
     }
     if (inkora::saveAndReport(managedObjectContext()))
         releaseSavedKeptCopies();
     m_savedAtQuit = true;
+    // Still being written, or kept, when the quit's time is up: neither saved nor known to be lost. The write goes on
+    // while the process lasts; what it leaves in the cache, the next start takes back.
+    QStringList stillWritten;
+    for (const PendingWrite &pending : m_pendingWrites) {
+        if (isStillWritten(pending.info))
+            stillWritten.append(pending.info->name());
+    }
+    if (!stillWritten.isEmpty())
+        qCWarning(lcSnapshots).noquote()
+            << QStringLiteral(
+                   "saveAtQuit: the files of %1 shots (\"%2\") are still being written as the quit's time is "
+                   "up; each is kept only if its writing ends before the program does")
+                   .arg(QString::number(stillWritten.size()), stillWritten.join(QStringLiteral("\", \"")));
+    std::erase_if(m_unwritten, [this](const UnwrittenShot &shot) { return isStillWritten(shot.info); });
     const qsizetype awaiting = m_awaitingRoll ? m_awaitingRoll->count() : 0;
     if (m_unwritten.empty() && awaiting == 0)
         return;

@@ -87,10 +87,11 @@ public:
     /// failed while the quit was being asked is told now.
     void quitCancelled();
     /// As the program ends, whoever asked for it: ends the take-back of kept shots, waits only for the files that are
-    /// a shot's only copy (those kept in the cache wait there for the next start), and saves. A shot that is in the
-    /// cache neither is tried once more unless the user's quit just did, and is told as lost, with why, when it still
-    /// cannot be written anywhere (the next start tells it when the program is quitting), as is one taken while the
-    /// roll could not be opened that is not kept within `kKeepsEndWithin`.
+    /// a shot's only copy (those kept in the cache wait there for the next start), for `kWritesEndWithin` at most,
+    /// and saves. A shot that is in the cache neither is tried once more unless the user's quit just did, and is told
+    /// as lost, with why, when it still cannot be written anywhere (the next start tells it when the program is
+    /// quitting), as is one taken while the roll could not be opened that is not kept within `kKeepsEndWithin`. One
+    /// whose writing has not ended by then is told as lost by nobody: it is not known to be.
     void saveAtQuit();
     /// How long the user's quit waits for files written again before it asks.
     static constexpr std::chrono::milliseconds kAskWithin{1000};
@@ -99,6 +100,9 @@ public:
     /// How long the quit waits for the shots taken while the roll could not be opened to be kept; one not kept by
     /// then counts as lost.
     static constexpr std::chrono::milliseconds kKeepsEndWithin{2000};
+    /// How long the quit waits for the files being written, or kept, that hold a shot's only copy; one still being
+    /// written then is not told as lost: its writing may yet end before the program does.
+    static constexpr std::chrono::milliseconds kWritesEndWithin{2000};
 
     /// Waits for the files being written and records them, or keeps the shots whose file failed for the next save.
     void settlePendingWrites();
@@ -169,8 +173,11 @@ private:
     /// cache.
     void startTries(bool keptToo);
     void releaseSavedKeptCopies();
-    /// At quit: waits for the writes that hold a shot's only copy; a kept shot's write is recorded only if it ended.
-    void settleWritesForQuit();
+    /// At quit: waits for the writes that hold a shot's only copy until `deadline`; a kept shot's write is recorded
+    /// only if it ended. Those still running then go on.
+    void settleWritesForQuit(std::chrono::steady_clock::time_point deadline);
+    /// Whether the shot's file is being written still, and no kept copy of it waits in the cache.
+    [[nodiscard]] bool isStillWritten(const std::shared_ptr<SnapInfo> &info) const;
     /// Notes which unwritten shots still have their kept copies; how many do.
     qsizetype checkKeptCopies();
     /// At the first use: shot files that no record names come back into the roll, and the shots kept at the last

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -240,6 +241,25 @@ bool MRKOPersistentTrash::putSequenceBack(const std::shared_ptr<Sequence> &binSe
     if (inkora::BinFileWork::shared().isMoving(binSequence.get())) {
         qCWarning(lcSnapshots) << "putSequenceBack: the shot is on its way to the trash; it stays in Recently Deleted";
         return false;
+    }
+    // Never a record in the roll whose file the trash took after its move's bound: a listed move is over when its
+    // file is gone.
+    std::optional<std::vector<inkora::RemovedShotFiles::Removal>> listed;
+    for (const std::shared_ptr<SnapInfo> &info : binSequence->snapInfos().objects()) {
+        const QFileInfo file(info->snapshotFileURL());
+        if (file.exists() || file.isSymLink())
+            continue;
+        if (!listed)
+            listed = inkora::RemovedShotFiles::keptMoves();
+        const QString path = QDir::cleanPath(file.filePath());
+        if (std::any_of(listed->begin(), listed->end(),
+                        [&](const inkora::RemovedShotFiles::Removal &removal) { return removal.path == path; })) {
+            qCWarning(lcSnapshots).noquote()
+                << QStringLiteral("putSequenceBack: the file of \"%1\" is in the trash already; the shot stays in "
+                                  "Recently Deleted")
+                       .arg(info->name());
+            return false;
+        }
     }
     std::shared_ptr<Sequence> live = existingSequenceForTrashSequence(*binSequence);
     const bool adding = !live;

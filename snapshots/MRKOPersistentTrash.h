@@ -54,8 +54,8 @@ public:
     std::shared_ptr<SnapInfo> insertInfoToSequence(const SnapInfo &info, const std::shared_ptr<Sequence> &binSequence);
 
     /// Back into the live sequence of its folder (each record at the front), or into a new live sequence of that
-    /// folder; nothing is saved. False when it stays in the bin: its move to the system's trash is under way, or the
-    /// roll cannot take it.
+    /// folder; nothing is saved. False when it stays in the bin: its move to the system's trash is under way, a file
+    /// of it is not there, or the roll cannot take it.
     bool putSequenceBack(const std::shared_ptr<Sequence> &binSequence);
     /// Removal for good: records, then, once the bin is saved, files and emptied folders.
     void removeSequencesAtIndexes(const std::set<size_t> &indexes);

@@ -3,22 +3,67 @@
 #include "foundation/InkoraLog.h"
 #include "foundation/MRKOUtils.h"
 #include "platform/Alerts.h"
+#include "platform/Dispatch.h"
 #include "platform/Services.h"
 #include "platform/StatusItem.h"
 #include "snapshots/BinFileWork.h"
 #include "snapshots/MRKOSnapshotInfoProtocol.h"
+#include "snapshots/RefusedTrashMoves.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
+#include "snapshots/SnapInfo.h"
+
+#include <QDir>
+
+#include <optional>
 
 namespace inkora {
+
+namespace {
+
+/// Where the listed moves of the shot's files stand: Moving when any may still go, else the files the trash has.
+RemovedShotFiles::MoveState listedMoves(const Sequence &sequence, const std::vector<RemovedShotFiles::Removal> &listed,
+                                        QStringList *gone)
+{
+    const QDir folder(sequence.folderPath());
+    for (const std::shared_ptr<SnapInfo> &info : sequence.snapInfos().objects()) {
+        const QString path =
+            QDir::cleanPath(folder.filePath(info->filename() + QLatin1Char('.') + SnapInfo::kExtension));
+        for (const RemovedShotFiles::Removal &removal : listed) {
+            if (removal.path != path)
+                continue;
+            const RemovedShotFiles::MoveState state = RemovedShotFiles::stateOf(removal);
+            if (state == RemovedShotFiles::MoveState::Moving)
+                return state;
+            if (state == RemovedShotFiles::MoveState::Gone)
+                gone->append(path);
+        }
+    }
+    return gone->isEmpty() ? RemovedShotFiles::MoveState::Left : RemovedShotFiles::MoveState::Gone;
+}
+
+void tell(const QString &notice)
+{
+    qCInfo(lcSnapshots).noquote() << QStringLiteral("MovingShots: %1").arg(notice);
+    if (platform::StatusItem *item = platform::services().statusItem.get())
+        item->showMessage(QStringLiteral("Inkora"), notice);
+}
+
+} // namespace
 
 ItemIndexes MovingShots::leaveOut(const ItemIndexes &indexes,
                                   const std::vector<std::shared_ptr<MRKOSnapshotInfoProtocol>> &shown,
                                   const QString &undone)
 {
     const BinFileWork &work = BinFileWork::shared();
+    // Read once, and only when the bin kept a record until its move is over.
+    std::optional<std::vector<RemovedShotFiles::Removal>> listed;
     ItemIndexes left;
     qsizetype moving = 0;
     QString name;
+    std::vector<std::shared_ptr<Sequence>> inTheTrash;
+    QStringList gone;
+    QString nameInTheTrash;
     for (const qint64 index : indexes) {
         const auto sequence = index >= 0 && index < qint64(shown.size())
                                   ? std::dynamic_pointer_cast<Sequence>(shown[size_t(index)])
@@ -28,16 +73,46 @@ ItemIndexes MovingShots::leaveOut(const ItemIndexes &indexes,
             name = sequence->firstInfoName();
             continue;
         }
+        if (sequence && !listed)
+            listed = RemovedShotFiles::keptMoves();
+        QStringList goneHere;
+        const RemovedShotFiles::MoveState state =
+            sequence ? listedMoves(*sequence, *listed, &goneHere) : RemovedShotFiles::MoveState::Left;
+        if (state == RemovedShotFiles::MoveState::Moving) {
+            ++moving;
+            name = sequence->firstInfoName();
+            continue;
+        }
+        if (state == RemovedShotFiles::MoveState::Gone) {
+            inTheTrash.push_back(sequence);
+            gone.append(goneHere);
+            nameInTheTrash = sequence->firstInfoName();
+            continue;
+        }
         left.insert(index);
     }
-    if (moving == 0)
+    if (moving == 0 && inTheTrash.empty())
         return left;
-    const QString notice = told(moving, name, undone);
-    qCInfo(lcSnapshots).noquote() << QStringLiteral("MovingShots: %1").arg(notice);
     platform::beep();
-    if (platform::StatusItem *item = platform::services().statusItem.get())
-        item->showMessage(QStringLiteral("Inkora"), notice);
+    if (moving > 0)
+        tell(told(moving, name, undone));
+    if (!inTheTrash.empty()) {
+        tell(toldInTheTrash(qsizetype(inTheTrash.size()), nameInTheTrash, undone));
+        // Their moves are over: the records leave the bin as those of any move do, once this command is done with the
+        // bin's rows.
+        platform::DispatchQueue::main().async([inTheTrash, gone] { RefusedTrashMoves::finish(inTheTrash, gone, {}); });
+    }
     return left;
+}
+
+QString MovingShots::toldInTheTrash(qsizetype count, const QString &name, const QString &undone)
+{
+    const QString bin = MRKOUtils::moveToBinName().mid(QStringLiteral("Move to ").size());
+    const QString why =
+        undone.isEmpty() ? QStringLiteral(" already.") : QStringLiteral(" already and cannot be %1.").arg(undone);
+    return (count == 1 ? QStringLiteral("\u201c%1\u201d is in the %2").arg(name, bin)
+                       : QStringLiteral("%1 snapshots are in the %2").arg(count).arg(bin)) +
+           why;
 }
 
 QString MovingShots::told(qsizetype count, const QString &name, const QString &undone)

@@ -12,7 +12,9 @@ class MRKOSnapshotInfoProtocol;
 namespace inkora {
 
 /// Shots of Recently Deleted whose move to the system's trash is under way are neither put back nor removed until it
-/// is over: the trash may have their files already, or the shots may yet stay. The user hears a beep and reads a short
+/// is over: the trash may have their files already, or the shots may yet stay. So too a shot whose listed move was not
+/// answered in time: while a mover of ours may still take its file it is on its way, and once its file is gone the
+/// trash has it, and the shot leaves Recently Deleted as a moved one does. The user hears a beep and reads a short
 /// notice, once per command. Main thread only.
 class MovingShots final
 {
@@ -27,6 +29,8 @@ public:
                                               const QString &undone);
     /// The notice for `count` shots, the one named `name` when it is one.
     [[nodiscard]] static QString told(qsizetype count, const QString &name, const QString &undone);
+    /// The notice for `count` shots whose files the trash has already.
+    [[nodiscard]] static QString toldInTheTrash(qsizetype count, const QString &name, const QString &undone);
 };
 
 } // namespace inkora

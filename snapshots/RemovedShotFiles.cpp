@@ -294,3 +294,16 @@ std::vector<RemovedShotFiles::Removal> RemovedShotFiles::keptMoves()
 }
 
 } // namespace inkora
+
+namespace inkora {
+
+RemovedShotFiles::MoveState RemovedShotFiles::stateOf(const Removal &removal)
+{
+    const QString name = renamed(removal);
+    if (platform::TrashMover::mayStillMove(removal.path) ||
+        (!name.isEmpty() && platform::TrashMover::mayStillMove(name)))
+        return MoveState::Moving;
+    return isLeft(removal) ? MoveState::Left : MoveState::Gone;
+}
+
+} // namespace inkora

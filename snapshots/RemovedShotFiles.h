@@ -62,6 +62,10 @@ public:
     [[nodiscard]] static QStringList settle(const QStringList &unnamed);
     /// The listed moves to the system's trash whose records the bin kept until they are done.
     [[nodiscard]] static std::vector<Removal> keptMoves();
+    /// Where a listed move stands, from what can be seen now: its file in its place, or renamed beside it (Left), a
+    /// trash mover of ours that gave up on it may still take it (Moving), or it is in neither place: the trash has it.
+    enum class MoveState : int { Left = 0, Moving = 1, Gone = 2 };
+    [[nodiscard]] static MoveState stateOf(const Removal &removal);
 };
 
 } // namespace inkora

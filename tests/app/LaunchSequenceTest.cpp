@@ -336,8 +336,9 @@ TEST_F(QuitWithUnwrittenShotsTest, ATryThatFailsAfterTheQuitHasSavedIsKeptWithTh
     EXPECT_EQ(keptFiles(), 2);
 }
 
-// A shot whose first write fails while the quit asks is not told over the question. Cancel tells it once the
-// question is gone; after "Quit anyway" it is kept with the others and told no more.
+// A shot whose first write fails while the quit asks is not told over the question, which counts it as not saved: its
+// write had not ended. Cancel tells it once the question is gone; after "Quit anyway" it is kept with the others and
+// told no more.
 TEST_F(QuitWithUnwrittenShotsTest, AShotThatFailsWhileTheQuitAsksIsToldOnlyWhenTheQuitIsCancelled)
 {
     // The shot's write waits behind the held queue and fails while the question is open, whose loop records it.
@@ -364,7 +365,7 @@ TEST_F(QuitWithUnwrittenShotsTest, AShotThatFailsWhileTheQuitAsksIsToldOnlyWhenT
     EXPECT_EQ(quitWithAShotFailingWhileAsked(QStringLiteral("fourth"), platform::Alerts::kFirstButton + 1), 7);
     drainMainQueue();
     ASSERT_EQ(fakes().alerts->alerts.size(), 2);
-    EXPECT_EQ(fakes().alerts->alerts.at(0).message, QStringLiteral("2 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.at(0).message, QStringLiteral("3 snapshots are not saved yet. Quit anyway?"));
     EXPECT_EQ(fakes().alerts->alerts.at(1).message, QStringLiteral("The snapshot “fourth” could not be saved."));
     EXPECT_EQ(roll().unwrittenShots().size(), 3u);
 
@@ -372,7 +373,7 @@ TEST_F(QuitWithUnwrittenShotsTest, AShotThatFailsWhileTheQuitAsksIsToldOnlyWhenT
     launch().applicationWillTerminate();
     settle();
     ASSERT_EQ(fakes().alerts->alerts.size(), 3);
-    EXPECT_EQ(fakes().alerts->alerts.at(2).message, QStringLiteral("3 snapshots are not saved yet. Quit anyway?"));
+    EXPECT_EQ(fakes().alerts->alerts.at(2).message, QStringLiteral("4 snapshots are not saved yet. Quit anyway?"));
     EXPECT_TRUE(fakes().alerts->errors.isEmpty());
     EXPECT_EQ(keptFiles(), 4);
 }

@@ -130,6 +130,66 @@ TEST_F(TrashMoveTest, TakenNamesArePassedOverAndTheTriesAreBounded)
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
+// A move of this very file that was ended between its record and its rename (a killed mover) left the record: the
+// next move takes that name again, and only that record goes; another file's record, or one whose file lies in the
+// trash, stays and keeps its name.
+TEST_F(TrashMoveTest, ARecordLeftByAnEndedMoveOfTheSameFileGivesItsNameBack)
+{
+    struct Record
+    {
+        QString name;
+        bool ofThisFile;
+        bool withFile;
+    };
+    struct Row
+    {
+        const char *name;
+        std::vector<Record> records;
+        QString expected;
+    };
+    const QString x = QStringLiteral("x.iksnapshot");
+    const QString x2 = QStringLiteral("x.2.iksnapshot");
+    const std::vector<Row> rows = {
+        {"LeftByThisFilesMove", {{x, true, false}}, x},
+        {"AnotherFilesLeftRecord", {{x, false, false}}, x2},
+        {"ThisFilesRecordWithItsFile", {{x, true, true}}, x2},
+        {"LeftAfterAnothers", {{x, false, false}, {x2, true, false}}, x2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(trash()).removeRecursively();
+        const QString file = makeFile(QStringLiteral("data/shots/x.iksnapshot"), row.name);
+        const QString other = QDir(home()).filePath(QStringLiteral("data/shots/other.iksnapshot"));
+        for (const Record &record : row.records) {
+            const QByteArray path = QUrl::toPercentEncoding(record.ofThisFile ? file : other, "/");
+            makeFile(QStringLiteral("data/Trash/info/%1.trashinfo").arg(record.name),
+                     "[Trash Info]\nPath=" + path + "\nDeletionDate=2026-01-02T03:04:05\n");
+            if (record.withFile)
+                makeFile(QStringLiteral("data/Trash/files/") + record.name, "in the trash");
+        }
+
+        const platform::TrashMove move = platform::TrashMove::move(file);
+
+        ASSERT_TRUE(move.isMoved()) << qPrintable(move.failure);
+        EXPECT_EQ(QFileInfo(move.trashedPath).fileName(), row.expected);
+        EXPECT_EQ(contents(move.trashedPath), row.name);
+        const QByteArray record = contents(trash() + QStringLiteral("/info/%1.trashinfo").arg(row.expected));
+        EXPECT_TRUE(record.contains("Path=" + QUrl::toPercentEncoding(file, "/") + "\n"));
+        EXPECT_FALSE(record.contains("2026-01-02")) << "written anew";
+        for (const Record &kept : row.records) {
+            if (kept.name == row.expected)
+                continue;
+            EXPECT_TRUE(contents(trash() + QStringLiteral("/info/%1.trashinfo").arg(kept.name)).contains("2026-01-02"))
+                << qPrintable(kept.name);
+        }
+        const bool reused = std::any_of(row.records.begin(), row.records.end(),
+                                        [&](const Record &one) { return one.name == row.expected; });
+        EXPECT_EQ(QDir(trash() + QStringLiteral("/info")).entryList(QDir::Files).size(),
+                  qsizetype(row.records.size()) + (reused ? 0 : 1))
+            << "no record is lost or left over";
+    }
+}
+
 // A trash that cannot take the file ends the move at once with why; the file stays, and no record is left behind.
 TEST_F(TrashMoveTest, ATrashThatRefusesEndsTheMoveWithWhy)
 {

@@ -111,4 +111,47 @@ TEST_F(TrashMoverTest, AChildThatEndsUnaskedHasMovedTheFileWhenItIsGone)
     EXPECT_EQ(QDir(trash() + QStringLiteral("/files")).entryList(QDir::Files).size(), 2) << "one for each child";
 }
 
+// A child that does not answer by the bound, stopped as one held up by the system: the file's place tells. Gone, the
+// trash has it and the move is Moved, and the next move starts another child; still there, the move may yet happen,
+// and once the child is let go it is known to be able to take the file no more as soon as it has ended.
+TEST_F(TrashMoverTest, AMoveNotAnsweredByItsBoundIsMovedWhenTheFileIsGone)
+{
+    struct Row
+    {
+        const char *stops;
+        bool moved;
+    };
+    const Row rows[] = {{"stops-after-move", true}, {"stops-before-move", false}};
+    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stops);
+        qputenv(platform::TrashMover::kEndsEnvironment, row.stops); // the child reads it as it starts
+        QDir(trash()).removeRecursively();
+        const QString file = makeFile(QStringLiteral("a.iksnapshot"));
+        {
+            platform::TrashMover mover;
+
+            const std::optional<platform::TrashMove> moved =
+                mover.move(file, QStringLiteral("Board.iksnapshot"), platform::TrashMover::kAnswersWithin);
+
+            EXPECT_EQ(moved.has_value(), row.moved);
+            EXPECT_EQ(moved && moved->isMoved(), row.moved);
+            EXPECT_EQ(QFileInfo::exists(file), !row.moved);
+            EXPECT_EQ(QFileInfo::exists(trash() + QStringLiteral("/files/Board.iksnapshot")), row.moved);
+            if (row.moved) {
+                qunsetenv(platform::TrashMover::kEndsEnvironment);
+                const QString next = makeFile(QStringLiteral("b.iksnapshot"));
+                const std::optional<platform::TrashMove> again =
+                    mover.move(next, QStringLiteral("Next.iksnapshot"), std::chrono::minutes(1));
+                ASSERT_TRUE(again.has_value()) << "another child answers";
+                EXPECT_TRUE(again->isMoved()) << qPrintable(again->failure);
+            }
+        }
+        EXPECT_TRUE(waitFor([&] { return !platform::TrashMover::mayStillMove(file); }))
+            << "a child killed while stopped ends";
+        if (!row.moved)
+            ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "snapshots/MRKOSnapshot.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 #include "tests/support/AccessibleTexts.h"
+#include "tests/support/HangingFileSystem.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -338,6 +340,48 @@ TEST_F(FullDiskX11Test, ASignalDuringTheUsersQuitKeepsEveryUnwrittenShotForTheNe
     start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return records() == unwritten + 2; }, 60000)) << m_output.constData();
     terminate();
+}
+
+// A shot the full disk refuses whose keeping in the cache stalls, as on a disk that stops answering: the quit command
+// asks, counting it as not saved, and "Quit anyway" ends the program, which waits for that writing neither in its
+// quit nor in the process's end, and tells no shot as lost that is not known to be.
+TEST_F(FullDiskX11Test, AShotStillBeingKeptIsCountedByTheQuitsQuestionAndHoldsNoQuit)
+{
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+    ASSERT_NO_FATAL_FAILURE(startWithTwoShotsSavedAndTheDiskFull());
+    // Once the start has taken back what was kept: the program's own folder for kept shots answers nothing from now on.
+    ASSERT_TRUE(QDir().mkpath(keptFolder()));
+    HangingFileSystem kept(keptFolder());
+    ASSERT_TRUE(kept.isMounted()) << qPrintable(kept.failure());
+    const auto end = qScopeGuard([&] { kept.end(); });
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.heldRequests() > 0; }, 60000))
+        << "the shot's keeping waits on its folder\n"
+        << m_output.constData();
+    const qint64 pid = m_program.processId();
+    const QString question = QStringLiteral("1 snapshot is not saved yet. Quit anyway?");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.shows(pid, question); }, 60000)) << "the quit asks first\n"
+                                                                                    << m_output.constData();
+    ASSERT_TRUE(texts.press(pid, QStringLiteral("Quit anyway")));
+
+    // However long the folder keeps silent (it answers only once the test ends it), the quit does its work and the
+    // process ends itself; only the system holds it until the write stuck in the file system returns.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_output.contains("main: work in the background is still under way; the program ends"); }, 120000))
+        << "the quit ends\n"
+        << m_output.constData();
+    EXPECT_TRUE(m_output.contains("applicationWillTerminate: done")) << m_output.constData();
+    kept.end();
+    ASSERT_TRUE(m_program.waitForFinished(60000)) << m_output.constData();
+    m_output += m_program.readAll();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_output.constData();
+    EXPECT_EQ(m_program.exitCode(), 0) << m_output.constData();
+    EXPECT_TRUE(m_output.contains("still being written as the quit's time is up")) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("is lost") || m_output.contains("are lost")) << m_output.constData();
+    EXPECT_EQ(records(), 2);
 }
 
 // A shot the full disk refuses is kept in the cache as soon as its write fails, before any quit: a kill then loses

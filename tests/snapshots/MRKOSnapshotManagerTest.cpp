@@ -1,5 +1,6 @@
 #include "snapshots/MRKOSnapshotManager.h"
 
+#include "platform/TrashMove.h"
 #include "platform/fake/FakeAlerts.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "snapshots/MRKOPersistentData.h"
@@ -9,6 +10,7 @@
 #include "snapshots/MRKOSnapshotCollectionView.h"
 #include "snapshots/MRKOSnapshotPanel.h"
 #include "snapshots/MRKOSnapshotQuicklook.h"
+#include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/SnapshotSegmentedControl.h"
@@ -300,6 +302,83 @@ TEST_F(MRKOSnapshotManagerTest, AShotOnItsWayToTheTrashIsNeitherPutBackNorRemove
     EXPECT_EQ(rollNames(), QStringList{QStringLiteral("a")});
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Board.iksnapshot")));
+}
+
+// "Move to Bin" whose move the trash did not answer in time, and then took the file after all: Put Back, Delete and
+// Move to Bin once more each leave the shot out, with a beep and a notice, and the shot leaves Recently Deleted as a
+// moved one does, never coming into the roll without its file; nothing is left listed for the next start.
+TEST_F(MRKOSnapshotManagerTest, AShotWhoseListedMoveTheTrashFinishedLateLeavesRecentlyDeleted)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        QString told;
+    };
+    const std::vector<Row> rows = {
+        {"PutBack",
+         [] {
+             manager().putBackSnapshotsAtIndexes({0, 1});
+         },
+         QStringLiteral(" already and cannot be put back.")},
+        {"Delete",
+         [] {
+             collection().setSelectionIndexes({0});
+             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseDelete);
+         },
+         QStringLiteral(" already and cannot be deleted.")},
+        {"MoveToBinAgain",
+         [] {
+             collection().setSelectionIndexes({0});
+             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
+         },
+         QStringLiteral(" already.")},
+    };
+    const auto binNames = [] {
+        QStringList names;
+        for (const auto &record : manager().snapshots())
+            names << std::dynamic_pointer_cast<Sequence>(record)->firstInfoName();
+        return names;
+    };
+    const auto rollNames = [] {
+        QStringList names;
+        for (const std::shared_ptr<SnapInfo> &info : MRKOPersistentData::sharedData().items())
+            names << info->name();
+        return names;
+    };
+    int beeps = fakes().alerts->beeps;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        manager().showCollectionWithViewType(0);
+        addNamed({QStringLiteral("Board"), QStringLiteral("a")});
+        manager().removeSnapshotsAtIndexes({0, 1});
+        manager().showCollectionWithViewType(2);
+        drainMainQueue();
+        ASSERT_EQ(binNames().mid(0, 2), (QStringList{QStringLiteral("Board"), QStringLiteral("a")}));
+        // What a move answered after its bound leaves: listed with the record kept, the file in the trash.
+        const QString file =
+            std::dynamic_pointer_cast<Sequence>(manager().snapshots().front())->firstInfo()->snapshotFileURL();
+        ASSERT_TRUE(inkora::RemovedShotFiles::note({{file, QStringLiteral("Board.iksnapshot"), true}}));
+        ASSERT_TRUE(platform::TrashMove::move(file, QStringLiteral("Board.iksnapshot")).isMoved());
+        fakes().statusItem->dismissMessage();
+
+        row.act();
+
+        EXPECT_EQ(fakes().alerts->beeps, ++beeps);
+        ASSERT_FALSE(fakes().statusItem->messages().isEmpty());
+        EXPECT_EQ(fakes().statusItem->messages().last(),
+                  QStringLiteral("Inkora: \u201cBoard\u201d is in the Bin") + row.told)
+            << qPrintable(fakes().statusItem->messages().last());
+        EXPECT_FALSE(rollNames().contains(QStringLiteral("Board")));
+        drainMainQueue();
+        EXPECT_FALSE(binNames().contains(QStringLiteral("Board")));
+        EXPECT_FALSE(rollNames().contains(QStringLiteral("Board")));
+        EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info WHERE name = 'Board';")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_TRUE(inkora::RemovedShotFiles::keptMoves().empty()) << "nothing left for the next start";
+        MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+    }
+    EXPECT_EQ(rollNames().count(QStringLiteral("a")), 1) << "the other shot was put back, and only it";
 }
 
 TEST_F(MRKOSnapshotManagerTest, ThePanelSlidesAndThePreviewFollowsTheSelection)

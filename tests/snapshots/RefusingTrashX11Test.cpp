@@ -335,3 +335,48 @@ TEST_F(EndingMoverX11Test, AMoveTheTrashFinishedLeavesRecentlyDeletedThoughTheMo
     EXPECT_FALSE(m_output.contains("ended unexpectedly")) << m_output.constData();
     EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
 }
+
+// The real program with a trash mover that the system holds up (stopped) between a move it has made and its answer,
+// until the move's bound is over.
+class LateMoverX11Test : public RefusingTrashX11Test
+{
+protected:
+    void SetUp() override
+    {
+        RefusingTrashX11Test::SetUp();
+        m_env.insert(QLatin1String(platform::TrashMover::kEndsEnvironment), QStringLiteral("stops-after-move"));
+    }
+};
+
+// "Move to Bin", and the mover does not answer by the bound though the file is in the trash: the shot leaves Recently
+// Deleted as any moved shot does, the user is not told it is not there yet, and nothing is left for the next start.
+TEST_F(LateMoverX11Test, AMoveTheTrashFinishedButDidNotAnswerInTimeLeavesRecentlyDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(twoShots());
+    const QString file = newestToRecentlyDeleted();
+    MRKOPersistentData::resetShared(); // the program has the stores to itself
+    ASSERT_EQ(binCount(), QStringLiteral("1"));
+    AccessibleTexts texts(m_bus.address());
+    ASSERT_TRUE(texts.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const qint64 pid = m_program.processId();
+    ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
+    // Whichever comes first once the bound is over: the shot leaves the bin, or the user is told it did not.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return binCount() == QStringLiteral("0") || texts.shows(pid, QLatin1String(kTold)) ||
+                   texts.shows(pid, QStringLiteral("is not in the Bin yet"));
+        },
+        60000))
+        << m_output.constData();
+    EXPECT_FALSE(texts.shows(pid, QStringLiteral("is not in the Bin yet"))) << m_output.constData();
+    EXPECT_EQ(binCount(), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Snapshot 2.iksnapshot")));
+
+    (void)terminate();
+    EXPECT_FALSE(m_output.contains("did not take in time")) << m_output.constData();
+    EXPECT_EQ(binCount(), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
+}
