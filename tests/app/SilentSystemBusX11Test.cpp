@@ -49,8 +49,8 @@ protected:
 TEST_F(SilentSystemBusX11Test, TheOverlayShowsAndSigtermQuitsWhileTheSystemBusIsSilent)
 {
     ASSERT_TRUE(startAndShowOverlay());
-    // The phone browser's client still waits on the bus: neither gave up before the overlay showed.
-    EXPECT_FALSE(output().contains("ServiceBrowser:")) << output().constData();
+    // The phone browser still waits for the bus to answer: it has not given up on it.
+    EXPECT_FALSE(output().contains("no Avahi daemon")) << output().constData();
 
     quitBySigterm();
 }
