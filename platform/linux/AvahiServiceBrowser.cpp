@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/PlatformLog.h"
+#include "platform/linux/SystemBusProbe.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -20,6 +23,12 @@
 namespace platform {
 
 namespace {
+
+// How long the quit waits for the browser's thread to let go of the daemon; a bus that does not answer holds it past
+// that, and the process ends without it.
+constexpr std::chrono::seconds kLetGoAtQuit{2};
+// How long the bus is given to answer before the log tells that it does not; it is asked again until it does.
+constexpr std::chrono::seconds kBusAnswer{5};
 
 // One instance of a name: where it was seen.
 struct Instance
@@ -62,34 +71,57 @@ QByteArray socketAddress(const AvahiAddress &address, uint16_t port, AvahiIfInde
 // One resolution: a resolver per instance, answered once.
 struct ResolveState
 {
-    std::weak_ptr<AvahiServiceBrowser::Private> owner;
     std::weak_ptr<ResolveState> self;
     ServiceBrowser::ResolveHandler handler;        // main thread
+    RunLoop::TimerId timer = 0;                    // main thread
+    bool done = false;                             // main thread
+    AvahiServiceBrowser::Private *owner = nullptr; // outlives the resolvers, which it frees
     std::vector<AvahiServiceResolver *> resolvers; // under the poll lock
-    QList<QByteArray> addresses;                   // under the poll lock
+    // What resolved so far: the main thread reads it at a time-out while the poll thread may add to it.
+    std::mutex mutex;
+    QList<QByteArray> addresses;
     QString error;
-    RunLoop::TimerId timer = 0;
-    bool done = false; // main thread
 };
 
+// Every call into Avahi runs on the browser's own serial queue, and the daemon's answers on the poll's thread: making
+// the client connects to the system bus, and each call waits for the daemon's answer, however long a busy bus takes.
+// The main thread only queues work and takes the results.
 struct AvahiServiceBrowser::Private : std::enable_shared_from_this<Private>
 {
+    Handlers handlers;                    // main thread
+    std::shared_ptr<DispatchQueue> queue; // main thread; the Avahi calls run there
+    // On the queue, and under the poll lock once the poll runs:
     AvahiThreadedPoll *poll = nullptr;
+    bool pollRuns = false;
     AvahiClient *client = nullptr;
     ::AvahiServiceBrowser *browser = nullptr;
     QByteArray type;
     QByteArray domain;
-    Handlers handlers; // main thread
-    // Under the poll lock:
     std::map<QString, std::vector<Instance>> instances;
-    std::set<ResolveState *> resolving;
+    std::map<ResolveState *, std::shared_ptr<ResolveState>> resolving;
     bool failed = false;
+    // Once closed, nothing more reaches the main thread: the browser is gone, and the process may be ending.
+    std::mutex postMutex;
+    bool closed = false;
 
-    ~Private();
+    /// Runs `block` on the queue, under the poll lock once the poll runs. Main thread.
+    void onQueue(std::function<void(Private &)> block);
     void post(std::function<void(Private &)> block);
+    void postBlock(Block block);
+    void close();
+    [[nodiscard]] bool isClosed();
+
+    // On the queue:
+    void start(const QByteArray &newType, const QByteArray &newDomain);
+    void browse(const QByteArray &newType, const QByteArray &newDomain);
+    void stop();
+    void startResolving(const std::shared_ptr<ResolveState> &state, const QByteArray &name);
+    void tearDown();
+
     void makeBrowser(AvahiClient *c);
     void fail(const QString &error);
     void freeResolvers(ResolveState &state);
+    /// Answers a resolution on the main thread.
     static void finish(const std::shared_ptr<ResolveState> &state, bool timedOut);
 
     static void clientCallback(AvahiClient *c, AvahiClientState state, void *userdata);
@@ -108,44 +140,145 @@ namespace {
 class AvahiResolution final : public ServiceBrowser::Resolution
 {
 public:
-    explicit AvahiResolution(std::shared_ptr<ResolveState> state) : m_state(std::move(state)) {}
+    AvahiResolution(std::shared_ptr<ResolveState> state, std::weak_ptr<AvahiServiceBrowser::Private> owner)
+        : m_state(std::move(state)), m_owner(std::move(owner))
+    {}
     ~AvahiResolution() override
     {
         m_state->done = true;
+        m_state->handler = nullptr;
         RunLoop::main().cancel(m_state->timer);
-        if (const auto owner = m_state->owner.lock()) {
-            avahi_threaded_poll_lock(owner->poll);
-            owner->freeResolvers(*m_state);
-            avahi_threaded_poll_unlock(owner->poll);
-        }
+        if (const auto owner = m_owner.lock(); owner && owner->queue)
+            owner->onQueue([state = m_state](AvahiServiceBrowser::Private &self) { self.freeResolvers(*state); });
     }
 
 private:
     std::shared_ptr<ResolveState> m_state;
+    std::weak_ptr<AvahiServiceBrowser::Private> m_owner;
 };
 
 } // namespace
 
-AvahiServiceBrowser::Private::~Private()
+void AvahiServiceBrowser::Private::onQueue(std::function<void(Private &)> block)
 {
-    if (poll)
-        avahi_threaded_poll_stop(poll);
-    for (ResolveState *state : std::set<ResolveState *>(resolving))
-        freeResolvers(*state);
-    if (browser)
-        avahi_service_browser_free(browser);
-    if (client)
-        avahi_client_free(client);
-    if (poll)
-        avahi_threaded_poll_free(poll);
+    queue->async([self = shared_from_this(), block = std::move(block)] {
+        const bool locked = self->pollRuns;
+        if (locked)
+            avahi_threaded_poll_lock(self->poll);
+        block(*self);
+        if (locked)
+            avahi_threaded_poll_unlock(self->poll);
+    });
 }
 
 void AvahiServiceBrowser::Private::post(std::function<void(Private &)> block)
 {
-    DispatchQueue::main().async([weak = weak_from_this(), block = std::move(block)] {
+    postBlock([weak = weak_from_this(), block = std::move(block)] {
         if (const auto self = weak.lock())
             block(*self);
     });
+}
+
+void AvahiServiceBrowser::Private::postBlock(Block block)
+{
+    const std::lock_guard lock(postMutex);
+    if (!closed)
+        DispatchQueue::main().async(std::move(block));
+}
+
+void AvahiServiceBrowser::Private::close()
+{
+    const std::lock_guard lock(postMutex);
+    closed = true;
+}
+
+bool AvahiServiceBrowser::Private::isClosed()
+{
+    const std::lock_guard lock(postMutex);
+    return closed;
+}
+
+void AvahiServiceBrowser::Private::start(const QByteArray &newType, const QByteArray &newDomain)
+{
+    type = newType;
+    domain = newDomain;
+    // The client connects by the bus library's blocking calls, which a bus that never answers holds for ever, with
+    // the library's locks that the process's other bus connections need to close: it comes only once the bus answers.
+    for (bool told = false;;) {
+        const auto answer =
+            SystemBusProbe::ask(std::chrono::steady_clock::now() + kBusAnswer, [this] { return isClosed(); });
+        if (isClosed())
+            return;
+        if (answer != SystemBusProbe::Answer::Silent)
+            break;
+        if (!std::exchange(told, true))
+            post([](Private &) {
+                qCWarning(lcPlatform) << "ServiceBrowser: the system bus does not answer; devices are looked for once"
+                                         " it does";
+            });
+    }
+    poll = avahi_threaded_poll_new();
+    int error = 0;
+    // The poll does not run yet: the client's first states arrive here, on the queue.
+    client = poll ? avahi_client_new(avahi_threaded_poll_get(poll), AvahiClientFlags(0), clientCallback, this, &error)
+                  : nullptr;
+    if (!client) {
+        failed = true;
+        const QString text = QString::fromUtf8(avahi_strerror(error));
+        post([text](Private &self) {
+            qCWarning(lcPlatform).noquote() << "ServiceBrowser: no Avahi daemon (" + text + "); no device is found";
+            if (self.handlers.stopped)
+                self.handlers.stopped(text);
+        });
+        return;
+    }
+    pollRuns = avahi_threaded_poll_start(poll) == 0;
+}
+
+void AvahiServiceBrowser::Private::browse(const QByteArray &newType, const QByteArray &newDomain)
+{
+    if (!poll) {
+        start(newType, newDomain);
+        return;
+    }
+    if (browser) {
+        avahi_service_browser_free(browser);
+        browser = nullptr;
+    }
+    instances.clear();
+    type = newType;
+    domain = newDomain;
+    if (client && avahi_client_get_state(client) == AVAHI_CLIENT_S_RUNNING)
+        makeBrowser(client);
+}
+
+void AvahiServiceBrowser::Private::stop()
+{
+    if (browser) {
+        avahi_service_browser_free(browser);
+        browser = nullptr;
+    }
+    instances.clear();
+    type.clear();
+}
+
+void AvahiServiceBrowser::Private::tearDown()
+{
+    // Joins the poll's thread, which may be waiting on the daemon's answer.
+    if (pollRuns)
+        avahi_threaded_poll_stop(poll);
+    pollRuns = false;
+    for (const auto &entry : std::map(resolving))
+        freeResolvers(*entry.second);
+    if (browser)
+        avahi_service_browser_free(browser);
+    browser = nullptr;
+    if (client)
+        avahi_client_free(client);
+    client = nullptr;
+    if (poll)
+        avahi_threaded_poll_free(poll);
+    poll = nullptr;
 }
 
 void AvahiServiceBrowser::Private::makeBrowser(AvahiClient *c)
@@ -188,7 +321,33 @@ void AvahiServiceBrowser::Private::freeResolvers(ResolveState &state)
     for (AvahiServiceResolver *resolver : state.resolvers)
         avahi_service_resolver_free(resolver);
     state.resolvers.clear();
-    resolving.erase(&state);
+    resolving.erase(&state); // may release the state: the last use
+}
+
+void AvahiServiceBrowser::Private::startResolving(const std::shared_ptr<ResolveState> &state, const QByteArray &name)
+{
+    state->owner = this;
+    const auto it = instances.find(QString::fromUtf8(name));
+    if (it != instances.end() && client) {
+        for (const Instance &instance : it->second) {
+            if (AvahiServiceResolver *resolver = avahi_service_resolver_new(
+                    client, instance.interface, instance.protocol, name.constData(), instance.type.constData(),
+                    instance.domain.constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), resolveCallback, state.get()))
+                state->resolvers.push_back(resolver);
+        }
+    }
+    if (!state->resolvers.empty()) {
+        resolving.emplace(state.get(), state);
+        return;
+    }
+    {
+        const std::lock_guard lock(state->mutex);
+        state->error = QStringLiteral("the service is not on the network");
+    }
+    postBlock([weak = state->self] {
+        if (const auto s = weak.lock())
+            finish(s, false);
+    });
 }
 
 void AvahiServiceBrowser::Private::finish(const std::shared_ptr<ResolveState> &state, bool timedOut)
@@ -199,17 +358,15 @@ void AvahiServiceBrowser::Private::finish(const std::shared_ptr<ResolveState> &s
     RunLoop::main().cancel(state->timer);
     QList<QByteArray> addresses;
     QString error;
-    if (const auto owner = state->owner.lock()) {
-        avahi_threaded_poll_lock(owner->poll);
-        owner->freeResolvers(*state);
+    {
+        const std::lock_guard lock(state->mutex);
         addresses = state->addresses;
         error = timedOut ? QStringLiteral("timed out") : state->error;
-        avahi_threaded_poll_unlock(owner->poll);
     }
     if (addresses.isEmpty() && error.isEmpty())
         error = QStringLiteral("no address resolved");
-    if (state->handler)
-        state->handler(addresses, addresses.isEmpty() ? error : QString());
+    if (const auto handler = std::exchange(state->handler, nullptr))
+        handler(addresses, addresses.isEmpty() ? error : QString());
 }
 
 void AvahiServiceBrowser::Private::clientCallback(AvahiClient *c, AvahiClientState state, void *userdata)
@@ -265,123 +422,74 @@ void AvahiServiceBrowser::Private::resolveCallback(AvahiServiceResolver *r, Avah
                                                    AvahiStringList *, AvahiLookupResultFlags, void *userdata)
 {
     auto *state = static_cast<ResolveState *>(userdata);
-    const auto owner = state->owner.lock();
-    if (!owner)
-        return;
-    if (event == AVAHI_RESOLVER_FOUND && address) {
-        const QByteArray data = socketAddress(*address, port, interface);
-        if (!data.isEmpty() && !state->addresses.contains(data))
-            state->addresses << data;
-    } else {
-        state->error = QString::fromUtf8(avahi_strerror(avahi_client_errno(owner->client)));
+    Private *owner = state->owner;
+    {
+        const std::lock_guard lock(state->mutex);
+        if (event == AVAHI_RESOLVER_FOUND && address) {
+            const QByteArray data = socketAddress(*address, port, interface);
+            if (!data.isEmpty() && !state->addresses.contains(data))
+                state->addresses << data;
+        } else {
+            state->error = QString::fromUtf8(avahi_strerror(avahi_client_errno(owner->client)));
+        }
     }
     auto &resolvers = state->resolvers;
     resolvers.erase(std::remove(resolvers.begin(), resolvers.end(), r), resolvers.end());
     avahi_service_resolver_free(r);
     if (!resolvers.empty())
         return;
-    owner->resolving.erase(state);
     // The main thread answers; the resolution may be dropped before then.
-    DispatchQueue::main().async([weak = state->self] {
+    owner->postBlock([weak = state->self] {
         if (const auto s = weak.lock())
             Private::finish(s, false);
     });
+    owner->resolving.erase(state); // may release the state: the last use
 }
 
-AvahiServiceBrowser::AvahiServiceBrowser() : d(std::make_shared<Private>()) {}
+AvahiServiceBrowser::AvahiServiceBrowser() : d(std::make_shared<Private>())
+{
+    d->queue = DispatchQueue::createSerial(QStringLiteral("ServiceBrowser"));
+}
 
-AvahiServiceBrowser::~AvahiServiceBrowser() = default;
+AvahiServiceBrowser::~AvahiServiceBrowser()
+{
+    d->handlers = {};
+    d->close();
+    // The queue's last owner is the block that lets go of the daemon: its thread ends after it, whenever that is.
+    const std::shared_ptr<DispatchQueue> queue = std::exchange(d->queue, nullptr);
+    auto letGo = std::make_shared<std::promise<void>>();
+    const std::future<void> done = letGo->get_future();
+    queue->async([self = d, queue, letGo] {
+        self->tearDown();
+        letGo->set_value();
+    });
+    if (done.wait_until(std::chrono::steady_clock::now() + kLetGoAtQuit) != std::future_status::ready)
+        qCInfo(lcPlatform) << "ServiceBrowser: the system bus does not answer; the Avahi client is left behind";
+}
 
 void AvahiServiceBrowser::browse(const QString &type, const QString &domain, Handlers handlers)
 {
     d->handlers = std::move(handlers);
-    if (!d->poll) {
-        d->poll = avahi_threaded_poll_new();
-        int error = 0;
-        d->type = type.toUtf8();
-        d->domain = domain.toUtf8();
-        d->client = d->poll ? avahi_client_new(avahi_threaded_poll_get(d->poll), AvahiClientFlags(0),
-                                               Private::clientCallback, d.get(), &error)
-                            : nullptr;
-        if (!d->client) {
-            d->failed = true;
-            const QString text = QString::fromUtf8(avahi_strerror(error));
-            d->post([text](Private &self) {
-                qCWarning(lcPlatform).noquote() << "ServiceBrowser: no Avahi daemon (" + text +
-                                                       "); no device is"
-                                                       " found";
-                if (self.handlers.stopped)
-                    self.handlers.stopped(text);
-            });
-            return;
-        }
-        avahi_threaded_poll_start(d->poll);
-        return;
-    }
-    avahi_threaded_poll_lock(d->poll);
-    if (d->browser) {
-        avahi_service_browser_free(d->browser);
-        d->browser = nullptr;
-    }
-    d->instances.clear();
-    d->type = type.toUtf8();
-    d->domain = domain.toUtf8();
-    if (d->client && avahi_client_get_state(d->client) == AVAHI_CLIENT_S_RUNNING)
-        d->makeBrowser(d->client);
-    avahi_threaded_poll_unlock(d->poll);
+    d->onQueue([type = type.toUtf8(), domain = domain.toUtf8()](Private &self) { self.browse(type, domain); });
 }
 
 void AvahiServiceBrowser::stop()
 {
-    if (!d->poll)
-        return;
-    avahi_threaded_poll_lock(d->poll);
-    if (d->browser) {
-        avahi_service_browser_free(d->browser);
-        d->browser = nullptr;
-    }
-    d->instances.clear();
-    d->type.clear();
-    avahi_threaded_poll_unlock(d->poll);
+    d->onQueue([](Private &self) { self.stop(); });
 }
 
 std::unique_ptr<ServiceBrowser::Resolution> AvahiServiceBrowser::resolve(const QString &name, double timeout,
                                                                          ResolveHandler handler)
 {
     auto state = std::make_shared<ResolveState>();
-    state->owner = d;
     state->self = state;
     state->handler = std::move(handler);
-    if (d->poll) {
-        avahi_threaded_poll_lock(d->poll);
-        const auto it = d->instances.find(name);
-        if (it != d->instances.end() && d->client) {
-            for (const Instance &instance : it->second) {
-                if (AvahiServiceResolver *resolver = avahi_service_resolver_new(
-                        d->client, instance.interface, instance.protocol, name.toUtf8().constData(),
-                        instance.type.constData(), instance.domain.constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),
-                        Private::resolveCallback, state.get()))
-                    state->resolvers.push_back(resolver);
-            }
-        }
-        if (!state->resolvers.empty())
-            d->resolving.insert(state.get());
-        avahi_threaded_poll_unlock(d->poll);
-    }
-    const std::weak_ptr<ResolveState> weak = state;
-    if (state->resolvers.empty()) {
-        state->error = QStringLiteral("the service is not on the network");
-        DispatchQueue::main().async([weak] {
-            if (const auto s = weak.lock())
-                Private::finish(s, false);
-        });
-    } else {
-        state->timer = RunLoop::main().schedule(timeout, [weak] {
-            if (const auto s = weak.lock())
-                Private::finish(s, true);
-        });
-    }
-    return std::make_unique<AvahiResolution>(std::move(state));
+    state->timer = RunLoop::main().schedule(timeout, [weak = std::weak_ptr<ResolveState>(state)] {
+        if (const auto s = weak.lock())
+            Private::finish(s, true);
+    });
+    d->onQueue([state, name = name.toUtf8()](Private &self) { self.startResolving(state, name); });
+    return std::make_unique<AvahiResolution>(std::move(state), d);
 }
 
 } // namespace platform

@@ -7,16 +7,36 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QProcess>
 #include <QVariant>
+
+#include <optional>
 
 namespace platform {
 
 namespace {
 
 using namespace helperlink;
+
+// A bus too busy to answer this soon is taken for one on which the helper cannot be reached now; its watcher tells when
+// the helper's name gains an owner.
+constexpr int kOwnerLookMs = 2000;
+
+/// Whether the helper's name has an owner; nothing when the bus does not answer in time.
+std::optional<bool> helperHasOwner(const QDBusConnection &bus)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << QString::fromLatin1(kHelperId);
+    const QDBusReply<bool> reply = bus.call(call, QDBus::Block, kOwnerLookMs);
+    if (!reply.isValid())
+        return std::nullopt;
+    return reply.value();
+}
 
 // One-way calls to the helper's object. The bus tells us when the helper's name gains or loses its owner: losing
 // it after the helper had been there is the interruption.
@@ -26,7 +46,7 @@ public:
     explicit DBusHelperConnection(const QDBusConnection &bus)
         : m_bus(bus), m_watcher(QString::fromLatin1(kHelperId), bus, QDBusServiceWatcher::WatchForOwnerChange)
     {
-        m_helperPresent = bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(kHelperId));
+        m_helperPresent = helperHasOwner(bus).value_or(false);
         QObject::connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged,
                          [this](const QString &, const QString &, const QString &newOwner) {
                              if (!newOwner.isEmpty()) {
@@ -117,7 +137,8 @@ bool DBusHelperLink::startHelperIfNotRunning(QString *error)
     const QDBusConnection bus = busInUse();
     if (!bus.isConnected())
         return true;
-    if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(kHelperId)))
+    // A bus that does not answer could not carry a word to a helper started now either.
+    if (helperHasOwner(bus).value_or(true))
         return true;
     const QString executable = helperExecutable();
     // Detached: the helper outlives us as it would when started at log-in, and it ends itself when asked. It writes

@@ -35,6 +35,19 @@ static_assert(std::string_view(kMainInterface) == "com.Inkora.Inkora");
 namespace {
 
 constexpr int kHandOverTimeout = 5000; // milliseconds; the running copy answers from its event loop
+// The bus answers for itself; one too busy to answer this soon is taken for no bus, and the lock alone keeps this the
+// one copy.
+constexpr int kBusAnswerTimeout = 5000; // milliseconds
+constexpr uint kDoNotQueue = 0x4;       // RequestName's flag
+constexpr uint kPrimaryOwner = 1;       // RequestName's answers
+constexpr uint kAlreadyOwner = 4;
+
+QDBusMessage busMethod(const QString &method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
 constexpr char kRunningSelection[] = "_INKORA_RUNNING_S0";
 
 xcb_connection_t *x11Connection()
@@ -90,8 +103,9 @@ DBusSingleInstance::~DBusSingleInstance()
 void DBusSingleInstance::release()
 {
     m_handler = nullptr;
+    // The bus lets the name go in its own time: the quit does not wait for its answer.
     if (m_claimed)
-        m_bus.unregisterService(QString::fromLatin1(kMainId));
+        (void)m_bus.send(busMethod(QStringLiteral("ReleaseName")) << QString::fromLatin1(kMainId));
     m_claimed = false;
     if (m_listener) {
         m_bus.unregisterObject(QString::fromLatin1(kMainObjectPath));
@@ -124,10 +138,10 @@ bool DBusSingleInstance::claim()
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot export" << kMainObjectPath << ";"
                                         << m_bus.lastError().message() << "; a second start cannot hand over";
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        m_bus.interface()->registerService(QString::fromLatin1(kMainId), QDBusConnectionInterface::DontQueueService,
-                                           QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    const QDBusReply<uint> reply =
+        m_bus.call(busMethod(QStringLiteral("RequestName")) << QString::fromLatin1(kMainId) << kDoNotQueue,
+                   QDBus::Block, kBusAnswerTimeout);
+    if (reply.isValid() && (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner)) {
         m_claimed = true;
         return true;
     }
@@ -233,7 +247,9 @@ bool DBusSingleInstance::activated(const QDBusMessage &message, const QStringLis
 
 bool DBusSingleInstance::runsUnderOurUser(const QString &peer) const
 {
-    const QDBusReply<uint> uid = m_bus.interface() ? m_bus.interface()->serviceUid(peer) : QDBusReply<uint>();
+    // On the listener's thread, which the quit waits for.
+    const QDBusReply<uint> uid =
+        m_bus.call(busMethod(QStringLiteral("GetConnectionUnixUser")) << peer, QDBus::Block, kBusAnswerTimeout);
     if (!uid.isValid()) {
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot tell the user of caller" << peer << ";"
                                         << uid.error().message() << "; refused";

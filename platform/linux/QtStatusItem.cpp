@@ -9,8 +9,10 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -27,6 +29,7 @@ constexpr auto kNotifierPath = "/StatusNotifierWatcher";
 // The tray's balloon is told to go this much before the item counts its notice gone, so that what waits for the
 // notice never shows over it, however late the event loop runs the two timers.
 constexpr double kBalloonGoesEarlier = 0.5; // seconds
+constexpr int kHostLookMs = 2000;
 
 /// A rectangle of the window system's pixels in Qt's global coordinates: the other way of pixelsFromQt, by the scale
 /// of the screen whose pixels hold its centre; unchanged where no screen does.
@@ -77,13 +80,10 @@ void QtStatusItem::watchStatusNotifierHost()
         return;
     const QString service = QLatin1String(kNotifierWatcher);
     m_notifierWatcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForRegistration, this); // child
-    connect(m_notifierWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        QDBusConnection::sessionBus().connect(
-            QLatin1String(kNotifierWatcher), QLatin1String(kNotifierPath), QLatin1String(kNotifierWatcher),
-            QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostMayHaveAppeared()));
-        hostMayHaveAppeared();
-    });
-    bus.connect(service, QLatin1String(kNotifierPath), service, QStringLiteral("StatusNotifierHostRegistered"), this,
+    connect(m_notifierWatcher, &QDBusServiceWatcher::serviceRegistered, this, &QtStatusItem::hostMayHaveAppeared);
+    // From whichever sender, so from every watcher that comes: a match on the watcher's name would have the bus asked
+    // for the name's owner, and the answer waited for.
+    bus.connect(QString(), QLatin1String(kNotifierPath), service, QStringLiteral("StatusNotifierHostRegistered"), this,
                 SLOT(hostMayHaveAppeared()));
 }
 
@@ -92,12 +92,17 @@ bool QtStatusItem::hostRuns() const
     if (m_xembedHost && m_xembedHost->hasOwner())
         return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() ||
-        !bus.interface()->isServiceRegistered(QLatin1String(kNotifierWatcher)))
+    if (!bus.isConnected())
         return false;
-    QDBusInterface watcher{QLatin1String(kNotifierWatcher), QLatin1String(kNotifierPath),
-                           QLatin1String(kNotifierWatcher), bus};
-    return watcher.property("IsStatusNotifierHostRegistered").toBool();
+    // One call, answered by the watcher or, when none runs, at once by the bus; a watcher or bus too busy to answer
+    // soon counts as no host, and one that answers later announces its host.
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(QLatin1String(kNotifierWatcher), QLatin1String(kNotifierPath),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QLatin1String(kNotifierWatcher) << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, kHostLookMs);
+    return reply.isValid() && reply.value().variant().toBool();
 }
 
 void QtStatusItem::hostMayHaveAppeared()

@@ -117,4 +117,16 @@ TEST_F(MRKOXPCControllerBusTest, WithoutASessionBusOneLineIsLoggedAndTheProgramR
     EXPECT_TRUE(log().contains(QStringLiteral("no session bus")));
 }
 
+// A session bus that has stopped answering, as a busy one does: the link asks it only briefly, and starts no helper on
+// a guess, which could not be reached over that bus either.
+TEST_F(MRKOXPCControllerBusTest, ABusThatDoesNotAnswerHoldsTheLinkUpOnlyBriefly)
+{
+    platform::DBusHelperLink link(QStringLiteral("/nonexistent/Inkora"), m_bus.connect(QStringLiteral("main")));
+    m_bus.pause(true);
+    QString error;
+    EXPECT_TRUE(link.startHelperIfNotRunning(&error)) << error.toStdString();
+    EXPECT_NE(link.connectToHelper(&error), nullptr) << error.toStdString();
+    m_bus.pause(false);
+}
+
 #include "MRKOXPCControllerBusTest.moc"

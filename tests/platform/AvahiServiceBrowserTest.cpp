@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/SilentBus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -143,6 +144,30 @@ TEST_F(AvahiServiceBrowserTest, WithoutADaemonBrowsingStopsWithOneLine)
             std::_Exit(stopped && lines == 1 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "events: stopped");
+}
+
+// Browsing goes on while the client still waits on the bus: the main thread never waits on it. The browser's end lets
+// go of the bus: a client left waiting in the bus library would hold the library's locks, and the process's other bus
+// connections could not close as it ends.
+TEST_F(AvahiServiceBrowserTest, ASilentSystemBusHoldsUpNeitherBrowsingNorTheBrowsersEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SilentBus bus;
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+            auto browser = std::make_unique<platform::AvahiServiceBrowser>();
+            browser->browse(QStringLiteral("_inkora._udp"), QStringLiteral("local"), recording());
+            browser->stop();
+            const bool asked = !bus.address().isEmpty() && bus.takeClientsRequest();
+            const bool waitedWhileBrowsing = asked && bus.clientWaits();
+            browser.reset();
+            const bool letGo = asked && bus.clientHungUp();
+            std::fprintf(stderr, "asked: %d; the client waits while browsing: %d, lets go at the end: %d; events: %s\n",
+                         asked, waitedWhileBrowsing, letGo, qPrintable(events.join(QStringLiteral(", "))));
+            std::_Exit(waitedWhileBrowsing && letGo ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "asked: 1");
 }
 
 } // namespace

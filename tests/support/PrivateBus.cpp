@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 // The stock session configuration without its service directories.
@@ -53,9 +55,16 @@ void PrivateBus::stop()
         QDBusConnection::disconnectFromBus(name);
     m_connections.clear();
     if (m_daemon.state() != QProcess::NotRunning) {
+        pause(false); // a stopped daemon would take the signal to end only once it goes on
         m_daemon.terminate();
         m_daemon.waitForFinished(10000);
     }
+}
+
+void PrivateBus::pause(bool paused)
+{
+    if (m_daemon.state() == QProcess::Running && m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), paused ? SIGSTOP : SIGCONT);
 }
 
 QDBusConnection PrivateBus::connect(const QString &name)

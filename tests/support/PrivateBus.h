@@ -25,6 +25,8 @@ public:
     [[nodiscard]] bool waitForService(const QString &service, bool owned = true);
     /// Ends the bus as a session's end does; its clients lose their connections.
     void stop();
+    /// Stops the bus answering, as one too busy to serve does, or lets it go on; its connections stay.
+    void pause(bool paused);
 
 private:
     QTemporaryDir m_config;

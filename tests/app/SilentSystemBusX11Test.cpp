@@ -1,0 +1,73 @@
+#include "platform/HelperLink.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/SilentBus.h"
+
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+// The real program with a system bus that never answers: the start, the overlay and a quit by SIGTERM go on all the
+// same, since nothing on the main thread waits on the bus.
+class SilentSystemBusX11Test : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ASSERT_FALSE(m_silent.address().isEmpty());
+        ASSERT_TRUE(m_bus.isRunning());
+        // The helper seems to run: the program starts none that would outlive the test.
+        ASSERT_TRUE(m_bus.connect(QStringLiteral("helper"))
+                        .registerService(QString::fromLatin1(platform::helperlink::kHelperId)));
+        m_systemBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        // The program takes the test's environment.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_silent.address());
+        writeSettings(QString());
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus);
+    }
+    /// SIGTERM ends the program by its own quit, not by the signal.
+    void quitBySigterm()
+    {
+        ASSERT_TRUE(signalProgram(m_inkora, SIGTERM));
+        ASSERT_TRUE(m_inkora.waitForFinished(60000)) << output().constData();
+        EXPECT_EQ(m_inkora.exitStatus(), QProcess::NormalExit) << output().constData();
+        EXPECT_EQ(m_inkora.exitCode(), 0) << output().constData();
+        EXPECT_TRUE(output().contains("applicationWillTerminate: done")) << output().constData();
+    }
+
+    SilentBus m_silent;
+    QByteArray m_systemBus;
+};
+
+TEST_F(SilentSystemBusX11Test, TheOverlayShowsAndSigtermQuitsWhileTheSystemBusIsSilent)
+{
+    ASSERT_TRUE(startAndShowOverlay());
+    // The phone browser still waits for the bus to answer: it has not given up on it.
+    EXPECT_FALSE(output().contains("no Avahi daemon")) << output().constData();
+
+    quitBySigterm();
+}
+
+TEST_F(SilentSystemBusX11Test, SigtermAsTheLaunchRunsQuitsCleanly)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    m_inkora.setProcessEnvironment(env);
+    m_inkora.setProcessChannelMode(QProcess::MergedChannels);
+    m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
+    ASSERT_TRUE(m_inkora.waitForStarted(10000));
+    // The launch makes the phone browser now, whose client then waits on the bus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("applicationDidFinishLaunching:"); }, 60000))
+        << output().constData();
+
+    quitBySigterm();
+}
+
+} // namespace
