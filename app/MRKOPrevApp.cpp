@@ -46,6 +46,9 @@ void MRKOPrevApp::updatePrevApp()
     // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
     // weighed as any other.
     platform::WindowSystem &windows = *platform::services().windowSystem;
+    // The window recorded went from the screen but was not destroyed: back on it, in the frame of a window manager
+    // that started anew, or restored, it is the one recorded again, as before it went.
+    (void)m_takeOver.cameBack();
     const bool ours = front.applicationId == QLatin1String("com.Inkora.Inkora");
     // The same window: what its program tells later, the rule follows.
     if (front.window && !ours && front.window == windowID() && !m_takeOver.recordedWent())

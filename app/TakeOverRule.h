@@ -46,6 +46,10 @@ public:
     [[nodiscard]] std::optional<platform::FrontmostWindow> takeBack();
     /// Whether the recorded window went, as heard so far.
     [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
+    /// Once the recorded window went from the screen but lives: whether it is on screen again, as after a restart of
+    /// the window manager, which takes every window out of its frame and puts it into a new one. Then it is the one
+    /// recorded again, and the rule is as it was before the going.
+    [[nodiscard]] bool cameBack();
     /// Ends the watches for good, whose connections to the display go while it is still there.
     void stop();
 
@@ -62,7 +66,16 @@ private:
         OwnInputHold hold;
     };
 
+    /// What the going of the recorded window changes, kept to be undone if it comes back.
+    struct Hold
+    {
+        std::optional<quint32> heldSince;
+        bool actedSince = false;
+        bool everyPressCounts = false;
+    };
+
     void went(quint32 pressesBefore);
+    void watchGoing();
     void pressed(const platform::Event &event);
     /// Whether the user's `press`, made after the going, is a choice: then Free comes as soon as may be.
     void weighWhileHeld(const platform::Event &press, const OwnInputHold &hold);
@@ -80,6 +93,7 @@ private:
     bool m_actedSince = false;                 // Held: the user pressed after the going
     bool m_everyPressCounts = false; // Held, seen gone without a watch: every press read since is after the going
     bool m_takeBackTried = false;    // since anything more was known of a window
+    Hold m_beforeGoing;              // while the recorded window went
     bool m_stopped = false;
 };
 
