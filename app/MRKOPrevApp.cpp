@@ -42,12 +42,11 @@ void MRKOPrevApp::updatePrevApp()
 {
     // One reading: the active window changes at any time, also between two questions.
     const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
-    // A program that names itself neither by class nor by process still has its window; ours is never the one. In
-    // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
-    // weighed as any other.
+    // A program that names itself neither by class nor by process still has its window; ours is never the one. The
+    // window recorded that went from the screen but lives is the one recorded again once back on it (in the frame of a
+    // window manager started anew, or restored); one destroyed, or another that the window system named alike
+    // meanwhile, is weighed as any other.
     platform::WindowSystem &windows = *platform::services().windowSystem;
-    // The window recorded went from the screen but was not destroyed: back on it, in the frame of a window manager
-    // that started anew, or restored, it is the one recorded again, as before it went.
     (void)m_takeOver.cameBack();
     const bool ours = front.applicationId == QLatin1String("com.Inkora.Inkora");
     // The same window: what its program tells later, the rule follows.

@@ -21,11 +21,12 @@ class KnownWindow;
 /// program takes over at once, as a dialog that closes gives the keys back to its main window; another program's only
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
 /// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
-/// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
-/// to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of another
-/// program. Only the presses that can decide are weighed: those made while held, and the last one read before a going
-/// is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took over
-/// from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
+/// takes the keys back whatever is active. A recorded window that went but lives undoes its going once it is back on
+/// screen, as after a restart of the window manager. Presses this process sent (the slide keys themselves), and presses
+/// that went to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of
+/// another program. Only the presses that can decide are weighed: those made while held, and the last one read before a
+/// going is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took
+/// over from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
 class TakeOverRule final : public QObject
 {
 public:
