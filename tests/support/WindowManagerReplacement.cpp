@@ -54,16 +54,6 @@ public:
         return window;
     }
 
-    /// The window that holds `window`: a frame, or the root window; 0 when it is gone.
-    [[nodiscard]] std::uint32_t parentOf(std::uint32_t window)
-    {
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(m_connection.get(), xcb_query_tree(m_connection.get(), window), nullptr);
-        const std::uint32_t parent = tree ? tree->parent : 0;
-        std::free(tree);
-        return parent;
-    }
-
     [[nodiscard]] bool isViewable(std::uint32_t window)
     {
         xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
@@ -73,12 +63,39 @@ public:
         return viewable;
     }
 
-    [[nodiscard]] std::uint32_t root() const { return m_root; }
+    /// From now on, hears how `window` is moved between frames.
+    void follow(std::uint32_t window)
+    {
+        m_window = window;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection.get(), window, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+    }
+
+    /// Whether the window followed was let go of (moved to the root window) and then put into a frame again, as heard
+    /// so far. The window manager's windows may take the same ids as the old one's had: only the moves tell.
+    [[nodiscard]] bool framedAnew()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+                const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+                if (reparent->window == m_window && reparent->parent == m_root)
+                    m_letGo = true;
+                else if (reparent->window == m_window && m_letGo)
+                    m_framedAnew = true;
+            }
+            std::free(event);
+        }
+        return m_framedAnew;
+    }
 
 private:
     std::uint32_t m_root = 0;
     std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
     xcb_atom_t m_check = XCB_ATOM_NONE;
+    std::uint32_t m_window = 0;
+    bool m_letGo = false;
+    bool m_framedAnew = false;
 };
 
 } // namespace
@@ -91,8 +108,7 @@ bool replaceWindowManager(std::uint32_t window)
         ADD_FAILURE() << "no window manager to replace on the display (INKORA_TEST_WM, as scripts/test sets it)";
         return false;
     }
-    const std::uint32_t oldManager = reading.managerWindow();
-    const std::uint32_t oldFrame = reading.parentOf(window);
+    reading.follow(window);
 
     // Its own settings, not the test's home: the folders the test made go with it.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -112,12 +128,8 @@ bool replaceWindowManager(std::uint32_t window)
         ADD_FAILURE() << command.join(QLatin1Char(' ')).toStdString() << " --replace does not start";
         return false;
     }
-    const bool framed = waitFor([&] {
-        const std::uint32_t manager = reading.managerWindow();
-        const std::uint32_t frame = reading.parentOf(window);
-        return manager && manager != oldManager && frame && frame != oldFrame && frame != reading.root() &&
-               reading.isViewable(window);
-    });
+    const bool framed =
+        waitFor([&] { return reading.framedAnew() && reading.managerWindow() && reading.isViewable(window); });
     if (!framed)
         ADD_FAILURE() << "the new window manager does not show window " << window << " in a frame of its own";
     return framed;
