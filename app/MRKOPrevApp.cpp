@@ -42,10 +42,12 @@ void MRKOPrevApp::updatePrevApp()
 {
     // One reading: the active window changes at any time, also between two questions.
     const platform::FrontmostWindow front = platform::services().windowSystem->frontmostWindow();
-    // A program that names itself neither by class nor by process still has its window; ours is never the one. In
-    // front again after it went, the window recorded (or another that the window system named alike meanwhile) is
-    // weighed as any other.
+    // A program that names itself neither by class nor by process still has its window; ours is never the one. The
+    // window recorded that went from the screen but lives is the one recorded again once back on it (in the frame of a
+    // window manager started anew, or restored); one destroyed, or another that the window system named alike
+    // meanwhile, is weighed as any other.
     platform::WindowSystem &windows = *platform::services().windowSystem;
+    (void)m_takeOver.cameBack();
     const bool ours = front.applicationId == QLatin1String("com.Inkora.Inkora");
     // The same window: what its program tells later, the rule follows.
     if (front.window && !ours && front.window == windowID() && !m_takeOver.recordedWent())

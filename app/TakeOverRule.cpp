@@ -71,8 +71,13 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
     if (!m_pressMonitor && services.rawInput)
         m_pressMonitor =
             services.rawInput->addMonitor(kPresses, [this](const platform::Event &event) { pressed(event); });
-    m_goneMonitor = services.windowSystem->addWindowGoneMonitor(window.window,
-                                                                [this](quint32 pressesBefore) { went(pressesBefore); });
+    watchGoing();
+}
+
+void TakeOverRule::watchGoing()
+{
+    m_goneMonitor = platform::services().windowSystem->addWindowGoneMonitor(
+        recorded().window, [this](quint32 pressesBefore) { went(pressesBefore); });
 }
 
 const platform::FrontmostWindow &TakeOverRule::recorded() const
@@ -97,6 +102,7 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
     // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
     // nothing ever will: the user's presses count from now.
     if (!m_goneMonitor && !m_stopped) {
+        m_beforeGoing = {m_heldSince, m_actedSince, m_everyPressCounts};
         m_recordedWent = true;
         m_heldSince = 0; // Held
         m_everyPressCounts = true;
@@ -129,6 +135,27 @@ std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
     return std::nullopt;
 }
 
+bool TakeOverRule::cameBack()
+{
+    // Only a window followed while it lives can be told from another that took its id after it was destroyed.
+    if (!m_recordedWent || !m_recorded || !m_recorded->watched() || m_stopped)
+        return false;
+    if (!platform::services().windowSystem->isWindowOnScreen(recorded().window))
+        return false;
+    // Asked after the window was seen: the destruction of one whose id another window took then came before.
+    m_recorded->catchUp();
+    if (m_recorded->destroyed())
+        return false;
+    m_recordedWent = false;
+    m_heldSince = m_beforeGoing.heldSince;
+    m_actedSince = m_beforeGoing.actedSince;
+    m_everyPressCounts = m_beforeGoing.everyPressCounts;
+    m_lastPress.reset();
+    m_takeBackTried = false;
+    watchGoing(); // the last watch told its going, and hears nothing more
+    return true;
+}
+
 void TakeOverRule::stop()
 {
     m_stopped = true;
@@ -151,6 +178,7 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 void TakeOverRule::went(quint32 pressesBefore)
 {
     Q_ASSERT(!m_recordedWent); // a watch tells once
+    m_beforeGoing = {m_heldSince, m_actedSince, m_everyPressCounts};
     m_recordedWent = true;
     m_heldSince = pressesBefore; // Held
     // The last press read before the going was heard, if it came after the going, is weighed now, with what our

@@ -21,11 +21,12 @@ class KnownWindow;
 /// program takes over at once, as a dialog that closes gives the keys back to its main window; another program's only
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
 /// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
-/// takes the keys back whatever is active. Presses this process sent (the slide keys themselves), and presses that went
-/// to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of another
-/// program. Only the presses that can decide are weighed: those made while held, and the last one read before a going
-/// is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took over
-/// from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
+/// takes the keys back whatever is active. A recorded window that went but lives undoes its going once it is back on
+/// screen, as after a restart of the window manager. Presses this process sent (the slide keys themselves), and presses
+/// that went to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of
+/// another program. Only the presses that can decide are weighed: those made while held, and the last one read before a
+/// going is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took
+/// over from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
 class TakeOverRule final : public QObject
 {
 public:
@@ -46,6 +47,10 @@ public:
     [[nodiscard]] std::optional<platform::FrontmostWindow> takeBack();
     /// Whether the recorded window went, as heard so far.
     [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
+    /// Once the recorded window went from the screen but lives: whether it is on screen again, as after a restart of
+    /// the window manager, which takes every window out of its frame and puts it into a new one. Then it is the one
+    /// recorded again, and the rule is as it was before the going.
+    [[nodiscard]] bool cameBack();
     /// Ends the watches for good, whose connections to the display go while it is still there.
     void stop();
 
@@ -62,7 +67,16 @@ private:
         OwnInputHold hold;
     };
 
+    /// What the going of the recorded window changes, kept to be undone if it comes back.
+    struct Hold
+    {
+        std::optional<quint32> heldSince;
+        bool actedSince = false;
+        bool everyPressCounts = false;
+    };
+
     void went(quint32 pressesBefore);
+    void watchGoing();
     void pressed(const platform::Event &event);
     /// Whether the user's `press`, made after the going, is a choice: then Free comes as soon as may be.
     void weighWhileHeld(const platform::Event &press, const OwnInputHold &hold);
@@ -80,6 +94,7 @@ private:
     bool m_actedSince = false;                 // Held: the user pressed after the going
     bool m_everyPressCounts = false; // Held, seen gone without a watch: every press read since is after the going
     bool m_takeBackTried = false;    // since anything more was known of a window
+    Hold m_beforeGoing;              // while the recorded window went
     bool m_stopped = false;
 };
 

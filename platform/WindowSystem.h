@@ -107,9 +107,10 @@ public:
         return nullptr;
     }
     /// Calls the handler on the main thread once another program's top-level `window` (as frontmostWindow names it)
-    /// is unmapped or destroyed: closed, minimised, or left on another desktop. It gets the window system's time up to
-    /// which key and button presses came before the window went (as Event::windowServerTime gives them): a press of a
-    /// later time came after. Null when that cannot be watched.
+    /// is unmapped or destroyed: closed, minimised, or left on another desktop; not when put into another frame,
+    /// which unmaps and maps it again at once, as a window manager that starts or ends does. It gets the window
+    /// system's time up to which key and button presses came before the window went (as Event::windowServerTime gives
+    /// them): a press of a later time came after. Null when that cannot be watched.
     [[nodiscard]] virtual std::unique_ptr<Monitor> addWindowGoneMonitor(quint64 window,
                                                                         std::function<void(quint32)> handler)
     {

@@ -36,6 +36,8 @@ struct XcbWindowGoneWatch::Private
     Handler handler;
     std::optional<quint32> start;     // the server's time as the watch began
     std::optional<quint32> lastPress; // the last press seen before the window went
+    std::optional<quint32> lastPressBeforeUnmap;
+    bool unmapped = false; // and not mapped again since, as far as read
     bool went = false;
     bool told = false;
 
@@ -86,10 +88,20 @@ struct XcbWindowGoneWatch::Private
             const Reply<xcb_generic_event_t> event(raw);
             switch (event->response_type & 0x7f) {
             case XCB_UNMAP_NOTIFY:
-                went = went || reinterpret_cast<const xcb_unmap_notify_event_t *>(event.get())->window == window;
+                if (!went && reinterpret_cast<const xcb_unmap_notify_event_t *>(event.get())->window == window) {
+                    unmapped = true;
+                    lastPressBeforeUnmap = lastPress;
+                }
+                break;
+            case XCB_MAP_NOTIFY:
+                unmapped = unmapped && reinterpret_cast<const xcb_map_notify_event_t *>(event.get())->window != window;
                 break;
             case XCB_DESTROY_NOTIFY:
-                went = went || reinterpret_cast<const xcb_destroy_notify_event_t *>(event.get())->window == window;
+                if (!went && reinterpret_cast<const xcb_destroy_notify_event_t *>(event.get())->window == window) {
+                    went = true;
+                    if (unmapped) // it went as it was unmapped
+                        lastPress = lastPressBeforeUnmap;
+                }
                 break;
             case XCB_PROPERTY_NOTIFY: {
                 const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
@@ -109,6 +121,22 @@ struct XcbWindowGoneWatch::Private
             default:
                 break; // errors too: a window gone before the watch began answers BadWindow
             }
+        }
+    }
+
+    // Reads what the server has told, and whether an unmap was the window's going. A window manager that frames a
+    // window or lets go of it, as it starts or ends, reparents it, which unmaps it and maps it again within the one
+    // request: after a round trip, the map of the same request has come too. A window unmapped and left so went.
+    void readAndSettle()
+    {
+        read();
+        if (!unmapped || went)
+            return;
+        roundTrip();
+        read();
+        if (unmapped && !went) {
+            went = true;
+            lastPress = lastPressBeforeUnmap;
         }
     }
 
@@ -134,7 +162,7 @@ std::unique_ptr<XcbWindowGoneWatch> XcbWindowGoneWatch::create(quint32 window, H
     d->askTime();
     // The server watches for us, and has told its time, before the caller goes on.
     d->roundTrip();
-    d->read();
+    d->readAndSettle();
     if (!d->start)
         return nullptr; // without the time, presses from before the watch would pass for later ones
     // Gone before it was watched: no event tells.
@@ -159,7 +187,7 @@ void XcbWindowGoneWatch::catchUp()
 
 void XcbWindowGoneWatch::readEvents()
 {
-    d->read();
+    d->readAndSettle();
     if (xcb_connection_has_error(d->connection)) {
         d->notifier->setEnabled(false);
         return;

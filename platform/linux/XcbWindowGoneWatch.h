@@ -7,7 +7,8 @@
 
 namespace platform {
 
-/// Watches another program's top-level window on an X connection of its own until it is unmapped or destroyed, and
+/// Watches another program's top-level window on an X connection of its own until it is unmapped (not merely moved
+/// into another frame, which unmaps and maps it again at once) or destroyed, and
 /// orders its going among the key and button presses of every device: their XInput2 raw events come on the same
 /// connection, in the server's order. It tells the server time up to which the presses came before the window went.
 /// Presses made before the watch began, which it never sees, are bounded by the server's time at that moment, read

@@ -430,6 +430,59 @@ TEST_F(MRKOPrevAppTest, TheMainWindowThatComesUpBeforeTheGoingIsHeardHoldsTheKey
     EXPECT_EQ(prev.windowID(), kSlides) << "unasked";
 }
 
+// A window manager that starts anew (`--replace`, as after a change of theme) takes every window out of its frame,
+// which unmaps it, and puts it into a new one. The presentation, not destroyed, has the keys again once it is on
+// screen, whatever the new window manager names active, and its going afterwards is heard as before. A window destroyed
+// meanwhile whose id another window took is not the presentation back.
+TEST_F(MRKOPrevAppTest, ThePresentationKeepsTheKeysThroughARestartOfTheWindowManager)
+{
+    const FrontmostWindow nameless{QString(), 0, kSlides}; // a program that names itself by nothing (xev)
+    const struct
+    {
+        const char *what;
+        FrontmostWindow front; // as the new window manager names it
+    } rows[] = {
+        {"the presentation", nameless},
+        {"our overlay", {QStringLiteral("com.Inkora.Inkora"), QCoreApplication::applicationPid(), 0x3000001}},
+        {"none", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        windows().windowComesBack(kSlides); // a row's before
+        MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+        windows().changeActiveWindow(nameless);
+        ASSERT_EQ(prev.windowID(), kSlides);
+
+        windows().windowGoes(kSlides, true, kWent); // out of the old frame
+        windows().changeActiveWindow(FrontmostWindow());
+        drainMainQueue();
+        EXPECT_TRUE(prev.windowWent()) << "off screen meanwhile";
+        windows().windowComesBack(kSlides); // in its new frame
+        windows().changeActiveWindow(row.front);
+        drainMainQueue();
+        prev.updatePrevApp(); // as "next" comes
+        EXPECT_EQ(prev.windowID(), kSlides);
+        EXPECT_FALSE(prev.windowWent());
+
+        // Closed later: the shell that comes up unasked takes nothing over.
+        windows().windowGoes(kSlides, true, kWent + 5000);
+        windows().changeActiveWindow(kShellWindow);
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides);
+        EXPECT_TRUE(prev.windowWent());
+    }
+
+    windows().tellWindowDestroyed(kSlides);
+    windows().windowComesBack(kSlides);
+    const FrontmostWindow stranger{QStringLiteral("org.example.Stranger"), 99, kSlides};
+    windows().changeActiveWindow(stranger);
+    drainMainQueue();
+    MRKOPrevApp::sharedPrevApp().updatePrevApp();
+    EXPECT_TRUE(MRKOPrevApp::sharedPrevApp().windowWent());
+    EXPECT_EQ(MRKOPrevApp::sharedPrevApp().processID(), 0);
+}
+
 // Where the window cannot be watched for its going (no second connection to the display), the window found gone holds
 // the keys from then on, until the user's next press in another program.
 TEST_F(MRKOPrevAppTest, WithoutAWatchTheUsersNextPressAfterTheWindowIsSeenGoneFreesTheKeys)

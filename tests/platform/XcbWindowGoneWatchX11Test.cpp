@@ -94,4 +94,32 @@ TEST_F(XcbWindowGoneWatchTest, ACatchUpHearsTheGoingAtOnceAndAWindowGoneAlreadyI
     EXPECT_FALSE(isLater(earlier, *pressesBefore)) << "a press from before the watch came before the going";
 }
 
+// A window manager that starts or ends moves every window into a frame of its own or out of it again, which unmaps the
+// window and maps it again in one request: the window has not gone. Unmapped and left so, it has.
+TEST_F(XcbWindowGoneWatchTest, AWindowMovedIntoAnotherFrameHasNotGoneButOneUnmappedHas)
+{
+    const std::uint32_t window = m_windows.create(true);
+    const std::uint32_t frame = m_windows.create(true);
+    std::optional<quint32> pressesBefore;
+    auto watch = platform::XcbWindowGoneWatch::create(window, [&](quint32 time) { pressesBefore = time; });
+    ASSERT_TRUE(watch);
+    m_windows.reparent(window, frame);
+    watch->catchUp();
+    m_windows.reparent(window, 0);
+    watch->catchUp();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pressesBefore) << "framed and let go of";
+
+    const quint32 before = pressKey("e");
+    m_windows.unmap(window);
+    const quint32 after = pressKey("f");
+    ASSERT_TRUE(before && after) << "the keys arrive as raw input";
+    watch->catchUp();
+    ASSERT_TRUE(pressesBefore) << "unmapped";
+    EXPECT_FALSE(isLater(before, *pressesBefore));
+    EXPECT_TRUE(isLater(after, *pressesBefore));
+    m_windows.destroy(frame);
+    m_windows.destroy(window);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/Processes.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowManagerReplacement.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QStringList>
@@ -474,6 +475,41 @@ TEST_F(MRKOClickerDesktopTest, AFullScreenWindowNamedLateGivesTheKeysBackToItsMa
     EXPECT_EQ(output.count("not sent"), 0);
     // Our shortcut's modifiers reach the window that has the keyboard, as they do any shortcut's.
     EXPECT_TRUE(keysButModifiers(below).isEmpty()) << below.pressed().join(QLatin1Char(' ')).toStdString();
+}
+
+// The window manager starts anew, as after a change of theme: the new one takes the presentation out of the old one's
+// frame and puts it into a frame of its own, with the overlay hidden and again with it shown. The presentation lives on
+// through it, and the commands afterwards turn its slides.
+TEST_F(MRKOClickerDesktopTest, TheSlidesTurnOnAfterTheWindowManagerStartedAnew)
+{
+    const quint64 presentation = m_presentation.start();
+    ASSERT_NE(presentation, 0u) << m_presentation.output().constData();
+    // The user clicks it, which puts it in front.
+    ASSERT_TRUE(movePointer(QPoint(200, 200)));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == presentation; })) << "the click gives it the keyboard";
+    ASSERT_TRUE(startConnected());
+    QStringList keys;
+    slideCommands("n", 0, keys);
+    expectKeys(keys, presentation);
+    const auto commandsArrive = [&](const char *when) {
+        SCOPED_TRACE(when);
+        slideCommands("nnnn", 300, keys);
+        const std::string expected = keys.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(waitFor([&] { return presentedKeys().size() >= expected.size(); })) << "keys: " << presentedKeys();
+        EXPECT_EQ(presentedKeys(), expected);
+    };
+
+    ASSERT_TRUE(replaceWindowManager(std::uint32_t(presentation)));
+    commandsArrive("hidden");
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return overlayVisible() && programHasKeyboard(); })) << "the overlay shows";
+    commandsArrive("shown");
+
+    ASSERT_TRUE(replaceWindowManager(std::uint32_t(presentation)));
+    commandsArrive("shown, after a second start");
+    EXPECT_TRUE(overlayVisible());
+    EXPECT_EQ(output.count("not sent"), 0);
 }
 
 TEST_F(MRKOClickerDesktopTest, TurnsTheSlideWithTheOverlayHiddenShownAndInGhostMode)

@@ -59,6 +59,18 @@ void ForeignWindows::destroy(std::uint32_t window)
     roundTrip();
 }
 
+void ForeignWindows::reparent(std::uint32_t window, std::uint32_t parent)
+{
+    xcb_reparent_window(m_connection, window, parent ? parent : m_root, 0, 0);
+    roundTrip();
+}
+
+void ForeignWindows::unmap(std::uint32_t window)
+{
+    xcb_unmap_window(m_connection, window);
+    roundTrip();
+}
+
 void ForeignWindows::roundTrip()
 {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));

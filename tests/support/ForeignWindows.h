@@ -25,6 +25,10 @@ public:
     /// Sets WM_CLASS to its two strings.
     void setClass(std::uint32_t window, const QByteArray &instance, const QByteArray &windowClass);
     void destroy(std::uint32_t window);
+    /// Moves `window` into `parent` (the root window when 0), as a window manager frames a window or lets go of it;
+    /// the server unmaps a mapped window for that and maps it again.
+    void reparent(std::uint32_t window, std::uint32_t parent);
+    void unmap(std::uint32_t window);
 
 private:
     void roundTrip();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,14 @@ void useDisplay(const QByteArray &type, const char *fallback)
         qputenv("DISPLAY", display);
     if (const QByteArray bus = qgetenv("INKORA_TEST_" + id + "_BUS"); !id.isEmpty() && !bus.isEmpty())
         qputenv("INKORA_TEST_DBUS_ADDRESS", bus);
+    // The command and settings of its window manager, for the tests that start it anew.
+    QByteArray prefix = "INKORA_TEST_" + id;
+    if (id.isEmpty())
+        prefix = QByteArray(fallback).chopped(int(std::strlen("_DISPLAY")));
+    for (const char *what : {"_WM", "_WM_ENV"}) {
+        if (const QByteArray value = qgetenv(prefix + what); !value.isEmpty())
+            qputenv(QByteArray("INKORA_TEST") + what, value);
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
