@@ -20,6 +20,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
                pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0, clientLeader = 0, windowType = 0, dockType = 0,
-               desktopType = 0;
+               desktopType = 0, notificationType = 0, strut = 0, strutPartial = 0;
     std::unique_ptr<XcbOwnPresses> ownPresses;
 
     xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
@@ -327,6 +328,9 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->windowType = d->atom("_NET_WM_WINDOW_TYPE");
     d->dockType = d->atom("_NET_WM_WINDOW_TYPE_DOCK");
     d->desktopType = d->atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    d->notificationType = d->atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    d->strut = d->atom("_NET_WM_STRUT");
+    d->strutPartial = d->atom("_NET_WM_STRUT_PARTIAL");
     d->ownPresses = std::make_unique<XcbOwnPresses>(d->connection);
     d->keyboardWatchEnd.setSingleShot(true);
     d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
@@ -462,8 +466,23 @@ quint64 XcbWindowSystem::foreignWindowUnderPointer()
 
 bool XcbWindowSystem::isPanelOrDesktop(quint64 window)
 {
-    for (const quint32 type : propertyValues(d->connection, xcb_window_t(window), d->windowType, XCB_ATOM_ATOM, 16)) {
-        if (type == d->dockType || type == d->desktopType)
+    xcb_connection_t *c = d->connection;
+    const auto id = xcb_window_t(window);
+    // The window manager's own windows (IceWM's task bar, the menus of openbox) were made on its connection, whose
+    // part of every window id the server hands out is the same.
+    const std::uint32_t clientPart = ~xcb_get_setup(c)->resource_id_mask;
+    const xcb_window_t manager = propertyValue(c, d->root, d->wmCheck, XCB_ATOM_WINDOW);
+    if (manager && (manager & clientPart) == (id & clientPart))
+        return true;
+    for (const quint32 type : propertyValues(c, id, d->windowType, XCB_ATOM_ATOM, 16)) {
+        if (type == d->dockType || type == d->desktopType || type == d->notificationType)
+            return true;
+    }
+    // A panel that names no type keeps its edge of the screen free of windows.
+    for (const xcb_atom_t strut : {d->strut, d->strutPartial}) {
+        const std::vector<quint32> widths = propertyValues(c, id, strut, XCB_ATOM_CARDINAL, 12);
+        if (std::any_of(widths.begin(), widths.begin() + std::ptrdiff_t(std::min<std::size_t>(widths.size(), 4)),
+                        [](quint32 width) { return width != 0; }))
             return true;
     }
     return false;
