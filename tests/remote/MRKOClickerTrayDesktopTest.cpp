@@ -222,4 +222,24 @@ TEST_F(MRKOClickerTrayDesktopTest, AClickOnThePanelOrTheDesktopChoosesNotTheShel
     expectTheNextKeyGoesNowhere();
 }
 
+// The window manager's switcher holds the keyboard while it picks a window, and the keys that pick it reach no
+// program; the window it brings to the front is the user's choice all the same.
+TEST_F(MRKOClickerTrayDesktopTest, TheWindowTheSwitcherBringsToTheFrontGetsTheNextKey)
+{
+    KeyPrinter other;
+    const quint64 second = other.start(QStringLiteral("300x300+700+100"));
+    ASSERT_NE(second, 0u) << other.output().constData();
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second; })) << "the switcher brings the other window";
+    other.clear();
+    phone.reply(hex("FEEDFACEE1"));
+    EXPECT_TRUE(waitFor([&] { return other.pressed().contains(QStringLiteral("Right")); }))
+        << other.output().constData();
+    // Alt, which the switcher lets through, reaches the shell as the switch begins.
+    QStringList below = m_below.pressed();
+    below.removeIf([](const QString &key) { return key.endsWith(QLatin1String("_L")); });
+    EXPECT_TRUE(below.isEmpty()) << below.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
