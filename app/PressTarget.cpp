@@ -36,8 +36,10 @@ bool pressWentToAnotherProgram(const platform::Event &event, const OwnInputHold 
     case platform::EventType::KeyDown:
         if (services.hotKeys && services.hotKeys->holds(event.keyCode, event.modifierFlags))
             return false; // ours, whoever has the keyboard
-        // Where nobody has the keyboard, the window manager's own keys (Alt+Tab) choose.
-        return !hold.keyboard && !windows.pressReachedUs(event);
+        // A key that a grab took (a menu of the window manager's or of a panel, which leaves the focus where it was)
+        // reached no window by the focus. The key that starts a grab comes before it: Alt+Tab chooses, where nobody has
+        // the keyboard too.
+        return !event.keyboardGrabbed && !hold.keyboard && !windows.pressReachedUs(event);
     default:
         return false;
     }

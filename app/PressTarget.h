@@ -18,8 +18,9 @@ struct OwnInputHold
 /// Whether a raw press of the user's went to another program, and so may be the user's choice of it: a button press
 /// over another program's window, not over one of ours (overlay, tool bar, panels, offer, tray icon), nor over a
 /// panel or the desktop, nor over none; a key press while no window of ours had the keyboard that is none of our hot
-/// keys. A press that reached a window of ours, and one made while ours held the input (`hold`, read as it was read),
-/// did not. Keys ask the window system nothing; a button press that reached none of ours asks where the pointer is.
+/// keys and that no grab took. A press that reached a window of ours, and one made while ours held the input (`hold`,
+/// read as it was read), did not. Keys ask the window system nothing; a button press that reached none of ours asks
+/// where the pointer is.
 [[nodiscard]] bool pressWentToAnotherProgram(const platform::Event &event, const OwnInputHold &hold);
 
 } // namespace inkora

@@ -87,6 +87,9 @@ struct Event
     QString characters;
     QString charactersIgnoringModifiers; // Shift still applies
     bool isARepeat = false;
+    // Raw input: a keyboard grab held the keyboard as the key came (a menu of another program's or of ours, the window
+    // manager's switcher once it runs), so the key went to the grabbing program, not to the window with the focus.
+    bool keyboardGrabbed = false;
 
     // Scroll wheel and gestures
     double scrollingDeltaX = 0; // points when hasPreciseScrollingDeltas, else lines

@@ -76,7 +76,9 @@ public:
     /// frontmostWindow names windows); 0 over a window of ours, over none, or when that cannot be told.
     [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
     /// Whether another program's top-level `window` (as foreignWindowUnderPointer names it) is the desktop's own: a
-    /// panel or dock (where trays draw the items of other programs, ours too) or the desktop behind every window.
+    /// panel, dock or task bar (where trays draw the items of other programs, ours too), however it marks itself (its
+    /// type, the screen's edge it keeps, or its being the window manager's own), a notification bubble, or the desktop
+    /// behind every window.
     [[nodiscard]] virtual bool isPanelOrDesktop(quint64 window)
     {
         Q_UNUSED(window)

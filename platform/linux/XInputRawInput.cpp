@@ -55,6 +55,7 @@ struct XInputRawInput::Private
     quint16 eventSource = 0;            // the device the raw event being delivered came from
     int reading = 0;                    // deliveries under way, nested ones counted
     std::set<quint16> syntheticDevices; // the XTest devices of our master pointer and keyboard; empty when not known
+    bool keyboardGrabbed = false;       // as the events read so far tell
 
     ~Private()
     {
@@ -84,6 +85,7 @@ struct XInputRawInput::Private
         keys = std::make_unique<XcbModifierKeys>(connection);
         keys->read();
         readSyntheticDevices();
+        followKeyboardGrabs();
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
         lockState = pointer ? (pointer->mask & XCB_MOD_MASK_LOCK) : 0;
@@ -126,6 +128,62 @@ struct XInputRawInput::Private
             if (slave && masters.count(it.data->attachment) &&
                 (name.endsWith(" XTEST pointer") || name.endsWith(" XTEST keyboard")))
                 syntheticDevices.insert(it.data->deviceid);
+        }
+    }
+
+    // A keyboard grab moves the focus to the grabbing window for as long as it lasts, and the server says so to the
+    // top-level windows it leaves and enters (a menu's own, or the root window for a grab there), in the order of the
+    // key presses on this connection: the key that closes a menu comes before the grab ends. Every top-level window
+    // is followed, the ones made later too, as the focus may lie in any of them.
+    void followKeyboardGrabs()
+    {
+        const std::uint32_t rootMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &rootMask);
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+                followFocusOf(children[i]);
+        }
+        xcb_flush(connection);
+    }
+
+    // One that went meanwhile gives an error, read as an event and dropped.
+    void followFocusOf(xcb_window_t window)
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // Whether `event` told of the focus or of a new top-level window: it is then read here.
+    bool followed(const xcb_generic_event_t &event)
+    {
+        switch (event.response_type & 0x7f) {
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            const auto mode = reinterpret_cast<const xcb_focus_in_event_t &>(event).mode;
+            keyboardGrabbed = mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+            return true;
+        }
+        case XCB_CREATE_NOTIFY: {
+            const auto &created = reinterpret_cast<const xcb_create_notify_event_t &>(event);
+            if (created.parent == root) {
+                followFocusOf(created.window);
+                xcb_flush(connection);
+            }
+            return true;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto &reparented = reinterpret_cast<const xcb_reparent_notify_event_t &>(event);
+            if (reparented.parent == root && reparented.event == root) {
+                followFocusOf(reparented.window);
+                xcb_flush(connection);
+            }
+            return true;
+        }
+        default:
+            return false;
         }
     }
 
@@ -301,6 +359,8 @@ void XInputRawInput::readEvents()
     };
     while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
         const Reply<xcb_generic_event_t> event(raw);
+        if (d->followed(*event))
+            continue;
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             // Only Menu's grab brings key presses here, also one of the key that was Menu before the keymap changed:
             // each froze the keyboard.
@@ -354,6 +414,7 @@ Event XInputRawInput::makeEvent(EventType type) const
     event.modifierFlags = d->flags();
     event.timestamp = services().clock->now();
     event.windowServerTime = d->eventTime;
+    event.keyboardGrabbed = d->keyboardGrabbed;
     event.fromSyntheticDevice = d->syntheticDevices.empty() || d->syntheticDevices.count(d->eventSource) > 0;
     return event;
 }

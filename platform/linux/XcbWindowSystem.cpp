@@ -20,6 +20,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     xcb_window_t root = 0;
     xcb_atom_t netWmState = 0, above = 0, sticky = 0, skipTaskbar = 0, skipPager = 0, desktop = 0, activeWindow = 0,
                pid = 0, cmOwner = 0, wmCheck = 0, wmState = 0, clientLeader = 0, windowType = 0, dockType = 0,
-               desktopType = 0;
+               desktopType = 0, notificationType = 0, strut = 0, strutPartial = 0;
     std::unique_ptr<XcbOwnPresses> ownPresses;
 
     xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
@@ -299,6 +300,29 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     }
 
     QString windowClass(xcb_window_t window) { return windowClassOf(connection, window); }
+    // A panel, dock or task bar, the window manager's own window, a notification bubble or the desktop.
+    bool isDesktopsOwn(xcb_window_t id)
+    {
+        xcb_connection_t *c = connection;
+        // The window manager's own windows (IceWM's task bar, the menus of openbox) were made on its connection, whose
+        // part of every window id the server hands out is the same.
+        const std::uint32_t clientPart = ~xcb_get_setup(c)->resource_id_mask;
+        const xcb_window_t manager = propertyValue(c, root, wmCheck, XCB_ATOM_WINDOW);
+        if (manager && (manager & clientPart) == (id & clientPart))
+            return true;
+        for (const quint32 type : propertyValues(c, id, windowType, XCB_ATOM_ATOM, 16)) {
+            if (type == dockType || type == desktopType || type == notificationType)
+                return true;
+        }
+        // A panel that names no type keeps its edge of the screen free of windows.
+        for (const xcb_atom_t edge : {strut, strutPartial}) {
+            const std::vector<quint32> widths = propertyValues(c, id, edge, XCB_ATOM_CARDINAL, 12);
+            if (std::any_of(widths.begin(), widths.begin() + std::ptrdiff_t(std::min<std::size_t>(widths.size(), 4)),
+                            [](quint32 width) { return width != 0; }))
+                return true;
+        }
+        return false;
+    }
 };
 
 XcbWindowSystem::XcbWindowSystem(std::unique_ptr<Private> d) : d(std::move(d)) {}
@@ -327,6 +351,9 @@ std::unique_ptr<XcbWindowSystem> XcbWindowSystem::create()
     d->windowType = d->atom("_NET_WM_WINDOW_TYPE");
     d->dockType = d->atom("_NET_WM_WINDOW_TYPE_DOCK");
     d->desktopType = d->atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    d->notificationType = d->atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    d->strut = d->atom("_NET_WM_STRUT");
+    d->strutPartial = d->atom("_NET_WM_STRUT_PARTIAL");
     d->ownPresses = std::make_unique<XcbOwnPresses>(d->connection);
     d->keyboardWatchEnd.setSingleShot(true);
     d->keyboardWatchEnd.setInterval(kDialogKeyboardWatch);
@@ -462,11 +489,10 @@ quint64 XcbWindowSystem::foreignWindowUnderPointer()
 
 bool XcbWindowSystem::isPanelOrDesktop(quint64 window)
 {
-    for (const quint32 type : propertyValues(d->connection, xcb_window_t(window), d->windowType, XCB_ATOM_ATOM, 16)) {
-        if (type == d->dockType || type == d->desktopType)
-            return true;
-    }
-    return false;
+    // A panel's menu names the panel as the window it belongs to.
+    const auto owner =
+        xcb_window_t(propertyValue(d->connection, xcb_window_t(window), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW));
+    return d->isDesktopsOwn(xcb_window_t(window)) || (owner && owner != window && d->isDesktopsOwn(owner));
 }
 
 bool XcbWindowSystem::pressReachedUs(const Event &press)

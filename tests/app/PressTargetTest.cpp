@@ -32,6 +32,7 @@ struct Row
     bool reachedUs;            // Qt got the press on a window of ours
     Pointer pointer;
     bool another;
+    bool keyboardGrabbed = false; // a grab held the keyboard as the key came
 };
 
 const std::vector<Row> kRows = {
@@ -70,6 +71,15 @@ const std::vector<Row> kRows = {
      Pointer::OverShell,
      false},
     {"ClickThatClosedOurMenuBeforeItWasRead", EventType::LeftMouseDown, 0, {}, true, Pointer::OverShell, false},
+    // The desktop's menu holds the keyboard and leaves the focus on the shell.
+    {"EscapeThatClosedTheDesktopsMenu",
+     EventType::KeyDown,
+     platform::kKeyEscape,
+     {},
+     false,
+     Pointer::OverNone,
+     false,
+     true},
 };
 
 class PressTargetTest : public InkoraFixture, public testing::WithParamInterface<Row>
@@ -92,6 +102,7 @@ TEST_P(PressTargetTest, TellsWhetherThePressWentToAnotherProgram)
     press.type = row.type;
     press.keyCode = row.keyCode;
     press.windowServerTime = kTime;
+    press.keyboardGrabbed = row.keyboardGrabbed;
 
     EXPECT_EQ(inkora::pressWentToAnotherProgram(press, row.hold), row.another);
     if (press.type == EventType::KeyDown)

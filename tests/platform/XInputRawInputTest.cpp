@@ -397,4 +397,73 @@ TEST_F(XInputRawInputTest, MenuIsTheKeyThatTypesItAndTheReservationFollowsItToAn
     EXPECT_TRUE(keyRepeats(moved)) << "let go";
 }
 
+/// Another program's menu: a window of its own that holds the keyboard while the focus stays where it was.
+class AnotherProgramsMenu
+{
+public:
+    AnotherProgramsMenu()
+    {
+        m_connection = connectToDisplay(m_root);
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 600, 10, 40, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        xcb_map_window(m_connection, m_window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~AnotherProgramsMenu() { xcb_disconnect(m_connection); }
+    AnotherProgramsMenu(const AnotherProgramsMenu &) = delete;
+    AnotherProgramsMenu &operator=(const AnotherProgramsMenu &) = delete;
+
+    /// Whether the grab is held once this returns.
+    bool grabKeyboard()
+    {
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, m_window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    void ungrabKeyboard()
+    {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_window = 0;
+};
+
+// A key that another program's grab took went to no window by the focus, and the raw input says so for that key
+// alone: the key before the grab and the one after it reached the window with the focus.
+TEST_F(XInputRawInputTest, AKeyThatAnotherProgramsGrabTookIsMarkedSoAndNoOther)
+{
+    TypedInto focused;
+    ASSERT_NO_FATAL_FAILURE(focused.showWithTheKeyboard());
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<std::pair<quint16, bool>> keys; // key code, grabbed
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::KeyDown), [&](const platform::Event &e) {
+        keys.emplace_back(e.keyCode, e.keyboardGrabbed);
+    });
+    ASSERT_TRUE(monitor);
+    AnotherProgramsMenu menu;
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    ASSERT_TRUE(menu.grabKeyboard());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    menu.ungrabKeyboard();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("b")}));
+    ASSERT_TRUE(waitFor([&] { return keys.size() >= 3; })) << keys.size();
+    const std::vector<std::pair<quint16, bool>> expected{
+        {platform::kKeyA, false}, {platform::kKeyEscape, true}, {platform::kKeyB, false}};
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(waitFor([&] { return focused.typed == QLatin1String("ab"); })) << focused.typed.toStdString();
+}
+
 } // namespace

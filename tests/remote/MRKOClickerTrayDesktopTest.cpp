@@ -4,6 +4,7 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbKeyboardGrabWatch.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
@@ -130,6 +131,27 @@ protected:
         }
     }
 
+    /// A point of the free part of the panel or task bar that keeps an edge of the screen (the middle of xfce4-panel,
+    /// right of IceWM's task buttons); none where no panel keeps one (trayer's on openbox's display).
+    static std::optional<QPoint> panelsFreePart()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect area = workArea();
+        const int x = screen.width() * 3 / 5;
+        if (area.top() > screen.top())
+            return QPoint(x, (screen.top() + area.top()) / 2);
+        if (area.bottom() < screen.bottom())
+            return QPoint(x, (area.bottom() + screen.bottom() + 1) / 2);
+        return std::nullopt;
+    }
+
+    /// A point of the bare desktop, right of the shell and clear of the tray and the panels.
+    static QPoint desktop()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {screen.width() * 3 / 4, screen.height() / 2};
+    }
+
     using Window = XcbWindowProbe::Window;
     KeyPrinter m_below;
     quint64 m_shell = 0;
@@ -157,16 +179,67 @@ TEST_F(MRKOClickerTrayDesktopTest, AClickOnTheStatusIconOrItsMenuChoosesNotTheSh
 {
     ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
     afterTheMenu("a click on the desktop closes the menu", [](const QRect &) {
-        // Right of the shell and clear of the tray and the panels.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return movePointer(QPoint(screen.width() * 3 / 4, screen.height() / 2)) &&
-               xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        return movePointer(desktop()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
     });
     afterTheMenu("a click on Show Inkora", [](const QRect &frame) {
         // The first entry, at the top of the menu.
         return movePointer(QPoint(frame.center().x(), frame.top() + 12)) &&
                xdotool({QStringLiteral("click"), QStringLiteral("1")}) && waitFor(overlayVisible);
     });
+}
+
+// The desktop's own menu (the window manager's on the desktop, the panel's on its free part under xfwm4, which has
+// none on the desktop) takes the keyboard while the shell keeps the focus: the key that closes it reached no program.
+TEST_F(MRKOClickerTrayDesktopTest, AKeyInTheDesktopsOwnMenuChoosesNotTheShellBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    const bool panelsMenu = qgetenv("INKORA_TEST_LABEL") == "xfwm4";
+    const std::optional<QPoint> place = panelsMenu ? panelsFreePart() : desktop();
+    ASSERT_TRUE(place.has_value()) << "the panel keeps an edge of the screen";
+    XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
+    ASSERT_TRUE(movePointer(*place));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitFor([&] { return grab.grabbed(); })) << "a menu takes the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !grab.grabbed(); })) << "Escape closes the menu";
+    expectTheNextKeyGoesNowhere();
+}
+
+// A click on the free part of the panel or task bar, however it marks itself (IceWM's is the window manager's own,
+// with no type), or on the bare desktop, is no choice of a program.
+TEST_F(MRKOClickerTrayDesktopTest, AClickOnThePanelOrTheDesktopChoosesNotTheShellBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    if (const std::optional<QPoint> panel = panelsFreePart()) {
+        SCOPED_TRACE("the panel's free part");
+        ASSERT_TRUE(movePointer(*panel));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        expectTheNextKeyGoesNowhere();
+    }
+    SCOPED_TRACE("the desktop");
+    ASSERT_TRUE(movePointer(desktop()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    expectTheNextKeyGoesNowhere();
+}
+
+// The window manager's switcher holds the keyboard while it picks a window, and the keys that pick it reach no
+// program; the window it brings to the front is the user's choice all the same.
+TEST_F(MRKOClickerTrayDesktopTest, TheWindowTheSwitcherBringsToTheFrontGetsTheNextKey)
+{
+    KeyPrinter other;
+    const quint64 second = other.start(QStringLiteral("300x300+700+100"));
+    ASSERT_NE(second, 0u) << other.output().constData();
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second; })) << "the switcher brings the other window";
+    other.clear();
+    phone.reply(hex("FEEDFACEE1"));
+    EXPECT_TRUE(waitFor([&] { return other.pressed().contains(QStringLiteral("Right")); }))
+        << other.output().constData();
+    // Alt, which the switcher lets through, reaches the shell as the switch begins.
+    QStringList below = m_below.pressed();
+    below.removeIf([](const QString &key) { return key.endsWith(QLatin1String("_L")); });
+    EXPECT_TRUE(below.isEmpty()) << below.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
