@@ -692,9 +692,10 @@ bool XcbWindowSystem::raiseUnderHelper(QWidget &window)
 {
     xcb_connection_t *c = d->connection;
     const auto id = xcb_window_t(window.winId());
-    // The helper's windows that lie on top of all others but `window`, from the top down, shown or not: the helper
-    // stacks its indicator on top before it maps it. The first other shown window ends them; its class begins with
-    // ours.
+    // The helper's windows that lie on top of other programs' windows, from the top down, shown or not: the helper
+    // stacks its indicator on top before it maps it. The first other program's shown window ends them; the helper's
+    // class begins with ours. Ours are passed over: the restack places them anew, and one raised over everything,
+    // as a framed window is where no window manager frames it, would hide the helper's from the walk.
     const QString ours = QCoreApplication::applicationName();
     xcb_window_t lowestHelper = XCB_NONE;
     xcb_window_t topOther = XCB_NONE;
@@ -702,10 +703,9 @@ bool XcbWindowSystem::raiseUnderHelper(QWidget &window)
     if (tree && !ours.isEmpty()) {
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-            if (children[i] == id)
+            if (children[i] == id || d->isOurs(children[i]))
                 continue;
-            const bool helper = d->windowClass(children[i]).startsWith(ours) && !d->isOurs(children[i]);
-            if (helper) {
+            if (d->windowClass(children[i]).startsWith(ours)) {
                 lowestHelper = children[i];
                 continue;
             }

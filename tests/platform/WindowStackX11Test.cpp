@@ -146,7 +146,8 @@ TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorAndGoOverOtherP
     bar->show();
     stack.setLevel(*overlay, 29);
     stack.setLevelAbove(*bar, *overlay, 1);
-    ASSERT_TRUE(stackedBottomFirst({other.id(), indicator.id(), idOf(*overlay), idOf(*bar)}));
+    // The indicator, made before them, lies above the other program's window: our first restack goes under it.
+    ASSERT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), idOf(*bar), indicator.id()}));
     indicator.raise(); // as the helper does whenever another program's window went over it
     ASSERT_TRUE(stackedBottomFirst({idOf(*overlay), idOf(*bar), indicator.id()}));
 
@@ -182,6 +183,29 @@ TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorStackedOnTopBef
     stack.orderFront(*overlay);
     indicator.map();
     EXPECT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), indicator.id()}))
+        << "the indicator " << m_probe.window(indicator.id())->stackIndex << ", the overlay "
+        << m_probe.window(idOf(*overlay))->stackIndex;
+}
+
+// Without a window manager a framed window of ours, raised first in a restack, goes over everything, the helper's
+// indicator included: the overlay placed after it still goes under the indicator.
+TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorBehindAWindowOfOursRaisedOverIt)
+{
+    WindowStack &stack = WindowStack::shared();
+    ForeignWindow indicator(QCoreApplication::applicationName().toUtf8() + "Helper");
+    QWidget framed;
+    framed.setGeometry(200, 200, 300, 200);
+    framed.show();
+    const auto overlay = floatingWindow(m_screen);
+    overlay->show();
+    stack.setLevel(framed, 0);
+    stack.setLevel(*overlay, 29);
+    indicator.raise();
+    ASSERT_TRUE(stackedBottomFirst({idOf(*overlay), indicator.id()}));
+
+    stack.orderFront(*overlay);
+    ASSERT_TRUE(stackedBottomFirst({indicator.id(), idOf(framed)})) << "the framed window goes over everything";
+    EXPECT_TRUE(stackedBottomFirst({idOf(*overlay), indicator.id()}))
         << "the indicator " << m_probe.window(indicator.id())->stackIndex << ", the overlay "
         << m_probe.window(idOf(*overlay))->stackIndex;
 }
