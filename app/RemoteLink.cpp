@@ -10,6 +10,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
 #include "foundation/StatusItemAnchor.h"
+#include "foundation/StatusItemCompany.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Screens.h"
@@ -226,15 +227,23 @@ void RemoteLink::didFindDevice(const QVariantMap &userInfo)
         popover.showRelativeToRectOfViewPreferredEdge(offerAnchorInCanvas(*canvas), canvas, platform::RectEdge::MaxY);
         return;
     }
-    popover.showRelativeToScreenRectPreferredEdge(statusItemAnchor(popover.popover().contentSize()),
-                                                  platform::RectEdge::MaxY);
+    popover.showRelativeToScreenRectPreferredEdge(offerAnchor(), platform::RectEdge::MaxY);
+}
+
+QRectF RemoteLink::offerAnchor()
+{
+    // Beside what else stands by the item, the first-time tip and the item's notice, not over them.
+    platform::Popover &popover = MRKOConPopover::sharedPopover().popover();
+    StatusItemCompany::join(popover);
+    return StatusItemCompany::anchorClearOf(statusItemAnchor(popover.contentSize()), platform::RectEdge::MaxY,
+                                            &popover);
 }
 
 QRectF RemoteLink::offerAnchorInCanvas(const MRKODraw &canvas)
 {
     // The tray icon, or what stands in for it, in the canvas's points (y up); without a screen, the overlay's top
     // right corner.
-    const QRectF anchor = statusItemAnchor(MRKOConPopover::sharedPopover().popover().contentSize());
+    const QRectF anchor = offerAnchor();
     if (anchor.isEmpty())
         return QRectF(canvas.width() - 1, canvas.height() - 1, 1, 1);
     const QRect qt = platform::qtFromFrame(anchor);

@@ -53,6 +53,8 @@ public:
 
 private:
     void didFindDevice(const QVariantMap &userInfo);
+    /// What the Connect offer stands beside: the status item, past what else stands by it. Global points, y up.
+    [[nodiscard]] static QRectF offerAnchor();
     /// Where the Connect offer stands over the overlay: beside the tray icon, else at its top right corner.
     [[nodiscard]] static QRectF offerAnchorInCanvas(const MRKODraw &canvas);
     /// An offer that stood before the overlay showed goes over it.

@@ -5,6 +5,7 @@
 #include "foundation/MRKOUtils.h"
 #include "foundation/ShortcutHints.h"
 #include "foundation/StatusItemAnchor.h"
+#include "foundation/StatusItemCompany.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
@@ -321,9 +322,14 @@ void FirstTimeTips::statusBarIndicationToolTip()
             (void)presentTip(key, content, [](platform::Popover &popover) {
                 // At the tray icon; by the panel at the tray's end where the tray keeps the icon's place to itself;
                 // at the pointer without a tray.
+                // Beside what else stands there, such as the Connect offer.
                 platform::StatusItem *item = platform::services().statusItem.get();
                 const QRectF icon = item && item->isAvailable() ? statusItemAnchor(popover.contentSize()) : QRectF();
-                popover.showRelativeToScreenRect(icon.isEmpty() ? pointerRect() : icon, platform::RectEdge::MinY);
+                StatusItemCompany::join(popover);
+                popover.showRelativeToScreenRect(
+                    icon.isEmpty() ? pointerRect()
+                                   : StatusItemCompany::anchorClearOf(icon, platform::RectEdge::MinY, &popover),
+                    platform::RectEdge::MinY);
                 if (!item)
                     return;
                 // The item's notices would cover the tip or lie under it: they wait until it has gone.

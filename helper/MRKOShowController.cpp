@@ -122,8 +122,11 @@ void MRKOShowController::showWindow()
                 m_window->raise();
         });
     }
-    m_window->show();
+    // Stacked on top before it is mapped: mapped first, it would show for a moment where it stood when it last
+    // closed, under the overlay that went over it meanwhile.
+    (void)m_window->winId();
     m_window->raise();
+    m_window->show();
     m_window->setWindowOpacity(1);
     m_state = State::Shown;
     platform::RunLoop::main().performAfterDelay(this, QStringLiteral("fadeOut"), kAnimationDuration + kVisiblePause,

@@ -41,6 +41,9 @@ public:
     virtual void setMessagesHeld(bool held) = 0;
     /// Runs `block` on the main thread once no notice of the item is up: at once when none is.
     virtual void afterMessages(std::function<void()> block) = 0;
+    /// The frame of the notice up now where the program draws it itself (global points, y up); empty while none
+    /// is up, and where the desktop's notification service shows it.
+    [[nodiscard]] virtual QRectF noticeFrame() const = 0;
     /// Shows `menu` at the item and returns at once; the menu's aboutToHide reports its closing. The menu is not
     /// owned and must live until it has closed.
     virtual void popUpMenu(QMenu *menu) = 0;

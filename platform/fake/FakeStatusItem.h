@@ -29,6 +29,8 @@ public:
     void showMessage(const QString &title, const QString &text) override { m_notices.post(title, text); }
     void setMessagesHeld(bool held) override { m_notices.setHeld(held); }
     void afterMessages(std::function<void()> block) override { m_notices.afterMessages(std::move(block)); }
+    [[nodiscard]] QRectF noticeFrame() const override { return m_noticeFrame; }
+    void setNoticeFrame(const QRectF &frame) { m_noticeFrame = frame; }
     [[nodiscard]] QRectF geometry() const override { return m_geometry; }
     void setGeometry(const QRectF &geometry) { m_geometry = geometry; }
     [[nodiscard]] std::optional<TrayPanel> trayPanel() const override { return m_trayPanel; }
@@ -54,6 +56,7 @@ public:
 
 private:
     QRectF m_geometry;
+    QRectF m_noticeFrame;
     std::optional<TrayPanel> m_trayPanel;
     bool m_available = true;
     bool m_visible = false;

@@ -195,6 +195,19 @@ void QtStatusItem::showMessage(const QString &title, const QString &text)
     m_messages.post(title, text);
 }
 
+QRectF QtStatusItem::noticeFrame() const
+{
+    // Qt draws the notice itself as a balloon by an XEmbed icon; a StatusNotifierItem's goes to the desktop's
+    // notification service, which places it.
+    if (!m_tray)
+        return {};
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("QBalloonTip"))
+            return frameFromQt(widget->frameGeometry());
+    }
+    return {};
+}
+
 void QtStatusItem::updateCanShowMessages()
 {
     m_messages.setCanShow(m_tray && m_tray->isVisible());

@@ -37,6 +37,7 @@ public:
     void showMessage(const QString &title, const QString &text) override;
     void setMessagesHeld(bool held) override { m_messages.setHeld(held); }
     void afterMessages(std::function<void()> block) override { m_messages.afterMessages(std::move(block)); }
+    [[nodiscard]] QRectF noticeFrame() const override;
     [[nodiscard]] QRectF geometry() const override;
     [[nodiscard]] std::optional<TrayPanel> trayPanel() const override;
 

@@ -718,30 +718,45 @@ bool XcbWindowSystem::raiseUnderHelper(QWidget &window)
 {
     xcb_connection_t *c = d->connection;
     const auto id = xcb_window_t(window.winId());
-    // The helper's windows that lie on top of all others but `window`, from the top down; the first other shown
-    // window ends them. Its class begins with ours.
+    // The helper's windows that lie on top of other programs' windows, from the top down, shown or not: the helper
+    // stacks its indicator on top before it maps it. The first other program's shown window ends them; the helper's
+    // class begins with ours. Ours are passed over: the restack places them anew, and one raised over everything,
+    // as a framed window is where no window manager frames it, would hide the helper's from the walk.
     const QString ours = QCoreApplication::applicationName();
     xcb_window_t lowestHelper = XCB_NONE;
+    xcb_window_t topOther = XCB_NONE;
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, d->root), nullptr));
     if (tree && !ours.isEmpty()) {
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-            if (children[i] == id || !d->isViewable(children[i]))
+            if (children[i] == id || d->isOurs(children[i]))
                 continue;
-            if (d->isOurs(children[i]) || !d->windowClass(children[i]).startsWith(ours))
-                break;
-            lowestHelper = children[i];
+            if (d->windowClass(children[i]).startsWith(ours)) {
+                lowestHelper = children[i];
+                continue;
+            }
+            if (!d->isViewable(children[i]))
+                continue;
+            topOther = children[i];
+            break;
         }
     }
-    if (lowestHelper == XCB_NONE) {
-        const std::uint32_t config[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, config);
-    } else {
-        // One that goes meanwhile gives an error that only says so: dropped, the window stays where it was.
-        const std::uint32_t config[] = {lowestHelper, XCB_STACK_MODE_BELOW};
+    // Placed against a window of the tree, not at the top: a helper window raised since the tree was read stays
+    // above. One that went meanwhile gives an error: then on top after all, and the helper raises its own again.
+    const xcb_window_t sibling = lowestHelper != XCB_NONE ? lowestHelper : topOther;
+    bool placed = false;
+    if (sibling != XCB_NONE) {
+        const std::uint32_t config[] = {sibling,
+                                        lowestHelper != XCB_NONE ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE};
         const xcb_void_cookie_t cookie =
             xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, config);
-        xcb_discard_reply(c, cookie.sequence);
+        xcb_generic_error_t *error = xcb_request_check(c, cookie);
+        placed = error == nullptr;
+        free(error);
+    }
+    if (!placed) {
+        const std::uint32_t config[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, config);
     }
     xcb_flush(c);
     return true;

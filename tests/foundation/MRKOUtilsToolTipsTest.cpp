@@ -3,6 +3,8 @@
 #include "foundation/MRKOBlueLinkButton.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/NSColor+OnOffColor.h"
+#include "foundation/StatusItemAnchor.h"
+#include "foundation/StatusItemCompany.h"
 #include "platform/Defaults.h"
 #include "platform/Popover.h"
 #include "platform/Screens.h"
@@ -11,9 +13,11 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include <algorithm>
@@ -265,6 +269,71 @@ TEST_F(MRKOUtilsToolTipsTest, StatusIconTipAndTheItemsNoticeTakeTurns)
     drainMainQueue();
     ASSERT_EQ(item.messages().size(), shown + 1);
     EXPECT_EQ(item.messages().last(), QStringLiteral("Inkora: Ctrl+Z is taken"));
+}
+
+// The tip, the Connect offer and the item's notice share the item's anchor: whichever comes while another stands goes
+// beside it, by a tray icon along the top and by a side panel's foot alike.
+TEST_F(MRKOUtilsToolTipsTest, StatusIconTipTheOfferAndTheNoticeStandApart)
+{
+    platform::FakeStatusItem &item = *fakes().statusItem;
+    const QRectF screen = platform::frameFromQt(QGuiApplication::primaryScreen()->geometry());
+    const double top = screen.y() + screen.height();
+    struct Place
+    {
+        const char *name;
+        QRectF icon;                              // empty where the tray keeps it to itself
+        std::optional<platform::TrayPanel> panel; // then
+    };
+    const Place places[] = {
+        {"a tray icon along the top", QRectF(screen.right() - 40, top - 24, 24, 24), std::nullopt},
+        {"a side panel's foot", QRectF(),
+         platform::TrayPanel{QRectF(screen.right() - 26, screen.y(), 26, screen.height()), platform::TrayPanel::Right}},
+    };
+    // The offer: a popover of its size by the item, as the remote link shows it.
+    const auto showOffer = [](platform::Popover &offer) {
+        inkora::StatusItemCompany::join(offer);
+        offer.showRelativeToScreenRect(
+            inkora::StatusItemCompany::anchorClearOf(inkora::statusItemAnchor(offer.contentSize()),
+                                                     platform::RectEdge::MaxY, &offer),
+            platform::RectEdge::MaxY);
+    };
+    const auto at = [](const QRectF &frame) {
+        return testing::Message() << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        item.setGeometry(place.icon);
+        item.setTrayPanel(place.panel);
+        for (const bool tipFirst : {true, false}) {
+            SCOPED_TRACE(tipFirst ? "the tip first" : "the offer first");
+            platform::Popover offer;
+            auto *content = new QWidget; // the popover's
+            content->resize(260, 44);
+            offer.setContentWidget(content);
+            MRKOUtils::userDefaults().removeObjectForKey(QStringLiteral("StatusBarIndicationFirstTime"));
+            if (!tipFirst)
+                showOffer(offer);
+            MRKOUtils::statusBarIndicationToolTip();
+            advance(0.3);
+            platform::Popover *tip = MRKOUtils::currentToolTipPopover();
+            ASSERT_NE(tip, nullptr);
+            if (tipFirst)
+                showOffer(offer);
+            ASSERT_TRUE(offer.isShown() && tip->isShown());
+            EXPECT_FALSE(offer.frame().intersects(tip->frame()))
+                << "the offer at " << at(offer.frame()) << ", the tip at " << at(tip->frame());
+            EXPECT_TRUE(screen.contains(offer.frame()) && screen.contains(tip->frame()));
+            // The item's notice, up as the offer comes, where the tip stood.
+            const QRectF notice = tip->frame();
+            tip->close();
+            drainMainQueue();
+            item.setNoticeFrame(notice);
+            offer.close();
+            showOffer(offer);
+            EXPECT_FALSE(offer.frame().intersects(notice)) << "the offer at " << at(offer.frame());
+            item.setNoticeFrame(QRectF());
+        }
+    }
 }
 
 TEST_F(MRKOUtilsToolTipsTest, ClosingTheTipsClosesTheOpenOneAndDropsTheStatusTipStillWaiting)

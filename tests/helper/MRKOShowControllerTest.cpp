@@ -12,6 +12,13 @@
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 class MRKOShowControllerTest : public InkoraFixture
 {
 protected:
@@ -145,4 +152,78 @@ TEST_F(MRKOShowControllerTest, IndicatorSitsLowAndCentredAboveOtherWindowsAndTak
     EXPECT_TRUE(indicator->overrideRedirect);
     EXPECT_EQ(indicator->inputRects, 0);
     EXPECT_GT(indicator->stackIndex, below->stackIndex);
+}
+
+// Shown again after another window went over it while it was closed (the overlay, raised meanwhile), the indicator
+// stands above that window from the moment it maps: mapped first and raised after, it would show under it for a
+// moment. The stack is followed through the root's events from its children as they were when the watch began.
+TEST_F(MRKOShowControllerTest, TheIndicatorShownAgainIsOnTopFromTheMomentItMaps)
+{
+    show().showToolForToolType(1);
+    advance(1.3);
+    ASSERT_FALSE(visible());
+    const auto indicator = static_cast<xcb_window_t>(show().window()->winId());
+
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr),
+                                                                         &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(c.get()), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+    const xcb_window_t other = xcb_generate_id(c.get());
+    const std::uint32_t overrideRedirect[] = {1};
+    xcb_create_window(c.get(), XCB_COPY_FROM_PARENT, other, root, 0, 0, 1440, 900, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, overrideRedirect);
+    xcb_map_window(c.get(), other);
+    const std::uint32_t watch[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c.get(), root, XCB_CW_EVENT_MASK, watch);
+    std::vector<xcb_window_t> stack; // bottom first
+    {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), root), nullptr);
+        ASSERT_NE(tree, nullptr);
+        stack.assign(xcb_query_tree_children(tree),
+                     xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    const auto place = [&](xcb_window_t window) { return std::find(stack.begin(), stack.end(), window); };
+    ASSERT_LT(place(indicator), place(other));
+
+    show().showToolForToolType(2);
+    bool mapped = false;
+    bool onTop = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(c.get())) {
+                switch (event->response_type & 0x7f) {
+                case XCB_CREATE_NOTIFY:
+                    if (const auto *e = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                        e->parent == root && place(e->window) == stack.end())
+                        stack.push_back(e->window);
+                    break;
+                case XCB_DESTROY_NOTIFY:
+                    if (const auto it = place(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window);
+                        it != stack.end())
+                        stack.erase(it);
+                    break;
+                case XCB_CONFIGURE_NOTIFY:
+                    if (const auto *e = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+                        e->event == root && place(e->window) != stack.end()) {
+                        stack.erase(place(e->window));
+                        const auto sibling = place(e->above_sibling);
+                        stack.insert(sibling == stack.end() ? stack.begin() : sibling + 1, e->window);
+                    }
+                    break;
+                case XCB_MAP_NOTIFY:
+                    if (!mapped && reinterpret_cast<xcb_map_notify_event_t *>(event)->window == indicator) {
+                        mapped = true;
+                        onTop = place(indicator) > place(other);
+                    }
+                    break;
+                default:
+                    break;
+                }
+                std::free(event);
+            }
+            return mapped;
+        },
+        10000));
+    EXPECT_TRUE(onTop) << "mapped under the window that went over it";
 }

@@ -36,7 +36,7 @@ std::unique_ptr<QWidget> floatingWindow(const QRect &frame)
 class ForeignWindow final
 {
 public:
-    explicit ForeignWindow(const QByteArray &windowClass)
+    explicit ForeignWindow(const QByteArray &windowClass, bool mapped = true)
     {
         m_connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_connection))
@@ -49,7 +49,8 @@ public:
         const QByteArray instanceAndClass = windowClass.toLower() + '\0' + windowClass + '\0';
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             std::uint32_t(instanceAndClass.size()), instanceAndClass.constData());
-        xcb_map_window(m_connection, m_id);
+        if (mapped)
+            map();
         xcb_flush(m_connection);
     }
     ~ForeignWindow() { xcb_disconnect(m_connection); }
@@ -57,6 +58,11 @@ public:
     ForeignWindow &operator=(const ForeignWindow &) = delete;
 
     [[nodiscard]] std::uint32_t id() const { return m_id; }
+    void map()
+    {
+        xcb_map_window(m_connection, m_id);
+        xcb_flush(m_connection);
+    }
     void raise()
     {
         const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
@@ -140,7 +146,8 @@ TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorAndGoOverOtherP
     bar->show();
     stack.setLevel(*overlay, 29);
     stack.setLevelAbove(*bar, *overlay, 1);
-    ASSERT_TRUE(stackedBottomFirst({other.id(), indicator.id(), idOf(*overlay), idOf(*bar)}));
+    // The indicator, made before them, lies above the other program's window: our first restack goes under it.
+    ASSERT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), idOf(*bar), indicator.id()}));
     indicator.raise(); // as the helper does whenever another program's window went over it
     ASSERT_TRUE(stackedBottomFirst({idOf(*overlay), idOf(*bar), indicator.id()}));
 
@@ -151,4 +158,54 @@ TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorAndGoOverOtherP
 
     other.raise();
     EXPECT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), idOf(*bar)})) << "ours go back over the other window";
+}
+
+// The helper stacks its indicator on top before it maps it, so that it shows above the overlay from its first frame.
+// A restack of ours in between stays under it: mapped, it stands above our windows without being raised again.
+TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorStackedOnTopBeforeItMaps)
+{
+    WindowStack &stack = WindowStack::shared();
+    ForeignWindow other("Browser");
+    ForeignWindow indicator(QCoreApplication::applicationName().toUtf8() + "Helper", false);
+    const auto overlay = floatingWindow(m_screen);
+    overlay->show();
+    stack.setLevel(*overlay, 29);
+    ASSERT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay)}));
+    indicator.raise();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<XcbWindowProbe::Window> hidden = m_probe.window(indicator.id());
+            const std::optional<XcbWindowProbe::Window> shown = m_probe.window(idOf(*overlay));
+            return hidden && shown && hidden->stackIndex > shown->stackIndex;
+        },
+        5000));
+
+    stack.orderFront(*overlay);
+    indicator.map();
+    EXPECT_TRUE(stackedBottomFirst({other.id(), idOf(*overlay), indicator.id()}))
+        << "the indicator " << m_probe.window(indicator.id())->stackIndex << ", the overlay "
+        << m_probe.window(idOf(*overlay))->stackIndex;
+}
+
+// Without a window manager a framed window of ours, raised first in a restack, goes over everything, the helper's
+// indicator included: the overlay placed after it still goes under the indicator.
+TEST_F(WindowStackX11Test, OurWindowsStayUnderTheHelpersIndicatorBehindAWindowOfOursRaisedOverIt)
+{
+    WindowStack &stack = WindowStack::shared();
+    ForeignWindow indicator(QCoreApplication::applicationName().toUtf8() + "Helper");
+    QWidget framed;
+    framed.setGeometry(200, 200, 300, 200);
+    framed.show();
+    const auto overlay = floatingWindow(m_screen);
+    overlay->show();
+    stack.setLevel(framed, 0);
+    stack.setLevel(*overlay, 29);
+    indicator.raise();
+    ASSERT_TRUE(stackedBottomFirst({idOf(*overlay), indicator.id()}));
+
+    stack.orderFront(*overlay);
+    ASSERT_TRUE(stackedBottomFirst({indicator.id(), idOf(framed)})) << "the framed window goes over everything";
+    EXPECT_TRUE(stackedBottomFirst({idOf(*overlay), indicator.id()}))
+        << "the indicator " << m_probe.window(indicator.id())->stackIndex << ", the overlay "
+        << m_probe.window(idOf(*overlay))->stackIndex;
 }

@@ -309,3 +309,23 @@ void ConnectOfferFixture::expectTheOfferStandsWhere(const std::function<bool(con
     EXPECT_TRUE(belongs(over)) << "offered with the overlay shown, at " << at(over);
     EXPECT_FALSE(over.intersects(*bar)) << "under the tool bar at " << at(*bar);
 }
+
+void ConnectOfferFixture::expectTheOfferStandsClearOfTheTip()
+{
+    if (m_onDisplayBus)
+        ASSERT_TRUE(waitFor([&] { return panelTrayHostsItemOf(m_inkora.processId()); }, 60000))
+            << "the panel's tray hosts the program's item";
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(waitFor([&] { return tip().has_value(); })) << "the tip shows";
+    std::optional<QRect> tipFrame;
+    QRect offered;
+    ASSERT_TRUE(whileOffered([&](const XcbWindowProbe::Window &shown) {
+        offered = shown.geometry;
+        return (tipFrame = tip()).has_value();
+    })) << "the offer comes while the tip stands";
+    const auto at = [](const QRect &frame) {
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
+               std::to_string(frame.height());
+    };
+    EXPECT_FALSE(offered.intersects(*tipFrame)) << "the offer at " << at(offered) << ", the tip at " << at(*tipFrame);
+}

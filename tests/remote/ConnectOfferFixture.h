@@ -51,6 +51,10 @@ protected:
     /// overlay shows, over it.
     void expectTheOfferStandsWhere(const std::function<bool(const QRect &)> &belongs);
 
+    /// With the overlay shown and the first-time tip standing by the status item, an offer made then stands beside
+    /// the tip, not over it. Needs m_showsTip.
+    void expectTheOfferStandsClearOfTheTip();
+
     /// What of the desktop the test needs beside the program: made before the program starts.
     virtual void prepareDesktop() {}
     /// The program's own session bus.
@@ -69,8 +73,9 @@ protected:
 
 private:
     QByteArray output();
-    /// Advertises the phone (again), under a name of the test's own (the tests of other displays advertise their
-    /// phones on the same daemon), short enough for a service name.
+    /// Advertises the phone (again), under a name of the test's own (the daemon may still hold the phone of a test
+    /// that ran before on the display, and the avahi tests share one with the monitors display), short enough for a
+    /// service name.
     bool advertise();
     /// `what` said of the phone advertised last, as the program logs it.
     [[nodiscard]] QByteArray said(const char *what) const;

@@ -126,4 +126,10 @@ TEST_F(SidePanelTipMonitorsTest, TheTipStandsBesideThePanelAtItsFoot)
                                          << shown->height();
 }
 
+TEST_F(SidePanelTipMonitorsTest, TheOfferStandsClearOfTheTip)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForTheItem());
+    expectTheOfferStandsClearOfTheTip();
+}
+
 } // namespace

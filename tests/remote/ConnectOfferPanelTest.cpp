@@ -20,4 +20,15 @@ TEST_F(ConnectOfferPanelTest, TheOfferStandsByThePanelAtTheTraysEndClearOfTheToo
     expectTheOfferStandsByThePanelAtTheTraysEndClearOfTheToolBar();
 }
 
+class ConnectOfferPanelTipTest : public ConnectOfferPanelTest
+{
+protected:
+    ConnectOfferPanelTipTest() { m_showsTip = true; }
+};
+
+TEST_F(ConnectOfferPanelTipTest, TheOfferStandsClearOfTheTip)
+{
+    expectTheOfferStandsClearOfTheTip();
+}
+
 } // namespace

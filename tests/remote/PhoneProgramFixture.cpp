@@ -35,8 +35,8 @@ Process::~Process()
 
 bool PhoneProgramFixture::startProgram(bool advertised)
 {
-    // A name of the test's own: the tests of other displays advertise their phones on the same daemon. A service name
-    // holds 63 bytes at most.
+    // A name of the test's own: the daemon may still hold the phone of a test that ran before on the display. A service
+    // name holds 63 bytes at most.
     const QString name =
         QStringLiteral("Test Phone %1").arg(testing::UnitTest::GetInstance()->current_test_info()->name()).left(63);
     platform::Defaults &defaults = MRKOUtils::userDefaults();
