@@ -722,28 +722,36 @@ bool XcbWindowSystem::raiseUnderHelper(QWidget &window)
     // stacks its indicator on top before it maps it. The first other program's shown window ends them; the helper's
     // class begins with ours. Ours are passed over: the restack places them anew, and one raised over everything,
     // as a framed window is where no window manager frames it, would hide the helper's from the walk.
+    // Without a helper's window, `window` goes over the top shown window, ours too: the stack raises ours one by
+    // one in level order, each over the one before.
     const QString ours = QCoreApplication::applicationName();
     xcb_window_t lowestHelper = XCB_NONE;
-    xcb_window_t topOther = XCB_NONE;
+    xcb_window_t topShown = XCB_NONE;
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, d->root), nullptr));
     if (tree && !ours.isEmpty()) {
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-            if (children[i] == id || d->isOurs(children[i]))
+            if (children[i] == id)
                 continue;
+            if (d->isOurs(children[i])) {
+                if (topShown == XCB_NONE && d->isViewable(children[i]))
+                    topShown = children[i];
+                continue;
+            }
             if (d->windowClass(children[i]).startsWith(ours)) {
                 lowestHelper = children[i];
                 continue;
             }
             if (!d->isViewable(children[i]))
                 continue;
-            topOther = children[i];
+            if (topShown == XCB_NONE)
+                topShown = children[i];
             break;
         }
     }
     // Placed against a window of the tree, not at the top: a helper window raised since the tree was read stays
     // above. One that went meanwhile gives an error: then on top after all, and the helper raises its own again.
-    const xcb_window_t sibling = lowestHelper != XCB_NONE ? lowestHelper : topOther;
+    const xcb_window_t sibling = lowestHelper != XCB_NONE ? lowestHelper : topShown;
     bool placed = false;
     if (sibling != XCB_NONE) {
         const std::uint32_t config[] = {sibling,
