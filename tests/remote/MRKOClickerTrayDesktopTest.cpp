@@ -90,8 +90,9 @@ protected:
     /// Clicks the status icon and waits for its menu; the menu's frame, or none with a failure.
     std::optional<QRect> openTheMenu()
     {
-        const std::optional<QRect> icon = statusIcon();
-        if (!icon) {
+        // The panel draws the icon anew as its picture changes, and for a moment shows none.
+        std::optional<QRect> icon;
+        if (!waitFor([&] { return (icon = statusIcon()).has_value(); })) {
             ADD_FAILURE() << "no status icon";
             return std::nullopt;
         }
