@@ -1,8 +1,7 @@
 #include "platform/linux/SystemBusProbe.h"
 
-#include <dbus/dbus.h>
-
 #include <cstdlib>
+#include <dbus/dbus.h>
 #include <memory>
 
 namespace platform {
@@ -38,7 +37,8 @@ SystemBusProbe::Answer SystemBusProbe::ask(std::chrono::steady_clock::time_point
     dbus_connection_set_exit_on_disconnect(connection.get(), false);
     DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
     DBusPendingCall *pending = nullptr;
-    const bool sent = hello && dbus_connection_send_with_reply(connection.get(), hello, &pending, DBUS_TIMEOUT_INFINITE);
+    const bool sent =
+        hello && dbus_connection_send_with_reply(connection.get(), hello, &pending, DBUS_TIMEOUT_INFINITE);
     if (hello)
         dbus_message_unref(hello);
     if (!sent || !pending)
@@ -53,7 +53,7 @@ SystemBusProbe::Answer SystemBusProbe::ask(std::chrono::steady_clock::time_point
         if (dbus_pending_call_get_completed(pending)) {
             DBusMessage *reply = dbus_pending_call_steal_reply(pending);
             answer = reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN ? Answer::Answers
-                                                                                                 : Answer::Fails;
+                                                                                              : Answer::Fails;
             if (reply)
                 dbus_message_unref(reply);
             break;

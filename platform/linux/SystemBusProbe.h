@@ -12,8 +12,7 @@ namespace platform {
 class SystemBusProbe
 {
 public:
-    enum class Answer
-    {
+    enum class Answer {
         Answers, ///< the bus said hello back
         Fails,   ///< no bus there, or it refused: a client finds out at once by itself
         Silent,  ///< no answer by the deadline, or the probe was called off

@@ -1,6 +1,6 @@
 #include "platform/HelperLink.h"
-#include "tests/support/ProgramFixture.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SilentBus.h"
 
 #include <QTest>
