@@ -62,6 +62,51 @@ protected:
             out << record->name();
         return out;
     }
+    static QStringList binNames()
+    {
+        QStringList names;
+        for (const auto &record : manager().snapshots())
+            names << std::dynamic_pointer_cast<Sequence>(record)->firstInfoName();
+        return names;
+    }
+    static QStringList rollNames()
+    {
+        QStringList names;
+        for (const std::shared_ptr<SnapInfo> &info : MRKOPersistentData::sharedData().items())
+            names << info->name();
+        return names;
+    }
+
+    /// Put Back, Delete and Move to Bin once more, on the first shot of Recently Deleted, with the ends of what each
+    /// tells when it leaves the shot out.
+    struct BinAct
+    {
+        const char *name;
+        std::function<void()> act;
+        QString told;
+    };
+    static std::vector<BinAct> binActs(const QString &putBackTold, const QString &deleteTold)
+    {
+        return {
+            {"PutBack",
+             [] {
+                 manager().putBackSnapshotsAtIndexes({0, 1});
+             },
+             putBackTold},
+            {"Delete",
+             [] {
+                 collection().setSelectionIndexes({0});
+                 manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseDelete);
+             },
+             deleteTold},
+            {"MoveToBinAgain",
+             [] {
+                 collection().setSelectionIndexes({0});
+                 manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
+             },
+             QStringLiteral(" already.")},
+        };
+    }
 };
 
 TEST_F(MRKOSnapshotManagerTest, NewShotsAreNumberedByKindAndDeletionsDoNotLowerTheCount)
@@ -238,51 +283,16 @@ TEST_F(MRKOSnapshotManagerTest, AShotOnItsWayToTheTrashIsNeitherPutBackNorRemove
     manager().removeSnapshotsAtIndexes({0, 1});
     manager().showCollectionWithViewType(2);
     drainMainQueue();
-    const auto binNames = [] {
-        QStringList names;
-        for (const auto &record : manager().snapshots())
-            names << std::dynamic_pointer_cast<Sequence>(record)->firstInfoName();
-        return names;
-    };
     ASSERT_EQ(binNames(), (QStringList{QStringLiteral("Board"), QStringLiteral("a")}));
     const QString file =
         std::dynamic_pointer_cast<Sequence>(manager().snapshots().front())->firstInfo()->snapshotFileURL();
     collection().setSelectionIndexes({0});
     manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
 
-    struct Row
-    {
-        const char *name;
-        std::function<void()> act;
-        QString told;
-    };
-    const std::vector<Row> rows = {
-        {"PutBack",
-         [] {
-             manager().putBackSnapshotsAtIndexes({0, 1});
-         },
-         QStringLiteral(" and cannot be put back now.")},
-        {"Delete",
-         [] {
-             collection().setSelectionIndexes({0});
-             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseDelete);
-         },
-         QStringLiteral(" and cannot be deleted now.")},
-        {"MoveToBinAgain",
-         [] {
-             collection().setSelectionIndexes({0});
-             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
-         },
-         QStringLiteral(" already.")},
-    };
-    const auto rollNames = [] {
-        QStringList names;
-        for (const std::shared_ptr<SnapInfo> &info : MRKOPersistentData::sharedData().items())
-            names << info->name();
-        return names;
-    };
+    const std::vector<BinAct> rows =
+        binActs(QStringLiteral(" and cannot be put back now."), QStringLiteral(" and cannot be deleted now."));
     int beeps = fakes().alerts->beeps;
-    for (const Row &row : rows) {
+    for (const BinAct &row : rows) {
         SCOPED_TRACE(row.name);
         fakes().statusItem->dismissMessage();
 
@@ -309,45 +319,10 @@ TEST_F(MRKOSnapshotManagerTest, AShotOnItsWayToTheTrashIsNeitherPutBackNorRemove
 // moved one does, never coming into the roll without its file; nothing is left listed for the next start.
 TEST_F(MRKOSnapshotManagerTest, AShotWhoseListedMoveTheTrashFinishedLateLeavesRecentlyDeleted)
 {
-    struct Row
-    {
-        const char *name;
-        std::function<void()> act;
-        QString told;
-    };
-    const std::vector<Row> rows = {
-        {"PutBack",
-         [] {
-             manager().putBackSnapshotsAtIndexes({0, 1});
-         },
-         QStringLiteral(" already and cannot be put back.")},
-        {"Delete",
-         [] {
-             collection().setSelectionIndexes({0});
-             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseDelete);
-         },
-         QStringLiteral(" already and cannot be deleted.")},
-        {"MoveToBinAgain",
-         [] {
-             collection().setSelectionIndexes({0});
-             manager().removeFromTrashWithResponse(MRKOSnapshotManager::kTrashResponseMoveToBin);
-         },
-         QStringLiteral(" already.")},
-    };
-    const auto binNames = [] {
-        QStringList names;
-        for (const auto &record : manager().snapshots())
-            names << std::dynamic_pointer_cast<Sequence>(record)->firstInfoName();
-        return names;
-    };
-    const auto rollNames = [] {
-        QStringList names;
-        for (const std::shared_ptr<SnapInfo> &info : MRKOPersistentData::sharedData().items())
-            names << info->name();
-        return names;
-    };
+    const std::vector<BinAct> rows =
+        binActs(QStringLiteral(" already and cannot be put back."), QStringLiteral(" already and cannot be deleted."));
     int beeps = fakes().alerts->beeps;
-    for (const Row &row : rows) {
+    for (const BinAct &row : rows) {
         SCOPED_TRACE(row.name);
         manager().showCollectionWithViewType(0);
         addNamed({QStringLiteral("Board"), QStringLiteral("a")});
