@@ -231,8 +231,16 @@ TEST_F(MRKOClickerTrayDesktopTest, TheWindowTheSwitcherBringsToTheFrontGetsTheNe
     const quint64 second = other.start(QStringLiteral("300x300+700+100"));
     ASSERT_NE(second, 0u) << other.output().constData();
     ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")}));
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second; })) << "the switcher brings the other window";
+    // Alt held as a person holds it, until the switcher has the keyboard: let go before, it would keep it open.
+    XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}));
+    const bool switching = waitFor([&] { return grab.grabbed(); });
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
+    ASSERT_TRUE(switching) << "the switcher takes the keyboard";
+    // The window manager names the window active after it gave it the focus, as the phone's key may come at once.
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == second && activeWindow() == second; }))
+        << "the switcher brings the other window";
     other.clear();
     phone.reply(hex("FEEDFACEE1"));
     EXPECT_TRUE(waitFor([&] { return other.pressed().contains(QStringLiteral("Right")); }))

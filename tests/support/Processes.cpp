@@ -51,6 +51,11 @@ quint64 focusedWindow()
     return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
+quint64 activeWindow()
+{
+    return runForOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong();
+}
+
 bool giveKeyboardTo(quint64 window)
 {
     return waitFor([&] {

@@ -20,6 +20,9 @@ bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 
 /// The window that has the input focus, as xdotool reads it from the X server; 0 when it cannot tell.
 [[nodiscard]] quint64 focusedWindow();
+/// The window the window manager names active (_NET_ACTIVE_WINDOW), which it names after it has given the focus; 0
+/// when it names none.
+[[nodiscard]] quint64 activeWindow();
 /// Gives the window the keyboard directly, as a click does where no window manager runs, until the X server has it
 /// there; false when it does not take it.
 [[nodiscard]] bool giveKeyboardTo(quint64 window);
