@@ -57,12 +57,7 @@ TEST_F(SilentSystemBusX11Test, TheOverlayShowsAndSigtermQuitsWhileTheSystemBusIs
 
 TEST_F(SilentSystemBusX11Test, SigtermAsTheLaunchRunsQuitsCleanly)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-    m_inkora.setProcessEnvironment(env);
-    m_inkora.setProcessChannelMode(QProcess::MergedChannels);
-    m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
-    ASSERT_TRUE(m_inkora.waitForStarted(10000));
+    ASSERT_TRUE(start());
     // The launch makes the phone browser now, whose client then waits on the bus.
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("applicationDidFinishLaunching:"); }, 60000))
         << output().constData();

@@ -293,64 +293,33 @@ TEST_F(HangingTrashX11Test, AMoveToATrashThatDoesNotAnswerKeepsTheShotUntilItIsD
     EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
 }
 
-// The real program with a trash mover that ends, as one the system kills may, between each move it has made and its
-// answer.
-class EndingMoverX11Test : public RefusingTrashX11Test
+// A trash mover that moves the file and then fails to answer: it ends unheard, as one the system kills may, or the
+// system holds it up (stopped) until the move's bound is over. `unsaid` is the line its end must not bring.
+struct UnansweredMove
 {
-protected:
-    void SetUp() override
-    {
-        RefusingTrashX11Test::SetUp();
-        m_env.insert(QLatin1String(platform::TrashMover::kEndsEnvironment), QStringLiteral("after-move"));
-    }
+    const char *name;
+    const char *ends;
+    const char *unsaid;
 };
 
-// "Move to Bin", and the mover ends once the file is in the trash, before it has told so: the shot leaves Recently
-// Deleted as any moved shot does, the user is told of no failure, and nothing is left for the next start.
-TEST_F(EndingMoverX11Test, AMoveTheTrashFinishedLeavesRecentlyDeletedThoughTheMoverEndedUnheard)
+void PrintTo(const UnansweredMove &move, std::ostream *os)
 {
-    ASSERT_NO_FATAL_FAILURE(twoShots());
-    const QString file = newestToRecentlyDeleted();
-    MRKOPersistentData::resetShared(); // the program has the stores to itself
-    ASSERT_EQ(binCount(), QStringLiteral("1"));
-    AccessibleTexts texts(m_bus.address());
-    ASSERT_TRUE(texts.isRunning());
-
-    ASSERT_NO_FATAL_FAILURE(start());
-    const qint64 pid = m_program.processId();
-    ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
-    // Whichever comes first: the shot leaves the bin, or the user is told it did not.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return binCount() == QStringLiteral("0") || texts.shows(pid, QLatin1String(kTold)) ||
-                   texts.shows(pid, QStringLiteral("is not in the Bin yet"));
-        },
-        30000))
-        << m_output.constData();
-    EXPECT_EQ(binCount(), QStringLiteral("0"));
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Snapshot 2.iksnapshot")));
-
-    (void)terminate();
-    EXPECT_FALSE(m_output.contains("ended unexpectedly")) << m_output.constData();
-    EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
+    *os << move.name;
 }
 
-// The real program with a trash mover that the system holds up (stopped) between a move it has made and its answer,
-// until the move's bound is over.
-class LateMoverX11Test : public RefusingTrashX11Test
+class UnansweredMoveX11Test : public RefusingTrashX11Test, public testing::WithParamInterface<UnansweredMove>
 {
 protected:
     void SetUp() override
     {
         RefusingTrashX11Test::SetUp();
-        m_env.insert(QLatin1String(platform::TrashMover::kEndsEnvironment), QStringLiteral("stops-after-move"));
+        m_env.insert(QLatin1String(platform::TrashMover::kEndsEnvironment), QLatin1String(GetParam().ends));
     }
 };
 
-// "Move to Bin", and the mover does not answer by the bound though the file is in the trash: the shot leaves Recently
-// Deleted as any moved shot does, the user is not told it is not there yet, and nothing is left for the next start.
-TEST_F(LateMoverX11Test, AMoveTheTrashFinishedButDidNotAnswerInTimeLeavesRecentlyDeleted)
+// "Move to Bin", and the file is in the trash though the mover never said so: the shot leaves Recently Deleted as any
+// moved shot does, the user is told of no failure, and nothing is left for the next start.
+TEST_P(UnansweredMoveX11Test, AMoveTheTrashFinishedLeavesRecentlyDeleted)
 {
     ASSERT_NO_FATAL_FAILURE(twoShots());
     const QString file = newestToRecentlyDeleted();
@@ -362,7 +331,8 @@ TEST_F(LateMoverX11Test, AMoveTheTrashFinishedButDidNotAnswerInTimeLeavesRecentl
     ASSERT_NO_FATAL_FAILURE(start());
     const qint64 pid = m_program.processId();
     ASSERT_NO_FATAL_FAILURE(moveTheFirstShotToTheBin(texts));
-    // Whichever comes first once the bound is over: the shot leaves the bin, or the user is told it did not.
+    // Whichever comes first, once the bound is over for a held-up mover: the shot leaves the bin, or the user is told
+    // it did not.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return binCount() == QStringLiteral("0") || texts.shows(pid, QLatin1String(kTold)) ||
@@ -376,7 +346,13 @@ TEST_F(LateMoverX11Test, AMoveTheTrashFinishedButDidNotAnswerInTimeLeavesRecentl
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/Snapshot 2.iksnapshot")));
 
     (void)terminate();
-    EXPECT_FALSE(m_output.contains("did not take in time")) << m_output.constData();
+    EXPECT_FALSE(m_output.contains(GetParam().unsaid)) << m_output.constData();
     EXPECT_EQ(binCount(), QStringLiteral("0"));
     EXPECT_FALSE(QFileInfo::exists(inkora::RemovedShotFiles::listPath())) << "nothing is left to finish";
 }
+
+INSTANTIATE_TEST_SUITE_P(All, UnansweredMoveX11Test,
+                         testing::Values(UnansweredMove{"EndsAfterItsMove", "after-move", "ended unexpectedly"},
+                                         UnansweredMove{"HeldUpPastItsBound", "stops-after-move",
+                                                        "did not take in time"}),
+                         [](const testing::TestParamInfo<UnansweredMove> &info) { return info.param.name; });

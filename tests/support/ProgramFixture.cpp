@@ -34,7 +34,7 @@ void ProgramFixture::writeSettings(const QString &entries)
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
 }
 
-bool ProgramFixture::startAndShowOverlay(const std::function<bool()> &shown)
+bool ProgramFixture::start()
 {
     if (!m_bus.isRunning()) {
         ADD_FAILURE() << "no private bus for the program";
@@ -45,7 +45,17 @@ bool ProgramFixture::startAndShowOverlay(const std::function<bool()> &shown)
     m_inkora.setProcessEnvironment(env);
     m_inkora.setProcessChannelMode(QProcess::MergedChannels);
     m_inkora.start(QStringLiteral(INKORA_PROGRAM), {});
-    EXPECT_TRUE(m_inkora.waitForStarted(10000));
+    if (!m_inkora.waitForStarted(10000)) {
+        ADD_FAILURE() << "the program did not start: " << qPrintable(m_inkora.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ProgramFixture::startAndShowOverlay(const std::function<bool()> &shown)
+{
+    if (!start())
+        return false;
     if (!showOverlayOnceLaunched([&] { return output(); }, shown)) {
         ADD_FAILURE() << "the program did not launch, or Super+Alt+D did not show the overlay:\n"
                       << m_output.constData();

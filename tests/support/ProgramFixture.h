@@ -19,6 +19,8 @@ protected:
 
     /// Writes the settings file with the custom colour on, the brush, Super+Alt+D and these entries.
     void writeSettings(const QString &entries);
+    /// Starts the program on the test's own session bus; false, with a failure, when it does not start.
+    [[nodiscard]] bool start();
     /// Starts the program and shows the overlay with Super+Alt+D, until `shown`; false, with a failure, when that
     /// fails.
     [[nodiscard]] bool startAndShowOverlay(const std::function<bool()> &shown = overlayVisible);
