@@ -9,6 +9,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
+#include "tests/support/UsersFile.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QDateTime>
@@ -578,14 +579,8 @@ TEST_F(FullDiskX11Test, AShotSavedFromTheRollOverAFileOnAFullDiskLeavesItWholeAn
     const QString out = home() + QStringLiteral("/out");
     ASSERT_TRUE(mountSmallDisk(out, 1024 * 1024));
     const QString talk = out + QStringLiteral("/talk.iksnapshot");
-    QByteArray users(300000, '\0');
-    for (qsizetype i = 0; i < users.size(); ++i)
-        users[i] = char(i * 31 % 251);
-    {
-        QFile file(talk);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(users), users.size());
-    }
+    const QByteArray users = writeUsersFile(talk, 300000);
+    ASSERT_FALSE(users.isEmpty());
     fill(out);
     QFile filler(out + QStringLiteral("/filler"));
     ASSERT_TRUE(filler.resize(filler.size() - 4096)); // 4 kB free

@@ -12,6 +12,7 @@
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotPanelFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/UsersFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,13 +218,8 @@ TEST_F(SnapshotExporterTest, AShotSavedOverAFileOnAFullDiskLeavesItWholeAndTells
     ASSERT_GT(shotBytes, 1024);
     ASSERT_LT(shotBytes, 16384);
     const QString chosen = out(QStringLiteral("talk.iksnapshot"));
-    QByteArray users(300000, '\0');
-    for (qsizetype i = 0; i < users.size(); ++i)
-        users[i] = char(i * 31 % 251);
-    QFile file(chosen);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(users), users.size());
-    file.close();
+    const QByteArray users = writeUsersFile(chosen, 300000);
+    ASSERT_FALSE(users.isEmpty());
     collection().setSelectionIndexes({1});
     fakes().savePanel->answer = chosen;
     log().expectWarning(QStringLiteral("Could not copy"));
@@ -234,6 +230,7 @@ TEST_F(SnapshotExporterTest, AShotSavedOverAFileOnAFullDiskLeavesItWholeAndTells
         exporter.saveSelectedSnapshotsAs();
     }
 
+    QFile file(chosen);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == users) << "the user's file is now " << QFileInfo(chosen).size() << " bytes";
     EXPECT_EQ(written(), QStringList{QStringLiteral("talk.iksnapshot")}) << "no half file beside it";
