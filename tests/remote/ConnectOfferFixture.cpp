@@ -46,6 +46,7 @@ void ConnectOfferFixture::SetUp()
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == m_other.winId(); }));
 
     ASSERT_TRUE(m_bus.isRunning());
+    ASSERT_TRUE(waitUntilTheDaemonHoldsNoPhone()) << "the daemon forgets the phones of the tests before";
     prepareDesktop();
     if (HasFatalFailure())
         return;
@@ -112,7 +113,6 @@ bool ConnectOfferFixture::isOurPhoneFound()
 
 bool ConnectOfferFixture::isOurPhoneOffered()
 {
-    // A phone another test left on the daemon may be offered for a moment as the program starts.
     return isOurPhoneFound() && offer().has_value();
 }
 

@@ -35,8 +35,7 @@ Process::~Process()
 
 bool PhoneProgramFixture::startProgram(bool advertised)
 {
-    // A name of the test's own: the daemon may still hold the phone of a test that ran before on the display. A service
-    // name holds 63 bytes at most.
+    // A name of the test's own. A service name holds 63 bytes at most.
     const QString name =
         QStringLiteral("Test Phone %1").arg(testing::UnitTest::GetInstance()->current_test_info()->name()).left(63);
     platform::Defaults &defaults = MRKOUtils::userDefaults();
@@ -51,6 +50,10 @@ bool PhoneProgramFixture::startProgram(bool advertised)
     (void)defaults.flush(); // the program reads the file
 
     EXPECT_FALSE(qEnvironmentVariableIsEmpty("INKORA_TEST_SYSTEM_BUS_ADDRESS")) << "scripts/test starts the daemon";
+    if (!waitUntilTheDaemonHoldsNoPhone()) {
+        ADD_FAILURE() << "the daemon forgets the phones of the tests before";
+        return false;
+    }
     if (advertised && !advertise(advertisement, name, phone))
         return false;
     before = screenshot();

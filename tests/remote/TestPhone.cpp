@@ -1,5 +1,8 @@
 #include "tests/remote/TestPhone.h"
 
+#include <QProcess>
+#include <QTest>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -68,4 +71,19 @@ QProcessEnvironment testDaemonEnvironment()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), qEnvironmentVariable("INKORA_TEST_SYSTEM_BUS_ADDRESS"));
     return env;
+}
+
+bool waitUntilTheDaemonHoldsNoPhone()
+{
+    return QTest::qWaitFor(
+        [] {
+            // What the daemon would answer a new browser at once.
+            QProcess browse;
+            browse.setProcessEnvironment(testDaemonEnvironment());
+            browse.start(QStringLiteral("avahi-browse"),
+                         {QStringLiteral("--cache"), QStringLiteral("--parsable"), QStringLiteral("_inkora._udp")});
+            return browse.waitForFinished(5000) && browse.exitStatus() == QProcess::NormalExit &&
+                   browse.exitCode() == 0 && !browse.readAllStandardOutput().contains('+');
+        },
+        10000);
 }

@@ -33,3 +33,7 @@ private:
 /// The environment of a process that reaches the test's Avahi daemon, to advertise a phone or to find it: a test's
 /// own processes meet none (see tests/support/TestMain.cpp).
 [[nodiscard]] QProcessEnvironment testDaemonEnvironment();
+
+/// Waits until the test's daemon holds no phone: it keeps a phone whose advertiser has gone for about a second, and a
+/// program started meanwhile would offer the phone of the test that ran before on the display.
+[[nodiscard]] bool waitUntilTheDaemonHoldsNoPhone();

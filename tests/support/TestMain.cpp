@@ -15,7 +15,7 @@ namespace {
 /// The display (and its session bus) that ctest handed this test out of those scripts/test started: ctest names the
 /// resource in CTEST_RESOURCE_GROUP_0_<TYPE> as "id:<id>,slots:1", scripts/test exports INKORA_TEST_<ID>_DISPLAY and
 /// INKORA_TEST_<ID>_BUS for each, and INKORA_TEST_<ID>_SYSTEM_BUS, the system bus of its Avahi daemon. Without a
-/// resource, the one display of `fallback`.
+/// resource, the one display of `fallback` and the daemon named like it.
 void useDisplay(const QByteArray &type, const char *fallback)
 {
     QByteArray id;
@@ -40,7 +40,7 @@ void useDisplay(const QByteArray &type, const char *fallback)
             qputenv(QByteArray("INKORA_TEST") + what, value);
     }
     // The display's own Avahi daemon, which finds the phones of this display's tests only.
-    if (const QByteArray daemon = qgetenv("INKORA_TEST_" + id + "_SYSTEM_BUS"); !id.isEmpty() && !daemon.isEmpty())
+    if (const QByteArray daemon = qgetenv(prefix + "_SYSTEM_BUS"); !daemon.isEmpty())
         qputenv("INKORA_TEST_SYSTEM_BUS_ADDRESS", daemon);
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
