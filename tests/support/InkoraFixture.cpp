@@ -122,6 +122,12 @@ void InkoraFixture::TearDown()
     MRKOUDPController::resetShared();
 }
 
+InkoraFixture::~InkoraFixture()
+{
+    // The settings go with the test's home: written at the process's end, they would make the removed home again.
+    platform::Defaults::resetStandard();
+}
+
 void InkoraFixture::drainMainQueue()
 {
     platform::drainMainQueue();

@@ -19,6 +19,8 @@ class FakeClock;
 class InkoraFixture : public testing::Test
 {
 public:
+    ~InkoraFixture() override;
+
     /// Makes at once the settings write that a synchronize scheduled (the program makes it a moment later), so the
     /// file shows what was synchronised; a change never synchronised stays out of it unless a write is due.
     static void writeScheduledSettings();
