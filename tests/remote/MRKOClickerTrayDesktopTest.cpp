@@ -243,8 +243,8 @@ TEST_F(MRKOClickerTrayDesktopTest, TheWindowTheSwitcherBringsToTheFrontGetsTheNe
         ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
         switched = waitFor([&] { return focusedWindow() == second && activeWindow() == second; }, 10000);
     }
-    // Late in a long run on a busy display, xfwm4's switcher has been seen to answer Alt+Tab no more: nothing of ours
-    // to check then.
+    // A window manager that holds no Alt+Tab (xfwm4 lost it once, reading its bindings anew under load): nothing of
+    // ours to check then.
     if (!switched)
         GTEST_SKIP() << "the window manager's switcher did not bring the other window on three Alt+Tabs";
     other.clear();
