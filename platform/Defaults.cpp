@@ -5,6 +5,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularFile.h"
+#include "platform/WorkUnderWay.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -214,6 +215,7 @@ struct Defaults::Private
 
     bool write(bool durable)
     {
+        const WorkUnderWay work("Defaults::synchronize", path);
         if (!dirty) {
             if (durable && unforced)
                 forceToDisk(path);

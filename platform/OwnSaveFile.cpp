@@ -1,6 +1,7 @@
 #include "platform/OwnSaveFile.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/WorkUnderWay.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,6 +61,22 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     return std::rename(from.constData(), to.constData());
 }
 
+/// What a write or a forcing to the disk takes at a time (bytes): a disk slower than this in the watch's bound of a
+/// stuck quit counts as stalled.
+constexpr qint64 kPart = 256 * 1024;
+
+/// Forces all but the last part of the file to the disk, a part at a time, each one that gets there counting as the
+/// program moving. What this cannot do, the fsync after it does, and reports.
+void forceInParts(int fd, qint64 size)
+{
+    for (qint64 at = 0; at + kPart < size; at += kPart) {
+        if (::sync_file_range(fd, at, kPart,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            return;
+        WorkUnderWay::moved();
+    }
+}
+
 } // namespace
 
 /// The new file as a device: every write goes whole or fails, and the first failure stays, so that a writer which
@@ -78,14 +95,16 @@ protected:
         if (failed())
             return -1;
         const qint64 start = pos();
-        // A short write tells no cause; the write of the rest that fails does.
+        // A short write tells no cause; the write of the rest that fails does. A part at a time, each one taken
+        // counting as the program moving: a disk that takes a large file slowly is seen to work.
         for (qint64 done = 0; done < length;) {
-            const qint64 n = QFile::writeData(data + done, length - done);
+            const qint64 n = QFile::writeData(data + done, std::min(length - done, kPart));
             if (n <= 0) {
                 m_failure = errorString().isEmpty() ? QStringLiteral("the write stopped short") : errorString();
                 return -1;
             }
             done += n;
+            WorkUnderWay::moved();
         }
         m_extent = std::max(m_extent, start + length);
         return length;
@@ -195,6 +214,8 @@ bool OwnSaveFile::open()
         return fail(QStringLiteral("no file named"));
     if (!m_temporary.isEmpty() || m_failed)
         return fail(QStringLiteral("opened twice"));
+    // From the first look at the name: a folder that stopped answering holds even that.
+    m_work = std::make_unique<WorkUnderWay>(m_who, m_path);
     mode_t created = 0600;
     std::optional<mode_t> kept;
     if (m_kind != Kind::Own) {
@@ -249,6 +270,7 @@ void OwnSaveFile::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    m_work.reset();
 }
 
 bool OwnSaveFile::finish(bool forceToDisk)
@@ -257,6 +279,8 @@ bool OwnSaveFile::finish(bool forceToDisk)
         return fail(m_failed ? m_error : QStringLiteral("not open"));
     if (m_file->failed())
         return failWithDevice();
+    if (forceToDisk)
+        forceInParts(m_fd, m_file->extent());
     if (forceToDisk && ::fsync(m_fd) != 0)
         return fail(QStringLiteral("cannot force %1 to the disk: %2").arg(m_target, systemReason(errno)));
     // What the disk holds, not what the writes answered: a file system may take less without saying so.
@@ -281,6 +305,7 @@ bool OwnSaveFile::finish(bool forceToDisk)
     m_temporary.clear();
     if (forceToDisk)
         forceFolderToDisk(m_target);
+    m_work.reset();
     return true;
 }
 

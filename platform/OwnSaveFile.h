@@ -10,6 +10,7 @@ class QIODevice;
 namespace platform {
 
 class CheckedFile;
+class WorkUnderWay;
 
 /// Writes a file whole or not at all: the bytes go to a new file beside it, every write checked to its last byte,
 /// and commit renames it over the name only once the disk holds all of it. A file of the program's own folders is
@@ -71,6 +72,7 @@ private:
     QByteArray m_temporary; // the new file's name, until it is renamed or removed
     int m_fd = -1;          // the new file, until commit closes it
     std::unique_ptr<CheckedFile> m_file;
+    std::unique_ptr<WorkUnderWay> m_work; // from open until the file is committed or discarded
     QString m_error;
     bool m_failed = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
+#include "platform/WorkUnderWay.h"
 #include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/OrphanShotFiles.h"
 #include "snapshots/RemovedShotFiles.h"
@@ -71,6 +72,12 @@ QString lastError(sqlite3 *db)
     if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
         return QString::fromLocal8Bit(std::strerror(systemError));
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+/// The file of the store attached under `schema`, to name it.
+QString fileOf(sqlite3 *db, const QString &schema)
+{
+    return QString::fromUtf8(sqlite3_db_filename(db, schema.toUtf8().constData()));
 }
 
 QString text(sqlite3_stmt *statement, int column)
@@ -566,6 +573,7 @@ QString StoreDatabase::damagedName(const QString &path)
 
 void StoreDatabase::open(Opening opening)
 {
+    const platform::WorkUnderWay work("StoreDatabase::open");
     // The application data folder must be a folder: a file in its place is reported, never replaced.
     const QString support = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                 .filePath(AppFolders::applicationIdentifier());
@@ -700,6 +708,7 @@ bool StoreDatabase::load(StoreContext &context, QString *error)
         return false;
     }
     const QString &s = context.schema();
+    const platform::WorkUnderWay work("StoreDatabase::load", fileOf(d->db.get(), s));
     sqlite3_stmt *sequences = d->statement(
         QStringLiteral("SELECT id, name, date, foldername, parent_folder, rate, color_tag, tags, text, in_trash "
                        "FROM %1.sequence ORDER BY id")
@@ -898,6 +907,8 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
         *error = QStringLiteral("the store is not open");
         return false;
     }
+    // The roll's file names both stores: the bin's is attached to it.
+    const platform::WorkUnderWay work("StoreDatabase::save", fileOf(d->db.get(), QStringLiteral("main")));
     SavePlan plan;
     bool written = exec(d->db.get(), QStringLiteral("BEGIN IMMEDIATE"), error);
     const qint64 changesBefore = sqlite3_total_changes64(d->db.get());
