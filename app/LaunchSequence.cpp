@@ -28,6 +28,7 @@
 #include "platform/Services.h"
 #include "platform/UndoManager.h"
 #include "platform/WindowSystem.h"
+#include "platform/WorkUnderWay.h"
 #include "remote/MRKOClicker.h"
 #include "remote/MRKOUDPController.h"
 #include "settings/MRKOPreferencesViewController.h"
@@ -41,11 +42,13 @@
 #include "tools/MRKOToolColor.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -114,6 +117,22 @@ void letMenuGoForTheQuit(AppDelegate &app)
     app.removeFlagMonitorsIfNeeded();
 }
 
+// The main thread works on for as long as the environment asks, as a start does on a slow or busy machine: for tests
+// of a signal that comes meanwhile.
+void workOnForTests()
+{
+    const int ms = qEnvironmentVariableIntValue("INKORA_TEST_START_WORKS_MS");
+    if (ms <= 0)
+        return;
+    QElapsedTimer working;
+    working.start();
+    volatile std::uint64_t sum = 0; // computed, never read: work the compiler keeps
+    while (!working.hasExpired(ms)) {
+        for (std::uint64_t i = 0; i < 100000; ++i)
+            sum = sum + i * i;
+    }
+}
+
 } // namespace
 
 namespace inkora {
@@ -130,7 +149,9 @@ void LaunchSequence::applicationDidFinishLaunching()
     if (m_didFinishLaunching)
         return;
     m_didFinishLaunching = true;
+    const platform::WorkUnderWay step("applicationDidFinishLaunching");
     qCInfo(lcApp) << "applicationDidFinishLaunching:";
+    workOnForTests();
     if (isStartedByHelper())
         qCInfo(lcApp) << "applicationDidFinishLaunching: started by Inkora Helper at log-in";
     if (!platform::services().windowSystem->hasCompositingManager())
@@ -226,6 +247,7 @@ void LaunchSequence::finishAppLaunching()
     platform::DispatchQueue::main().async([this, self] {
         if (!self || s_launchCompleted)
             return;
+        const platform::WorkUnderWay step("finishAppLaunching");
         s_launchCompleted = true;
         m_launchCompleted = true;
         self->applicationWillFinishLaunchingINKRA();
@@ -452,7 +474,7 @@ void LaunchSequence::terminateWithoutAsking()
 {
     letMenuGoForTheQuit(m_app);
     // From here on whatever the stores find is told at the next start; the quit sequence saves them.
-    inkora::setQuitUnderWay(true);
+    inkora::setQuitBegun();
     inkora::QuitSafeAlerts::beginQuitting();
     // Not quit(): it first closes every window and gives up when one refuses, as a popover does, which left the
     // program running with its windows half closed. exit() also ends the event loop of a question still open.
@@ -466,8 +488,9 @@ void LaunchSequence::applicationWillTerminate()
     m_didTerminate = true;
     letMenuGoForTheQuit(m_app);
     // A log-out or a lost display quits without the quit command.
-    inkora::setQuitUnderWay(true);
+    inkora::setQuitBegun();
     inkora::QuitSafeAlerts::beginQuitting();
+    const platform::WorkUnderWay quit("applicationWillTerminate");
     qCInfo(lcApp) << "applicationWillTerminate:";
     // A drawing in the middle of a move goes back in place before the canvases are saved.
     const QList<MRKOWindowController *> controllers = m_app.windowControllersArray();

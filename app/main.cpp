@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrashMover.h"
+#include "platform/WorkUnderWay.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/LinuxServices.h"
 #include "snapshots/MRKOSnapshotDoc.h"
@@ -82,7 +83,10 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
     // Nobody may be there to answer a question at a signal, as when the session ends.
     inkora::quitOnTerminationSignals([d = delegate.get()] { d->terminateWithoutAsking(); });
-    inkora::endCleanlyWhenTheDisplayIsLost([d = delegate.get()] { d->applicationWillTerminate(); });
+    inkora::endCleanlyWhenTheDisplayIsLost([d = delegate.get()] {
+        inkora::setQuitBegun(1); // the status the loss ends with
+        d->applicationWillTerminate();
+    });
     // The launch completes once the event loop runs.
     QTimer::singleShot(0, delegate.get(), [d = delegate.get(), documents] {
         d->applicationDidFinishLaunching();
@@ -96,15 +100,23 @@ int main(int argc, char *argv[])
     if (const QByteArray ms = qgetenv("INKORA_QUIT_AFTER_MS"); !ms.isEmpty())
         QTimer::singleShot(ms.toInt(), delegate.get(), &AppDelegate::terminateWithoutAsking);
     const int status = QApplication::exec();
-    // Everything that talks to the bus or the X server goes while both connections still work.
-    delegate.reset();
-    platform::shutDown();
-    // The application's end waits for the work in the background, which may be writing to a disk that does not
-    // answer: the process ends without it once the quit's time is up.
-    if (!platform::waitForGlobalQueueUntil(std::chrono::steady_clock::now() + kBackgroundWorkEndsWithin)) {
-        qCWarning(lcApp) << "main: work in the background is still under way; the program ends without it";
-        std::fflush(nullptr);
-        ::_exit(status);
+    // However the loop ended, from here on the process ends within the watch's bound once nothing moves.
+    inkora::setQuitBegun(status);
+    {
+        // Everything that talks to the bus or the X server goes while both connections still work.
+        const platform::WorkUnderWay ending("main", QStringLiteral("ending the services"));
+        delegate.reset();
+        platform::shutDown();
+    }
+    {
+        // The application's end waits for the work in the background, which may be writing to a disk that does not
+        // answer: the process ends without it once the quit's time is up.
+        const platform::WorkUnderWay waiting("main", QStringLiteral("waiting for the work in the background"));
+        if (!platform::waitForGlobalQueueUntil(std::chrono::steady_clock::now() + kBackgroundWorkEndsWithin)) {
+            qCWarning(lcApp) << "main: work in the background is still under way; the program ends without it";
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
     }
     return status;
 }

@@ -467,3 +467,23 @@ TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << m_output.constData();
     EXPECT_EQ(program.exitCode(), 0) << m_output.constData();
 }
+
+// SIGTERM as the start keeps the main thread working, without coming back to its loop, for longer than the watch's
+// bound (a slow or busy machine): the watch sees the start work and leaves it to take the signal, whose quit then runs
+// as always.
+TEST_F(ProgramLaunchTest, SigtermDuringABusyStartIsTakenOnceTheStartIsDone)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("INKORA_TEST_START_WORKS_MS"), QStringLiteral("8000"));
+    QProcess program;
+    start(program, env);
+
+    signalProgram(program, SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(120000)) << m_output.constData();
+    m_output += program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << m_output.constData();
+    EXPECT_EQ(program.exitCode(), 0) << m_output.constData();
+    EXPECT_EQ(count("Signal 15: quitting"), 1) << m_output.constData();
+    EXPECT_EQ(count("applicationWillTerminate: done"), 1) << m_output.constData();
+    EXPECT_EQ(count("QuitWatch:"), 0) << m_output.constData();
+}
