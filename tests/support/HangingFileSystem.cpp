@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -25,7 +27,9 @@ bool HangingFileSystem::privateMounts(QString *why)
 
 HangingFileSystem::HangingFileSystem(const QString &mountPoint) : m_mountPoint(mountPoint)
 {
-    if (!QDir().mkpath(mountPoint)) {
+    // Over a file the mount is a file: only that name stops answering, its folder answers as before.
+    const bool overAFile = QFileInfo(mountPoint).isFile();
+    if (!overAFile && !QDir().mkpath(mountPoint)) {
         m_failure = QStringLiteral("%1 cannot be made").arg(mountPoint);
         return;
     }
@@ -35,8 +39,8 @@ HangingFileSystem::HangingFileSystem(const QString &mountPoint) : m_mountPoint(m
         m_failure = QStringLiteral("/dev/fuse cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    const QByteArray options = "fd=" + QByteArray::number(m_fd) +
-                               ",rootmode=40000,user_id=" + QByteArray::number(::getuid()) +
+    const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=" + (overAFile ? "100000" : "40000") +
+                               ",user_id=" + QByteArray::number(::getuid()) +
                                ",group_id=" + QByteArray::number(::getgid()) + ",allow_other";
     if (::mount("inkora-hanging", QFile::encodeName(mountPoint).constData(), "fuse", MS_NOSUID | MS_NODEV,
                 options.constData()) != 0) {
@@ -74,7 +78,21 @@ void HangingFileSystem::end()
 void HangingFileSystem::serve()
 {
     std::vector<char> buffer(FUSE_MIN_READ_BUFFER + 1024 * 1024);
+    struct Held
+    {
+        std::uint64_t unique = 0;
+        std::uint32_t thread = 0;
+    };
+    std::vector<Held> held;
     while (!m_ending) {
+        // The kernel waits for the answer to a request it handed over even in a thread that is killed: the process
+        // could never end. A network file system lets such a thread go; so does this one, with an error.
+        std::erase_if(held, [this](const Held &request) {
+            if (!isBeingKilled(request.thread))
+                return false;
+            answerWithError(request.unique, EINTR);
+            return true;
+        });
         pollfd ready{m_fd, POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0)
             continue;
@@ -88,15 +106,12 @@ void HangingFileSystem::serve()
                               header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_INIT;
         if (answered && header.pid == std::uint32_t(::getpid())) {
             ++m_mainThread;
-            fuse_out_header refused = {};
-            refused.len = sizeof refused;
-            refused.error = -EIO;
-            refused.unique = header.unique;
-            (void)::write(m_fd, &refused, sizeof refused);
+            answerWithError(header.unique, EIO);
             continue;
         }
         if (header.opcode != FUSE_INIT) {
-            ++m_held; // never answered
+            ++m_held; // never answered, unless its thread is killed
+            held.push_back({header.unique, header.pid});
             continue;
         }
         struct
@@ -112,4 +127,29 @@ void HangingFileSystem::serve()
         reply.init.time_gran = 1;
         (void)::write(m_fd, &reply, sizeof reply);
     }
+}
+
+void HangingFileSystem::answerWithError(std::uint64_t unique, int error) const
+{
+    fuse_out_header refused = {};
+    refused.len = sizeof refused;
+    refused.error = -error;
+    refused.unique = unique;
+    (void)::write(m_fd, &refused, sizeof refused);
+}
+
+bool HangingFileSystem::isBeingKilled(std::uint32_t thread)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(thread));
+    if (!status.open(QIODevice::ReadOnly))
+        return true; // gone
+    constexpr std::uint64_t kKill = std::uint64_t(1) << (SIGKILL - 1);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        // The thread's own pending signals, and its process's: a process's end puts SIGKILL in each thread's.
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:"))
+            continue;
+        if (line.mid(7).trimmed().toULongLong(nullptr, 16) & kKill)
+            return true;
+    }
+    return false;
 }

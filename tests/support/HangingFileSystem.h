@@ -3,11 +3,13 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 /// A FUSE file system of the test's own, spoken to through /dev/fuse without a library: it answers the kernel's
 /// greeting and nothing after, so that every access below its mount point waits, as on a network or FUSE file
-/// system that stopped answering, until it ends. Only the test's own main thread is answered, at once and with an
+/// system that stopped answering, until it ends; a thread that is killed meanwhile is let go, as a network file
+/// system lets it go. Only the test's own main thread is answered, at once and with an
 /// error, so that code that waits there on the file system fails its test instead of hanging it. Mounting needs root,
 /// in a mount namespace of the test's (`privateMounts`).
 class HangingFileSystem final
@@ -17,6 +19,7 @@ public:
     /// whose mounts go with the test; false, with why, where none can be had.
     [[nodiscard]] static bool privateMounts(QString *why);
 
+    /// Mounted over a folder (made when missing), or over a file that exists: then only that file stops answering.
     explicit HangingFileSystem(const QString &mountPoint);
     ~HangingFileSystem();
     HangingFileSystem(const HangingFileSystem &) = delete;
@@ -34,6 +37,9 @@ public:
 
 private:
     void serve();
+    void answerWithError(std::uint64_t unique, int error) const;
+    /// Whether the thread is killed (its process ends), or gone.
+    [[nodiscard]] static bool isBeingKilled(std::uint32_t thread);
 
     QString m_mountPoint;
     QString m_failure;
