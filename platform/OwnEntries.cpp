@@ -187,6 +187,21 @@ bool isInClosedFolders(const QString &path, const QString &top, QString *why)
     return false;
 }
 
+bool isReachedThroughUsersLink(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString at;
+    for (const QString &part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(at).constData(), &status) != 0)
+            return false; // nothing below a missing part is reached at all
+        if (S_ISLNK(status.st_mode) && status.st_uid == ::getuid())
+            return true;
+    }
+    return false;
+}
+
 bool isOwnFile(const QString &path, QString *why, const QString &closedTop)
 {
     return isOwn(path, S_IFREG, "is no regular file", why, closedTop);

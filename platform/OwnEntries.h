@@ -25,6 +25,10 @@ namespace platform {
 /// of one is followed to it) and closed to writing by the group and others; false, with why in `why`, when one is not
 /// or `path` lies not below `top`.
 [[nodiscard]] bool isInClosedFolders(const QString &path, const QString &top, QString *why = nullptr);
+/// Whether `path`, or a folder above it, is a symbolic link the user made (one of theirs): a file reached so is in a
+/// place of the user's choosing, a folder of dotfiles, and its mode is theirs to set. Links of the system's (a home
+/// linked into /var by root) do not count.
+[[nodiscard]] bool isReachedThroughUsersLink(const QString &path);
 /// A regular file, no symbolic link, owned by the user, with one link or in closed folders below `closedTop`; false,
 /// with why in `why` ("belongs to another user"), when it is not.
 [[nodiscard]] bool isOwnFile(const QString &path, QString *why = nullptr, const QString &closedTop = {});

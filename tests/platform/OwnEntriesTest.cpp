@@ -324,6 +324,42 @@ TEST_F(OwnEntriesTest, ALinkTheUserMadeAtAboveOrBelowTheTopIsFollowed)
     }
 }
 
+// A file reached through a symbolic link of the user's, at its own name or at a folder above, lies where the user
+// chose (a folder of dotfiles); a link of another's, the system's, does not count, nor does a path with no link.
+TEST_F(OwnEntriesTest, TellsAPathReachedThroughALinkOfTheUsers)
+{
+    const QDir home(InkoraFixture::home());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("dotfiles/inkora")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("config/plain")));
+    QFile file(home.filePath(QStringLiteral("dotfiles/inkora/settings.plist")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(
+        QFile::link(home.filePath(QStringLiteral("dotfiles/inkora")), home.filePath(QStringLiteral("config/linked"))));
+    ASSERT_TRUE(QFile::link(file.fileName(), home.filePath(QStringLiteral("config/plain/settings.plist"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("dotfiles")), home.filePath(QStringLiteral("others"))));
+    const bool others =
+        ::lchown(QFile::encodeName(home.filePath(QStringLiteral("others"))).constData(), kNobody, kNobody) == 0;
+    const struct
+    {
+        const char *name;
+        const char *path;
+        bool reached;
+    } rows[] = {
+        {"NoLink", "dotfiles/inkora/settings.plist", false},
+        {"TheFilesOwnName", "config/plain/settings.plist", true},
+        {"ItsFolder", "config/linked/settings.plist", true},
+        {"ANewFileInALinkedFolder", "config/linked/new.plist", true},
+        {"ANewFileInAPlainFolder", "config/plain/new.plist", false},
+        {"BelowAMissingFolder", "config/gone/linked/settings.plist", false},
+        {"AnotherUsersLink", "others/inkora/settings.plist", !others},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::isReachedThroughUsersLink(home.filePath(QLatin1String(row.path))), row.reached);
+    }
+}
+
 // A file another program holds for the moment (a lease it is asked to give up) is not read, and the refusal says so:
 // a later try may take it.
 TEST_F(OwnEntriesTest, AFileAnotherProgramHoldsForTheMomentIsNotReadAndSaysSo)
