@@ -448,9 +448,9 @@ TEST_F(DefaultsTest, ASettingsFileOrFolderLinkedFromDotfilesIsWrittenWhereTheLin
     }
 }
 
-// The dotfiles folder's file keeps the mode its owner gave it, through the read and every write, whether the link is
-// the file's own, its folder's or the settings home's above.
-TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
+// The dotfiles folder's file keeps the mode and group its owner gave it, through the read and every write, whether the
+// link is the file's own, its folder's or the settings home's above.
+TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsModeAndGroup)
 {
     const QString dotfiles = home() + QStringLiteral("/dotfiles");
     const QString config = home() + QStringLiteral("/config");
@@ -467,6 +467,10 @@ TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
         {"Folder", folder, dotfiles, dotfiles + QStringLiteral("/com.Inkora.Inkora.plist")},
         {"SettingsHome", config, dotfiles, dotfiles + QStringLiteral("/com.Inkora.Inkora/com.Inkora.Inkora.plist")},
     };
+    // A group the user may give besides their own: any, for root.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0)
+        group = 65534;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         QDir(dotfiles).removeRecursively();
@@ -478,6 +482,7 @@ TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
             defaults.setInteger(3, QStringLiteral("Size"));
             ASSERT_TRUE(defaults.flush());
         }
+        ASSERT_EQ(::chown(QFile::encodeName(row.target).constData(), uid_t(-1), group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(row.target).constData(), 0644), 0);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(row.link).absolutePath()));
         if (row.link == settingsPath())
@@ -494,6 +499,7 @@ TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
             ASSERT_TRUE(defaults.flush()) << qPrintable(defaults.lastWriteError());
             ASSERT_EQ(::stat(QFile::encodeName(row.target).constData(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, 0644u) << "written " << size;
+            EXPECT_EQ(status.st_gid, group) << "written " << size;
         }
         EXPECT_TRUE(QFileInfo(row.link).isSymLink());
         EXPECT_EQ(Defaults(row.target).integerForKey(QStringLiteral("Size")), 5);
