@@ -1,12 +1,12 @@
 #include "platform/OwnSaveFile.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/SaveTemporaries.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,11 +127,8 @@ QString followedTarget(const QString &path, QString *why)
 /// Makes a new file of its own beside `target` with `mode` (less the umask); its descriptor, or -1 with errno.
 int createBeside(const QString &target, mode_t mode, QByteArray *name)
 {
-    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = QFile::encodeName(target) + '.';
-        for (int i = 0; i < 6; ++i)
-            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const QByteArray candidate = SaveTemporaries::nameBeside(target);
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             *name = candidate;
@@ -231,6 +228,8 @@ bool OwnSaveFile::open()
         else if (m_kind == Kind::Document)
             created = 0666; // less the umask, as any program's new document
     }
+    // What a run killed while saving this file left beside it goes before this save needs the room.
+    SaveTemporaries::removeLeftBeside(m_target);
     // In the same folder as the file it replaces, so that the rename stays on one file system.
     const int fd = createBeside(m_target, created, &m_temporary);
     if (fd < 0) {

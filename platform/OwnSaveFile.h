@@ -15,7 +15,8 @@ class CheckedFile;
 /// and commit renames it over the name only once the disk holds all of it. A file of the program's own folders is
 /// replaced, never written through: a symbolic link there, or a FIFO, a folder or a device, is moved aside first with
 /// one log line, and a second name of the old file (a hard link) keeps the old bytes. A file the user may link on
-/// purpose (settings, presets, exports) is written where the link leads, and keeps its mode and group.
+/// purpose (settings, presets, exports) is written where the link leads, and keeps its mode and group. The new file's
+/// name tells the run (SaveTemporaries); one that a killed run left beside the file goes at the next save of it.
 class OwnSaveFile final
 {
 public:

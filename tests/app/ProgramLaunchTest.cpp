@@ -489,6 +489,43 @@ TEST_F(ProgramLaunchTest, ASettingsFolderLinkedFromDotfilesKeepsItsFilesMode)
     }
 }
 
+// A run killed in the middle of saves left their new files in the program's folders and beside the settings file: the
+// next start removes them and nothing else.
+TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftInTheProgramsFolders)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
+    ASSERT_TRUE(MRKOUtils::userDefaults().flush());
+    const QString settings = QFileInfo(MRKOUtils::userDefaults().filePath()).absolutePath();
+    const QString support = MRKOUtils::applicationSupportDir();
+    const QStringList folders = {settings, support, support + QStringLiteral("/Snapshots/F1"),
+                                 MRKOUtils::cachesDir() + QStringLiteral("/Kept at quit/Snapshots/F1")};
+    // No process has this number: the run that saved has ended.
+    const QString left = QStringLiteral(".Sequences.db.inkora-4194305-77-aB3dE9.tmp");
+    const QString users = QStringLiteral(".notes.tmp");
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &name : {left, users}) {
+            QFile file(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QProcess program;
+    launch(program, env);
+    ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+    terminate(program);
+
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(qPrintable(folder));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + left));
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + users));
+    }
+}
+
 // SIGTERM while the program starts, with a kept file that would have held the start up for ever.
 TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
 {

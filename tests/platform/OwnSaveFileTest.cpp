@@ -2,11 +2,13 @@
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -297,6 +299,57 @@ std::optional<gid_t> anotherGroup()
 }
 
 } // namespace
+
+// The new file is named for the program and the run, hidden beside the file it replaces (beside the file a link
+// leads to, for the user's kinds); the next save of that file removes what a killed run left there, and nothing else:
+// a running run's new file and another program's stay.
+TEST_F(OwnSaveFileFailureTest, ANewFileTellsTheRunAndTheNextSaveRemovesWhatAKilledRunLeft)
+{
+    const QString running =
+        QStringLiteral(".notes.txt.inkora-%1-%2-aB3dE9.tmp").arg(::getppid()).arg(processStart(::getppid()));
+    const QStringList others = {running, QStringLiteral(".notes.txt.swp"), QStringLiteral("notes.txt.aB3dE9")};
+    const struct
+    {
+        const char *name;
+        OwnSaveFile::Kind kind;
+        bool linked;
+    } rows[] = {
+        {"Own", OwnSaveFile::Kind::Own, false},
+        {"LinkedThroughALink", OwnSaveFile::Kind::Linked, true},
+        {"DocumentThroughALink", OwnSaveFile::Kind::Document, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder() + QStringLiteral("/notes.txt");
+        const QString where = QFileInfo(usersFile(QStringLiteral("notes.txt"), row.linked)).path();
+        const QString killed = QStringLiteral(".notes.txt.inkora-4194305-%1-xY7zQ1.tmp").arg(processStart(::getpid()));
+        for (const QString &name : others + QStringList{killed})
+            ASSERT_TRUE(writeBytes(where + QLatin1Char('/') + name, "half"));
+
+        OwnSaveFile file(path, "writeNotes", row.kind);
+        ASSERT_TRUE(file.open());
+        QStringList beside = QDir(where).entryList(QDir::Files | QDir::Hidden);
+        beside.removeAll(QStringLiteral("notes.txt"));
+        for (const QString &name : others)
+            beside.removeAll(name);
+        ASSERT_EQ(beside.size(), 1) << qPrintable(beside.join(QLatin1Char(' ')));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.notes\\.txt\\.inkora-%1-%2-[A-Za-z0-9]{6}\\.tmp$")
+                                           .arg(::getpid())
+                                           .arg(processStart(::getpid())))
+                        .match(beside.first())
+                        .hasMatch())
+            << qPrintable(beside.first());
+        ASSERT_TRUE(file.write("new"));
+        ASSERT_TRUE(file.commit());
+
+        EXPECT_EQ(readBytes(where + QStringLiteral("/notes.txt")), QByteArray("new"));
+        QStringList left = QDir(where).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = others + QStringList{QStringLiteral("notes.txt")};
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
 
 // A file of the user's kinds that is replaced keeps its group with its mode, so that a group it is shared with keeps
 // its access.
