@@ -490,12 +490,15 @@ TEST_F(ProgramLaunchTest, ASettingsFolderLinkedFromDotfilesKeepsItsFilesMode)
 }
 
 // A run killed in the middle of saves left their new files in the program's folders and beside the settings file: the
-// next start removes them and nothing else.
-TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftInTheProgramsFolders)
+// next start removes them and nothing else. A run that keeps no login item leaves no autostart folder in a home that
+// had none.
+TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftAndARunLeavesNoAutostartFolder)
 {
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
     MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
     ASSERT_TRUE(MRKOUtils::userDefaults().flush());
+    const QString autostart = home() + QStringLiteral("/config/autostart");
+    ASSERT_FALSE(QFileInfo::exists(autostart));
     const QString settings = QFileInfo(MRKOUtils::userDefaults().filePath()).absolutePath();
     const QString support = MRKOUtils::applicationSupportDir();
     const QStringList folders = {settings, support, support + QStringLiteral("/Snapshots/F1"),
@@ -517,6 +520,10 @@ TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftInTheProgramsFolders)
     QProcess program;
     launch(program, env);
     ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+    // Every launch writes the entry; the quit removes it, the setting being off.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(autostart + QStringLiteral("/com.Inkora.InkoraHelper.desktop")); }, 30000))
+        << m_output.constData();
     terminate(program);
 
     for (const QString &folder : folders) {
@@ -524,6 +531,7 @@ TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftInTheProgramsFolders)
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + left));
         EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + users));
     }
+    EXPECT_FALSE(QFileInfo::exists(autostart)) << m_output.constData();
 }
 
 // SIGTERM while the program starts, with a kept file that would have held the start up for ever.
