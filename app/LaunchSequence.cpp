@@ -15,6 +15,7 @@
 #include "canvas/MRKOWindowController.h"
 #include "foundation/AppFolders.h"
 #include "foundation/InkoraLog.h"
+#include "foundation/LeftSaveFiles.h"
 #include "foundation/LiveSettings.h"
 #include "foundation/MRKOUtils.h"
 #include "foundation/SettingValues.h"
@@ -173,8 +174,10 @@ void LaunchSequence::applicationDidFinishLaunching()
     }
     if (!showWelcomeWindowIfNeeded())
         setBecomeActiveAppNotifications();
-    // Previews a crashed run left behind go now; thumbnails an older version left open to others are closed.
+    // Previews and half-written files a crashed run left behind go now; thumbnails an older version left open to
+    // others are closed.
     inkora::AppFolders::removeLeftTempDirs();
+    inkora::LeftSaveFiles::removeFromProgramsFolders();
     inkora::AppFolders::makeCachesPrivate();
     // Once the launch has run: what the last quit or reading the settings found.
     platform::DispatchQueue::main().async([] { inkora::LaunchNotices::presentAtLaunch(); });

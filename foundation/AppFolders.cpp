@@ -1,6 +1,7 @@
 #include "foundation/AppFolders.h"
 
 #include "foundation/InkoraLog.h"
+#include "platform/OwnEntries.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int kLastNumberedName = 10000;     // formed but never tested: the unique name takes its place
 constexpr qsizetype kMaxFileNameBytes = 255; // NAME_MAX of the usual Linux file systems
+
+constexpr char kCacheTempName[] = "tmp"; // the per-run folders' folder in the cache, without a runtime folder
 
 QMutex s_mutex;
 QString s_applicationSupport; // cached after the first successful creation
@@ -124,6 +127,27 @@ QString setAside(const QString &path, QString *why)
     return {};
 }
 
+/// The first folder of ours on the way to `path`, below the data or cache folder, that is there and is no folder of
+/// the user's own (isOwnFolder, with why in `why`); empty when there is none.
+QString refusedFolderAbove(const QString &path, QString *why)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString data = QDir::cleanPath(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                             .filePath(AppFolders::applicationIdentifier()));
+    for (const QString &top : {data, QDir::cleanPath(AppFolders::cachesDir())}) {
+        if (!clean.startsWith(top + QLatin1Char('/')))
+            continue;
+        const QStringList below = clean.mid(top.size() + 1).split(QLatin1Char('/'));
+        QString at = top;
+        for (qsizetype i = 0; i + 1 < below.size(); ++i) {
+            at += QLatin1Char('/') + below.at(i);
+            if (isTaken(at) && !platform::isOwnFolder(at, why))
+                return at;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString AppFolders::applicationIdentifier()
@@ -166,7 +190,7 @@ QString AppFolders::tempRoot()
     const QFileInfo info(runtime);
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && info.isDir() && info.ownerId() == ::getuid())
         return QDir(runtime).filePath(applicationIdentifier());
-    return QDir(cachesDir()).filePath(QStringLiteral("tmp"));
+    return QDir(cachesDir()).filePath(QLatin1String(kCacheTempName));
 }
 
 QString AppFolders::ownTempRoot()
@@ -178,6 +202,12 @@ QString AppFolders::ownTempRoot()
     struct stat status = {};
     if (::lstat(QFile::encodeName(root).constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 07777) == 0700)
+            return root;
+        // In the cache folder, a link in its place is the user's setup, as for every folder of ours there: the
+        // folder it leads to is used, and only a run's own folders are ever removed from it. The session's runtime
+        // folder, made afresh at each log-in, holds no such setup.
+        if (S_ISLNK(status.st_mode) && root == QDir(cachesDir()).filePath(QLatin1String(kCacheTempName)) &&
+            platform::isOwnFolder(root))
             return root;
         QString why;
         const QString aside = setAside(root, &why);
@@ -276,23 +306,25 @@ void AppFolders::forgetMadeFolders()
 
 QString AppFolders::createDirectoryAtURLIfNeeded(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    // The user's own folder, or a link the user made in its place to one of theirs (shots kept on a bigger disk); so
+    // is each folder of ours on the way to it.
+    QString why;
+    QString refused = refusedFolderAbove(path, &why);
+    if (refused.isEmpty() && platform::isOwnFolder(path, &why))
         return path;
-    std::error_code error;
     // Something else in the folder's place is an error too, never a folder to hand out.
     // Made for the user alone: 0700, like every parent it has to make.
-    if (!isTaken(path)) {
-        if (!platform::makePrivateFolder(path))
-            error = std::make_error_code(std::errc::permission_denied);
-    } else
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) {
-        qCWarning(lcFoundation).noquote()
-            << QStringLiteral("Error creating folder \"%1\" at URL: %2 - %3")
-                   .arg(QFileInfo(path).fileName(), path, QString::fromStdString(error.message()));
-        return {};
+    if (refused.isEmpty() && !isTaken(path)) {
+        if (platform::makePrivateFolder(path))
+            return path;
+        why = QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
+    } else if (refused.isEmpty()) {
+        refused = path;
     }
-    return path;
+    qCWarning(lcFoundation).noquote() << QStringLiteral("Error creating folder \"%1\" at URL: %2 - %3%4")
+                                             .arg(QFileInfo(path).fileName(), path,
+                                                  refused.isEmpty() ? QString() : refused + QLatin1Char(' '), why);
+    return {};
 }
 
 void AppFolders::removeContentAtURLIfNeeded(const QString &path)

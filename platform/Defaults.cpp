@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/OwnEntries.h"
 #include "platform/OwnSaveFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/PrivateFiles.h"
@@ -146,8 +147,8 @@ bool writeAtomically(const QString &linkedPath, const QByteArray &bytes, bool du
 {
     const QString path = followedPath(linkedPath);
     const QFileInfo info(path);
-    // A folder reached through a link is the user's own arrangement, its mode theirs to choose.
-    const bool ownFolder = path == linkedPath && !QFileInfo(info.absolutePath()).isSymLink();
+    // A folder reached through a link of the user's is their own arrangement, its mode theirs to choose.
+    const bool ownFolder = !isReachedThroughUsersLink(linkedPath);
     if (!makePrivateFolder(info.absolutePath(), ownFolder, error))
         return false;
     OwnSaveFile file(linkedPath, "Defaults::synchronize", OwnSaveFile::Kind::Linked);
@@ -192,8 +193,10 @@ struct Defaults::Private
         const RegularFile found = RegularFile::probe(path);
         if (found.outcome == RegularFile::Outcome::Missing)
             return;
-        // An older build left it readable by all; the next write would close it, but that may be long ahead.
-        if (found.isRead())
+        // An older build left it readable by all; the next write would close it, but that may be long ahead. One
+        // reached through a link of the user's, the file's own or a folder's, lies among their dotfiles: its mode is
+        // theirs.
+        if (found.isRead() && !isReachedThroughUsersLink(path))
             (void)makePrivate(path);
         const PropertyListLimits limits;
         const RegularFile file = RegularFile::read(path, limits.maxBytes);

@@ -6,11 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace platform {
 
 namespace {
+
+QMutex s_madeMutex;
+QSet<QString> s_madeFolders; // autostart folders this process made for its entry: they go with it, when empty
 
 void setError(QString *error, const QString &text)
 {
@@ -51,11 +56,17 @@ QString LoginItem::filePath() const
 bool LoginItem::setEnabled(bool enabled, QString *error)
 {
     const QString path = filePath();
+    const QString folder = QFileInfo(path).absolutePath();
     if (!enabled) {
-        if (!QFileInfo::exists(path) || QFile::remove(path))
-            return true;
-        setError(error, QStringLiteral("cannot remove ") + path);
-        return false;
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            setError(error, QStringLiteral("cannot remove ") + path);
+            return false;
+        }
+        // A folder made only for the entry goes with it: the desktop makes its own when it needs one.
+        const QMutexLocker lock(&s_madeMutex);
+        if (s_madeFolders.contains(folder) && QDir().rmdir(folder))
+            s_madeFolders.remove(folder);
+        return true;
     }
     const QFileInfo program(m_executable);
     if (!program.isFile() || !program.isExecutable()) {
@@ -68,9 +79,15 @@ bool LoginItem::setEnabled(bool enabled, QString *error)
         return false;
     }
     // The autostart folder is the desktop's: made private when it is missing, left as it is otherwise.
-    if (!makePrivateFolder(QFileInfo(path).absolutePath(), false)) {
+    const QFileInfo there(folder);
+    const bool missing = !there.exists() && !there.isSymLink();
+    if (!makePrivateFolder(folder, false)) {
         setError(error, QStringLiteral("cannot make the folder of ") + path);
         return false;
+    }
+    if (missing) {
+        const QMutexLocker lock(&s_madeMutex);
+        s_madeFolders.insert(folder);
     }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"

@@ -12,7 +12,8 @@ public:
 
     /// $XDG_CONFIG_HOME/autostart/<identifier>.desktop
     [[nodiscard]] QString filePath() const;
-    /// Writes or removes the desktop file; false with the reason in `error` when that failed.
+    /// Writes or removes the desktop file; false with the reason in `error` when that failed. The autostart folder
+    /// that this process made for the file is removed with it when nothing else is in it.
     [[nodiscard]] bool setEnabled(bool enabled, QString *error = nullptr);
 
 private:

@@ -137,7 +137,23 @@ void makePrivateThrough(int fd, const QString &path, int levels)
 
 bool isOwnFolder(const QString &path, QString *why)
 {
-    return isOwn(path, S_IFDIR, "is no folder", why);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named = {};
+    if (::lstat(name.constData(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return isOwn(path, S_IFDIR, "is no folder", why);
+    // A link in the folder's place is the user's setup (shots kept on a bigger disk): the folder it leads to counts.
+    struct stat status = {};
+    QString what;
+    if (::stat(name.constData(), &status) != 0)
+        what = errno == ENOENT ? QStringLiteral("is missing")
+                               : QStringLiteral("cannot be reached (%1)").arg(systemReason(errno));
+    else
+        what = refusal(status, S_IFDIR, "is no folder");
+    if (what.isEmpty())
+        return true;
+    if (why)
+        *why = QStringLiteral("leads to %1, which %2").arg(QFileInfo(path).symLinkTarget(), what);
+    return false;
 }
 
 bool isInClosedFolders(const QString &path, const QString &top, QString *why)
@@ -150,12 +166,12 @@ bool isInClosedFolders(const QString &path, const QString &top, QString *why)
         what = QStringLiteral("lies not below %1").arg(top);
     const QStringList below = cleanPath.mid(cleanTop.size() + 1).split(QLatin1Char('/'));
     QString folder = cleanTop;
-    // The top itself, then each folder below it, the file's own last. A link at the top is the user's setup (a data
-    // folder moved to another disk) and is followed; one below it is not.
+    // The top itself, then each folder below it, the file's own last. A link at one of them is the user's setup (a
+    // data folder or its shots moved to another disk) and is followed: what counts is the folder it leads to, where
+    // only its owner can have named a file. The top being closed, a link below it is the user's too.
     for (qsizetype i = 0; what.isEmpty(); folder += QLatin1Char('/') + below[i++]) {
         struct stat status = {};
-        const QByteArray name = QFile::encodeName(folder);
-        if ((folder == cleanTop ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) != 0)
+        if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
             what = QStringLiteral("%1: %2").arg(folder, systemReason(errno));
         else if (const QString refused = refusal(status, S_IFDIR, "is no folder"); !refused.isEmpty())
             what = folder + QLatin1Char(' ') + refused;
@@ -168,6 +184,21 @@ bool isInClosedFolders(const QString &path, const QString &top, QString *why)
         return true;
     if (why)
         *why = what;
+    return false;
+}
+
+bool isReachedThroughUsersLink(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString at;
+    for (const QString &part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(at).constData(), &status) != 0)
+            return false; // nothing below a missing part is reached at all
+        if (S_ISLNK(status.st_mode) && status.st_uid == ::getuid())
+            return true;
+    }
     return false;
 }
 

@@ -12,15 +12,23 @@ namespace platform {
 // that may lead anywhere, is none of ours. A file with a second name (a hard link, as backup tools make them) is the
 // user's only where nobody else can have named it: in folders of the user's own that are closed to others' writing,
 // from `closedTop` (the program's data folder) down; the kernel's protected hard links keep others from naming the
-// user's files in folders of theirs. Anywhere else it may be a file of elsewhere, and is refused. Checked without
-// following links, save those at and above `closedTop` and the folders that hold a path: the user's setup.
+// user's files in folders of theirs. Anywhere else it may be a file of elsewhere, and is refused.
+//
+// One rule for links: a link the user made in place of a folder (the data folder, its "Snapshots", a folder above
+// them) is their setup and is followed: the folder it leads to is checked as that folder. A link in place of a file
+// is never followed: such a file is none of ours to take in, and a write sets the link aside.
 
-/// A folder, no link, owned by the user; false, with why in `why` ("is a symbolic link"), when it is not.
+/// The user's own folder, or a symbolic link in its place that leads to one; false, with why in `why` ("belongs to
+/// another user", "leads to /x, which is no folder"), when it is not.
 [[nodiscard]] bool isOwnFolder(const QString &path, QString *why = nullptr);
-/// Whether the folders from `top` down to the one holding `path` are each the user's own folder, no symbolic link (a
-/// link at `top` itself, the user's, is followed), and closed to writing by the group and others; false, with why in
-/// `why`, when one is not or `path` lies not below `top`.
+/// Whether the folders from `top` down to the one holding `path` are each the user's own folder (a link in the place
+/// of one is followed to it) and closed to writing by the group and others; false, with why in `why`, when one is not
+/// or `path` lies not below `top`.
 [[nodiscard]] bool isInClosedFolders(const QString &path, const QString &top, QString *why = nullptr);
+/// Whether `path`, or a folder above it, is a symbolic link the user made (one of theirs): a file reached so is in a
+/// place of the user's choosing, a folder of dotfiles, and its mode is theirs to set. Links of the system's (a home
+/// linked into /var by root) do not count.
+[[nodiscard]] bool isReachedThroughUsersLink(const QString &path);
 /// A regular file, no symbolic link, owned by the user, with one link or in closed folders below `closedTop`; false,
 /// with why in `why` ("belongs to another user"), when it is not.
 [[nodiscard]] bool isOwnFile(const QString &path, QString *why = nullptr, const QString &closedTop = {});

@@ -1,13 +1,13 @@
 #include "platform/OwnSaveFile.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/SaveTemporaries.h"
 #include "platform/WorkUnderWay.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -146,11 +146,8 @@ QString followedTarget(const QString &path, QString *why)
 /// Makes a new file of its own beside `target` with `mode` (less the umask); its descriptor, or -1 with errno.
 int createBeside(const QString &target, mode_t mode, QByteArray *name)
 {
-    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = QFile::encodeName(target) + '.';
-        for (int i = 0; i < 6; ++i)
-            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const QByteArray candidate = SaveTemporaries::nameBeside(target);
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             *name = candidate;
@@ -158,6 +155,29 @@ int createBeside(const QString &target, mode_t mode, QByteArray *name)
         }
     }
     return -1;
+}
+
+/// Gives the new file `fd` the mode and group of `kept`, the file it replaces at `target`; why not, or empty.
+QString keepModeAndGroup(int fd, const struct stat &kept, const QString &target, const char *who)
+{
+    mode_t mode = kept.st_mode & 07777;
+    struct stat created = {};
+    if (::fstat(fd, &created) != 0)
+        return QStringLiteral("cannot look at the new file of %1: %2").arg(target, systemReason(errno));
+    // The group first: a change of group clears the set-group bit, which the mode then sets again.
+    if (created.st_gid != kept.st_gid && ::fchown(fd, uid_t(-1), kept.st_gid) != 0) {
+        // Only a group the user belongs to can be given; the access of the file's group is not handed to another.
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("%1: cannot give the new %2 its group %3 (%4); it is not open to the group it has")
+                   .arg(QLatin1String(who), target)
+                   .arg(kept.st_gid)
+                   .arg(systemReason(errno));
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    // Set on the file itself: the umask would narrow it.
+    if ((created.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)
+        return QStringLiteral("cannot give the new file the mode of %1: %2").arg(target, systemReason(errno));
+    return {};
 }
 
 /// Forces the folder that holds `path`'s name to the disk, so that a rename there survives a crash.
@@ -217,7 +237,7 @@ bool OwnSaveFile::open()
     // From the first look at the name: a folder that stopped answering holds even that.
     m_work = std::make_unique<WorkUnderWay>(m_who, m_path);
     mode_t created = 0600;
-    std::optional<mode_t> kept;
+    std::optional<struct stat> kept;
     if (m_kind != Kind::Own) {
         QString why;
         m_target = followedTarget(m_path, &why);
@@ -225,10 +245,12 @@ bool OwnSaveFile::open()
             return fail(why);
         struct stat status = {};
         if (::stat(QFile::encodeName(m_target).constData(), &status) == 0 && S_ISREG(status.st_mode))
-            kept = status.st_mode & 07777; // the user's choice, a dotfiles folder's shared mode among them
+            kept = status; // the user's choice of mode and group, a dotfiles folder's shared ones among them
         else if (m_kind == Kind::Document)
             created = 0666; // less the umask, as any program's new document
     }
+    // What a run killed while saving this file left beside it goes before this save needs the room.
+    SaveTemporaries::removeLeftBeside(m_target);
     // In the same folder as the file it replaces, so that the rename stays on one file system.
     const int fd = createBeside(m_target, created, &m_temporary);
     if (fd < 0) {
@@ -237,9 +259,10 @@ bool OwnSaveFile::open()
         return fail(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, systemReason(error)));
     }
     m_fd = fd;
-    // Set on the file itself: the umask would narrow it.
-    if (kept && *kept != 0600 && ::fchmod(fd, *kept) != 0)
-        return fail(QStringLiteral("cannot give the new file the mode of %1: %2").arg(m_target, systemReason(errno)));
+    if (kept) {
+        if (const QString why = keepModeAndGroup(fd, *kept, m_target, m_who); !why.isEmpty())
+            return fail(why);
+    }
     if (!m_file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return fail(m_file->errorString());
     return true;

@@ -16,7 +16,8 @@ class WorkUnderWay;
 /// and commit renames it over the name only once the disk holds all of it. A file of the program's own folders is
 /// replaced, never written through: a symbolic link there, or a FIFO, a folder or a device, is moved aside first with
 /// one log line, and a second name of the old file (a hard link) keeps the old bytes. A file the user may link on
-/// purpose (settings, presets, exports) is written where the link leads, and keeps its mode.
+/// purpose (settings, presets, exports) is written where the link leads, and keeps its mode and group. The new file's
+/// name tells the run (SaveTemporaries); one that a killed run left beside the file goes at the next save of it.
 class OwnSaveFile final
 {
 public:
@@ -24,7 +25,7 @@ public:
     enum class Kind : int {
         Own = 0,      // the program's own: a link at the name is replaced; always 0600
         Linked = 1,   // the user may link it from their dotfiles: the file the link leads to is replaced and keeps its
-                      // mode; a new one is 0600
+                      // mode and group; a new one is 0600
         Document = 2, // a document the user saves: as Linked, but a new one takes the user's umask
     };
 

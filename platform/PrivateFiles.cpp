@@ -1,6 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include "platform/Descriptor.h"
+#include "platform/OwnEntries.h"
 #include "platform/PlatformLog.h"
 
 #include <QDir>
@@ -62,7 +63,15 @@ bool makePrivateFolder(const QString &path, bool ownFolder, QString *why)
     }
     if (!QFileInfo(clean).isDir())
         return fail(nullptr, QStringLiteral("cannot make %1: %2").arg(clean, systemReason(ENOTDIR)), why);
-    return !ownFolder || makePrivate(clean, why);
+    if (!ownFolder)
+        return true;
+    // A link in its place is the user's setup, followed to a folder of theirs whose mode is theirs to choose.
+    if (QFileInfo(clean).isSymLink()) {
+        QString refused;
+        return isOwnFolder(clean, &refused) ||
+               fail("makePrivateFolder", QStringLiteral("cannot use %1: it %2").arg(clean, refused), why);
+    }
+    return makePrivate(clean, why);
 }
 
 bool makePrivate(const QString &path, QString *why)

@@ -450,6 +450,90 @@ TEST_F(ProgramLaunchTest, TheStartSetsAsideAUsersTmpInTheLinkedCacheFolderAndRem
     EXPECT_EQ(status.st_mode & 07777, 0700u) << "the program's own, made afresh";
 }
 
+// The settings folder lives in a folder of dotfiles, linked in its place, and its file is readable by the group and
+// others as the user keeps it there: each start reads it and each quit writes it, and it keeps its mode and its link.
+TEST_F(ProgramLaunchTest, ASettingsFolderLinkedFromDotfilesKeepsItsFilesMode)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime")); // no tip at the pointer
+    ASSERT_TRUE(MRKOUtils::userDefaults().flush());
+    const QString settings = MRKOUtils::userDefaults().filePath();
+    const QString folder = QFileInfo(settings).absolutePath();
+    const QString dotfiles = home() + QStringLiteral("/dotfiles/inkora");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dotfiles).path()));
+    ASSERT_TRUE(QDir().rename(folder, dotfiles));
+    ASSERT_TRUE(QFile::link(dotfiles, folder));
+    const QByteArray file = QFile::encodeName(dotfiles + QLatin1Char('/') + QFileInfo(settings).fileName());
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        QProcess program;
+        launch(program, env);
+        ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+        struct stat status = {};
+        ASSERT_EQ(::stat(file.constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << "read at the start";
+        terminate(program);
+
+        ASSERT_EQ(::stat(file.constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << "written at the quit";
+        EXPECT_TRUE(QFileInfo(folder).isSymLink());
+        EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(settings).fileName()});
+        m_output.clear();
+    }
+}
+
+// A run killed in the middle of saves left their new files in the program's folders and beside the settings file: the
+// next start removes them and nothing else. A run that keeps no login item leaves no autostart folder in a home that
+// had none.
+TEST_F(ProgramLaunchTest, AStartRemovesWhatKilledSavesLeftAndARunLeavesNoAutostartFolder)
+{
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("FirstTimeRun"));
+    MRKOUtils::userDefaults().setBool(true, QStringLiteral("StatusBarIndicationFirstTime"));
+    ASSERT_TRUE(MRKOUtils::userDefaults().flush());
+    const QString autostart = home() + QStringLiteral("/config/autostart");
+    ASSERT_FALSE(QFileInfo::exists(autostart));
+    const QString settings = QFileInfo(MRKOUtils::userDefaults().filePath()).absolutePath();
+    const QString support = MRKOUtils::applicationSupportDir();
+    const QStringList folders = {settings, support, support + QStringLiteral("/Snapshots/F1"),
+                                 MRKOUtils::cachesDir() + QStringLiteral("/Kept at quit/Snapshots/F1")};
+    // No process has this number: the run that saved has ended.
+    const QString left = QStringLiteral(".Sequences.db.inkora-4194305-77-aB3dE9.tmp");
+    const QString users = QStringLiteral(".notes.tmp");
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &name : {left, users}) {
+            QFile file(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QProcess program;
+    launch(program, env);
+    ASSERT_TRUE(waitForLine("finishAppLaunching", 60000)) << m_output.constData();
+    // Every launch writes the entry; the quit removes it, the setting being off.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(autostart + QStringLiteral("/com.Inkora.InkoraHelper.desktop")); }, 30000))
+        << m_output.constData();
+    terminate(program);
+
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(qPrintable(folder));
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + left));
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + users));
+    }
+    EXPECT_FALSE(QFileInfo::exists(autostart)) << m_output.constData();
+}
+
 // SIGTERM while the program starts, with a kept file that would have held the start up for ever.
 TEST_F(ProgramLaunchTest, SigtermDuringTheStartEndsTheProgram)
 {

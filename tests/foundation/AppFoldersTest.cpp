@@ -233,6 +233,82 @@ TEST_F(AppFoldersTest, TheCacheAndAllItHoldsAreClosedToOthers)
     EXPECT_EQ(mode(home() + "/outside.png"), 0644u);
 }
 
+// Every folder the program makes in its data and cache folders may be a link the user made (shots kept on a bigger
+// disk): the folder it leads to is used, keeps its mode and takes what is made below it. A link to another user's
+// folder is none of the user's setup: it is refused with one line and left as it is.
+TEST_F(AppFoldersTest, EveryFolderOfOursUsesTheUsersFolderALinkInItsPlaceLeadsTo)
+{
+    qunsetenv("XDG_RUNTIME_DIR"); // the per-run folders lie in the cache's "tmp"
+    const QString cache = home() + "/cache/com.Inkora.Inkora";
+    const struct
+    {
+        const char *name;
+        QString place;
+        std::function<QString()> make; // makes the folder, or what lies below it; what it hands out
+        QString expected;
+    } rows[] = {
+        {"Snapshots", support() + "/Snapshots", [] { return MRKOUtils::snapshotsDir(); }, support() + "/Snapshots"},
+        {"DazadUdizs", support() + "/DazadUdizs", [] { return MRKOUtils::dazadUdizsDir(); }, support() + "/DazadUdizs"},
+        {"Trash", support() + "/Trash", [] { return MRKOUtils::trashDir(); }, support() + "/Trash"},
+        {"Presets", support() + "/Presets", [] { return MRKOUtils::shortcutPresetsDir(); },
+         support() + "/Presets/Shortcuts"},
+        {"ShortcutPresets", support() + "/Presets/Shortcuts", [] { return MRKOUtils::shortcutPresetsDir(); },
+         support() + "/Presets/Shortcuts"},
+        {"ASequence", support() + "/Snapshots/F1",
+         [&] { return MRKOUtils::createDirectoryAtURLIfNeeded(support() + "/Snapshots/F1"); },
+         support() + "/Snapshots/F1"},
+        {"Thumbnails", cache + "/Snapshots", [] { return MRKOUtils::snapshotsCacheDir(); }, cache + "/Snapshots"},
+        {"PerRunFolders", cache + "/tmp",
+         [] {
+             inkora::AppFolders::removeLeftTempDirs();
+             return QFileInfo(MRKOUtils::tempDir()).path();
+         },
+         cache + "/tmp"},
+    };
+    const QString others = home() + "/others";
+    ASSERT_TRUE(QDir().mkpath(others));
+    const bool root = ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        inkora::AppFolders::forgetMadeFolders();
+        std::error_code error;
+        std::filesystem::remove_all(QFile::encodeName(support()).toStdString(), error);
+        std::filesystem::remove_all(QFile::encodeName(cache).toStdString(), error);
+        std::filesystem::remove_all(QFile::encodeName(home() + "/bigger").toStdString(), error);
+        ASSERT_TRUE(QDir().mkpath(home() + "/bigger"));
+        ASSERT_EQ(::chmod(QFile::encodeName(home() + "/bigger").constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(row.place).path()));
+        ASSERT_TRUE(QFile::link(home() + "/bigger", row.place));
+
+        EXPECT_EQ(row.make(), row.expected);
+        EXPECT_TRUE(QFileInfo(row.place).isSymLink());
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(home() + "/bigger").constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0755u) << "the user's folder keeps its mode";
+
+        if (!root)
+            continue; // another user's folder needs root
+        inkora::AppFolders::forgetMadeFolders();
+        MRKOUtils::removeTempDir();
+        ASSERT_TRUE(QFile::remove(row.place));
+        ASSERT_TRUE(QFile::link(others, row.place));
+        log().expectWarning(QStringLiteral("leads to %1, which belongs to another user").arg(others));
+        log().expectWarning(QStringLiteral("is no folder of the user's own that only they can enter; it was moved"));
+        const QString made = row.make();
+        EXPECT_TRUE(QDir(others).isEmpty());
+        if (row.place.endsWith("/tmp")) {
+            // Where the start removes ended runs' folders: what is not the user's there is set aside, as ever.
+            EXPECT_EQ(made, row.expected);
+            EXPECT_FALSE(QFileInfo(row.place).isSymLink());
+            continue;
+        }
+        EXPECT_TRUE(made.isEmpty());
+        EXPECT_TRUE(
+            log().contains(QStringLiteral("%1 leads to %2, which belongs to another user").arg(row.place, others)));
+        EXPECT_TRUE(QFileInfo(row.place).isSymLink());
+    }
+}
+
 TEST_F(AppFoldersTest, FolderThatCannotBeMadeIsLoggedAndRetriedLater)
 {
     // A file where the program's folder belongs.

@@ -448,34 +448,62 @@ TEST_F(DefaultsTest, ASettingsFileOrFolderLinkedFromDotfilesIsWrittenWhereTheLin
     }
 }
 
-// The dotfiles folder's file keeps the mode its owner gave it, through the read and every write.
-TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsMode)
+// The dotfiles folder's file keeps the mode and group its owner gave it, through the read and every write, whether the
+// link is the file's own, its folder's or the settings home's above.
+TEST_F(DefaultsTest, ASettingsFileLinkedFromDotfilesKeepsItsModeAndGroup)
 {
     const QString dotfiles = home() + QStringLiteral("/dotfiles");
-    const QString target = dotfiles + QStringLiteral("/inkora.plist");
-    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    const QString config = home() + QStringLiteral("/config");
+    const QString folder = QFileInfo(settingsPath()).absolutePath();
+    const struct
     {
-        Defaults defaults(target);
-        defaults.setInteger(3, QStringLiteral("Size"));
-        ASSERT_TRUE(defaults.flush());
-    }
-    const QFileDevice::Permissions shared =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(target, shared));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath()).absolutePath()));
-    ASSERT_TRUE(QFile::link(target, settingsPath()));
+        const char *name;
+        QString link;   // what is linked
+        QString linkTo; // where to
+        QString target; // where the settings file then lies
+    } rows[] = {
+        {"File", settingsPath(), dotfiles + QStringLiteral("/inkora.plist"),
+         dotfiles + QStringLiteral("/inkora.plist")},
+        {"Folder", folder, dotfiles, dotfiles + QStringLiteral("/com.Inkora.Inkora.plist")},
+        {"SettingsHome", config, dotfiles, dotfiles + QStringLiteral("/com.Inkora.Inkora/com.Inkora.Inkora.plist")},
+    };
+    // A group the user may give besides their own: any, for root.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0)
+        group = 65534;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dotfiles).removeRecursively();
+        QFile::remove(config);
+        QDir(config).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(row.target).absolutePath()));
+        {
+            Defaults defaults(row.target);
+            defaults.setInteger(3, QStringLiteral("Size"));
+            ASSERT_TRUE(defaults.flush());
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(row.target).constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(row.target).constData(), 0644), 0);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(row.link).absolutePath()));
+        if (row.link == settingsPath())
+            ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(row.linkTo, row.link));
 
-    for (const int size : {4, 5}) {
-        Defaults defaults(settingsPath());
-        EXPECT_EQ(defaults.integerForKey(QStringLiteral("Size")), size - 1);
-        defaults.setInteger(size, QStringLiteral("Size"));
-        ASSERT_TRUE(defaults.flush()) << qPrintable(defaults.lastWriteError());
-        struct stat status = {};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0644u) << "written " << size;
+        for (const int size : {4, 5}) {
+            Defaults defaults(settingsPath());
+            EXPECT_EQ(defaults.integerForKey(QStringLiteral("Size")), size - 1);
+            struct stat status = {};
+            ASSERT_EQ(::stat(QFile::encodeName(row.target).constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0644u) << "read " << size - 1;
+            defaults.setInteger(size, QStringLiteral("Size"));
+            ASSERT_TRUE(defaults.flush()) << qPrintable(defaults.lastWriteError());
+            ASSERT_EQ(::stat(QFile::encodeName(row.target).constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0644u) << "written " << size;
+            EXPECT_EQ(status.st_gid, group) << "written " << size;
+        }
+        EXPECT_TRUE(QFileInfo(row.link).isSymLink());
+        EXPECT_EQ(Defaults(row.target).integerForKey(QStringLiteral("Size")), 5);
     }
-    EXPECT_TRUE(QFileInfo(settingsPath()).isSymLink());
-    EXPECT_EQ(Defaults(target).integerForKey(QStringLiteral("Size")), 5);
 }
 
 TEST_F(DefaultsTest, ReadingAFileOthersCanReadMakesItTheOwnersAlone)

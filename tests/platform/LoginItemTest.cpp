@@ -151,3 +151,46 @@ TEST_F(LoginItemTest, SessionLinkOfAnInstalledProgramRegistersTheInstalledHelper
     ASSERT_TRUE(link.setLoginItemEnabled(true, &error)) << error.toStdString();
     EXPECT_TRUE(readFile(autostartFile()).contains(QStringLiteral("Exec=\"") + helper + QStringLiteral("\"\n")));
 }
+
+// The autostart folder is the desktop's. One the entry needed made goes with the entry once nothing else is in it,
+// so that a run that keeps no login item leaves none; one that was there before stays, and so does one that holds
+// another program's entry.
+TEST_F(LoginItemTest, AnAutostartFolderMadeForTheEntryGoesWithIt)
+{
+    const QString program = home() + QStringLiteral("/bin/prog");
+    writeProgram(program, home() + QStringLiteral("/marker"), QStringLiteral("x"));
+    const QString folder = QFileInfo(autostartFile()).absolutePath();
+    const QString others = folder + QStringLiteral("/other.desktop");
+    const struct
+    {
+        const char *name;
+        bool there;        // the folder is there before
+        int enables;       // how often the entry is written before it is removed
+        bool anotherEntry; // another program's entry comes meanwhile
+        bool stays;
+    } rows[] = {
+        {"ThereBefore", true, 1, false, true},
+        {"MadeForTheEntry", false, 1, false, false},
+        {"MadeAndWrittenAgain", false, 2, false, false},
+        {"MadeAndThenHoldingAnotherEntry", false, 1, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        if (row.there)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        platform::LoginItem item(QStringLiteral("com.Inkora.InkoraHelper"), program);
+        for (int i = 0; i < row.enables; ++i)
+            ASSERT_TRUE(item.setEnabled(true));
+        if (row.anotherEntry) {
+            QFile entry(others);
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        }
+
+        ASSERT_TRUE(platform::LoginItem(QStringLiteral("com.Inkora.InkoraHelper"), program).setEnabled(false));
+
+        EXPECT_FALSE(QFileInfo::exists(autostartFile()));
+        EXPECT_EQ(QFileInfo(folder).isDir(), row.stays);
+        EXPECT_EQ(QFileInfo::exists(others), row.anotherEntry);
+    }
+}

@@ -59,7 +59,7 @@ TEST_F(OwnEntriesTest, OnlyTheUsersOwnFoldersAndRegularFilesPass)
         {"second name", false, false, "is a hard link (2 links)"},
         {"others folder", false, false, "is no regular file"},
         {"others file", false, false, "belongs to another user"},
-        {"folder link", false, false, "is a symbolic link"},
+        {"folder link", true, false, "is a symbolic link"}, // the user's setup: followed to the folder
         {"file link", false, false, "is a symbolic link"},
         {"fifo", false, false, "is no regular file"},
         {"missing", false, false, "No such file or directory"},
@@ -75,6 +75,43 @@ TEST_F(OwnEntriesTest, OnlyTheUsersOwnFoldersAndRegularFilesPass)
     QString why;
     EXPECT_FALSE(platform::isOwnFolder(home.filePath(QStringLiteral("others folder")), &why));
     EXPECT_EQ(why, QStringLiteral("belongs to another user"));
+}
+
+// A link in the place of a folder is the user's setup and is followed: it passes when it leads to a folder of the
+// user's own, whatever that folder's mode, and the refusal of any other says where it leads and what is there.
+TEST_F(OwnEntriesTest, ALinkInPlaceOfAFolderPassesWhenItLeadsToAFolderOfTheUsersOwn)
+{
+    const QDir home(InkoraFixture::home());
+    for (const char *folder : {"mine", "open", "others"})
+        ASSERT_TRUE(home.mkdir(QLatin1String(folder)));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral("open"))).constData(), 0777), 0);
+    QFile file(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool others =
+        ::chown(QFile::encodeName(home.filePath(QStringLiteral("others"))).constData(), kNobody, kNobody) == 0;
+    const struct
+    {
+        const char *name;
+        const char *target;
+        const char *why; // empty: passes
+    } rows[] = {
+        {"ToTheUsersFolder", "mine", ""},          {"ToAFolderOpenToAll", "open", ""},
+        {"ThroughALinkToALink", "to mine", ""},    {"ToAnotherUsersFolder", "others", "which belongs to another user"},
+        {"ToAFile", "file", "which is no folder"}, {"LeadingNowhere", "gone", "which is missing"},
+    };
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("mine")), home.filePath(QStringLiteral("to mine"))));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!others && QByteArray(row.target) == "others")
+            continue; // another user's folder needs root
+        const QString link = home.filePath(QLatin1String(row.name));
+        const QString target = home.filePath(QLatin1String(row.target));
+        ASSERT_TRUE(QFile::link(target, link));
+        QString why;
+        EXPECT_EQ(platform::isOwnFolder(link, &why), !*row.why);
+        EXPECT_EQ(why, *row.why ? QStringLiteral("leads to %1, %2").arg(target, QLatin1String(row.why)) : QString());
+    }
 }
 
 // A file is read, and dated, through the descriptor its checks were made on, opened without following a link or
@@ -148,7 +185,7 @@ TEST_F(OwnEntriesTest, ReadsOnlyTheUsersOwnFileWithOneNameThroughOneDescriptor)
 
 // A file with a second name, as a backup tool's hard links leave it, is the user's where nobody else can have named
 // it: below the top in folders of the user's own that others cannot write to. Anywhere else, or with one of those
-// folders open to others, a link, or another user's, it may be a file of elsewhere and is refused.
+// folders open to others or another user's, it may be a file of elsewhere and is refused.
 TEST_F(OwnEntriesTest, AFileWithASecondNameIsTheUsersOnlyInClosedFoldersOfTheirOwn)
 {
     const QDir home(InkoraFixture::home());
@@ -209,25 +246,18 @@ TEST_F(OwnEntriesTest, AFileWithASecondNameIsTheUsersOnlyInClosedFoldersOfTheirO
             ASSERT_EQ(::chmod(changed.constData(), 0700), 0);
     }
 
-    // A link among the folders, or one that is another user's, leaves the file out however closed they are.
-    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("data/kind")), home.filePath(QStringLiteral("kind"))));
-    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("data/kind"))));
+    // A folder that is another user's leaves the file out however closed it is.
     QString why;
-    EXPECT_FALSE(platform::isOwnFile(inSequence, &why, top));
-    EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 is a symbolic link")
-                       .arg(home.filePath(QStringLiteral("data/kind"))));
-    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("data/kind"))));
-    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("data/kind"))));
     if (::chown(QFile::encodeName(sequence).constData(), kNobody, kNobody) == 0) {
         EXPECT_FALSE(platform::isOwnFile(inSequence, &why, top));
         EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 belongs to another user").arg(sequence));
     }
 }
 
-// The data folder may be a link the user made, to a folder on another disk, and a folder above it too: their setup.
-// A file with a second name below it is theirs as long as the folder the link leads to is closed; links below the top
-// still leave it out.
-TEST_F(OwnEntriesTest, ALinkTheUserMadeAtOrAboveTheTopIsFollowed)
+// The data folder may be a link the user made, to a folder on another disk, and a folder above it or below it too:
+// their setup. A file with a second name below it is theirs as long as each folder a link leads to is closed to
+// others and the user's own.
+TEST_F(OwnEntriesTest, ALinkTheUserMadeAtAboveOrBelowTheTopIsFollowed)
 {
     const QDir home(InkoraFixture::home());
     ASSERT_TRUE(home.mkpath(QStringLiteral("disk/data/kind/sequence")));
@@ -261,10 +291,73 @@ TEST_F(OwnEntriesTest, ALinkTheUserMadeAtOrAboveTheTopIsFollowed)
     EXPECT_FALSE(platform::isOwnFile(path, &why, top));
     EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 is open to others' writing").arg(top));
     ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral("disk/data"))).constData(), 0700), 0);
-    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("disk/data/kind")), home.filePath(QStringLiteral("kind"))));
-    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("kind")), home.filePath(QStringLiteral("disk/data/kind"))));
-    EXPECT_FALSE(platform::isOwnFile(path, &why, top));
-    EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1/kind is a symbolic link").arg(top));
+
+    // The kind folder moved to a bigger disk and linked in its place, as a user keeps their shots elsewhere: what
+    // counts is the folder it leads to.
+    const QString moved = home.filePath(QStringLiteral("bigger/kind"));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("bigger")));
+    ASSERT_TRUE(QFile::rename(home.filePath(QStringLiteral("disk/data/kind")), moved));
+    ASSERT_TRUE(QFile::link(moved, home.filePath(QStringLiteral("disk/data/kind"))));
+    why.clear();
+    EXPECT_TRUE(platform::isOwnFile(path, &why, top)) << qPrintable(why);
+    const std::optional<platform::OwnFile> read = platform::readOwnFile(path, 100, &why, top);
+    EXPECT_EQ(read ? read->data : QByteArray(), QByteArray("a shot's bytes")) << qPrintable(why);
+    const struct
+    {
+        const char *folder; // made open to the group's writing
+        QString named;      // as the refusal names it: by the path through the link
+    } opened[] = {
+        {"bigger/kind", top + QStringLiteral("/kind")},
+        {"bigger/kind/sequence", top + QStringLiteral("/kind/sequence")},
+    };
+    for (const auto &open : opened) {
+        SCOPED_TRACE(open.folder);
+        const QByteArray name = QFile::encodeName(home.filePath(QLatin1String(open.folder)));
+        ASSERT_EQ(::chmod(name.constData(), 0775), 0);
+        EXPECT_FALSE(platform::isOwnFile(path, &why, top));
+        EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1 is open to others' writing").arg(open.named));
+        ASSERT_EQ(::chmod(name.constData(), 0700), 0);
+    }
+    if (::chown(QFile::encodeName(moved).constData(), kNobody, kNobody) == 0) {
+        EXPECT_FALSE(platform::isOwnFile(path, &why, top));
+        EXPECT_EQ(why, QStringLiteral("is a hard link (2 links) and %1/kind belongs to another user").arg(top));
+    }
+}
+
+// A file reached through a symbolic link of the user's, at its own name or at a folder above, lies where the user
+// chose (a folder of dotfiles); a link of another's, the system's, does not count, nor does a path with no link.
+TEST_F(OwnEntriesTest, TellsAPathReachedThroughALinkOfTheUsers)
+{
+    const QDir home(InkoraFixture::home());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("dotfiles/inkora")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("config/plain")));
+    QFile file(home.filePath(QStringLiteral("dotfiles/inkora/settings.plist")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(
+        QFile::link(home.filePath(QStringLiteral("dotfiles/inkora")), home.filePath(QStringLiteral("config/linked"))));
+    ASSERT_TRUE(QFile::link(file.fileName(), home.filePath(QStringLiteral("config/plain/settings.plist"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("dotfiles")), home.filePath(QStringLiteral("others"))));
+    const bool others =
+        ::lchown(QFile::encodeName(home.filePath(QStringLiteral("others"))).constData(), kNobody, kNobody) == 0;
+    const struct
+    {
+        const char *name;
+        const char *path;
+        bool reached;
+    } rows[] = {
+        {"NoLink", "dotfiles/inkora/settings.plist", false},
+        {"TheFilesOwnName", "config/plain/settings.plist", true},
+        {"ItsFolder", "config/linked/settings.plist", true},
+        {"ANewFileInALinkedFolder", "config/linked/new.plist", true},
+        {"ANewFileInAPlainFolder", "config/plain/new.plist", false},
+        {"BelowAMissingFolder", "config/gone/linked/settings.plist", false},
+        {"AnotherUsersLink", "others/inkora/settings.plist", !others},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::isReachedThroughUsersLink(home.filePath(QLatin1String(row.path))), row.reached);
+    }
 }
 
 // A file another program holds for the moment (a lease it is asked to give up) is not read, and the refusal says so:

@@ -2,18 +2,24 @@
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/InkoraFixture.h"
+#include "tests/support/Processes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <grp.h>
+#include <optional>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::OwnSaveFile;
 
@@ -76,6 +82,22 @@ class OwnSaveFileTest : public InkoraFixture, public testing::WithParamInterface
 protected:
     [[nodiscard]] QString folder() const { return home() + QStringLiteral("/own"); }
     [[nodiscard]] QString users() const { return home() + QStringLiteral("/notes.txt"); }
+    [[nodiscard]] QString dotfiles() const { return home() + QStringLiteral("/dotfiles"); }
+    /// The user's file `name` of the folder, holding "old", in a fresh folder and a fresh folder of dotfiles: in the
+    /// dotfiles and linked into the folder when `linked`. Where the file lies.
+    QString usersFile(const QString &name, bool linked)
+    {
+        QDir(folder()).removeRecursively();
+        QDir(dotfiles()).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder()));
+        EXPECT_TRUE(QDir().mkpath(dotfiles()));
+        const QString path = folder() + QLatin1Char('/') + name;
+        const QString target = linked ? dotfiles() + QLatin1Char('/') + name : path;
+        EXPECT_TRUE(writeBytes(target, "old"));
+        if (linked)
+            EXPECT_TRUE(QFile::link(target, path));
+        return target;
+    }
     /// The names in the folder besides `name`.
     [[nodiscard]] QStringList others(const QString &name) const
     {
@@ -259,3 +281,149 @@ TEST_F(OwnSaveFileFailureTest, AWriteThatStopsShortLeavesTheOldFileWhole)
 }
 
 } // namespace
+
+namespace {
+
+/// A group the user may give a file besides the one a new file gets; none when there is none.
+std::optional<gid_t> anotherGroup()
+{
+    if (::geteuid() == 0)
+        return gid_t(65534);
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return groups[i];
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The new file is named for the program and the run, hidden beside the file it replaces (beside the file a link
+// leads to, for the user's kinds); the next save of that file removes what a killed run left there, and nothing else:
+// a running run's new file and another program's stay.
+TEST_F(OwnSaveFileFailureTest, ANewFileTellsTheRunAndTheNextSaveRemovesWhatAKilledRunLeft)
+{
+    const QString running =
+        QStringLiteral(".notes.txt.inkora-%1-%2-aB3dE9.tmp").arg(::getppid()).arg(processStart(::getppid()));
+    const QStringList others = {running, QStringLiteral(".notes.txt.swp"), QStringLiteral("notes.txt.aB3dE9")};
+    const struct
+    {
+        const char *name;
+        OwnSaveFile::Kind kind;
+        bool linked;
+    } rows[] = {
+        {"Own", OwnSaveFile::Kind::Own, false},
+        {"LinkedThroughALink", OwnSaveFile::Kind::Linked, true},
+        {"DocumentThroughALink", OwnSaveFile::Kind::Document, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder() + QStringLiteral("/notes.txt");
+        const QString where = QFileInfo(usersFile(QStringLiteral("notes.txt"), row.linked)).path();
+        const QString killed = QStringLiteral(".notes.txt.inkora-4194305-%1-xY7zQ1.tmp").arg(processStart(::getpid()));
+        for (const QString &name : others + QStringList{killed})
+            ASSERT_TRUE(writeBytes(where + QLatin1Char('/') + name, "half"));
+
+        OwnSaveFile file(path, "writeNotes", row.kind);
+        ASSERT_TRUE(file.open());
+        QStringList beside = QDir(where).entryList(QDir::Files | QDir::Hidden);
+        beside.removeAll(QStringLiteral("notes.txt"));
+        for (const QString &name : others)
+            beside.removeAll(name);
+        ASSERT_EQ(beside.size(), 1) << qPrintable(beside.join(QLatin1Char(' ')));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.notes\\.txt\\.inkora-%1-%2-[A-Za-z0-9]{6}\\.tmp$")
+                                           .arg(::getpid())
+                                           .arg(processStart(::getpid())))
+                        .match(beside.first())
+                        .hasMatch())
+            << qPrintable(beside.first());
+        ASSERT_TRUE(file.write("new"));
+        ASSERT_TRUE(file.commit());
+
+        EXPECT_EQ(readBytes(where + QStringLiteral("/notes.txt")), QByteArray("new"));
+        QStringList left = QDir(where).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = others + QStringList{QStringLiteral("notes.txt")};
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
+
+// A file of the user's kinds that is replaced keeps its group with its mode, so that a group it is shared with keeps
+// its access.
+TEST_F(OwnSaveFileFailureTest, TheUsersKindsKeepTheirGroup)
+{
+    const std::optional<gid_t> group = anotherGroup();
+    if (!group)
+        GTEST_SKIP() << "the user belongs to no second group";
+    const struct
+    {
+        const char *name;
+        OwnSaveFile::Kind kind;
+        bool linked;
+        mode_t mode;
+    } rows[] = {
+        {"LinkedInPlace", OwnSaveFile::Kind::Linked, false, 0640},
+        {"LinkedThroughALink", OwnSaveFile::Kind::Linked, true, 0660},
+        {"DocumentThroughALink", OwnSaveFile::Kind::Document, true, 02664},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder() + QStringLiteral("/shared.plist");
+        const QString target = usersFile(QStringLiteral("shared.plist"), row.linked);
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), uid_t(-1), *group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), row.mode), 0);
+
+        QString error;
+        ASSERT_TRUE(OwnSaveFile::write(path, "written", "writeShared", &error, row.kind)) << qPrintable(error);
+
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(readBytes(target), QByteArray("written"));
+        EXPECT_EQ(status.st_gid, *group);
+        EXPECT_EQ(status.st_mode & 07777, row.mode) << std::oct << (status.st_mode & 07777);
+    }
+}
+
+// A group the user cannot give (another user made it the file's) is not kept: the new file is not opened to the
+// group it has instead, and one line says so.
+TEST_F(OwnSaveFileFailureTest, AGroupTheUserCannotGiveIsNotHandedItsAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of a group the user is not in needs root to make";
+    constexpr uid_t kNobody = 65534;
+    const QString shared = home() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString path = shared + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(writeBytes(path, "old"));
+    // Nobody's folder and file, of the group root: nobody is not in it.
+    for (const QString &entry : {shared, path})
+        ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), kNobody, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home()).constData(), 0711), 0); // nobody passes through
+    const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(home()).constData(), 0700); });
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        QString error;
+        const bool written =
+            dropped && OwnSaveFile::write(path, "written", "writeNotes", &error, OwnSaveFile::Kind::Linked);
+        const bool told =
+            log().count(QStringLiteral("writeNotes: cannot give the new %1 its group 0 (").arg(path)) == 1;
+        ::_exit(!written ? 1 : !told ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "1: not written, 2: not told";
+
+    struct stat written = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &written), 0);
+    EXPECT_EQ(readBytes(path), QByteArray("written"));
+    EXPECT_EQ(written.st_gid, kNobody) << "the group nobody's new files get";
+    EXPECT_EQ(written.st_mode & 07777, 0600u) << std::oct << (written.st_mode & 07777);
+}

@@ -69,3 +69,34 @@ TEST_F(PrivateFilesTest, FoldersAndFilesAreTheOwnersAloneWhateverTheUmask)
     log().expectWarning(QStringLiteral("makePrivateFolder: cannot make"));
     EXPECT_FALSE(platform::makePrivateFolder(file2 + QStringLiteral("/sub"))) << "a file in the way";
 }
+
+// A link in the place of a folder of the program's is the user's setup (shots kept on a bigger disk): the folder it
+// leads to is used, and keeps the mode the user gave it, and what is made below it is private. A link to what is no
+// folder of the user's own is refused with the reason and left as it is.
+TEST_F(PrivateFilesTest, ALinkInPlaceOfAnOwnFolderIsFollowedAndWhatItLeadsToKeepsItsMode)
+{
+    const QString bigger = home() + QStringLiteral("/bigger");
+    const QString others = home() + QStringLiteral("/others");
+    ASSERT_TRUE(QDir().mkpath(bigger));
+    ASSERT_TRUE(QDir().mkpath(others));
+    const QString linked = home() + QStringLiteral("/Snapshots");
+    ASSERT_TRUE(QFile::link(bigger, linked));
+
+    ASSERT_TRUE(platform::makePrivateFolder(linked));
+    ASSERT_TRUE(platform::makePrivateFolder(linked + QStringLiteral("/F1")));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(modeOf(bigger), 0755) << "the user's folder keeps its mode";
+    EXPECT_EQ(modeOf(bigger + QStringLiteral("/F1")), 0700);
+
+    if (::chown(QFile::encodeName(others).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's folder needs root";
+    const QString toOthers = home() + QStringLiteral("/DazadUdizs");
+    ASSERT_TRUE(QFile::link(others, toOthers));
+    log().expectWarning(QStringLiteral("makePrivateFolder: cannot use"));
+    QString why;
+    EXPECT_FALSE(platform::makePrivateFolder(toOthers, true, &why));
+    EXPECT_EQ(why,
+              QStringLiteral("cannot use %1: it leads to %2, which belongs to another user").arg(toOthers, others));
+    EXPECT_EQ(modeOf(others), 0755);
+    EXPECT_TRUE(QFileInfo(toOthers).isSymLink());
+}

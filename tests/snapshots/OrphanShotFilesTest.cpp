@@ -262,17 +262,26 @@ TEST_F(OrphanShotFilesTest, AShotRemovedFromTheBinNeverComesBackIntoTheRoll)
     }
 }
 
-// Another user's file, or one reached through a link, is not the user's shot: only the user's own files, in folders of
-// the user's own, come back. The shot folders are closed to others at start, as the data folder is.
+// Another user's file, or one in another user's folder, is not the user's shot: only the user's own files, in folders
+// of the user's own, come back. A link the user made in the place of a folder of the program's is their setup and is
+// followed to a folder of theirs, but not to another user's. The shot folders are closed to others at start, as the
+// data folder is.
 TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
 {
     const QString own = strayShot(QStringLiteral("Snapshots/F1/A1B2.iksnapshot"), QStringLiteral("own"), 60);
     const QString planted = strayShot(QStringLiteral("Snapshots/F1/C3D4.iksnapshot"), QStringLiteral("planted"), 60);
     const QString inOthersFolder =
         strayShot(QStringLiteral("Snapshots/F2/E5F6.iksnapshot"), QStringLiteral("in another's folder"), 60);
-    // The kind folder of DazadUdizs leads into a folder elsewhere.
+    // A sequence folder kept on a bigger disk, linked in its place.
+    const QString bigger = home() + QStringLiteral("/bigger/F3");
+    ASSERT_TRUE(QDir().mkpath(bigger));
+    (void)writeFile(QStringLiteral("bigger/F3/A9B0.iksnapshot"),
+                    smallShot(QStringLiteral("on a bigger disk"), false)->encodedSnapshotData());
+    setAge(bigger + QStringLiteral("/A9B0.iksnapshot"), 60);
+    ASSERT_TRUE(QFile::link(bigger, dataFolder() + QStringLiteral("/Snapshots/F3")));
+    // The kind folder of DazadUdizs leads into another user's folder.
     const QString elsewhere = home() + QStringLiteral("/elsewhere");
-    const QString linked = elsewhere + QStringLiteral("/F3/A7B8.iksnapshot");
+    const QString linked = elsewhere + QStringLiteral("/F4/A7B8.iksnapshot");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
     (void)writeFile(QDir(home()).relativeFilePath(linked),
                     smallShot(QStringLiteral("linked"), true)->encodedSnapshotData());
@@ -284,10 +293,9 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
     const QString snapshots = dataFolder() + QStringLiteral("/Snapshots");
     for (const QString &folder : {snapshots, snapshots + QStringLiteral("/F1")})
         ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
-    if (!giveAway(planted) || !giveAway(QFileInfo(inOthersFolder).path()))
+    if (!giveAway(planted) || !giveAway(QFileInfo(inOthersFolder).path()) || !giveAway(elsewhere))
         GTEST_SKIP() << "another user's file needs root: " << std::strerror(errno);
     log().expectWarning(QStringLiteral("belongs to another user"));
-    log().expectWarning(QStringLiteral("is a symbolic link"));
 
     ASSERT_NE(roll().managedObjectContext(), nullptr);
 
@@ -296,16 +304,17 @@ TEST_F(OrphanShotFilesTest, OnlyTheUsersOwnFilesInTheUsersOwnFoldersComeBack)
         for (const std::shared_ptr<Sequence> &sequence : *roll().arrayForSequenceType(type))
             taken += names(sequence->snapInfos().objects());
     }
-    EXPECT_EQ(taken, QStringList{QStringLiteral("own")});
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("own"), QStringLiteral("on a bigger disk")}));
     for (const QString &path : {planted, inOthersFolder, linked}) {
         SCOPED_TRACE(qPrintable(path));
         EXPECT_TRUE(QFileInfo::exists(path)) << "left where it is";
     }
-    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 2);
-    EXPECT_EQ(log().count(QStringLiteral("is a symbolic link")), 1);
+    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 3);
+    EXPECT_EQ(log().count(QStringLiteral("DazadUdizs leads to %1, which belongs to another user").arg(elsewhere)), 1);
     EXPECT_EQ(modeOf(snapshots), 0700);
     EXPECT_EQ(modeOf(snapshots + QStringLiteral("/F1")), 0700);
     EXPECT_EQ(modeOf(QFileInfo(inOthersFolder).path()), othersFolderMode) << "another user's folder is left as it is";
+    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/Snapshots/F3")).isSymLink());
     EXPECT_EQ(QFileInfo(own).ownerId(), ::getuid());
 }
 

@@ -363,8 +363,9 @@ TEST_F(ShotsKeptAtQuitTest, OnADiskTooFullForTheStoresTheQuitTellsOnlyOfTheShot)
     MRKOPersistentData::resetShared(); // its connection goes before the full disk does
 }
 
-// A kept file reached through a link, or another user's, is not the user's kept shot: it stays where it is, and only
-// the user's own file in the user's own folders comes back.
+// A kept file in another user's folder, or another user's, is not the user's kept shot: it stays where it is, and only
+// the user's own file in the user's own folders comes back. A link the user made in the place of a folder of the
+// program's is their setup and is followed to a folder of theirs, but not to another user's.
 TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
 {
     roll().saveAtQuit();
@@ -374,35 +375,35 @@ TEST_F(ShotsKeptAtQuitTest, OnlyTheUsersOwnKeptFilesComeBack)
     const QString kind = keptFolder() + QStringLiteral("/Snapshots");
     const QString elsewhere = home() + QStringLiteral("/elsewhere");
     const QString other = elsewhere + kept.mid(kind.size());
-    log().expectWarning(QStringLiteral("is a symbolic link"));
     log().expectWarning(QStringLiteral("belongs to another user"));
 
-    // The kind folder leads into a folder elsewhere.
+    // The kind folder leads into another user's folder.
     ASSERT_TRUE(QDir().rename(kind, elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, kind));
+    if (::chown(QFile::encodeName(elsewhere).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's folder needs root: " << std::strerror(errno);
     MRKOPersistentData::resetShared(); // the next start
     settleWrites();
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
     EXPECT_TRUE(QFileInfo::exists(other)) << "not moved out of the other folder";
-    EXPECT_EQ(log().count(QStringLiteral("is a symbolic link")), 1);
+    EXPECT_EQ(log().count(QStringLiteral("Snapshots leads to %1, which belongs to another user").arg(elsewhere)), 1);
 
-    // Another user's file.
-    ASSERT_TRUE(QFile::remove(kind));
-    ASSERT_TRUE(QDir().rename(elsewhere, kind));
-    if (::chown(QFile::encodeName(kept).constData(), 65534, 65534) != 0)
-        GTEST_SKIP() << "another user's file needs root: " << std::strerror(errno);
+    // The folder is the user's again; the file in it is another user's.
+    ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), ::getuid(), ::getgid()), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 65534, 65534), 0);
     MRKOPersistentData::resetShared();
     settleWrites();
     EXPECT_EQ(names(roll().items()), QStringList{QStringLiteral("first")});
-    EXPECT_TRUE(QFileInfo::exists(kept));
-    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 1);
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(log().count(QStringLiteral("belongs to another user")), 2);
 
-    // The user's own comes back.
-    ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), ::getuid(), ::getgid()), 0);
+    // The user's own comes back through the user's link.
+    ASSERT_EQ(::chown(QFile::encodeName(other).constData(), ::getuid(), ::getgid()), 0);
     MRKOPersistentData::resetShared();
     settleWrites();
     EXPECT_EQ(names(roll().items()), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
-    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo(kind).isSymLink());
 }
 
 } // namespace

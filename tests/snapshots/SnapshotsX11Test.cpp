@@ -1038,3 +1038,54 @@ TEST_F(SnapshotsStoresX11Test, LinksInPlaceOfTheLeftOutListAndAThumbnailLeaveThe
     EXPECT_TRUE(isFile(thumbnail));
     EXPECT_FALSE(QImage(thumbnail).isNull());
 }
+
+// Three shots; then the user moves the data folder's "Snapshots" to a bigger disk and links it in its place (`cp -a`,
+// remove, link). The link is their setup and is followed throughout: the start takes the shots as they are and tells
+// nothing left out, a new shot is written where the link leads, and a shot emptied from Recently Deleted goes from
+// there. The link stays.
+TEST_F(SnapshotsStoresX11Test, ALinkInPlaceOfTheSnapshotsFolderIsFollowedThroughout)
+{
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("SaveBeforeQuit")); // the launch opens the stores
+    (void)MRKOUtils::userDefaults().flush();
+    startAndTakeShots(3);
+    terminate();
+    const QString snapshots = dataFolder() + QStringLiteral("/Snapshots");
+    const QString moved = home() + QStringLiteral("/mySnapshots");
+    ASSERT_EQ(runForOutput(QStringLiteral("cp"), {QStringLiteral("-a"), snapshots, moved}), QString());
+    ASSERT_TRUE(QDir(snapshots).removeRecursively());
+    ASSERT_TRUE(QFile::link(moved, snapshots));
+    ASSERT_EQ(shotFiles(moved).size(), 3);
+
+    start();
+    showAndDraw(m_program, m_output);
+    snapshotKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() == 4; }, 30000)) << m_output.constData();
+    terminate();
+
+    EXPECT_FALSE(m_output.contains("left out")) << m_output.constData();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Shot files left out.json")));
+    EXPECT_EQ(storedNames(rollPath()).size(), 4) << m_output.constData();
+    EXPECT_EQ(shotFiles(moved).size(), 4) << "the new shot lies where the link leads";
+    EXPECT_TRUE(QFileInfo(snapshots).isSymLink());
+
+    // The newest to the bin, which each quit empties.
+    MRKOPersistentData &roll = MRKOPersistentData::sharedData();
+    ASSERT_EQ(roll.items().size(), 4u);
+    const std::shared_ptr<SnapInfo> newest = roll.items().front();
+    const QString newestFile = newest->snapshotFileURL();
+    ASSERT_TRUE(newestFile.startsWith(snapshots + QLatin1Char('/'))) << qPrintable(newestFile);
+    ASSERT_TRUE(QFileInfo::exists(newestFile)) << qPrintable(newestFile);
+    ASSERT_TRUE(roll.moveSnapshotToTrash(newest));
+    roll.finalizeMoveToTrashOrPutBack();
+    MRKOPersistentData::resetShared();
+    MRKOUtils::userDefaults().setInteger(1, QStringLiteral("CleanUpRecentlyDeletedOnQuit"));
+    (void)MRKOUtils::userDefaults().flush();
+    start();
+    terminate();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(newestFile); }, 10000)) << "emptied";
+    EXPECT_EQ(shotFiles(moved).size(), 3);
+    EXPECT_TRUE(storedNames(binPath()).isEmpty()) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("left out")) << m_output.constData();
+    EXPECT_TRUE(QFileInfo(snapshots).isSymLink());
+}

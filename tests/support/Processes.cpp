@@ -3,6 +3,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -86,4 +87,14 @@ bool signalProgram(const QProcess &program, int signal)
     if (program.state() == QProcess::NotRunning || pid <= 0)
         return false;
     return ::kill(pid_t(pid), signal) == 0;
+}
+
+quint64 processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The command's name, in parentheses, may hold anything: the fields are counted after its last one.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(22 - 3).toULongLong();
 }

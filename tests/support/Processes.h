@@ -39,3 +39,6 @@ bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
 /// Sends `signal` to `program` while it runs, and says whether it was sent. A program that has ended has the process
 /// id 0, and kill(0, ...) would signal the test's whole process group: ctest and the test script with it.
 bool signalProgram(const QProcess &program, int signal);
+
+/// When the process started, in clock ticks since the boot (field 22 of /proc/<pid>/stat); 0 when it cannot be read.
+[[nodiscard]] quint64 processStart(qint64 pid);
