@@ -154,4 +154,44 @@ TEST_F(TrashMoverTest, AMoveNotAnsweredByItsBoundIsMovedWhenTheFileIsGone)
     }
 }
 
+// A child ended between the move's record in the trash and its rename, by the system (killed) or by its mover once it
+// did not answer by the bound (stopped, then killed as the mover ends), leaves the file in its place: the record it
+// made goes too, so that the trash lists no file it does not hold.
+TEST_F(TrashMoverTest, AChildEndedBetweenItsRecordAndItsRenameLeavesNoRecordBehind)
+{
+    const struct
+    {
+        const char *ends;
+        std::chrono::milliseconds bound;
+        bool answered;
+    } rows[] = {
+        {"after-record", std::chrono::minutes(1), true},
+        {"stops-after-record", platform::TrashMover::kAnswersWithin, false},
+    };
+    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
+    const auto records = [this] { return QDir(trash() + QStringLiteral("/info")).entryList(QDir::Files); };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.ends);
+        qputenv(platform::TrashMover::kEndsEnvironment, row.ends); // the child reads it as it starts
+        QDir(trash()).removeRecursively();
+        const QString file = makeFile(QStringLiteral("a.iksnapshot"));
+        {
+            platform::TrashMover mover;
+
+            const std::optional<platform::TrashMove> moved =
+                mover.move(file, QStringLiteral("Board.iksnapshot"), row.bound);
+
+            ASSERT_EQ(moved.has_value(), row.answered);
+            if (moved)
+                EXPECT_EQ(moved->outcome, platform::TrashMove::Outcome::Interrupted) << qPrintable(moved->failure);
+        }
+        EXPECT_TRUE(waitFor([&] { return !platform::TrashMover::mayStillMove(file); })) << "the child has ended";
+
+        EXPECT_TRUE(waitFor([&] { return records().isEmpty(); })) << qPrintable(records().join(QLatin1Char(' ')));
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_TRUE(QDir(trash() + QStringLiteral("/files")).isEmpty());
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 } // namespace
