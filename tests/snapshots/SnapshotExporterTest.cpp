@@ -336,7 +336,8 @@ TEST_F(SnapshotExporterTest, AFailedExportIntoAFolderIsToldByTheNameItWasWritten
 
         ASSERT_EQ(fakes().alerts->errors.size(), 1);
         const platform::ErrorReport &told = fakes().alerts->errors[0];
-        EXPECT_EQ(told.description, QStringLiteral("The file \u201cAlpha (1).png\u201d could not be saved."));
+        EXPECT_EQ(told.description, QStringLiteral("The file \u201cAlpha (1).png\u201d could not be saved."))
+            << qPrintable(told.description);
         EXPECT_TRUE(told.underlyingDescription.contains(reason)) << qPrintable(told.underlyingDescription);
         EXPECT_EQ(written(), QStringList{QStringLiteral("Alpha.png")}) << "no half file beside it";
         QFile file(taken);
