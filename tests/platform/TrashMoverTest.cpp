@@ -14,7 +14,21 @@ namespace {
 class TrashMoverTest : public InkoraFixture
 {
 protected:
+    void TearDown() override
+    {
+        qunsetenv(platform::TrashMover::kEndsEnvironment);
+        InkoraFixture::TearDown();
+    }
+
     [[nodiscard]] QString trash() const { return home() + QStringLiteral("/data/Trash"); }
+    /// Sets where the children started from now on end or stop (kEndsEnvironment), empties the trash and makes the
+    /// file "a.iksnapshot" to move; its path.
+    QString fileForChildrenThat(const char *end)
+    {
+        qputenv(platform::TrashMover::kEndsEnvironment, end); // the child reads it as it starts
+        QDir(trash()).removeRecursively();
+        return makeFile(QStringLiteral("a.iksnapshot"));
+    }
     QString makeFile(const QString &name)
     {
         const QString path = home() + QStringLiteral("/data/com.Inkora.Inkora/") + name;
@@ -122,12 +136,9 @@ TEST_F(TrashMoverTest, AMoveNotAnsweredByItsBoundIsMovedWhenTheFileIsGone)
         bool moved;
     };
     const Row rows[] = {{"stops-after-move", true}, {"stops-before-move", false}};
-    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
     for (const Row &row : rows) {
         SCOPED_TRACE(row.stops);
-        qputenv(platform::TrashMover::kEndsEnvironment, row.stops); // the child reads it as it starts
-        QDir(trash()).removeRecursively();
-        const QString file = makeFile(QStringLiteral("a.iksnapshot"));
+        const QString file = fileForChildrenThat(row.stops);
         {
             platform::TrashMover mover;
 
@@ -168,13 +179,10 @@ TEST_F(TrashMoverTest, AChildEndedBetweenItsRecordAndItsRenameLeavesNoRecordBehi
         {"after-record", std::chrono::minutes(1), true},
         {"stops-after-record", platform::TrashMover::kAnswersWithin, false},
     };
-    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
     const auto records = [this] { return QDir(trash() + QStringLiteral("/info")).entryList(QDir::Files); };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.ends);
-        qputenv(platform::TrashMover::kEndsEnvironment, row.ends); // the child reads it as it starts
-        QDir(trash()).removeRecursively();
-        const QString file = makeFile(QStringLiteral("a.iksnapshot"));
+        const QString file = fileForChildrenThat(row.ends);
         {
             platform::TrashMover mover;
 

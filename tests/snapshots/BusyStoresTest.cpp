@@ -14,13 +14,6 @@ class BusyStoresTest : public SnapshotsFixture
 {
 protected:
     static MRKOPersistentData &roll() { return MRKOPersistentData::sharedData(); }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
     /// Every alert and error the user was shown.
     [[nodiscard]] qsizetype told() { return fakes().alerts->errors.size() + fakes().alerts->alerts.size(); }
     /// Runs the tries that fall due within `seconds`, one second at a time.
