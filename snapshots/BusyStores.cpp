@@ -12,7 +12,11 @@
 
 namespace inkora {
 
-BusyStores::BusyStores(TryAgain tryAgain) : m_tryAgain(std::move(tryAgain)) {}
+BusyStores::BusyStores(TryAgain tryAgain) : m_tryAgain(std::move(tryAgain))
+{
+    // Made first, the run loop goes last: the tries due are dropped from it at the end.
+    (void)platform::RunLoop::main();
+}
 
 BusyStores::~BusyStores()
 {

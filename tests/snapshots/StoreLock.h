@@ -14,7 +14,7 @@ public:
     StoreLock &operator=(const StoreLock &) = delete;
 
     /// The shell has the lock, and holds it until `letGo`.
-    [[nodiscard]] bool isHeld() const { return m_held; }
+    [[nodiscard]] bool isHeld() const { return m_held && m_shell.state() == QProcess::Running; }
     /// Ends the transaction and the shell.
     void letGo();
 
