@@ -165,11 +165,42 @@ TrashMove refused(const QString &failure)
     return move;
 }
 
+/// The line of a record that names `source` as the place to restore it to, in that trash.
+QByteArray pathLineOf(const Trash &trash, const QString &source)
+{
+    const QString recorded = trash.top.isEmpty() ? source : QDir(trash.top).relativeFilePath(source);
+    return "Path=" + QUrl::toPercentEncoding(recorded, "/");
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
-TrashMove TrashMove::move(const QString &path, const QString &name)
+bool TrashMove::forgetRecord(const QString &infoFile, const QString &path)
 {
-    const QString source = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString source = cleanAbsolute(path);
+    struct stat status = {};
+    if (path.isEmpty() || ::lstat(encoded(source).constData(), &status) != 0)
+        return false; // gone: the move may have happened
+    const QFileInfo record(cleanAbsolute(infoFile));
+    const QString suffix = QStringLiteral(".trashinfo");
+    const Trash trash = trashFor(QFileInfo(source).path());
+    if (trash.folder.isEmpty() || record.path() != cleanAbsolute(QDir(trash.folder).filePath(QStringLiteral("info"))) ||
+        !record.fileName().endsWith(suffix))
+        return false;
+    const QString trashed =
+        QDir(trash.folder).filePath(QStringLiteral("files/") + record.fileName().chopped(suffix.size()));
+    const QByteArray file = encoded(record.filePath());
+    return isOwnLeftRecord(file, pathLineOf(trash, source), trashed) && ::unlink(file.constData()) == 0;
+}
+
+TrashMove TrashMove::move(const QString &path, const QString &name,
+                          const std::function<void(const QString &infoFile)> &recorded)
+{
+    const QString source = cleanAbsolute(path);
     struct stat status = {};
     if (path.isEmpty() || ::lstat(encoded(source).constData(), &status) != 0) {
         TrashMove gone;
@@ -189,8 +220,7 @@ TrashMove TrashMove::move(const QString &path, const QString &name)
     if (!makeFolder(files, &why) || !makeFolder(info, &why))
         return refused(why);
 
-    const QString recorded = trash.top.isEmpty() ? source : QDir(trash.top).relativeFilePath(source);
-    const QByteArray pathLine = "Path=" + QUrl::toPercentEncoding(recorded, "/");
+    const QByteArray pathLine = pathLineOf(trash, source);
     const QByteArray record = "[Trash Info]\n" + pathLine + "\nDeletionDate=" +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
                               "\n";
@@ -219,6 +249,8 @@ TrashMove TrashMove::move(const QString &path, const QString &name)
             return refused(QStringLiteral("the trash folder \u201c%1\u201d cannot be written (%2)")
                                .arg(info, systemReason(written ? errno : writeError)));
         }
+        if (recorded)
+            recorded(QFile::decodeName(infoFile));
         const QString target = QDir(files).filePath(trashName);
         // Never over a file that lies in the trash under that name already.
         int moved =

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QByteArray;
 
 namespace platform {
@@ -18,8 +20,14 @@ struct TrashMove
     static constexpr int kMostNames = 1000;
 
     /// Moves `path` into the trash under `name`, a file name (its own name when empty), a number added while that
-    /// is taken there. The trash records `path` as the place to restore it to.
-    [[nodiscard]] static TrashMove move(const QString &path, const QString &name = {});
+    /// is taken there. The trash records `path` as the place to restore it to; `recorded`, when given, is handed that
+    /// record's file once it is written, before the file goes in.
+    [[nodiscard]] static TrashMove move(const QString &path, const QString &name = {},
+                                        const std::function<void(const QString &infoFile)> &recorded = {});
+    /// Removes the record `infoFile` that a move of `path` left when it was ended between its record and its rename:
+    /// only while `path` is still there, the record is in the trash of `path` and names it, and no file lies in the
+    /// trash under its name. True when it was removed.
+    static bool forgetRecord(const QString &infoFile, const QString &path);
 
     [[nodiscard]] bool isMoved() const { return outcome == Outcome::Moved; }
 

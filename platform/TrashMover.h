@@ -2,6 +2,7 @@
 
 #include "platform/TrashMove.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -25,12 +26,15 @@ public:
     /// program, is not taken for a trash that does not answer.
     static constexpr std::chrono::seconds kStartsWithin{30};
     /// For tests of a child that ends unasked: "after-move" ends it (SIGKILL) between a move and its answer,
-    /// "before-move" before it moves anything; and of one that answers late: "stops-after-move" and
-    /// "stops-before-move" stop it (SIGSTOP) there.
+    /// "after-record" between the move's record in the trash and the file's rename, "before-move" before it moves
+    /// anything; and of one that answers late: "stops-after-move", "stops-after-record" and "stops-before-move" stop
+    /// it (SIGSTOP) there.
     static constexpr const char *kEndsEnvironment = "INKORA_TEST_TRASH_MOVER_ENDS";
 
     TrashMover();
-    /// Lets the child go: it ends once its move is over; one stuck in the file system is killed and left behind.
+    /// Lets the child go: it ends once its move is over; one stuck in the file system is killed and left behind. A
+    /// record in the trash that a move ended before its rename left, its file still in its place, is forgotten once
+    /// the child has ended, by a child of its own that nothing waits for.
     ~TrashMover();
     TrashMover(const TrashMover &) = delete;
     TrashMover &operator=(const TrashMover &) = delete;
@@ -57,9 +61,11 @@ private:
     bool start();
     void stop();
 
-    QString m_path; // of the move asked last
+    QString m_path;     // of the move asked last, until it is answered
+    QString m_recorded; // the record in the trash that move made, until it is answered
     pid_t m_child = -1;
-    int m_link = -1; // a socket to the child's standard input and output
+    int m_link = -1;     // a socket to the child's standard input and output
+    QByteArray m_buffer; // what was read of the child's lines
     bool m_stuck = false;
     bool m_ready = false; // the child has greeted
 };

@@ -10,6 +10,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
+#include "snapshots/BusyStores.h"
 #include "snapshots/KeptShotsTakeBack.h"
 #include "snapshots/LeftOutShotFiles.h"
 #include "snapshots/MRKOPersistentTrash.h"
@@ -61,6 +62,7 @@ void MRKOPersistentData::resetShared()
             (void)roll.m_awaitingRoll->settleKept(std::chrono::steady_clock::now() + kAllOfIt);
         s_sharedDataSlot->reset();
     }
+    inkora::BusyStores::shared().reset();
     MRKOPersistentTrash::resetShared();
     inkora::StoreDatabase::resetShared();
 }
@@ -93,13 +95,77 @@ inkora::StoreContext *MRKOPersistentData::openAgainIfNeeded()
 {
     if (!m_stackMade || m_context || m_justFailed)
         return managedObjectContext();
-    // Its failure was told at the first use; a data folder that was full may have room now.
-    if (!inkora::StoreDatabase::shared().openAgain())
+    inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+    // Its failure was told at the first use; a data folder that was full may have room now. A store that another
+    // program held at the first use was never looked over: this opening is the start's, and what it finds is told.
+    const bool firstOpening = database.isFirstOpeningDue();
+    if (!database.openAgain())
         return nullptr;
-    m_context = inkora::StoreDatabase::shared().context(inkora::StoreDatabase::Store::Roll);
+    if (firstOpening) {
+        m_stackMade = false;
+        (void)managedObjectContext();
+    } else {
+        m_context = database.context(inkora::StoreDatabase::Store::Roll);
+    }
+    if (!m_context)
+        return nullptr;
     qCInfo(lcSnapshots) << "addSnapshot: the snapshot roll is open now";
     loadData();
+    if (!firstOpening)
+        return m_context;
+    // What the start would have done, and what waited meanwhile.
+    const std::array<int, 2> loaded = {int(items().size()), int(dazadUdizsItems().size())};
+    takeInShotsKeptWhileBusy();
+    takeBackShotFiles();
+    MRKOPersistentTrash::storesOpened();
+    if (m_rollOpenedHandler)
+        m_rollOpenedHandler(loaded);
     return m_context;
+}
+
+bool MRKOPersistentData::tryStoresAgain()
+{
+    inkora::StoreDatabase &database = inkora::StoreDatabase::shared();
+    if (!m_context) {
+        m_justFailed = false; // a try of its own, in a turn of the event loop of its own
+        if (!openAgainIfNeeded())
+            return !database.isBusy();
+    }
+    takeInShotsKeptWhileBusy();
+    inkora::StoreContext *bin = database.context(inkora::StoreDatabase::Store::Bin);
+    if (!m_context->hasChanges() && (!bin || !bin->hasChanges()))
+        return !database.isBusy();
+    QString error;
+    // One transaction, as a move between them was.
+    if (database.save({m_context, bin}, &error)) {
+        releaseSavedKeptCopies();
+        return true;
+    }
+    if (database.isBusy())
+        return false;
+    platform::services().alerts->presentError(inkora::saveError(m_context->name(), error));
+    return true;
+}
+
+void MRKOPersistentData::takeInShotsKeptWhileBusy()
+{
+    if (!m_context || !m_awaitingRoll)
+        return;
+    // Only where the kind's sequence stands: a shot the roll could not take now would be kept a second time.
+    const auto taking = [this](qint64 type) { return currentSequenceWithSequenceType(type) != nullptr; };
+    std::vector<std::shared_ptr<SnapInfo>> taken;
+    for (const inkora::ShotsAwaitingRoll::Freed &freed : m_awaitingRoll->takeFreed(taking)) {
+        // Recorded as a shot taken now, its kept copy going once its record is saved.
+        std::shared_ptr<SnapInfo> info = addSnapshotForSequenceType(freed.shot, freed.type);
+        m_pendingWrites.back().keptWhileBusy = freed.kept;
+        taken.push_back(std::move(info));
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("addSnapshot: \"%1\", kept while another program used the roll, is in it now")
+                   .arg(freed.shot->name());
+    }
+    // Recorded before the take-back of kept shots looks at their kept copies, which then go.
+    for (const std::shared_ptr<SnapInfo> &info : taken)
+        settleWriteOf(info.get());
 }
 
 void MRKOPersistentData::loadData()
@@ -250,14 +316,24 @@ std::shared_ptr<SnapInfo> MRKOPersistentData::addSnapshotForSequenceType(const s
     inkora::StoreContext *context = openAgainIfNeeded();
     const std::shared_ptr<Sequence> sequence = context ? currentSequenceWithSequenceType(type) : nullptr;
     if (!sequence || !context) {
+        // Another program's lock is no failure: the shot waits for the roll, and nothing is told unless it lasts.
+        const bool busy = !context && inkora::BusyStores::waitsForLastFailure();
         const QString why = context ? QStringLiteral("its sequence folder cannot be made")
+                            : busy  ? QStringLiteral("another program is using the snapshot roll")
                                     : QStringLiteral("the snapshot roll cannot be opened");
-        qCWarning(lcSnapshots).noquote() << QStringLiteral("addSnapshot: Sequence can't be nil (%1); the shot is kept "
-                                                           "for the next start")
-                                                .arg(why);
+        if (busy)
+            qCInfo(lcSnapshots).noquote()
+                << QStringLiteral("addSnapshot: %1; the shot is kept until it is free").arg(why);
+        else
+            qCWarning(lcSnapshots).noquote()
+                << QStringLiteral("addSnapshot: Sequence can't be nil (%1); the shot is kept for the next start")
+                       .arg(why);
         if (!m_awaitingRoll)
-            m_awaitingRoll = std::make_unique<inkora::ShotsAwaitingRoll>();
-        m_awaitingRoll->keep(snapshot, type, why);
+            m_awaitingRoll = std::make_unique<inkora::ShotsAwaitingRoll>([this] {
+                if (m_context)
+                    takeInShotsKeptWhileBusy();
+            });
+        m_awaitingRoll->keep(snapshot, type, why, busy);
         return nullptr;
     }
     const QString path = uniqueURLForSequenceType(type);
@@ -333,11 +409,15 @@ void MRKOPersistentData::finishWrite(const std::shared_ptr<SnapInfo> &info)
                 << QStringLiteral("addSnapshot: the file of \"%1\" is written now").arg(info->name());
         if (outcome.kept)
             releaseKeptCopyOnceSaved(inkora::ShotsKeptAtQuit::keptPathOf(pending.path));
+        releaseKeptCopyOnceSaved(pending.keptWhileBusy);
         if (inkora::StoreContext *context = info->context())
             context->noteChange(); // the record waited for its file; it is written now
         saveAction();
         return;
     }
+    // Kept anew in its new place, the shot needs no copy from the time another program held the roll.
+    if (outcome.kept && !pending.keptWhileBusy.isEmpty())
+        inkora::ShotsKeptAtQuit::release(pending.keptWhileBusy);
     const QString where = outcome.kept ? QStringLiteral("kept in %1").arg(inkora::ShotsKeptAtQuit::folder())
                                        : QStringLiteral("kept in memory (%1)").arg(outcome.keptWhy);
     qCWarning(lcSnapshots).noquote()
@@ -462,6 +542,11 @@ void MRKOPersistentData::setShotsTakenBackHandler(std::function<void(const std::
     m_takenBackHandler = std::move(handler);
 }
 
+void MRKOPersistentData::setRollOpenedHandler(std::function<void(const std::array<int, 2> &)> handler)
+{
+    m_rollOpenedHandler = std::move(handler);
+}
+
 bool MRKOPersistentData::moveSnapshotToTrash(const std::shared_ptr<SnapInfo> &info)
 {
     if (!info || info->isDeleted())
@@ -497,8 +582,9 @@ void MRKOPersistentData::finalizeMoveToTrashOrPutBack()
     if ((!roll || !roll->hasChanges()) && (!bin || !bin->hasChanges()))
         return;
     QString error;
-    // One transaction: a record is in the roll or in the bin, never in both or neither.
-    if (!inkora::StoreDatabase::shared().save({roll, bin}, &error)) {
+    // One transaction: a record is in the roll or in the bin, never in both or neither. Another program's lock is
+    // waited for, later.
+    if (!inkora::StoreDatabase::shared().save({roll, bin}, &error) && !inkora::BusyStores::waitsForLastFailure()) {
         // Told once the caller is done: an alert's loop runs what the main queue holds, and the caller goes on to
         // take the shots out of the browser by their rows, which a search or a shot run meanwhile would shift.
         const platform::ErrorReport report = inkora::saveError(QStringLiteral("Snapshots"), error);
@@ -519,7 +605,7 @@ bool MRKOPersistentData::saveRecords(QString *failure)
 {
     inkora::StoreContext *context = managedObjectContext();
     if (context && context->hasChanges() && !context->save(failure))
-        return false;
+        return inkora::BusyStores::waitsForLastFailure(); // saved, and its kept copies released, once it is free
     releaseSavedKeptCopies();
     return true;
 }
@@ -528,6 +614,13 @@ void MRKOPersistentData::releaseSavedKeptCopies()
 {
     for (const QString &kept : std::exchange(m_keptToRelease, {}))
         inkora::ShotsKeptAtQuit::release(kept);
+}
+
+bool MRKOPersistentData::isReleasedOnceSaved(const QString &kept) const
+{
+    return m_keptToRelease.contains(kept) ||
+           std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
+                       [&](const PendingWrite &pending) { return pending.keptWhileBusy == kept; });
 }
 
 void MRKOPersistentData::releaseKeptCopyOnceSaved(const QString &kept)
@@ -545,6 +638,7 @@ bool MRKOPersistentData::applicationShouldTerminate()
     writeUnwrittenFiles();
     m_writtenAgainForQuit = true;
     m_quitAsked = true; // until cancelled: the shots failing meanwhile are counted, not told one by one
+    inkora::StoreDatabase::shared().setQuitting(true);
     const auto deadline = std::chrono::steady_clock::now() + kAskWithin;
     settlePendingWritesBefore(deadline);
     qsizetype kept = checkKeptCopies();
@@ -581,6 +675,7 @@ void MRKOPersistentData::quitCancelled()
         return;
     m_writtenAgainForQuit = false;
     m_quitAsked = false;
+    inkora::StoreDatabase::shared().setQuitting(false);
     for (UnwrittenShot &shot : m_unwritten) {
         if (std::exchange(shot.told, true))
             continue;
@@ -633,6 +728,7 @@ void MRKOPersistentData::saveAtQuit()
         m_takeBack->stop(kTakeBackEndsWithin);
     const bool tried = std::exchange(m_writtenAgainForQuit, true); // from here on no save starts a try
     m_quitAsked = true;
+    inkora::StoreDatabase::shared().setQuitting(true);
     (void)checkKeptCopies();
     const auto deadline = std::chrono::steady_clock::now() + kWritesEndWithin;
     settleWritesForQuit(deadline);
@@ -722,8 +818,10 @@ void MRKOPersistentData::takeBackShotFiles()
             told.push_back(*binFailed);
     }
     QString reason;
-    // Records that cannot be saved now are saved with the next change, or found again at the next start.
-    if ((taken > 0 || dropBinNote) && !database.save({context, bin}, &reason))
+    // Records that cannot be saved now are saved with the next change, or found again at the next start; those another
+    // program's lock holds back, once it is free.
+    if ((taken > 0 || dropBinNote) && !database.save({context, bin}, &reason) &&
+        !inkora::BusyStores::waitsForLastFailure())
         told.push_back(inkora::saveError(context->name(), reason));
     if (intoBin > 0)
         told.push_back(inkora::OrphanShotFiles::toldIntoBin(intoBin));
@@ -753,7 +851,7 @@ bool MRKOPersistentData::isKeptByThisRun(const QString &kept) const
 {
     // Also a shot whose first write has just failed: it is kept before it is noted as unwritten.
     const auto ours = [&](const QString &path) { return inkora::ShotsKeptAtQuit::keptPathOf(path) == kept; };
-    if (m_awaitingRoll && m_awaitingRoll->keeps(kept))
+    if ((m_awaitingRoll && m_awaitingRoll->keeps(kept)) || isReleasedOnceSaved(kept))
         return true;
     return std::any_of(m_unwritten.begin(), m_unwritten.end(),
                        [&](const UnwrittenShot &shot) { return ours(shot.path); }) ||

@@ -74,7 +74,12 @@ public:
     /// shown to the user. False when the changes could not be saved.
     bool saveAction();
     /// Saves the roll's changes without telling a failure; false with why. Kept copies whose records are saved go.
+    /// Changes that another program's lock holds back are saved once it is free (BusyStores), and are no failure.
     [[nodiscard]] bool saveRecords(QString *failure);
+    /// While another program holds a store: opens the roll when it could not be opened, takes in the shots that
+    /// waited for it, and saves the roll's and the bin's changes together. False while a store is still busy; true
+    /// once the stores answered, what waited being saved or its failure told.
+    bool tryStoresAgain();
     /// The kept file goes once the roll is saved: its shot's file lies in its place, and a record is on its way.
     void releaseKeptCopyOnceSaved(const QString &kept);
     /// At a quit the user asked for: true to quit now, false to cancel the quit. The files that could not be written
@@ -116,6 +121,9 @@ public:
     /// Runs on the main thread after each batch of kept shots taken back, with how many went to the front sequence of
     /// each kind (Snapshots, DazadUdizs).
     void setShotsTakenBackHandler(std::function<void(const std::array<int, 2> &toCurrent)> handler);
+    /// Runs once the roll is open after another program held its store at the first use, with how many shots its
+    /// front sequence of each kind held then, before the shots that waited for it were taken in.
+    void setRollOpenedHandler(std::function<void(const std::array<int, 2> &loaded)> handler);
 
     [[nodiscard]] const std::vector<std::shared_ptr<Sequence>> &sequences() const { return m_sequences; }
     void setSequences(const std::vector<std::shared_ptr<Sequence>> &sequences) { m_sequences = sequences; }
@@ -149,6 +157,7 @@ private:
         std::shared_future<bool> written;
         std::shared_ptr<WriteOutcome> outcome;
         bool fromKept = false; // written again from its kept copy: not the shot's only copy
+        QString keptWhileBusy; // the copy kept while another program held the roll, which goes once it is recorded
     };
     struct UnwrittenShot
     {
@@ -187,6 +196,10 @@ private:
     static void tellUnwritten(const UnwrittenShot &shot);
     /// The roll, opened again when it could not be at its first use; null while it still cannot be.
     inkora::StoreContext *openAgainIfNeeded();
+    /// Records the shots kept while another program held the roll, once the roll is open and each is kept.
+    void takeInShotsKeptWhileBusy();
+    /// Whether the kept file goes once a save records its shot.
+    [[nodiscard]] bool isReleasedOnceSaved(const QString &kept) const;
 
     bool m_stackMade = false;
     bool m_justFailed = false;                 // the store failed to open in this turn of the event loop
@@ -204,4 +217,5 @@ private:
     std::unique_ptr<inkora::KeptShotsTakeBack> m_takeBack;
     std::unique_ptr<inkora::ShotsAwaitingRoll> m_awaitingRoll; // shots the roll could not take
     std::function<void(const std::array<int, 2> &)> m_takenBackHandler;
+    std::function<void(const std::array<int, 2> &)> m_rollOpenedHandler;
 };

@@ -96,6 +96,19 @@ MRKOPersistentTrash::MRKOPersistentTrash()
 
 MRKOPersistentTrash::~MRKOPersistentTrash() = default;
 
+void MRKOPersistentTrash::storesOpened()
+{
+    if (!s_sharedSlot || !*s_sharedSlot || (*s_sharedSlot)->m_context)
+        return;
+    MRKOPersistentTrash &bin = **s_sharedSlot;
+    bin.m_stackMade = false;
+    bin.loadData();
+    platform::DispatchQueue::main().async([] {
+        if (s_sharedSlot && *s_sharedSlot)
+            (*s_sharedSlot)->resumeKeptMoves();
+    });
+}
+
 inkora::StoreContext *MRKOPersistentTrash::managedObjectContext()
 {
     if (!m_stackMade) {

@@ -39,6 +39,9 @@ public:
 
     /// The bin's records, set up on first use; null when the store could not be set up (the user was told).
     [[nodiscard]] inkora::StoreContext *managedObjectContext();
+    /// The stores are open now, after another program held them at the bin's first use: the bin, when it was made,
+    /// reads its records and goes on with the moves an earlier run left, as at its making.
+    static void storesOpened();
 
     /// Newest first.
     [[nodiscard]] const std::vector<std::shared_ptr<Sequence>> &sequences() const { return m_sequences; }

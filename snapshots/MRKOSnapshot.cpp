@@ -805,14 +805,19 @@ bool MRKOSnapshot::writeToPath(const QString &path, quint64 method, QString *err
     }
 }
 
-QString MRKOSnapshot::writeToFolder(const QString &folder, quint64 method, QString *error)
+QString MRKOSnapshot::freePathInFolder(const QString &folder, quint64 method) const
 {
     // Names the user typed may hold "/" or begin with dots: the file stays inside the folder.
     const QString fileName = MRKOUtils::safeFileName(name(), MRKOUtils::extentionWithExportMethod(qint64(method)),
                                                      QStringLiteral("Snapshot"));
-    const QString path = MRKOUtils::uniqueFilePathWithPathFolder(QDir(folder).filePath(fileName), folder);
-    writeToPath(path, method, error);
-    return fileName;
+    return MRKOUtils::uniqueFilePathWithPathFolder(QDir(folder).filePath(fileName), folder);
+}
+
+QString MRKOSnapshot::writeToFolder(const QString &folder, quint64 method, QString *error)
+{
+    const QString path = freePathInFolder(folder, method);
+    (void)writeToPath(path, method, error);
+    return QFileInfo(path).fileName();
 }
 
 namespace {

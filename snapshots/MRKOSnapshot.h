@@ -149,8 +149,10 @@ public:
     void savePNGRawBitmap();
     void saveWithMethod(quint64 method);
     bool writeToPath(const QString &path, quint64 method, QString *error = nullptr);
-    /// Writes under a free name in the folder; returns "<name>.<extension>" as wanted before it was made free, and
-    /// puts why nothing was written in `error`.
+    /// Where a file of the method is written in the folder: "<name>.<extension>", a number added while that is taken.
+    [[nodiscard]] QString freePathInFolder(const QString &folder, quint64 method) const;
+    /// Writes at the free path in the folder; returns the name it was written under, and puts why nothing was written
+    /// in `error`.
     QString writeToFolder(const QString &folder, quint64 method, QString *error = nullptr);
 
     // Clipboard; each answers whether it put an image there.

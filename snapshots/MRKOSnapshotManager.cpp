@@ -103,6 +103,10 @@ MRKOSnapshotManager::MRKOSnapshotManager() : m_backup(std::make_unique<inkora::C
         if (alive.lock())
             shotsTakenBack(toCurrent);
     });
+    roll.setRollOpenedHandler([this, alive = std::weak_ptr<int>(m_alive)](const std::array<int, 2> &loaded) {
+        if (alive.lock())
+            rollOpened(loaded);
+    });
     s_made = true;
 }
 
@@ -597,6 +601,20 @@ void MRKOSnapshotManager::shotsTakenBack(const std::array<int, 2> &toCurrent)
     }
     if (m_snapshotsViewController->snapshotToolbar())
         m_snapshotsViewController->snapshotToolbar()->validateButtons();
+}
+
+void MRKOSnapshotManager::rollOpened(const std::array<int, 2> &loaded)
+{
+    // The shots taken meanwhile were counted as they were taken.
+    m_snapshotsCount += quint64(loaded[0]);
+    m_dazadUdizsCount += quint64(loaded[1]);
+    if (!m_snapshotsViewController)
+        return;
+    if (m_inSearch)
+        updateSearchWithString(m_currentSearch);
+    else
+        m_snapshotsViewController->reloadData();
+    validatePanelControlsIfNeeded();
 }
 
 void MRKOSnapshotManager::showAddedSnapshotInWindowIfNeeded(const std::shared_ptr<SnapInfo> &info)

@@ -236,6 +236,8 @@ private:
     std::shared_ptr<SnapInfo> addShot(const std::shared_ptr<MRKOSnapshot> &snapshot, qint64 type);
     /// Shots kept at the last run came back while the browser may show the roll: counted and shown.
     void shotsTakenBack(const std::array<int, 2> &toCurrent);
+    /// The roll opened late, another program having held its store: its shots count, and show.
+    void rollOpened(const std::array<int, 2> &loaded);
     [[nodiscard]] bool panelShown() const;
     [[nodiscard]] MRKOSnapshotCollectionView *collection() const;
     [[nodiscard]] inkora::ItemIndexes selectionIndexes() const;

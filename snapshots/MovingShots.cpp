@@ -12,6 +12,7 @@
 #include "snapshots/RemovedShotFiles.h"
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
+#include "snapshots/StoreContext.h"
 
 #include <QDir>
 
@@ -21,10 +22,18 @@ namespace inkora {
 
 namespace {
 
-/// Where the listed moves of the shot's files stand: Moving when any may still go, else the files the trash has.
-RemovedShotFiles::MoveState listedMoves(const Sequence &sequence, const std::vector<RemovedShotFiles::Removal> &listed,
-                                        QStringList *gone)
+/// Where the listed moves of a sequence's files stand: Moving when any may still go, else the shots whose files the
+/// trash has (Gone when there is any).
+struct ListedMoves
 {
+    RemovedShotFiles::MoveState state = RemovedShotFiles::MoveState::Left;
+    std::vector<std::shared_ptr<SnapInfo>> gone;
+    QStringList gonePaths;
+};
+
+ListedMoves listedMoves(const Sequence &sequence, const std::vector<RemovedShotFiles::Removal> &listed)
+{
+    ListedMoves moves;
     const QDir folder(sequence.folderPath());
     for (const std::shared_ptr<SnapInfo> &info : sequence.snapInfos().objects()) {
         const QString path =
@@ -33,13 +42,19 @@ RemovedShotFiles::MoveState listedMoves(const Sequence &sequence, const std::vec
             if (removal.path != path)
                 continue;
             const RemovedShotFiles::MoveState state = RemovedShotFiles::stateOf(removal);
-            if (state == RemovedShotFiles::MoveState::Moving)
-                return state;
-            if (state == RemovedShotFiles::MoveState::Gone)
-                gone->append(path);
+            if (state == RemovedShotFiles::MoveState::Moving) {
+                moves.state = state;
+                return moves;
+            }
+            if (state == RemovedShotFiles::MoveState::Gone) {
+                moves.gone.push_back(info);
+                moves.gonePaths.append(path);
+            }
         }
     }
-    return gone->isEmpty() ? RemovedShotFiles::MoveState::Left : RemovedShotFiles::MoveState::Gone;
+    if (!moves.gone.empty())
+        moves.state = RemovedShotFiles::MoveState::Gone;
+    return moves;
 }
 
 void tell(const QString &notice)
@@ -61,7 +76,7 @@ ItemIndexes MovingShots::leaveOut(const ItemIndexes &indexes,
     ItemIndexes left;
     qsizetype moving = 0;
     QString name;
-    std::vector<std::shared_ptr<Sequence>> inTheTrash;
+    std::vector<std::shared_ptr<Sequence>> withShotsInTheTrash;
     QStringList gone;
     QString nameInTheTrash;
     for (const qint64 index : indexes) {
@@ -75,32 +90,38 @@ ItemIndexes MovingShots::leaveOut(const ItemIndexes &indexes,
         }
         if (sequence && !listed)
             listed = RemovedShotFiles::keptMoves();
-        QStringList goneHere;
-        const RemovedShotFiles::MoveState state =
-            sequence ? listedMoves(*sequence, *listed, &goneHere) : RemovedShotFiles::MoveState::Left;
-        if (state == RemovedShotFiles::MoveState::Moving) {
+        const ListedMoves moves = sequence ? listedMoves(*sequence, *listed) : ListedMoves();
+        if (moves.state == RemovedShotFiles::MoveState::Moving) {
             ++moving;
             name = sequence->firstInfoName();
             continue;
         }
-        if (state == RemovedShotFiles::MoveState::Gone) {
-            inTheTrash.push_back(sequence);
-            gone.append(goneHere);
-            nameInTheTrash = sequence->firstInfoName();
-            continue;
+        if (moves.state == RemovedShotFiles::MoveState::Gone) {
+            withShotsInTheTrash.push_back(sequence);
+            gone.append(moves.gonePaths);
+            nameInTheTrash = moves.gone.back()->name();
+            if (moves.gone.size() == sequence->snapInfos().size())
+                continue; // nothing of it is left to act on
+            // The command acts on the shots still there: those in the trash leave the sequence first. Their records
+            // leave the saved bin, and their moves the list, once the command is done.
+            if (StoreContext *context = sequence->context()) {
+                for (const std::shared_ptr<SnapInfo> &info : moves.gone)
+                    context->deleteObject(info);
+            }
         }
         left.insert(index);
     }
-    if (moving == 0 && inTheTrash.empty())
+    if (moving == 0 && gone.isEmpty())
         return left;
     platform::beep();
     if (moving > 0)
         tell(told(moving, name, undone));
-    if (!inTheTrash.empty()) {
-        tell(toldInTheTrash(qsizetype(inTheTrash.size()), nameInTheTrash, undone));
+    if (!gone.isEmpty()) {
+        tell(toldInTheTrash(gone.size(), nameInTheTrash, undone));
         // Their moves are over: the records leave the bin as those of any move do, once this command is done with the
         // bin's rows.
-        platform::DispatchQueue::main().async([inTheTrash, gone] { RefusedTrashMoves::finish(inTheTrash, gone, {}); });
+        platform::DispatchQueue::main().async(
+            [withShotsInTheTrash, gone] { RefusedTrashMoves::finish(withShotsInTheTrash, gone, {}); });
     }
     return left;
 }

@@ -15,11 +15,11 @@
 
 namespace inkora {
 
-ShotsAwaitingRoll::ShotsAwaitingRoll() = default;
+ShotsAwaitingRoll::ShotsAwaitingRoll(std::function<void()> kept) : m_kept(std::move(kept)) {}
 
 ShotsAwaitingRoll::~ShotsAwaitingRoll() = default;
 
-void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 type, const QString &why)
+void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 type, const QString &why, bool untilFree)
 {
     if (!shot)
         return;
@@ -35,9 +35,10 @@ void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 t
         QDir(QDir(kindFolder).filePath(folder)).filePath(Bezier::nameWithFileExtention(SnapInfo::kExtension));
     auto kept = std::make_shared<std::promise<bool>>();
     auto failure = std::make_shared<QString>();
-    m_shots.push_back({place, kept->get_future().share(), failure});
+    m_shots.push_back({place, kept->get_future().share(), failure, shot, type, untilFree});
     const QDateTime date = QDateTime::currentDateTimeUtc();
-    platform::DispatchQueue::global().async([shot, place, date, kept, failure] {
+    platform::DispatchQueue::global().async([shot, place, date, kept, failure, untilFree,
+                                             alive = std::weak_ptr(m_alive), ended = m_kept] {
         const QByteArray archive = shot->encodedSnapshotData(); // under the shot's render lock
         bool done = false;
         if (archive.isEmpty())
@@ -46,8 +47,10 @@ void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 t
             done = ShotsKeptAtQuit::keep(place, archive, date, failure.get());
         if (done)
             qCInfo(lcSnapshots).noquote()
-                << QStringLiteral(
-                       "addSnapshot: the roll cannot be opened; \"%1\" is kept in %2 until a start with room")
+                << (untilFree ? QStringLiteral("addSnapshot: another program is using the roll; \"%1\" is kept in %2 "
+                                               "until it is free")
+                              : QStringLiteral("addSnapshot: the roll cannot be opened; \"%1\" is kept in %2 until a "
+                                               "start with room"))
                        .arg(shot->name(), ShotsKeptAtQuit::folder());
         else
             qCWarning(lcSnapshots).noquote()
@@ -55,7 +58,27 @@ void ShotsAwaitingRoll::keep(const std::shared_ptr<MRKOSnapshot> &shot, qint64 t
                                   "it is lost")
                        .arg(shot->name(), ShotsKeptAtQuit::folder(), *failure);
         kept->set_value(done);
+        if (ended)
+            platform::DispatchQueue::main().async([alive, ended] {
+                if (alive.lock())
+                    ended();
+            });
     });
+}
+
+std::vector<ShotsAwaitingRoll::Freed> ShotsAwaitingRoll::takeFreed(const std::function<bool(qint64 type)> &taking)
+{
+    std::vector<Freed> freed;
+    for (auto it = m_shots.begin(); it != m_shots.end();) {
+        if (!it->untilFree || it->kept.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+            !taking(it->type)) {
+            ++it;
+            continue;
+        }
+        freed.push_back({it->shot, it->type, it->kept.get() ? ShotsKeptAtQuit::keptPathOf(it->place) : QString()});
+        it = m_shots.erase(it);
+    }
+    return freed;
 }
 
 qsizetype ShotsAwaitingRoll::settleKept(std::chrono::steady_clock::time_point deadline, QString *why)

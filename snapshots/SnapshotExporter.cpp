@@ -135,10 +135,10 @@ void SnapshotExporter::saveSelectedIndexesWithMethod(const ItemIndexes &indexes,
         [records, folder, method, failed](qint64 i) {
             const Record &record = records[size_t(i)];
             if (const std::shared_ptr<MRKOSnapshot> shot = shotForExport(record, "saveSelectedIndexes")) {
-                QString error;
-                const QString name = shot->writeToFolder(folder, method, &error);
-                if (!error.isEmpty())
-                    failed->add(QDir(folder).filePath(name), error);
+                // The path made free is the one told: a clash gave the file another name than the shot's.
+                const QString path = shot->freePathInFolder(folder, method);
+                if (QString error; !shot->writeToPath(path, method, &error))
+                    failed->add(path, error);
             }
             cleanUpCache(record);
         },

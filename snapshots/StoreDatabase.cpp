@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -42,7 +43,6 @@ const QString kErrorDomain = QStringLiteral("YOUR_ERROR_DOMAIN");
 constexpr qint64 kSetUpErrorCode = 9999;
 const QString kSetUpDescription = QStringLiteral("Failed to initialize the application's saved data");
 const QString kGenericReason = QStringLiteral("There was an error creating or loading the application's saved data.");
-constexpr int kBusyTimeout = 5000; // milliseconds
 // Present in a bin made anew where shot files were kept, until the take-in of those that no record names commits: a
 // start that ends before (a kill) or cannot open the roll leaves it, and the next start that can sorts them.
 const QString kToSortTable = QStringLiteral("shot_files_to_sort");
@@ -59,12 +59,21 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+/// Whether the last call failed only because another connection holds the store locked.
+bool isLockedByAnother(sqlite3 *db)
+{
+    const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_OK;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 /// Why the last call failed, in the words a file's failure gets: a full disk and a failed read or write by the
-/// system's cause, anything else by SQLite's message.
+/// system's cause, a lock held by another program in plain words, anything else by SQLite's message.
 QString lastError(sqlite3 *db)
 {
     if (!db)
         return QString::fromLocal8Bit(std::strerror(ENOMEM));
+    if (isLockedByAnother(db))
+        return QStringLiteral("another program is using the file");
     const int code = sqlite3_errcode(db) & 0xFF;
     if (code == SQLITE_FULL)
         return QString::fromLocal8Bit(std::strerror(ENOSPC)); // also a store at its page limit: no room either way
@@ -151,7 +160,7 @@ QString openingName(const QString &path)
 /// What opening one store's file found.
 struct FileCheck
 {
-    enum Result { Ready, Replaced, Refused } result = Ready;
+    enum Result { Ready, Replaced, Refused, Busy } result = Ready;
     QString reason;      // why it was refused, or what was wrong with the replaced file
     QString movedTo;     // where a damaged file now lies
     QString sqliteError; // the underlying error, when there was one
@@ -159,10 +168,22 @@ struct FileCheck
 };
 
 /// Checks an existing store file on a connection of its own; a file that is no database or fails the quick check
-/// is damaged.
-enum class Health { Good, Empty, Damaged, Newer, Unreadable };
+/// is damaged. One that another connection holds locked past `busyWait` (milliseconds) is busy, whatever it holds.
+enum class Health { Good, Empty, Damaged, Newer, Unreadable, Busy };
 
-Health checkFile(const QString &path, QString *problem, bool *toSort)
+/// Runs a statement that answers one row of one number; nullopt when it cannot be run.
+std::optional<qint64> numberOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+Health checkFile(const QString &path, int busyWait, QString *problem, bool *toSort)
 {
     sqlite3 *raw = nullptr;
     // Read-write, so that a transaction a crash left unfinished is rolled back before the check.
@@ -173,7 +194,16 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
         *problem = lastError(db.get());
         return Health::Unreadable;
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeout);
+    sqlite3_busy_timeout(db.get(), busyWait);
+    // One read transaction for all of the check: a lock taken between its reads would make a store read as empty.
+    if (!exec(db.get(), QStringLiteral("BEGIN"), nullptr) ||
+        !numberOf(db.get(), "SELECT count(*) FROM sqlite_schema")) {
+        *problem = lastError(db.get());
+        const int code = sqlite3_errcode(db.get()) & 0xFF;
+        return isLockedByAnother(db.get())                       ? Health::Busy
+               : code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged
+                                                                 : Health::Unreadable;
+    }
     sqlite3_stmt *rawStatement = nullptr;
     int step = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &rawStatement, nullptr);
     Statement check(rawStatement);
@@ -185,7 +215,9 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
     if (step != SQLITE_DONE) {
         *problem = lastError(db.get());
         const int code = sqlite3_errcode(db.get()) & 0xFF;
-        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged : Health::Unreadable;
+        return isLockedByAnother(db.get())                       ? Health::Busy
+               : code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged
+                                                                 : Health::Unreadable;
     }
     if (findings != QStringList{QStringLiteral("ok")}) {
         *problem = findings.mid(0, 3).join(QStringLiteral("; "));
@@ -219,7 +251,7 @@ Health checkFile(const QString &path, QString *problem, bool *toSort)
 }
 
 /// The store's tables, and, when `toSort`, the note that the shot files no record names are still to be sorted.
-bool createSchema(const QString &path, bool toSort, QString *error)
+bool createSchema(const QString &path, bool toSort, int busyWait, QString *error, bool *busy)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(openingName(path).toUtf8().constData(), &raw,
@@ -229,6 +261,7 @@ bool createSchema(const QString &path, bool toSort, QString *error)
         *error = lastError(db.get());
         return false;
     }
+    sqlite3_busy_timeout(db.get(), busyWait);
     const QString sql = schemaSql();
     if (sql.isEmpty()) {
         *error = QStringLiteral("the store schema is missing from the program");
@@ -237,6 +270,7 @@ bool createSchema(const QString &path, bool toSort, QString *error)
     const QString note = toSort ? QStringLiteral("CREATE TABLE %1 (note TEXT);").arg(kToSortTable) : QString();
     if (!exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"), error) ||
         !exec(db.get(), QStringLiteral("BEGIN IMMEDIATE;") + sql + note + QStringLiteral("COMMIT;"), error)) {
+        *busy = isLockedByAnother(db.get());
         exec(db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
@@ -321,8 +355,10 @@ bool setAsideCompanionsThatAreNoFiles(const QString &path, QString *problem)
 
 /// Checks the store file at `path` and makes it ready; `shotFolders` hold the files of the shots it lists. Unless
 /// `mayMakeAnew`, a store that was lost (damaged, or missing where shot files remain) is left as it is and refused.
-/// One made anew where shot files remain notes that they are to be sorted when `noteToSort`.
-FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool mayMakeAnew, bool noteToSort)
+/// One made anew where shot files remain notes that they are to be sorted when `noteToSort`. One that another
+/// connection holds locked past `busyWait` (milliseconds) is busy, and left as it is.
+FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool mayMakeAnew, bool noteToSort,
+                      int busyWait)
 {
     FileCheck check;
     if (path.isEmpty()) {
@@ -344,7 +380,12 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool 
     const bool regular = !linked && platform::RegularFile::probe(path).isRead();
     Health health = Health::Empty;
     if (info.exists() || linked)
-        health = regular ? checkFile(path, &problem, &check.toSort) : Health::Damaged;
+        health = regular ? checkFile(path, busyWait, &problem, &check.toSort) : Health::Damaged;
+    if (health == Health::Busy) {
+        check.result = FileCheck::Busy;
+        check.sqliteError = problem;
+        return check;
+    }
     if (health == Health::Damaged && !regular)
         problem = linked ? QStringLiteral("a symbolic link") : QStringLiteral("not a file");
     // An empty file where shots were kept lost its records: it is no new store.
@@ -393,12 +434,14 @@ FileCheck prepareFile(const QString &path, const QStringList &shotFolders, bool 
         check.sqliteError = problem;
         break;
     case Health::Empty:
+    case Health::Busy: // left as it is above
         break;
     }
     QString error;
+    bool busy = false;
     const bool keptShots = !foldersWithFiles(shotFolders).isEmpty();
-    if (!createSchema(path, noteToSort && keptShots, &error)) {
-        check.result = FileCheck::Refused;
+    if (!createSchema(path, noteToSort && keptShots, busyWait, &error, &busy)) {
+        check.result = busy ? FileCheck::Busy : FileCheck::Refused;
         check.reason = kGenericReason;
         check.sqliteError = error;
     } else {
@@ -440,6 +483,9 @@ struct StoreDatabase::Private
     std::optional<LeftOutShotFiles> leftOut;   // once the shot files were looked over
     bool binNoteLookedOver = false;            // the bin's note that its files are to be sorted, and they were found
     bool dropBinNote = false;                  // they are taken in: the bin's next save drops the note
+    bool busy = false;                         // the last opening or save met a lock another program held
+    bool firstOpened = false;                  // an opening got past the locks: it was the start's
+    bool quitting = false;
 
     ~Private()
     {
@@ -474,6 +520,33 @@ struct StoreDatabase::Private
         *error = lastError(db.get());
         return false;
     }
+
+    /// Closes the connection, its statements first.
+    void close()
+    {
+        for (sqlite3_stmt *statement : std::as_const(statements))
+            sqlite3_finalize(statement);
+        statements.clear();
+        contexts = {};
+        db.reset();
+    }
+
+    /// Another program holds the store at `path` locked: nothing stays open, nothing is told, and the next opening is
+    /// tried again as this one was.
+    void closeBusy(const QString &path, const QString &why)
+    {
+        noteBusy(path, why);
+        close();
+    }
+
+    void noteBusy(const QString &path, const QString &why)
+    {
+        busy = true;
+        qCInfo(lcSnapshots).noquote()
+            << QStringLiteral("StoreDatabase: %1 is not opened now: %2; it is tried again later").arg(path, why);
+    }
+
+    [[nodiscard]] int busyWait() const;
 
     void fail(Store store, const QString &reason, const QString &underlying)
     {
@@ -517,6 +590,28 @@ StoreDatabase::StoreDatabase() : d(std::make_unique<Private>())
     open(Opening::First);
 }
 
+bool StoreDatabase::isBusy() const
+{
+    return d->busy;
+}
+
+bool StoreDatabase::isQuitting() const
+{
+    return d->quitting;
+}
+
+void StoreDatabase::setQuitting(bool quitting)
+{
+    d->quitting = quitting;
+    if (d->db)
+        sqlite3_busy_timeout(d->db.get(), d->busyWait());
+}
+
+int StoreDatabase::Private::busyWait() const
+{
+    return int((quitting ? kBusyWaitAtQuit : kBusyWait).count());
+}
+
 StoreDatabase::~StoreDatabase()
 {
     d->contexts = {};
@@ -529,11 +624,21 @@ StoreContext *StoreDatabase::context(Store store) const
 
 bool StoreDatabase::openAgain()
 {
-    if (d->db)
+    if (d->db) {
+        d->busy = false;
         return false; // one store stands on the connection; the other waits for the next start
-    open(Opening::Again);
-    d->setUpErrors = {};
+    }
+    // Until an opening gets past the locks of other programs, each is the start's: nothing was looked over yet.
+    const bool first = !d->firstOpened;
+    open(first ? Opening::First : Opening::Again);
+    if (!first)
+        d->setUpErrors = {};
     return context(Store::Roll) != nullptr;
+}
+
+bool StoreDatabase::isFirstOpeningDue() const
+{
+    return !d->firstOpened;
 }
 
 std::optional<platform::ErrorReport> StoreDatabase::takeSetUpError(Store store)
@@ -574,6 +679,9 @@ QString StoreDatabase::damagedName(const QString &path)
 void StoreDatabase::open(Opening opening)
 {
     const platform::WorkUnderWay work("StoreDatabase::open");
+    d->busy = false;
+    // Whatever it finds, an opening that gets past the locks of other programs has looked the stores over.
+    const auto opened = qScopeGuard([this] { d->firstOpened = d->firstOpened || !d->busy; });
     // The application data folder must be a folder: a file in its place is reported, never replaced.
     const QString support = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                 .filePath(AppFolders::applicationIdentifier());
@@ -604,7 +712,12 @@ void StoreDatabase::open(Opening opening)
     bool binToSort = false;
     for (size_t i = 0; i < paths.size(); ++i) {
         // Only the bin's loss decides where the files no record names go.
-        const FileCheck check = prepareFile(paths[i], shotFolders[i], opening == Opening::First, i == 1);
+        const FileCheck check = prepareFile(paths[i], shotFolders[i], opening == Opening::First, i == 1, d->busyWait());
+        // A store another program holds is busy, not lost: nothing is opened until both can be, and nothing is told.
+        if (check.result == FileCheck::Busy) {
+            d->noteBusy(paths[i], check.sqliteError);
+            return;
+        }
         usable[i] = check.result != FileCheck::Refused;
         binToSort = binToSort || (i == 1 && check.toSort);
         if (check.result != FileCheck::Ready)
@@ -620,15 +733,19 @@ void StoreDatabase::open(Opening opening)
     d->db.reset(raw);
     QString error;
     const auto failAll = [&](const QString &why) {
+        if (isLockedByAnother(d->db.get())) {
+            d->closeBusy(paths[main], why);
+            return;
+        }
         d->fail(Store::Roll, kGenericReason, why);
         d->fail(Store::Bin, kGenericReason, why);
-        d->db.reset();
+        d->close();
     };
     if (rc != SQLITE_OK) {
         failAll(lastError(d->db.get()));
         return;
     }
-    sqlite3_busy_timeout(d->db.get(), kBusyTimeout);
+    sqlite3_busy_timeout(d->db.get(), d->busyWait());
     if (!exec(d->db.get(),
               QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA main.journal_mode = DELETE; "
                              "PRAGMA main.synchronous = FULL;"),
@@ -645,7 +762,10 @@ void StoreDatabase::open(Opening opening)
         if (!attach || !d->run(attach, &error) ||
             !exec(d->db.get(), QStringLiteral("PRAGMA trash.journal_mode = DELETE; PRAGMA trash.synchronous = FULL;"),
                   &error)) {
-            d->fail(Store::Bin, kGenericReason, error);
+            if (isLockedByAnother(d->db.get()))
+                d->closeBusy(paths[1], error);
+            else
+                d->fail(Store::Bin, kGenericReason, error);
             return;
         }
         d->contexts[1] = std::make_unique<StoreContext>(*this, QStringLiteral("trash"), QStringLiteral("Trash"));
@@ -653,8 +773,14 @@ void StoreDatabase::open(Opening opening)
         // before it has written any shot file: each file no record names is then an earlier run's, whatever its date
         // says (a clock set back dates this run after the files). An opening again sorts nothing, and its take-back
         // would not run: the next start does both.
-        if (opening == Opening::First)
-            d->binNoteLookedOver = d->findOrphanShotFiles(shotFolders[0], binToSort) && binToSort;
+        if (opening == Opening::First) {
+            const bool lookedOver = d->findOrphanShotFiles(shotFolders[0], binToSort);
+            if (!lookedOver && isLockedByAnother(d->db.get())) {
+                d->closeBusy(paths[0], lastError(d->db.get()));
+                return;
+            }
+            d->binNoteLookedOver = lookedOver && binToSort;
+        }
     }
 }
 
@@ -930,10 +1056,12 @@ bool StoreDatabase::save(const std::vector<StoreContext *> &contexts, QString *e
     else if (written)
         written = exec(d->db.get(), QStringLiteral("COMMIT"), error);
     if (!written) {
+        d->busy = isLockedByAnother(d->db.get());
         if (!sqlite3_get_autocommit(d->db.get()))
             exec(d->db.get(), QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
+    d->busy = false;
     if (dropNote) {
         d->dropBinNote = false;
         d->binNoteLookedOver = false;

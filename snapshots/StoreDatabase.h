@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,12 +18,18 @@ class StoreContext;
 /// The one SQLite connection of the snapshot stores: the roll's file is the main database and the bin's is attached
 /// to it, so that a move between them commits as one transaction (rollback journal, synchronous writes). At opening
 /// each file is checked; a damaged one is set aside under a new name, never overwritten or deleted, and a new empty
-/// store takes its place; one written by a newer version is left untouched and not opened. Main thread only.
+/// store takes its place; one written by a newer version is left untouched and not opened. A store that another
+/// program holds locked (a backup, a file indexer, the sqlite3 shell) is busy, not damaged: a lock is waited for
+/// `kBusyWait` at most, so that the main thread goes on, and what met it fails as busy (isBusy), to be tried again.
+/// Main thread only.
 class StoreDatabase final
 {
 public:
     enum class Store : int { Roll = 0, Bin = 1 };
     static constexpr int kSchemaVersion = 1;
+    /// How long a step waits for another program's lock on a store, and how long at a quit, which has no later.
+    static constexpr std::chrono::milliseconds kBusyWait{250};
+    static constexpr std::chrono::milliseconds kBusyWaitAtQuit{5000};
 
     /// Opens both stores on first use.
     [[nodiscard]] static StoreDatabase &shared();
@@ -37,8 +44,16 @@ public:
     [[nodiscard]] StoreContext *context(Store store) const;
     /// Opens the stores again when neither could be opened (a data folder that was full may have room now); true
     /// when the roll is open now. A store that was lost is not made anew, and no shot file is looked over: the next
-    /// start does both. A failure is logged, not kept to be shown: it was shown already.
+    /// start does both. A failure is logged, not kept to be shown: it was shown already. While no opening has got past
+    /// the locks of other programs, the opening is the start's own, as it would have been (isFirstOpeningDue).
     [[nodiscard]] bool openAgain();
+    [[nodiscard]] bool isFirstOpeningDue() const;
+    /// Whether the last opening or save failed only because another program held a store locked: nothing was opened
+    /// or written, and nothing told.
+    [[nodiscard]] bool isBusy() const;
+    /// At a quit a lock is waited for `kBusyWaitAtQuit`: no later try follows.
+    void setQuitting(bool quitting);
+    [[nodiscard]] bool isQuitting() const;
     /// What the user is to be told about setting up the store (it failed, or a damaged file was replaced); given
     /// once.
     [[nodiscard]] std::optional<platform::ErrorReport> takeSetUpError(Store store);

@@ -2,6 +2,7 @@
 
 #include "foundation/InkoraLog.h"
 #include "platform/Services.h"
+#include "snapshots/BusyStores.h"
 #include "snapshots/StoreContext.h"
 #include "snapshots/StoreDatabase.h"
 
@@ -44,6 +45,9 @@ StoreContext *openStore(int store)
     static QStringList s_told; // main thread only
     StoreDatabase &database = StoreDatabase::shared();
     const auto which = static_cast<StoreDatabase::Store>(store);
+    // Held by another program: opened once it is free, and told only if that lasts.
+    if (!database.context(which))
+        (void)BusyStores::waitsForLastFailure();
     if (const auto error = database.takeSetUpError(which)) {
         const QString told = error->description + QLatin1Char('\n') + error->failureReason + QLatin1Char('\n') +
                              error->underlyingDescription;
@@ -62,7 +66,8 @@ bool saveAndReport(StoreContext *context)
     QString reason;
     if (context->save(&reason))
         return true;
-    platform::services().alerts->presentError(saveError(context->name(), reason));
+    if (!BusyStores::waitsForLastFailure())
+        platform::services().alerts->presentError(saveError(context->name(), reason));
     return false;
 }
 

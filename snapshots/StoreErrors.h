@@ -18,9 +18,11 @@ class StoreContext;
 void presentFetchError(const QString &reason);
 /// A failed save of the named store ("Snapshots", "Trash").
 [[nodiscard]] platform::ErrorReport saveError(const QString &storeName, const QString &reason);
-/// The store's records once set up, the user told once of what setting it up found; null when it cannot be used.
+/// The store's records once set up, the user told once of what setting it up found; null when it cannot be used, or
+/// not yet: another program holds it, and it is opened once it is free (BusyStores).
 [[nodiscard]] StoreContext *openStore(int store);
-/// Saves the store's changes, if any; a failure is shown to the user. False when they could not be saved.
+/// Saves the store's changes, if any; a failure is shown to the user, but for another program's lock, which is waited
+/// for (BusyStores). False when they could not be saved.
 bool saveAndReport(StoreContext *context);
 /// Asks whether to quit although changes could not be saved: true to quit now.
 [[nodiscard]] bool askToQuitAnyway();

@@ -190,6 +190,49 @@ TEST_F(TrashMoveTest, ARecordLeftByAnEndedMoveOfTheSameFileGivesItsNameBack)
     }
 }
 
+// The record that a move ended between its record and its rename left is forgotten; one that may be right stays: its
+// file gone from its place (the move may have happened), a file under its name in the trash, another file's record, or
+// a file outside the trash of the file's own.
+TEST_F(TrashMoveTest, OnlyARecordThatAnEndedMoveOfTheFileLeftIsForgotten)
+{
+    const struct
+    {
+        const char *name;
+        bool fileInPlace;
+        bool ofThisFile;
+        bool fileUnderItsName;
+        const char *folder;
+        bool forgotten;
+    } rows[] = {
+        {"LeftByItsMove", true, true, false, "data/Trash/info", true},
+        {"FileGoneFromItsPlace", false, true, false, "data/Trash/info", false},
+        {"ItsFileInTheTrash", true, true, true, "data/Trash/info", false},
+        {"AnotherFilesRecord", true, false, false, "data/Trash/info", false},
+        {"OutsideTheTrash", true, true, false, "data/Elsewhere/info", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(trash()).removeRecursively();
+        const QString file = QDir(home()).filePath(QStringLiteral("data/shots/x.iksnapshot"));
+        QFile::remove(file);
+        if (row.fileInPlace)
+            (void)makeFile(QStringLiteral("data/shots/x.iksnapshot"));
+        const QString other = QDir(home()).filePath(QStringLiteral("data/shots/other.iksnapshot"));
+        const QString record =
+            makeFile(QStringLiteral("%1/x.iksnapshot.trashinfo").arg(QLatin1String(row.folder)),
+                     "[Trash Info]\nPath=" + QUrl::toPercentEncoding(row.ofThisFile ? file : other, "/") +
+                         "\nDeletionDate=2026-01-02T03:04:05\n");
+        if (row.fileUnderItsName)
+            (void)makeFile(QStringLiteral("data/Trash/files/x.iksnapshot"), "in the trash");
+
+        EXPECT_EQ(platform::TrashMove::forgetRecord(record, file), row.forgotten);
+
+        EXPECT_EQ(QFileInfo::exists(record), !row.forgotten);
+        EXPECT_EQ(QFileInfo::exists(file), row.fileInPlace);
+        EXPECT_EQ(QFileInfo::exists(trash() + QStringLiteral("/files/x.iksnapshot")), row.fileUnderItsName);
+    }
+}
+
 // A trash that cannot take the file ends the move at once with why; the file stays, and no record is left behind.
 TEST_F(TrashMoveTest, ATrashThatRefusesEndsTheMoveWithWhy)
 {

@@ -14,7 +14,21 @@ namespace {
 class TrashMoverTest : public InkoraFixture
 {
 protected:
+    void TearDown() override
+    {
+        qunsetenv(platform::TrashMover::kEndsEnvironment);
+        InkoraFixture::TearDown();
+    }
+
     [[nodiscard]] QString trash() const { return home() + QStringLiteral("/data/Trash"); }
+    /// Sets where the children started from now on end or stop (kEndsEnvironment), empties the trash and makes the
+    /// file "a.iksnapshot" to move; its path.
+    QString fileForChildrenThat(const char *end)
+    {
+        qputenv(platform::TrashMover::kEndsEnvironment, end); // the child reads it as it starts
+        QDir(trash()).removeRecursively();
+        return makeFile(QStringLiteral("a.iksnapshot"));
+    }
     QString makeFile(const QString &name)
     {
         const QString path = home() + QStringLiteral("/data/com.Inkora.Inkora/") + name;
@@ -122,12 +136,9 @@ TEST_F(TrashMoverTest, AMoveNotAnsweredByItsBoundIsMovedWhenTheFileIsGone)
         bool moved;
     };
     const Row rows[] = {{"stops-after-move", true}, {"stops-before-move", false}};
-    const auto unset = qScopeGuard([] { qunsetenv(platform::TrashMover::kEndsEnvironment); });
     for (const Row &row : rows) {
         SCOPED_TRACE(row.stops);
-        qputenv(platform::TrashMover::kEndsEnvironment, row.stops); // the child reads it as it starts
-        QDir(trash()).removeRecursively();
-        const QString file = makeFile(QStringLiteral("a.iksnapshot"));
+        const QString file = fileForChildrenThat(row.stops);
         {
             platform::TrashMover mover;
 
@@ -151,6 +162,43 @@ TEST_F(TrashMoverTest, AMoveNotAnsweredByItsBoundIsMovedWhenTheFileIsGone)
             << "a child killed while stopped ends";
         if (!row.moved)
             ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
+// A child ended between the move's record in the trash and its rename, by the system (killed) or by its mover once it
+// did not answer by the bound (stopped, then killed as the mover ends), leaves the file in its place: the record it
+// made goes too, so that the trash lists no file it does not hold.
+TEST_F(TrashMoverTest, AChildEndedBetweenItsRecordAndItsRenameLeavesNoRecordBehind)
+{
+    const struct
+    {
+        const char *ends;
+        std::chrono::milliseconds bound;
+        bool answered;
+    } rows[] = {
+        {"after-record", std::chrono::minutes(1), true},
+        {"stops-after-record", platform::TrashMover::kAnswersWithin, false},
+    };
+    const auto records = [this] { return QDir(trash() + QStringLiteral("/info")).entryList(QDir::Files); };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.ends);
+        const QString file = fileForChildrenThat(row.ends);
+        {
+            platform::TrashMover mover;
+
+            const std::optional<platform::TrashMove> moved =
+                mover.move(file, QStringLiteral("Board.iksnapshot"), row.bound);
+
+            ASSERT_EQ(moved.has_value(), row.answered);
+            if (moved)
+                EXPECT_EQ(moved->outcome, platform::TrashMove::Outcome::Interrupted) << qPrintable(moved->failure);
+        }
+        EXPECT_TRUE(waitFor([&] { return !platform::TrashMover::mayStillMove(file); })) << "the child has ended";
+
+        EXPECT_TRUE(waitFor([&] { return records().isEmpty(); })) << qPrintable(records().join(QLatin1Char(' ')));
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_TRUE(QDir(trash() + QStringLiteral("/files")).isEmpty());
+        ASSERT_TRUE(QFile::remove(file));
     }
 }
 

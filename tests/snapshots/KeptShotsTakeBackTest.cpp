@@ -64,13 +64,6 @@ protected:
         EXPECT_FALSE(takeBack.isRunning());
         return told;
     }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
 };
 
 // Each shot goes into the sequence of its folder by date, is saved, and is told by how many went to the sequences the

@@ -23,13 +23,6 @@ class MRKOPersistentDataTest : public SnapshotsFixture
 {
 protected:
     static MRKOPersistentData &roll() { return MRKOPersistentData::sharedData(); }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
 };
 
 TEST_F(MRKOPersistentDataTest, TheFirstShotMakesOneSnapshotsSequenceInADeleteJournalStore)

@@ -389,7 +389,8 @@ TEST_F(MRKOSnapshotExportTest, WriteToFolderNamesTheFileAfterTheSnapshot)
     snapshot->setName(QStringLiteral("Snapshot 1"));
     EXPECT_EQ(snapshot->writeToFolder(home(), MRKOExportMethodDrawingsPNG), QStringLiteral("Snapshot 1.png"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Snapshot 1.png"))));
-    EXPECT_EQ(snapshot->writeToFolder(home(), MRKOExportMethodDrawingsPNG), QStringLiteral("Snapshot 1.png"));
+    EXPECT_EQ(snapshot->writeToFolder(home(), MRKOExportMethodDrawingsPNG), QStringLiteral("Snapshot 1 (1).png"))
+        << "the name it was written under";
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Snapshot 1 (1).png"))));
     EXPECT_EQ(snapshot->writeToFolder(home(), MRKOExportMethodMultiPagePDF), QStringLiteral("Snapshot 1.pdf"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Snapshot 1.pdf"))));

@@ -14,12 +14,14 @@
 #include "snapshots/Sequence.h"
 #include "snapshots/SnapInfo.h"
 #include "snapshots/SnapshotSegmentedControl.h"
+#include "snapshots/StoreContext.h"
 #include "tests/snapshots/SnapshotsFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <functional>
+#include <map>
 
 class MRKOSnapshotManagerTest : public SnapshotsFixture
 {
@@ -354,6 +356,96 @@ TEST_F(MRKOSnapshotManagerTest, AShotWhoseListedMoveTheTrashFinishedLateLeavesRe
         MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
     }
     EXPECT_EQ(rollNames().count(QStringLiteral("a")), 1) << "the other shot was put back, and only it";
+}
+
+// A sequence of Recently Deleted that holds three shots, the file of the middle one in the trash already (a move
+// answered after its bound): Put Back, Delete and Move to Bin once more act on the two shots still there, and tell of
+// the one in the trash, whose record leaves Recently Deleted as a moved one's does. The sequence after it is acted on
+// as ever.
+TEST_F(MRKOSnapshotManagerTest, ASequenceWithSomeOfItsShotsInTheTrashIsActedOnForTheOthers)
+{
+    const std::vector<BinAct> rows =
+        binActs(QStringLiteral(" already and cannot be put back."), QStringLiteral(" already and cannot be deleted."));
+    struct Where
+    {
+        bool inRoll;  // put back
+        bool inTrash; // moved to the system's trash
+    };
+    const std::map<std::string, Where> after = {
+        {"PutBack", {true, false}}, {"Delete", {false, false}}, {"MoveToBinAgain", {false, true}}};
+    MRKOPersistentTrash &bin = MRKOPersistentTrash::sharedTrash();
+    const auto binSequenceOf = [&bin](const QString &name) {
+        for (const std::shared_ptr<Sequence> &sequence : bin.sequences()) {
+            if (sequence->firstInfoName() == name)
+                return sequence;
+        }
+        return std::shared_ptr<Sequence>();
+    };
+    int beeps = fakes().alerts->beeps;
+    int round = 0;
+    for (const BinAct &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString tag = QString::number(++round);
+        const QString first = QStringLiteral("Board ") + tag;
+        const QString gone = QStringLiteral("Gone ") + tag;
+        const QString last = QStringLiteral("Last ") + tag;
+        const QString other = QStringLiteral("Other ") + tag;
+        manager().showCollectionWithViewType(0);
+        addNamed({other, last, gone, first});
+        manager().removeSnapshotsAtIndexes({0, 1, 2, 3});
+        // One sequence of the three, as a start makes one of the files of a folder that a killed run left listed.
+        const std::shared_ptr<Sequence> joined = binSequenceOf(first);
+        ASSERT_TRUE(joined);
+        std::vector<std::shared_ptr<Sequence>> sequences = bin.sequences();
+        for (const QString &name : {gone, last}) {
+            const std::shared_ptr<Sequence> one = binSequenceOf(name);
+            ASSERT_TRUE(one);
+            ASSERT_TRUE(bin.insertInfoToSequence(*one->firstInfo(), joined));
+            bin.managedObjectContext()->deleteObject(one);
+            std::erase(sequences, one);
+        }
+        std::erase(sequences, joined);
+        std::erase(sequences, binSequenceOf(other));
+        sequences.insert(sequences.begin(), {joined, binSequenceOf(other)});
+        bin.setSequences(sequences);
+        ASSERT_TRUE(bin.saveAction());
+        manager().showCollectionWithViewType(2);
+        drainMainQueue();
+        ASSERT_EQ(binNames().mid(0, 2), (QStringList{first, other}));
+        QStringList files;
+        for (const std::shared_ptr<SnapInfo> &info : joined->snapInfos().objects())
+            files << info->snapshotFileURL();
+        ASSERT_EQ(files.size(), 3);
+        ASSERT_TRUE(inkora::RemovedShotFiles::note({{files[1], gone + QStringLiteral(".iksnapshot"), true}}));
+        ASSERT_TRUE(platform::TrashMove::move(files[1], gone + QStringLiteral(".iksnapshot")).isMoved());
+        fakes().statusItem->dismissMessage();
+
+        row.act();
+
+        EXPECT_EQ(fakes().alerts->beeps, ++beeps);
+        ASSERT_FALSE(fakes().statusItem->messages().isEmpty());
+        EXPECT_EQ(fakes().statusItem->messages().last(),
+                  QStringLiteral("Inkora: \u201c%1\u201d is in the Bin").arg(gone) + row.told)
+            << qPrintable(fakes().statusItem->messages().last());
+        drainMainQueue();
+        MRKOPersistentTrash::sharedTrash().waitForFileDeletions();
+        const Where where = after.at(row.name);
+        for (const QString &name : {first, last}) {
+            SCOPED_TRACE(qPrintable(name));
+            EXPECT_EQ(rollNames().contains(name), where.inRoll);
+            EXPECT_EQ(binNames().contains(name), false) << "acted on";
+            EXPECT_EQ(
+                QFileInfo::exists(home() + QStringLiteral("/data/Trash/files/") + name + QStringLiteral(".iksnapshot")),
+                where.inTrash);
+        }
+        EXPECT_EQ(QFileInfo::exists(files[0]), where.inRoll);
+        EXPECT_EQ(QFileInfo::exists(files[2]), where.inRoll);
+        EXPECT_FALSE(rollNames().contains(gone));
+        EXPECT_EQ(sqlite(binPath(), QStringLiteral("SELECT count(*) FROM snap_info WHERE name = '%1';").arg(gone)),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_TRUE(inkora::RemovedShotFiles::keptMoves().empty()) << "nothing left for the next start";
+        EXPECT_EQ(rollNames().contains(other), row.name == std::string("PutBack")) << "the next sequence as ever";
+    }
 }
 
 TEST_F(MRKOSnapshotManagerTest, ThePanelSlidesAndThePreviewFollowsTheSelection)

@@ -63,13 +63,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
     /// The names of the roll's records of Snapshots, newest sequence first.
     static QStringList rollNames()
     {

@@ -46,13 +46,6 @@ protected:
         ADD_FAILURE() << "no shot " << qPrintable(name);
         return {};
     }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
     static void setAge(const QString &path, qint64 age)
     {
         QFile file(path);

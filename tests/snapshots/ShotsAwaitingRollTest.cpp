@@ -52,13 +52,6 @@ protected:
         ASSERT_NE(roll().managedObjectContext(), nullptr);
         settleWrites();
     }
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
 
     std::unique_ptr<FullDisk> m_disk;
 };

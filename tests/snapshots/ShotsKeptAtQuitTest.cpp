@@ -50,13 +50,6 @@ protected:
         fakes().alerts->alerts.clear();
     }
 
-    static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
-    {
-        QStringList out;
-        for (const auto &info : infos)
-            out << info->name();
-        return out;
-    }
 
     static QByteArray bytes(const QString &path)
     {

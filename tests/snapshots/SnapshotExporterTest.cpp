@@ -22,7 +22,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +61,25 @@ protected:
 
     QString m_out;
 };
+
+/// Closes the folder to writes, even to root's (whom no mode stops), or opens it again; the system's reason a write
+/// into it meets, empty when it cannot be closed.
+QString closeFolder(const QString &folder, bool closed)
+{
+    if (::geteuid() != 0)
+        return ::chmod(QFile::encodeName(folder).constData(), closed ? 0500 : 0700) == 0
+                   ? QString::fromLocal8Bit(std::strerror(EACCES))
+                   : QString();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = closed ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set ? QString::fromLocal8Bit(std::strerror(EPERM)) : QString();
+}
 
 } // namespace
 
@@ -259,6 +283,67 @@ TEST_F(SnapshotExporterTest, SavesIntoAFolderOnAFullDiskAreToldOnceWhenTheyEnd)
     ASSERT_EQ(fakes().alerts->errors.size(), 1);
     EXPECT_TRUE(fakes().alerts->errors[0].description.startsWith(QStringLiteral("2 files could not be saved")))
         << qPrintable(fakes().alerts->errors[0].description);
+}
+
+// A shot exported into a folder where a file of the user's has its name goes in under a free name. When that write
+// fails, on a disk that fills up halfway or in a folder that cannot be written, the user is told of the file by the
+// name it was to have, and why; the user's file stays as it was.
+TEST_F(SnapshotExporterTest, AFailedExportIntoAFolderIsToldByTheNameItWasWrittenUnder)
+{
+    const qint64 alpha = shown().indexOf(QStringLiteral("Alpha"));
+    ASSERT_GE(alpha, 0);
+    const QString taken = out(QStringLiteral("Alpha.png"));
+    const QByteArray users = writeUsersFile(taken, 2000);
+    ASSERT_FALSE(users.isEmpty());
+    inkora::SnapshotExporter exporter(manager());
+    fakes().openPanel->answer = {m_out};
+    const auto exportAlpha = [&] {
+        exporter.saveSelectedIndexesWithMethod({alpha}, MRKOExportMethodPNG);
+        waitFor([&] { return !panel().hasExportOverlay(); });
+        drainMainQueue();
+    };
+
+    // Nothing fails: the name made free is the one the shot takes.
+    exportAlpha();
+    EXPECT_EQ(written(), (QStringList{QStringLiteral("Alpha (1).png"), QStringLiteral("Alpha.png")}));
+    EXPECT_TRUE(fakes().alerts->errors.isEmpty());
+    ASSERT_TRUE(QFile::remove(out(QStringLiteral("Alpha (1).png"))));
+
+    std::optional<FileSizeLimit> full;
+    const struct
+    {
+        const char *name;
+        std::function<QString()> fail; // sets the failure up, and gives the system's reason for it
+        std::function<void()> mend;
+    } rows[] = {
+        {"DiskFillsUpHalfway",
+         [&] {
+             full.emplace(64);
+             return full->isSet() ? QString::fromLocal8Bit(std::strerror(EFBIG)) : QString();
+         },
+         [&] { full.reset(); }},
+        {"FolderCannotBeWritten", [&] { return closeFolder(m_out, true); }, [&] { (void)closeFolder(m_out, false); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes().alerts->errors.clear();
+        const QString reason = row.fail();
+        const auto mend = qScopeGuard(row.mend);
+        ASSERT_FALSE(reason.isEmpty()) << "the failure could not be set up";
+        log().expectWarning(QStringLiteral("savePNGWithPath: cannot write"));
+
+        exportAlpha();
+
+        ASSERT_EQ(fakes().alerts->errors.size(), 1);
+        const platform::ErrorReport &told = fakes().alerts->errors[0];
+        EXPECT_EQ(told.description, QStringLiteral("The file \u201cAlpha (1).png\u201d could not be saved."))
+            << qPrintable(told.description);
+        EXPECT_TRUE(told.underlyingDescription.contains(reason)) << qPrintable(told.underlyingDescription);
+        EXPECT_EQ(written(), QStringList{QStringLiteral("Alpha.png")}) << "no half file beside it";
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == users);
+    }
 }
 
 TEST_F(SnapshotExporterTest, ARecordThatIsNoSnapshotFileIsRefusedWithOneLine)

@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "snapshots/MRKOPersistentData.h"
 #include "snapshots/MRKOSnapshot.h"
+#include "snapshots/SnapInfo.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/ProcessIdle.h"
 #include "tests/support/Processes.h"
@@ -77,6 +78,14 @@ std::shared_ptr<MRKOSnapshot> SnapshotsFixture::smallShot(const QString &name, b
     auto shot = MRKOSnapshot::snapshotWithLayers(layers, screenImage(160, 100), QRectF(0, 0, 80, 50), 0);
     shot->setName(name);
     return shot;
+}
+
+QStringList SnapshotsFixture::names(const std::vector<std::shared_ptr<SnapInfo>> &infos)
+{
+    QStringList out;
+    for (const auto &info : infos)
+        out << info->name();
+    return out;
 }
 
 QString SnapshotsFixture::dataFolder() const

@@ -11,9 +11,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class MRKOSnapshot;
 class QProcess;
+class SnapInfo;
 
 /// Builders for snapshot tests: screen images, drawn layers and snapshots.
 class SnapshotsFixture : public InkoraFixture
@@ -30,6 +32,8 @@ protected:
 
     /// A small shot under its name: an 80 x 50 point screen image at scale 2, with one drawing unless `dazadUdiz`.
     [[nodiscard]] static std::shared_ptr<MRKOSnapshot> smallShot(const QString &name, bool dazadUdiz = false);
+    /// The records' names, in their order.
+    [[nodiscard]] static QStringList names(const std::vector<std::shared_ptr<SnapInfo>> &infos);
 
     [[nodiscard]] QString documents() const;
     QString writeFile(const QString &name, const QByteArray &bytes) const;

@@ -5,6 +5,7 @@
 #include "snapshots/SnapInfo.h"
 #include "tests/snapshots/ExternalReaders.h"
 #include "tests/snapshots/SnapshotsFixture.h"
+#include "tests/snapshots/StoreLock.h"
 #include "tests/support/AccessibleTexts.h"
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/PrivateBus.h"
@@ -213,6 +214,36 @@ TEST_F(SnapshotsX11Test, ShotsAreSavedWhenTheDataFolderLiesBehindALinkTheUserMad
     EXPECT_TRUE(QFileInfo(roll).isFile() && !QFileInfo(roll).isSymLink());
     EXPECT_EQ(sqlite(roll, QStringLiteral("SELECT name FROM snap_info ORDER BY name;")),
               (QStringList{QStringLiteral("Snapshot 1"), QStringLiteral("Snapshot 2")}));
+    expectEveryRecordHasItsFile();
+}
+
+// Another program holds the roll (the sqlite3 shell, in an exclusive transaction) from before the program starts until
+// well after a shot is taken, longer than a lock is waited for: the program goes on answering (its panel comes up by
+// its key), tells nothing and takes nothing for damage, and the shot is in the roll once the lock goes.
+TEST_F(SnapshotsX11Test, AShotTakenWhileAnotherProgramHoldsTheRollLandsOnceItLetsGo)
+{
+    startAndTakeShots(1);
+    terminate();
+    const QRect open(0, 700, 1440, 200);
+    {
+        StoreLock lock(rollPath());
+        ASSERT_TRUE(lock.isHeld());
+        start();
+        showAndDraw(m_program, m_output);
+        snapshotKey();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+s")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(open); }, 20000))
+            << "the program answers while the lock is held\n"
+            << m_output.constData();
+        ASSERT_TRUE(lock.isHeld());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records() == 2; }, 30000)) << m_output.constData();
+    terminate();
+
+    EXPECT_FALSE(m_output.contains("Unresolved error")) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("could not be saved")) << m_output.constData();
+    EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(keptFiles().isEmpty()) << qPrintable(keptFiles().join(QLatin1Char(' ')));
     expectEveryRecordHasItsFile();
 }
 
