@@ -11,6 +11,7 @@
 #include "platform/TrashMover.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/SessionBus.h"
 #include "snapshots/MRKOSnapshotDoc.h"
 
 #include <QApplication>
@@ -44,7 +45,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    platform::prepareSessionBusAddress();
+    // Before Qt starts, whose own bus connection would wait for ever on a bus that does not answer.
+    platform::SessionBus::prepare();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));

@@ -34,8 +34,6 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -128,21 +126,6 @@ QString x11DisplayProblem()
         return QStringLiteral("Inkora needs an X11 display: cannot open display \"%1\"")
             .arg(QString::fromLocal8Bit(display));
     return {};
-}
-
-void prepareSessionBusAddress()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString socket = runtime + QStringLiteral("/bus");
-    if (!runtime.isEmpty() && QFileInfo(socket).exists()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
-        return;
-    }
-    // An address of no known kind makes the connection fail at once, where an unset one would launch a daemon
-    // that outlives us. The single-instance claim tells the log; a start that ends at once says only why it ends.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace platform

@@ -152,6 +152,48 @@ TEST_F(SingleInstanceBusTest, TheLockCountsWithABusToo)
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
+// A copy that started without a bus holds the display by its lock alone; a bus that comes later gets the name, and a
+// later start on it is handed to that copy.
+TEST_F(SingleInstanceBusTest, ACopyClaimedByItsLockAloneClaimsTheNameOnceABusComes)
+{
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        int activations = 0;
+        DBusSingleInstance first(none);
+        first.setActivationHandler([&](const QStringList &) { ++activations; });
+        ASSERT_TRUE(first.claim());
+
+        first.takeUpBus(m_bus.connect(QStringLiteral("first")));
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
+        DBusSingleInstance second(m_bus.connect(QStringLiteral("second")));
+        EXPECT_FALSE(second.claim());
+        ASSERT_TRUE(second.handOver({}));
+        drainMainQueue();
+        EXPECT_EQ(activations, 1);
+    }
+    EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// The bus that comes has the name owned already (a copy whose lock lies elsewhere): the copy runs on by its lock.
+TEST_F(SingleInstanceBusTest, ABusThatComesWithTheNameOwnedLeavesTheCopyRunningByItsLock)
+{
+    log().expectWarning(QStringLiteral("another copy owns"));
+    QDBusConnection other = m_bus.connect(QStringLiteral("other"));
+    ASSERT_TRUE(other.registerService(QString::fromLatin1(kMainId)));
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        DBusSingleInstance first(none);
+        ASSERT_TRUE(first.claim());
+        first.takeUpBus(m_bus.connect(QStringLiteral("first")));
+        DBusSingleInstance second(none);
+        EXPECT_FALSE(second.claim()) << "the lock still holds";
+    }
+    EXPECT_TRUE(
+        m_bus.connect(QStringLiteral("probe")).interface()->isServiceRegistered(QString::fromLatin1(kMainId)).value());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
 // Without a runtime folder the lock lies in the program's cache folder: made, with the cache folder itself when there
 // is none yet, for the user alone whatever the umask.
 TEST_F(SingleInstanceBusTest, WithoutARuntimeFolderTheLockMakesCacheFoldersOfTheUsersAlone)
