@@ -168,12 +168,15 @@ bool DBusSingleInstance::claimName()
         m_claimed = true;
         return true;
     }
-    release();
     if (!reply.isValid()) {
+        // The bus may still grant the name after we stopped waiting: the listener stays for a later start, and the
+        // quit gives the name back whatever came of the request.
+        m_claimed = true;
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot claim" << kMainId << ";" << reply.error().message()
-                                        << "; running anyway";
+                                        << "; running anyway, and listening in case the bus grants it later";
         return true;
     }
+    release();
     return false;
 }
 

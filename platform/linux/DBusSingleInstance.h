@@ -73,7 +73,7 @@ private:
     // waiting past its timeout, and that start would end without handing over.
     QThread m_listenerThread;
     std::unique_ptr<DBusInstanceListener> m_listener; // exported while it exists
-    bool m_claimed = false;
+    bool m_claimed = false;           // the name is ours, or was asked for and not refused: given back at the quit
     bool m_claimedByLockOnly = false; // claimed without a bus
     int m_lockFd = -1;                // held open while we run; the system lets go of the lock when the process ends
     std::uint32_t m_markWindow = 0;   // ours, owning the display's selection; 0 without X11 or when another owns it

@@ -152,6 +152,31 @@ TEST_F(SingleInstanceBusTest, TheLockCountsWithABusToo)
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
+// The bus stops answering while the claim waits for the name, and grants it once it goes on, after the claim gave up
+// waiting: the copy still listens, so a later start reaches it, and it gives the name back when it goes.
+TEST_F(SingleInstanceBusTest, AClaimTheBusAnswersTooLateStillServesLaterStartsAndGivesTheNameBack)
+{
+    log().expectWarning(QStringLiteral("cannot claim"));
+    int activations = 0;
+    {
+        DBusSingleInstance first(m_bus.connect(QStringLiteral("first")));
+        first.setActivationHandler([&](const QStringList &) { ++activations; });
+        m_bus.pause(true);
+        const bool claimed = first.claim();
+        m_bus.pause(false);
+        ASSERT_TRUE(claimed) << "the lock keeps this the one copy meanwhile";
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
+
+        DBusSingleInstance second(m_bus.connect(QStringLiteral("second")));
+        EXPECT_FALSE(second.claim());
+        ASSERT_TRUE(second.handOver({}));
+        drainMainQueue();
+        EXPECT_EQ(activations, 1);
+    }
+    // Its connection stays open: only the copy's own release lets the name go.
+    EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
+}
+
 // A copy that started without a bus holds the display by its lock alone; a bus that comes later gets the name, and a
 // later start on it is handed to that copy.
 TEST_F(SingleInstanceBusTest, ACopyClaimedByItsLockAloneClaimsTheNameOnceABusComes)
