@@ -1,10 +1,7 @@
 #include "platform/HelperLink.h"
 #include "tests/support/OverlayProbe.h"
-#include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QTest>
 
 #include <csignal>
@@ -32,23 +29,6 @@ protected:
         // A helper the program started would outlive the test.
         if (const qint64 pid = helperPid(); pid > 0)
             ::kill(pid_t(pid), SIGKILL);
-    }
-    /// SIGTERM ends the program by its own quit, not by the signal.
-    void quitBySigterm()
-    {
-        ASSERT_TRUE(signalProgram(m_inkora, SIGTERM));
-        ASSERT_TRUE(m_inkora.waitForFinished(60000)) << output().constData();
-        EXPECT_EQ(m_inkora.exitStatus(), QProcess::NormalExit) << output().constData();
-        EXPECT_EQ(m_inkora.exitCode(), 0) << output().constData();
-        EXPECT_TRUE(output().contains("applicationWillTerminate: done")) << output().constData();
-    }
-    [[nodiscard]] qint64 helperPid()
-    {
-        if (!m_bus.isRunning())
-            return 0;
-        QDBusConnection bus = m_bus.connect(QStringLiteral("probe"));
-        const QDBusReply<uint> pid = bus.interface()->servicePid(QString::fromLatin1(kHelperId));
-        return pid.isValid() ? qint64(pid.value()) : 0;
     }
     [[nodiscard]] bool waitForOutput(const char *line)
     {

@@ -37,6 +37,15 @@ protected:
         return env;
     }
 
+    /// A later start on the test's bus: its claim fails, and its hand-over reaches the running copy.
+    void handOverFromALaterStart()
+    {
+        DBusSingleInstance later(m_bus.connect(QStringLiteral("laterStart")));
+        EXPECT_FALSE(later.claim());
+        ASSERT_TRUE(later.handOver({}));
+        drainMainQueue();
+    }
+
     PrivateBus m_bus;
 };
 
@@ -167,10 +176,7 @@ TEST_F(SingleInstanceBusTest, AClaimTheBusAnswersTooLateStillServesLaterStartsAn
         ASSERT_TRUE(claimed) << "the lock keeps this the one copy meanwhile";
         ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
 
-        DBusSingleInstance second(m_bus.connect(QStringLiteral("second")));
-        EXPECT_FALSE(second.claim());
-        ASSERT_TRUE(second.handOver({}));
-        drainMainQueue();
+        ASSERT_NO_FATAL_FAILURE(handOverFromALaterStart());
         EXPECT_EQ(activations, 1);
     }
     // Its connection stays open: only the copy's own release lets the name go.
@@ -190,10 +196,7 @@ TEST_F(SingleInstanceBusTest, ACopyClaimedByItsLockAloneClaimsTheNameOnceABusCom
 
         first.takeUpBus(m_bus.connect(QStringLiteral("first")));
         ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
-        DBusSingleInstance second(m_bus.connect(QStringLiteral("second")));
-        EXPECT_FALSE(second.claim());
-        ASSERT_TRUE(second.handOver({}));
-        drainMainQueue();
+        ASSERT_NO_FATAL_FAILURE(handOverFromALaterStart());
         EXPECT_EQ(activations, 1);
     }
     EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
