@@ -46,7 +46,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Before Qt starts, whose own bus connection would wait for ever on a bus that does not answer.
-    platform::SessionBus::prepare();
+    platform::SessionBus::prepare("Inkora starts without it (a lock file keeps it the one copy, no helper, no tray "
+                                  "host on the bus) and takes it up once it answers");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));

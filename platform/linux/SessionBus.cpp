@@ -91,7 +91,7 @@ QByteArray chooseAddress()
 
 } // namespace
 
-void SessionBus::prepare(std::chrono::milliseconds answerWithin)
+void SessionBus::prepare(const char *withoutIt, std::chrono::milliseconds answerWithin)
 {
     if (s_start != Start::Unprepared)
         return;
@@ -118,9 +118,12 @@ void SessionBus::prepare(std::chrono::milliseconds answerWithin)
     // Qt's own connection, made at the first window shown (its accessibility bridge) and by its tray, would wait for
     // ever; it fails at once instead, and keeps that answer for the run.
     qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
-    qCWarning(lcPlatform).noquote()
-        << "SessionBus: the session bus does not answer; Inkora starts without it (a lock file keeps it the one copy,"
-           " no helper, no tray host on the bus) and takes it up once it answers";
+    qCWarning(lcPlatform).noquote() << "SessionBus: the session bus does not answer;" << withoutIt;
+}
+
+QByteArray SessionBus::address()
+{
+    return s_asker ? s_asker->address : qgetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 SessionBus &SessionBus::shared()
@@ -147,8 +150,7 @@ QDBusConnection SessionBus::connection()
     if (isSilent())
         return QDBusConnection(kConnectionName); // made by nobody yet: not connected
     if (!std::exchange(m_connected, true)) {
-        const QByteArray address = s_asker ? s_asker->address : qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        return QDBusConnection::connectToBus(QString::fromUtf8(address), kConnectionName);
+        return QDBusConnection::connectToBus(QString::fromUtf8(address()), kConnectionName);
     }
     return QDBusConnection(kConnectionName);
 }

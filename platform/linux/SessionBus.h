@@ -22,8 +22,11 @@ public:
 
     /// Once, on the main thread, before the application object exists: chooses the address (DBUS_SESSION_BUS_ADDRESS,
     /// else "$XDG_RUNTIME_DIR/bus"; with neither the bus library is kept from launching a daemon of its own) and asks
-    /// the bus. Returns at its first answer, or after `answerWithin`.
-    static void prepare(std::chrono::milliseconds answerWithin = kAnswerWithin);
+    /// the bus. Returns at its first answer, or after `answerWithin`; a bus silent by then is logged in one line that
+    /// ends with `withoutIt`, what the program does without it.
+    static void prepare(const char *withoutIt, std::chrono::milliseconds answerWithin = kAnswerWithin);
+    /// The address chosen, also while the bus is hidden: for a program we start that asks the bus by itself.
+    [[nodiscard]] static QByteArray address();
     /// The one instance; main thread, once the application object exists. Without `prepare` the environment's bus is
     /// taken as it is.
     [[nodiscard]] static SessionBus &shared();

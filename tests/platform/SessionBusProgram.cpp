@@ -28,7 +28,8 @@ void print(const char *state, const QByteArray &rest)
 
 int main(int argc, char *argv[])
 {
-    platform::SessionBus::prepare(std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 2000));
+    platform::SessionBus::prepare("Inkora starts without it and takes it up once it answers",
+                                  std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 2000));
     QCoreApplication app(argc, argv);
     platform::SessionBus &bus = platform::SessionBus::shared();
     print("start", QByteArrayLiteral("ours=") + (bus.connection().isConnected() ? "1" : "0") +
