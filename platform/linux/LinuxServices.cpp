@@ -100,12 +100,8 @@ std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> sing
     services->serviceBrowser = std::make_unique<AvahiServiceBrowser>();
     services->screenSaverInhibitor = std::make_unique<DBusScreenSaverInhibitor>();
     services->scriptRunner = std::make_unique<NullScriptRunner>();
-    if (auto sounds = QtSoundOutput::create()) {
-        services->soundOutput = std::move(sounds);
-    } else {
-        qCInfo(lcPlatform) << "makeLinuxServices: no audio output; click sounds are only logged";
-        services->soundOutput = std::make_unique<SilentSoundOutput>();
-    }
+    // Silent until the sound server has answered, off the start's path.
+    services->soundOutput = std::make_unique<QtSoundOutput>();
     return services;
 }
 
