@@ -33,6 +33,15 @@ protected:
         m_watch = std::make_unique<SoundServerWatch>([this](bool answers) { m_told.push_back(answers); }, 300ms);
     }
 
+    /// Watches a server that does not answer, until the watch has said so.
+    void watchUntilSaidSilent(const SoundServer &server)
+    {
+        ASSERT_FALSE(server.address().isEmpty());
+        log().expectWarning(QString::fromLatin1(kSilentLine));
+        watch(server.address());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QString::fromLatin1(kSilentLine)); }, 20000));
+    }
+
     std::vector<bool> m_told;
     std::unique_ptr<SoundServerWatch> m_watch;
 };
@@ -68,11 +77,7 @@ TEST_F(SoundServerWatchTest, TellsOnceWhetherAServerAnswersAtTheStart)
 TEST_F(SoundServerWatchTest, ASilentServerIsSaidSoOnceAndToldOnceItAnswers)
 {
     SoundServer server;
-    ASSERT_FALSE(server.address().isEmpty());
-    log().expectWarning(QString::fromLatin1(kSilentLine));
-    watch(server.address());
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QString::fromLatin1(kSilentLine)); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(watchUntilSaidSilent(server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientsConnected() > 0; }, 20000)) << "asked on";
     EXPECT_TRUE(m_told.empty());
 
@@ -87,10 +92,7 @@ TEST_F(SoundServerWatchTest, ASilentServerIsSaidSoOnceAndToldOnceItAnswers)
 TEST_F(SoundServerWatchTest, AWatchEndedWhileTheServerIsSilentLetsGoAndTellsNothing)
 {
     SoundServer server;
-    ASSERT_FALSE(server.address().isEmpty());
-    log().expectWarning(QString::fromLatin1(kSilentLine));
-    watch(server.address());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QString::fromLatin1(kSilentLine)); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(watchUntilSaidSilent(server));
 
     server.setAnswering(true);
     m_watch.reset();
