@@ -42,22 +42,33 @@ void MRKOXPCController::resetShared()
 
 void MRKOXPCController::setUpController()
 {
+    QString error;
+    if (!platform::services().helperLink->setLoginItemEnabled(true, &error))
+        qCWarning(lcApp).noquote() << "SMLoginItemSetEnabled Error:" << error;
+    linkToHelper();
+}
+
+void MRKOXPCController::linkToHelper()
+{
     platform::HelperLink &link = *platform::services().helperLink;
     QString error;
-    if (!link.setLoginItemEnabled(true, &error))
-        qCWarning(lcApp).noquote() << "SMLoginItemSetEnabled Error:" << error;
     // The log-in item starts the helper at the next log-in; its indicator is wanted in this session already.
     if (!link.startHelperIfNotRunning(&error))
         qCWarning(lcApp).noquote() << "setUpController: the helper cannot be started (" + error +
                                           "); tools are not announced on screen";
 
+    const QPointer<MRKOXPCController> weakSelf(this);
     const std::shared_ptr<platform::HelperConnection> connection = link.connectToHelper(&error);
     if (!connection) {
         qCWarning(lcApp).noquote() << "XPC Connection Error" << error;
+        // A session bus that did not answer at the start may yet: the helper is started and reached then.
+        link.setBusArrivalHandler([weakSelf] {
+            if (weakSelf && !weakSelf->m_proxy)
+                weakSelf->linkToHelper();
+        });
         return;
     }
     setXpcServiceConnection(connection);
-    const QPointer<MRKOXPCController> weakSelf(this);
     connection->setInterruptionHandler([weakSelf] {
         if (!weakSelf || !weakSelf->m_xpcServiceConnection)
             return;

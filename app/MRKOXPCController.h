@@ -38,6 +38,8 @@ public:
 private:
     MRKOXPCController();
     void setUpController();
+    /// Starts the helper unless it runs, and connects to it.
+    void linkToHelper();
 
     std::shared_ptr<platform::HelperConnection> m_proxy; // stays after an interruption; its calls then fail
     std::shared_ptr<platform::HelperConnection> m_xpcServiceConnection;

@@ -12,6 +12,7 @@
 #include "platform/WorkUnderWay.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/SessionBus.h"
 #include "snapshots/MRKOSnapshotDoc.h"
 
 #include <QApplication>
@@ -45,7 +46,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    platform::prepareSessionBusAddress();
+    // Before Qt starts, whose own bus connection would wait for ever on a bus that does not answer.
+    platform::SessionBus::prepare("Inkora starts without it (a lock file keeps it the one copy, no helper, no tray "
+                                  "host on the bus) and takes it up once it answers");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));

@@ -8,6 +8,7 @@
 #include "platform/ProgramLayout.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+
+#include <utility>
 
 namespace helper {
 
@@ -40,6 +44,29 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     const bool running = isMainApplicationRunning();
     // Observed whether or not the main program runs: it may quit us later.
+    if (!m_busComesLater)
+        observeBus();
+    if (!running && !m_startedByMain)
+        launchMainApplication();
+    m_launched = true;
+    if (!m_busComesLater)
+        serveOrQuit();
+}
+
+void AppDelegate::takeUpBus(const QDBusConnection &bus)
+{
+    if (!std::exchange(m_busComesLater, false))
+        return;
+    m_bus = bus;
+    // Before start-up, that runs as with any bus.
+    if (!m_launched)
+        return;
+    observeBus();
+    serveOrQuit();
+}
+
+void AppDelegate::observeBus()
+{
     if (!m_bus.connect(QString(), QString::fromLatin1(kNotificationPath), QString::fromLatin1(kNotificationInterface),
                        QString::fromLatin1(kTerminateHelperNotification), this,
                        SLOT(terminateNotification(QDBusMessage))))
@@ -49,8 +76,10 @@ void AppDelegate::applicationDidFinishLaunching()
     m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
                   QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
                   SLOT(busDisconnected()));
-    if (!running && !m_startedByMain)
-        launchMainApplication();
+}
+
+void AppDelegate::serveOrQuit()
+{
     // A helper nobody can reach (no bus, or another helper serves) has nothing left to do.
     if (!installListener()) {
         qCInfo(lcHelper) << "applicationDidFinishLaunching: the helper cannot serve; it quits";
@@ -166,9 +195,15 @@ void AppDelegate::launchMainApplication()
     platform::services().systemLog->notice(QStringLiteral("Launch Inkora at login"));
     // A bundle folder is opened through its executable; anything else is started as it is.
     const QString program = QFileInfo(path).isDir() ? platform::executableForBundle(path) : path;
+    QProcess launch;
+    launch.setProgram(program);
+    launch.setArguments({QString::fromLatin1(platform::helperlink::kStartedByHelperArgument)});
+    // The bus as found, also while it is hidden from us for not answering: the program asks it by itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(platform::SessionBus::address()));
+    launch.setProcessEnvironment(environment);
     // X11 has no activation to ask about at launch: a started program counts as launched.
-    const bool started =
-        QProcess::startDetached(program, {QString::fromLatin1(platform::helperlink::kStartedByHelperArgument)});
+    const bool started = launch.startDetached();
     platform::services().systemLog->notice(
         QStringLiteral("Inkora Launched using Helper. isActive - %1").arg(started ? 1 : 0));
 }

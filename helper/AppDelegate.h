@@ -28,7 +28,12 @@ public:
 
     /// Started by the main program, which runs: start-up launches nothing, whatever the bus says a moment later.
     void setStartedByMainProgram(bool started) { m_startedByMain = started; }
+    /// The session bus did not answer at the start: start-up launches as it would without a bus, and the helper
+    /// serves once `takeUpBus` brings the bus, instead of quitting.
+    void setBusComesLater(bool later) { m_busComesLater = later; }
     void applicationDidFinishLaunching();
+    /// The bus that came later, now answering.
+    void takeUpBus(const QDBusConnection &bus);
     /// Owns the helper's bus name and exports its object; false with a log line when the bus refuses.
     bool installListener();
     /// Every call on the bus stands for a connection: accepted when the caller runs under our user id.
@@ -53,6 +58,10 @@ private:
     [[nodiscard]] bool runsUnderOurUser(const QString &peer) const;
     [[nodiscard]] bool isMainApplicationRunning() const;
     void launchMainApplication();
+    /// Observes the quit notification and the bus's end.
+    void observeBus();
+    /// Serves on the bus, or quits when it cannot.
+    void serveOrQuit();
 
     QDBusConnection m_bus;
     QString m_ownExecutable;
@@ -61,6 +70,8 @@ private:
     HelperAdaptor *m_listener = nullptr; // child; the exported interface
     bool m_listening = false;
     bool m_startedByMain = false;
+    bool m_busComesLater = false;
+    bool m_launched = false; // start-up has run
 };
 
 } // namespace helper

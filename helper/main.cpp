@@ -3,9 +3,9 @@
 #include "platform/HelperLink.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QTimer>
 
 #include <memory>
@@ -13,6 +13,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before Qt starts, whose own bus connection would wait for ever on a bus that does not answer.
+    platform::SessionBus::prepare("InkoraHelper starts without it (it launches Inkora as it would without a bus) "
+                                  "and serves on it once it answers");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("InkoraHelper"));
     QApplication::setApplicationVersion(QStringLiteral(INKORA_VERSION));
@@ -21,10 +24,16 @@ int main(int argc, char *argv[])
     if (const QByteArray ms = qgetenv("INKORA_QUIT_AFTER_MS"); !ms.isEmpty())
         QTimer::singleShot(ms.toInt(), &app, &QApplication::quit);
 
-    auto delegate = std::make_unique<helper::AppDelegate>(QDBusConnection::sessionBus(),
-                                                          QCoreApplication::applicationFilePath(), ::getuid());
+    platform::SessionBus &bus = platform::SessionBus::shared();
+    auto delegate =
+        std::make_unique<helper::AppDelegate>(bus.connection(), QCoreApplication::applicationFilePath(), ::getuid());
     delegate->setStartedByMainProgram(
         QCoreApplication::arguments().contains(QString::fromLatin1(platform::helperlink::kStartedByMainArgument)));
+    if (bus.isSilent()) {
+        delegate->setBusComesLater(true);
+        QObject::connect(&bus, &platform::SessionBus::cameUp, delegate.get(),
+                         [&bus, d = delegate.get()] { d->takeUpBus(bus.connection()); });
+    }
     platform::DispatchQueue::main().async([&delegate] { delegate->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     // The services borrow the application's X connection: they go before it does, not at exit after it was freed

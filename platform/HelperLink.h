@@ -61,6 +61,9 @@ public:
     [[nodiscard]] virtual bool startHelperIfNotRunning(QString *error) = 0;
     /// A connection to the helper's service, or null with the reason in `error`.
     [[nodiscard]] virtual std::shared_ptr<HelperConnection> connectToHelper(QString *error) = 0;
+    /// Runs `handler` once, on the main thread, when a session bus that did not answer at the start answers: a
+    /// helper can be started and connected to from then on.
+    virtual void setBusArrivalHandler(std::function<void()> handler) = 0;
 };
 
 } // namespace platform

@@ -63,7 +63,7 @@ bool FakeHelperLink::setLoginItemEnabled(bool enabled, QString *error)
 
 std::shared_ptr<HelperConnection> FakeHelperLink::connectToHelper(QString *error)
 {
-    if (connectionFails) {
+    if (connectionFails || !busAnswers) {
         if (error)
             *error = QStringLiteral("no session bus");
         return nullptr;
@@ -76,7 +76,7 @@ std::shared_ptr<HelperConnection> FakeHelperLink::connectToHelper(QString *error
 
 bool FakeHelperLink::startHelperIfNotRunning(QString *error)
 {
-    if (helperRunning)
+    if (helperRunning || !busAnswers)
         return true;
     if (startFails) {
         if (error)
@@ -92,6 +92,13 @@ void FakeHelperLink::interrupt()
 {
     if (auto connection = m_last.lock())
         connection->interrupt();
+}
+
+void FakeHelperLink::busArrives()
+{
+    busAnswers = true;
+    if (auto handler = std::exchange(m_busArrival, nullptr))
+        DispatchQueue::main().async(std::move(handler));
 }
 
 } // namespace platform

@@ -21,14 +21,20 @@ public:
     [[nodiscard]] bool setLoginItemEnabled(bool enabled, QString *error) override;
     [[nodiscard]] std::shared_ptr<HelperConnection> connectToHelper(QString *error) override;
     [[nodiscard]] bool startHelperIfNotRunning(QString *error) override;
+    void setBusArrivalHandler(std::function<void()> handler) override { m_busArrival = std::move(handler); }
 
     /// Behaves as if the helper had quit: the last connection's interruption handler runs on the main queue.
     void interrupt();
+    /// Behaves as if a session bus that did not answer at the start answered (`busAnswers` false until then): the
+    /// handler set runs on the main queue.
+    void busArrives();
 
     /// Every log-in item request, in order.
     std::vector<bool> loginItemRequests;
     bool loginItemFails = false;
     bool connectionFails = false;
+    /// Without a bus no helper is started and no connection made, as on a session bus that does not answer.
+    bool busAnswers = true;
     /// Whether the helper serves; a start makes it serve unless `startFails`.
     bool helperRunning = false;
     bool startFails = false;
@@ -42,6 +48,7 @@ public:
 private:
     class Connection;
     std::weak_ptr<Connection> m_last;
+    std::function<void()> m_busArrival;
     std::shared_ptr<void> m_alive = std::make_shared<int>(); // expires with the link
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/PlatformLog.h"
-#include "platform/linux/SystemBusProbe.h"
+#include "platform/linux/BusProbe.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -205,11 +205,11 @@ void AvahiServiceBrowser::Private::start(const QByteArray &newType, const QByteA
     // The client connects by the bus library's blocking calls, which a bus that never answers holds for ever, with
     // the library's locks that the process's other bus connections need to close: it comes only once the bus answers.
     for (bool told = false;;) {
-        const auto answer =
-            SystemBusProbe::ask(std::chrono::steady_clock::now() + kBusAnswer, [this] { return isClosed(); });
+        const auto answer = BusProbe::ask(BusProbe::systemBusAddress(), std::chrono::steady_clock::now() + kBusAnswer,
+                                          [this] { return isClosed(); });
         if (isClosed())
             return;
-        if (answer != SystemBusProbe::Answer::Silent)
+        if (answer != BusProbe::Answer::Silent)
             break;
         if (!std::exchange(told, true))
             post([](Private &) {

@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
 #include "platform/ProgramLayout.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -117,7 +118,16 @@ DBusHelperLink::DBusHelperLink(const QString &mainExecutable, const QDBusConnect
 
 QDBusConnection DBusHelperLink::busInUse() const
 {
-    return m_bus ? *m_bus : QDBusConnection::sessionBus();
+    return m_bus ? *m_bus : SessionBus::shared().connection();
+}
+
+void DBusHelperLink::setBusArrivalHandler(std::function<void()> handler)
+{
+    if (m_bus)
+        return;
+    QObject::disconnect(&SessionBus::shared(), nullptr, &m_arrivalWatch, nullptr);
+    QObject::connect(&SessionBus::shared(), &SessionBus::cameUp, &m_arrivalWatch, std::move(handler),
+                     Qt::SingleShotConnection);
 }
 
 QString DBusHelperLink::helperExecutable() const
@@ -163,7 +173,9 @@ std::shared_ptr<HelperConnection> DBusHelperLink::connectToHelper(QString *error
     const QDBusConnection bus = busInUse();
     if (!bus.isConnected()) {
         if (error)
-            *error = QStringLiteral("no session bus: ") + bus.lastError().message();
+            *error = SessionBus::shared().isSilent() && !m_bus
+                         ? QStringLiteral("the session bus does not answer yet")
+                         : QStringLiteral("no session bus: ") + bus.lastError().message();
         return nullptr;
     }
     return std::make_shared<DBusHelperConnection>(bus);

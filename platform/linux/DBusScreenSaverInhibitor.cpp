@@ -1,6 +1,7 @@
 #include "platform/linux/DBusScreenSaverInhibitor.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,13 +26,19 @@ QDBusMessage call(QDBusConnection &bus, const QString &method, const QVariantLis
 
 DBusScreenSaverInhibitor::DBusScreenSaverInhibitor(const QDBusConnection &bus) : m_bus(bus) {}
 
+QDBusConnection DBusScreenSaverInhibitor::busInUse() const
+{
+    return m_bus ? *m_bus : SessionBus::shared().connection();
+}
+
 std::optional<quint32> DBusScreenSaverInhibitor::inhibit(const QString &applicationName, const QString &reason)
 {
-    if (!m_bus.isConnected()) {
+    QDBusConnection bus = busInUse();
+    if (!bus.isConnected()) {
         qCWarning(lcPlatform) << "inhibit: no session bus; the display may sleep";
         return std::nullopt;
     }
-    const QDBusReply<quint32> reply = call(m_bus, QStringLiteral("Inhibit"), {applicationName, reason});
+    const QDBusReply<quint32> reply = call(bus, QStringLiteral("Inhibit"), {applicationName, reason});
     if (!reply.isValid()) {
         qCWarning(lcPlatform).noquote() << "inhibit: the screen saver service refused (" + reply.error().message() +
                                                "); the display may sleep";
@@ -42,9 +49,10 @@ std::optional<quint32> DBusScreenSaverInhibitor::inhibit(const QString &applicat
 
 bool DBusScreenSaverInhibitor::unInhibit(quint32 cookie)
 {
-    if (!m_bus.isConnected())
+    QDBusConnection bus = busInUse();
+    if (!bus.isConnected())
         return false;
-    const QDBusMessage reply = call(m_bus, QStringLiteral("UnInhibit"), {cookie});
+    const QDBusMessage reply = call(bus, QStringLiteral("UnInhibit"), {cookie});
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(lcPlatform).noquote() << "unInhibit:" << reply.errorMessage();
         return false;

@@ -6,6 +6,7 @@
 #include "platform/OwnSaveFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/PrivateFiles.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -82,6 +83,11 @@ void DBusInstanceListener::activate(const QStringList &arguments)
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("caller runs under another user"));
 }
 
+DBusSingleInstance::DBusSingleInstance() : DBusSingleInstance(SessionBus::shared().connection())
+{
+    connect(&SessionBus::shared(), &SessionBus::cameUp, this, [this] { takeUpBus(SessionBus::shared().connection()); });
+}
+
 DBusSingleInstance::DBusSingleInstance(const QDBusConnection &bus) : m_bus(bus), m_self(this)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -125,9 +131,26 @@ bool DBusSingleInstance::claim()
         return false;
     markDisplay();
     if (!m_bus.isConnected()) {
-        qCInfo(lcPlatform) << "SingleInstance: no session bus; a lock file keeps this the one copy on the display";
+        if (!std::exchange(m_claimedByLockOnly, true) && !SessionBus::shared().isSilent())
+            qCInfo(lcPlatform) << "SingleInstance: no session bus; a lock file keeps this the one copy on the display";
         return true;
     }
+    return claimName();
+}
+
+void DBusSingleInstance::takeUpBus(const QDBusConnection &bus)
+{
+    if (!m_claimedByLockOnly || m_claimed || !bus.isConnected())
+        return;
+    m_claimedByLockOnly = false;
+    m_bus = bus;
+    if (!claimName())
+        qCWarning(lcPlatform).noquote() << "SingleInstance: another copy owns" << kMainId
+                                        << "on the session bus; this copy runs on by its lock";
+}
+
+bool DBusSingleInstance::claimName()
+{
     // The object comes first, so that the name's owner can be called as soon as it has the name.
     m_listener = std::make_unique<DBusInstanceListener>(this);
     m_listenerThread.setObjectName(QStringLiteral("SingleInstance"));
@@ -145,12 +168,15 @@ bool DBusSingleInstance::claim()
         m_claimed = true;
         return true;
     }
-    release();
     if (!reply.isValid()) {
+        // The bus may still grant the name after we stopped waiting: the listener stays for a later start, and the
+        // quit gives the name back whatever came of the request.
+        m_claimed = true;
         qCWarning(lcPlatform).noquote() << "SingleInstance: cannot claim" << kMainId << ";" << reply.error().message()
-                                        << "; running anyway";
+                                        << "; running anyway, and listening in case the bus grants it later";
         return true;
     }
+    release();
     return false;
 }
 

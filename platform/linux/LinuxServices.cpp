@@ -34,8 +34,6 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -102,12 +100,8 @@ std::unique_ptr<Services> makeLinuxServices(std::unique_ptr<SingleInstance> sing
     services->serviceBrowser = std::make_unique<AvahiServiceBrowser>();
     services->screenSaverInhibitor = std::make_unique<DBusScreenSaverInhibitor>();
     services->scriptRunner = std::make_unique<NullScriptRunner>();
-    if (auto sounds = QtSoundOutput::create()) {
-        services->soundOutput = std::move(sounds);
-    } else {
-        qCInfo(lcPlatform) << "makeLinuxServices: no audio output; click sounds are only logged";
-        services->soundOutput = std::make_unique<SilentSoundOutput>();
-    }
+    // Silent until the sound server has answered, off the start's path.
+    services->soundOutput = std::make_unique<QtSoundOutput>();
     return services;
 }
 
@@ -128,21 +122,6 @@ QString x11DisplayProblem()
         return QStringLiteral("Inkora needs an X11 display: cannot open display \"%1\"")
             .arg(QString::fromLocal8Bit(display));
     return {};
-}
-
-void prepareSessionBusAddress()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString socket = runtime + QStringLiteral("/bus");
-    if (!runtime.isEmpty() && QFileInfo(socket).exists()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
-        return;
-    }
-    // An address of no known kind makes the connection fail at once, where an unset one would launch a daemon
-    // that outlives us. The single-instance claim tells the log; a start that ends at once says only why it ends.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace platform

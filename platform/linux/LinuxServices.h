@@ -18,8 +18,4 @@ struct Services;
 /// display opens, else the one line that says why not.
 [[nodiscard]] QString x11DisplayProblem();
 
-/// Before Qt starts: without a session bus address the bus of "$XDG_RUNTIME_DIR/bus" is used when it exists; else
-/// the program runs without a bus, and the D-Bus library is kept from launching a bus daemon of its own.
-void prepareSessionBusAddress();
-
 } // namespace platform

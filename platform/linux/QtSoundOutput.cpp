@@ -36,22 +36,38 @@ private:
     QSoundEffect m_effect;
 };
 
+class EffectOutput final : public SoundOutput
+{
+public:
+    [[nodiscard]] std::unique_ptr<Sound> soundNamed(const QString &name) override
+    {
+        if (!QFile::exists(resourcePath(name))) {
+            qCWarning(lcPlatform).noquote() << QStringLiteral("soundNamed: no sound \"%1\"").arg(name);
+            return nullptr;
+        }
+        return std::make_unique<EffectSound>(name);
+    }
+};
+
 } // namespace
 
-std::unique_ptr<QtSoundOutput> QtSoundOutput::create()
-{
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return nullptr;
-    return std::unique_ptr<QtSoundOutput>(new QtSoundOutput);
-}
+QtSoundOutput::QtSoundOutput()
+    : m_switch(std::make_unique<SilentSoundOutput>()), m_watch([this](bool answers) { takeUp(answers); })
+{}
 
 std::unique_ptr<SoundOutput::Sound> QtSoundOutput::soundNamed(const QString &name)
 {
-    if (!QFile::exists(resourcePath(name))) {
-        qCWarning(lcPlatform).noquote() << QStringLiteral("soundNamed: no sound \"%1\"").arg(name);
-        return nullptr;
+    return m_switch.soundNamed(name);
+}
+
+void QtSoundOutput::takeUp(bool answers)
+{
+    // Qt's audio connects now, to a server that has just answered.
+    if (!answers || QMediaDevices::audioOutputs().isEmpty()) {
+        qCInfo(lcPlatform) << "QtSoundOutput: no audio output; click sounds are only logged";
+        return;
     }
-    return std::make_unique<EffectSound>(name);
+    m_switch.switchTo(std::make_unique<EffectOutput>());
 }
 
 } // namespace platform

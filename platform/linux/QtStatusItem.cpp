@@ -46,6 +46,13 @@ QRect qtFromPixels(const QRect &pixels)
     return pixels;
 }
 
+/// Qt's own connection to the session bus, on which its tray puts the item: a host there counts only if Qt can reach
+/// it. A bus that did not answer at the start stays out of Qt's reach for the run, however soon it answers.
+QDBusConnection qtBus()
+{
+    return QDBusConnection::sessionBus();
+}
+
 } // namespace
 
 QtStatusItem::QtStatusItem()
@@ -75,7 +82,7 @@ QtStatusItem::~QtStatusItem() = default;
 
 void QtStatusItem::watchStatusNotifierHost()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = qtBus();
     if (!bus.isConnected())
         return;
     const QString service = QLatin1String(kNotifierWatcher);
@@ -91,7 +98,7 @@ bool QtStatusItem::hostRuns() const
 {
     if (m_xembedHost && m_xembedHost->hasOwner())
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = qtBus();
     if (!bus.isConnected())
         return false;
     // One call, answered by the watcher or, when none runs, at once by the bus; a watcher or bus too busy to answer

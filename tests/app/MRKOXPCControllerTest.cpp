@@ -83,6 +83,28 @@ TEST_F(MRKOXPCControllerTest, WithoutAConnectionOneLineIsLoggedAndRequestsDoNoth
     EXPECT_EQ(link().loginItemRequests, std::vector<bool>{true});
 }
 
+// A session bus that did not answer at the start answers later: the helper is started and reached then, and the log-in
+// item, which needs no bus, is not asked for again.
+TEST_F(MRKOXPCControllerTest, WithoutABusTheHelperIsStartedAndReachedOnceTheBusAnswers)
+{
+    log().expectWarning(QStringLiteral("XPC Connection Error"));
+    link().busAnswers = false;
+    MRKOXPCController *controller = MRKOXPCController::sharedXPCController();
+    controller->showToolForToolType(1);
+    EXPECT_EQ(link().helperStarts, 0);
+    EXPECT_EQ(link().connections, 0);
+
+    link().busArrives();
+    drainMainQueue();
+
+    EXPECT_EQ(link().helperStarts, 1);
+    EXPECT_EQ(link().connections, 1);
+    EXPECT_EQ(link().loginItemRequests, std::vector<bool>{true});
+    controller->showToolForToolType(7);
+    EXPECT_EQ(link().calls, (std::vector<Call>{{QStringLiteral("showToolForToolType"), 7}}));
+    EXPECT_EQ(log().count(QStringLiteral("XPC Connection Error")), 1);
+}
+
 TEST_F(MRKOXPCControllerTest, InterruptionDropsTheConnectionAndLaterRequestsFailIntoTheLog)
 {
     log().expectWarning(QStringLiteral("connection interrupted"));

@@ -1,11 +1,8 @@
 #include "platform/HelperLink.h"
-#include "tests/support/Processes.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SilentBus.h"
 
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -32,16 +29,6 @@ protected:
         ProgramFixture::TearDown();
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus);
     }
-    /// SIGTERM ends the program by its own quit, not by the signal.
-    void quitBySigterm()
-    {
-        ASSERT_TRUE(signalProgram(m_inkora, SIGTERM));
-        ASSERT_TRUE(m_inkora.waitForFinished(60000)) << output().constData();
-        EXPECT_EQ(m_inkora.exitStatus(), QProcess::NormalExit) << output().constData();
-        EXPECT_EQ(m_inkora.exitCode(), 0) << output().constData();
-        EXPECT_TRUE(output().contains("applicationWillTerminate: done")) << output().constData();
-    }
-
     SilentBus m_silent;
     QByteArray m_systemBus;
 };

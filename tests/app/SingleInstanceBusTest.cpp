@@ -37,6 +37,15 @@ protected:
         return env;
     }
 
+    /// A later start on the test's bus: its claim fails, and its hand-over reaches the running copy.
+    void handOverFromALaterStart()
+    {
+        DBusSingleInstance later(m_bus.connect(QStringLiteral("laterStart")));
+        EXPECT_FALSE(later.claim());
+        ASSERT_TRUE(later.handOver({}));
+        drainMainQueue();
+    }
+
     PrivateBus m_bus;
 };
 
@@ -149,6 +158,67 @@ TEST_F(SingleInstanceBusTest, TheLockCountsWithABusToo)
     }
     DBusSingleInstance later(m_bus.connect(QStringLiteral("later")));
     EXPECT_TRUE(later.claim());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// The bus stops answering while the claim waits for the name, and grants it once it goes on, after the claim gave up
+// waiting: the copy still listens, so a later start reaches it, and it gives the name back when it goes.
+TEST_F(SingleInstanceBusTest, AClaimTheBusAnswersTooLateStillServesLaterStartsAndGivesTheNameBack)
+{
+    log().expectWarning(QStringLiteral("cannot claim"));
+    int activations = 0;
+    {
+        DBusSingleInstance first(m_bus.connect(QStringLiteral("first")));
+        first.setActivationHandler([&](const QStringList &) { ++activations; });
+        m_bus.pause(true);
+        const bool claimed = first.claim();
+        m_bus.pause(false);
+        ASSERT_TRUE(claimed) << "the lock keeps this the one copy meanwhile";
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
+
+        ASSERT_NO_FATAL_FAILURE(handOverFromALaterStart());
+        EXPECT_EQ(activations, 1);
+    }
+    // Its connection stays open: only the copy's own release lets the name go.
+    EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
+}
+
+// A copy that started without a bus holds the display by its lock alone; a bus that comes later gets the name, and a
+// later start on it is handed to that copy.
+TEST_F(SingleInstanceBusTest, ACopyClaimedByItsLockAloneClaimsTheNameOnceABusComes)
+{
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        int activations = 0;
+        DBusSingleInstance first(none);
+        first.setActivationHandler([&](const QStringList &) { ++activations; });
+        ASSERT_TRUE(first.claim());
+
+        first.takeUpBus(m_bus.connect(QStringLiteral("first")));
+        ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId)));
+        ASSERT_NO_FATAL_FAILURE(handOverFromALaterStart());
+        EXPECT_EQ(activations, 1);
+    }
+    EXPECT_TRUE(m_bus.waitForService(QString::fromLatin1(kMainId), false));
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// The bus that comes has the name owned already (a copy whose lock lies elsewhere): the copy runs on by its lock.
+TEST_F(SingleInstanceBusTest, ABusThatComesWithTheNameOwnedLeavesTheCopyRunningByItsLock)
+{
+    log().expectWarning(QStringLiteral("another copy owns"));
+    QDBusConnection other = m_bus.connect(QStringLiteral("other"));
+    ASSERT_TRUE(other.registerService(QString::fromLatin1(kMainId)));
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("none"));
+    {
+        DBusSingleInstance first(none);
+        ASSERT_TRUE(first.claim());
+        first.takeUpBus(m_bus.connect(QStringLiteral("first")));
+        DBusSingleInstance second(none);
+        EXPECT_FALSE(second.claim()) << "the lock still holds";
+    }
+    EXPECT_TRUE(
+        m_bus.connect(QStringLiteral("probe")).interface()->isServiceRegistered(QString::fromLatin1(kMainId)).value());
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 

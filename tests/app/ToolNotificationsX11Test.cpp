@@ -3,8 +3,6 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/XcbWindowProbe.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -47,16 +45,6 @@ protected:
         // Becoming a monitor costs dbus-monitor its unique name: once it says so, its match is in place.
         ASSERT_TRUE(QTest::qWaitFor([&] { return watched().contains("member=NameLost"); }, 30000))
             << watched().constData();
-    }
-
-    /// The process that serves the helper's name on the bus; 0 while nobody does.
-    [[nodiscard]] qint64 helperPid()
-    {
-        if (!m_bus.isRunning())
-            return 0;
-        QDBusConnection bus = m_bus.connect(QStringLiteral("probe"));
-        const QDBusReply<uint> pid = bus.interface()->servicePid(QString::fromLatin1(kHelper));
-        return pid.isValid() ? qint64(pid.value()) : 0;
     }
 
     /// Shows the overlay, waits for the helper the program starts, and clicks the panel's Rectangle button until the

@@ -37,6 +37,8 @@ protected:
 
     QString bundle() const { return home() + QStringLiteral("/Apps/Inkora"); }
     QString launchedMarker() const { return home() + QStringLiteral("/launched"); }
+    /// The session bus address the stand-in main program was started with.
+    QString launchedBus() const { return readFile(home() + QStringLiteral("/launched-bus")).trimmed(); }
     QString notices() const { return readFile(home() + QStringLiteral("/notices")); }
 
     static QString readFile(const QString &path)
@@ -55,7 +57,9 @@ protected:
         QDir().mkpath(QFileInfo(main).absolutePath());
         QFile script(main);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n").arg(launchedMarker()).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\necho \"$DBUS_SESSION_BUS_ADDRESS\" > '%1'\necho started >> '%2'\n")
+                         .arg(home() + QStringLiteral("/launched-bus"), launchedMarker())
+                         .toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
@@ -71,7 +75,8 @@ protected:
         launch(m_helper, helperPath, arguments);
         ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelperId)));
     }
-    void launch(QProcess &helper, const QString &helperPath, const QStringList &arguments)
+    void launch(QProcess &helper, const QString &helperPath, const QStringList &arguments,
+                QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
@@ -80,7 +85,7 @@ protected:
         // Every end of the helper is also checked for a use of the X connection after the application closed it.
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(INKORA_XCB_CLOSED_GUARD));
         helper.setProcessEnvironment(env);
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.setProcessChannelMode(channels);
         helper.start(helperPath, arguments);
         ASSERT_TRUE(helper.waitForStarted(10000));
     }
@@ -103,6 +108,17 @@ protected:
                                                          QString::fromLatin1(kTerminateHelperNotification));
         signal << object;
         ASSERT_TRUE(m_test.send(signal));
+    }
+
+    /// Launches the helper alone on the bus, stopped as a daemon too busy to answer is, and waits until it has
+    /// launched the main program all the same.
+    void launchOnASilentBus()
+    {
+        install(helperInBundle());
+        m_bus.pause(true);
+        launch(m_helper, helperInBundle(), {}, QProcess::MergedChannels);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(launchedMarker()) == QStringLiteral("started\n"); }, 60000))
+            << "the start waited for the bus: " << m_helper.readAll().constData();
     }
 
     PrivateBus m_bus;
@@ -257,4 +273,30 @@ TEST_F(HelperProgramTest, ShowRequestPutsTheArrowIndicatorOnTheDisplayUntilItFad
 
     // It closes by itself.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.mappedWindowOfProcess(m_helper.processId()); }, 20000));
+}
+
+// A session bus that does not answer holds no start: the helper launches the main program as it would without a bus,
+// handing on the bus for the program to ask by itself, and serves once the bus answers; SIGTERM ends it meanwhile.
+TEST_F(HelperProgramTest, OnASilentBusTheHelperLaunchesAtOnceAndServesOnceTheBusAnswers)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOnASilentBus());
+    EXPECT_EQ(launchedBus(), m_bus.address());
+    EXPECT_EQ(m_helper.state(), QProcess::Running) << "it waits for the bus instead of quitting";
+
+    m_bus.pause(false);
+    ASSERT_TRUE(m_bus.waitForService(QString::fromLatin1(kHelperId))) << m_helper.readAll().constData();
+    EXPECT_EQ(call("getVersionWithReply").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(notices(), QStringLiteral("Launch Inkora at login\nInkora Launched using Helper. isActive - 1\n"))
+        << "launched once";
+    const QByteArray said = m_helper.readAll();
+    EXPECT_EQ(said.count("the session bus does not answer; InkoraHelper starts without it"), 1) << said.constData();
+    EXPECT_EQ(said.count("the session bus answers now"), 1) << said.constData();
+}
+
+TEST_F(HelperProgramTest, SigtermEndsAHelperWaitingForASilentBus)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOnASilentBus());
+
+    m_helper.terminate();
+    EXPECT_TRUE(m_helper.waitForFinished(20000)) << "while the bus is still silent";
 }

@@ -1,11 +1,17 @@
 #include "tests/support/ProgramFixture.h"
 
+#include "platform/HelperLink.h"
 #include "tests/support/OverlayProbe.h"
+#include "tests/support/Processes.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QProcessEnvironment>
+
+#include <csignal>
 
 void ProgramFixture::TearDown()
 {
@@ -62,6 +68,24 @@ bool ProgramFixture::startAndShowOverlay(const std::function<bool()> &shown)
         return false;
     }
     return true;
+}
+
+void ProgramFixture::quitBySigterm()
+{
+    ASSERT_TRUE(signalProgram(m_inkora, SIGTERM));
+    ASSERT_TRUE(m_inkora.waitForFinished(60000)) << output().constData();
+    EXPECT_EQ(m_inkora.exitStatus(), QProcess::NormalExit) << output().constData();
+    EXPECT_EQ(m_inkora.exitCode(), 0) << output().constData();
+    EXPECT_TRUE(output().contains("applicationWillTerminate: done")) << output().constData();
+}
+
+qint64 ProgramFixture::helperPid()
+{
+    if (!m_bus.isRunning())
+        return 0;
+    QDBusConnection bus = m_bus.connect(QStringLiteral("probe"));
+    const QDBusReply<uint> pid = bus.interface()->servicePid(QString::fromLatin1(platform::helperlink::kHelperId));
+    return pid.isValid() ? qint64(pid.value()) : 0;
 }
 
 QColor ProgramFixture::drawnColour(int from, int to, int probe, const QColor &expected)

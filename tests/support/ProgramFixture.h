@@ -24,6 +24,10 @@ protected:
     /// Starts the program and shows the overlay with Super+Alt+D, until `shown`; false, with a failure, when that
     /// fails.
     [[nodiscard]] bool startAndShowOverlay(const std::function<bool()> &shown = overlayVisible);
+    /// Sends SIGTERM and expects the program to end by its own quit, not by the signal.
+    void quitBySigterm();
+    /// The process that serves the helper's name on the test's bus; 0 while nobody does.
+    [[nodiscard]] qint64 helperPid();
     /// Drags down the diagonal from `from` to `to`; the colour at `probe`, once it is `expected` or time ran out.
     [[nodiscard]] QColor drawnColour(int from, int to, int probe, const QColor &expected);
 

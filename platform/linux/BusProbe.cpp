@@ -1,6 +1,5 @@
-#include "platform/linux/SystemBusProbe.h"
+#include "platform/linux/BusProbe.h"
 
-#include <cstdlib>
 #include <dbus/dbus.h>
 #include <memory>
 
@@ -21,16 +20,20 @@ struct ConnectionEnd
 
 } // namespace
 
-SystemBusProbe::Answer SystemBusProbe::ask(std::chrono::steady_clock::time_point deadline,
-                                           const std::function<bool()> &calledOff)
+QByteArray BusProbe::systemBusAddress()
 {
-    const char *address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    if (!address || !*address)
-        address = "unix:path=/var/run/dbus/system_bus_socket";
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address.isEmpty() ? QByteArrayLiteral("unix:path=/var/run/dbus/system_bus_socket") : address;
+}
+
+BusProbe::Answer BusProbe::ask(const QByteArray &address, std::chrono::steady_clock::time_point deadline,
+                               const std::function<bool()> &calledOff)
+{
     DBusError error;
     dbus_error_init(&error);
     // Private: opening it takes none of the library's shared state, and closing it only for a moment.
-    const std::unique_ptr<DBusConnection, ConnectionEnd> connection(dbus_connection_open_private(address, &error));
+    const std::unique_ptr<DBusConnection, ConnectionEnd> connection(
+        dbus_connection_open_private(address.constData(), &error));
     dbus_error_free(&error);
     if (!connection)
         return Answer::Fails;
