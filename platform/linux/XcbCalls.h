@@ -26,6 +26,9 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
                                                   xcb_atom_t type, quint32 count = 4096);
 /// The first 32-bit value of the property; 0 when it is not set or not of that type.
 [[nodiscard]] quint32 propertyValue(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+/// Whether `window` exists and its property (of type WINDOW) names `window` itself, as a client marks a window to show
+/// that it still runs: a window gone, or one another client made with the same id, does not.
+[[nodiscard]] bool namesItself(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property);
 /// Whether the window is mapped and all its ancestors are: a window that is gone is not.
 [[nodiscard]] bool isViewable(xcb_connection_t *c, xcb_window_t window);
 /// The window with the input focus: a window, XCB_NONE or XCB_INPUT_FOCUS_POINTER_ROOT.

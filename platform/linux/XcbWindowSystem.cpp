@@ -305,10 +305,12 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     {
         xcb_connection_t *c = connection;
         // The window manager's own windows (IceWM's task bar, the menus of openbox) were made on its connection, whose
-        // part of every window id the server hands out is the same.
+        // part of every window id the server hands out is the same. A window manager that ended leaves the root's
+        // property behind, and the server hands its part of the ids to the next client: only a window that still names
+        // itself is a running window manager's.
         const std::uint32_t clientPart = ~xcb_get_setup(c)->resource_id_mask;
         const xcb_window_t manager = propertyValue(c, root, wmCheck, XCB_ATOM_WINDOW);
-        if (manager && (manager & clientPart) == (id & clientPart))
+        if (manager && (manager & clientPart) == (id & clientPart) && namesItself(c, manager, wmCheck))
             return true;
         for (const quint32 type : propertyValues(c, id, windowType, XCB_ATOM_ATOM, 16)) {
             if (type == dockType || type == desktopType || type == notificationType)
