@@ -148,7 +148,8 @@ bool TakeOverRule::cameBack()
         return false;
     m_recordedWent = false;
     m_heldSince = m_beforeGoing.heldSince;
-    m_actedSince = m_beforeGoing.actedSince;
+    // A press that chose another program while the window was away came after any going before it, and still chooses.
+    m_actedSince = m_heldSince && (m_beforeGoing.actedSince || m_actedSince);
     m_everyPressCounts = m_beforeGoing.everyPressCounts;
     m_lastPress.reset();
     m_takeBackTried = false;

@@ -153,4 +153,48 @@ TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHel
     }
 }
 
+// A dialog of the presentation closed and its main window holds the keys until the user chooses another program; then
+// the window manager starts anew and takes the main window out of its frame for a moment. What the user did meanwhile
+// counts once it is back: a click on another program chooses it, a click on ours or none leaves the keys held.
+TEST_F(TakeOverRuleTest, APressMadeWhileTheWindowWasAwayCountsOnceItIsBack)
+{
+    struct Row
+    {
+        const char *what;
+        bool press;
+        bool onOurs;
+        bool chooses;
+    };
+    const Row rows[] = {
+        {"a click on the other program", true, false, true},
+        {"a click on ours", true, true, false},
+        {"no press", false, false, false},
+    };
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setForeignWindowUnderPointer(kOther);
+    const FrontmostWindow shell{{}, 77, kOther};
+    quint32 time = 1000;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kDialog});
+        windows.windowGoes(kDialog, true, time);
+        rule.record({{}, 4242, kMain});
+        ASSERT_FALSE(rule.mayTakeOver(shell)) << "held";
+
+        windows.windowGoes(kMain, true, time + 1000); // out of its frame
+        if (row.onOurs)
+            windows.pressReachesUs(time + 1100);
+        if (row.press)
+            fakes().rawInput->postPress(EventType::LeftMouseDown, time + 1100);
+        windows.windowComesBack(kMain); // in a new frame
+        ASSERT_TRUE(rule.cameBack());
+        EXPECT_FALSE(rule.recordedWent());
+        EXPECT_EQ(rule.mayTakeOver(shell), row.chooses);
+
+        windows.windowComesBack(kDialog); // the next row's
+        time += 10000;
+    }
+}
+
 } // namespace
