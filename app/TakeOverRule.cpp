@@ -142,9 +142,10 @@ bool TakeOverRule::cameBack()
         return false;
     if (!platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return false;
-    // Asked after the window was seen: the destruction of one whose id another window took then came before.
+    // Asked after the window was seen: the destruction of one whose id another window took then came before. A watch
+    // that broke meanwhile would never tell it.
     m_recorded->catchUp();
-    if (m_recorded->destroyed())
+    if (m_recorded->destroyed() || !m_recorded->watched())
         return false;
     m_recordedWent = false;
     m_heldSince = m_beforeGoing.heldSince;

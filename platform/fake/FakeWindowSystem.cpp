@@ -61,12 +61,30 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
     return std::make_unique<GoneMonitor>(*this, std::move(watch));
 }
 
+class FakeWindowSystem::ProgramMonitor final : public WindowSystem::Monitor
+{
+public:
+    explicit ProgramMonitor(std::shared_ptr<ProgramWatch> watch) : m_watch(std::move(watch)) {}
+    [[nodiscard]] bool isWatching() const override { return !m_watch->broken; }
+
+private:
+    std::shared_ptr<ProgramWatch> m_watch; // the fake holds it weakly: gone with the monitor
+};
+
 std::unique_ptr<WindowSystem::Monitor>
 FakeWindowSystem::addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler)
 {
     auto watch = std::make_shared<ProgramWatch>(ProgramWatch{window, std::move(handler)});
     m_programWatches.append(watch);
-    return std::make_unique<HandlerMonitor<ProgramWatch>>(std::move(watch));
+    return std::make_unique<ProgramMonitor>(std::move(watch));
+}
+
+void FakeWindowSystem::breakProgramMonitors()
+{
+    for (const auto &weak : std::as_const(m_programWatches)) {
+        if (const auto watch = weak.lock())
+            watch->broken = true;
+    }
 }
 
 void FakeWindowSystem::setProgramOf(const FrontmostWindow &window)
@@ -83,7 +101,7 @@ void FakeWindowSystem::tellProgram(quint64 window, const FrontmostWindow &progra
 {
     const auto watches = m_programWatches;
     for (const auto &weak : watches) {
-        if (const auto watch = weak.lock(); watch && watch->window == window) {
+        if (const auto watch = weak.lock(); watch && watch->window == window && !watch->broken) {
             const auto handler = watch->handler; // the handler may end the watch
             handler(program);
         }

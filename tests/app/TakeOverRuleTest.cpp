@@ -197,4 +197,24 @@ TEST_F(TakeOverRuleTest, APressMadeWhileTheWindowWasAwayCountsOnceItIsBack)
     }
 }
 
+// The window went from the screen while its watch was broken: a window of another program that took its id since is
+// on screen, and only a watch that still hears the window system tells the two apart.
+TEST_F(TakeOverRuleTest, AWindowWhoseWatchBrokeIsNeverTakenToBeBack)
+{
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "the watch broke" : "the watch hears");
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kMain});
+        if (broken)
+            windows.breakProgramMonitors();
+        windows.windowGoes(kMain, true, 1000);
+        if (broken)
+            windows.tellWindowDestroyed(kMain); // heard by no watch
+        windows.windowComesBack(kMain);
+        EXPECT_EQ(rule.cameBack(), !broken);
+        EXPECT_EQ(rule.recordedWent(), broken);
+    }
+}
+
 } // namespace
