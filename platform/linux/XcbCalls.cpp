@@ -52,6 +52,12 @@ bool namesItself(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
            *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == window;
 }
 
+xcb_window_t windowManagerCheck(xcb_connection_t *c, xcb_window_t root, xcb_atom_t checkAtom)
+{
+    const xcb_window_t named = propertyValue(c, root, checkAtom, XCB_ATOM_WINDOW);
+    return namesItself(c, named, checkAtom) ? named : XCB_NONE;
+}
+
 bool isViewable(xcb_connection_t *c, xcb_window_t window)
 {
     // A window that is gone, the common case here, answers BadWindow: an ordinary "no", taken and freed with the reply.
