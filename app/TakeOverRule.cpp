@@ -99,6 +99,9 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
         return m_actedSince;
     if (platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return true;
+    // A watch whose connection broke never tells of the going: it is none.
+    if (m_goneMonitor && !m_goneMonitor->isWatching())
+        m_goneMonitor.reset();
     // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
     // nothing ever will: the user's presses count from now.
     if (!m_goneMonitor && !m_stopped) {

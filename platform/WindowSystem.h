@@ -40,8 +40,8 @@ public:
         /// Calls the handler now for what the window system has told and the monitor has not read yet; does nothing
         /// where that cannot be done.
         virtual void catchUp() {}
-        /// Whether the handler still hears what the window system tells: a program monitor whose connection to it
-        /// broke hears nothing more.
+        /// Whether the handler still hears what the window system tells: a monitor whose connection to it broke
+        /// hears nothing more.
         [[nodiscard]] virtual bool isWatching() const { return true; }
     };
 

@@ -42,6 +42,7 @@ public:
         if (m_fake.m_gone.contains(m_watch->window))
             m_fake.tell(m_watch);
     }
+    [[nodiscard]] bool isWatching() const override { return !m_watch->broken; }
 
 private:
     FakeWindowSystem &m_fake;           // outlives its monitors
@@ -53,7 +54,7 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
 {
     if (!m_goneWatchable)
         return nullptr;
-    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler), false, std::nullopt});
+    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler), false, false, std::nullopt});
     // A watch begun after the going knows only that it came before the watch did.
     if (m_gone.contains(window))
         watch->pressesBefore = m_serverTime;
@@ -82,6 +83,14 @@ FakeWindowSystem::addProgramMonitor(quint64 window, std::function<void(const Fro
 void FakeWindowSystem::breakProgramMonitors()
 {
     for (const auto &weak : std::as_const(m_programWatches)) {
+        if (const auto watch = weak.lock())
+            watch->broken = true;
+    }
+}
+
+void FakeWindowSystem::breakWindowGoneMonitors()
+{
+    for (const auto &weak : std::as_const(m_goneWatches)) {
         if (const auto watch = weak.lock())
             watch->broken = true;
     }
@@ -126,7 +135,7 @@ void FakeWindowSystem::tellWindowGone(quint64 window)
 
 void FakeWindowSystem::tell(const std::shared_ptr<GoneWatch> &watch)
 {
-    if (watch->told)
+    if (watch->told || watch->broken)
         return;
     watch->told = true;
     const auto handler = watch->handler; // the handler may end the watch

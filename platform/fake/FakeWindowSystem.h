@@ -68,6 +68,8 @@ public:
     void tellWindowDestroyed(quint64 window);
     /// The connection of the program monitors there are now breaks: they watch no more, and hear nothing more.
     void breakProgramMonitors();
+    /// The same for the monitors of windows' going (addWindowGoneMonitor): they never tell of a going.
+    void breakWindowGoneMonitors();
     void setKeyboardHolder(KeyboardHolder holder) { m_keyboardHolder = holder; }
     /// Whether windows can be watched for their going (addWindowGoneMonitor).
     void setWindowGoneWatchable(bool watchable) { m_goneWatchable = watchable; }
@@ -141,6 +143,7 @@ private:
         quint64 window = 0;
         std::function<void(quint32)> handler;
         bool told = false;
+        bool broken = false;
         std::optional<quint32> pressesBefore; // begun after the going
     };
     class GoneMonitor;

@@ -217,4 +217,28 @@ TEST_F(TakeOverRuleTest, AWindowWhoseWatchBrokeIsNeverTakenToBeBack)
     }
 }
 
+// A watch of the going that broke never tells of it: as where the going cannot be watched at all, the user's presses
+// count from the moment the window is seen gone, or the keys would wait for good for a going nobody tells.
+TEST_F(TakeOverRuleTest, AGoneWatchThatBrokeIsNoWatch)
+{
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setForeignWindowUnderPointer(kOther); // the user's presses go to another program
+    const FrontmostWindow shell{{}, 77, kOther};
+    enum class Watch { Hears, None, Broke };
+    for (const Watch watch : {Watch::Hears, Watch::None, Watch::Broke}) {
+        SCOPED_TRACE(watch == Watch::Hears ? "the watch hears" : watch == Watch::None ? "no watch" : "the watch broke");
+        windows.setWindowGoneWatchable(watch != Watch::None);
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kMain});
+        if (watch == Watch::Broke)
+            windows.breakWindowGoneMonitors();
+        windows.windowGoes(kMain, false, 1000);
+        EXPECT_FALSE(rule.mayTakeOver(shell)) << "gone, and nobody chose yet";
+        fakes().rawInput->postPress(EventType::LeftMouseDown, 1200);
+        EXPECT_TRUE(rule.mayTakeOver(shell)) << "the user's click on the other program chose it";
+        windows.windowComesBack(kMain);
+    }
+    windows.setWindowGoneWatchable(true);
+}
+
 } // namespace
