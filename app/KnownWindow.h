@@ -22,8 +22,9 @@ public:
     [[nodiscard]] const platform::FrontmostWindow &program() const { return m_program; }
     /// Whether the window was heard to be destroyed: a window of the same id now is another's.
     [[nodiscard]] bool destroyed() const { return m_destroyed; }
-    /// Whether the window system tells of the window while it lives, and so of its destruction.
-    [[nodiscard]] bool watched() const { return m_watch != nullptr; }
+    /// Whether the window system tells of the window while it lives, and so of its destruction: a watch that broke
+    /// tells nothing more.
+    [[nodiscard]] bool watched() const { return m_watch && m_watch->isWatching(); }
     /// Hears at once what the window system told of the window and was not read yet.
     void catchUp();
     /// Ends the watch, whose connection to the display goes while the display is still there.

@@ -99,6 +99,9 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
         return m_actedSince;
     if (platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return true;
+    // A watch whose connection broke never tells of the going: it is none.
+    if (m_goneMonitor && !m_goneMonitor->isWatching())
+        m_goneMonitor.reset();
     // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
     // nothing ever will: the user's presses count from now.
     if (!m_goneMonitor && !m_stopped) {
@@ -142,13 +145,15 @@ bool TakeOverRule::cameBack()
         return false;
     if (!platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return false;
-    // Asked after the window was seen: the destruction of one whose id another window took then came before.
+    // Asked after the window was seen: the destruction of one whose id another window took then came before. A watch
+    // that broke meanwhile would never tell it.
     m_recorded->catchUp();
-    if (m_recorded->destroyed())
+    if (m_recorded->destroyed() || !m_recorded->watched())
         return false;
     m_recordedWent = false;
     m_heldSince = m_beforeGoing.heldSince;
-    m_actedSince = m_beforeGoing.actedSince;
+    // A press that chose another program while the window was away came after any going before it, and still chooses.
+    m_actedSince = m_heldSince && (m_beforeGoing.actedSince || m_actedSince);
     m_everyPressCounts = m_beforeGoing.everyPressCounts;
     m_lastPress.reset();
     m_takeBackTried = false;

@@ -49,7 +49,8 @@ public:
     [[nodiscard]] bool recordedWent() const { return m_recordedWent; }
     /// Once the recorded window went from the screen but lives: whether it is on screen again, as after a restart of
     /// the window manager, which takes every window out of its frame and puts it into a new one. Then it is the one
-    /// recorded again, and the rule is as it was before the going.
+    /// recorded again, and the rule is as it was before the going, but for a press of the user's that chose another
+    /// program meanwhile.
     [[nodiscard]] bool cameBack();
     /// Ends the watches for good, whose connections to the display go while it is still there.
     void stop();

@@ -40,6 +40,9 @@ public:
         /// Calls the handler now for what the window system has told and the monitor has not read yet; does nothing
         /// where that cannot be done.
         virtual void catchUp() {}
+        /// Whether the handler still hears what the window system tells: a monitor whose connection to it broke
+        /// hears nothing more.
+        [[nodiscard]] virtual bool isWatching() const { return true; }
     };
 
     virtual ~WindowSystem() = default;

@@ -42,6 +42,7 @@ public:
         if (m_fake.m_gone.contains(m_watch->window))
             m_fake.tell(m_watch);
     }
+    [[nodiscard]] bool isWatching() const override { return !m_watch->broken; }
 
 private:
     FakeWindowSystem &m_fake;           // outlives its monitors
@@ -53,7 +54,7 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
 {
     if (!m_goneWatchable)
         return nullptr;
-    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler), false, std::nullopt});
+    auto watch = std::make_shared<GoneWatch>(GoneWatch{window, std::move(handler), false, false, std::nullopt});
     // A watch begun after the going knows only that it came before the watch did.
     if (m_gone.contains(window))
         watch->pressesBefore = m_serverTime;
@@ -61,12 +62,38 @@ std::unique_ptr<WindowSystem::Monitor> FakeWindowSystem::addWindowGoneMonitor(qu
     return std::make_unique<GoneMonitor>(*this, std::move(watch));
 }
 
+class FakeWindowSystem::ProgramMonitor final : public WindowSystem::Monitor
+{
+public:
+    explicit ProgramMonitor(std::shared_ptr<ProgramWatch> watch) : m_watch(std::move(watch)) {}
+    [[nodiscard]] bool isWatching() const override { return !m_watch->broken; }
+
+private:
+    std::shared_ptr<ProgramWatch> m_watch; // the fake holds it weakly: gone with the monitor
+};
+
 std::unique_ptr<WindowSystem::Monitor>
 FakeWindowSystem::addProgramMonitor(quint64 window, std::function<void(const FrontmostWindow &)> handler)
 {
     auto watch = std::make_shared<ProgramWatch>(ProgramWatch{window, std::move(handler)});
     m_programWatches.append(watch);
-    return std::make_unique<HandlerMonitor<ProgramWatch>>(std::move(watch));
+    return std::make_unique<ProgramMonitor>(std::move(watch));
+}
+
+void FakeWindowSystem::breakProgramMonitors()
+{
+    for (const auto &weak : std::as_const(m_programWatches)) {
+        if (const auto watch = weak.lock())
+            watch->broken = true;
+    }
+}
+
+void FakeWindowSystem::breakWindowGoneMonitors()
+{
+    for (const auto &weak : std::as_const(m_goneWatches)) {
+        if (const auto watch = weak.lock())
+            watch->broken = true;
+    }
 }
 
 void FakeWindowSystem::setProgramOf(const FrontmostWindow &window)
@@ -83,7 +110,7 @@ void FakeWindowSystem::tellProgram(quint64 window, const FrontmostWindow &progra
 {
     const auto watches = m_programWatches;
     for (const auto &weak : watches) {
-        if (const auto watch = weak.lock(); watch && watch->window == window) {
+        if (const auto watch = weak.lock(); watch && watch->window == window && !watch->broken) {
             const auto handler = watch->handler; // the handler may end the watch
             handler(program);
         }
@@ -108,7 +135,7 @@ void FakeWindowSystem::tellWindowGone(quint64 window)
 
 void FakeWindowSystem::tell(const std::shared_ptr<GoneWatch> &watch)
 {
-    if (watch->told)
+    if (watch->told || watch->broken)
         return;
     watch->told = true;
     const auto handler = watch->handler; // the handler may end the watch

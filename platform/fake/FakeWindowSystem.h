@@ -66,6 +66,10 @@ public:
     void setProgramOf(const FrontmostWindow &window);
     /// Another program's window is destroyed: its program monitors hear of it now (its going is windowGoes).
     void tellWindowDestroyed(quint64 window);
+    /// The connection of the program monitors there are now breaks: they watch no more, and hear nothing more.
+    void breakProgramMonitors();
+    /// The same for the monitors of windows' going (addWindowGoneMonitor): they never tell of a going.
+    void breakWindowGoneMonitors();
     void setKeyboardHolder(KeyboardHolder holder) { m_keyboardHolder = holder; }
     /// Whether windows can be watched for their going (addWindowGoneMonitor).
     void setWindowGoneWatchable(bool watchable) { m_goneWatchable = watchable; }
@@ -129,7 +133,9 @@ private:
     {
         quint64 window = 0;
         std::function<void(const FrontmostWindow &)> handler;
+        bool broken = false;
     };
+    class ProgramMonitor;
     void tellProgram(quint64 window, const FrontmostWindow &program);
     QList<std::weak_ptr<ProgramWatch>> m_programWatches; // owned by the monitors
     struct GoneWatch
@@ -137,6 +143,7 @@ private:
         quint64 window = 0;
         std::function<void(quint32)> handler;
         bool told = false;
+        bool broken = false;
         std::optional<quint32> pressesBefore; // begun after the going
     };
     class GoneMonitor;

@@ -274,7 +274,7 @@ bool XTestKeyHandOver::isViewable(quint32 window)
 
 quint32 XTestKeyHandOver::windowManager()
 {
-    return propertyValue(m_connection, m_root, m_wmCheckAtom, XCB_ATOM_WINDOW);
+    return windowManagerCheck(m_connection, m_root, m_wmCheckAtom);
 }
 
 quint32 XTestKeyHandOver::activeWindow()

@@ -65,6 +65,7 @@ private:
     [[nodiscard]] bool holdsKeyboard(quint32 window);
     [[nodiscard]] bool isKeyDown(quint32 x11Key);
     [[nodiscard]] bool isViewable(quint32 window);
+    /// The running window manager's own window; 0 where none runs.
     [[nodiscard]] quint32 windowManager();
     [[nodiscard]] quint32 activeWindow();
     void askWindowManagerToActivate(quint32 window);

@@ -39,6 +39,25 @@ quint32 propertyValue(xcb_connection_t *c, xcb_window_t window, xcb_atom_t prope
     return values.empty() ? 0 : values.front();
 }
 
+bool namesItself(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    if (window == XCB_NONE || property == XCB_ATOM_NONE)
+        return false;
+    xcb_generic_error_t *error = nullptr; // a window that is gone: an ordinary "no", not one for Qt's reader
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), &error));
+    const Reply<xcb_generic_error_t> taken(error);
+    return reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+           xcb_get_property_value_length(reply.get()) >= 4 &&
+           *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == window;
+}
+
+xcb_window_t windowManagerCheck(xcb_connection_t *c, xcb_window_t root, xcb_atom_t checkAtom)
+{
+    const xcb_window_t named = propertyValue(c, root, checkAtom, XCB_ATOM_WINDOW);
+    return namesItself(c, named, checkAtom) ? named : XCB_NONE;
+}
+
 bool isViewable(xcb_connection_t *c, xcb_window_t window)
 {
     // A window that is gone, the common case here, answers BadWindow: an ordinary "no", taken and freed with the reply.

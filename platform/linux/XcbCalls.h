@@ -26,6 +26,13 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
                                                   xcb_atom_t type, quint32 count = 4096);
 /// The first 32-bit value of the property; 0 when it is not set or not of that type.
 [[nodiscard]] quint32 propertyValue(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+/// Whether `window` exists and its property (of type WINDOW) names `window` itself, as a client marks a window to show
+/// that it still runs: a window gone, or one another client made with the same id, does not.
+[[nodiscard]] bool namesItself(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property);
+/// The running window manager's own window, which the root window names in _NET_SUPPORTING_WM_CHECK (`checkAtom`) and
+/// which names itself there too; XCB_NONE where none runs: one that ended leaves the root's name behind, for a window
+/// gone or one another client made with its id since.
+[[nodiscard]] xcb_window_t windowManagerCheck(xcb_connection_t *c, xcb_window_t root, xcb_atom_t checkAtom);
 /// Whether the window is mapped and all its ancestors are: a window that is gone is not.
 [[nodiscard]] bool isViewable(xcb_connection_t *c, xcb_window_t window);
 /// The window with the input focus: a window, XCB_NONE or XCB_INPUT_FOCUS_POINTER_ROOT.

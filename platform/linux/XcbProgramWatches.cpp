@@ -111,6 +111,7 @@ public:
     Q_DISABLE_COPY_MOVE(Watch)
 
     void catchUp() override { m_owner->catchUp(); }
+    [[nodiscard]] bool isWatching() const override { return m_owner->isConnected(); }
 
 private:
     std::shared_ptr<XcbProgramWatches> m_owner; // the connection lives as long as a watch does
@@ -123,8 +124,13 @@ XcbProgramWatches::~XcbProgramWatches() = default;
 
 std::shared_ptr<XcbProgramWatches> XcbProgramWatches::create()
 {
+    return create(xcb_connect(nullptr, nullptr));
+}
+
+std::shared_ptr<XcbProgramWatches> XcbProgramWatches::create(xcb_connection_t *connection)
+{
     auto d = std::make_unique<Private>();
-    d->connection = xcb_connect(nullptr, nullptr);
+    d->connection = connection;
     if (!d->connection || xcb_connection_has_error(d->connection))
         return nullptr;
     d->pid = atomOf(d->connection, "_NET_WM_PID");
@@ -141,7 +147,7 @@ std::shared_ptr<XcbProgramWatches> XcbProgramWatches::create()
 
 std::unique_ptr<WindowSystem::Monitor> XcbProgramWatches::watch(quint32 window, Handler handler)
 {
-    if (!window || xcb_connection_has_error(d->connection))
+    if (!window || !isConnected())
         return nullptr;
     auto entry = std::make_shared<Entry>(Entry{window, std::move(handler)});
     std::erase_if(d->entries, [](const std::weak_ptr<Entry> &weak) { return weak.expired(); });
@@ -178,9 +184,14 @@ QString XcbProgramWatches::applicationIdOfClass(const QString &windowClass)
     return windowClass == QLatin1String("InkoraHelper") ? QStringLiteral("com.Inkora.InkoraHelper") : windowClass;
 }
 
+bool XcbProgramWatches::isConnected() const
+{
+    return !xcb_connection_has_error(d->connection);
+}
+
 void XcbProgramWatches::catchUp()
 {
-    if (xcb_connection_has_error(d->connection))
+    if (!isConnected())
         return;
     d->roundTrip();
     readEvents();
@@ -213,7 +224,7 @@ void XcbProgramWatches::readEvents()
                 break; // errors too: a window destroyed before its watch began or ended
             }
         }
-        if (xcb_connection_has_error(d->connection)) {
+        if (!isConnected()) {
             d->notifier->setEnabled(false);
             return;
         }
@@ -246,7 +257,7 @@ void XcbProgramWatches::tell(quint32 window, const FrontmostWindow &program)
 void XcbProgramWatches::unwatch(quint32 window)
 {
     std::erase_if(d->entries, [](const std::weak_ptr<Entry> &weak) { return weak.expired(); });
-    if (!d->entriesOf(window).empty() || xcb_connection_has_error(d->connection))
+    if (!d->entriesOf(window).empty() || !isConnected())
         return;
     // A window destroyed meanwhile answers BadWindow, which only says so.
     const quint32 none = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+struct xcb_connection_t;
 struct xcb_get_property_reply_t;
 
 namespace platform {
@@ -21,6 +22,8 @@ public:
 
     /// Null without an X server.
     [[nodiscard]] static std::shared_ptr<XcbProgramWatches> create();
+    /// On `connection`, a connection of its own to the display, which it owns from now on, even when null.
+    [[nodiscard]] static std::shared_ptr<XcbProgramWatches> create(xcb_connection_t *connection);
     ~XcbProgramWatches();
     Q_DISABLE_COPY_MOVE(XcbProgramWatches)
 
@@ -38,6 +41,7 @@ private:
     class Watch;
     explicit XcbProgramWatches(std::unique_ptr<Private> d);
     void catchUp();
+    [[nodiscard]] bool isConnected() const;
     void readEvents();
     void tell(quint32 window, const FrontmostWindow &program);
     void unwatch(quint32 window);

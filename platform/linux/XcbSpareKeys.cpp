@@ -49,6 +49,18 @@ struct Keymap
         const xcb_keysym_t *syms = of(x11KeyCode);
         return std::all_of(syms, syms + perKey(), [](xcb_keysym_t keysym) { return keysym == 0; });
     }
+    /// Whether the key code types `keysym` as a lend makes it, and nothing else: the keysym on the plain and shifted
+    /// levels, and on those of the second group where the server copies the first there. A key of the keyboard that
+    /// types the keysym mostly types another beside it, or nothing on one level (a, A; Escape and nothing).
+    [[nodiscard]] bool isLentTo(quint32 x11KeyCode, quint32 keysym) const
+    {
+        if (perKey() == 0 || keysym == 0 || x11KeyCode < min || x11KeyCode > max)
+            return false;
+        const xcb_keysym_t *syms = of(x11KeyCode);
+        const xcb_keysym_t *levels = syms + std::min(perKey(), 2);
+        return std::all_of(syms, levels, [keysym](xcb_keysym_t sym) { return sym == keysym; }) &&
+               std::all_of(levels, syms + perKey(), [keysym](xcb_keysym_t sym) { return sym == keysym || sym == 0; });
+    }
 };
 
 bool setKeysyms(xcb_connection_t *c, quint32 x11KeyCode, const std::vector<xcb_keysym_t> &keysyms)
@@ -60,6 +72,10 @@ bool setKeysyms(xcb_connection_t *c, quint32 x11KeyCode, const std::vector<xcb_k
 }
 
 constexpr char kNotesName[] = "_INKORA_LENT_KEYS";
+
+// The most values a note holds: three for each key code, lent by more lenders than ever run at once. One longer was
+// never written by lenders.
+constexpr quint32 kMostNoted = 4096;
 
 /// No other client changes the notes meanwhile: they are read, changed and written as one.
 class ServerGrab
@@ -99,11 +115,23 @@ XcbSpareKeys::~XcbSpareKeys()
     }
 }
 
-std::vector<quint32> XcbSpareKeys::notes() const
+XcbSpareKeys::Notes XcbSpareKeys::notes() const
 {
-    std::vector<quint32> values = propertyValues(m_connection, m_root, m_atom, XCB_ATOM_CARDINAL);
-    values.resize(values.size() / 3 * 3);
-    return values;
+    // One value more than the most: a longer note is told by its length, never cut short.
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kMostNoted + 1),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return {};
+    if (reply->type != XCB_ATOM_CARDINAL)
+        return {{}, "of another type"};
+    if (reply->format != 32)
+        return {{}, "of another format"};
+    const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const auto count = quint32(xcb_get_property_value_length(reply.get())) / 4;
+    if (count > kMostNoted)
+        return {{}, "too long"};
+    return {std::vector<quint32>(data, data + count / 3 * 3), nullptr};
 }
 
 void XcbSpareKeys::writeNotes(const std::vector<quint32> &notes)
@@ -117,13 +145,7 @@ void XcbSpareKeys::writeNotes(const std::vector<quint32> &notes)
 
 bool XcbSpareKeys::isRunning(quint32 holder) const
 {
-    xcb_generic_error_t *error = nullptr; // a window that is gone: an ordinary answer, not one for Qt's reader
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, holder, m_atom, XCB_ATOM_WINDOW, 0, 1), &error));
-    const Reply<xcb_generic_error_t> taken(error);
-    return reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
-           xcb_get_property_value_length(reply.get()) >= 4 &&
-           *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == holder;
+    return namesItself(m_connection, holder, m_atom);
 }
 
 void XcbSpareKeys::giveBackLeftBehind()
@@ -131,7 +153,15 @@ void XcbSpareKeys::giveBackLeftBehind()
     if (m_atom == XCB_ATOM_NONE)
         return;
     const ServerGrab grab(m_connection);
-    const std::vector<quint32> noted = notes();
+    const Notes found = notes();
+    // None of ours: what it names may be keys of the keyboard. Left in place, it would refuse the notes we add.
+    if (found.damage) {
+        xcb_delete_property(m_connection, m_root, m_atom);
+        qCWarning(lcPlatform) << "XcbSpareKeys: the note of lent key codes on the root window is" << found.damage
+                              << "and was taken off; no key code was given back";
+        return;
+    }
+    const std::vector<quint32> &noted = found.values;
     if (noted.empty())
         return;
     const Keymap keymap(m_connection);
@@ -145,9 +175,9 @@ void XcbSpareKeys::giveBackLeftBehind()
             kept.insert(kept.end(), {holder, x11KeyCode, keysym});
             continue;
         }
-        // One that the user or another program has given another keysym since is theirs.
-        if (keymap.perKey() > 0 && x11KeyCode >= keymap.min && x11KeyCode <= keymap.max &&
-            keymap.of(x11KeyCode)[0] == keysym &&
+        // One that the user or another program has given another keysym since is theirs, and so is a key of the
+        // keyboard that a note names, whoever wrote it.
+        if (keymap.isLentTo(x11KeyCode, keysym) &&
             setKeysyms(m_connection, x11KeyCode, std::vector<xcb_keysym_t>(std::size_t(keymap.perKey()), 0)))
             ++given;
     }
@@ -179,7 +209,7 @@ void XcbSpareKeys::forgetNotes()
     if (!m_noted)
         return;
     const ServerGrab grab(m_connection);
-    const std::vector<quint32> noted = notes();
+    const std::vector<quint32> noted = notes().values; // one damaged since holds nothing of ours to forget
     std::vector<quint32> kept;
     for (std::size_t i = 0; i < noted.size(); i += 3) {
         if (noted[i] != m_holder)
@@ -202,7 +232,7 @@ quint32 XcbSpareKeys::lend(quint32 keysym)
     if (perKey == 0)
         return 0;
     if (const auto lent = m_lent.find(keysym); lent != m_lent.end()) {
-        if (keymap.of(lent->second)[0] == keysym) {
+        if (keymap.isLentTo(lent->second, keysym)) {
             m_giveBack.start();
             return lent->second;
         }
@@ -239,7 +269,7 @@ void XcbSpareKeys::giveBack()
         const Keymap keymap(m_connection);
         for (const auto &[keysym, x11KeyCode] : m_lent) {
             // Where the keymap was replaced meanwhile the key code is not ours to clear.
-            if (keymap.perKey() > 0 && keymap.of(x11KeyCode)[0] == keysym &&
+            if (keymap.isLentTo(x11KeyCode, keysym) &&
                 !setKeysyms(m_connection, x11KeyCode, std::vector<xcb_keysym_t>(std::size_t(keymap.perKey()), 0)))
                 qCWarning(lcPlatform) << "XcbSpareKeys: key code" << x11KeyCode << "could not be given back";
             s_lent.erase(x11KeyCode);

@@ -32,8 +32,14 @@ public:
     [[nodiscard]] static bool isLent(quint32 x11KeyCode);
 
 private:
-    /// Key codes noted lent, in threes: the lender's window, the key code, the keysym.
-    [[nodiscard]] std::vector<quint32> notes() const;
+    /// The note as found on the root window.
+    struct Notes
+    {
+        std::vector<quint32> values;  // key codes noted lent, in threes: the lender's window, the key code, the keysym
+        const char *damage = nullptr; // why the note is none that lenders write (then `values` is empty)
+    };
+
+    [[nodiscard]] Notes notes() const;
     void writeNotes(const std::vector<quint32> &notes);
     /// Whether the lender whose window this is still runs: its window names itself.
     [[nodiscard]] bool isRunning(quint32 holder) const;

@@ -149,8 +149,14 @@ XcbWindowGoneWatch::~XcbWindowGoneWatch() = default;
 
 std::unique_ptr<XcbWindowGoneWatch> XcbWindowGoneWatch::create(quint32 window, Handler handler)
 {
+    return create(window, std::move(handler), xcb_connect(nullptr, nullptr));
+}
+
+std::unique_ptr<XcbWindowGoneWatch> XcbWindowGoneWatch::create(quint32 window, Handler handler,
+                                                               xcb_connection_t *connection)
+{
     auto d = std::make_unique<Private>();
-    d->connection = xcb_connect(nullptr, nullptr);
+    d->connection = connection;
     if (!d->connection || xcb_connection_has_error(d->connection))
         return nullptr;
     d->window = window;
@@ -177,9 +183,14 @@ std::unique_ptr<XcbWindowGoneWatch> XcbWindowGoneWatch::create(quint32 window, H
     return watch;
 }
 
+bool XcbWindowGoneWatch::isWatching() const
+{
+    return !xcb_connection_has_error(d->connection);
+}
+
 void XcbWindowGoneWatch::catchUp()
 {
-    if (d->told || xcb_connection_has_error(d->connection))
+    if (d->told || !isWatching())
         return;
     d->roundTrip();
     readEvents();
@@ -188,7 +199,7 @@ void XcbWindowGoneWatch::catchUp()
 void XcbWindowGoneWatch::readEvents()
 {
     d->readAndSettle();
-    if (xcb_connection_has_error(d->connection)) {
+    if (!isWatching()) {
         d->notifier->setEnabled(false);
         return;
     }

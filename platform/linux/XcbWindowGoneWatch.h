@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+struct xcb_connection_t;
+
 namespace platform {
 
 /// Watches another program's top-level window on an X connection of its own until it is unmapped (not merely moved
@@ -21,10 +23,15 @@ public:
     /// Null without an X server. The handler is called once, on the main thread, never from within create(); also
     /// when the window is gone already.
     [[nodiscard]] static std::unique_ptr<XcbWindowGoneWatch> create(quint32 window, Handler handler);
+    /// On `connection`, a connection of its own to the display, which it owns from now on, even when null.
+    [[nodiscard]] static std::unique_ptr<XcbWindowGoneWatch> create(quint32 window, Handler handler,
+                                                                    xcb_connection_t *connection);
     ~XcbWindowGoneWatch() override;
     Q_DISABLE_COPY_MOVE(XcbWindowGoneWatch)
 
     void catchUp() override;
+    /// False once its connection broke: the going is never heard then.
+    [[nodiscard]] bool isWatching() const override;
 
 private:
     struct Private;

@@ -187,6 +187,8 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     std::unique_ptr<XcbOwnPresses> ownPresses;
 
     xcb_atom_t atom(const char *name) { return atomOf(connection, name); }
+    // The running window manager's own window; none where a window manager that ended left its name behind.
+    xcb_window_t windowManager() { return windowManagerCheck(connection, root, wmCheck); }
 
     // The client window at or above `window`: the first one carrying a process id or a class; else `window` itself,
     // for a program that names itself by neither (xev).
@@ -212,7 +214,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         // Without a window manager, or while it names none, the input focus tells which window is active: none
         // where it lies in the window manager's own window.
         const std::vector<xcb_window_t> focus = focusAndAncestors(connection);
-        if (focus.empty() || focus.front() == propertyValue(connection, root, wmCheck, XCB_ATOM_WINDOW))
+        if (focus.empty() || focus.front() == windowManager())
             return 0;
         return clientOf(focus.front());
     }
@@ -232,7 +234,7 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         const std::vector<xcb_window_t> focus = focusAndAncestors(connection);
         if (focus.empty())
             return KeyboardHolder::Nobody;
-        const xcb_window_t manager = propertyValue(connection, root, wmCheck, XCB_ATOM_WINDOW);
+        const xcb_window_t manager = windowManager();
         for (const xcb_window_t window : focus) {
             if (manager && window == manager)
                 return KeyboardHolder::Nobody;
@@ -305,9 +307,9 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
     {
         xcb_connection_t *c = connection;
         // The window manager's own windows (IceWM's task bar, the menus of openbox) were made on its connection, whose
-        // part of every window id the server hands out is the same.
+        // part of every window id the server hands out is the same; once it ended, the next client's.
         const std::uint32_t clientPart = ~xcb_get_setup(c)->resource_id_mask;
-        const xcb_window_t manager = propertyValue(c, root, wmCheck, XCB_ATOM_WINDOW);
+        const xcb_window_t manager = windowManager();
         if (manager && (manager & clientPart) == (id & clientPart))
             return true;
         for (const quint32 type : propertyValues(c, id, windowType, XCB_ATOM_ATOM, 16)) {

@@ -483,6 +483,31 @@ TEST_F(MRKOPrevAppTest, ThePresentationKeepsTheKeysThroughARestartOfTheWindowMan
     EXPECT_EQ(MRKOPrevApp::sharedPrevApp().processID(), 0);
 }
 
+// The presentation's dialog closed and its main window has the keys back; the user clicks the shell just as the window
+// manager starts anew. The click, made while the main window was out of its frame, chooses the shell: once the main
+// window is back, the shell that the window manager names active takes the keys.
+TEST_F(MRKOPrevAppTest, AClickOnAnotherProgramDuringARestartOfTheWindowManagerChoosesIt)
+{
+    constexpr quint64 kDialog = 0x2a00042;
+    const MRKOPrevApp &prev = MRKOPrevApp::sharedPrevApp();
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    windows().changeActiveWindow({kSlidesId, 4242, kDialog, 0, kSlides});
+    windows().windowGoes(kDialog, true, kWent);
+    windows().changeActiveWindow(kSlidesId, 4242, kSlides);
+    drainMainQueue();
+    ASSERT_EQ(prev.windowID(), kSlides);
+
+    windows().windowGoes(kSlides, true, kWent + 5000); // out of the old frame
+    windows().changeActiveWindow(FrontmostWindow());
+    input().postPress(EventType::LeftMouseDown, kWent + 5100); // on the shell
+    drainMainQueue();
+    windows().windowComesBack(kSlides); // in its new frame
+    windows().changeActiveWindow(kShellWindow);
+    drainMainQueue();
+    EXPECT_EQ(prev.windowID(), kShell);
+    EXPECT_FALSE(prev.windowWent());
+}
+
 // Where the window cannot be watched for its going (no second connection to the display), the window found gone holds
 // the keys from then on, until the user's next press in another program.
 TEST_F(MRKOPrevAppTest, WithoutAWatchTheUsersNextPressAfterTheWindowIsSeenGoneFreesTheKeys)

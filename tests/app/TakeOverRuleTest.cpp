@@ -153,4 +153,92 @@ TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHel
     }
 }
 
+// A dialog of the presentation closed and its main window holds the keys until the user chooses another program; then
+// the window manager starts anew and takes the main window out of its frame for a moment. What the user did meanwhile
+// counts once it is back: a click on another program chooses it, a click on ours or none leaves the keys held.
+TEST_F(TakeOverRuleTest, APressMadeWhileTheWindowWasAwayCountsOnceItIsBack)
+{
+    struct Row
+    {
+        const char *what;
+        bool press;
+        bool onOurs;
+        bool chooses;
+    };
+    const Row rows[] = {
+        {"a click on the other program", true, false, true},
+        {"a click on ours", true, true, false},
+        {"no press", false, false, false},
+    };
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setForeignWindowUnderPointer(kOther);
+    const FrontmostWindow shell{{}, 77, kOther};
+    quint32 time = 1000;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kDialog});
+        windows.windowGoes(kDialog, true, time);
+        rule.record({{}, 4242, kMain});
+        ASSERT_FALSE(rule.mayTakeOver(shell)) << "held";
+
+        windows.windowGoes(kMain, true, time + 1000); // out of its frame
+        if (row.onOurs)
+            windows.pressReachesUs(time + 1100);
+        if (row.press)
+            fakes().rawInput->postPress(EventType::LeftMouseDown, time + 1100);
+        windows.windowComesBack(kMain); // in a new frame
+        ASSERT_TRUE(rule.cameBack());
+        EXPECT_FALSE(rule.recordedWent());
+        EXPECT_EQ(rule.mayTakeOver(shell), row.chooses);
+
+        windows.windowComesBack(kDialog); // the next row's
+        time += 10000;
+    }
+}
+
+// The window went from the screen while its watch was broken: a window of another program that took its id since is
+// on screen, and only a watch that still hears the window system tells the two apart.
+TEST_F(TakeOverRuleTest, AWindowWhoseWatchBrokeIsNeverTakenToBeBack)
+{
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "the watch broke" : "the watch hears");
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kMain});
+        if (broken)
+            windows.breakProgramMonitors();
+        windows.windowGoes(kMain, true, 1000);
+        if (broken)
+            windows.tellWindowDestroyed(kMain); // heard by no watch
+        windows.windowComesBack(kMain);
+        EXPECT_EQ(rule.cameBack(), !broken);
+        EXPECT_EQ(rule.recordedWent(), broken);
+    }
+}
+
+// A watch of the going that broke never tells of it: as where the going cannot be watched at all, the user's presses
+// count from the moment the window is seen gone, or the keys would wait for good for a going nobody tells.
+TEST_F(TakeOverRuleTest, AGoneWatchThatBrokeIsNoWatch)
+{
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setForeignWindowUnderPointer(kOther); // the user's presses go to another program
+    const FrontmostWindow shell{{}, 77, kOther};
+    enum class Watch { Hears, None, Broke };
+    for (const Watch watch : {Watch::Hears, Watch::None, Watch::Broke}) {
+        SCOPED_TRACE(watch == Watch::Hears ? "the watch hears" : watch == Watch::None ? "no watch" : "the watch broke");
+        windows.setWindowGoneWatchable(watch != Watch::None);
+        inkora::TakeOverRule rule([] {});
+        rule.record({{}, 4242, kMain});
+        if (watch == Watch::Broke)
+            windows.breakWindowGoneMonitors();
+        windows.windowGoes(kMain, false, 1000);
+        EXPECT_FALSE(rule.mayTakeOver(shell)) << "gone, and nobody chose yet";
+        fakes().rawInput->postPress(EventType::LeftMouseDown, 1200);
+        EXPECT_TRUE(rule.mayTakeOver(shell)) << "the user's click on the other program chose it";
+        windows.windowComesBack(kMain);
+    }
+    windows.setWindowGoneWatchable(true);
+}
+
 } // namespace

@@ -5,11 +5,13 @@
 #include "platform/linux/XTestSyntheticInput.h"
 #include "platform/linux/XcbSpareKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "tests/support/ForeignWindows.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/KeyCounter.h"
 #include "tests/support/KeyPrinter.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XcbDisplay.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -22,17 +24,68 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // Without a window manager: the focus is set directly.
 namespace {
 
-using XTestSyntheticInputX11Test = InkoraFixture;
+std::uint32_t atomOf(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const std::uint32_t found = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    return found;
+}
+
+class XTestSyntheticInputX11Test : public InkoraFixture
+{
+protected:
+    void TearDown() override
+    {
+        // The next tests on the display find no window manager named.
+        if (m_connection) {
+            xcb_delete_property(m_connection, m_root, atomOf(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+            xcb_delete_property(m_connection, m_root, atomOf(m_connection, "_NET_ACTIVE_WINDOW"));
+            xcb_disconnect(m_connection);
+        }
+        InkoraFixture::TearDown();
+    }
+
+    /// What a window manager that ended (crashed, or killed) leaves on the root window: the name of its own window,
+    /// which named itself and is gone now, and of the window that was active.
+    void leaveEndedWindowManager(std::uint32_t active)
+    {
+        m_connection = connectToDisplay(m_root);
+        ASSERT_NE(m_root, 0u);
+        std::uint32_t check = 0;
+        {
+            ForeignWindows manager;
+            ASSERT_TRUE(manager.isConnected());
+            check = manager.create(false);
+            for (const std::uint32_t window : {check, m_root})
+                manager.setProperty(window, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, check);
+            manager.setProperty(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, active);
+        }
+        ASSERT_TRUE(waitFor([&] {
+            xcb_get_window_attributes_reply_t *attributes =
+                xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, check), nullptr);
+            std::free(attributes);
+            return !attributes;
+        })) << "the server ends the window manager's connection";
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
 
 } // namespace
 
 // A key pressed in one of our windows goes on to the other program's window, never back to ours, and the keyboard
-// comes back to ours afterwards.
+// comes back to ours afterwards. A window manager that ended answers no request to activate a window: where it left
+// its names on the root window, the keyboard goes there and back directly all the same.
 TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOurs)
 {
     const auto input = platform::XTestSyntheticInput::create();
@@ -47,13 +100,18 @@ TEST_F(XTestSyntheticInputX11Test, AForwardedKeyReachesTheOtherWindowAndNeverOur
     ours.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 10000));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == ours.winId(); }));
-    other.clear();
 
-    EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
-    EXPECT_TRUE(waitFor([&] { return other.released() == 1; })) << other.output().constData();
-    EXPECT_EQ(other.pressed(), QStringList{QStringLiteral("j")});
-    EXPECT_TRUE(waitFor([&] { return !input->isHandingOver() && focusedWindow() == ours.winId(); }))
-        << "the keyboard comes back";
+    for (const bool endedWindowManager : {false, true}) {
+        SCOPED_TRACE(endedWindowManager ? "a window manager that ended left its names" : "no window manager ran");
+        if (endedWindowManager)
+            ASSERT_NO_FATAL_FAILURE(leaveEndedWindowManager(std::uint32_t(ours.winId())));
+        other.clear();
+        EXPECT_TRUE(input->forwardKeystroke(platform::kKeyJ, 0, xev));
+        EXPECT_TRUE(waitFor([&] { return other.released() == 1; })) << other.output().constData();
+        EXPECT_EQ(other.pressed(), QStringList{QStringLiteral("j")});
+        EXPECT_TRUE(waitFor([&] { return !input->isHandingOver() && focusedWindow() == ours.winId(); }))
+            << "the keyboard is on " << focusedWindow() << ", not back on " << ours.winId();
+    }
 
     // Our own window, or none: nothing is sent, so nothing can come back.
     other.clear();

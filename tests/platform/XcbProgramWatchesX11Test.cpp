@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
 #include <vector>
 
 // Another program's window that names its program after it shows, as the X server tells it.
@@ -88,6 +89,29 @@ TEST_F(XcbProgramWatchesTest, AWatchEndedLeavesTheOthersOfItsWindowAndAWindowGon
     ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(told.front().window, 0u);
+}
+
+// The connection of the watches breaks, as when the X server ends it: each watch says it watches no more, tells
+// nothing of what comes after, and no watch begins on it.
+TEST_F(XcbProgramWatchesTest, AWatchWhoseConnectionBrokeSaysItWatchesNoMore)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const int socket = xcb_get_file_descriptor(connection);
+    const std::shared_ptr<platform::XcbProgramWatches> watches = platform::XcbProgramWatches::create(connection);
+    ASSERT_TRUE(watches);
+    const std::uint32_t shown = m_windows.create(false);
+    std::vector<FrontmostWindow> told;
+    auto watch = watches->watch(shown, [&](const FrontmostWindow &program) { told.push_back(program); });
+    ASSERT_TRUE(watch);
+    ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
+    EXPECT_TRUE(watch->isWatching());
+
+    ASSERT_EQ(::shutdown(socket, SHUT_RDWR), 0);
+    EXPECT_TRUE(waitFor([&] { return !watch->isWatching(); })) << "heard without asking";
+    m_windows.destroy(shown);
+    watch->catchUp();
+    EXPECT_EQ(told.size(), 1u) << "nothing more told";
+    EXPECT_FALSE(watches->watch(m_windows.create(false), [](const FrontmostWindow &) {}));
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 
+#include <xcb/xcb.h>
+
 #include <optional>
+#include <sys/socket.h>
 #include <vector>
 
 // Another program's window going, ordered among the key presses of the real X server by its time.
@@ -120,6 +123,27 @@ TEST_F(XcbWindowGoneWatchTest, AWindowMovedIntoAnotherFrameHasNotGoneButOneUnmap
     EXPECT_TRUE(isLater(after, *pressesBefore));
     m_windows.destroy(frame);
     m_windows.destroy(window);
+}
+
+// The connection of the watch breaks, as when the X server ends it: the watch says it watches no more, and tells of no
+// going after it.
+TEST_F(XcbWindowGoneWatchTest, AWatchWhoseConnectionBrokeSaysItWatchesNoMore)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const int socket = xcb_get_file_descriptor(connection);
+    const std::uint32_t window = m_windows.create(true);
+    int told = 0;
+    auto watch = platform::XcbWindowGoneWatch::create(
+        window, [&](quint32) { ++told; }, connection);
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->isWatching());
+
+    ASSERT_EQ(::shutdown(socket, SHUT_RDWR), 0);
+    EXPECT_TRUE(waitFor([&] { return !watch->isWatching(); })) << "heard without asking";
+    m_windows.destroy(window);
+    watch->catchUp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
 }
 
 } // namespace
