@@ -101,7 +101,8 @@ struct XInputRawInput::Private
         keys = std::make_unique<XcbModifierKeys>(connection);
         keys->read();
         readSyntheticDevices();
-        grabs = std::make_unique<XcbGrabWatch>(connection, root, [this](xcb_window_t window) { judged = window; });
+        grabs = std::make_unique<XcbGrabWatch>(
+            connection, root, [this](xcb_window_t window) { judged = window; }, [this] { return forgetOwnGrab(); });
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
         lockState = pointer ? (pointer->mask & XCB_MOD_MASK_LOCK) : 0;
@@ -145,6 +146,24 @@ struct XInputRawInput::Private
                 (name.endsWith(" XTEST pointer") || name.endsWith(" XTEST keyboard")))
                 syntheticDevices.insert(it.data->deviceid);
         }
+    }
+
+    // A grab that a press of ours set off (a shortcut of ours) and another program's that followed it before the first
+    // was judged are judged apart: the first is ours and tells nothing.
+    bool forgetOwnGrab()
+    {
+        if (!anyReachedUs(grabPresses))
+            return false;
+        grabPresses.clear();
+        return true;
+    }
+
+    // Whether one of the presses reached a window or a shortcut of ours.
+    static bool anyReachedUs(const std::vector<Event> &presses)
+    {
+        WindowSystem &windows = *services().windowSystem;
+        return std::any_of(presses.begin(), presses.end(),
+                           [&](const Event &press) { return windows.pressReachedUs(press); });
     }
 
     // The next event to deliver: one read ahead first.
@@ -459,8 +478,7 @@ void XInputRawInput::grabEnded(quint32 window)
     const std::vector<Event> presses = std::exchange(d->grabPresses, {});
     if (!window)
         return;
-    WindowSystem &windows = *services().windowSystem;
-    if (std::any_of(presses.begin(), presses.end(), [&](const Event &press) { return windows.pressReachedUs(press); }))
+    if (Private::anyReachedUs(presses))
         return;
     Event event = makeEvent(EventType::GrabMovedFocus);
     event.windowNumber = qint64(window);

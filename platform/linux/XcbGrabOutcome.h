@@ -29,6 +29,10 @@ public:
     bool read(const xcb_focus_in_event_t &event);
     /// Whether a grab holds the keyboard, as the events read so far tell.
     [[nodiscard]] bool grabbed() const { return m_grabbed; }
+    /// Whether a grab ended that is not judged yet: one that begins now is judged with it.
+    [[nodiscard]] bool endUnjudged() const { return !m_grabbed && m_startTop.has_value(); }
+    /// The grab that ended is not judged: one that begins next is judged from the focus as it begins.
+    void forgetEnd() { m_startTop.reset(); }
     /// Once the window manager has done with what came before: the top-level window that a grab ended since moved the
     /// focus to, 0 where it stayed or went to no window; none where no grab ended, or where one holds the keyboard
     /// again, which is judged with it as it ends. Judged once.

@@ -21,8 +21,9 @@ constexpr std::uint32_t kFocusWindowEvents = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_E
 
 } // namespace
 
-XcbGrabWatch::XcbGrabWatch(xcb_connection_t *connection, xcb_window_t root, Handler judged)
-    : m_connection(connection), m_root(root), m_judged(std::move(judged)), m_outcome(root)
+XcbGrabWatch::XcbGrabWatch(xcb_connection_t *connection, xcb_window_t root, Handler judged, Forget forgetEnd)
+    : m_connection(connection), m_root(root), m_judged(std::move(judged)), m_forgetEnd(std::move(forgetEnd)),
+      m_outcome(root)
 {
     const std::uint32_t rootMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &rootMask);
@@ -51,6 +52,9 @@ XcbGrabWatch::~XcbGrabWatch()
 
 bool XcbGrabWatch::read(const xcb_generic_event_t &event)
 {
+    // An event the server sent after it answered where the focus was comes after that answer.
+    if (m_focusAsked && std::int16_t(std::uint16_t(event.sequence - std::uint16_t(*m_focusAsked))) >= 0)
+        readAskedFocus();
     switch (event.response_type & 0x7f) {
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT:
@@ -61,7 +65,7 @@ bool XcbGrabWatch::read(const xcb_generic_event_t &event)
             return false;
         m_outcome.addTopLevel(created.window);
         follow(created.window, kTopLevelEvents);
-        xcb_flush(m_connection);
+        askFocus(created.window);
         return true;
     }
     case XCB_REPARENT_NOTIFY: {
@@ -71,7 +75,7 @@ bool XcbGrabWatch::read(const xcb_generic_event_t &event)
         if (reparented.parent == m_root) {
             m_outcome.addTopLevel(reparented.window);
             follow(reparented.window, kTopLevelEvents);
-            xcb_flush(m_connection);
+            askFocus(reparented.window);
         } else {
             m_outcome.removeTopLevel(reparented.window); // into a frame
         }
@@ -98,6 +102,10 @@ bool XcbGrabWatch::read(const xcb_generic_event_t &event)
 
 bool XcbGrabWatch::caughtUp()
 {
+    if (m_focusAsked) {
+        readAskedFocus();
+        return true;
+    }
     if (!m_focusUnknown)
         return false;
     followFocus();
@@ -123,8 +131,41 @@ void XcbGrabWatch::followFocus()
     xcb_flush(m_connection);
 }
 
+// A window made and given the focus at once may have had it before the server took our wish for its focus events:
+// where the focus is, asked after, tells.
+void XcbGrabWatch::askFocus(xcb_window_t newTopLevel)
+{
+    m_newTopLevels.insert(newTopLevel);
+    if (!m_focusAsked)
+        m_focusAsked = xcb_get_input_focus(m_connection).sequence;
+    xcb_flush(m_connection);
+}
+
+void XcbGrabWatch::readAskedFocus()
+{
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{*m_focusAsked}, nullptr));
+    m_focusAsked.reset();
+    const std::set<xcb_window_t> added = std::exchange(m_newTopLevels, {});
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return;
+    // Up to the child of the root window; one that went meanwhile tells nothing.
+    for (xcb_window_t window = focus->focus; window != XCB_NONE && window != m_root;) {
+        if (added.count(window)) {
+            m_outcome.setFocusTopLevel(window);
+            return;
+        }
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        window = tree ? tree->parent : XCB_NONE;
+    }
+}
+
 bool XcbGrabWatch::readFocus(const xcb_focus_in_event_t &event)
 {
+    if (event.mode == XCB_NOTIFY_MODE_GRAB && !m_outcome.grabbed() && m_outcome.endUnjudged() && m_forgetEnd &&
+        m_forgetEnd())
+        m_outcome.forgetEnd();
     if (m_outcome.read(event))
         askForAnswer();
     // The focus a window set moved: into which window below the ones followed, the server tells when asked.

@@ -222,4 +222,37 @@ TEST(XcbGrabOutcomeTopLevelsTest, AWindowMadeLaterCountsOnceItIsTold)
     EXPECT_EQ(outcome.settled(), kNew);
 }
 
+// A grab of the caller's own (a shortcut that shows its window and gives it the focus) and another program's that
+// begins before the first is judged: forgotten, the first leaves the second to be judged from where the focus was as it
+// began; not forgotten, the two are one, from where the focus was before both.
+TEST(XcbGrabOutcomeTopLevelsTest, AnEndForgottenLeavesTheNextGrabJudgedOnItsOwn)
+{
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "forgotten" : "kept");
+        platform::XcbGrabOutcome outcome(kRoot);
+        for (const xcb_window_t top : {kShell, kOther, kManagers})
+            outcome.addTopLevel(top);
+        outcome.setFocusTopLevel(kShell);
+        const auto read = [&](bool focusIn, xcb_window_t window, std::uint8_t mode) {
+            xcb_focus_in_event_t event{};
+            event.response_type = focusIn ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+            event.event = window;
+            event.mode = mode;
+            event.detail = kNonlinear;
+            return outcome.read(event);
+        };
+
+        (void)read(false, kShell, kGrab);
+        EXPECT_TRUE(read(true, kShell, kUngrab));
+        (void)read(true, kOther, kNormal); // the caller's window takes the focus
+        EXPECT_TRUE(outcome.endUnjudged());
+        if (forget)
+            outcome.forgetEnd();
+        EXPECT_EQ(outcome.endUnjudged(), !forget);
+        (void)read(false, kOther, kGrab);
+        EXPECT_TRUE(read(true, kShell, kUngrab)); // the switcher brings the window that had the focus before
+        EXPECT_EQ(outcome.settled(), forget ? kShell : 0u);
+    }
+}
+
 } // namespace

@@ -159,24 +159,25 @@ protected:
         return {screen.width() * 3 / 4, screen.height() / 2};
     }
 
-    /// Alt+Tab to `window`, with Alt held as a person holds it until the switcher has the keyboard: let go before, it
-    /// would keep it open. The window manager names the window active after it gives it the focus, and the phone's key
-    /// may come at once. A switcher that missed the keys on a busy display is tried again, as a person would. Whether
-    /// the window came to the front.
-    static bool switchWithAltTabTo(quint64 window)
+    /// Alt+Tab, with Alt held as a person holds it until the switcher has the keyboard: let go before, it would keep
+    /// it open. The window it brings to the front, of those `wanted` takes, once it has the focus and the window
+    /// manager names it active, which it does after it gives it the focus: the phone's key may come at once. A switcher
+    /// that missed the keys on a busy display is tried again, as a person would. 0 where none came.
+    static quint64 switchWithAltTab(const std::function<bool(quint64 window)> &wanted)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             XcbKeyboardGrabWatch grab{std::uint32_t(focusedWindow())};
             if (!xdotool(
                     {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}))
-                return false;
+                return 0;
             (void)waitFor([&] { return grab.grabbed(); }, 10000);
             if (!xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}))
-                return false;
-            if (waitFor([&] { return focusedWindow() == window && activeWindow() == window; }, 10000))
-                return true;
+                return 0;
+            quint64 brought = 0;
+            if (waitFor([&] { return wanted(brought = focusedWindow()) && activeWindow() == brought; }, 10000))
+                return brought;
         }
-        return false;
+        return 0;
     }
 
     /// The window manager's switcher held open with Alt, then cancelled: Escape while it cycles, then Alt let go. It
@@ -207,7 +208,9 @@ protected:
     }
 
     /// Another program's window beside the shell; the presentation closes, the overlay shows (`overlayShown`) or not,
-    /// and Alt+Tab brings the other window to the front: it gets the next key, and the shell none.
+    /// and Alt+Tab brings a window to the front: it gets the next key, and the window left none. From the shell the
+    /// switcher brings the other window; from the overlay, which no window manager counts among its windows, openbox
+    /// brings the one that had the focus last, the shell, and the others the other window.
     void expectTheWindowTheSwitcherBringsGetsTheNextKey(bool overlayShown)
     {
         KeyPrinter other;
@@ -219,18 +222,23 @@ protected:
             ASSERT_TRUE(waitFor(overlayVisible)) << "the overlay shows";
             ASSERT_TRUE(waitFor([&] { return focusedWindow() != m_shell; })) << "the overlay has the keyboard";
         }
+        const quint64 brought =
+            switchWithAltTab([&](quint64 window) { return window == second || (overlayShown && window == m_shell); });
         // A window manager that holds no Alt+Tab (xfwm4 lost it once, reading its bindings anew under load): nothing
         // of ours to check then.
-        if (!switchWithAltTabTo(second))
-            GTEST_SKIP() << "the window manager's switcher did not bring the other window on three Alt+Tabs";
-        other.clear();
+        if (!brought)
+            GTEST_SKIP() << "the window manager's switcher brought no other window on three Alt+Tabs";
+        KeyPrinter &chosen = brought == second ? other : m_below;
+        KeyPrinter &left = brought == second ? m_below : other;
+        chosen.clear();
         phone.reply(hex("FEEDFACEE1"));
-        EXPECT_TRUE(waitFor([&] { return other.pressed().contains(QStringLiteral("Right")); }))
-            << other.output().constData();
-        // Alt, which the switcher lets through, reaches the shell as the switch begins, and Tab where it missed a
-        // switch.
-        EXPECT_FALSE(m_below.pressed().contains(QStringLiteral("Right")))
-            << m_below.pressed().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(waitFor([&] { return chosen.pressed().contains(QStringLiteral("Right")); }))
+            << (brought == second ? "the other window" : "the shell") << " brought:\n"
+            << chosen.output().constData();
+        // Alt, which the switcher lets through, reaches the window left as the switch begins, and Tab where it missed
+        // a switch.
+        EXPECT_FALSE(left.pressed().contains(QStringLiteral("Right")))
+            << left.pressed().join(QLatin1Char(' ')).toStdString();
     }
 
     using Window = XcbWindowProbe::Window;
