@@ -193,6 +193,17 @@ TEST_P(XcbGrabOutcomeTest, JudgesAGrabByTheFocusOnceTheWindowManagerIsDone)
 INSTANTIATE_TEST_SUITE_P(All, XcbGrabOutcomeTest, testing::ValuesIn(kRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+/// Reads a focus event of the focus moving between top-level windows.
+bool readFocus(platform::XcbGrabOutcome &outcome, bool focusIn, xcb_window_t window, std::uint8_t mode)
+{
+    xcb_focus_in_event_t event{};
+    event.response_type = focusIn ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+    event.event = window;
+    event.mode = mode;
+    event.detail = kNonlinearVirtual;
+    return outcome.read(event);
+}
+
 // A window made after the watch began counts as the focus enters it.
 TEST(XcbGrabOutcomeTopLevelsTest, AWindowMadeLaterCountsOnceItIsTold)
 {
@@ -201,12 +212,7 @@ TEST(XcbGrabOutcomeTopLevelsTest, AWindowMadeLaterCountsOnceItIsTold)
     outcome.addTopLevel(kShell);
     outcome.setFocusTopLevel(kShell);
     const auto read = [&](bool focusIn, xcb_window_t window, std::uint8_t mode) {
-        xcb_focus_in_event_t event{};
-        event.response_type = focusIn ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
-        event.event = window;
-        event.mode = mode;
-        event.detail = kNonlinearVirtual;
-        return outcome.read(event);
+        return readFocus(outcome, focusIn, window, mode);
     };
 
     (void)read(false, kShell, kGrab);
@@ -234,12 +240,7 @@ TEST(XcbGrabOutcomeTopLevelsTest, AnEndForgottenLeavesTheNextGrabJudgedOnItsOwn)
             outcome.addTopLevel(top);
         outcome.setFocusTopLevel(kShell);
         const auto read = [&](bool focusIn, xcb_window_t window, std::uint8_t mode) {
-            xcb_focus_in_event_t event{};
-            event.response_type = focusIn ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
-            event.event = window;
-            event.mode = mode;
-            event.detail = kNonlinear;
-            return outcome.read(event);
+            return readFocus(outcome, focusIn, window, mode);
         };
 
         (void)read(false, kShell, kGrab);
