@@ -36,13 +36,21 @@ bool pressWentToAnotherProgram(const platform::Event &event, const OwnInputHold 
     case platform::EventType::KeyDown:
         if (services.hotKeys && services.hotKeys->holds(event.keyCode, event.modifierFlags))
             return false; // ours, whoever has the keyboard
-        // A key that a grab took (a menu of the window manager's or of a panel, which leaves the focus where it was)
-        // reached no window by the focus. The key that starts a grab comes before it: Alt+Tab chooses, where nobody has
-        // the keyboard too.
+        // A key that a grab took or set off (a menu of the window manager's or of a panel, its switcher, which leave
+        // the focus where it was) reached no window by the focus.
         return !event.keyboardGrabbed && !hold.keyboard && !windows.pressReachedUs(event);
     default:
         return false;
     }
+}
+
+quint64 windowChosenByGrab(const platform::Event &event)
+{
+    if (event.type != platform::EventType::GrabMovedFocus)
+        return 0;
+    platform::WindowSystem &windows = *platform::services().windowSystem;
+    const quint64 client = windows.foreignClientIn(quint64(event.windowNumber));
+    return client != 0 && !windows.isPanelOrDesktop(client) ? client : 0;
 }
 
 } // namespace inkora

@@ -13,9 +13,9 @@ namespace inkora {
 
 namespace {
 
-constexpr quint64 kPresses = platform::eventMask(platform::EventType::KeyDown) |
-                             platform::eventMask(platform::EventType::LeftMouseDown) |
-                             platform::eventMask(platform::EventType::RightMouseDown);
+constexpr quint64 kPresses =
+    platform::eventMask(platform::EventType::KeyDown) | platform::eventMask(platform::EventType::LeftMouseDown) |
+    platform::eventMask(platform::EventType::RightMouseDown) | platform::eventMask(platform::EventType::GrabMovedFocus);
 
 // Windows the recorded one took over from: a dialog opened from a dialog goes back two steps.
 constexpr std::size_t kMaxTakenOverFrom = 8;
@@ -53,9 +53,10 @@ void TakeOverRule::record(const platform::FrontmostWindow &window)
             m_takenOverFrom.erase(m_takenOverFrom.begin());
     }
     // Until the user acts, a window of the program of the one gone, taken over or back, leaves the rule held.
-    if (!sameProgram || m_actedSince) {
+    if (!sameProgram || m_actedSince || (m_chosen && window.window == m_chosen)) {
         m_heldSince.reset(); // Free
         m_actedSince = false;
+        m_chosen = 0;
         m_everyPressCounts = false;
     }
     m_goneMonitor.reset();
@@ -95,8 +96,9 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
     // A press of the user's the window system made before now, not read yet, comes before this change in its order.
     if (m_heldSince && !m_actedSince && m_pressMonitor)
         platform::services().rawInput->catchUp();
+    // The window a grab moved the focus to, once the window manager names it: it may name the one before first.
     if (m_heldSince)
-        return m_actedSince;
+        return m_actedSince || (m_chosen && front.window == m_chosen);
     if (platform::services().windowSystem->isWindowOnScreen(recorded().window))
         return true;
     // A watch whose connection broke never tells of the going: it is none.
@@ -105,18 +107,19 @@ bool TakeOverRule::mayTakeOver(const platform::FrontmostWindow &front)
     // Gone but not heard of: the watch tells later, and nothing tells whose choice this is till then. Without a watch
     // nothing ever will: the user's presses count from now.
     if (!m_goneMonitor && !m_stopped) {
-        m_beforeGoing = {m_heldSince, m_actedSince, m_everyPressCounts};
+        m_beforeGoing = {m_heldSince, m_actedSince, m_chosen, m_everyPressCounts};
         m_recordedWent = true;
         m_heldSince = 0; // Held
         m_everyPressCounts = true;
         m_actedSince = false;
+        m_chosen = 0;
     }
     return false;
 }
 
 std::optional<platform::FrontmostWindow> TakeOverRule::takeBack()
 {
-    if (!m_recordedWent || m_actedSince || m_takeBackTried)
+    if (!m_recordedWent || m_actedSince || m_chosen || m_takeBackTried)
         return std::nullopt;
     m_takeBackTried = true;
     platform::WindowSystem &windows = *platform::services().windowSystem;
@@ -152,8 +155,10 @@ bool TakeOverRule::cameBack()
         return false;
     m_recordedWent = false;
     m_heldSince = m_beforeGoing.heldSince;
-    // A press that chose another program while the window was away came after any going before it, and still chooses.
+    // A press that chose another program while the window was away came after any going before it, and still chooses;
+    // so does a window a grab moved the focus to meanwhile, the latest choice.
     m_actedSince = m_heldSince && (m_beforeGoing.actedSince || m_actedSince);
+    m_chosen = m_heldSince && m_chosen ? m_chosen : m_beforeGoing.chosen;
     m_everyPressCounts = m_beforeGoing.everyPressCounts;
     m_lastPress.reset();
     m_takeBackTried = false;
@@ -183,14 +188,16 @@ bool TakeOverRule::ofOneProgram(const platform::FrontmostWindow &a, const platfo
 void TakeOverRule::went(quint32 pressesBefore)
 {
     Q_ASSERT(!m_recordedWent); // a watch tells once
-    m_beforeGoing = {m_heldSince, m_actedSince, m_everyPressCounts};
+    m_beforeGoing = {m_heldSince, m_actedSince, m_chosen, m_everyPressCounts};
     m_recordedWent = true;
     m_heldSince = pressesBefore; // Held
+    m_actedSince = false;
+    m_chosen = 0;
     // The last press read before the going was heard, if it came after the going, is weighed now, with what our
     // windows held as it was read.
     const std::optional<UnweighedPress> last = std::exchange(m_lastPress, std::nullopt);
-    m_actedSince = last && isLater(last->event.windowServerTime, pressesBefore) &&
-                   pressWentToAnotherProgram(last->event, last->hold);
+    if (last && isLater(last->event.windowServerTime, pressesBefore))
+        (void)choose(last->event, last->hold);
     reconsiderSoon();
 }
 
@@ -214,11 +221,21 @@ void TakeOverRule::weighWhileHeld(const platform::Event &press, const OwnInputHo
 {
     // Without the window system's time, a press read while held came after the going.
     const bool after = m_everyPressCounts || !press.windowServerTime || isLater(press.windowServerTime, *m_heldSince);
-    // A press on one of ours, or a shortcut of ours, chooses no other program.
-    if (after && pressWentToAnotherProgram(press, hold)) {
-        m_actedSince = true;
+    if (after && choose(press, hold))
         reconsiderSoon();
+}
+
+bool TakeOverRule::choose(const platform::Event &press, const OwnInputHold &hold)
+{
+    if (press.type == platform::EventType::GrabMovedFocus) {
+        const quint64 window = windowChosenByGrab(press);
+        if (window)
+            m_chosen = window; // the latest choice
+        return window != 0;
     }
+    // A press on one of ours, or a shortcut of ours, chooses no other program.
+    m_actedSince = m_actedSince || pressWentToAnotherProgram(press, hold);
+    return m_actedSince;
 }
 
 void TakeOverRule::learned()

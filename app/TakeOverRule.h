@@ -20,13 +20,15 @@ class KnownWindow;
 /// over, the user put it in front) and Held (a recorded window went and the user has not acted since: a window of its
 /// program takes over at once, as a dialog that closes gives the keys back to its main window; another program's only
 /// after a key or button press of the user's made after the going, for the window manager's pick of the next window
-/// is nobody's choice). While held, the window of its program that the one gone took over from, if still on screen,
-/// takes the keys back whatever is active. A recorded window that went but lives undoes its going once it is back on
-/// screen, as after a restart of the window manager. Presses this process sent (the slide keys themselves), and presses
-/// that went to this program (a stroke, a shortcut of ours, a key in a menu of ours), are not the user's choice of
-/// another program. Only the presses that can decide are weighed: those made while held, and the last one read before a
-/// going is heard; the others cost nothing. What is known of the program of the window recorded, and of those it took
-/// over from, follows them while they live (KnownWindow), for a program may name its process late. Main thread only.
+/// is nobody's choice; or the window that a grab of the keyboard moved the focus to after the going, the window
+/// manager's switcher, once the window manager names it). While held, the window of its program that the one gone took
+/// over from, if still on screen, takes the keys back whatever is active. A recorded window that went but lives undoes
+/// its going once it is back on screen, as after a restart of the window manager. Presses this process sent (the slide
+/// keys themselves), and presses that went to this program (a stroke, a shortcut of ours, a key in a menu of ours), are
+/// not the user's choice of another program. Only the presses that can decide are weighed: those made while held, and
+/// the last one read before a going is heard; the others cost nothing. What is known of the program of the window
+/// recorded, and of those it took over from, follows them while they live (KnownWindow), for a program may name its
+/// process late. Main thread only.
 class TakeOverRule final : public QObject
 {
 public:
@@ -73,6 +75,7 @@ private:
     {
         std::optional<quint32> heldSince;
         bool actedSince = false;
+        quint64 chosen = 0;
         bool everyPressCounts = false;
     };
 
@@ -81,6 +84,9 @@ private:
     void pressed(const platform::Event &event);
     /// Whether the user's `press`, made after the going, is a choice: then Free comes as soon as may be.
     void weighWhileHeld(const platform::Event &press, const OwnInputHold &hold);
+    /// What the user's `press`, made after the going, chose: another program, a window a grab moved the focus to, or
+    /// nothing; whether it chose.
+    bool choose(const platform::Event &press, const OwnInputHold &hold);
     void reconsiderSoon();
     void learned();
 
@@ -93,6 +99,7 @@ private:
     std::optional<quint32> m_heldSince;        // Held: presses up to this window system time came before the going
     std::optional<UnweighedPress> m_lastPress; // Free and watched: the user's latest
     bool m_actedSince = false;                 // Held: the user pressed after the going
+    quint64 m_chosen = 0;                      // Held: a grab moved the focus to this window after the going
     bool m_everyPressCounts = false; // Held, seen gone without a watch: every press read since is after the going
     bool m_takeBackTried = false;    // since anything more was known of a window
     Hold m_beforeGoing;              // while the recorded window went

@@ -34,6 +34,9 @@ enum class EventType : int {
     SmartMagnify = 32,
     Pressure = 34,
     DirectTouch = 37,
+    // Raw input of our own, which no subsystem numbers: a grab of the keyboard (the window manager's switcher, its
+    // window list) ended with the focus in another top-level window than the one that had it as the grab began.
+    GrabMovedFocus = 40,
 };
 
 /// The bit of a type in an event mask.
@@ -63,8 +66,8 @@ enum EventPhase : int {
 struct Event
 {
     EventType type = EventType::MouseMoved;
-    QPointF locationInWindow; // points, y up, origin at the bottom left of the window's content
-    qint64 windowNumber = 0;
+    QPointF locationInWindow;  // points, y up, origin at the bottom left of the window's content
+    qint64 windowNumber = 0;   // GrabMovedFocus: the top-level window the focus moved to (an X window id)
     quint64 modifierFlags = 0; // ModifierFlag bits
     double timestamp = 0;      // media clock, seconds
     // Raw input: the window system's time of the input (X server milliseconds, wrapping), by which it is ordered

@@ -11,7 +11,8 @@ namespace platform {
 /// Input from every device, whichever window receives it: key presses and releases, modifier changes, the
 /// left and right buttons, wheel notches (buttons 4 to 7) and pointer motion. Events reach the monitors on the
 /// main thread with the pointer's location in global points (y up, window number 0) and the modifier flags held
-/// at that moment. Motion is coalesced to one event per batch the window system hands over.
+/// at that moment. Motion is coalesced to one event per batch the window system hands over. The end of a grab of the
+/// keyboard that moved the focus comes in its place among them (GrabMovedFocus), with the time of the input before it.
 class RawInput
 {
     struct Shared; // the monitors and reservations, which may outlive the stream
@@ -99,7 +100,7 @@ inline constexpr quint64 kRawInputTypes =
     eventMask(EventType::KeyDown) | eventMask(EventType::KeyUp) | eventMask(EventType::FlagsChanged) |
     eventMask(EventType::LeftMouseDown) | eventMask(EventType::LeftMouseUp) | eventMask(EventType::RightMouseDown) |
     eventMask(EventType::RightMouseUp) | eventMask(EventType::MouseMoved) | eventMask(EventType::LeftMouseDragged) |
-    eventMask(EventType::RightMouseDragged) | eventMask(EventType::ScrollWheel);
+    eventMask(EventType::RightMouseDragged) | eventMask(EventType::ScrollWheel) | eventMask(EventType::GrabMovedFocus);
 
 /// Where there is no X server: nothing can be watched.
 class NullRawInput final : public RawInput

@@ -78,6 +78,13 @@ public:
     /// Another program's top-level window under the pointer, the one a click there reaches (an X window id, as
     /// frontmostWindow names windows); 0 over a window of ours, over none, or when that cannot be told.
     [[nodiscard]] virtual quint64 foreignWindowUnderPointer() { return 0; }
+    /// Another program's client window in the top-level `window` (a child of the root window, as raw input names the
+    /// window a grab moved the focus to): the one frontmostWindow names once it is active; 0 where it is ours or none.
+    [[nodiscard]] virtual quint64 foreignClientIn(quint64 window)
+    {
+        Q_UNUSED(window)
+        return 0;
+    }
     /// Whether another program's top-level `window` (as foreignWindowUnderPointer names it) is the desktop's own: a
     /// panel, dock or task bar (where trays draw the items of other programs, ours too), however it marks itself (its
     /// type, the screen's edge it keeps, or its being the window manager's own), a notification bubble, or the desktop

@@ -31,6 +31,7 @@ public:
     void returnKeyboard(quint64 window) override { m_keyboardReturns.append(window); }
     [[nodiscard]] quint64 foreignWindowUnderPointer() override { return asked(m_foreignUnderPointer); }
     [[nodiscard]] bool pointerIsOverOurWindow() override { return asked(m_pointerOverOurs); }
+    [[nodiscard]] quint64 foreignClientIn(quint64 window) override { return asked(m_clientsIn.value(window)); }
     [[nodiscard]] bool isPanelOrDesktop(quint64 window) override { return asked(m_panels.contains(window)); }
     [[nodiscard]] bool pressReachedUs(const Event &press) override
     {
@@ -87,6 +88,8 @@ public:
     /// Another program's window under the pointer; 0: ours or none.
     void setForeignWindowUnderPointer(quint64 window) { m_foreignUnderPointer = window; }
     void setPointerOverOurWindow(bool over) { m_pointerOverOurs = over; }
+    /// Another program's client window in its frame, the top-level window `top`; none is: ours, or no window.
+    void setClientIn(quint64 top, quint64 client) { m_clientsIn.insert(top, client); }
     /// Another program's window that is a panel, a dock or the desktop.
     void addPanelOrDesktop(quint64 window) { m_panels.insert(window); }
     /// The press of the window system's `time` reached a window of ours.
@@ -119,6 +122,7 @@ private:
     QList<QPointer<QWidget>> m_keyboardTakers;
     quint64 m_foreignUnderPointer = 0;
     bool m_pointerOverOurs = false;
+    QHash<quint64, quint64> m_clientsIn; // top-level window -> another program's client in it
     QSet<quint64> m_panels;
     QSet<quint32> m_pressesReachingUs;
     int m_pressQuestions = 0;

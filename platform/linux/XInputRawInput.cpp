@@ -5,6 +5,8 @@
 #include "platform/PlatformLog.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "platform/WindowSystem.h"
+#include "platform/linux/XcbGrabWatch.h"
 #include "platform/linux/XcbMenuRepeat.h"
 #include "platform/linux/XcbModifierKeys.h"
 
@@ -16,9 +18,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +35,12 @@ struct FreeDeleter
     void operator()(void *p) const { std::free(p); }
 };
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Those for which a key that set off a grab is told: the key itself, and the grab's end it makes another program's.
+constexpr quint64 kPressTypes = eventMask(EventType::KeyDown) | eventMask(EventType::GrabMovedFocus);
+
+// Presses kept of the grabs not judged yet: a person makes a few in a menu.
+constexpr std::size_t kMaxGrabPresses = 64;
 
 constexpr quint64 kMotionTypes =
     eventMask(EventType::MouseMoved) | eventMask(EventType::LeftMouseDragged) | eventMask(EventType::RightMouseDragged);
@@ -55,11 +67,15 @@ struct XInputRawInput::Private
     quint16 eventSource = 0;            // the device the raw event being delivered came from
     int reading = 0;                    // deliveries under way, nested ones counted
     std::set<quint16> syntheticDevices; // the XTest devices of our master pointer and keyboard; empty when not known
-    bool keyboardGrabbed = false;       // as the events read so far tell
+    std::unique_ptr<XcbGrabWatch> grabs;
+    std::optional<xcb_window_t> judged;           // a grab's end, as its watch just told: where it moved the focus
+    std::vector<Event> grabPresses;               // made in grabs since the last was judged, or setting them off
+    std::deque<Reply<xcb_generic_event_t>> ahead; // read past the one being delivered
 
     ~Private()
     {
         notifier.reset();
+        grabs.reset(); // its windows go before the connection
         if (connection) {
             grabMenu(false); // Menu repeats again for everybody
             xcb_disconnect(connection);
@@ -85,7 +101,8 @@ struct XInputRawInput::Private
         keys = std::make_unique<XcbModifierKeys>(connection);
         keys->read();
         readSyntheticDevices();
-        followKeyboardGrabs();
+        grabs = std::make_unique<XcbGrabWatch>(
+            connection, root, [this](xcb_window_t window) { judged = window; }, [this] { return forgetOwnGrab(); });
         const Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
         lockState = pointer ? (pointer->mask & XCB_MOD_MASK_LOCK) : 0;
@@ -131,60 +148,54 @@ struct XInputRawInput::Private
         }
     }
 
-    // A keyboard grab moves the focus to the grabbing window for as long as it lasts, and the server says so to the
-    // top-level windows it leaves and enters (a menu's own, or the root window for a grab there), in the order of the
-    // key presses on this connection: the key that closes a menu comes before the grab ends. Every top-level window
-    // is followed, the ones made later too, as the focus may lie in any of them.
-    void followKeyboardGrabs()
+    // A grab that a press of ours set off (a shortcut of ours) and another program's that followed it before the first
+    // was judged are judged apart: the first is ours and tells nothing.
+    bool forgetOwnGrab()
     {
-        const std::uint32_t rootMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &rootMask);
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
-        if (tree) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-                followFocusOf(children[i]);
-        }
-        xcb_flush(connection);
-    }
-
-    // One that went meanwhile gives an error, read as an event and dropped.
-    void followFocusOf(xcb_window_t window)
-    {
-        const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
-        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-    }
-
-    // Whether `event` told of the focus or of a new top-level window: it is then read here.
-    bool followed(const xcb_generic_event_t &event)
-    {
-        switch (event.response_type & 0x7f) {
-        case XCB_FOCUS_IN:
-        case XCB_FOCUS_OUT: {
-            const auto mode = reinterpret_cast<const xcb_focus_in_event_t &>(event).mode;
-            keyboardGrabbed = mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
-            return true;
-        }
-        case XCB_CREATE_NOTIFY: {
-            const auto &created = reinterpret_cast<const xcb_create_notify_event_t &>(event);
-            if (created.parent == root) {
-                followFocusOf(created.window);
-                xcb_flush(connection);
-            }
-            return true;
-        }
-        case XCB_REPARENT_NOTIFY: {
-            const auto &reparented = reinterpret_cast<const xcb_reparent_notify_event_t &>(event);
-            if (reparented.parent == root && reparented.event == root) {
-                followFocusOf(reparented.window);
-                xcb_flush(connection);
-            }
-            return true;
-        }
-        default:
+        if (!anyReachedUs(grabPresses))
             return false;
+        grabPresses.clear();
+        return true;
+    }
+
+    // Whether one of the presses reached a window or a shortcut of ours.
+    static bool anyReachedUs(const std::vector<Event> &presses)
+    {
+        WindowSystem &windows = *services().windowSystem;
+        return std::any_of(presses.begin(), presses.end(),
+                           [&](const Event &press) { return windows.pressReachedUs(press); });
+    }
+
+    // The next event to deliver: one read ahead first.
+    Reply<xcb_generic_event_t> next()
+    {
+        if (ahead.empty())
+            return Reply<xcb_generic_event_t>(xcb_poll_for_event(connection));
+        Reply<xcb_generic_event_t> event = std::move(ahead.front());
+        ahead.pop_front();
+        return event;
+    }
+
+    // Whether the key press being delivered set off a passive grab (a key of the window manager's, Alt+Tab, Alt+Space):
+    // the key then went to the grab, not to the window with the focus. The server tells of the grab as it handles the
+    // press, before any later input: after a round trip, what it told is here.
+    bool keyBeganGrab()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            while (xcb_generic_event_t *raw = xcb_poll_for_queued_event(connection))
+                ahead.emplace_back(raw);
+            for (const Reply<xcb_generic_event_t> &event : ahead) {
+                const int type = event->response_type & 0x7f;
+                if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)
+                    return reinterpret_cast<const xcb_focus_in_event_t &>(*event).mode == XCB_NOTIFY_MODE_GRAB;
+                if (type == XCB_GE_GENERIC &&
+                    reinterpret_cast<const xcb_ge_generic_event_t &>(*event).extension == opcode)
+                    return false; // later input
+            }
         }
+        return false;
     }
 
     void select(quint32 mask)
@@ -357,10 +368,21 @@ void XInputRawInput::readEvents()
         motionPending = false;
         moved();
     };
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(d->connection)) {
-        const Reply<xcb_generic_event_t> event(raw);
-        if (d->followed(*event))
+    for (;;) {
+        const Reply<xcb_generic_event_t> event = d->next();
+        if (!event) {
+            // Where the focus moved is asked once all is read: what came along with the answer is read then.
+            if (d->grabs->caughtUp())
+                continue;
+            break;
+        }
+        if (d->grabs->read(*event)) {
+            if (const std::optional<xcb_window_t> window = std::exchange(d->judged, std::nullopt)) {
+                deliverMotion();
+                grabEnded(*window);
+            }
             continue;
+        }
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             // Only Menu's grab brings key presses here, also one of the key that was Menu before the keymap changed:
             // each froze the keyboard.
@@ -414,7 +436,7 @@ Event XInputRawInput::makeEvent(EventType type) const
     event.modifierFlags = d->flags();
     event.timestamp = services().clock->now();
     event.windowServerTime = d->eventTime;
-    event.keyboardGrabbed = d->keyboardGrabbed;
+    event.keyboardGrabbed = d->grabs->grabbed();
     event.fromSyntheticDevice = d->syntheticDevices.empty() || d->syntheticDevices.count(d->eventSource) > 0;
     return event;
 }
@@ -439,7 +461,35 @@ void XInputRawInput::keyChanged(quint8 keycode, bool press)
     }
     Event key = makeEvent(press ? EventType::KeyDown : EventType::KeyUp);
     key.keyCode = keyCodeFromX11(keycode);
-    deliver(key);
+    if (!press) {
+        deliver(key);
+        return;
+    }
+    if (!key.keyboardGrabbed && (wantedMask() & kPressTypes))
+        key.keyboardGrabbed = d->keyBeganGrab();
+    deliverPress(key);
+}
+
+// A grab that a press of ours set off or was made in is ours: a shortcut of ours, which the server lets go as its key
+// is let go, or a menu of ours. Whatever focus it leaves (the overlay hidden gives the keyboard back), it tells
+// nothing. Qt read each of those presses before it acted on it, and the focus moved after.
+void XInputRawInput::grabEnded(quint32 window)
+{
+    const std::vector<Event> presses = std::exchange(d->grabPresses, {});
+    if (!window)
+        return;
+    if (Private::anyReachedUs(presses))
+        return;
+    Event event = makeEvent(EventType::GrabMovedFocus);
+    event.windowNumber = qint64(window);
+    deliver(event);
+}
+
+void XInputRawInput::deliverPress(const Event &press)
+{
+    if (press.keyboardGrabbed && d->grabPresses.size() < kMaxGrabPresses)
+        d->grabPresses.push_back(press);
+    deliver(press);
 }
 
 void XInputRawInput::buttonChanged(quint32 button, bool press)
@@ -447,11 +497,17 @@ void XInputRawInput::buttonChanged(quint32 button, bool press)
     switch (button) {
     case 1:
         d->leftDown = press;
-        deliver(makeEvent(press ? EventType::LeftMouseDown : EventType::LeftMouseUp));
+        if (press)
+            deliverPress(makeEvent(EventType::LeftMouseDown));
+        else
+            deliver(makeEvent(EventType::LeftMouseUp));
         break;
     case 3:
         d->rightDown = press;
-        deliver(makeEvent(press ? EventType::RightMouseDown : EventType::RightMouseUp));
+        if (press)
+            deliverPress(makeEvent(EventType::RightMouseDown));
+        else
+            deliver(makeEvent(EventType::RightMouseUp));
         break;
     case 4:
     case 5:

@@ -93,8 +93,10 @@ struct XcbHotKeys::Private final : public QAbstractNativeEventFilter
                     });
                 });
             }
-            return true; // the grabbed keystroke is ours
+            break;
         }
+        // A grabbed keystroke is ours, and the other filters see it too: the record of the presses that reached us
+        // (XcbOwnPresses) keeps it. Qt has no window for the root window and drops it.
         return false;
     }
 

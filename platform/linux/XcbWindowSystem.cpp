@@ -274,6 +274,15 @@ struct XcbWindowSystem::Private final : public QAbstractNativeEventFilter
         return top;
     }
 
+    // Another program's client window in the top-level window `top`; 0 where either is ours.
+    xcb_window_t foreignClientIn(xcb_window_t top)
+    {
+        if (top == XCB_NONE || isOurs(top))
+            return 0;
+        const xcb_window_t client = clientIn(top);
+        return isOurs(client) ? 0 : client;
+    }
+
     // The window that takes the pointer where it lies, down from the root through input shapes, is ours or lies in
     // one of ours: a click there is for us.
     bool pointerIsOverOurs()
@@ -483,10 +492,14 @@ quint64 XcbWindowSystem::foreignWindowUnderPointer()
     // The child of the root that holds the pointer: the server looks past windows that let the pointer through.
     const Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(d->connection, xcb_query_pointer(d->connection, d->root), nullptr));
-    if (!pointer || !pointer->same_screen || pointer->child == XCB_NONE || d->isOurs(pointer->child))
+    if (!pointer || !pointer->same_screen)
         return 0;
-    const xcb_window_t client = d->clientIn(pointer->child);
-    return d->isOurs(client) ? 0 : client;
+    return d->foreignClientIn(pointer->child);
+}
+
+quint64 XcbWindowSystem::foreignClientIn(quint64 window)
+{
+    return d->foreignClientIn(xcb_window_t(window));
 }
 
 bool XcbWindowSystem::isPanelOrDesktop(quint64 window)

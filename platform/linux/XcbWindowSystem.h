@@ -24,6 +24,7 @@ public:
     [[nodiscard]] bool pointerIsOverOurWindow() override;
     [[nodiscard]] KeyboardHolder keyboardHolder() override;
     [[nodiscard]] quint64 foreignWindowUnderPointer() override;
+    [[nodiscard]] quint64 foreignClientIn(quint64 window) override;
     [[nodiscard]] bool isPanelOrDesktop(quint64 window) override;
     [[nodiscard]] bool pressReachedUs(const Event &press) override;
     [[nodiscard]] bool isOnScreen(QWidget &window) override;

@@ -10,6 +10,8 @@
 #include "tests/support/InkoraFixture.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 // The program the phone's slide keys go to: the last other one in front, never ours, and never the window that the
 // window manager picks by itself when the one the user worked in goes; a window of the same program takes over at once.
@@ -290,7 +292,7 @@ TEST_F(MRKOPrevAppTest, APressOnInkoraIsNoChoiceOfTheWindowBelow)
         {"a right click on the overlay", EventType::RightMouseDown, 0, 0, true, 0, false},
         {"a key in the tool bar", EventType::KeyDown, platform::kKeyA, 0, true, kShell, false},
         {"our shortcut over the shell", EventType::KeyDown, platform::kKeyD, superAlt, false, kShell, false},
-        {"the window manager's key with nobody holding the keyboard", EventType::KeyDown, platform::kKeyA, 0, false, 0,
+        {"a key with nobody holding the keyboard that no grab took", EventType::KeyDown, platform::kKeyA, 0, false, 0,
          true},
         {"a click on the shell", EventType::LeftMouseDown, 0, 0, false, kShell, true},
         {"a key in the shell", EventType::KeyDown, platform::kKeyD, 0, false, 0, true},
@@ -313,6 +315,68 @@ TEST_F(MRKOPrevAppTest, APressOnInkoraIsNoChoiceOfTheWindowBelow)
         drainMainQueue();
         EXPECT_EQ(prev.windowID(), row.chooses ? kShell : kSlides);
         EXPECT_EQ(prev.windowWent(), !row.chooses);
+    }
+}
+
+// Another program's grab of the keyboard (the window manager's switcher, its window menu) is weighed by how it ends,
+// never by its keys: one that moved the focus to another program's window after the going chose that window, whoever
+// had the keyboard before, the overlay too, and the window takes over once the window manager names it, which it may
+// do after naming the one before again. One that ended where it began chose nothing.
+TEST_F(MRKOPrevAppTest, AGrabOfTheKeyboardChoosesTheWindowItMovedTheFocusTo)
+{
+    constexpr quint64 kNotesFrame = 0x200300;
+    struct Row
+    {
+        const char *what;
+        quint16 key;   // the key the grab took
+        bool oursHeld; // the overlay held the keyboard
+        quint64 movedTo;
+        quint32 movedAt; // the window system's time of the input before the grab's end
+        quint64 expected;
+    };
+    const Row rows[] = {
+        {"Alt+Tab to the notes", platform::kKeyTab, false, kNotesFrame, kWent + 600, kNotes},
+        {"Alt+Tab to the notes from the overlay", platform::kKeyTab, true, kNotesFrame, kWent + 600, kNotes},
+        {"the switcher cancelled", platform::kKeyTab, false, 0, 0, kSlides},
+        {"the window menu opened by Alt+Space and closed", platform::kKeySpace, false, 0, 0, kSlides},
+        {"Alt+Tab to the notes before the going, read late", platform::kKeyTab, false, kNotesFrame, kWent - 40,
+         kSlides},
+    };
+    windows().setClientIn(kNotesFrame, kNotes);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MRKOPrevApp::resetShared();
+        windows().setForeignWindowUnderPointer(kShell);
+        const MRKOPrevApp &prev = presentationGoesAndTheShellComesUp(0.5);
+        QWidget overlay;
+        if (row.oursHeld) {
+            overlay.show();
+            overlay.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&overlay));
+        }
+        platform::Event key;
+        key.type = EventType::KeyDown;
+        key.keyCode = row.key;
+        key.modifierFlags = platform::kOptionFlag;
+        key.windowServerTime = kWent + 500;
+        key.fromSyntheticDevice = false;
+        key.keyboardGrabbed = true;
+        input().post(key);
+        if (row.movedTo) {
+            platform::Event moved;
+            moved.type = EventType::GrabMovedFocus;
+            moved.windowNumber = qint64(row.movedTo);
+            moved.windowServerTime = row.movedAt;
+            input().post(moved);
+        }
+        windows().changeActiveWindow(kShellWindow); // named again before the window chosen
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), kSlides);
+
+        windows().changeActiveWindow(kNotesWindow); // unasked where nothing chose it
+        drainMainQueue();
+        EXPECT_EQ(prev.windowID(), row.expected);
+        EXPECT_EQ(prev.windowWent(), row.expected == kSlides);
     }
 }
 

@@ -111,6 +111,44 @@ TEST_P(PressTargetTest, TellsWhetherThePressWentToAnotherProgram)
 INSTANTIATE_TEST_SUITE_P(All, PressTargetTest, testing::ValuesIn(kRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+using WindowChosenByGrabTest = InkoraFixture;
+
+// A grab that moved the focus (the window manager's switcher, its window list) chose the program's window in the
+// frame it moved to, never a window of ours nor the desktop's own; no other event tells of a grab.
+TEST_F(WindowChosenByGrabTest, IsAnotherProgramsWindowInTheFrameTheFocusMovedTo)
+{
+    constexpr quint64 kShellsFrame = 0x200261;
+    constexpr quint64 kPanelsFrame = 0x200300;
+    constexpr quint64 kOursOrNone = 0x3000001;
+    struct Row
+    {
+        const char *what;
+        EventType type;
+        quint64 window;
+        quint64 chosen;
+    };
+    const Row rows[] = {
+        {"the shell", EventType::GrabMovedFocus, kShellsFrame, kShell},
+        {"the panel", EventType::GrabMovedFocus, kPanelsFrame, 0},
+        {"a window of ours, or none", EventType::GrabMovedFocus, kOursOrNone, 0},
+        {"a key press", EventType::KeyDown, kShellsFrame, 0},
+    };
+    platform::FakeWindowSystem &windows = *fakes().windowSystem;
+    windows.setClientIn(kShellsFrame, kShell);
+    windows.setClientIn(kPanelsFrame, kPanel);
+    windows.addPanelOrDesktop(kPanel);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::Event event;
+        event.type = row.type;
+        event.windowNumber = qint64(row.window);
+        event.windowServerTime = kTime;
+        EXPECT_EQ(inkora::windowChosenByGrab(event), row.chosen);
+        if (row.type == EventType::GrabMovedFocus)
+            EXPECT_FALSE(inkora::pressWentToAnotherProgram(event, {})) << "no press: it chose no program by itself";
+    }
+}
+
 using OwnInputHoldTest = InkoraFixture;
 
 // A menu of ours grabs the keyboard and the pointer while another program keeps the focus.

@@ -115,7 +115,8 @@ TEST_F(TakeOverRuleTest, OnlyThePressesThatCanDecideAskTheWindowSystem)
 }
 
 // The last press read before the going is heard came after the going: it is weighed as the going is heard, with what
-// our windows held as it was read. Escape closed our menu since, which held the keyboard then.
+// our windows held as it was read. Escape closed our menu since, which held the keyboard then. The end of a grab that
+// moved the focus is weighed alike.
 TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHeldAsItWasRead)
 {
     struct Row
@@ -132,10 +133,14 @@ TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHel
         {"Escape in our menu, which it closed", EventType::KeyDown, 1100, true, false},
         {"a click in our menu over the other program", EventType::LeftMouseDown, 1100, true, false},
         {"a key made before the going", EventType::KeyDown, 900, false, false},
+        {"a grab that moved the focus to the other program", EventType::GrabMovedFocus, 1100, false, true},
+        {"a grab that moved the focus before the going", EventType::GrabMovedFocus, 900, false, false},
     };
+    constexpr quint64 kOthersFrame = 0x200300;
     log().expectWarning(QStringLiteral("This plugin does not support grabbing the keyboard")); // offscreen
     platform::FakeWindowSystem &windows = *fakes().windowSystem;
     windows.setForeignWindowUnderPointer(kOther);
+    windows.setClientIn(kOthersFrame, kOther);
     quint64 window = kMain;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -146,7 +151,13 @@ TEST_F(TakeOverRuleTest, APressReadBeforeTheGoingIsHeardIsWeighedWithWhatOursHel
             menu.addAction(QStringLiteral("Show Inkora"));
             if (row.inOurMenu)
                 menu.popup(QPoint(10, 10));
-            fakes().rawInput->postPress(row.type, row.time, platform::kKeyEscape);
+            platform::Event press;
+            press.type = row.type;
+            press.windowServerTime = row.time;
+            press.keyCode = platform::kKeyEscape;
+            press.windowNumber = qint64(kOthersFrame); // where a grab moved the focus
+            press.fromSyntheticDevice = false;
+            fakes().rawInput->post(press);
         }
         windows.windowGoes(window, true, 1000);
         EXPECT_EQ(rule.mayTakeOver({{}, 77, kOther}), row.chooses);

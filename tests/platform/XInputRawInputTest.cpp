@@ -432,6 +432,16 @@ public:
         xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
+    /// The key that opens it, whatever the modifiers: its press sets off a grab of the keyboard, which its release
+    /// ends.
+    bool grabKeyThatOpensIt(quint8 keycode)
+    {
+        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, keycode,
+                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+            &std::free);
+        return !error;
+    }
 
 private:
     xcb_connection_t *m_connection = nullptr;
@@ -464,6 +474,163 @@ TEST_F(XInputRawInputTest, AKeyThatAnotherProgramsGrabTookIsMarkedSoAndNoOther)
         {platform::kKeyA, false}, {platform::kKeyEscape, true}, {platform::kKeyB, false}};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(waitFor([&] { return focused.typed == QLatin1String("ab"); })) << focused.typed.toStdString();
+}
+
+// The key that sets off another program's grab (the window manager's Alt+Tab, or the key of its menu) went to that
+// program, not to the window with the focus: it is marked as a key the grab took, and the keys around it are not.
+TEST_F(XInputRawInputTest, AKeyThatSetsOffAnotherProgramsGrabIsMarkedSo)
+{
+    TypedInto focused;
+    ASSERT_NO_FATAL_FAILURE(focused.showWithTheKeyboard());
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<std::pair<quint16, bool>> keys; // key code, grabbed
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::KeyDown), [&](const platform::Event &e) {
+        keys.emplace_back(e.keyCode, e.keyboardGrabbed);
+    });
+    ASSERT_TRUE(monitor);
+    AnotherProgramsMenu menu;
+    ASSERT_TRUE(menu.grabKeyThatOpensIt(keycodeOf('g')));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("g"), QStringLiteral("b")}));
+    ASSERT_TRUE(waitFor([&] { return keys.size() >= 3; })) << keys.size();
+    const std::vector<std::pair<quint16, bool>> expected{
+        {platform::kKeyA, false}, {platform::kKeyG, true}, {platform::kKeyB, false}};
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(waitFor([&] { return focused.typed == QLatin1String("ab"); })) << focused.typed.toStdString();
+}
+
+/// Two other programs' windows, a shell and another one, and a window manager of the test's own over them, as the
+/// display has none: it holds the keyboard as a switcher does, moves the focus, and answers the requests to configure
+/// a window when the test says, after what it did before, as a window manager comes to each in its turn.
+class ScriptedWindowManager
+{
+public:
+    ScriptedWindowManager()
+    {
+        m_connection = connectToDisplay(m_root);
+        m_shell = makeWindow(40, false);
+        m_other = makeWindow(400, false);
+        m_own = makeWindow(900, true);
+        focus(m_shell);
+    }
+    ~ScriptedWindowManager() { xcb_disconnect(m_connection); }
+    ScriptedWindowManager(const ScriptedWindowManager &) = delete;
+    ScriptedWindowManager &operator=(const ScriptedWindowManager &) = delete;
+
+    [[nodiscard]] std::uint32_t shell() const { return m_shell; }
+    [[nodiscard]] std::uint32_t other() const { return m_other; }
+
+    /// From now on it decides on the configuration of every window of the root; false where another does.
+    bool manage()
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+            xcb_request_check(m_connection,
+                              xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask)),
+            &std::free);
+        return !error;
+    }
+    bool grab()
+    {
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+            xcb_grab_keyboard_reply(
+                m_connection,
+                xcb_grab_keyboard(m_connection, 0, m_own, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr),
+            &std::free);
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    void ungrab()
+    {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+    void focus(std::uint32_t window)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+    /// Waits for a request to configure a window and grants it; false when none came.
+    bool answer()
+    {
+        return waitFor([&] {
+            while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+                if ((event->response_type & 0x7f) != XCB_CONFIGURE_REQUEST)
+                    continue;
+                const auto *request = reinterpret_cast<const xcb_configure_request_event_t *>(event.get());
+                const std::uint32_t width = request->width;
+                xcb_configure_window(m_connection, request->window, XCB_CONFIG_WINDOW_WIDTH, &width);
+                xcb_flush(m_connection);
+                return true;
+            }
+            return false;
+        });
+    }
+
+private:
+    std::uint32_t makeWindow(std::int16_t x, bool overrideRedirect)
+    {
+        const std::uint32_t window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {overrideRedirect ? 1u : 0u};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, x, 40, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return window;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_shell = 0;
+    std::uint32_t m_other = 0;
+    std::uint32_t m_own = 0; // where it grabs the keyboard
+};
+
+// A grab tells where it moved the focus once the window manager has done with what came before its answer: the focus
+// it gave after letting go of the keyboard (openbox, xfwm4) counts, so does the focus it left while holding it (IceWM),
+// and the focus it moved back after letting go (IceWM's cancelled switcher) undoes that; a focus given after the
+// answer is no grab's. Without a window manager the server answers at once.
+TEST_F(XInputRawInputTest, AGrabTellsWhereItMovedTheFocusOnceTheWindowManagerIsDone)
+{
+    ScriptedWindowManager manager;
+    auto input = platform::XInputRawInput::create();
+    ASSERT_TRUE(input);
+    std::vector<std::uint32_t> moved;
+    auto monitor = input->addMonitor(platform::eventMask(platform::EventType::GrabMovedFocus),
+                                     [&](const platform::Event &e) { moved.push_back(std::uint32_t(e.windowNumber)); });
+    ASSERT_TRUE(monitor);
+    const auto movedTo = [&](std::vector<std::uint32_t> windows) {
+        return waitFor([&] { return moved.size() >= windows.size(); }) && moved == windows;
+    };
+
+    ASSERT_TRUE(manager.grab());
+    manager.focus(manager.other());
+    manager.ungrab();
+    ASSERT_TRUE(movedTo({manager.other()})) << "without a window manager";
+
+    ASSERT_TRUE(manager.manage());
+    ASSERT_TRUE(manager.grab());
+    manager.ungrab();
+    manager.focus(manager.shell());
+    ASSERT_TRUE(manager.answer());
+    ASSERT_TRUE(movedTo({manager.other(), manager.shell()})) << "given after letting go";
+
+    ASSERT_TRUE(manager.grab()); // the switcher cancelled
+    manager.focus(manager.other());
+    manager.ungrab();
+    manager.focus(manager.shell());
+    ASSERT_TRUE(manager.answer());
+    ASSERT_TRUE(manager.grab()); // a menu closed, then the window manager's pick
+    manager.ungrab();
+    ASSERT_TRUE(manager.answer());
+    manager.focus(manager.other());
+    ASSERT_TRUE(manager.grab()); // a switch back
+    manager.focus(manager.shell());
+    manager.ungrab();
+    ASSERT_TRUE(manager.answer());
+    EXPECT_TRUE(movedTo({manager.other(), manager.shell(), manager.shell()})) << moved.size();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "platform/Keys.h"
 #include "platform/linux/XInputRawInput.h"
+#include "platform/linux/XcbHotKeys.h"
 #include "platform/linux/XcbOwnPresses.h"
 #include "tests/support/InkoraFixture.h"
 #include "tests/support/Processes.h"
@@ -12,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +128,28 @@ TEST_F(XcbOwnPressesX11Test, KnowsThePressesThatReachedOurWindowsByFocusPointerO
     platform::Event anotherKey = typedIntoOurs;
     anotherKey.keyCode = escape.keyCode;
     EXPECT_FALSE(reached(anotherKey)) << "another key in the same millisecond";
+}
+
+// A shortcut of ours is a passive grab on the root window, whose key reaches Qt and no window of ours: it reached us
+// all the same, though another program keeps the focus. The program sets its shortcuts up after the record of
+// presses, as here.
+TEST_F(XcbOwnPressesX11Test, KnowsTheKeyOfAShortcutOfOurs)
+{
+    OtherProgramWindow other;
+    platform::XcbHotKeys hotKeys;
+    int handled = 0;
+    ASSERT_TRUE(hotKeys.installHandler([&](const platform::HotKeyPress &) { ++handled; }));
+    constexpr std::uint32_t kCommandAndOption = 0x100 | 0x800;
+    const auto shortcut = hotKeys.registerHotKey(platform::kKeyD, kCommandAndOption, 0x4D524B4F, 1);
+    ASSERT_TRUE(shortcut.ok) << shortcut.errorCode;
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return handled == 1; })) << "the shortcut acts";
+    const auto d = std::find_if(m_read.begin(), m_read.end(), [](const platform::Event &e) {
+        return e.type == EventType::KeyDown && e.keyCode == platform::kKeyD;
+    });
+    ASSERT_NE(d, m_read.end()) << "the raw input read the shortcut's key";
+    EXPECT_TRUE(reached(*d));
 }
 
 } // namespace

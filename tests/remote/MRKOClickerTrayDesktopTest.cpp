@@ -8,8 +8,10 @@
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -76,13 +78,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return statusIcon().has_value(); }, 60000)) << "the tray shows the status icon";
     }
 
-    /// The phone's "next" goes nowhere, with one log line, and the shell gets no key.
-    void expectTheNextKeyGoesNowhere()
+    /// The phone's "next" goes nowhere, with one log line, and the shell gets no key but those it may have had before
+    /// (`shellHad`: Alt, which the window manager lets through as its switcher or menu opens).
+    void expectTheNextKeyGoesNowhere(const QStringList &shellHad = {})
     {
         const qsizetype linesBefore = output.count("not sent");
         phone.reply(hex("FEEDFACEE1"));
         EXPECT_TRUE(waitFor([&] { return output.count("not sent") > linesBefore; })) << "the key says it went nowhere";
-        EXPECT_TRUE(m_below.pressed().isEmpty()) << m_below.pressed().join(QLatin1Char(' ')).toStdString();
+        const QStringList pressed = m_below.pressed();
+        EXPECT_TRUE(std::all_of(pressed.begin(), pressed.end(), [&](const QString &key) {
+            return shellHad.contains(key);
+        })) << pressed.join(QLatin1Char(' ')).toStdString();
     }
 
     [[nodiscard]] std::optional<QRect> statusIcon() { return statusIconOf(program.process.processId()); }
@@ -151,6 +157,88 @@ protected:
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         return {screen.width() * 3 / 4, screen.height() / 2};
+    }
+
+    /// Alt+Tab, with Alt held as a person holds it until the switcher has the keyboard: let go before, it would keep
+    /// it open. The window it brings to the front, of those `wanted` takes, once it has the focus and the window
+    /// manager names it active, which it does after it gives it the focus: the phone's key may come at once. A switcher
+    /// that missed the keys on a busy display is tried again, as a person would. 0 where none came.
+    static quint64 switchWithAltTab(const std::function<bool(quint64 window)> &wanted)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            XcbKeyboardGrabWatch grab{std::uint32_t(focusedWindow())};
+            if (!xdotool(
+                    {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}))
+                return 0;
+            (void)waitFor([&] { return grab.grabbed(); }, 10000);
+            if (!xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}))
+                return 0;
+            quint64 brought = 0;
+            if (waitFor([&] { return wanted(brought = focusedWindow()) && activeWindow() == brought; }, 10000))
+                return brought;
+        }
+        return 0;
+    }
+
+    /// The window manager's switcher held open with Alt, then cancelled: Escape while it cycles, then Alt let go. It
+    /// may have moved the focus meanwhile (IceWM), and moves it back. False, with a failure, where it never took the
+    /// keyboard on three Alt+Tabs.
+    bool cancelTheSwitcher()
+    {
+        const auto altUp = qScopeGuard([] { (void)xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}); });
+        XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            if (attempt > 0)
+                (void)xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+            (void)xdotool(
+                {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")});
+            open = waitFor([&] { return grab.grabbed(); }, 10000);
+        }
+        if (!open) {
+            ADD_FAILURE() << "the switcher never took the keyboard";
+            return false;
+        }
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Escape")}) ||
+            !waitFor([&] { return !grab.grabbed() && focusedWindow() == m_shell && activeWindow() == m_shell; })) {
+            ADD_FAILURE() << "Escape closes the switcher and leaves the shell in front";
+            return false;
+        }
+        return true;
+    }
+
+    /// Another program's window beside the shell; the presentation closes, the overlay shows (`overlayShown`) or not,
+    /// and Alt+Tab brings a window to the front: it gets the next key, and the window left none. From the shell the
+    /// switcher brings the other window; from the overlay, which no window manager counts among its windows, openbox
+    /// brings the one that had the focus last, the shell, and the others the other window.
+    void expectTheWindowTheSwitcherBringsGetsTheNextKey(bool overlayShown)
+    {
+        KeyPrinter other;
+        const quint64 second = other.start(QStringLiteral("300x300+700+100"));
+        ASSERT_NE(second, 0u) << other.output().constData();
+        ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+        if (overlayShown) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+d")}));
+            ASSERT_TRUE(waitFor(overlayVisible)) << "the overlay shows";
+            ASSERT_TRUE(waitFor([&] { return focusedWindow() != m_shell; })) << "the overlay has the keyboard";
+        }
+        const quint64 brought =
+            switchWithAltTab([&](quint64 window) { return window == second || (overlayShown && window == m_shell); });
+        // A window manager that holds no Alt+Tab (xfwm4 lost it once, reading its bindings anew under load): nothing
+        // of ours to check then.
+        if (!brought)
+            GTEST_SKIP() << "the window manager's switcher brought no other window on three Alt+Tabs";
+        KeyPrinter &chosen = brought == second ? other : m_below;
+        KeyPrinter &left = brought == second ? m_below : other;
+        chosen.clear();
+        phone.reply(hex("FEEDFACEE1"));
+        EXPECT_TRUE(waitFor([&] { return chosen.pressed().contains(QStringLiteral("Right")); }))
+            << (brought == second ? "the other window" : "the shell") << " brought:\n"
+            << chosen.output().constData();
+        // Alt, which the switcher lets through, reaches the window left as the switch begins, and Tab where it missed
+        // a switch.
+        EXPECT_FALSE(left.pressed().contains(QStringLiteral("Right")))
+            << left.pressed().join(QLatin1Char(' ')).toStdString();
     }
 
     using Window = XcbWindowProbe::Window;
@@ -227,33 +315,39 @@ TEST_F(MRKOClickerTrayDesktopTest, AClickOnThePanelOrTheDesktopChoosesNotTheShel
 // program; the window it brings to the front is the user's choice all the same.
 TEST_F(MRKOClickerTrayDesktopTest, TheWindowTheSwitcherBringsToTheFrontGetsTheNextKey)
 {
-    KeyPrinter other;
-    const quint64 second = other.start(QStringLiteral("300x300+700+100"));
-    ASSERT_NE(second, 0u) << other.output().constData();
+    expectTheWindowTheSwitcherBringsGetsTheNextKey(false);
+}
+
+// With the overlay shown, which takes the keyboard, the switcher's keys are no keys of ours: the switch counts whoever
+// had the keyboard before.
+TEST_F(MRKOClickerTrayDesktopTest, WithTheOverlayShownTheWindowTheSwitcherBringsToTheFrontGetsTheNextKey)
+{
+    expectTheWindowTheSwitcherBringsGetsTheNextKey(true);
+}
+
+// A key that opens the window manager's window menu (Alt+Space on each of openbox, xfwm4 and IceWM) and the Escape
+// that closes it went to the window manager, which leaves the focus where it was: neither chooses the shell below.
+TEST_F(MRKOClickerTrayDesktopTest, TheWindowMenuOpenedByAKeyAndClosedChoosesNotTheShellBelow)
+{
     ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
-    // Alt held as a person holds it, until the switcher has the keyboard: let go before, it would keep it open. The
-    // window manager names the window active after it gave it the focus, and the phone's key may come at once. A
-    // switcher that missed the keys on a busy display is tried again, as a person would.
-    bool switched = false;
-    for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
-        XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
-        ASSERT_TRUE(
-            xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}));
-        (void)waitFor([&] { return grab.grabbed(); }, 10000);
-        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
-        switched = waitFor([&] { return focusedWindow() == second && activeWindow() == second; }, 10000);
-    }
-    // A window manager that holds no Alt+Tab (xfwm4 lost it once, reading its bindings anew under load): nothing of
-    // ours to check then.
-    if (!switched)
-        GTEST_SKIP() << "the window manager's switcher did not bring the other window on three Alt+Tabs";
-    other.clear();
-    phone.reply(hex("FEEDFACEE1"));
-    EXPECT_TRUE(waitFor([&] { return other.pressed().contains(QStringLiteral("Right")); }))
-        << other.output().constData();
-    // Alt, which the switcher lets through, reaches the shell as the switch begins, and Tab where it missed a switch.
-    EXPECT_FALSE(m_below.pressed().contains(QStringLiteral("Right")))
-        << m_below.pressed().join(QLatin1Char(' ')).toStdString();
+    XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space")}));
+    ASSERT_TRUE(waitFor([&] { return grab.grabbed(); })) << "the window menu takes the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !grab.grabbed(); })) << "Escape closes it";
+    expectTheNextKeyGoesNowhere({QStringLiteral("Alt_L")});
+}
+
+// The switcher held open and cancelled chose nothing, though it may have moved the focus to the other window while it
+// cycled (IceWM): the next key goes nowhere, and neither window gets it.
+TEST_F(MRKOClickerTrayDesktopTest, TheSwitcherHeldOpenAndCancelledChoosesNotTheShellBelow)
+{
+    KeyPrinter other;
+    ASSERT_NE(other.start(QStringLiteral("300x300+700+100")), 0u) << other.output().constData();
+    ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
+    ASSERT_TRUE(cancelTheSwitcher());
+    expectTheNextKeyGoesNowhere({QStringLiteral("Alt_L")});
+    EXPECT_FALSE(other.pressed().contains(QStringLiteral("Right"))) << other.output().constData();
 }
 
 } // namespace

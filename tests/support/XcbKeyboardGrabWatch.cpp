@@ -10,6 +10,12 @@ XcbKeyboardGrabWatch::XcbKeyboardGrabWatch(std::uint32_t window)
 {
     std::uint32_t root = 0;
     m_connection = connectToDisplay(root);
+    const auto follow = [this](std::uint32_t followed) {
+        const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        std::free(xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, followed, XCB_CW_EVENT_MASK, &mask)));
+    };
+    follow(window);
     // The child of the root that holds the window: its frame, where a window manager put one.
     for (int depth = 0; depth < 64 && window && window != root; ++depth) {
         xcb_query_tree_reply_t *tree =
@@ -20,9 +26,7 @@ XcbKeyboardGrabWatch::XcbKeyboardGrabWatch(std::uint32_t window)
             break;
         window = parent;
     }
-    const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
-    std::free(xcb_request_check(m_connection,
-                                xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask)));
+    follow(window);
 }
 
 XcbKeyboardGrabWatch::~XcbKeyboardGrabWatch()

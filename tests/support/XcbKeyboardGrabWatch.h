@@ -4,8 +4,9 @@
 
 struct xcb_connection_t;
 
-/// Follows, on a connection of its own, whether a keyboard grab (a menu's) holds the keyboard that the top-level window
-/// around `window` had: the server tells the window it leaves and the one it comes back to, and the focus stays.
+/// Follows, on a connection of its own, whether a keyboard grab (a menu's) holds the keyboard that `window` had, or the
+/// top-level window around it: the server tells the window it leaves and the one it comes back to, and the focus
+/// stays. A grab inside the frame (IceWM's window menu) shows to the window with the focus only.
 class XcbKeyboardGrabWatch
 {
 public:
