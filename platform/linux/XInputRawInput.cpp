@@ -70,6 +70,7 @@ struct XInputRawInput::Private
     std::unique_ptr<XcbGrabWatch> grabs;
     std::optional<xcb_window_t> judged;           // a grab's end, as its watch just told: where it moved the focus
     std::vector<Event> grabPresses;               // made in grabs since the last was judged, or setting them off
+    std::size_t endedPresses = 0;                 // of those, the ones read before the latest grab's end
     std::deque<Reply<xcb_generic_event_t>> ahead; // read past the one being delivered
 
     ~Private()
@@ -152,9 +153,11 @@ struct XInputRawInput::Private
     // was judged are judged apart: the first is ours and tells nothing.
     bool forgetOwnGrab()
     {
-        if (!anyReachedUs(grabPresses))
+        // The key that sets off the new grab is read ahead of the grab's events: it is the new grab's.
+        const auto ended = grabPresses.begin() + std::ptrdiff_t(std::min(endedPresses, grabPresses.size()));
+        if (!anyReachedUs(std::vector<Event>(grabPresses.begin(), ended)))
             return false;
-        grabPresses.clear();
+        grabPresses.erase(grabPresses.begin(), ended);
         return true;
     }
 
@@ -376,7 +379,10 @@ void XInputRawInput::readEvents()
                 continue;
             break;
         }
+        const bool grabbed = d->grabs->grabbed();
         if (d->grabs->read(*event)) {
+            if (grabbed && !d->grabs->grabbed())
+                d->endedPresses = d->grabPresses.size();
             if (const std::optional<xcb_window_t> window = std::exchange(d->judged, std::nullopt)) {
                 deliverMotion();
                 grabEnded(*window);

@@ -24,6 +24,9 @@ public:
     void removeTopLevel(xcb_window_t window);
     /// The top-level window with the focus as the watch begins; 0 for none.
     void setFocusTopLevel(xcb_window_t window) { m_focusTop = window; }
+    /// The top-level window the focus lies in, as the server answered in order with the events read: one followed too
+    /// late to see the focus enter it.
+    void focusFound(xcb_window_t window);
 
     /// Reads a FocusIn or FocusOut event; true when a grab of the keyboard ended with it.
     bool read(const xcb_focus_in_event_t &event);
@@ -39,9 +42,12 @@ public:
     [[nodiscard]] std::optional<xcb_window_t> settled();
 
 private:
+    // The focus went to a top-level window not followed yet: where, only the server's answer tells.
+    static constexpr xcb_window_t kElsewhere = ~xcb_window_t(0);
+
     xcb_window_t m_root = XCB_NONE;
     std::set<xcb_window_t> m_topLevels;
-    xcb_window_t m_focusTop = XCB_NONE;     // holds the focus a window set, which a grab leaves; 0 for none
+    xcb_window_t m_focusTop = XCB_NONE; // holds the focus a window set, which a grab leaves; 0 for none, or kElsewhere
     std::optional<xcb_window_t> m_startTop; // had it as a grab began, until the grab is judged
     bool m_grabbed = false;
 };

@@ -152,7 +152,7 @@ void XcbGrabWatch::readAskedFocus()
     // Up to the child of the root window; one that went meanwhile tells nothing.
     for (xcb_window_t window = focus->focus; window != XCB_NONE && window != m_root;) {
         if (added.count(window)) {
-            m_outcome.setFocusTopLevel(window);
+            m_outcome.focusFound(window);
             return;
         }
         const Reply<xcb_query_tree_reply_t> tree(

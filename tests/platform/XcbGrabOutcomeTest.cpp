@@ -21,8 +21,9 @@ constexpr xcb_window_t kManagers = 0x20020b; // the window manager's own, which 
 constexpr xcb_window_t kSwitcher = 0x20544a; // IceWM's switcher, a top-level window made as it shows
 constexpr xcb_window_t kShellsClient = 0x400001;
 constexpr xcb_window_t kMenuButton = 0x2000f3; // IceWM's, on the shell's frame
+constexpr xcb_window_t kLate = 0x800001c;      // given the focus as it was made, before its focus events were followed
 
-enum class Kind { In, Out, Settle };
+enum class Kind { In, Out, Settle, Found };
 
 struct Step
 {
@@ -42,6 +43,11 @@ Step out(xcb_window_t window, std::uint8_t mode, std::uint8_t detail)
 }
 // The window manager answers: what it did before has been read.
 const Step kSettle{Kind::Settle};
+// The server answers where the focus lies, as asked once `window` was followed.
+Step found(xcb_window_t window)
+{
+    return {Kind::Found, window};
+}
 
 constexpr std::uint8_t kNormal = XCB_NOTIFY_MODE_NORMAL;
 constexpr std::uint8_t kGrab = XCB_NOTIFY_MODE_GRAB;
@@ -124,6 +130,31 @@ const std::vector<Step> kIceWmWindowMenu = {
     kSettle,
 };
 
+// The focus leaves the shell for a window followed too late to see it enter, and Alt+Tab begins before the server
+// answers where the focus is (openbox, from a window that took the focus as it was made).
+const std::vector<Step> kSwitchFromAWindowFollowedLate = {
+    out(kShell, kNormal, kNonlinearVirtual),
+    in(kRoot, kGrab, kInferior),
+    out(kRoot, kGrab, kInferior),
+    in(kManagers, kGrab, kAncestor),
+    found(kLate),
+    out(kManagers, kUngrab, kNonlinear),
+    in(kLate, kUngrab, kNonlinear),
+    out(kLate, kNormal, kNonlinear),
+    in(kShell, kNormal, kNonlinearVirtual),
+    kSettle,
+};
+const std::vector<Step> kCancelFromAWindowFollowedLate = {
+    out(kShell, kNormal, kNonlinearVirtual),
+    in(kRoot, kGrab, kInferior),
+    out(kRoot, kGrab, kInferior),
+    in(kManagers, kGrab, kAncestor),
+    found(kLate),
+    out(kManagers, kUngrab, kNonlinear),
+    in(kLate, kUngrab, kNonlinear),
+    kSettle,
+};
+
 struct Row
 {
     const char *name;
@@ -145,6 +176,14 @@ const std::vector<Row> kRows = {
      {out(kShell, kNormal, kNonlinearVirtual), in(kOther, kNormal, kNonlinearVirtual), kSettle},
      kShell,
      {std::nullopt}},
+    {"SwitchFromAWindowFollowedTooLateToSeeTheFocusEnter", kSwitchFromAWindowFollowedLate, kShell, {kShell}},
+    {"CancelInAWindowFollowedTooLateToSeeTheFocusEnter", kCancelFromAWindowFollowedLate, kShell, {0}},
+    // Where the focus went is never told: no window to name.
+    {"EndsWhereNoAnswerTold",
+     {out(kShell, kGrab, kNonlinearVirtual), in(kManagers, kGrab, kNonlinear), out(kManagers, kUngrab, kNonlinear),
+      in(kShell, kUngrab, kNonlinearVirtual), out(kShell, kNormal, kNonlinearVirtual), kSettle},
+     kShell,
+     {0}},
     // Judged once: the window manager's later pick is no grab's.
     {"AFocusChangeAfterTheAnswer",
      {out(kShell, kGrab, kNonlinearVirtual), in(kManagers, kGrab, kNonlinear), out(kManagers, kUngrab, kNonlinear),
@@ -168,7 +207,7 @@ TEST_P(XcbGrabOutcomeTest, JudgesAGrabByTheFocusOnceTheWindowManagerIsDone)
 {
     const Row &row = GetParam();
     platform::XcbGrabOutcome outcome(kRoot);
-    for (const xcb_window_t top : {kShell, kOther, kManagers, kSwitcher})
+    for (const xcb_window_t top : {kShell, kOther, kManagers, kSwitcher, kLate})
         outcome.addTopLevel(top);
     outcome.setFocusTopLevel(row.focusBefore);
 
@@ -176,6 +215,10 @@ TEST_P(XcbGrabOutcomeTest, JudgesAGrabByTheFocusOnceTheWindowManagerIsDone)
     for (const Step &step : row.steps) {
         if (step.kind == Kind::Settle) {
             settled.push_back(outcome.settled());
+            continue;
+        }
+        if (step.kind == Kind::Found) {
+            outcome.focusFound(step.window);
             continue;
         }
         xcb_focus_in_event_t event{};
