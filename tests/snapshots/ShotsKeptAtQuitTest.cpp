@@ -50,7 +50,6 @@ protected:
         fakes().alerts->alerts.clear();
     }
 
-
     static QByteArray bytes(const QString &path)
     {
         QFile file(path);
