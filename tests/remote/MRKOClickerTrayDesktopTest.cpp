@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The real program under a window manager with a tray, a phone of the test's own, and a presentation that closed over
 // a shell: the status icon and its menu are Inkora's own, and nothing done with them chooses the shell for the slide
@@ -223,8 +224,7 @@ protected:
         }
         const quint64 brought =
             switchWithAltTab([&](quint64 window) { return window == second || (overlayShown && window == m_shell); });
-        // A window manager that holds no Alt+Tab (xfwm4 lost it once, reading its bindings anew under load): nothing
-        // of ours to check then.
+        // A display whose window manager holds no Alt+Tab: nothing of ours to check then.
         if (!brought)
             GTEST_SKIP() << "the window manager's switcher brought no other window on three Alt+Tabs";
         KeyPrinter &chosen = brought == second ? other : m_below;
@@ -324,20 +324,33 @@ TEST_F(MRKOClickerTrayDesktopTest, WithTheOverlayShownTheWindowTheSwitcherBrings
     expectTheWindowTheSwitcherBringsGetsTheNextKey(true);
 }
 
-// A key that opens the window manager's window menu (Alt+Space on each of openbox, xfwm4 and IceWM) and the Escape
-// that closes it went to the window manager, which leaves the focus where it was: neither chooses the shell below.
+// A key that opens the window manager's window menu (Alt+Space on each of openbox, xfwm4 and IceWM, and IceWM's
+// Ctrl+Esc, its start menu) and the Escape that closes it went to the window manager, which leaves the focus where it
+// was: neither chooses the shell below.
 TEST_F(MRKOClickerTrayDesktopTest, TheWindowMenuOpenedByAKeyAndClosedChoosesNotTheShellBelow)
 {
+    struct Row
+    {
+        const char *key;
+        const char *modifier; // which the window manager lets through to the shell as its menu opens
+    };
+    std::vector<Row> rows{{"alt+space", "Alt_L"}};
+    if (qgetenv("INKORA_TEST_LABEL") == "icewm")
+        rows.push_back({"ctrl+Escape", "Control_L"});
     ASSERT_NO_FATAL_FAILURE(presentationClosesOverTheShell());
-    XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space")}));
-    // A window manager that holds no Alt+Space (xfwm4 loses its keys now and then on a busy display, as it does its
-    // Alt+Tab): nothing of ours to check then.
-    if (!waitFor([&] { return grab.grabbed(); }))
-        GTEST_SKIP() << "the window manager's window menu took no keyboard on Alt+Space";
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(waitFor([&] { return !grab.grabbed(); })) << "Escape closes it";
-    expectTheNextKeyGoesNowhere({QStringLiteral("Alt_L")});
+    QStringList shellHad;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        XcbKeyboardGrabWatch grab{std::uint32_t(m_shell)};
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(row.key)}));
+        // A display whose window manager holds no such key: nothing of ours to check then.
+        if (!waitFor([&] { return grab.grabbed(); }))
+            GTEST_SKIP() << "the window manager's menu took no keyboard on " << row.key;
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(waitFor([&] { return !grab.grabbed(); })) << "Escape closes it";
+        shellHad << QString::fromLatin1(row.modifier);
+        expectTheNextKeyGoesNowhere(shellHad);
+    }
 }
 
 // The switcher held open and cancelled chose nothing, though it may have moved the focus to the other window while it

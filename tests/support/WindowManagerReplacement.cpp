@@ -3,6 +3,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XcbDisplay.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -98,6 +99,17 @@ private:
     bool m_framedAnew = false;
 };
 
+/// Whether the process is gone or only waits to be reaped: detached, its parent is whoever adopts orphans.
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) == "Z";
+}
+
 } // namespace
 
 bool replaceWindowManager(std::uint32_t window)
@@ -123,14 +135,21 @@ bool replaceWindowManager(std::uint32_t window)
     manager.setProcessEnvironment(environment);
     manager.setStandardOutputFile(QProcess::nullDevice());
     manager.setStandardErrorFile(QProcess::nullDevice());
-    // Not a child of the test's: it runs on once the test ends.
-    if (!manager.startDetached()) {
-        ADD_FAILURE() << command.join(QLatin1Char(' ')).toStdString() << " --replace does not start";
-        return false;
+    const auto framed = [&] { return reading.framedAnew() && reading.managerWindow() && reading.isViewable(window); };
+    // On a busy display the old one may not let go in the time the new one gives it (xfwm4 waits 15 s, then ends):
+    // the old one goes later all the same, and leaves the display with none. A user starts it again; so do we.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        qint64 pid = 0;
+        // Not a child of the test's: it runs on once the test ends.
+        if (!manager.startDetached(&pid)) {
+            ADD_FAILURE() << command.join(QLatin1Char(' ')).toStdString() << " --replace does not start";
+            return false;
+        }
+        if (waitFor([&] { return framed() || hasEnded(pid); }, 40000) && framed())
+            return true;
+        if (!hasEnded(pid))
+            break;
     }
-    const bool framed =
-        waitFor([&] { return reading.framedAnew() && reading.managerWindow() && reading.isViewable(window); });
-    if (!framed)
-        ADD_FAILURE() << "the new window manager does not show window " << window << " in a frame of its own";
-    return framed;
+    ADD_FAILURE() << "the new window manager does not show window " << window << " in a frame of its own";
+    return false;
 }
