@@ -9,8 +9,8 @@
 #include "tests/support/PythonReader.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowSwitcher.h"
 #include "tests/support/XcbDisplay.h"
-#include "tests/support/XcbKeyboardGrabWatch.h"
 #include "tests/support/XcbWindowProbe.h"
 
 #include <QAbstractNativeEventFilter>
@@ -623,23 +623,7 @@ TEST_F(WindowManagerKeyboardTest, AProgramChosenWithTheWindowSwitcherKeepsTheKey
     ASSERT_NO_FATAL_FAILURE(showAt(second, QRect(700, 150, 300, 200)));
     ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(second));
     ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
-    // Alt held as a person holds it until the switcher has the keyboard: let go before, xfwm4 would keep it open. One
-    // that missed the keys on a busy display is tried again, as a person would.
-    const auto switchedWithAltTab = [&] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            XcbKeyboardGrabWatch grab{std::uint32_t(m_other.winId())};
-            if (!xdotool(
-                    {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}))
-                return false;
-            (void)waitFor([&] { return grab.grabbed(); }, 10000);
-            if (!xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}))
-                return false;
-            if (waitFor([&] { return focusedWindow() == second.winId(); }, 10000))
-                return true;
-        }
-        return false;
-    };
-    if (!switchedWithAltTab())
+    if (!switchWithAltTab([&](quint64 window) { return window == second.winId(); }))
         GTEST_SKIP() << "this window manager's switcher brought no other window on three Alt+Tabs";
     ASSERT_NO_FATAL_FAILURE(giveKeyboardTo(m_other));
     ASSERT_NO_FATAL_FAILURE(startAndShow());

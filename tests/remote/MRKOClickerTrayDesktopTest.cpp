@@ -4,6 +4,7 @@
 #include "tests/support/OverlayProbe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowSwitcher.h"
 #include "tests/support/XcbKeyboardGrabWatch.h"
 #include "tests/support/XcbWindowProbe.h"
 
@@ -158,27 +159,6 @@ protected:
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         return {screen.width() * 3 / 4, screen.height() / 2};
-    }
-
-    /// Alt+Tab, with Alt held as a person holds it until the switcher has the keyboard: let go before, it would keep
-    /// it open. The window it brings to the front, of those `wanted` takes, once it has the focus and the window
-    /// manager names it active, which it does after it gives it the focus: the phone's key may come at once. A switcher
-    /// that missed the keys on a busy display is tried again, as a person would. 0 where none came.
-    static quint64 switchWithAltTab(const std::function<bool(quint64 window)> &wanted)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            XcbKeyboardGrabWatch grab{std::uint32_t(focusedWindow())};
-            if (!xdotool(
-                    {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}))
-                return 0;
-            (void)waitFor([&] { return grab.grabbed(); }, 10000);
-            if (!xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}))
-                return 0;
-            quint64 brought = 0;
-            if (waitFor([&] { return wanted(brought = focusedWindow()) && activeWindow() == brought; }, 10000))
-                return brought;
-        }
-        return 0;
     }
 
     enum class Cancelled { Yes, NeverOpened, Failed };
